@@ -1,0 +1,19 @@
+# Compiler settings shared by every target.
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+endif()
+
+add_library(tl_warnings INTERFACE)
+target_compile_options(tl_warnings INTERFACE -Wall -Wextra)
+
+if(TL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# tl_target(<target>): warnings on for one of our own targets.
+function(tl_target target)
+  target_link_libraries(${target} PRIVATE tl_warnings)
+endfunction()
