@@ -1,0 +1,209 @@
+#include "ipc/SequencerSynchronizer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct IdentityClock : DeviceClockConverterIfc
+{
+    int64_t convertHostSampleToDeviceFrame (int64_t s) override { return s; }
+    double getLatencyInHostSamples() const override { return 0.0; }
+};
+
+using Record = std::array<uint8_t, 80>;
+
+Record emptyNotes (std::initializer_list<uint8_t> head)
+{
+    Record r {};
+    std::copy (head.begin(), head.end(), r.begin());
+    for (int i = 0; i < 16; ++i)
+        r[(size_t) (16 + 4 * i)] = 0x80;
+    return r;
+}
+
+/** Drives one host block per chunk: host block k covers frames [k*64, k*64+63]. */
+class SyncFixture : public ::testing::Test
+{
+protected:
+    SyncFixture() { state.synchronizer.setSyncMode (3); }
+
+    Record chunk (double ppq, bool playing, double bpm = 120.0, double lastBarStart = 0.0)
+    {
+        SyncPositionInfo p = defaultSyncPositionInfo();
+        p.bpm = bpm;
+        p.ppqPosition = ppq;
+        p.isPlaying = playing;
+        p.ppqPositionOfLastBarStart = lastBarStart;
+        p.timeInSamples = playing ? hostTime : hostTime;
+        buildDeviceMidiEvents (state, frame, 64, midi, p, clock);
+        midi.clear();
+        DeviceSyncRecord r;
+        buildSyncRecord (state, r, frame, 64);
+        frame += 64;
+        if (playing)
+            hostTime += 64;
+        return r.bytes;
+    }
+
+    static uint32_t be32 (const Record& r, size_t at)
+    {
+        return (uint32_t) r[at] << 24 | (uint32_t) r[at + 1] << 16 | (uint32_t) r[at + 2] << 8 | r[at + 3];
+    }
+
+    DeviceSyncState state;
+    IdentityClock clock;
+    juce::MidiBuffer midi;
+    int64_t frame = 0;
+    int64_t hostTime = 0;
+};
+} // namespace
+
+TEST_F (SyncFixture, StoppedHostAt128BpmGivesTheGoldenRecord)
+{
+    // EC, position flag, 128 x 120 = 0x3C00, no song position, no advance, offset 0, stopped, counter.
+    const Record first = emptyNotes ({ 0xEC, 0x20, 0x3C, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x00, 0x01, 0x00, 0x00 });
+    const Record second = emptyNotes ({ 0xEC, 0x20, 0x3C, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x00, 0x01, 0x00, 0x01 });
+    EXPECT_EQ (chunk (0.0, false, 128.0), first);
+    EXPECT_EQ (chunk (0.0, false, 128.0), second);
+}
+
+TEST_F (SyncFixture, StartOnTheSongPositionAlreadySentStartsAtOnce)
+{
+    // Stopped at ppq 8: song position 32 is sent once.
+    const Record stopped = chunk (8.0, false);
+    EXPECT_EQ (be32 (stopped, 4), 32u);
+    EXPECT_EQ (stopped[13], 1);
+    // Start at ppq 8 with 32 already sent: no song position, playing at once (on a quarter).
+    const Record started = chunk (8.0, true);
+    EXPECT_EQ (started, emptyNotes ({ 0xEC, 0x20, 0x38, 0x40, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x00, 0x03, 0x00, 0x01 }));
+}
+
+TEST_F (SyncFixture, StartAwayFromTheLastSongPositionWaitsForThePendingPosition)
+{
+    EXPECT_EQ (be32 (chunk (4.0, false), 4), 16u);
+    // Start at ppq 4.5: song position 18 is sent, the transport stays stopped.
+    const Record first = chunk (4.5, true);
+    EXPECT_EQ (be32 (first, 4), 18u);
+    EXPECT_EQ (first[13], 1);
+    EXPECT_EQ (be32 (first, 8), 0u);
+    EXPECT_EQ (state.synchronizer.getPendingSongPosition(), 18);
+    // Sixteenth 18 reached: playing, the advance measured from sixteenth 18 (0.0025 quarters).
+    const Record second = chunk (4.5025, true);
+    EXPECT_EQ (second[13], 3);
+    EXPECT_EQ (be32 (second, 4), 0xFFFFFFFFu);
+    EXPECT_EQ (be32 (second, 8), 54000u);
+    EXPECT_EQ (state.synchronizer.getPendingSongPosition(), -1);
+}
+
+TEST_F (SyncFixture, LoopWrapInTempoAndTransportModeAdvancesForward)
+{
+    state.synchronizer.setSyncMode (2);
+    auto looping = [this] (double ppq) {
+        SyncPositionInfo p = defaultSyncPositionInfo();
+        p.ppqPosition = ppq;
+        p.isPlaying = true;
+        p.isLooping = true;
+        p.ppqLoopStart = 4.0;
+        p.ppqLoopEnd = 8.0;
+        buildDeviceMidiEvents (state, frame, 64, midi, p, clock);
+        DeviceSyncRecord r;
+        buildSyncRecord (state, r, frame, 64);
+        frame += 64;
+        return r.bytes;
+    };
+    EXPECT_EQ (looping (7.0)[13], 3); // starts on a quarter
+    const Record before = looping (7.9);
+    EXPECT_EQ (be32 (before, 8), 19440000u); // 0.9 quarter
+    const Record wrapped = looping (4.1);
+    EXPECT_EQ (wrapped[13], 3);
+    EXPECT_EQ (be32 (wrapped, 8), 4320000u); // 7.9 -> 8 plus 4 -> 4.1
+    EXPECT_EQ (be32 (wrapped, 4), 0xFFFFFFFFu);
+}
+
+TEST_F (SyncFixture, ModesWithoutTransportSendTheModeAsTransportAndNoAdvance)
+{
+    for (uint32_t mode : { 0u, 1u })
+    {
+        state.synchronizer.setSyncMode (mode);
+        const Record r = chunk (1.0 + frame / 1000.0, true);
+        EXPECT_EQ (r[13], mode);
+        EXPECT_EQ (be32 (r, 8), 0u);
+        EXPECT_EQ (be32 (r, 4), 0xFFFFFFFFu);
+    }
+}
+
+TEST_F (SyncFixture, TempoOutsideTheRangeRepeatsTheLastTempoWithoutPositionFlag)
+{
+    chunk (0.0, false, 128.0);
+    const Record r = chunk (0.0, false, 500.0);
+    EXPECT_EQ (r[1] & 0x20, 0);
+    EXPECT_EQ (r[2], 0x3C);
+    EXPECT_EQ (r[3], 0x00);
+    EXPECT_EQ (r[13], 1);
+}
+
+TEST_F (SyncFixture, NotesFillSixteenSlotsAndTheRestMoveToTheNextChunk)
+{
+    state.setChannelRange (1, 13);
+    for (int i = 0; i < 17; ++i)
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36 + i, (juce::uint8) 100), i);
+    const Record first = chunk (0.0, false);
+    EXPECT_EQ (first[1], 0x20 | 0x10 | 0x0F);
+    EXPECT_EQ (first[16], 36);
+    EXPECT_EQ (first[17], 100);
+    EXPECT_EQ (first[16 + 4 * 15], 51);
+    EXPECT_EQ (first[16 + 4 * 15 + 3], 15); // frame 15
+    const Record second = chunk (0.0, false);
+    EXPECT_EQ (second[1], 0x20 | 0x10);
+    EXPECT_EQ (second[16], 52);
+    EXPECT_EQ (second[18], 0x00); // channel 1 -> nibble 0
+    EXPECT_EQ (second[19], 0x00); // late event lands on frame 0
+}
+
+TEST_F (SyncFixture, NoteSlotsCarryChannelAndFrameAndOnlyForwardedChannelsPass)
+{
+    state.setChannelRange (1, 13);
+    midi.addEvent (juce::MidiMessage::noteOn (3, 60, (juce::uint8) 0), 10);  // velocity 0 counts as off
+    midi.addEvent (juce::MidiMessage::noteOff (12, 61, (juce::uint8) 64), 20); // note-off velocity 0
+    midi.addEvent (juce::MidiMessage::noteOn (13, 62, (juce::uint8) 90), 30);  // not forwarded
+    midi.addEvent (juce::MidiMessage::noteOn (16, 63, (juce::uint8) 90), 31);  // not forwarded
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 5), 32);          // not a note
+    const Record r = chunk (0.0, false);
+    EXPECT_EQ (r[1], 0x20 | 0x10 | 0x01);
+    EXPECT_EQ (r[16], 60);
+    EXPECT_EQ (r[17], 0);
+    EXPECT_EQ (r[18], 0x20);
+    EXPECT_EQ (r[19], 0x0A);
+    EXPECT_EQ (r[20], 61);
+    EXPECT_EQ (r[21], 0);
+    EXPECT_EQ (r[22], 0xB0);
+    EXPECT_EQ (r[23], 20);
+    EXPECT_EQ (r[24], 0x80); // third slot empty
+}
+
+TEST (SyncChunking, RecordsAreCutPerChunkAndOnlyWhileTheCapacityCoversTheSlot)
+{
+    struct Case
+    {
+        int frames, width;
+        uint32_t capacity;
+        int records;
+    };
+    const Case cases[] = {
+        { 128, 2, 256, 2 },   { 128, 2, 255, 1 },  { 100, 4, 400, 1 }, // 100 frames: one whole 64-frame chunk
+        { 1024, 2, 2048, 16 }, { 512, 4, 2048, 8 }, { 32, 4, 128, 1 }, { 64, 4, 0, 0 },
+        { 512, 4, 0xFFFFFFFF, 8 },                                       // capacity beyond the area is clamped
+    };
+    for (const auto& c : cases)
+    {
+        DeviceSyncState state;
+        std::array<uint8_t, 2048> area {};
+        EXPECT_EQ (prepareSyncBlock (state, area.data(), c.capacity, c.frames, c.width, 0), c.records) << c.frames << "/" << c.width;
+        const int chunk = std::min (c.frames, 64);
+        for (int k = 0; k < c.records; ++k)
+        {
+            EXPECT_EQ (area[(size_t) (k * chunk * c.width)], 0xEC);
+            EXPECT_EQ (area[(size_t) (k * chunk * c.width + 15)], k); // counter
+        }
+    }
+}
