@@ -1,0 +1,452 @@
+#include "ResamplingStream.h"
+
+#include "HostType.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+// The kernel rows are read in groups of four taps; the three taps past the 33rd are zero.
+struct alignas (16) KernelRow
+{
+    float taps[ResamplingStream::paddedTaps];
+};
+
+struct InterpolationKernel
+{
+    KernelRow phase[ResamplingStream::numPhases];
+    KernelRow next[ResamplingStream::numPhases];
+};
+
+double besselI0 (double x)
+{
+    double sum = 1.0, term = 1.0;
+
+    for (int k = 1; k < 64; ++k)
+    {
+        const double f = x / (2.0 * k);
+        term *= f * f;
+        sum += term;
+
+        if (term < sum * 1e-17)
+            break;
+    }
+
+    return sum;
+}
+
+// A Kaiser-windowed sinc sampled at 1/32 of a sample over +-16 samples. Phase p, tap j holds the kernel
+// at x = j - 16 - p / 32, so that tap 16 of phase 0 weighs the sample at the read position itself.
+// Every phase is scaled so that its taps sum to 1 / outputScale (unity gain at DC).
+const InterpolationKernel& kernel()
+{
+    static const InterpolationKernel table = []
+    {
+        constexpr int P = ResamplingStream::numPhases;
+        constexpr int N = ResamplingStream::numTaps;
+        constexpr double cutoff = 0.86; // of the writer's Nyquist frequency
+        constexpr double beta = 7.5;
+        constexpr double halfWidth = 16.0;
+        constexpr double pi = 3.14159265358979323846;
+
+        // 32 x 33 pairs of (tap, next phase's tap)
+        static double pairs[P * N * 2];
+        double proto[P][N];
+        const double i0Beta = besselI0 (beta);
+
+        for (int p = 0; p < P; ++p)
+        {
+            double sum = 0.0;
+
+            for (int j = 0; j < N; ++j)
+            {
+                const double x = j - 16.0 - p / (double) P;
+                double v = 0.0;
+
+                if (std::abs (x) < halfWidth)
+                {
+                    const double r = x / halfWidth;
+                    const double w = besselI0 (beta * std::sqrt (1.0 - r * r)) / i0Beta;
+                    const double s = x == 0.0 ? cutoff : std::sin (pi * cutoff * x) / (pi * x);
+                    v = s * w;
+                }
+
+                proto[p][j] = v;
+                sum += v;
+            }
+
+            for (int j = 0; j < N; ++j)
+                proto[p][j] /= sum * ResamplingStream::outputScale;
+        }
+
+        for (int p = 0; p < P; ++p)
+        {
+            for (int j = 0; j < N; ++j)
+            {
+                pairs[(p * N + j) * 2] = proto[p][j];
+                // The pair of the last phase is phase 0 one tap later.
+                pairs[(p * N + j) * 2 + 1] = p + 1 < P ? proto[p + 1][j] : (j == 0 ? 0.0 : proto[0][j - 1]);
+            }
+        }
+
+        InterpolationKernel k {};
+
+        for (int p = 0; p < P; ++p)
+        {
+            for (int j = 0; j < N; ++j)
+            {
+                k.phase[p].taps[j] = (float) pairs[(p * N + j) * 2];
+                k.next[p].taps[j] = (float) pairs[(p * N + j) * 2 + 1];
+            }
+        }
+
+        return k;
+    }();
+
+    return table;
+}
+
+inline float dot36 (const float* a, const float* b) noexcept
+{
+    float acc[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+
+    for (int i = 0; i < ResamplingStream::paddedTaps; i += 4)
+        for (int l = 0; l < 4; ++l)
+            acc[l] += a[i + l] * b[i + l];
+
+    return (acc[0] + acc[2]) + (acc[1] + acc[3]);
+}
+
+inline ResamplingStream::Position makePosition (double v) noexcept
+{
+    const double whole = std::floor (v);
+    return { (int64_t) whole, v - whole };
+}
+
+inline double positionValue (ResamplingStream::Position p) noexcept
+{
+    return (double) p.integer + p.fraction;
+}
+
+uint32_t nextPowerOfTwo (double v) noexcept
+{
+    uint32_t size = 1;
+
+    while (size < ResamplingStream::maxRingSize && (double) size < v)
+        size <<= 1;
+
+    return size;
+}
+} // namespace
+
+ResamplingStream::ResamplingStream (double startDelaySeconds)
+    : rings (new float[(size_t) maxChannels * maxRingSize]()),
+      timestamps (new LatestValueExchange<Timestamp>[numTimestamps]),
+      readerTimestamps (new Timestamp[numTimestamps]()),
+      startDelay (startDelaySeconds)
+{
+    kernel();
+}
+
+ResamplingStream::~ResamplingStream() = default;
+
+double ResamplingStream::startDelayForHost (int hostType) noexcept
+{
+    return hostType == HostType::FruityLoops ? 1.0 : 0.01;
+}
+
+double ResamplingStream::configure (double wRate, int wBlock, double rRate, int rBlock,
+                                    double marginPercent, double initialStep) noexcept
+{
+    valid.store (false);
+    writtenSinceConfigure.store (0);
+
+    if (! (rRate >= minReaderRate && rRate <= maxReaderRate))
+        return std::numeric_limits<double>::infinity();
+
+    if (wBlock < 1 || rBlock < 1)
+        return 0.0;
+
+    writerRate.store (wRate);
+    writerBlock.store (wBlock);
+    readerRate.store (rRate);
+    readerBlock.store (rBlock);
+    const double newStep = std::abs (initialStep) >= 0.01 ? initialStep : wRate / rRate;
+    step.store (newStep);
+
+    const double newTarget = (wBlock / wRate + rBlock / rRate) * 2.0 * wRate * marginPercent / 100.0;
+    target.store (newTarget);
+
+    // The reader trails the writer by the target and reads a reader block's worth of writer samples plus
+    // the kernel's half width, while the writer adds a whole block: the ring holds twice that span so a
+    // large writer block never overwrites what the reader still reads, and at least 32 reader blocks.
+    const double span = std::max (0.0, newTarget) + wBlock + rBlock * std::abs (newStep) + 64.0;
+    const uint32_t wanted = std::max (nextPowerOfTwo (32.0 * rBlock), nextPowerOfTwo (2.0 * span));
+
+    if (wanted > ringSize.load())
+        ringSize.store (wanted);
+
+    const uint32_t size = ringSize.load();
+
+    for (int c = 0; c < maxChannels; ++c)
+        std::memset (ring (c), 0, sizeof (float) * size);
+
+    resetPending.store (true);
+    writerFilter.setBandwidth (0.99999);
+    positionFilter.setBandwidth (0.99999);
+    readerFilter.setBandwidth (0.99999);
+    valid.store (true);
+    return newTarget;
+}
+
+int ResamplingStream::write (double timeMs, const float* const* channels, int numChannels, int n) noexcept
+{
+    if (! valid.load())
+        return writeNotConfigured;
+
+    if (resetPending.load())
+    {
+        for (int i = 0; i < numTimestamps; ++i)
+            timestamps[i].publish ({});
+
+        written.store (0);
+        writeIndex.store (0);
+        writerFilter.reset (writerRate.load(), writerBlock.load());
+        resetPending.store (false);
+        readerReset.store (true);
+    }
+
+    n = std::max (0, n);
+    const double tw = writerFilter.update (timeMs * 0.001, n);
+
+    if (writerFilter.isLate())
+    {
+        resetPending.store (true);
+        readerReset.store (false);
+        return writeRestarted;
+    }
+
+    const int64_t position = written.load (std::memory_order_relaxed);
+    const uint32_t index = writeIndex.load (std::memory_order_relaxed);
+    timestamps[index % numTimestamps].publish ({ tw, position });
+    writeIndex.store (index + 1, std::memory_order_release);
+
+    const uint32_t size = ringSize.load (std::memory_order_relaxed);
+    const uint32_t mask = size - 1;
+    // A block longer than the ring keeps only its newest ring's worth of samples.
+    const int skip = n > (int) size ? n - (int) size : 0;
+    const int count = n - skip;
+    const uint32_t begin = (uint32_t) ((position + skip) & mask);
+    const uint32_t first = std::min<uint32_t> ((uint32_t) count, size - begin);
+
+    if (channels != nullptr)
+    {
+        for (int k = 0; k < std::min (numChannels, maxChannels); ++k)
+        {
+            const float* src = channels[k];
+
+            if (src == nullptr)
+                continue;
+
+            src += skip;
+            float* dst = ring (k);
+            std::memcpy (dst + begin, src, sizeof (float) * first);
+            std::memcpy (dst, src + first, sizeof (float) * (size_t) (count - (int) first));
+        }
+    }
+
+    written.store (position + n, std::memory_order_release);
+    writtenSinceConfigure.fetch_add (n);
+    return writeOk;
+}
+
+ResamplingStream::Position ResamplingStream::findWriterPosition (double tr) noexcept
+{
+    if (tr <= 0.0)
+        return {};
+
+    const uint32_t index = writeIndex.load (std::memory_order_acquire);
+
+    for (uint32_t s = 0; s < (uint32_t) numTimestamps; ++s)
+    {
+        const uint32_t a = (index - 2u - s) % numTimestamps;
+        const uint32_t b = (a + 1u) % numTimestamps;
+        timestamps[a].take (readerTimestamps[a]);
+        timestamps[b].take (readerTimestamps[b]);
+        const Timestamp& A = readerTimestamps[a];
+        const Timestamp& B = readerTimestamps[b];
+
+        if (tr > B.time)
+            return writerFilter.positionAtTime (tr);
+
+        if (tr >= A.time)
+        {
+            const double span = B.time - A.time;
+
+            if (! (span > 0.0))
+                return { A.position, 0.0 };
+
+            return makePosition ((double) A.position + (double) (B.position - A.position) * (tr - A.time) / span);
+        }
+    }
+
+    return {};
+}
+
+int ResamplingStream::beginRead (double timeMs, int n) noexcept
+{
+    outputValid.store (false);
+
+    if (writtenSinceConfigure.load() < 1)
+        return readNothingWritten;
+
+    if (! valid.load())
+        return readNotConfigured;
+
+    if (resetPending.load())
+        return readWaitingForWriter;
+
+    const double t = timeMs * 0.001;
+    const double rRate = readerRate.load();
+    const int rBlock = readerBlock.load();
+
+    if (readerReset.load())
+    {
+        readStart = {};
+        readEnd = {};
+        samplesRead.store (0);
+        readerFilter.reset (rRate, rBlock);
+        positionFilter.reset (rRate, rBlock);
+        firstReadTime = t;
+        readerReset.store (false);
+    }
+
+    if (t < firstReadTime + startDelay)
+        return readStartDelay;
+
+    n = std::max (0, n);
+    const double tr = readerFilter.update (t, n);
+
+    if (readerFilter.isLate())
+    {
+        resetPending.store (true);
+        return readLate;
+    }
+
+    Position w = findWriterPosition (tr);
+
+    if (w.integer == 0 && w.fraction == 0.0)
+        w = writerFilter.positionAtTime (tr);
+
+    readStart = readEnd;
+
+    const double wRate = writerRate.load();
+    const double h = positionFilter.update ((positionValue (w) - target.load()) / wRate, n) * wRate;
+    readEnd = makePosition (h);
+
+    if (samplesRead.load() == 0)
+        readStart = makePosition (h - n * step.load());
+
+    if (n > 0)
+        step.store (((double) (readEnd.integer - readStart.integer) + (readEnd.fraction - readStart.fraction)) / n);
+
+    writerFilter.relaxBandwidth (0.05);
+    positionFilter.relaxBandwidth (0.075);
+    readerFilter.relaxBandwidth (0.05);
+    samplesRead.fetch_add (n);
+
+    if (readEnd.integer + 32 < written.load (std::memory_order_acquire))
+    {
+        outputValid.store (true);
+        return readOk;
+    }
+
+    readerReset.store (true);
+    return readUnderrun;
+}
+
+void ResamplingStream::readChannel (float* destination, int channel, int n) const noexcept
+{
+    if (destination == nullptr || n <= 0)
+        return;
+
+    if (! outputValid.load() || channel < 0 || channel >= maxChannels)
+    {
+        std::fill (destination, destination + n, 0.0f);
+        return;
+    }
+
+    interpolate (destination, channel, n, readStart, step.load(), 1.0f);
+}
+
+void ResamplingStream::interpolate (float* destination, int channel, int n, Position start, double stepSize,
+                                    float gain) const noexcept
+{
+    if (std::isnan (start.fraction) || destination == nullptr || channel < 0 || channel >= maxChannels)
+        return;
+
+    const InterpolationKernel& k = kernel();
+    const float* src = ring (channel);
+    const uint32_t size = ringSize.load (std::memory_order_relaxed);
+    const int64_t mask = (int64_t) size - 1;
+    alignas (16) float window[paddedTaps] = {};
+
+    int64_t integer = start.integer;
+    double fraction = start.fraction;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const int64_t first = integer - 16;
+
+        if (first >= 0)
+        {
+            const int64_t begin = first & mask;
+            const int64_t head = std::min<int64_t> (numTaps, size - begin);
+            std::memcpy (window, src + begin, sizeof (float) * (size_t) head);
+            std::memcpy (window + head, src, sizeof (float) * (size_t) (numTaps - head));
+        }
+        else
+        {
+            // Samples before the stream's first one are silence.
+            for (int j = 0; j < numTaps; ++j)
+                window[j] = first + j >= 0 ? src[(first + j) & mask] : 0.0f;
+        }
+
+        const double phase = fraction * numPhases;
+        int p = (int) phase;
+        p = std::clamp (p, 0, numPhases - 1);
+        const double f = phase - p;
+        const double a = dot36 (k.phase[p].taps, window);
+        const double b = dot36 (k.next[p].taps, window);
+        destination[i] = (float) (((1.0 - f) * outputScale * a + f * outputScale * b) * gain);
+
+        const double u = std::floor (fraction + stepSize);
+        integer += (int64_t) u;
+        fraction += stepSize - u;
+    }
+}
+
+int64_t ResamplingStream::writerPositionToReaderPosition (int64_t p) noexcept
+{
+    const StreamClockFilter::Snapshot& s = writerFilter.current();
+    const double counts = (double) (s.countNext - s.countNow);
+    double t = 0.0;
+
+    if (s.valid && (counts >= 1e-6 || counts <= -1e-6))
+        t = s.timeNow + (double) (p - s.countNow) * (s.timeNext - s.timeNow) / counts;
+
+    return readerFilter.positionAtTime (t).integer;
+}
+
+float ResamplingStream::kernelTap (int phase, int tap) noexcept
+{
+    return kernel().phase[phase & (numPhases - 1)].taps[std::clamp (tap, 0, paddedTaps - 1)];
+}
+
+float ResamplingStream::kernelNextTap (int phase, int tap) noexcept
+{
+    return kernel().next[phase & (numPhases - 1)].taps[std::clamp (tap, 0, paddedTaps - 1)];
+}

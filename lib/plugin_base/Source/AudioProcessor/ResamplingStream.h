@@ -1,0 +1,148 @@
+#pragma once
+
+#include "LatestValueExchange.h"
+#include "StreamClockFilter.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+/** A FIFO of up to 16 channels between two clock domains.
+
+    One thread writes blocks on its clock (the writer), another reads blocks on its own clock (the
+    reader). Each side estimates the true time of its blocks with a StreamClockFilter; the reader turns
+    its filtered block time into a fractional read position in the writer's sample ring, kept `target`
+    writer samples behind the writer, and a 32-phase polyphase interpolator produces its samples.
+
+    write() belongs to the writer thread, beginRead()/readChannel() to the reader thread; configure() may
+    be called from any thread while both sides run. Neither audio side allocates, locks or makes a
+    system call: every ring is allocated at construction.
+*/
+class ResamplingStream
+{
+public:
+    static constexpr int maxChannels = 16;
+    static constexpr uint32_t maxRingSize = 262144;
+    static constexpr uint32_t initialRingSize = 4096;
+    static constexpr int numTimestamps = 256;
+    static constexpr int numPhases = 32;
+    static constexpr int numTaps = 33;
+    static constexpr int paddedTaps = 36;
+    static constexpr double outputScale = 31.8613;
+    static constexpr double minReaderRate = 11024.9;
+    static constexpr double maxReaderRate = 192000.1;
+
+    enum WriteStatus
+    {
+        writeOk = 0,
+        writeNotConfigured = 1,
+        writeRestarted = 2
+    };
+
+    enum ReadStatus
+    {
+        readOk = 0,
+        readNothingWritten = 1,
+        readNotConfigured = 2,
+        readWaitingForWriter = 3,
+        readStartDelay = 4,
+        readLate = 5,
+        readUnderrun = 6
+    };
+
+    using Position = StreamClockFilter::Position;
+
+    /** startDelaySeconds: how long the reader waits after each restart before it delivers (see
+        startDelayForHost). */
+    explicit ResamplingStream (double startDelaySeconds = 0.01);
+    ~ResamplingStream();
+
+    ResamplingStream (const ResamplingStream&) = delete;
+    ResamplingStream& operator= (const ResamplingStream&) = delete;
+
+    /** 1.0 s under FL Studio, 0.01 s in every other host. */
+    static double startDelayForHost (int hostType) noexcept;
+
+    /** Configures both sides; returns the target latency in writer samples, +infinity for a reader rate
+        outside 11024.9 to 192000.1 Hz, or 0 for a block size below 1 (both leave it unconfigured). */
+    double configure (double writerRate, int writerBlock, double readerRate, int readerBlock,
+                      double marginPercent, double initialStep) noexcept;
+
+    /** Writer audio thread. Returns a WriteStatus. */
+    int write (double timeMs, const float* const* channels, int numChannels, int numFrames) noexcept;
+
+    /** Reader audio thread: prepares the span of the next numFrames reader samples. Returns a ReadStatus. */
+    int beginRead (double timeMs, int numFrames) noexcept;
+
+    /** Reader audio thread: writes numFrames samples of the span of channel (silence when the span is
+        not valid). */
+    void readChannel (float* destination, int channel, int numFrames) const noexcept;
+
+    /** Reader audio thread: the interpolator itself, reading ring `channel` from position start onwards
+        with step writer samples per output sample. Positions before the stream's start read as silence. */
+    void interpolate (float* destination, int channel, int numFrames, Position start, double step,
+                      float gain) const noexcept;
+
+    /** Writer audio thread: maps a writer sample position to the reader's sample position. */
+    int64_t writerPositionToReaderPosition (int64_t writerPosition) noexcept;
+
+    double getTarget() const noexcept { return target.load(); }
+    int64_t getWritten() const noexcept { return written.load(); }
+    int64_t getSamplesRead() const noexcept { return samplesRead.load(); }
+    double getStep() const noexcept { return step.load(); }
+    bool isValid() const noexcept { return valid.load(); }
+    bool isOutputValid() const noexcept { return outputValid.load(); }
+    uint32_t getRingSize() const noexcept { return ringSize.load(); }
+    Position getReadStart() const noexcept { return readStart; }
+    Position getReadEnd() const noexcept { return readEnd; }
+    double getStartDelay() const noexcept { return startDelay; }
+
+    /** The interpolation kernel: phase p, tap j (and the next phase's taps, for linear interpolation
+        between phases). Exposed for tests. */
+    static float kernelTap (int phase, int tap) noexcept;
+    static float kernelNextTap (int phase, int tap) noexcept;
+
+private:
+    struct Timestamp
+    {
+        double time = 0.0;
+        int64_t position = 0;
+    };
+
+    float* ring (int channel) const noexcept { return rings.get() + (size_t) channel * maxRingSize; }
+    Position findWriterPosition (double tr) noexcept;
+
+    std::unique_ptr<float[]> rings;
+    std::atomic<uint32_t> ringSize { initialRingSize };
+
+    // Timestamp ring: produced by the writer, consumed by the reader (which keeps its private copies).
+    std::unique_ptr<LatestValueExchange<Timestamp>[]> timestamps;
+    std::unique_ptr<Timestamp[]> readerTimestamps;
+
+    // Writer side
+    std::atomic<double> writerRate { 48000.0 };
+    std::atomic<int> writerBlock { 0 };
+    StreamClockFilter writerFilter;
+    std::atomic<int64_t> written { 0 };
+    std::atomic<uint32_t> writeIndex { 0 };
+    std::atomic<int64_t> writtenSinceConfigure { 0 };
+
+    // Reader side
+    std::atomic<double> readerRate { 48000.0 };
+    std::atomic<int> readerBlock { 0 };
+    StreamClockFilter positionFilter;
+    StreamClockFilter readerFilter;
+    Position readStart;
+    Position readEnd;
+    std::atomic<double> step { 1.0 };
+    std::atomic<int64_t> samplesRead { 0 };
+    double firstReadTime = 0.0;
+    const double startDelay;
+    std::atomic<bool> outputValid { false };
+
+    // Shared
+    std::atomic<double> target { 0.0 };
+    std::atomic<bool> valid { false };
+    std::atomic<bool> resetPending { false };
+    std::atomic<bool> readerReset { false };
+};

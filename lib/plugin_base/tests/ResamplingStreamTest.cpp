@@ -1,0 +1,535 @@
+#include "ResamplingStream.h"
+#include "HostType.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+// Writes blocks of a constant value (or a generator) into a stream.
+struct Writer
+{
+    ResamplingStream& stream;
+    int block;
+    std::vector<float> data;
+
+    Writer (ResamplingStream& s, int b, float value = 1.0f) : stream (s), block (b), data ((size_t) b, value) {}
+
+    int write (double timeMs, int frames = -1)
+    {
+        const float* channels[1] = { data.data() };
+        return stream.write (timeMs, channels, 1, frames < 0 ? block : frames);
+    }
+};
+
+std::unique_ptr<ResamplingStream> makeStream (double startDelay = 0.01)
+{
+    return std::make_unique<ResamplingStream> (startDelay);
+}
+} // namespace
+
+TEST (ResamplingStreamConfigure, ReaderRateLimitsAndBlockSizes)
+{
+    struct Case
+    {
+        double readerRate;
+        int writerBlock;
+        int readerBlock;
+        bool configures;
+        double result; // for refused cases
+    };
+
+    const Case cases[] = {
+        { 11025.0, 128, 512, true, 0.0 },
+        { 192000.0, 128, 512, true, 0.0 },
+        { 11024.0, 128, 512, false, std::numeric_limits<double>::infinity() },
+        { 192001.0, 128, 512, false, std::numeric_limits<double>::infinity() },
+        { 44100.0, 0, 512, false, 0.0 },
+        { 44100.0, 128, 0, false, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.readerRate);
+        auto s = makeStream();
+        const double t = s->configure (48000.0, c.writerBlock, c.readerRate, c.readerBlock, 100.0, 0.0);
+        EXPECT_EQ (s->isValid(), c.configures);
+
+        if (c.configures)
+        {
+            EXPECT_GT (t, 0.0);
+            continue;
+        }
+
+        EXPECT_EQ (t, c.result);
+        Writer w (*s, 128);
+
+        for (int i = 0; i < 5; ++i)
+        {
+            EXPECT_EQ (w.write (i * 2.0), ResamplingStream::writeNotConfigured);
+            EXPECT_EQ (s->beginRead (i * 2.0, 512), ResamplingStream::readNothingWritten);
+        }
+    }
+}
+
+TEST (ResamplingStreamConfigure, TargetLatencyAndStep)
+{
+    auto s = makeStream();
+    EXPECT_NEAR (s->configure (48000.0, 128, 44100.0, 512, 100.0, 0.0), 1370.5578, 1e-3);
+    EXPECT_NEAR (s->getTarget(), 1370.5578, 1e-3);
+    EXPECT_DOUBLE_EQ (s->getStep(), 48000.0 / 44100.0);
+
+    EXPECT_NEAR (s->configure (48000.0, 128, 44100.0, 512, 200.0, 0.0), 2 * 1370.5578, 2e-3);
+
+    // An initial step of magnitude 0.01 or more is taken as given.
+    s->configure (48000.0, 128, 44100.0, 512, 100.0, 1.5);
+    EXPECT_DOUBLE_EQ (s->getStep(), 1.5);
+    s->configure (48000.0, 128, 44100.0, 512, 100.0, 0.009);
+    EXPECT_DOUBLE_EQ (s->getStep(), 48000.0 / 44100.0);
+}
+
+TEST (ResamplingStreamConfigure, RingSizesGrowToPowersOfTwoAndNeverShrink)
+{
+    auto s = makeStream();
+    EXPECT_EQ (s->getRingSize(), 4096u);
+
+    s->configure (48000.0, 128, 48000.0, 128, 100.0, 0.0);
+    EXPECT_EQ (s->getRingSize(), 4096u);
+
+    s->configure (48000.0, 128, 44100.0, 1024, 100.0, 0.0);
+    EXPECT_EQ (s->getRingSize(), 32768u);
+
+    s->configure (48000.0, 128, 48000.0, 128, 100.0, 0.0);
+    EXPECT_EQ (s->getRingSize(), 32768u);
+
+    s->configure (48000.0, 128, 44100.0, 16384, 100.0, 0.0);
+    EXPECT_EQ (s->getRingSize(), 262144u);
+
+    // A large writer block against a small reader block: the ring still holds the whole latency span
+    // twice over, so the writer never overwrites samples the reader has yet to read.
+    auto t = makeStream();
+    const double target = t->configure (48000.0, 4096, 48000.0, 128, 100.0, 0.0);
+    EXPECT_GE ((double) t->getRingSize(), 2.0 * (target + 4096 + 128));
+}
+
+TEST (ResamplingStreamStatus, StartUpSequenceUnderSimulatedClock)
+{
+    struct Case
+    {
+        int hostType;
+        double expectedDelay;
+    };
+
+    for (const auto& c : { Case { HostType::Reaper, 0.01 }, Case { HostType::FruityLoops, 1.0 } })
+    {
+        SCOPED_TRACE (c.hostType);
+        auto s = makeStream (ResamplingStream::startDelayForHost (c.hostType));
+        EXPECT_EQ (s->getStartDelay(), c.expectedDelay);
+        s->configure (48000.0, 480, 48000.0, 480, 100.0, 0.0);
+        Writer w (*s, 480);
+
+        // Nothing written yet.
+        EXPECT_EQ (s->beginRead (1000.0, 480), ResamplingStream::readNothingWritten);
+
+        double t = 1000.0;
+        EXPECT_EQ (w.write (t), ResamplingStream::writeOk);
+        const double firstRead = t + 0.5;
+        int status = s->beginRead (firstRead, 480);
+        EXPECT_EQ (status, ResamplingStream::readStartDelay);
+
+        // Writer and reader each run 10 ms blocks; count the reads spent waiting.
+        int waited = 1;
+        bool delivered = false;
+
+        for (int i = 1; i < 400 && ! delivered; ++i)
+        {
+            t += 10.0;
+            EXPECT_EQ (w.write (t), ResamplingStream::writeOk);
+            status = s->beginRead (t + 0.5, 480);
+
+            if (status == ResamplingStream::readStartDelay)
+            {
+                ++waited;
+            }
+            else
+            {
+                EXPECT_EQ (status, ResamplingStream::readOk);
+                delivered = true;
+            }
+        }
+
+        EXPECT_TRUE (delivered);
+        EXPECT_NEAR (waited * 10.0, c.expectedDelay * 1000.0, 10.0);
+    }
+}
+
+TEST (ResamplingStreamStatus, LateWriterRestartsBothSides)
+{
+    auto s = makeStream();
+    s->configure (48000.0, 480, 48000.0, 480, 100.0, 0.0);
+    Writer w (*s, 480);
+
+    double t = 0.0;
+
+    for (int i = 0; i < 100; ++i, t += 10.0)
+    {
+        ASSERT_EQ (w.write (t), ResamplingStream::writeOk);
+        s->beginRead (t + 0.5, 480);
+    }
+
+    ASSERT_EQ (s->beginRead (t - 9.5 + 0.1, 480), ResamplingStream::readOk);
+
+    // The next block comes three periods after its prediction.
+    t += 30.0;
+    EXPECT_EQ (w.write (t), ResamplingStream::writeRestarted);
+    EXPECT_EQ (s->beginRead (t + 0.5, 480), ResamplingStream::readWaitingForWriter);
+    EXPECT_EQ (s->beginRead (t + 5.0, 480), ResamplingStream::readWaitingForWriter);
+
+    t += 10.0;
+    EXPECT_EQ (w.write (t), ResamplingStream::writeOk);
+    EXPECT_EQ (s->getWritten(), 480);
+    EXPECT_EQ (s->beginRead (t + 0.5, 480), ResamplingStream::readStartDelay);
+
+    t += 10.0;
+    EXPECT_EQ (w.write (t), ResamplingStream::writeOk);
+    EXPECT_EQ (s->beginRead (t + 0.5, 480), ResamplingStream::readOk);
+
+    // Two periods late is still on time.
+    t += 20.0;
+    EXPECT_EQ (w.write (t), ResamplingStream::writeOk);
+}
+
+TEST (ResamplingStreamStatus, LateReaderRequestsWriterRestart)
+{
+    auto s = makeStream();
+    s->configure (48000.0, 480, 48000.0, 480, 100.0, 0.0);
+    Writer w (*s, 480);
+    double t = 0.0;
+
+    for (int i = 0; i < 50; ++i, t += 10.0)
+    {
+        w.write (t);
+        s->beginRead (t + 0.5, 480);
+    }
+
+    w.write (t);
+    EXPECT_EQ (s->beginRead (t + 40.5, 480), ResamplingStream::readLate);
+    EXPECT_EQ (s->beginRead (t + 50.5, 480), ResamplingStream::readWaitingForWriter);
+    EXPECT_EQ (w.write (t + 50.0), ResamplingStream::writeOk);
+    EXPECT_EQ (s->beginRead (t + 50.5, 480), ResamplingStream::readStartDelay);
+}
+
+TEST (ResamplingStreamStatus, UnderrunGivesSilenceAndRestartsReader)
+{
+    auto s = makeStream();
+    s->configure (48000.0, 480, 48000.0, 480, 100.0, 0.0);
+    Writer w (*s, 480, 0.5f);
+    double t = 0.0;
+
+    for (int i = 0; i < 50; ++i, t += 10.0)
+    {
+        w.write (t);
+        s->beginRead (t + 0.5, 480);
+    }
+
+    std::vector<float> out (480, 9.0f);
+    ASSERT_EQ (s->beginRead (t - 9.5 + 1.0, 480), ResamplingStream::readOk);
+    s->readChannel (out.data(), 0, 480);
+    EXPECT_NEAR (out[100], 0.5f, 1e-4);
+
+    // The writer stops while the reader goes on until it reaches the write position.
+    int status = ResamplingStream::readOk;
+
+    for (int i = 0; i < 20 && status == ResamplingStream::readOk; ++i, t += 10.0)
+        status = s->beginRead (t + 0.5, 480);
+
+    EXPECT_EQ (status, ResamplingStream::readUnderrun);
+    EXPECT_FALSE (s->isOutputValid());
+    s->readChannel (out.data(), 0, 480);
+
+    for (float v : out)
+        ASSERT_EQ (v, 0.0f);
+}
+
+TEST (ResamplingStreamInterpolator, KernelPairingAndDcNormalisation)
+{
+    for (int p = 0; p < ResamplingStream::numPhases; ++p)
+    {
+        double sum = 0.0, nextSum = 0.0;
+
+        for (int j = 0; j < ResamplingStream::numTaps; ++j)
+        {
+            sum += ResamplingStream::kernelTap (p, j);
+            nextSum += ResamplingStream::kernelNextTap (p, j);
+        }
+
+        EXPECT_NEAR (sum * ResamplingStream::outputScale, 1.0, 1e-6) << p;
+        EXPECT_NEAR (nextSum * ResamplingStream::outputScale, 1.0, 1e-6) << p;
+
+        for (int j = ResamplingStream::numTaps; j < ResamplingStream::paddedTaps; ++j)
+            EXPECT_EQ (ResamplingStream::kernelTap (p, j), 0.0f);
+
+        if (p < ResamplingStream::numPhases - 1)
+        {
+            for (int j = 0; j < ResamplingStream::numTaps; ++j)
+                EXPECT_EQ (ResamplingStream::kernelNextTap (p, j), ResamplingStream::kernelTap (p + 1, j));
+        }
+    }
+
+    EXPECT_EQ (ResamplingStream::kernelNextTap (31, 0), 0.0f);
+
+    for (int j = 1; j < ResamplingStream::numTaps; ++j)
+        EXPECT_EQ (ResamplingStream::kernelNextTap (31, j), ResamplingStream::kernelTap (0, j - 1));
+}
+
+TEST (ResamplingStreamInterpolator, ConstantInputComesOutAsUnityAtAnyStep)
+{
+    auto s = makeStream();
+    s->configure (48000.0, 512, 48000.0, 512, 100.0, 0.0);
+    Writer w (*s, 512, 1.0f);
+
+    for (int i = 0; i < 8; ++i)
+        w.write (i * 10.0);
+
+    std::vector<float> out (300);
+
+    for (double step : { 0.25, 0.918, 1.0, 1.0884, 2.0, 3.9 })
+    {
+        for (double fraction : { 0.0, 0.013, 0.5, 0.97 })
+        {
+            s->interpolate (out.data(), 0, (int) out.size(), { 100, fraction }, step, 1.0f);
+
+            for (float v : out)
+                ASSERT_NEAR (v, 1.0f, 4e-5) << "step " << step << " fraction " << fraction;
+        }
+    }
+
+    // Positions before the stream's start read as silence; a NaN start writes nothing.
+    s->interpolate (out.data(), 0, 1, { -100, 0.0 }, 1.0, 1.0f);
+    EXPECT_EQ (out[0], 0.0f);
+    out[0] = 7.0f;
+    s->interpolate (out.data(), 0, 1, { 100, std::nan ("") }, 1.0, 1.0f);
+    EXPECT_EQ (out[0], 7.0f);
+}
+
+TEST (ResamplingStreamInterpolator, SineKeepsItsShapeThroughRateConversion)
+{
+    // 1 kHz written at 48 kHz in 128-frame blocks, read at 44.1 kHz in 441-frame blocks on an ideal
+    // simulated clock; the output must be a clean 1 kHz sine at the reader rate.
+    auto s = makeStream();
+    s->configure (48000.0, 128, 44100.0, 441, 100.0, 0.0);
+    std::vector<float> block (128);
+    int64_t phaseCounter = 0;
+    double nextWrite = 0.0, nextRead = 1.0;
+    std::vector<float> collected;
+    std::vector<float> out (441);
+
+    while (collected.size() < 44100)
+    {
+        if (nextWrite <= nextRead)
+        {
+            for (auto& v : block)
+                v = (float) std::sin (2.0 * pi * 1000.0 * (double) (phaseCounter++) / 48000.0);
+
+            const float* channels[1] = { block.data() };
+            s->write (nextWrite, channels, 1, 128);
+            nextWrite += 128.0 * 1000.0 / 48000.0;
+        }
+        else
+        {
+            if (s->beginRead (nextRead, 441) == ResamplingStream::readOk && nextRead > 2000.0)
+            {
+                s->readChannel (out.data(), 0, 441);
+                collected.insert (collected.end(), out.begin(), out.end());
+            }
+
+            nextRead += 10.0;
+        }
+    }
+
+    // Least-squares fit of a 1 kHz sine and cosine plus offset; the residual is distortion and noise.
+    double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+
+    for (size_t i = 0; i < collected.size(); ++i)
+    {
+        const double a = 2.0 * pi * 1000.0 * (double) i / 44100.0;
+        const double sn = std::sin (a), cs = std::cos (a);
+        ss += sn * sn;
+        sc += sn * cs;
+        cc += cs * cs;
+        ys += collected[i] * sn;
+        yc += collected[i] * cs;
+    }
+
+    const double det = ss * cc - sc * sc;
+    const double A = (ys * cc - yc * sc) / det;
+    const double B = (yc * ss - ys * sc) / det;
+    double residual = 0.0, signal = 0.0;
+
+    for (size_t i = 0; i < collected.size(); ++i)
+    {
+        const double a = 2.0 * pi * 1000.0 * (double) i / 44100.0;
+        const double fit = A * std::sin (a) + B * std::cos (a);
+        residual += (collected[i] - fit) * (collected[i] - fit);
+        signal += fit * fit;
+    }
+
+    EXPECT_NEAR (std::sqrt (A * A + B * B), 1.0, 1e-3);
+    EXPECT_LT (10.0 * std::log10 (residual / signal), -60.0);
+}
+
+namespace
+{
+struct DriftResult
+{
+    int restarts = 0;       // statuses 2, 3, 5, 6 after the first delivered span
+    double maxLatencyError = 0.0;
+    double averageStep = 0.0; // over the last minute
+    double expectedStep = 0.0;
+    double target = 0.0;
+    int64_t reads = 0;
+};
+
+// Runs writer and reader on clocks apart by the given ppm with jittered time stamps (and, for the
+// writer, jittered block sizes) for the given simulated seconds; no audio is interpolated.
+DriftResult simulateDrift (double writerRate, int writerBlock, bool jitterWriterBlocks, double readerRate,
+                           int readerBlock, double writerPpm, double readerPpm, double seconds, unsigned seed)
+{
+    DriftResult r;
+    ResamplingStream s (0.01);
+    r.target = s.configure (writerRate, writerBlock, readerRate, readerBlock, 100.0, 0.0);
+
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<double> jitter (-0.3, 0.3); // ms
+    std::uniform_int_distribution<int> blockJitter (writerBlock / 2, writerBlock);
+
+    const double trueWriterRate = writerRate * (1.0 + writerPpm * 1e-6);
+    const double trueReaderRate = readerRate * (1.0 + readerPpm * 1e-6);
+    r.expectedStep = trueWriterRate / trueReaderRate;
+
+    std::vector<float> data ((size_t) writerBlock, 0.25f);
+    const float* channels[1] = { data.data() };
+
+    int64_t writerFrames = 0, readerFrames = 0, markRead = 0;
+    double markPosition = 0.0;
+    bool delivering = false;
+
+    const double start = 5000.0;
+    double nextWrite = start, nextRead = start + 0.7;
+
+    while (nextRead < start + seconds * 1000.0)
+    {
+        if (nextWrite <= nextRead)
+        {
+            const int n = jitterWriterBlocks ? blockJitter (rng) : writerBlock;
+            const int st = s.write (nextWrite + jitter (rng), channels, 1, n);
+
+            if (st != ResamplingStream::writeOk && delivering)
+                ++r.restarts;
+
+            writerFrames += n;
+            nextWrite = start + (double) writerFrames * 1000.0 / trueWriterRate;
+        }
+        else
+        {
+            const int st = s.beginRead (nextRead + jitter (rng), readerBlock);
+
+            if (st == ResamplingStream::readOk)
+            {
+                if (! delivering && s.getSamplesRead() > 0)
+                    delivering = true;
+
+                ++r.reads;
+
+                if (markRead == 0 && nextRead > start + (seconds - 60.0) * 1000.0)
+                {
+                    markRead = s.getSamplesRead();
+                    markPosition = (double) s.getReadEnd().integer + s.getReadEnd().fraction;
+                }
+
+                // After the loops settle (30 s), how far the read end trails what is written.
+                if (nextRead > start + 30000.0)
+                {
+                    const double trueWriterPos = (nextRead - start) * trueWriterRate / 1000.0;
+                    const double trail = trueWriterPos - ((double) s.getReadEnd().integer + s.getReadEnd().fraction);
+                    r.maxLatencyError = std::max (r.maxLatencyError, std::abs (trail - r.target));
+                }
+            }
+            else if (delivering)
+            {
+                ++r.restarts;
+            }
+
+            readerFrames += readerBlock;
+            nextRead = start + 0.7 + (double) readerFrames * 1000.0 / trueReaderRate;
+        }
+    }
+
+    const double endPosition = (double) s.getReadEnd().integer + s.getReadEnd().fraction;
+    r.averageStep = (endPosition - markPosition) / (double) (s.getSamplesRead() - markRead);
+    return r;
+}
+} // namespace
+
+TEST (ResamplingStreamDrift, TenMinutesOfDriftingJitteredClocksRunWithoutRestarts)
+{
+    struct Case
+    {
+        const char* name;
+        double writerRate;
+        int writerBlock;
+        bool jitterBlocks;
+        double readerRate;
+        int readerBlock;
+        double writerPpm, readerPpm;
+    };
+
+    const Case cases[] = {
+        { "device to host 44.1k", 48000.0, 128, false, 44100.0, 512, +100.0, -100.0 },
+        { "device to host 96k", 48000.0, 128, false, 96000.0, 256, -100.0, +100.0 },
+        { "host to device, jittered host blocks", 44100.0, 512, true, 48000.0, 128, -100.0, +100.0 },
+    };
+
+    unsigned seed = 1;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto r = simulateDrift (c.writerRate, c.writerBlock, c.jitterBlocks, c.readerRate, c.readerBlock,
+                                      c.writerPpm, c.readerPpm, 600.0, seed++);
+        EXPECT_GT (r.reads, 600 * (int64_t) (c.readerRate / c.readerBlock) * 9 / 10);
+        EXPECT_EQ (r.restarts, 0);
+        // Held within a writer block plus the time-stamp jitter of the target.
+        EXPECT_LT (r.maxLatencyError, c.writerBlock + 0.001 * c.writerRate) << "target " << r.target;
+        // The drift is 200 ppm; over the last minute the step follows the true rate ratio to a few ppm.
+        EXPECT_NEAR (r.averageStep / r.expectedStep, 1.0, 5e-6);
+    }
+}
+
+TEST (ResamplingStreamPositions, WriterPositionsMapOntoTheReaderClock)
+{
+    auto s = makeStream();
+    s->configure (48000.0, 480, 44100.0, 441, 100.0, 0.0);
+    Writer w (*s, 480);
+    EXPECT_EQ (s->writerPositionToReaderPosition (1000), 0);
+
+    double t = 0.0;
+
+    for (int i = 0; i < 2000; ++i, t += 10.0)
+    {
+        w.write (t);
+        s->beginRead (t + 3.0, 441);
+    }
+
+    // One second of writer samples is one second of reader samples.
+    const int64_t a = s->writerPositionToReaderPosition (s->getWritten());
+    const int64_t b = s->writerPositionToReaderPosition (s->getWritten() + 48000);
+    EXPECT_NEAR ((double) (b - a), 44100.0, 2.0);
+}
