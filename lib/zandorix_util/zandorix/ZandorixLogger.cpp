@@ -1,0 +1,233 @@
+#include "zandorix/ZandorixLogger.h"
+
+#include "zandorix/GlobalPreferencesIfc.h"
+
+#include "win32/base/KnownFolders.h"
+#include "win32/base/ShareMode.h"
+
+#include <spdlog/async.h>
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/null_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+namespace Zandorix
+{
+namespace
+{
+std::shared_ptr<spdlog::logger> processLogger;
+
+spdlog::level::level_enum toSpdlogLevel(int level)
+{
+    return static_cast<spdlog::level::level_enum>(std::clamp(level, 0, 6));
+}
+
+void registerAsProcessLogger(std::shared_ptr<spdlog::logger> logger)
+{
+    spdlog::drop(ZandorixLogger::loggerName);
+    spdlog::register_logger(logger);
+    ZandorixLogger::setLogger(std::move(logger));
+}
+
+std::filesystem::path toPath(const std::wstring& folder)
+{
+    return std::filesystem::path(folder);
+}
+} // namespace
+
+void ZandorixLogger::readSettings(GlobalPreferencesIfc& preferences)
+{
+    numberOfFiles = preferences.getLogNumFiles();
+    fileSize = preferences.getLogFileSize();
+    level = levelFromName(preferences.getLogLevel());
+    flushLevel = levelFromName(preferences.getLogFlushLevel());
+}
+
+int ZandorixLogger::levelFromName(const juce::String& name)
+{
+    static const char* const names[] = { "trace", "debug", "info", "warn", "err", "critical", "off" };
+    for (int i = 0; i < 7; ++i)
+        if (name == names[i])
+            return i;
+    return 0;
+}
+
+std::string ZandorixLogger::makeLogFileName(const std::string& stem, int index)
+{
+    return stem + "_" + std::to_string(index) + ".log";
+}
+
+std::wstring ZandorixLogger::defaultFolder()
+{
+    auto appData = win32::SHGetFolderPath(win32::Csidl::AppData);
+    if (! appData)
+        return {};
+    return (*appData / folderName).wstring();
+}
+
+void ZandorixLogger::initialize(const std::string& fileName)
+{
+    if (getLogger() != nullptr)
+        return;
+
+    std::string stem = fileName;
+    if (fileName.size() >= 5)
+    {
+        const auto dot = fileName.rfind('.');
+        if (dot != std::string::npos)
+            stem = fileName.substr(0, dot);
+    }
+
+    const std::wstring folder = defaultFolder();
+    for (int index = 1; index <= maxFileIndex; ++index)
+    {
+        try
+        {
+            createLogger(folder, makeLogFileName(stem, index));
+            return;
+        }
+        catch (...)
+        {
+        }
+    }
+    createNullLogger();
+}
+
+void ZandorixLogger::createLogger(const std::wstring& folder, const std::string& fileName)
+{
+    const std::filesystem::path folderPath = toPath(folder);
+    std::error_code ec;
+    if (folder.empty() || ! (std::filesystem::is_directory(folderPath, ec) || std::filesystem::create_directories(folderPath, ec))
+        || ! std::filesystem::is_directory(folderPath, ec))
+    {
+        createStdoutLogger();
+        TL_LOG_ERROR("Failed to create logging folder for Zandorix Tandemlink. Logging to stdout instead.");
+        return;
+    }
+
+    try
+    {
+        if (spdlog::thread_pool() == nullptr)
+            spdlog::init_thread_pool(8192, 1);
+
+        // Windows opens the active file denying writes to others; a second process of the same
+        // program therefore fails here and moves on to the next file index.
+        spdlog::file_event_handlers handlers;
+        handlers.after_open = [](const spdlog::filename_t& name, std::FILE* file) {
+            if (! win32::denyWriteOthers(file))
+                throw spdlog::spdlog_ex("Failed opening file " + name + " for writing: in use by another writer");
+        };
+
+        // A non-positive size or count from the preferences would make the sink refuse to open;
+        // fall back to the defaults rather than losing the log.
+        const auto maxSize = static_cast<std::size_t>(fileSize > 0 ? fileSize : 10485760);
+        const auto maxFiles = static_cast<std::size_t>(std::clamp(numberOfFiles, 0, 1000));
+        const std::string path = (folderPath / fileName).string();
+
+        auto logger = spdlog::create_async<spdlog::sinks::rotating_file_sink_mt>(loggerName, path, maxSize, maxFiles, false, handlers);
+        setLogger(logger);
+
+        spdlog::set_formatter(std::make_unique<spdlog::pattern_formatter>(linePattern, spdlog::pattern_time_type::local, "\r\n"));
+        spdlog::set_level(toSpdlogLevel(level));
+        logger->flush_on(toSpdlogLevel(flushLevel));
+    }
+    catch (const spdlog::spdlog_ex& e)
+    {
+        std::cout << "Log initialization failed: " << e.what() << std::endl;
+        throw Exception();
+    }
+}
+
+void ZandorixLogger::createStdoutLogger()
+{
+    registerAsProcessLogger(std::make_shared<spdlog::logger>(loggerName, std::make_shared<spdlog::sinks::stdout_sink_mt>()));
+}
+
+void ZandorixLogger::createNullLogger()
+{
+    registerAsProcessLogger(std::make_shared<spdlog::logger>(loggerName, std::make_shared<spdlog::sinks::null_sink_mt>()));
+}
+
+void ZandorixLogger::shutdown()
+{
+    auto logger = setLogger(nullptr);
+    if (logger != nullptr)
+        logger->flush();
+    spdlog::drop(loggerName);
+    logger.reset();
+    // The file logger writes through the registry's thread pool. Releasing the pool drains its
+    // queue and joins its worker, so the file is complete and closed (and free for the next
+    // opener) when this returns.
+    spdlog::details::registry::instance().set_tp(nullptr);
+}
+
+std::shared_ptr<spdlog::logger> ZandorixLogger::getLogger()
+{
+    return std::atomic_load(&processLogger);
+}
+
+std::shared_ptr<spdlog::logger> ZandorixLogger::setLogger(std::shared_ptr<spdlog::logger> logger)
+{
+    return std::atomic_exchange(&processLogger, std::move(logger));
+}
+
+namespace detail
+{
+std::string_view qualifiedFunctionName(std::string_view pretty)
+{
+    // Lambdas read "R Outer::f(args)::<lambda(args)>": name the enclosing function.
+    if (const auto lambda = pretty.find("::<lambda"); lambda != std::string_view::npos)
+        pretty = pretty.substr(0, lambda);
+    // Templates end in " [with T = ...]".
+    if (const auto with = pretty.find(" [with "); with != std::string_view::npos)
+        pretty = pretty.substr(0, with);
+
+    // The parameter list: the last ')' and its matching '('.
+    const auto close = pretty.rfind(')');
+    if (close == std::string_view::npos)
+        return pretty;
+    int depth = 0;
+    std::size_t open = std::string_view::npos;
+    for (std::size_t i = close + 1; i-- > 0;)
+    {
+        if (pretty[i] == ')')
+            ++depth;
+        else if (pretty[i] == '(' && --depth == 0)
+        {
+            open = i;
+            break;
+        }
+    }
+    if (open == std::string_view::npos)
+        return pretty;
+
+    // The name runs back from '(' to a blank outside template brackets (or the start).
+    std::size_t begin = 0;
+    int angle = 0;
+    const std::size_t end = open;
+    for (std::size_t i = end; i-- > 0;)
+    {
+        const char c = pretty[i];
+        if (c == '>')
+            ++angle;
+        else if (c == '<')
+            --angle;
+        else if (c == ' ' && angle <= 0)
+        {
+            begin = i + 1;
+            break;
+        }
+    }
+    auto name = pretty.substr(begin, end - begin);
+    while (! name.empty() && (name.front() == '*' || name.front() == '&'))
+        name.remove_prefix(1);
+    return name;
+}
+} // namespace detail
+} // namespace Zandorix

@@ -1,0 +1,19 @@
+#include "win32/base/LastError.h"
+
+namespace win32
+{
+namespace
+{
+thread_local DWORD lastError = ERROR_SUCCESS;
+}
+
+DWORD GetLastError()
+{
+    return lastError;
+}
+
+void SetLastError(DWORD error)
+{
+    lastError = error;
+}
+} // namespace win32
