@@ -1,0 +1,54 @@
+// Shared state of the simulated kernel's translation units.
+#pragma once
+
+#include "kernel/Simulation.h"
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+enum : UCHAR {
+    kTypeNotificationEvent = 0,
+    kTypeSynchronizationEvent = 1,
+    kTypeMutant = 2,
+    kTypeSemaphore = 5,
+    kTypeThread = 6,
+    kTypeNotificationTimer = 8,
+    kTypeSynchronizationTimer = 9,
+};
+
+struct KTHREAD {
+    DISPATCHER_HEADER Header;  // signalled once the thread has ended
+    KPRIORITY priority = 8;
+    bool systemThread = false;
+    bool alertPending = false;    // guarded by the dispatcher lock
+    bool userApcPending = false;  // guarded by the dispatcher lock
+    bool internal = false;        // a service thread of the simulation (not counted as blocked)
+};
+
+namespace kernel::detail {
+
+// One lock guards every dispatcher object; every change that can end a wait notifies all waiters.
+std::mutex& dispatcherMutex();
+std::condition_variable& dispatcherCv();
+void notifyWaiters();
+
+void bugCheck(const char* format, ...);
+KTHREAD* currentThread();
+void setCurrentThread(KTHREAD* thread);
+void markCurrentThreadInternal();
+
+// Waits under the dispatcher lock until `ready` answers true (returns STATUS_SUCCESS), the deadline
+// in interrupt time passes (STATUS_TIMEOUT) or, when alertable, an alert arrives.
+NTSTATUS waitLocked(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready, bool hasDeadline,
+                    int64_t deadline, bool alertable);
+
+// Object manager.
+using Destroyer = void (*)(void* body);
+void registerObject(void* body, POBJECT_TYPE type, long initialRefs, Destroyer destroy);
+bool objectType(void* body, POBJECT_TYPE* type);
+HANDLE createHandle(void* body, bool kernelOnly);
+// The object behind a handle, referenced once more; null when the handle is unknown.
+void* referenceHandle(HANDLE handle, POBJECT_TYPE* type, bool* kernelOnly);
+
+}  // namespace kernel::detail
