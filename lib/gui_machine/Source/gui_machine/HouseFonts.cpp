@@ -1,0 +1,160 @@
+#include "gui_machine/HouseFonts.h"
+
+#include "gui_machine/Icons.h"
+
+const HouseFace houseFaces[6] = {
+    { "Grotesk Text 55", "Roboto-Regular.ttf" },
+    { "Grotesk Text 56", "Roboto-Italic.ttf" },
+    { "Grotesk Text 65", "Roboto-Medium.ttf" },
+    { "Grotesk Text 75", "Roboto-Bold.ttf" },
+    { "Grotesk Text 45", "Roboto-Light.ttf" },
+    { "Grotesk Text 66", "Roboto-MediumItalic.ttf" },
+};
+
+namespace
+{
+const char* const robotoFolders[] = {
+    "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF",
+    "/usr/share/fonts/truetype/roboto/hinted",
+    "/usr/share/fonts/truetype/roboto",
+};
+const char* const fontAwesomeFile = "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf";
+
+juce::Typeface::Ptr systemSans()
+{
+    return juce::Font::getDefaultTypefaceForFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), 10.0f,
+                                                              juce::Font::plain));
+}
+
+juce::Typeface::Ptr loadFontFile (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (! file.existsAsFile() || ! file.loadFileAsData (data) || data.getSize() == 0)
+        return nullptr;
+    return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+}
+
+struct HouseTypefaces
+{
+    HouseTypefaces()
+    {
+        for (size_t i = 0; i < std::size (houseFaces); ++i)
+        {
+            for (auto* folder : robotoFolders)
+            {
+                faces[i] = loadFontFile (juce::File (folder).getChildFile (houseFaces[i].fileName));
+                if (faces[i] != nullptr)
+                    break;
+            }
+            if (faces[i] == nullptr)
+            {
+                allPresent = false;
+                faces[i] = systemSans();
+            }
+        }
+    }
+
+    juce::Typeface::Ptr faces[std::size (houseFaces)];
+    bool allPresent = true;
+};
+
+HouseTypefaces& houseTypefaces()
+{
+    static HouseTypefaces instance; // thread-safe one-time creation
+    return instance;
+}
+
+// The house icon font's glyphs, in em units (height 1, ascent 0.8), drawn as outlines of the icon paths.
+juce::Path glyphOutline (const juce::Path& icon, bool closed)
+{
+    juce::Path shape;
+    if (closed)
+        shape = icon;
+    else
+        juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+            .createStrokedPath (shape, icon);
+    const float side = 0.78f;
+    shape.applyTransform (shape.getTransformToScaleToFit (0.06f, -0.76f, side, side, true));
+    return shape;
+}
+
+juce::Path trashBinGlyph()
+{
+    juce::Path p;
+    p.addRectangle (0.12f, -0.70f, 0.66f, 0.08f); // lid
+    p.addRectangle (0.34f, -0.78f, 0.22f, 0.08f); // handle
+    juce::Path body;
+    body.addRectangle (0.18f, -0.58f, 0.54f, 0.64f);
+    body.addRectangle (0.28f, -0.50f, 0.07f, 0.48f);
+    body.addRectangle (0.415f, -0.50f, 0.07f, 0.48f);
+    body.addRectangle (0.55f, -0.50f, 0.07f, 0.48f);
+    body.setUsingNonZeroWinding (false);
+    p.addPath (body);
+    p.setUsingNonZeroWinding (false);
+    return p;
+}
+
+juce::Typeface::Ptr buildHouseIconTypeface()
+{
+    auto* face = new juce::CustomTypeface();
+    face->setCharacteristics ("Zandorix Icons", "Regular", 0.8f, L' ');
+    const auto& icons = getIconLibrary();
+    int next = 0;
+    auto addGlyphs = [&] (juce::juce_wchar first, juce::juce_wchar last) {
+        for (auto c = first; c <= last; ++c)
+        {
+            if (c == 's')
+                face->addGlyph (c, trashBinGlyph(), 0.9f);
+            else
+            {
+                const auto& entry = icons[(size_t) (next++) % icons.size()];
+                const auto* path = entry.path;
+                const bool closed = path == &playIconPath || path == &dropDownArrowIconPath
+                                 || path == &smallDropDownArrowIconPath || path == &folderIconPath
+                                 || path == &padlockBodyIconPath;
+                face->addGlyph (c, glyphOutline (*path, closed), 0.9f);
+            }
+        }
+    };
+    addGlyphs ('0', ';');
+    addGlyphs ('A', '~');
+    return juce::Typeface::Ptr (face);
+}
+
+juce::Font cachedAtHeight (juce::Font& cached, float height)
+{
+    const float h = juce::jlimit (0.1f, 10000.0f, height);
+    if (cached.getHeight() != h)
+        cached.setHeight (h);
+    return cached;
+}
+} // namespace
+
+juce::Typeface::Ptr getHouseTypeface (const juce::String& typefaceName)
+{
+    auto& set = houseTypefaces();
+    for (size_t i = 0; i < std::size (houseFaces); ++i)
+        if (typefaceName == houseFaces[i].typefaceName)
+            return set.faces[i];
+    return nullptr;
+}
+
+bool houseFontFilesPresent()
+{
+    return houseTypefaces().allPresent && juce::File (fontAwesomeFile).existsAsFile();
+}
+
+juce::Font getFontAwesome (float height)
+{
+    static juce::Font cached = [] {
+        auto face = loadFontFile (juce::File (fontAwesomeFile));
+        return face != nullptr ? juce::Font (face) : juce::Font (systemSans());
+    }();
+    return cachedAtHeight (cached, height);
+}
+
+juce::Font getFontZandorix (float height)
+{
+    static juce::Font cached { buildHouseIconTypeface() };
+    return cachedAtHeight (cached, height);
+}
