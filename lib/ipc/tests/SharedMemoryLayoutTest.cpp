@@ -46,12 +46,18 @@ TEST (SharedMemoryAudioData, CountsBeyondTheBlockAreRefused)
     {
         uint16_t frames, in, out;
         uint32_t priv, sync;
-        bool valid;
+        bool audio, privateData;
+        uint32_t syncUsed;
     };
     const Case cases[] = {
-        { 512, 16, 16, 2048, 2048, true },  { 0, 0, 0, 0, 0, true },        { 513, 2, 2, 0, 0, false },
-        { 128, 17, 2, 0, 0, false },        { 128, 2, 17, 0, 0, false },    { 128, 2, 2, 2049, 0, false },
-        { 128, 2, 2, 0, 2049, false },      { 0xffff, 0xffff, 0xffff, 0xffffffff, 0xffffffff, false },
+        { 512, 16, 16, 2048, 2048, true, true, 2048 },
+        { 0, 0, 0, 0, 0, true, true, 0 },
+        { 513, 2, 2, 0, 0, false, true, 0 },
+        { 128, 17, 2, 0, 0, false, true, 0 },
+        { 128, 2, 17, 0, 0, false, true, 0 },
+        { 128, 2, 2, 2049, 100, true, false, 100 },
+        { 128, 2, 2, 0, 2049, true, true, 2048 },
+        { 0xffff, 0xffff, 0xffff, 0xffffffff, 0xffffffff, false, false, 2048 },
     };
     for (const auto& c : cases)
     {
@@ -61,7 +67,11 @@ TEST (SharedMemoryAudioData, CountsBeyondTheBlockAreRefused)
         d.numOutputChannels = c.out;
         d.privateDataLength = c.priv;
         d.syncCapacity = c.sync;
-        EXPECT_EQ (checkSharedAudioBlock (d).valid, c.valid) << c.frames << " " << c.in << " " << c.out << " " << c.priv << " " << c.sync;
+        const auto v = checkSharedAudioBlock (d);
+        SCOPED_TRACE (testing::Message() << c.frames << " " << c.in << " " << c.out << " " << c.priv << " " << c.sync);
+        EXPECT_EQ (v.audioValid, c.audio);
+        EXPECT_EQ (v.privateDataValid, c.privateData);
+        EXPECT_EQ (v.syncCapacity, c.syncUsed);
     }
 }
 

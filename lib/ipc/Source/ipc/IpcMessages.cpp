@@ -1,6 +1,6 @@
 #include "ipc/IpcMessages.h"
 
-#include "ipc/IpcLog.h"
+#include "zandorix/ZandorixLogger.h"
 
 #include <cstring>
 #include <fmt/format.h>
@@ -168,7 +168,7 @@ std::optional<std::vector<DeviceDescription>> decodeDeviceList (const Bytes& pay
     // Every record takes at least kMinDeviceRecordSize bytes; a larger count is not a list we can hold.
     if (count > b.remaining() / kMinDeviceRecordSize)
     {
-        IPC_LOG_ERROR ("Device list announces {} devices in {} bytes, refused", count, b.remaining());
+        TL_LOG_ERROR ("Device list announces {} devices in {} bytes, refused", count, b.remaining());
         return std::nullopt;
     }
     std::vector<DeviceDescription> out;

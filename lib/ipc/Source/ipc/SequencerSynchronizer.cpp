@@ -1,6 +1,6 @@
 #include "ipc/SequencerSynchronizer.h"
 
-#include "ipc/IpcLog.h"
+#include "zandorix/ZandorixLogger.h"
 #include "ipc/SharedMemoryAudioData.h"
 
 #include <algorithm>
@@ -148,7 +148,7 @@ bool SequencerSynchronizer::preparePlayHeadForSampleSpan (int64_t a, int64_t b, 
                 sp = -1;
             else
             {
-                IPC_LOG_INFO ("Unexpected pos. Was at SPP={}, , now at SPP={}.", lastSongPosition_, sp);
+                TL_LOG_INFO ("Unexpected pos. Was at SPP={}, , now at SPP={}.", lastSongPosition_, sp);
                 playing = false;
                 pendingSongPosition_ = (int32_t) sp;
             }
@@ -219,7 +219,7 @@ bool SequencerSynchronizer::preparePlayHeadForSampleSpan (int64_t a, int64_t b, 
         advance = 0;
     else if (advance < 0)
     {
-        IPC_LOG_WARN ("Warning: ppqDiffInt < 0");
+        TL_LOG_WARN ("Warning: ppqDiffInt < 0");
         advance = 0;
     }
 

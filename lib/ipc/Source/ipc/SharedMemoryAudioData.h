@@ -48,28 +48,29 @@ static_assert (offsetof (SharedMemoryAudioData, attached) == 0x1101C);
 static_assert (sizeof (SharedMemoryAudioData) == kSharedAudioBlockSize);
 static_assert (kSharedAudioBlockSize == 0x1101D);
 
-/** A block's counts as the editor may use them: every count from the peer clamped to what the block
-    holds, so that nothing outside the block is ever read or written. */
+/** A block's counts as read once from the peer, with what of the block they allow the editor to
+    touch: nothing outside the block is ever read or written, whatever the engine wrote. */
 struct SharedAudioBlockView
 {
     int frames = 0;
     int numInputs = 0;
     int numOutputs = 0;
     uint32_t privateDataLength = 0;
-    uint32_t syncCapacity = 0;
-    bool valid = false; // false when any count exceeded the block; such a block is not processed
+    uint32_t syncCapacity = 0; // clamped to the sync area
+    bool audioValid = false;   // frames and channel counts fit the channel arrays
+    bool privateDataValid = false;
 };
 
-inline SharedAudioBlockView checkSharedAudioBlock (const SharedMemoryAudioData& d)
+inline SharedAudioBlockView checkSharedAudioBlock (const volatile SharedMemoryAudioData& d)
 {
     SharedAudioBlockView v;
     v.frames = d.frames;
     v.numInputs = d.numInputChannels;
     v.numOutputs = d.numOutputChannels;
     v.privateDataLength = d.privateDataLength;
-    v.syncCapacity = d.syncCapacity;
-    v.valid = v.frames <= kSharedAudioMaxFrames && v.numInputs <= kSharedAudioMaxChannels
-              && v.numOutputs <= kSharedAudioMaxChannels && v.privateDataLength <= kSharedAudioPrivateDataSize
-              && v.syncCapacity <= kSharedAudioSyncAreaSize;
+    const uint32_t sync = d.syncCapacity;
+    v.syncCapacity = sync < kSharedAudioSyncAreaSize ? sync : (uint32_t) kSharedAudioSyncAreaSize;
+    v.audioValid = v.frames <= kSharedAudioMaxFrames && v.numInputs <= kSharedAudioMaxChannels && v.numOutputs <= kSharedAudioMaxChannels;
+    v.privateDataValid = v.privateDataLength <= kSharedAudioPrivateDataSize;
     return v;
 }

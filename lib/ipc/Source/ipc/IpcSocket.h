@@ -1,0 +1,65 @@
+#pragma once
+// Framed TCP socket of the per-instrument data connections: u32 magic 0x3671a379, i32 payload
+// length (both little-endian), then the payload.
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+constexpr uint32_t kIpcSocketMagic = 0x3671a379;
+/** Largest payload accepted from a peer. Data-port packets are at most 1023 bytes and the engine
+    accepts writes of up to 8192, so anything above this is not a frame of ours. */
+constexpr int32_t kMaxIpcSocketPayload = 65536;
+constexpr int kIpcSocketConnectTimeoutMs = 3000;
+
+class IpcSocketIfc
+{
+public:
+    virtual ~IpcSocketIfc() = default;
+    virtual bool connect (const std::string& host, int port) = 0;
+    virtual void close() = 0;
+    /** The socket's own connected state. */
+    virtual bool isConnected() const = 0;
+    /** A socket exists and the remembered state is set. */
+    virtual bool isOpen() const = 0;
+    virtual bool sendMessage (const void* bytes, size_t count) = 0;
+    virtual bool sendMessage (const std::vector<uint8_t>& bytes) = 0;
+    /** Reads one frame; true when a payload of at least one byte was read whole. */
+    virtual bool readMessage (std::vector<uint8_t>& out) = 0;
+};
+
+class IpcSocket : public IpcSocketIfc
+{
+public:
+    IpcSocket();
+    /** Wraps a socket accepted by a listener; its connected state is the accepted socket's. */
+    explicit IpcSocket (std::unique_ptr<juce::StreamingSocket> accepted);
+    ~IpcSocket() override;
+    IpcSocket (const IpcSocket&) = delete;
+    IpcSocket& operator= (const IpcSocket&) = delete;
+
+    bool connect (const std::string& host, int port) override;
+    void close() override;
+    bool isConnected() const override;
+    bool isOpen() const override;
+    bool sendMessage (const void* bytes, size_t count) override;
+    bool sendMessage (const std::vector<uint8_t>& bytes) override { return sendMessage (bytes.data(), bytes.size()); }
+    bool readMessage (std::vector<uint8_t>& out) override;
+
+private:
+    enum class ReadResult { complete, nothing, partial };
+    ReadResult readExactly (void* dest, size_t n);
+    bool writeAll (const void* data, size_t n);
+
+    std::unique_ptr<juce::StreamingSocket> socket_;
+    std::atomic<int> connected_ { 0 };
+    std::mutex sendLock_;
+};
+
+/** Writes all bytes to a socket handle without raising SIGPIPE when the peer has gone. */
+bool ipcWriteAll (int handle, const void* data, size_t n);
