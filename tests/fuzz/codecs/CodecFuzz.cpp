@@ -59,8 +59,10 @@ void fuzzLaneCodecs(const uint8_t* data, size_t size)
     std::memcpy(block.data(), data, size < kDmaBlockBytes ? size : kDmaBlockBytes);
     const size_t misalign = size > 0 ? data[0] & 15 : 0;
     alignas(16) unsigned char area[kDmaStateAreaBytes];
-    for (int slot = 0; slot < kDmaDecoderSlotCount; ++slot)
+    // one decoder and one encoder slot per input, chosen by its second and third bytes
+    const int encoderSlot = size > 2 ? data[2] % kDmaEncoderSlotCount : 0;
     {
+        const int slot = size > 1 ? data[1] % kDmaDecoderSlotCount : 0;
         const size_t outBytes = 4 * size_t(kDmaDecoderSlots[slot].count);
         std::vector<uint8_t> reference;
         for (const DmaCodecTableType& table : tables().sets)
@@ -83,8 +85,8 @@ void fuzzLaneCodecs(const uint8_t* data, size_t size)
     std::vector<uint8_t> host(20 * 16 * 4);
     for (size_t i = 0; i < host.size(); ++i)
         host[i] = size > 0 ? data[i % size] : 0;
-    for (int slot = 0; slot < kDmaEncoderSlotCount; ++slot)
     {
+        const int slot = encoderSlot;
         std::vector<uint8_t> reference;
         int32_t referenceCarry = 0;
         for (const DmaCodecTableType& table : tables().sets)
