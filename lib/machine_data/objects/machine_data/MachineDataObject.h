@@ -1,0 +1,216 @@
+#pragma once
+
+#include "machine_data/MachineParameterIfc.h"
+
+#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+
+#include <concurrentqueue.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class MachineDataUpdateTimer;
+
+/** Remembers which identifiers the instrument changed within the last second, and to which value,
+    so that the host's echo of such a change is not sent back. */
+class ParameterGestures : public juce::Timer
+{
+public:
+    ParameterGestures();
+    ~ParameterGestures() override;
+
+    void touch(const juce::Identifier& id, int value);
+    /** True while the identifier's countdown runs. */
+    bool isActive(const juce::Identifier& id) const;
+    /** True while the countdown runs and the instrument's last report was this value: the echo. */
+    bool isEcho(const juce::Identifier& id, int value) const;
+
+    void timerCallback() override;
+
+    const int gestureTimeMs = 1000;
+    const int timerHz = 10;
+
+private:
+    struct Countdown
+    {
+        int ticks = 0;
+        int value = 0;
+    };
+    juce::HashMap<juce::String, Countdown> countdowns { 101 };
+    juce::ReadWriteLock countdownLock;
+};
+
+/** A table of named values of one instrument object, kept in step between the editor's pages, the
+    host's parameters and the instrument. Changes for the instrument go through a lock-free queue to
+    the object's own thread, which hands them to `transmitToMachine` / `resendToMachine`. */
+class MachineDataObject : public juce::Thread
+{
+public:
+    struct ParameterInfo
+    {
+        juce::String name;
+        int parameterNumber = -1;
+        int modulationDestination = -1;
+        int transmitNumber = -1;
+        int trackIndex = -1;
+        bool automatable = false;
+        uint32_t flags = 0;
+        uint8_t extraFlags[3] = { 0, 0, 0 };
+        juce::var displayName;
+        juce::var secondaryText;
+        juce::var group;
+    };
+
+    struct ParameterUpdate
+    {
+        juce::Identifier id;
+        int32_t value = 0;
+        bool fromHost = false;
+    };
+
+    struct ThrottledCall
+    {
+        std::function<void()> callback;
+        int64_t intervalMs = 0;
+        int64_t lastCallTicks = 0;
+        bool called = false;
+    };
+
+    struct Range
+    {
+        int32_t minimum = 0;
+        int32_t maximum = 0;
+    };
+
+    /** One row of a device's parameter descriptor table, as registration reads it. */
+    struct DescriptorRow
+    {
+        int slot = -1;
+        int minimum = 0;
+        int maximum = 0;
+        int defaultValue = 0;
+        int transmitNumber = -1;
+        uint32_t flags = 0;
+        juce::String name;
+        juce::String group;
+    };
+
+    /** System time in 100-nanosecond ticks; replaceable for tests. */
+    using Clock = std::function<int64_t()>;
+
+    template <typename T, typename Obj> class Listener;
+
+    explicit MachineDataObject(int maxStringLength = 16);
+    ~MachineDataObject() override;
+
+    // Registration (constructor of the derived object, before the thread starts)
+    void addValue(const juce::Identifier& id, int32_t value);
+    void addStringValue(const juce::Identifier& id, const std::string& utf8);
+    void addRangedParameter(const juce::Identifier& id, int32_t value, Range range, int32_t parameterNumber,
+                            int32_t modulationDestination, int32_t transmitNumber, uint32_t flags);
+    void addParameter(const juce::Identifier& id, const DescriptorRow& row, int32_t parameterNumber, bool automatable,
+                      std::optional<int32_t> trackIndex, int32_t group);
+    void bindHostParameter(const juce::Identifier& id, MachineParameterIfc* parameter);
+    void setValueSteps(const juce::Identifier& id, int32_t offset, int32_t step);
+    void setExtraInfo(const juce::Identifier& id, const uint8_t flags[3], const juce::String& secondaryText);
+
+    // Queries
+    bool getValue(const juce::Identifier& id, int& out) const;
+    bool getNormalisedValue(const juce::Identifier& id, float& out) const;
+    bool getStringValue(const juce::Identifier& id, juce::String& out) const;
+    bool getStringValueUnlocked(const juce::Identifier& id, juce::String& out) const;
+    virtual bool getDefaultValue(const juce::Identifier& id, int& out) const;
+    virtual bool getNormalisedDefaultValue(const juce::Identifier& id, float& out) const;
+    virtual juce::Identifier getNoneId() const { return {}; }
+    bool getParameterNumber(const juce::Identifier& id, int& out) const;
+    bool hasParameterNumber(const juce::Identifier& id) const;
+    bool getModulationDestination(const juce::Identifier& id, int& out) const;
+    bool getParameterIndex(const juce::Identifier& id, int& out) const;
+    juce::String getDisplayName(const juce::Identifier& id) const;
+    juce::String getDisplayNameUnlocked(const juce::Identifier& id) const;
+    juce::String getSecondaryText(const juce::Identifier& id) const;
+    bool getExtraFlag(const juce::Identifier& id, int which) const;
+    int getGroup(const juce::Identifier& id) const;
+    std::vector<juce::Identifier> getAutomatableIds(int group) const;
+    juce::Identifier findIdByParameterNumber(int number) const;
+    juce::Identifier findIdByParameterNumber(int number, int trackIndex) const;
+    juce::Identifier findIdByModulationDestination(int destination) const;
+    int getStepIndex(const juce::Identifier& id, int value) const;
+    std::vector<juce::Identifier> getIds() const;
+    int getMaxStringLength() const { return maxStringLength; }
+
+    // Changes
+    bool setValueFromGui2(const juce::Identifier& id, int32_t value);
+    bool setValueFromGui2(const juce::Identifier& id, const juce::String& text);
+    bool setValueFromHost(const juce::Identifier& id, float normalisedValue);
+    bool setValueFromMachine(const juce::Identifier& id, int32_t value, bool notifyHost);
+    bool setStringValueFromMachine(const juce::Identifier& id, const std::string& deviceText);
+
+    void callThrottled(const std::string& key, std::function<void()> function, int64_t intervalMs);
+
+    ParameterGestures& getGestures() { return gestures; }
+    void setClock(Clock newClock);
+
+    void run() override;
+
+protected:
+    virtual void stringValueChanged(const juce::Identifier&, const juce::String&) {}
+    virtual void valueChanged(const juce::Identifier&, int32_t) {}
+    virtual bool transmitToMachine(const juce::Identifier& id, int32_t value) = 0;
+    virtual bool resendToMachine(const juce::Identifier&) { return false; }
+    virtual bool getDefaultValueUnlocked(const juce::Identifier& id, int& out) const;
+
+    mutable std::mutex mutex;
+
+private:
+    struct IdHash
+    {
+        size_t operator()(const juce::Identifier& id) const noexcept
+        {
+            return std::hash<const void*>()(id.getCharPointer().getAddress());
+        }
+    };
+    template <typename V> using IdMap = std::unordered_map<juce::Identifier, V, IdHash>;
+
+    /** Moves one queued update to the instrument; false when the thread was asked to exit. */
+    void sendUpdate(const ParameterUpdate& update);
+    /** Runs due throttled calls; returns the time-out until the next one, or -1 for none. */
+    int runDueThrottledCalls();
+    void enqueueFailed(const juce::Identifier& id);
+    std::optional<Range> getRangeUnlocked(const juce::Identifier& id) const;
+    const ParameterInfo* findInfoUnlocked(const juce::Identifier& id) const;
+    ParameterInfo& infoForRegistrationUnlocked(const juce::Identifier& id);
+    int64_t now() const;
+
+    std::vector<juce::Identifier> ids;
+    IdMap<ParameterInfo> parameterInfos;
+    IdMap<int32_t> minimumValues;
+    IdMap<int32_t> maximumValues;
+    // Registered values; the map itself is complete after registration, so the host path may store
+    // into an entry without the mutex. Values of identifiers that were never registered (set from
+    // the editor) live apart, under the mutex, so they never reshape this map.
+    IdMap<std::unique_ptr<std::atomic<int32_t>>> values;
+    IdMap<int32_t> unregisteredValues;
+    IdMap<juce::String> stringValues;
+    IdMap<juce::var> defaultValues;
+    std::unordered_map<int32_t, juce::Identifier> idsByParameterNumber;
+    IdMap<std::pair<int32_t, int32_t>> valueSteps;
+    std::unordered_map<std::string, ThrottledCall> throttledCalls;
+    const int maxStringLength;
+    IdMap<MachineParameterIfc*> hostParameters;
+    IdMap<int32_t> lastSentValues;
+    IdMap<juce::String> lastSentStrings;
+    ParameterGestures gestures;
+    moodycamel::ConcurrentQueue<ParameterUpdate> updateQueue;
+    Clock clock;
+
+    JUCE_DECLARE_NON_COPYABLE(MachineDataObject)
+};
