@@ -55,7 +55,8 @@ PanelHeadingLabel::PanelHeadingLabel (const juce::String& text) : juce::Label ("
 
 void PanelHeadingLabel::paint (juce::Graphics& g)
 {
-    g.fillAll (findColour (backgroundColourId));
+    g.setColour (findColour (backgroundColourId)); // stays current for the outline of a disabled editor
+    g.fillAll();
 
     if (! isBeingEdited())
     {

@@ -973,7 +973,9 @@ void LookAndFeelZandorix::positionComboBoxText (CustomComboBox& box, Label& labe
 
 void LookAndFeelZandorix::drawHouseLabel (Graphics& g, Label& label, Colour backgroundColour, Colour textColour)
 {
-    g.fillAll (backgroundColour);
+    // The background colour stays current: an edited, disabled label is outlined in it.
+    g.setColour (backgroundColour);
+    g.fillAll();
 
     if (! label.isBeingEdited())
     {
