@@ -47,7 +47,7 @@ int32_t laneDecode16Sse2(DmaCodecCall* call)
     auto* out = static_cast<uint8_t*>(call->destination);
     for (int f = 0; f < 8; ++f)
     {
-        alignas(16) uint32_t samples[16];
+        uint8_t* frame = out + 4 * f * channels;
         for (int h = 0; h < 2; ++h)
         {
             const uint8_t* half = in + 64 * f + 32 * h;
@@ -56,14 +56,14 @@ int32_t laneDecode16Sse2(DmaCodecCall* call)
             // highest lane first: its bit needs 7 - (kLanes - 1) shifts, each lower lane one more
             a = _mm_slli_epi64(a, 8 - kLanes);
             b = _mm_slli_epi64(b, 8 - kLanes);
+#pragma GCC unroll 16
             for (int k = kLanes - 1; k >= 0; --k)
             {
-                samples[2 * k + h] = gatherSample(a, b);
+                store32(frame + 4 * (2 * k + h), gatherSample(a, b));
                 a = _mm_slli_epi64(a, 1);
                 b = _mm_slli_epi64(b, 1);
             }
         }
-        std::memcpy(out + 4 * f * channels, samples, 4 * channels);
     }
     return count;
 }
@@ -82,7 +82,7 @@ int32_t laneDecode32Sse2(DmaCodecCall* call)
     const __m128i zero = _mm_setzero_si128();
     for (int f = 0; f < 4; ++f)
     {
-        alignas(16) uint32_t samples[32];
+        uint8_t* frame = out + 4 * f * channels;
         for (int h = 0; h < 2; ++h)
         {
             const uint8_t* half = in + 128 * f + 64 * h;
@@ -95,30 +95,76 @@ int32_t laneDecode32Sse2(DmaCodecCall* call)
             __m128i aHigh = _mm_packus_epi16(_mm_srli_epi16(u1, 8), _mm_srli_epi16(u0, 8));
             __m128i bLow = _mm_packus_epi16(zero, _mm_and_si128(u2, lowBytes));
             __m128i bHigh = _mm_packus_epi16(zero, _mm_srli_epi16(u2, 8));
+#pragma GCC unroll 8
             for (int k = 7; k >= 0; --k)
             {
                 if (k < kLanes)
-                    samples[2 * k + h] = gatherSample(aLow, bLow);
+                    store32(frame + 4 * (2 * k + h), gatherSample(aLow, bLow));
                 if (8 + k < kLanes)
-                    samples[2 * (8 + k) + h] = gatherSample(aHigh, bHigh);
+                    store32(frame + 4 * (2 * (8 + k) + h), gatherSample(aHigh, bHigh));
                 aLow = _mm_slli_epi64(aLow, 1);
                 bLow = _mm_slli_epi64(bLow, 1);
                 aHigh = _mm_slli_epi64(aHigh, 1);
                 bHigh = _mm_slli_epi64(bHigh, 1);
             }
         }
-        std::memcpy(out + 4 * f * channels, samples, 4 * channels);
     }
     return count;
 }
 
-/// One byte of every lane sample as eight 16-bit values: (sample >> shift) & 0xFF.
-inline __m128i sampleBytes(__m128i lanes0to3, __m128i lanes4to7, int shift)
+/// kCount consecutive samples (an even number up to 8) in two registers, zero-padded; nothing
+/// beyond them is read.
+template <int kCount>
+inline void loadSamples(const uint8_t* s, __m128i& low, __m128i& high)
+{
+    low = _mm_setzero_si128();
+    high = _mm_setzero_si128();
+    if (kCount >= 4)
+        low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    else if (kCount == 2)
+        low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+    if (kCount == 8)
+        high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+    else if (kCount == 6)
+        high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + 16));
+}
+
+/// Samples 0, 2, 4, 6 (four lanes of half A) and 1, 3, 5, 7 (half B) of eight loaded samples.
+inline void splitEvenOdd(__m128i low, __m128i high, __m128i& even, __m128i& odd)
+{
+    const __m128 l = _mm_castsi128_ps(low), h = _mm_castsi128_ps(high);
+    even = _mm_castps_si128(_mm_shuffle_ps(l, h, _MM_SHUFFLE(2, 0, 2, 0)));
+    odd = _mm_castps_si128(_mm_shuffle_ps(l, h, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+/// The lane samples of one frame: a0/b0 lanes 0..3 and a1/b1 lanes 4..7 of halves A and B.
+template <int kChannels, DmaLane4 kLane4, int kPair>
+inline void loadLanes(const uint8_t* s, uint32_t& carry, __m128i& a0, __m128i& a1, __m128i& b0, __m128i& b1)
+{
+    constexpr int first = kChannels < 8 ? kChannels : 8;
+    __m128i low, high;
+    loadSamples<first>(s, low, high);
+    splitEvenOdd(low, high, a0, b0);
+    if (kLane4 == DmaLane4::plain)
+    {
+        constexpr int rest = kChannels > 8 ? kChannels - 8 : 0;
+        loadSamples<rest>(s + 32, low, high);
+        splitEvenOdd(low, high, a1, b1);
+        return;
+    }
+    constexpr int evenChannel = kLane4 == DmaLane4::mirror ? 2 * kPair : 8;
+    a1 = _mm_cvtsi32_si128(int32_t(carry));
+    b1 = _mm_cvtsi32_si128(int32_t(load32(s + 4 * evenChannel)));
+    carry = load32(s + 4 * (evenChannel + 1));
+}
+
+/// One byte of every lane sample as eight 16-bit values: (sample >> kShift) & 0xFF.
+template <int kShift>
+inline __m128i sampleBytes(__m128i lanes0to3, __m128i lanes4to7)
 {
     const __m128i mask = _mm_set1_epi32(0xFF);
-    const __m128i count = _mm_cvtsi32_si128(shift);
-    return _mm_packs_epi32(_mm_and_si128(_mm_srl_epi32(lanes0to3, count), mask),
-                           _mm_and_si128(_mm_srl_epi32(lanes4to7, count), mask));
+    return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lanes0to3, kShift), mask),
+                           _mm_and_si128(_mm_srli_epi32(lanes4to7, kShift), mask));
 }
 
 template <int kChannels, DmaLayout kLayout, DmaLane4 kLane4 = DmaLane4::plain, int kPair = 0>
@@ -134,23 +180,15 @@ uint32_t laneEncodeSse2(DmaCodecCall* call)
     uint32_t carry = loadCarry(call);
     for (int f = 0; f < frames; ++f)
     {
-        LaneSamples lanes;
-        gatherLanes<kChannels, kLane4, kPair>(in + 4 * f * kChannels, carry, lanes);
-        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.a));
-        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.a + 4));
-        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.b));
-        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.b + 4));
-        // six groups in frame order: A byte 3, A byte 2, A byte 1, B byte 3, B byte 2, B byte 1
-        const __m128i a3 = sampleBytes(a0, a1, 24);
-        const __m128i a2 = sampleBytes(a0, a1, 16);
-        const __m128i a1b = sampleBytes(a0, a1, 8);
-        const __m128i b3 = sampleBytes(b0, b1, 24);
-        const __m128i b2 = sampleBytes(b0, b1, 16);
-        const __m128i b1b = sampleBytes(b0, b1, 8);
-        __m128i r0 = _mm_packus_epi16(a3, a2);
-        __m128i r1 = _mm_packus_epi16(a1b, b3);
-        __m128i r2 = _mm_packus_epi16(b2, b1b);
+        __m128i a0, a1, b0, b1;
+        loadLanes<kChannels, kLane4, kPair>(in + 4 * f * kChannels, carry, a0, a1, b0, b1);
+        // six groups in frame order: A byte 3, A byte 2, A byte 1, B byte 3, B byte 2, B byte 1;
+        // byte k of a group belongs to lane k
+        __m128i r0 = _mm_packus_epi16(sampleBytes<24>(a0, a1), sampleBytes<16>(a0, a1));
+        __m128i r1 = _mm_packus_epi16(sampleBytes<8>(a0, a1), sampleBytes<24>(b0, b1));
+        __m128i r2 = _mm_packus_epi16(sampleBytes<16>(b0, b1), sampleBytes<8>(b0, b1));
         uint64_t groups[6] = {};
+#pragma GCC unroll 8
         for (int r = 0; r < 8; ++r)
         {
             const uint32_t m0 = uint32_t(_mm_movemask_epi8(r0));
@@ -167,7 +205,9 @@ uint32_t laneEncodeSse2(DmaCodecCall* call)
             r1 = _mm_slli_epi32(r1, 1);
             r2 = _mm_slli_epi32(r2, 1);
         }
-        std::memcpy(out + encodedFrameOffset<kLayout>(f), groups, sizeof groups);
+        uint8_t* frame = out + encodedFrameOffset<kLayout>(f);
+        for (int g = 0; g < 6; ++g)
+            store64(frame + 8 * g, groups[g]);
     }
     if (kLane4 != DmaLane4::plain)
         storeCarry(call, carry);

@@ -71,7 +71,8 @@ struct LaneSamples
 };
 
 /// Fills the lanes of one frame from the host frame s and moves the carry on for the lane-4
-/// entries. kLanes is the number of lanes filled per half (lane 4 included for mirror/shifted).
+/// entries: lane 4 of half A takes the carry, lane 4 of half B the even channel of the repeated
+/// pair, and the pair's odd channel becomes the next carry.
 template <int kChannels, DmaLane4 kLane4, int kPair>
 inline void gatherLanes(const uint8_t* s, uint32_t& carry, LaneSamples& lanes)
 {
