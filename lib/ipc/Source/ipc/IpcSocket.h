@@ -51,6 +51,9 @@ public:
     bool sendMessage (const std::vector<uint8_t>& bytes) override { return sendMessage (bytes.data(), bytes.size()); }
     bool readMessage (std::vector<uint8_t>& out) override;
 
+    /** The descriptor, or -1 without a socket. */
+    int getRawHandle() const { return socket_ != nullptr ? socket_->getRawSocketHandle() : -1; }
+
 private:
     enum class ReadResult { complete, nothing, partial };
     ReadResult readExactly (void* dest, size_t n);

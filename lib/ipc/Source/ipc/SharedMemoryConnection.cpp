@@ -53,12 +53,13 @@ void SharedMemoryAudioConnection::start()
     std::condition_variable cv;
     bool started = false;
     thread_ = std::thread ([&, this] {
-        {
-            std::lock_guard<std::mutex> l (m);
-            started = true;
-        }
-        cv.notify_all();
-        run();
+        run ([&] {
+            {
+                std::lock_guard<std::mutex> l (m);
+                started = true;
+            }
+            cv.notify_all();
+        });
     });
     running_ = true;
     std::unique_lock<std::mutex> l (m);
@@ -85,7 +86,7 @@ void SharedMemoryAudioConnection::closeConnection()
     notifyDisconnected();
 }
 
-void SharedMemoryAudioConnection::run()
+void SharedMemoryAudioConnection::run (const std::function<void()>& running)
 {
     std::optional<ScopedThreadCharacteristics> characteristics;
     try
@@ -97,9 +98,11 @@ void SharedMemoryAudioConnection::run()
     }
 
     SharedMemoryAudioData* block = block_.load();
+    if (block != nullptr)
+        block->attached = 1;
+    running(); // from here on start() may return
     if (block == nullptr)
         return;
-    block->attached = 1;
 
     // Real-time loop: no allocation and no logging except on a time-out.
     for (;;)

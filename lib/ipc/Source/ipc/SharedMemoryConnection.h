@@ -7,6 +7,7 @@
 #include "ipc/SharedMemoryCommon.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -61,7 +62,7 @@ public:
     std::recursive_mutex& getLock() { return lock_; }
 
 private:
-    void run();
+    void run (const std::function<void()>& running);
 
     std::unique_ptr<User> user_;
     const int inputTimeoutMs_;

@@ -1,0 +1,100 @@
+#include "support/TestUtil.h"
+
+#include "zandorix/ZandorixLogger.h"
+
+#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <thread>
+#include <unistd.h>
+
+namespace tltest
+{
+class LogCapture::Sink : public spdlog::sinks::base_sink<std::mutex>
+{
+public:
+    std::vector<std::string> copy()
+    {
+        std::lock_guard<std::mutex> lock (mutex_);
+        return lines_;
+    }
+
+protected:
+    void sink_it_ (const spdlog::details::log_msg& msg) override { lines_.emplace_back (msg.payload.data(), msg.payload.size()); }
+    void flush_() override {}
+
+private:
+    std::vector<std::string> lines_;
+};
+
+LogCapture::LogCapture() : sink_ (std::make_shared<Sink>())
+{
+    auto logger = std::make_shared<spdlog::logger> ("zandorix_logger", sink_);
+    logger->set_level (spdlog::level::trace);
+    previous_ = Zandorix::ZandorixLogger::setLogger (logger);
+}
+
+LogCapture::~LogCapture() { Zandorix::ZandorixLogger::setLogger (previous_); }
+
+std::vector<std::string> LogCapture::lines() const { return sink_->copy(); }
+
+int LogCapture::count (const std::string& text) const
+{
+    int n = 0;
+    for (const auto& l : lines())
+        if (l.find (text) != std::string::npos)
+            ++n;
+    return n;
+}
+
+bool LogCapture::contains (const std::string& text) const { return count (text) > 0; }
+
+int findFreePortBlock (int count)
+{
+    static std::atomic<int> attempt { 0 };
+    for (int tries = 0; tries < 2000; ++tries)
+    {
+        const int n = attempt++;
+        const int base = 20000 + (int) (((unsigned) getpid() * 7919u + (unsigned) n * 104729u) % 38000u);
+        bool ok = true;
+        std::vector<std::unique_ptr<juce::StreamingSocket>> held;
+        for (int i = 0; i < count && ok; ++i)
+        {
+            auto s = std::make_unique<juce::StreamingSocket>();
+            ok = s->createListener (base + i, "127.0.0.1");
+            held.push_back (std::move (s));
+        }
+        if (ok)
+            return base;
+    }
+    return 0;
+}
+
+uint64_t uniqueUid()
+{
+    static std::atomic<uint32_t> n { 0 };
+    return 0x7A00000000000000ull | ((uint64_t) (uint32_t) getpid() << 16) | (uint64_t) (++n & 0xFFFF);
+}
+
+void pumpMessages (int ms)
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm != nullptr && mm->isThisTheMessageThread())
+        mm->runDispatchLoopUntil (ms);
+    else
+        std::this_thread::sleep_for (std::chrono::milliseconds (ms));
+}
+
+bool waitUntil (const std::function<bool()>& predicate, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    while (! predicate())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return predicate();
+        pumpMessages (1);
+    }
+    return true;
+}
+} // namespace tltest
