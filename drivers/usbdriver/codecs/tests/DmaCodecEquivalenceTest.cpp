@@ -28,6 +28,8 @@ DecodeResult decodeWith(SetKind set, int slot, const std::vector<uint8_t>& block
     std::memcpy(src.data(), block.data(), kDmaBlockBytes);
     GuardedBuffer dst(4 * size_t(kDmaDecoderSlots[slot].count), dstMisalign);
     DmaCodecCall call;
+    for (auto& word : call.scratch) // nobody may rely on the scratch words
+        word = 0xDEADBEEFBAADF00Dull * (srcMisalign + 1);
     call.source = src.data();
     call.destination = dst.data();
     const DmaCodecTableType& table = tableOf(set);
@@ -52,6 +54,8 @@ EncodeResult encodeWith(SetKind set, int slot, const std::vector<uint8_t>& host,
     std::memcpy(src.data(), host.data(), host.size());
     GuardedBuffer dst(kDmaInterruptEncodeBytes, dstMisalign);
     DmaCodecCall call;
+    for (auto& word : call.scratch)
+        word = 0xDEADBEEFBAADF00Dull * (dstMisalign + 1);
     call.source = src.data();
     call.destination = dst.data();
     call.carry = &carry;

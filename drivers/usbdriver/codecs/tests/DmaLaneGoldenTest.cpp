@@ -231,6 +231,35 @@ TEST_P(LaneGolden, ShiftedEncoderPutsHostChannelNineIntoTheNextFrame)
     EXPECT_EQ(carry, 0x100);
 }
 
+TEST_P(LaneGolden, TheCarryJoinsConsecutiveCallsOfTheLaneFourEntries)
+{
+    // slot, host channel sent late on lane 4 of half A
+    const struct
+    {
+        int slot;
+        int lateChannel;
+    } cases[] = {{12, 1}, {13, 3}, {14, 5}, {15, 7}, {16, 9}, {17, 9}};
+    for (const auto& c : cases)
+    {
+        const DmaEncoderSlotInfo& slot = kDmaEncoderSlots[c.slot];
+        SCOPED_TRACE(slot.name);
+        std::vector<uint32_t> first = hostFrames(slot), second = hostFrames(slot);
+        const uint32_t late = 0xC0FFEE00u;
+        first[size_t((slot.frames - 1) * slot.channels + c.lateChannel)] = late;
+        int32_t carry = 0; // stream start
+        const auto out1 = encode(c.slot, first, &carry);
+        for (int j = 0; j < 24; ++j)
+            ASSERT_EQ(out1[j] & 0x10, 0) << "device channel 8 of the first frame of a stream is 0";
+        EXPECT_EQ(uint32_t(carry), late);
+        const auto out2 = encode(c.slot, second, &carry);
+        uint32_t spelled = 0;
+        for (int j = 0; j < 24; ++j)
+            spelled = (spelled << 1) | ((out2[j] >> 4) & 1u);
+        EXPECT_EQ(spelled << 8, late);
+        EXPECT_EQ(carry, 0);
+    }
+}
+
 TEST_P(LaneGolden, SizeQueryReturnsTheRowCountAndNullPointersTouchNothing)
 {
     for (int slot = 0; slot < kDmaDecoderSlotCount; ++slot)
