@@ -34,6 +34,8 @@ private:
 constexpr std::uint32_t soundMagic = 0xBEEFBACE;
 constexpr std::uint32_t soundTrailer = 0xBACEF00C;
 constexpr std::uint32_t noSampleHash = 0xFFFFFFFF;
+constexpr std::uint16_t noDestination = 41;   // storage word 41 of a sound stands for no parameter
+constexpr std::uint16_t noFxDestination = 37; // as does word 37 of the effect record
 
 const char* const trackNames[numTracks] = { "BD 1", "SD 2", "RS 3", "CP 4", "BT 5", "LT 6",
                                             "MT 7", "HT 8", "CH 9", "OH 10", "CY 11", "CB 12" };
@@ -68,8 +70,9 @@ constexpr std::uint16_t sharedSoundWords[] = {
     0, 0, 16384, 16384, 32512, 0, 0, 16384,
     // amp: attack, hold, decay, overdrive, delay send, reverb send, pan, volume, accent
     0, 0, 32512, 0, 0, 0, 16384, 28160, 8192,
-    // LFO: speed, multiplier, fade, destination, waveform, start phase, trig mode, depth
-    28672, 1024, 16384, 0, 0, 0, 0, 16384,
+    // LFO: speed, multiplier, fade, destination (storage word 41, no parameter, in the high byte),
+    // waveform, start phase, trig mode, depth
+    28672, 1024, 16384, noDestination << 8, 0, 0, 0, 16384,
 };
 
 // The toms play one machine, tuned apart (storage words of the tune, decay and sweep parameters).
@@ -90,7 +93,7 @@ constexpr std::uint16_t fxWords[] = {
     0, 16384,                                           // distortion
     0,                                                  // unused
     24576, 512, 512, 0, 256, 0, 0, 16384,               // compressor
-    28672, 1024, 16384, 0, 0, 0, 0, 16384,              // LFO
+    28672, 1024, 16384, noFxDestination << 8, 0, 0, 0, 16384, // LFO
     0,
 };
 static_assert (sizeof (fxWords) / sizeof (fxWords[0]) == 38, "effect words 0 to 37");
@@ -104,15 +107,19 @@ void checkTrack (int track)
 void writeModulation (BigEndianWriter& w)
 {
     // velocity A to D: no depth; B and C point at the filter frequency and resonance (words 20, 21)
-    for (int dest : { 0, 20, 21, 0 })
+    for (int dest : { int (noDestination), 20, 21, int (noDestination) })
     {
         w.u8 (0);
         w.u8 (static_cast<std::uint32_t> (dest));
     }
-    // aftertouch A: depth 16 on the filter frequency
+    // aftertouch A: depth 16 on the filter frequency; B to D unused
     w.u8 (16);
     w.u8 (20);
-    w.fill (6, 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        w.u8 (0);
+        w.u8 (noDestination);
+    }
 }
 
 void writeNoSample (BigEndianWriter& w)
