@@ -21,7 +21,7 @@ inline __m128i planeGroup(const uint8_t* high)
     return _mm_set_epi64x(int64_t(__builtin_bswap64(load64(high))), 0);
 }
 
-/// Sixteen 16-bit words in reverse order: word i of the result is word 7 - i of v.
+/// Eight 16-bit words in reverse order: word i of the result is word 7 - i of v.
 inline __m128i reverseWords(__m128i v)
 {
     v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
