@@ -107,6 +107,21 @@ TEST (KorrimStorageDecoder, DecodesPaddedAndOlderRecords)
     EXPECT_FALSE (Korrim::decodeSound (future.data(), future.size(), sound));
     EXPECT_EQ (GetCapturedStdout(), "Not fully upgraded! (missing code?)\n");
 
+    // A sound whose framing words are wrong is refused.
+    auto badTrailer = deviceSound (3, 168);
+    badTrailer.u32 (164, 0xBACEF00D);
+    CaptureStdout();
+    EXPECT_FALSE (Korrim::decodeSound (badTrailer.data(), badTrailer.size(), sound));
+    auto badMagic = deviceSound (3, 168);
+    badMagic.u8 (0, 0);
+    EXPECT_FALSE (Korrim::decodeSound (badMagic.data(), badMagic.size(), sound));
+    auto badOld = deviceSound (2, 172);
+    badOld.u8 (171, 0);
+    EXPECT_FALSE (Korrim::decodeSound (badOld.data(), badOld.size(), sound));
+    EXPECT_EQ (GetCapturedStdout(), "ERROR! Sound record with a wrong magic or trailer\n"
+                                    "ERROR! Sound record with a wrong magic or trailer\n"
+                                    "Not fully upgraded! (missing code?)\n");
+
     // An effect record of another version never reaches the reader.
     DeviceBytes fxBytes (108);
     fxBytes.u32 (0, 1);

@@ -85,6 +85,8 @@ const fieldOp_t kitNameListingOps[] = { { 0, O::copy, 2048 } };
 const fieldOp_t sampleFsDirEntryOps[] = { { 0, O::swap32, 4 }, { 16, O::copy, 2 } };
 const layout_t sampleFsDirEntryLayout { "sample directory entry", 18, sampleFsDirEntryOps, countOf (sampleFsDirEntryOps) };
 const fieldOp_t sampleFsDirListingOps[] = { { 0, O::swap32, 2 }, { 8, O::nested, 512, &sampleFsDirEntryLayout } };
+const fieldOp_t sampleFsFileInfoOps[] = { { 0, O::swap32, 4 }, { 16, O::copy, 257 } };
+const fieldOp_t sampleWaveformInfoOps[] = { { 0, O::swap32, 4 }, { 16, O::copy, 720 } };
 } // namespace
 
 #define KORRIM_LAYOUT(var, name, type, ops) const layout_t var { name, sizeof (type), ops, countOf (ops) };
@@ -107,6 +109,8 @@ KORRIM_LAYOUT (soundPoolListingLayout, "sound pool listing", TlAsyncSoundPoolLis
 KORRIM_LAYOUT (soundBankListingLayout, "sound bank listing", TlAsyncSoundBankListing, soundBankListingOps)
 KORRIM_LAYOUT (kitNameListingLayout, "kit name listing", TlAsyncKitNameListing, kitNameListingOps)
 KORRIM_LAYOUT (sampleFsDirListingLayout, "sample directory listing", TlAsyncSampleFsDirListing, sampleFsDirListingOps)
+KORRIM_LAYOUT (sampleFsFileInfoLayout, "sample file name", TlAsyncSampleFsFileInfo, sampleFsFileInfoOps)
+KORRIM_LAYOUT (sampleWaveformInfoLayout, "sample waveform", TlAsyncSampleWaveformInfo, sampleWaveformInfoOps)
 #undef KORRIM_LAYOUT
 
 const layout_t* const* allLayouts (std::size_t& count)
@@ -115,7 +119,8 @@ const layout_t* const* allLayouts (std::size_t& count)
         &fxSetupLayout, &soundV0Layout, &soundV3Layout, &kitV0Layout, &kitV3Layout, &kitV4Layout, &kitV5Layout,
         &kitAssignBlockLayout, &perfParamLayout, &sceneLayout, &projectSettingsLayout, &projectGlobalsLayout,
         &kitSetupLayout, &soundSetupLayout, &listingEntryLayout, &soundPoolListingLayout, &soundBankListingLayout,
-        &kitNameListingLayout, &sampleFsDirListingLayout, &sampleFsDirEntryLayout,
+        &kitNameListingLayout, &sampleFsDirListingLayout, &sampleFsDirEntryLayout, &sampleFsFileInfoLayout,
+        &sampleWaveformInfoLayout,
     };
     count = sizeof (layouts) / sizeof (layouts[0]);
     return layouts;
@@ -227,6 +232,16 @@ TlAsyncKitNameListing* byteSwapKitNameListing (const TlAsyncKitNameListing* src,
 TlAsyncSampleFsDirListing* byteSwapSampleFsDirListing (const TlAsyncSampleFsDirListing* src, TlAsyncSampleFsDirListing* dst)
 {
     return convertRecord (sampleFsDirListingLayout, src, dst);
+}
+
+TlAsyncSampleFsFileInfo* byteSwapSampleFsFileInfo (const TlAsyncSampleFsFileInfo* src, TlAsyncSampleFsFileInfo* dst)
+{
+    return convertRecord (sampleFsFileInfoLayout, src, dst);
+}
+
+TlAsyncSampleWaveformInfo* byteSwapSampleWaveformInfo (const TlAsyncSampleWaveformInfo* src, TlAsyncSampleWaveformInfo* dst)
+{
+    return convertRecord (sampleWaveformInfoLayout, src, dst);
 }
 
 std::shared_ptr<kitStorageContainer_t> makeKitStorageContainer (const void* deviceBytes, std::size_t size)

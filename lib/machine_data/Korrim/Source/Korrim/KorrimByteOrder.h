@@ -68,6 +68,8 @@ extern const layout_t soundPoolListingLayout;
 extern const layout_t soundBankListingLayout;
 extern const layout_t kitNameListingLayout;
 extern const layout_t sampleFsDirListingLayout;
+extern const layout_t sampleFsFileInfoLayout;
+extern const layout_t sampleWaveformInfoLayout;
 } // namespace byteOrder
 
 void byteSwapUint16Array48 (const std::uint16_t* src, std::uint16_t* dst);
@@ -107,6 +109,9 @@ TlAsyncSoundBankListing* byteSwapSoundBankListing (const TlAsyncSoundBankListing
 TlAsyncKitNameListing* byteSwapKitNameListing (const TlAsyncKitNameListing* src, TlAsyncKitNameListing* dst);
 TlAsyncSampleFsDirListing* byteSwapSampleFsDirListing (const TlAsyncSampleFsDirListing* src,
                                                        TlAsyncSampleFsDirListing* dst);
+
+TlAsyncSampleFsFileInfo* byteSwapSampleFsFileInfo (const TlAsyncSampleFsFileInfo* src, TlAsyncSampleFsFileInfo* dst);
+TlAsyncSampleWaveformInfo* byteSwapSampleWaveformInfo (const TlAsyncSampleWaveformInfo* src, TlAsyncSampleWaveformInfo* dst);
 
 // Container builders: take the device bytes of a record (`size` of them; missing bytes at the end
 // count as zero, bytes beyond the container are ignored), read the big-endian version and convert

@@ -78,6 +78,13 @@ bool decodeSound (const void* bytes, std::size_t size, soundParams_t& sound)
     if (needed != 0 && ! longEnough (bytes, size, needed, "Sound"))
         return false;
     auto container = makeSoundStorageContainer (bytes, size);
+    // Older versions have their framing checked by the upgrade steps; check the newest one here.
+    const auto& s = container->v3;
+    if (s.version == 3 && (s.magic != soundMagic || s.trailer != soundTrailer))
+    {
+        printStorageLine ("ERROR! Sound record with a wrong magic or trailer");
+        return false;
+    }
     return Serializer::upgradeSound (container.get()) && Serializer::readSound (&sound, &container->v3);
 }
 

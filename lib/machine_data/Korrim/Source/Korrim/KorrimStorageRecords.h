@@ -354,6 +354,22 @@ struct TlAsyncSampleFsDirListing
     TlAsyncSampleFsDirEntry entries[512];
 };
 
+// The name of a sample file or directory entry.
+struct TlAsyncSampleFsFileInfo
+{
+    std::uint32_t header[4];
+    char name[256];
+    std::uint8_t trailingByte;
+};
+
+// A sample's waveform overview.
+struct TlAsyncSampleWaveformInfo
+{
+    std::uint32_t header[4];
+    std::uint8_t first[360];
+    std::uint8_t second[360];
+};
+
 #pragma pack(pop)
 
 static_assert (sizeof (sampleFileRecord_t) == 16, "record layout");
@@ -417,6 +433,8 @@ static_assert (sizeof (TlAsyncSoundPoolListing) == 3072, "listing layout");
 static_assert (sizeof (TlAsyncSoundBankListing) == 6144, "listing layout");
 static_assert (sizeof (TlAsyncKitNameListing) == 2048, "listing layout");
 static_assert (sizeof (TlAsyncSampleFsDirListing) == 9224, "listing layout");
+static_assert (sizeof (TlAsyncSampleFsFileInfo) == 273, "record layout");
+static_assert (sizeof (TlAsyncSampleWaveformInfo) == 736, "record layout");
 
 // Unpacked records in host memory, filled by the serializer. The caller allocates them zero-filled.
 
