@@ -1,0 +1,120 @@
+#include "DataPortRig.h"
+
+#include "support/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using dataport_e2e::DataPortRig;
+
+namespace
+{
+class BytesRequest : public TlAsyncDataWorker::AbstractReadRequest
+{
+public:
+    BytesRequest(uint8_t dt, int32_t arg) : AbstractReadRequest(dt, arg) {}
+    bool decode(const uint8_t* data, int length) override
+    {
+        if (length <= 0)
+            return false;
+        promise.set_value(std::vector<uint8_t>(data, data + length));
+        return true;
+    }
+    std::promise<std::vector<uint8_t>> promise;
+};
+
+std::vector<uint8_t> pattern(size_t n)
+{
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = static_cast<uint8_t>((i * 131) >> 4);
+    return v;
+}
+
+struct NotificationLog : TlAsyncDataWorker::Listener
+{
+    std::mutex lock;
+    std::vector<std::tuple<int, int, int, int, int>> got;
+    void onTlAsyncNotification(uint8_t dt, uint16_t arg, std::shared_ptr<TlAsyncParamData> d) override
+    {
+        std::lock_guard<std::mutex> l(lock);
+        got.emplace_back(dt, arg, d->index, d->parameter, d->value);
+    }
+    size_t size()
+    {
+        std::lock_guard<std::mutex> l(lock);
+        return got.size();
+    }
+};
+}  // namespace
+
+TEST(DataPortEndToEnd, ReadsWritesAndNotificationsCrossTheFakeEngine)
+{
+    DataPortRig rig;
+    ASSERT_TRUE(rig.open());
+    rig.startThreads();
+
+    // A long record, answered compressed in chunks of at most 995 bytes.
+    const auto image = pattern(64 * 1024);
+    rig.instrument.setObject(27, 0, image);
+    rig.instrument.setCompressResponses(true);
+    auto request = std::make_shared<BytesRequest>(27, 0);
+    auto answer = request->promise.get_future();
+    rig.worker->queueReadRequest(std::move(request));
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(answer.get(), image);
+
+    // A record write on channel 1 arrives whole (compressed on the way).
+    const auto record = pattern(3000);
+    const uint32_t seq = rig.worker->getIoProcessor().nextSeqNr();
+    ASSERT_TRUE(rig.worker->getIoProcessor().getChannel1().getTransmitter().doTransactionOfBytes(
+        seq, 0x10, 6, 4, record.data(), static_cast<int>(record.size())));
+    ASSERT_TRUE(tltest::waitUntil([&] { return rig.instrument.hasObject(6, 4); }, 5000));
+    EXPECT_EQ(rig.instrument.object(6, 4), record);
+    const auto writes = rig.instrument.receivedWithCommand(0x10);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_TRUE(writes[0].compressed);
+    EXPECT_EQ(writes[0].seqNr, seq);
+
+    // A knob turned on the instrument.
+    NotificationLog notes;
+    rig.worker->addListener(&notes);
+    rig.instrument.emitNotification(5, 3, 3, 17, 0x1234);
+    ASSERT_TRUE(tltest::waitUntil([&] { return notes.size() == 1; }, 5000));
+    EXPECT_EQ(notes.got[0], std::make_tuple(5, 3, 3, 17, 0x1234));
+    rig.worker->removeListener(&notes);
+    EXPECT_TRUE(rig.instrument.protocolErrors().empty());
+}
+
+TEST(DataPortEndToEnd, ThreeHundredRealtimeChangesAreMergedIntoTwoWrites)
+{
+    tltest::LogCapture log;
+    DataPortRig rig;
+    ASSERT_TRUE(rig.open());
+    // Queued before the IO thread runs its first cycle.
+    for (int i = 1; i <= 300; ++i)
+        ASSERT_TRUE(rig.worker->getIoProcessor().queueControllerValue(5, 2, {2, 40, static_cast<int16_t>(i)}));
+    // Another track's change to the same parameter is a change of its own.
+    ASSERT_TRUE(rig.worker->getIoProcessor().queueControllerValue(5, 7, {7, 40, -5}));
+    rig.startThreads();
+
+    ASSERT_TRUE(tltest::waitUntil([&] { return rig.instrument.receivedWithCommand(0x10).size() >= 3; }, 5000));
+    tltest::pumpMessages(50);
+    const auto writes = rig.instrument.receivedWithCommand(0x10);
+    ASSERT_EQ(writes.size(), 3u);
+    auto value = [](const TlSim::PortTransaction& t) {
+        return static_cast<int16_t>((t.payload[4] << 8) | t.payload[5]);
+    };
+    EXPECT_EQ(writes[0].channelByte, 0xE0);
+    EXPECT_EQ(writes[0].dataType, 5);
+    EXPECT_EQ(writes[0].argument, 2);
+    EXPECT_EQ(value(writes[0]), 201);
+    EXPECT_EQ(value(writes[1]), 300);
+    EXPECT_EQ(writes[1].argument, 2);
+    EXPECT_EQ(writes[2].argument, 7);
+    EXPECT_EQ(value(writes[2]), -5);
+    EXPECT_EQ(writes[1].seqNr, writes[0].seqNr + 1);
+    EXPECT_TRUE(log.contains("Merged automation! (200 discarded values)"));
+    EXPECT_TRUE(log.contains("Merged automation! (98 discarded values)"));
+}
