@@ -15,21 +15,32 @@
 #include <string>
 #include <unistd.h>
 
-namespace
-{
+// With external linkage: the optimiser must not assume it knows every class derived from Base.
+struct Base;
+void callPure(Base* b);
+
 struct Base
 {
-    Base() { callPure(); }
+    Base() { callPure(this); }
     virtual ~Base() = default;
     virtual void pure() = 0;
-    void callPure() { pure(); }
 };
+
+// Out of line and opaque to the optimiser, so the call really goes through the vtable of the
+// object under construction.
+__attribute__((noinline)) void callPure(Base* b)
+{
+    asm volatile("" : "+r"(b) : : "memory");
+    b->pure();
+}
 
 struct Derived : Base
 {
     void pure() override {}
 };
 
+namespace
+{
 int crash(const std::string& kind)
 {
     CrashHandler handler;
@@ -38,7 +49,7 @@ int crash(const std::string& kind)
     else if (kind == "abort")
         std::abort();
     else if (kind == "purecall")
-        Derived d;
+        delete new Derived;
     return 0;
 }
 } // namespace

@@ -103,8 +103,9 @@ void ZandorixLogger::createLogger(const std::wstring& folder, const std::string&
 {
     const std::filesystem::path folderPath = toPath(folder);
     std::error_code ec;
-    if (folder.empty() || ! (std::filesystem::is_directory(folderPath, ec) || std::filesystem::create_directories(folderPath, ec))
-        || ! std::filesystem::is_directory(folderPath, ec))
+    if (! folder.empty() && ! std::filesystem::is_directory(folderPath, ec))
+        std::filesystem::create_directories(folderPath, ec); // may lose a race with another process: fine
+    if (folder.empty() || ! std::filesystem::is_directory(folderPath, ec))
     {
         createStdoutLogger();
         TL_LOG_ERROR("Failed to create logging folder for Zandorix Tandemlink. Logging to stdout instead.");
