@@ -82,8 +82,8 @@ public:
             EditorConnection c;
             c.socket = std::make_unique<IpcSocket> (std::move (s));
             IpcSocket* raw = c.socket.get();
-            if (which != 1) // the audio socket carries nothing
-                c.reader = std::thread ([this, raw, which] { readLoop (raw, which); });
+            // The audio socket carries nothing, but reading it notices when the editor closes it.
+            c.reader = std::thread ([this, raw, which] { readLoop (raw, which); });
             std::lock_guard<std::mutex> l (lock_);
             connections_[which].push_back (std::move (c));
         }

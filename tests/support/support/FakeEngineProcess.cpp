@@ -1,0 +1,122 @@
+#include "support/FakeEngineProcess.h"
+
+#include <chrono>
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tltest
+{
+FakeEngineProcess::FakeEngineProcess (std::string executable, std::vector<std::string> args)
+    : executable_ (std::move (executable)), args_ (std::move (args))
+{
+}
+
+FakeEngineProcess::~FakeEngineProcess() { terminate(); }
+
+bool FakeEngineProcess::start (int timeoutMs)
+{
+    terminate();
+    int in[2], out[2];
+    if (::pipe (in) != 0)
+        return false;
+    if (::pipe (out) != 0)
+    {
+        ::close (in[0]);
+        ::close (in[1]);
+        return false;
+    }
+    std::vector<char*> argv;
+    argv.push_back (executable_.data());
+    for (auto& a : args_)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        ::dup2 (in[0], STDIN_FILENO);
+        ::dup2 (out[1], STDOUT_FILENO);
+        ::close (in[0]);
+        ::close (in[1]);
+        ::close (out[0]);
+        ::close (out[1]);
+        ::execv (executable_.c_str(), argv.data());
+        ::_exit (127);
+    }
+    ::close (in[0]);
+    ::close (out[1]);
+    if (pid < 0)
+    {
+        ::close (in[1]);
+        ::close (out[0]);
+        return false;
+    }
+    pid_ = pid;
+    stdinFd_ = in[1];
+    stdoutFd_ = out[0];
+
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        pollfd p { stdoutFd_, POLLIN, 0 };
+        if (::poll (&p, 1, 10) <= 0)
+            continue;
+        char c = 0;
+        if (::read (stdoutFd_, &c, 1) <= 0)
+            break;
+        if (c == '\n')
+        {
+            if (line == "READY")
+                return true;
+            line.clear();
+        }
+        else
+            line += c;
+    }
+    terminate();
+    return false;
+}
+
+bool FakeEngineProcess::send (const std::string& command)
+{
+    if (stdinFd_ < 0)
+        return false;
+    const std::string l = command + "\n";
+    return ::write (stdinFd_, l.data(), l.size()) == (ssize_t) l.size();
+}
+
+int FakeEngineProcess::terminate (int timeoutMs)
+{
+    int status = -1;
+    if (pid_ > 0)
+    {
+        ::kill (pid_, SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+        bool ended = false;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (::waitpid (pid_, &status, WNOHANG) == pid_)
+            {
+                ended = true;
+                break;
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+        if (! ended)
+        {
+            ::kill (pid_, SIGKILL);
+            ::waitpid (pid_, &status, 0);
+        }
+        pid_ = -1;
+    }
+    if (stdinFd_ >= 0)
+        ::close (stdinFd_);
+    if (stdoutFd_ >= 0)
+        ::close (stdoutFd_);
+    stdinFd_ = stdoutFd_ = -1;
+    return status;
+}
+} // namespace tltest

@@ -1,0 +1,34 @@
+#pragma once
+// Runs tl_fake_engine as a child process: waits for its "READY", sends it commands, and ends it
+// (also when the test fails) in its destructor.
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace tltest
+{
+class FakeEngineProcess
+{
+public:
+    FakeEngineProcess (std::string executable, std::vector<std::string> args);
+    ~FakeEngineProcess();
+    FakeEngineProcess (const FakeEngineProcess&) = delete;
+    FakeEngineProcess& operator= (const FakeEngineProcess&) = delete;
+
+    /** Starts the process and waits for its "READY" line. */
+    bool start (int timeoutMs = 5000);
+    /** One command line on its standard input ("attach", "detach", "quit"). */
+    bool send (const std::string& command);
+    /** SIGTERM, then SIGKILL if it has not ended within timeoutMs; returns its exit status. */
+    int terminate (int timeoutMs = 3000);
+    bool isRunning() const { return pid_ > 0; }
+
+private:
+    std::string executable_;
+    std::vector<std::string> args_;
+    pid_t pid_ = -1;
+    int stdinFd_ = -1;
+    int stdoutFd_ = -1;
+};
+} // namespace tltest
