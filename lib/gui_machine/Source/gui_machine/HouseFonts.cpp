@@ -1,6 +1,7 @@
 #include "gui_machine/HouseFonts.h"
 
 #include "gui_machine/Icons.h"
+#include "zandorix/ZandorixLogger.h"
 
 const HouseFace houseFaces[6] = {
     { "Grotesk Text 55", "Roboto-Regular.ttf" },
@@ -48,6 +49,8 @@ struct HouseTypefaces
             }
             if (faces[i] == nullptr)
             {
+                TL_LOG_WARN ("font file {} for \"{}\" not found; using the system sans-serif face",
+                             houseFaces[i].fileName, houseFaces[i].typefaceName);
                 allPresent = false;
                 faces[i] = systemSans();
             }
@@ -148,6 +151,8 @@ juce::Font getFontAwesome (float height)
 {
     static juce::Font cached = [] {
         auto face = loadFontFile (juce::File (fontAwesomeFile));
+        if (face == nullptr)
+            TL_LOG_WARN ("icon font {} not found; icon glyphs will be missing", fontAwesomeFile);
         return face != nullptr ? juce::Font (face) : juce::Font (systemSans());
     }();
     return cachedAtHeight (cached, height);

@@ -9,6 +9,14 @@ juce::Font pointFont (const char* typefaceName, float pointHeight)
     return juce::Font (typefaceName, pointHeight, juce::Font::plain).withPointHeight (pointHeight);
 }
 
+/** Fills the parent, or the main display's user area while there is no parent. Without any display
+    (a headless process) there is no area to fill and the bounds stay empty for the owner to set. */
+void setInitialBounds (juce::Component& c)
+{
+    if (c.getParentComponent() != nullptr || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        c.setBoundsInset ({});
+}
+
 void paintHouseLabel (juce::Label& label, juce::Graphics& g, juce::Colour background, int textColourId)
 {
     if (auto* lf = LookAndFeelZandorix::from (label))
@@ -24,7 +32,7 @@ SmallLabel::SmallLabel (const juce::String& text)
     setBufferedToImage (false);
     setOpaque (false);
     setText (text, juce::dontSendNotification);
-    setBoundsInset ({});
+    setInitialBounds (*this);
 }
 
 void SmallLabel::paint (juce::Graphics& g)
@@ -39,7 +47,7 @@ LargeLabel::LargeLabel (const juce::String& text)
     setMinimumHorizontalScale (1.0f);
     setBorderSize ({});
     setText (text, juce::dontSendNotification);
-    setBoundsInset ({});
+    setInitialBounds (*this);
 }
 
 void LargeLabel::paint (juce::Graphics& g)
