@@ -295,13 +295,11 @@ void AsyncIoProcessor::sendRealtimeBatch(int& attemptsLeft)
 
 void AsyncIoProcessor::run()
 {
-    running = true;
     while (!threadShouldExit())
     {
         runCycle();
         wait(1);
     }
-    running = false;
 }
 
 //==============================================================================

@@ -141,5 +141,4 @@ private:
 
     Listener* listener;
     std::function<void()> retryPause;
-    std::atomic<bool> running{false};
 };
