@@ -22,7 +22,10 @@ juce::File saveImageAsPng(juce::Component& component, const juce::File& folder, 
         component.paintEntireComponent(g, true);
     }
 
-    const juce::File target = folder.getNonexistentChildFile(fileName, ".png", true);
+    // An existing snapshot is kept: the new one is "<name> (2).png", "<name> (3).png", ...
+    juce::File target = folder.getChildFile(fileName + ".png");
+    for (int number = 2; target.exists(); ++number)
+        target = folder.getChildFile(fileName + " (" + juce::String(number) + ").png");
     folder.createDirectory();
     juce::FileOutputStream stream(target, 16384);
     if (! stream.openedOk())
