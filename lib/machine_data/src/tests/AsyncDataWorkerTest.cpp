@@ -463,3 +463,36 @@ TEST(TlAsyncDataWorker, ThreadsServeARequestEndToEnd)
     ASSERT_EQ(fut.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(fut.get(), std::vector<uint8_t>(6144, 0x3C));
 }
+
+TEST(TlAsyncDataWorker, MalformedAnswersAreRefusedAndTheRequestIsAskedAgain)
+{
+    const struct
+    {
+        TlSim::ReadFault fault;
+        const char* logLine;
+    } cases[] = {
+        {TlSim::ReadFault::badChecksum, "CRC mismatch of complete transaction data! Aborting"},
+        {TlSim::ReadFault::badOffset, "Long transaction offset mismatch! (at offset 996). Aborting..."},
+        {TlSim::ReadFault::badVersion, "Wrong protocol version: 3"},
+    };
+    const std::vector<uint8_t> record(2695, 0x5A);
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        Fixture f;
+        f.loop.instrument.setObject(13, 0, record);
+        f.loop.instrument.queueReadFault(c.fault);
+        auto r = f.request(13);
+        auto fut = r->promise.get_future();
+        f.at(0);
+        f.cycle();
+        f.cycle();
+        EXPECT_GE(log.count(c.logLine), 1u) << c.logLine;
+        EXPECT_FALSE(isReady(fut)) << c.logLine;
+        f.at(30'000);
+        f.cycle();
+        f.cycle();
+        ASSERT_TRUE(isReady(fut)) << c.logLine;
+        EXPECT_EQ(fut.get(), record) << c.logLine;
+    }
+}

@@ -36,13 +36,13 @@ bool inCharacterSet(int b)
 
 TEST(DeviceString, BuildsItsTablesOnceWithOneLogLine)
 {
-    // Runs first in this executable (gtest keeps declaration order within a file, and this file
-    // is the only user of the converter here).
+    // The first conversion of the process: each test runs in a process of its own under CTest, and
+    // this is the first test of the only file here that converts.
     LogCapture log;
     DeviceString::toDevice("A");
     DeviceString::fromDevice("B");
     DeviceString::toDevice("C");
-    EXPECT_LE(log.count("Building character encoding conversion maps"), 1u);
+    EXPECT_EQ(log.count("Building character encoding conversion maps"), 1u);
 }
 
 TEST(DeviceString, EveryByteOfTheCharacterSetMapsToItselfBothWays)
