@@ -3,6 +3,7 @@
 //   tl_fake_engine masterPort=P slavePort=B uid=0x<hex> [productId=8] [protocol=112] [hello=2]
 //                  [frames=128] [latency=300] [audioClients=0]
 //
+// Every frame an editor sends on its data connection is sent back to it unchanged.
 // Prints "READY" once it listens. Reads commands from standard input, one per line:
 // "attach", "detach", "quit". Ends on "quit", at the end of its input, or on SIGTERM, removing
 // its shared memory.
@@ -72,10 +73,14 @@ int main (int argc, char** argv)
     std::fflush (stdout);
 
     std::string line;
+    size_t echoed = 0;
     while (! gQuit)
     {
+        const auto frames = slave.framesFromEditor();
+        for (; echoed < frames.size(); ++echoed)
+            slave.deliverToEditor (frames[echoed]);
         pollfd p { STDIN_FILENO, POLLIN, 0 };
-        if (::poll (&p, 1, 10) <= 0)
+        if (::poll (&p, 1, 2) <= 0)
             continue;
         char c = 0;
         const ssize_t n = ::read (STDIN_FILENO, &c, 1);
