@@ -109,15 +109,26 @@ const InterpolationKernel& kernel()
     return table;
 }
 
-inline float dot36 (const float* a, const float* b) noexcept
+// Both dot products of a kernel row pair with the window, four taps at a time (9 steps per row).
+typedef float Float4 __attribute__ ((vector_size (16)));
+
+inline void dot36Pair (const float* a, const float* b, const float* w, double& outA, double& outB) noexcept
 {
-    float acc[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+    Float4 accA = { 0.0f, 0.0f, 0.0f, 0.0f };
+    Float4 accB = accA;
 
     for (int i = 0; i < ResamplingStream::paddedTaps; i += 4)
-        for (int l = 0; l < 4; ++l)
-            acc[l] += a[i + l] * b[i + l];
+    {
+        Float4 va, vb, vw;
+        std::memcpy (&va, a + i, sizeof (Float4));
+        std::memcpy (&vb, b + i, sizeof (Float4));
+        std::memcpy (&vw, w + i, sizeof (Float4));
+        accA += va * vw;
+        accB += vb * vw;
+    }
 
-    return (acc[0] + acc[2]) + (acc[1] + acc[3]);
+    outA = (double) ((accA[0] + accA[2]) + (accA[1] + accA[3]));
+    outB = (double) ((accB[0] + accB[2]) + (accB[1] + accB[3]));
 }
 
 inline ResamplingStream::Position makePosition (double v) noexcept
@@ -401,12 +412,17 @@ void ResamplingStream::interpolate (float* destination, int channel, int n, Posi
     {
         const int64_t first = integer - 16;
 
-        if (first >= 0)
+        const int64_t begin = first & mask;
+
+        if (first >= 0 && begin + paddedTaps <= (int64_t) size)
         {
-            const int64_t begin = first & mask;
-            const int64_t head = std::min<int64_t> (numTaps, size - begin);
-            std::memcpy (window, src + begin, sizeof (float) * (size_t) head);
-            std::memcpy (window + head, src, sizeof (float) * (size_t) (numTaps - head));
+            std::memcpy (window, src + begin, sizeof (float) * paddedTaps);
+            window[33] = window[34] = window[35] = 0.0f;
+        }
+        else if (first >= 0)
+        {
+            for (int j = 0; j < numTaps; ++j)
+                window[j] = src[(first + j) & mask];
         }
         else
         {
@@ -419,8 +435,8 @@ void ResamplingStream::interpolate (float* destination, int channel, int n, Posi
         int p = (int) phase;
         p = std::clamp (p, 0, numPhases - 1);
         const double f = phase - p;
-        const double a = dot36 (k.phase[p].taps, window);
-        const double b = dot36 (k.next[p].taps, window);
+        double a, b;
+        dot36Pair (k.phase[p].taps, k.next[p].taps, window, a, b);
         destination[i] = (float) (((1.0 - f) * outputScale * a + f * outputScale * b) * gain);
 
         const double u = std::floor (fraction + stepSize);
