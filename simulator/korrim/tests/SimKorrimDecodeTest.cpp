@@ -35,20 +35,20 @@ void expectDefaultSound (const Korrim::soundParams_t& sound, int track, std::uin
     std::memset (&expected, 0, sizeof expected);
     Korrim::initDefaultTrackSound (&expected, track, Korrim::trackDefaultMachineType[static_cast<std::size_t> (track)]);
     SCOPED_TRACE ("track " + std::to_string (track));
-    EXPECT_EQ (sound.machineType, expected.machineType);
+    EXPECT_EQ (+sound.machineType, expected.machineType);
     for (int s = 0; s < Korrim::numParamSlots; ++s)
-        EXPECT_EQ (sound.params[s], expected.params[s]) << "slot " << s;
-    EXPECT_EQ (sound.velocityVolMode, expected.velocityVolMode);
-    EXPECT_EQ (sound.chromaticEnableMask, expected.chromaticEnableMask);
-    EXPECT_EQ (sound.legacyFxSend, legacyFxSend);
-    EXPECT_EQ (sound.envResetMask, envReset);
+        EXPECT_EQ (+sound.params[s], expected.params[s]) << "slot " << s;
+    EXPECT_EQ (+sound.velocityVolMode, expected.velocityVolMode);
+    EXPECT_EQ (+sound.chromaticEnableMask, expected.chromaticEnableMask);
+    EXPECT_EQ (+sound.legacyFxSend, legacyFxSend);
+    EXPECT_EQ (+sound.envResetMask, envReset);
     EXPECT_EQ (std::memcmp (&sound.sampleFile, &expected.sampleFile, sizeof expected.sampleFile), 0);
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_EQ (sound.velocityMod[i].depth, expected.velocityMod[i].depth);
-        EXPECT_EQ (sound.velocityMod[i].destination, expected.velocityMod[i].destination);
-        EXPECT_EQ (sound.aftertouchMod[i].depth, expected.aftertouchMod[i].depth);
-        EXPECT_EQ (sound.aftertouchMod[i].destination, expected.aftertouchMod[i].destination);
+        EXPECT_EQ (+sound.velocityMod[i].depth, expected.velocityMod[i].depth);
+        EXPECT_EQ (+sound.velocityMod[i].destination, expected.velocityMod[i].destination);
+        EXPECT_EQ (+sound.aftertouchMod[i].depth, expected.aftertouchMod[i].depth);
+        EXPECT_EQ (+sound.aftertouchMod[i].destination, expected.aftertouchMod[i].destination);
     }
 }
 
@@ -57,17 +57,17 @@ TEST (SimKorrimDecode, DefaultKitMatchesTheEditorsDefaults)
     const SimKorrim::ObjectStore store;
     const auto kit = decodeKit (store.read (SimKorrim::kitRecord));
     EXPECT_STREQ (kit->name, "NEW KIT");
-    EXPECT_EQ (kit->activeScene, -1);
-    EXPECT_EQ (kit->quickPerfSelection, 1);
+    EXPECT_EQ (+kit->activeScene, -1);
+    EXPECT_EQ (+kit->quickPerfSelection, 1);
     for (int t = 0; t < 12; ++t)
         expectDefaultSound (kit->sounds[t], t, 0, 0);
 
     Korrim::fxParams_t fx;
     Korrim::setFxParamsToDefaults (&fx);
     for (int s = 0; s < Korrim::numParamSlots; ++s)
-        EXPECT_EQ (kit->fxParams.params[s], fx.params[s]) << "effect slot " << s;
+        EXPECT_EQ (+kit->fxParams.params[s], fx.params[s]) << "effect slot " << s;
     for (const auto& e : kit->perfEntries)
-        EXPECT_EQ (e.track, 0xFF);
+        EXPECT_EQ (+e.track, 0xFF);
 }
 
 TEST (SimKorrimDecode, OlderKitsUpgradeToTheSameSounds)
@@ -111,28 +111,28 @@ TEST (SimKorrimDecode, EveryRecordDecodesWithoutComplaint)
     EXPECT_TRUE (Korrim::decodePerformanceEntries (perf.data(), perf.size(), entries));
     EXPECT_EQ (GetCapturedStdout(), "");
 
-    EXPECT_EQ (settings.tempo, 14400);
-    EXPECT_EQ (settings.fixedVelocity, 100);
-    EXPECT_EQ (settings.sampleSlots[0].words[1], 0x12345678u);
-    EXPECT_EQ (settings.sampleSlots[1].words[0], 0xFFFFFFFFu);
-    EXPECT_EQ (globals.clickNumerator, 3);
-    EXPECT_EQ (globals.midiAutoChannel, 8);
-    EXPECT_EQ (globals.midiProgramChangeRxChannel, -1);
-    EXPECT_EQ (globals.midiPerfChannel, 7);
-    EXPECT_EQ (globals.midiMuteOutputConf, 1);
-    EXPECT_EQ (globals.stepRecordMode, 0);
-    EXPECT_EQ (globals.auto_trk_switch, 1);
+    EXPECT_EQ (+settings.tempo, 14400);
+    EXPECT_EQ (+settings.fixedVelocity, 100);
+    EXPECT_EQ (+settings.sampleSlots[0].words[1], 0x12345678u);
+    EXPECT_EQ (+settings.sampleSlots[1].words[0], 0xFFFFFFFFu);
+    EXPECT_EQ (+globals.clickNumerator, 3);
+    EXPECT_EQ (+globals.midiAutoChannel, 8);
+    EXPECT_EQ (+globals.midiProgramChangeRxChannel, -1);
+    EXPECT_EQ (+globals.midiPerfChannel, 7);
+    EXPECT_EQ (+globals.midiMuteOutputConf, 1);
+    EXPECT_EQ (+globals.stepRecordMode, 0);
+    EXPECT_EQ (+globals.auto_trk_switch, 1);
     EXPECT_STREQ (globals.name, "GLOBAL SLOT");
     for (int i = 0; i < 13; ++i)
-        EXPECT_EQ (globals.midiChannel[i], i);
-    EXPECT_EQ (fx.params[9], 5888);
+        EXPECT_EQ (+globals.midiChannel[i], i);
+    EXPECT_EQ (+fx.params[9], 5888);
 
     const auto dirBytes = store.read (SimKorrim::sampleFsDirListing);
     Korrim::TlAsyncSampleFsDirListing wire, dir;
     std::memcpy (&wire, dirBytes.data(), sizeof wire);
     Korrim::byteSwapSampleFsDirListing (&wire, &dir);
     EXPECT_EQ (Korrim::sampleFsDirEntryCount (dir), 2);
-    EXPECT_EQ (dir.entries[1].words[1], 0x12345678u);
+    EXPECT_EQ (+dir.entries[1].words[1], 0x12345678u);
 }
 
 } // namespace

@@ -35,7 +35,7 @@ TEST (KorrimByteOrder, EveryLayoutCoversItsRecordOnce)
         for (std::size_t i = 0; i < layout.numOps; ++i)
         {
             const auto& op = layout.ops[i];
-            EXPECT_EQ (op.offset, end) << "field " << i;
+            EXPECT_EQ (+op.offset, end) << "field " << i;
             std::size_t width = 0;
             switch (op.op)
             {
@@ -71,8 +71,8 @@ TEST (KorrimByteOrder, Uint16Array48)
     for (int i = 0; i < 48; ++i)
         src[i] = static_cast<std::uint16_t> (0x0102 + i * 0x0101);
     Korrim::byteSwapUint16Array48 (src, dst);
-    EXPECT_EQ (dst[0], 0x0201);
-    EXPECT_EQ (dst[47], static_cast<std::uint16_t> (((0x0102 + 47 * 0x0101) >> 8) | ((0x0102 + 47 * 0x0101) << 8)));
+    EXPECT_EQ (+dst[0], 0x0201);
+    EXPECT_EQ (+dst[47], static_cast<std::uint16_t> (((0x0102 + 47 * 0x0101) >> 8) | ((0x0102 + 47 * 0x0101) << 8)));
 }
 
 // A version-3 sound as the instrument sends it.
@@ -93,24 +93,24 @@ TEST (KorrimByteOrder, SoundVersion3FixtureBothWays)
     const auto device = soundV3Fixture();
     const auto container = Korrim::makeSoundStorageContainer (device.data(), device.size());
     const auto& s = container->v3;
-    EXPECT_EQ (s.magic, Korrim::soundMagic);
-    EXPECT_EQ (s.version, 3u);
-    EXPECT_EQ (s.tags, 0x105u);
+    EXPECT_EQ (+s.magic, Korrim::soundMagic);
+    EXPECT_EQ (+s.version, 3u);
+    EXPECT_EQ (+s.tags, 0x105u);
     EXPECT_STREQ (s.name, "SNARE");
-    EXPECT_EQ (s.params[0], 0x1234);
-    EXPECT_EQ (s.params[10], 0x0100);
-    EXPECT_EQ (s.params[47], 0xBEEF);
-    EXPECT_EQ (s.setupParameters.machineType, 2);
-    EXPECT_EQ (s.setupParameters.envResetMask, 1);
-    EXPECT_EQ (s.reserved[0], 0xA1);
-    EXPECT_EQ (s.sampleFile.words[0], 0x01020304u);
-    EXPECT_EQ (s.sampleFile.words[1], 0xDEADBEEFu);
-    EXPECT_EQ (s.sampleFile.words[2], 65536u);
-    EXPECT_EQ (s.velocityMod[0].depth, 0x10);
-    EXPECT_EQ (s.velocityMod[0].destination, 20);
-    EXPECT_EQ (s.aftertouchMod[3].destination, 0x7F);
-    EXPECT_EQ (s.trailer, Korrim::soundTrailer);
-    EXPECT_EQ (container->bytes[168], 0); // the container's spare bytes stay zero
+    EXPECT_EQ (+s.params[0], 0x1234);
+    EXPECT_EQ (+s.params[10], 0x0100);
+    EXPECT_EQ (+s.params[47], 0xBEEF);
+    EXPECT_EQ (+s.setupParameters.machineType, 2);
+    EXPECT_EQ (+s.setupParameters.envResetMask, 1);
+    EXPECT_EQ (+s.reserved[0], 0xA1);
+    EXPECT_EQ (+s.sampleFile.words[0], 0x01020304u);
+    EXPECT_EQ (+s.sampleFile.words[1], 0xDEADBEEFu);
+    EXPECT_EQ (+s.sampleFile.words[2], 65536u);
+    EXPECT_EQ (+s.velocityMod[0].depth, 0x10);
+    EXPECT_EQ (+s.velocityMod[0].destination, 20);
+    EXPECT_EQ (+s.aftertouchMod[3].destination, 0x7F);
+    EXPECT_EQ (+s.trailer, Korrim::soundTrailer);
+    EXPECT_EQ (+container->bytes[168], 0); // the container's spare bytes stay zero
 
     Korrim::soundStorage_v3_t wire;
     Korrim::byteSwapSoundStorage_v3 (&s, &wire);
@@ -132,14 +132,14 @@ TEST (KorrimByteOrder, OldSoundKeepsItsSampleReference)
         d.u32 (168, 0xBACEF00C);
         const auto container = Korrim::makeSoundStorageContainer (d.data(), d.size());
         const auto& s = container->v0;
-        EXPECT_EQ (s.version, version);
-        EXPECT_EQ (s.legacyFxSend, 1);
-        EXPECT_EQ (s.params[20], 0x4000);
-        EXPECT_EQ (s.droppedBlock[0], 0x11);
-        EXPECT_EQ (s.sampleFile.words[1], 0xCAFEF00Du);
-        EXPECT_EQ (s.sampleFile.words[2], 0x10000u);
-        EXPECT_EQ (s.velocityMod[0].depth, 5);
-        EXPECT_EQ (s.trailer, Korrim::soundTrailer);
+        EXPECT_EQ (+s.version, version);
+        EXPECT_EQ (+s.legacyFxSend, 1);
+        EXPECT_EQ (+s.params[20], 0x4000);
+        EXPECT_EQ (+s.droppedBlock[0], 0x11);
+        EXPECT_EQ (+s.sampleFile.words[1], 0xCAFEF00Du);
+        EXPECT_EQ (+s.sampleFile.words[2], 0x10000u);
+        EXPECT_EQ (+s.velocityMod[0].depth, 5);
+        EXPECT_EQ (+s.trailer, Korrim::soundTrailer);
 
         Korrim::soundStorage_v0_t wire;
         Korrim::byteSwapSoundStorage_v0 (&s, &wire);
@@ -148,8 +148,8 @@ TEST (KorrimByteOrder, OldSoundKeepsItsSampleReference)
         // Through the chain the reference reaches the newest version.
         auto upgradable = *container;
         ASSERT_TRUE (Korrim::Serializer::upgradeSound (&upgradable));
-        EXPECT_EQ (upgradable.v3.sampleFile.words[1], 0xCAFEF00Du);
-        EXPECT_EQ (upgradable.v3.sampleFile.words[2], 0x10000u);
+        EXPECT_EQ (+upgradable.v3.sampleFile.words[1], 0xCAFEF00Du);
+        EXPECT_EQ (+upgradable.v3.sampleFile.words[2], 0x10000u);
     }
 }
 
@@ -171,32 +171,32 @@ TEST (KorrimByteOrder, KitVersion5FixtureBothWays)
 
     const auto container = Korrim::makeKitStorageContainer (d.data(), d.size());
     const auto& k = container->v5;
-    EXPECT_EQ (k.version, 5u);
-    EXPECT_EQ (k.trackLevel[0], 25600);
-    EXPECT_EQ (k.trackLevel[12], 0x7F00);
-    EXPECT_EQ (k.sounds[11].sampleFile.words[1], 0xDEADBEEFu);
-    EXPECT_EQ (k.fxParams.params[0], 0x1600);
-    EXPECT_EQ (k.fxParams.reserved[0], 0x99);
-    EXPECT_EQ (k.perfParams.unused0[0], 0x33);
-    EXPECT_EQ (k.perfParams.entries[0].value, 0x40);
-    EXPECT_EQ (k.perfParams.entries[0].param, 21);
-    EXPECT_EQ (k.scenes.entries[0].index, 7);
-    EXPECT_EQ (k.activeScene, 5);
-    EXPECT_EQ (k.trackMuteFromMainMask, 0x0FFF);
-    EXPECT_EQ (k.trackMuteFromFxMask, -1);
-    EXPECT_EQ (k.retrigAlwaysActiveMask, 0x1FFF);
-    EXPECT_EQ (k.reservedBlock[0], 0x5A);
-    EXPECT_EQ (k.reservedBlock[47], 0xA5);
-    EXPECT_EQ (k.quickPerfSelection, 3);
-    EXPECT_EQ (k.followingByte, -2);
-    EXPECT_EQ (k.assignBlocks[0].pairs[0].value, 0x1234);
-    EXPECT_EQ (k.assignBlocks[0].pairs[0].param, 20);
-    EXPECT_EQ (k.assignBlocks[0].pairs[3].value, 0x0102);
-    EXPECT_EQ (k.assignBlocks[0].pairs[3].param, 5);
-    EXPECT_EQ (k.assignBlocks[0].tracks[0], 1);
-    EXPECT_EQ (k.assignBlocks[0].tracks[3], 12);
-    EXPECT_EQ (k.assignBlocks[1].pairs[0].value, 0xFEDC);
-    EXPECT_EQ (k.assignBlocks[1].tracks[3], 4);
+    EXPECT_EQ (+k.version, 5u);
+    EXPECT_EQ (+k.trackLevel[0], 25600);
+    EXPECT_EQ (+k.trackLevel[12], 0x7F00);
+    EXPECT_EQ (+k.sounds[11].sampleFile.words[1], 0xDEADBEEFu);
+    EXPECT_EQ (+k.fxParams.params[0], 0x1600);
+    EXPECT_EQ (+k.fxParams.reserved[0], 0x99);
+    EXPECT_EQ (+k.perfParams.unused0[0], 0x33);
+    EXPECT_EQ (+k.perfParams.entries[0].value, 0x40);
+    EXPECT_EQ (+k.perfParams.entries[0].param, 21);
+    EXPECT_EQ (+k.scenes.entries[0].index, 7);
+    EXPECT_EQ (+k.activeScene, 5);
+    EXPECT_EQ (+k.trackMuteFromMainMask, 0x0FFF);
+    EXPECT_EQ (+k.trackMuteFromFxMask, -1);
+    EXPECT_EQ (+k.retrigAlwaysActiveMask, 0x1FFF);
+    EXPECT_EQ (+k.reservedBlock[0], 0x5A);
+    EXPECT_EQ (+k.reservedBlock[47], 0xA5);
+    EXPECT_EQ (+k.quickPerfSelection, 3);
+    EXPECT_EQ (+k.followingByte, -2);
+    EXPECT_EQ (+k.assignBlocks[0].pairs[0].value, 0x1234);
+    EXPECT_EQ (+k.assignBlocks[0].pairs[0].param, 20);
+    EXPECT_EQ (+k.assignBlocks[0].pairs[3].value, 0x0102);
+    EXPECT_EQ (+k.assignBlocks[0].pairs[3].param, 5);
+    EXPECT_EQ (+k.assignBlocks[0].tracks[0], 1);
+    EXPECT_EQ (+k.assignBlocks[0].tracks[3], 12);
+    EXPECT_EQ (+k.assignBlocks[1].pairs[0].value, 0xFEDC);
+    EXPECT_EQ (+k.assignBlocks[1].tracks[3], 4);
 
     auto wire = std::make_unique<Korrim::kitStorage_v5_t>();
     Korrim::byteSwapKitStorage_v5 (&k, wire.get());
@@ -205,8 +205,8 @@ TEST (KorrimByteOrder, KitVersion5FixtureBothWays)
     auto unpacked = std::make_unique<Korrim::kitParams_t>();
     std::memset (unpacked.get(), 0, sizeof (Korrim::kitParams_t));
     ASSERT_TRUE (Korrim::Serializer::readKit (unpacked.get(), &k));
-    EXPECT_EQ (unpacked->activeScene, 5);
-    EXPECT_EQ (unpacked->perfEntries[0].slot, 30); // effect word 21: compressor threshold
+    EXPECT_EQ (+unpacked->activeScene, 5);
+    EXPECT_EQ (+unpacked->perfEntries[0].slot, 30); // effect word 21: compressor threshold
 }
 
 TEST (KorrimByteOrder, OlderKitLayouts)
@@ -226,13 +226,13 @@ TEST (KorrimByteOrder, OlderKitLayouts)
         std::memcpy (&activeScene, container->bytes + c.activeScene, 2);
         EXPECT_EQ (fxWord, 0x0203) << c.version;
         EXPECT_EQ (activeScene, 0x00FF) << c.version;
-        EXPECT_EQ (container->bytes[c.block + 47], 0x44) << c.version;
+        EXPECT_EQ (+container->bytes[c.block + 47], 0x44) << c.version;
         if (c.version == 4)
         {
-            EXPECT_EQ (container->v4.quickPerfIndex, 3);
-            EXPECT_EQ (container->v4.followingByte, -127);
-            EXPECT_EQ (container->v4.assignBlocks[0].pairs[0].value, 0xABCD);
-            EXPECT_EQ (container->v4.assignBlocks[1].tracks[3], 9);
+            EXPECT_EQ (+container->v4.quickPerfIndex, 3);
+            EXPECT_EQ (+container->v4.followingByte, -127);
+            EXPECT_EQ (+container->v4.assignBlocks[0].pairs[0].value, 0xABCD);
+            EXPECT_EQ (+container->v4.assignBlocks[1].tracks[3], 9);
         }
     }
 }
@@ -242,30 +242,30 @@ TEST (KorrimByteOrder, ContainersOfUnknownVersionsHoldOnlyTheVersion)
     DeviceBytes kit (2695, 0xAB);
     kit.u32 (0, 7);
     const auto k = Korrim::makeKitStorageContainer (kit.data(), kit.size());
-    EXPECT_EQ (k->v0.version, 7u);
+    EXPECT_EQ (+k->v0.version, 7u);
     for (std::size_t i = 4; i < sizeof (k->bytes); ++i)
         ASSERT_EQ (k->bytes[i], 0) << i;
 
     DeviceBytes sound (172, 0xCD);
     sound.u32 (4, 4);
     const auto s = Korrim::makeSoundStorageContainer (sound.data(), sound.size());
-    EXPECT_EQ (s->v0.version, 4u);
-    EXPECT_EQ (s->v0.magic, 0u);
+    EXPECT_EQ (+s->v0.version, 4u);
+    EXPECT_EQ (+s->v0.magic, 0u);
 
     DeviceBytes fx (108, 0xEF);
     fx.u32 (0, 1);
     const auto f = Korrim::makeFxSetupStorageContainer (fx.data(), fx.size());
-    EXPECT_EQ (f->v0.version, 1u);
-    EXPECT_EQ (f->v0.params[0], 0);
+    EXPECT_EQ (+f->v0.version, 1u);
+    EXPECT_EQ (+f->v0.params[0], 0);
 
     // Short device data counts as zero-padded; nothing past it is read.
     const std::uint8_t shortKit[] = { 0, 0, 0, 5, 'A' };
     const auto padded = Korrim::makeKitStorageContainer (shortKit, sizeof shortKit);
-    EXPECT_EQ (padded->v5.version, 5u);
-    EXPECT_EQ (padded->v5.name[0], 'A');
-    EXPECT_EQ (padded->v5.name[1], 0);
+    EXPECT_EQ (+padded->v5.version, 5u);
+    EXPECT_EQ (+padded->v5.name[0], 'A');
+    EXPECT_EQ (+padded->v5.name[1], 0);
     const auto empty = Korrim::makeSoundStorageContainer (nullptr, 0);
-    EXPECT_EQ (empty->v0.version, 0u);
+    EXPECT_EQ (+empty->v0.version, 0u);
 }
 
 TEST (KorrimByteOrder, ProjectRecordsBothWays)
@@ -278,22 +278,22 @@ TEST (KorrimByteOrder, ProjectRecordsBothWays)
     Korrim::projectSettingsStorage_v2_t host, wire;
     std::memcpy (&wire, settings.data(), sizeof wire);
     Korrim::byteSwapProjectSettingsStorage_v2 (&wire, &host);
-    EXPECT_EQ (host.version, 2u);
-    EXPECT_EQ (host.tempo, 14400);
-    EXPECT_EQ (host.activeEditTrack, 3);
-    EXPECT_EQ (host.activeBankGroup, 1);
-    EXPECT_EQ (host.trackMuteMask, 0x1001);
-    EXPECT_EQ (host.trackSoloMask, 2);
-    EXPECT_EQ (host.activeSong, 15);
-    EXPECT_EQ (host.songMode, 2);
-    EXPECT_EQ (host.patternChangeMode, 1);
-    EXPECT_EQ (host.fixedVelocity, 100);
-    EXPECT_EQ (host.samplerMonitor, 1);
-    EXPECT_EQ (host.sampleSlots[0].words[0], 0xFFFFFFFFu);
-    EXPECT_EQ (host.sampleSlots[0].words[1], 0x11223344u);
-    EXPECT_EQ (host.sampleSlots[127].words[3], 0x55667788u);
-    EXPECT_EQ (host.patternTempoEnabled, 1);
-    EXPECT_EQ (host.reserved[6], 0x7E);
+    EXPECT_EQ (+host.version, 2u);
+    EXPECT_EQ (+host.tempo, 14400);
+    EXPECT_EQ (+host.activeEditTrack, 3);
+    EXPECT_EQ (+host.activeBankGroup, 1);
+    EXPECT_EQ (+host.trackMuteMask, 0x1001);
+    EXPECT_EQ (+host.trackSoloMask, 2);
+    EXPECT_EQ (+host.activeSong, 15);
+    EXPECT_EQ (+host.songMode, 2);
+    EXPECT_EQ (+host.patternChangeMode, 1);
+    EXPECT_EQ (+host.fixedVelocity, 100);
+    EXPECT_EQ (+host.samplerMonitor, 1);
+    EXPECT_EQ (+host.sampleSlots[0].words[0], 0xFFFFFFFFu);
+    EXPECT_EQ (+host.sampleSlots[0].words[1], 0x11223344u);
+    EXPECT_EQ (+host.sampleSlots[127].words[3], 0x55667788u);
+    EXPECT_EQ (+host.patternTempoEnabled, 1);
+    EXPECT_EQ (+host.reserved[6], 0x7E);
     Korrim::projectSettingsStorage_v2_t back;
     Korrim::byteSwapProjectSettingsStorage_v2 (&host, &back);
     EXPECT_EQ (bytesOf (back), settings.bytes);
@@ -304,16 +304,16 @@ TEST (KorrimByteOrder, ProjectRecordsBothWays)
     Korrim::projectGlobalsStorage_v2_t gHost, gWire;
     std::memcpy (&gWire, globals.data(), sizeof gWire);
     Korrim::byteSwapProjectGlobalsStorage_v2 (&gWire, &gHost);
-    EXPECT_EQ (gHost.version, 2u);
-    EXPECT_EQ (gHost.clickEnabled, 1);
-    EXPECT_EQ (gHost.midiAutoChannel, -1);
-    EXPECT_EQ (gHost.midiChannel[12], 12);
-    EXPECT_EQ (gHost.stepRecordMode, 1);
-    EXPECT_EQ (gHost.trackMuteFromMainMask, 0x0FFF);
-    EXPECT_EQ (gHost.trackMuteFromFxMask, 1);
+    EXPECT_EQ (+gHost.version, 2u);
+    EXPECT_EQ (+gHost.clickEnabled, 1);
+    EXPECT_EQ (+gHost.midiAutoChannel, -1);
+    EXPECT_EQ (+gHost.midiChannel[12], 12);
+    EXPECT_EQ (+gHost.stepRecordMode, 1);
+    EXPECT_EQ (+gHost.trackMuteFromMainMask, 0x0FFF);
+    EXPECT_EQ (+gHost.trackMuteFromFxMask, 1);
     EXPECT_STREQ (gHost.name, "GLOBAL SLOT");
-    EXPECT_EQ (gHost.usb_cc_mode_in, 200);
-    EXPECT_EQ (gHost.int_to_usb_volume, 5);
+    EXPECT_EQ (+gHost.usb_cc_mode_in, 200);
+    EXPECT_EQ (+gHost.int_to_usb_volume, 5);
     Korrim::projectGlobalsStorage_v2_t gBack;
     Korrim::byteSwapProjectGlobalsStorage_v2 (&gHost, &gBack);
     EXPECT_EQ (bytesOf (gBack), globals.bytes);
@@ -363,11 +363,11 @@ TEST (KorrimByteOrder, Listings)
     auto hostPool = std::make_unique<Korrim::TlAsyncSoundPoolListing>();
     std::memcpy (wirePool.get(), pool.data(), pool.size());
     Korrim::byteSwapSoundPoolListing (wirePool.get(), hostPool.get());
-    EXPECT_EQ (hostPool->entries[0].slot, 0xFF);
-    EXPECT_EQ (hostPool->entries[1].slot, 3);
-    EXPECT_EQ (hostPool->entries[1].flag, 1);
-    EXPECT_EQ (hostPool->entries[1].position, 0x0102);
-    EXPECT_EQ (hostPool->entries[1].value, 258u);
+    EXPECT_EQ (+hostPool->entries[0].slot, 0xFF);
+    EXPECT_EQ (+hostPool->entries[1].slot, 3);
+    EXPECT_EQ (+hostPool->entries[1].flag, 1);
+    EXPECT_EQ (+hostPool->entries[1].position, 0x0102);
+    EXPECT_EQ (+hostPool->entries[1].value, 258u);
     EXPECT_STREQ (hostPool->entries[1].name, "KICK");
 
     DeviceBytes bank (6144);
@@ -376,8 +376,8 @@ TEST (KorrimByteOrder, Listings)
     auto hostBank = std::make_unique<Korrim::TlAsyncSoundBankListing>();
     std::memcpy (wireBank.get(), bank.data(), bank.size());
     Korrim::byteSwapSoundBankListing (wireBank.get(), hostBank.get());
-    EXPECT_EQ (hostBank->entries[255].position, 4095);
-    EXPECT_EQ (hostBank->entries[255].value, 0x01000000u);
+    EXPECT_EQ (+hostBank->entries[255].position, 4095);
+    EXPECT_EQ (+hostBank->entries[255].value, 0x01000000u);
 
     DeviceBytes dir (9224);
     dir.u32 (0, 2).u32 (4, 512).u32 (8, 9).u32 (12, 0x1234).u32 (16, 77).u32 (20, 1).u8 (24, 1).u8 (25, 0xEE);
@@ -386,15 +386,15 @@ TEST (KorrimByteOrder, Listings)
     auto hostDir = std::make_unique<Korrim::TlAsyncSampleFsDirListing>();
     std::memcpy (wireDir.get(), dir.data(), dir.size());
     Korrim::byteSwapSampleFsDirListing (wireDir.get(), hostDir.get());
-    EXPECT_EQ (hostDir->header[0], 2u);
-    EXPECT_EQ (hostDir->header[1], 512u);
-    EXPECT_EQ (hostDir->entries[0].words[0], 9u);
-    EXPECT_EQ (hostDir->entries[0].words[1], 0x1234u);
-    EXPECT_EQ (hostDir->entries[0].words[3], 1u);
-    EXPECT_EQ (hostDir->entries[0].bytes[0], 1);
-    EXPECT_EQ (hostDir->entries[0].bytes[1], 0xEE);
-    EXPECT_EQ (hostDir->entries[511].words[0], 0xABCDEF01u);
-    EXPECT_EQ (hostDir->entries[511].bytes[0], 2);
+    EXPECT_EQ (+hostDir->header[0], 2u);
+    EXPECT_EQ (+hostDir->header[1], 512u);
+    EXPECT_EQ (+hostDir->entries[0].words[0], 9u);
+    EXPECT_EQ (+hostDir->entries[0].words[1], 0x1234u);
+    EXPECT_EQ (+hostDir->entries[0].words[3], 1u);
+    EXPECT_EQ (+hostDir->entries[0].bytes[0], 1);
+    EXPECT_EQ (+hostDir->entries[0].bytes[1], 0xEE);
+    EXPECT_EQ (+hostDir->entries[511].words[0], 0xABCDEF01u);
+    EXPECT_EQ (+hostDir->entries[511].bytes[0], 2);
     auto backDir = std::make_unique<Korrim::TlAsyncSampleFsDirListing>();
     Korrim::byteSwapSampleFsDirListing (hostDir.get(), backDir.get());
     EXPECT_EQ (bytesOf (*backDir), dir.bytes);

@@ -73,32 +73,32 @@ TEST (KorrimSerializer, ReadSoundReordersWordsAndCopiesTheSetup)
 
     Korrim::soundParams_t dst;
     EXPECT_EQ (readSoundOutput (src, dst), "");
-    EXPECT_EQ (dst.tags, 0x00010002u);
+    EXPECT_EQ (+dst.tags, 0x00010002u);
     EXPECT_STREQ (dst.name, "KICK");
-    EXPECT_EQ (dst.params[9], 1000);   // storage 0
-    EXPECT_EQ (dst.params[19], 1);     // storage 10, Sample Slot
-    EXPECT_EQ (dst.params[26], 1016);  // storage 16, filter attack
-    EXPECT_EQ (dst.params[25], 1023);  // storage 23, filter envelope depth
-    EXPECT_EQ (dst.params[39], 1032);  // storage 32, accent
-    EXPECT_EQ (dst.params[5], 1033);   // storage 33, LFO speed
-    EXPECT_EQ (dst.params[8], 1040);   // storage 40, LFO depth
-    EXPECT_EQ (dst.params[0], 1041);   // storage 41
-    EXPECT_EQ (dst.params[4], 0x0200);
-    EXPECT_EQ (dst.machineType, 13);
-    EXPECT_EQ (dst.velocityVolMode, 0);
-    EXPECT_EQ (dst.chromaticEnableMask, 2);
-    EXPECT_EQ (dst.legacyFxSend, 1);
-    EXPECT_EQ (dst.envResetMask, 3);
-    EXPECT_EQ (dst.sampleFile.words[1], 0x12345678u);
-    EXPECT_EQ (dst.sampleFile.words[3], 9u);
+    EXPECT_EQ (+dst.params[9], 1000);   // storage 0
+    EXPECT_EQ (+dst.params[19], 1);     // storage 10, Sample Slot
+    EXPECT_EQ (+dst.params[26], 1016);  // storage 16, filter attack
+    EXPECT_EQ (+dst.params[25], 1023);  // storage 23, filter envelope depth
+    EXPECT_EQ (+dst.params[39], 1032);  // storage 32, accent
+    EXPECT_EQ (+dst.params[5], 1033);   // storage 33, LFO speed
+    EXPECT_EQ (+dst.params[8], 1040);   // storage 40, LFO depth
+    EXPECT_EQ (+dst.params[0], 1041);   // storage 41
+    EXPECT_EQ (+dst.params[4], 0x0200);
+    EXPECT_EQ (+dst.machineType, 13);
+    EXPECT_EQ (+dst.velocityVolMode, 0);
+    EXPECT_EQ (+dst.chromaticEnableMask, 2);
+    EXPECT_EQ (+dst.legacyFxSend, 1);
+    EXPECT_EQ (+dst.envResetMask, 3);
+    EXPECT_EQ (+dst.sampleFile.words[1], 0x12345678u);
+    EXPECT_EQ (+dst.sampleFile.words[3], 9u);
 
-    EXPECT_EQ (dst.velocityMod[0].depth, 16 << 8);
-    EXPECT_EQ (dst.velocityMod[0].destination, 14);
-    EXPECT_EQ (dst.velocityMod[1].depth, -32768);
-    EXPECT_EQ (dst.velocityMod[1].destination, 0); // 42 is outside the table
-    EXPECT_EQ (dst.velocityMod[2].destination, 0); // 0x80 is negative
-    EXPECT_EQ (dst.aftertouchMod[3].depth, -256);
-    EXPECT_EQ (dst.aftertouchMod[3].destination, 30);
+    EXPECT_EQ (+dst.velocityMod[0].depth, 16 << 8);
+    EXPECT_EQ (+dst.velocityMod[0].destination, 14);
+    EXPECT_EQ (+dst.velocityMod[1].depth, -32768);
+    EXPECT_EQ (+dst.velocityMod[1].destination, 0); // 42 is outside the table
+    EXPECT_EQ (+dst.velocityMod[2].destination, 0); // 0x80 is negative
+    EXPECT_EQ (+dst.aftertouchMod[3].depth, -256);
+    EXPECT_EQ (+dst.aftertouchMod[3].destination, 30);
 }
 
 TEST (KorrimSerializer, ReadSoundClampsSetupBytes)
@@ -132,11 +132,11 @@ TEST (KorrimSerializer, ReadSoundClampsSetupBytes)
         src.setupParameters = c.setup;
         Korrim::soundParams_t dst;
         EXPECT_EQ (readSoundOutput (src, dst), c.output);
-        EXPECT_EQ (dst.machineType, c.machineType);
-        EXPECT_EQ (dst.velocityVolMode, c.volMode);
-        EXPECT_EQ (dst.chromaticEnableMask, c.chromatic);
-        EXPECT_EQ (dst.legacyFxSend, c.legacy);
-        EXPECT_EQ (dst.envResetMask, c.envReset);
+        EXPECT_EQ (+dst.machineType, c.machineType);
+        EXPECT_EQ (+dst.velocityVolMode, c.volMode);
+        EXPECT_EQ (+dst.chromaticEnableMask, c.chromatic);
+        EXPECT_EQ (+dst.legacyFxSend, c.legacy);
+        EXPECT_EQ (+dst.envResetMask, c.envReset);
     }
 }
 
@@ -146,10 +146,10 @@ TEST (KorrimSerializer, ReadSoundWithoutSampleSlotHasNoSample)
     src.sampleFile = { { 1, 2, 3, 4 } };
     Korrim::soundParams_t dst;
     readSoundOutput (src, dst);
-    EXPECT_EQ (dst.sampleFile.words[0], 0xFFFFFFFFu);
-    EXPECT_EQ (dst.sampleFile.words[1], 0u);
-    EXPECT_EQ (dst.sampleFile.words[2], 0u);
-    EXPECT_EQ (dst.sampleFile.words[3], 0u);
+    EXPECT_EQ (+dst.sampleFile.words[0], 0xFFFFFFFFu);
+    EXPECT_EQ (+dst.sampleFile.words[1], 0u);
+    EXPECT_EQ (+dst.sampleFile.words[2], 0u);
+    EXPECT_EQ (+dst.sampleFile.words[3], 0u);
 }
 
 TEST (KorrimSerializer, ReadersRefuseWrongVersionsAndNullPointers)
@@ -161,7 +161,7 @@ TEST (KorrimSerializer, ReadersRefuseWrongVersionsAndNullPointers)
     CaptureStdout();
     EXPECT_FALSE (Korrim::Serializer::readSound (&soundDst, &sound));
     EXPECT_EQ (GetCapturedStdout(), "ERROR! Serializer::readSound() Wrong version: 2\n");
-    EXPECT_EQ (soundDst.tags, 77u);
+    EXPECT_EQ (+soundDst.tags, 77u);
 
     auto fx = zeroed<Korrim::fxSetupStorage_v0_t>();
     fx.version = 1;
@@ -193,18 +193,18 @@ TEST (KorrimSerializer, ReadFxParamsReordersIntoEffectSlots)
     auto dst = zeroed<Korrim::fxParams_t>();
     dst.params[38] = 0xAAAA;
     ASSERT_TRUE (Korrim::Serializer::readFxParams (&dst, &src));
-    EXPECT_EQ (dst.params[9], 2000);
-    EXPECT_EQ (dst.params[29], 2020);
-    EXPECT_EQ (dst.params[37], 2028);
-    EXPECT_EQ (dst.params[5], 2029);
-    EXPECT_EQ (dst.params[8], 2036);
-    EXPECT_EQ (dst.params[0], 2037);
-    EXPECT_EQ (dst.params[4], 30 * 256);
-    EXPECT_EQ (dst.params[38], 0xAAAA); // slots 38 to 41 are not written
+    EXPECT_EQ (+dst.params[9], 2000);
+    EXPECT_EQ (+dst.params[29], 2020);
+    EXPECT_EQ (+dst.params[37], 2028);
+    EXPECT_EQ (+dst.params[5], 2029);
+    EXPECT_EQ (+dst.params[8], 2036);
+    EXPECT_EQ (+dst.params[0], 2037);
+    EXPECT_EQ (+dst.params[4], 30 * 256);
+    EXPECT_EQ (+dst.params[38], 0xAAAA); // slots 38 to 41 are not written
 
     src.params[32] = 38 << 8; // outside the effect table
     ASSERT_TRUE (Korrim::Serializer::readFxParams (&dst, &src));
-    EXPECT_EQ (dst.params[4], 0);
+    EXPECT_EQ (+dst.params[4], 0);
 }
 
 TEST (KorrimSerializer, CheckName)
@@ -243,43 +243,43 @@ TEST (KorrimSerializer, ReadKitChecksItsFields)
         { "valid", [] (Korrim::kitStorage_v5_t&) {}, "",
           [] (const Korrim::kitParams_t& k) {
               EXPECT_STREQ (k.name, "MY KIT");
-              EXPECT_EQ (k.activeScene, -1);
-              EXPECT_EQ (k.quickPerfSelection, 1);
-              EXPECT_EQ (k.trackLevel[12], 25600);
+              EXPECT_EQ (+k.activeScene, -1);
+              EXPECT_EQ (+k.quickPerfSelection, 1);
+              EXPECT_EQ (+k.trackLevel[12], 25600);
           } },
         { "lower-case name", [] (Korrim::kitStorage_v5_t& k) { std::memcpy (k.name, "my kit\0XYZ", 10); }, "",
           [] (const Korrim::kitParams_t& k) {
               EXPECT_STREQ (k.name, "NEW KIT");
-              EXPECT_EQ (k.name[7], 0);
-              EXPECT_EQ (k.name[8], 'Y'); // the bytes after the new NUL keep what was copied
-              EXPECT_EQ (k.name[9], 'Z');
+              EXPECT_EQ (+k.name[7], 0);
+              EXPECT_EQ (+k.name[8], 'Y'); // the bytes after the new NUL keep what was copied
+              EXPECT_EQ (+k.name[9], 'Z');
           } },
         { "name without NUL", [] (Korrim::kitStorage_v5_t& k) { std::memcpy (k.name, "ABCDEFGHIJKLMNOP", 16); },
           "String too long: ABCDEFGHIJKLMNOP\n", [] (const Korrim::kitParams_t& k) { EXPECT_STREQ (k.name, "NEW KIT"); } },
         { "track level above", [] (Korrim::kitStorage_v5_t& k) { k.trackLevel[3] = 32513; k.trackLevel[4] = 32512; },
           "WARNING: 'src->trackLevel[i]' > max value 32512\n",
-          [] (const Korrim::kitParams_t& k) { EXPECT_EQ (k.trackLevel[3], 25600); EXPECT_EQ (k.trackLevel[4], 32512); } },
+          [] (const Korrim::kitParams_t& k) { EXPECT_EQ (+k.trackLevel[3], 25600); EXPECT_EQ (+k.trackLevel[4], 32512); } },
         { "track level negative", [] (Korrim::kitStorage_v5_t& k) { k.trackLevel[0] = static_cast<std::int16_t> (0x8000); },
           "WARNING: 'src->trackLevel[i]' < min value 0\n",
-          [] (const Korrim::kitParams_t& k) { EXPECT_EQ (k.trackLevel[0], 25600); } },
+          [] (const Korrim::kitParams_t& k) { EXPECT_EQ (+k.trackLevel[0], 25600); } },
         { "active scene 5", [] (Korrim::kitStorage_v5_t& k) { k.activeScene = 0x0005; }, "",
-          [] (const Korrim::kitParams_t& k) { EXPECT_EQ (k.activeScene, 5); } },
+          [] (const Korrim::kitParams_t& k) { EXPECT_EQ (+k.activeScene, 5); } },
         { "active scene 12", [] (Korrim::kitStorage_v5_t& k) { k.activeScene = 0x000C; },
-          "WARNING: 'src->activeScene' > max value 11\n", [] (const Korrim::kitParams_t& k) { EXPECT_EQ (k.activeScene, -1); } },
+          "WARNING: 'src->activeScene' > max value 11\n", [] (const Korrim::kitParams_t& k) { EXPECT_EQ (+k.activeScene, -1); } },
         { "active scene -2", [] (Korrim::kitStorage_v5_t& k) { k.activeScene = 0xFFFE; },
-          "WARNING: 'src->activeScene' < min value -1\n", [] (const Korrim::kitParams_t& k) { EXPECT_EQ (k.activeScene, -1); } },
+          "WARNING: 'src->activeScene' < min value -1\n", [] (const Korrim::kitParams_t& k) { EXPECT_EQ (+k.activeScene, -1); } },
         { "active scene high byte ignored", [] (Korrim::kitStorage_v5_t& k) { k.activeScene = 0x7F03; }, "",
-          [] (const Korrim::kitParams_t& k) { EXPECT_EQ (k.activeScene, 3); } },
+          [] (const Korrim::kitParams_t& k) { EXPECT_EQ (+k.activeScene, 3); } },
         { "masks", [] (Korrim::kitStorage_v5_t& k) { k.trackMuteFromMainMask = -1; k.trackMuteFromFxMask = 4096; k.retrigAlwaysActiveMask = 8192; },
           "WARNING: 'src->trackMuteFromFxMask' > max value 4095\nWARNING: 'src->retrigAlwaysActiveMask' > max value 8191\n",
           [] (const Korrim::kitParams_t& k) {
-              EXPECT_EQ (k.trackMuteFromMainMask, -1);
-              EXPECT_EQ (k.trackMuteFromFxMask, -1);
-              EXPECT_EQ (k.retrigAlwaysActiveMask, 0);
+              EXPECT_EQ (+k.trackMuteFromMainMask, -1);
+              EXPECT_EQ (+k.trackMuteFromFxMask, -1);
+              EXPECT_EQ (+k.retrigAlwaysActiveMask, 0);
           } },
         { "quick performance selection", [] (Korrim::kitStorage_v5_t& k) { k.quickPerfSelection = 4096; k.followingByte = -3; },
           "WARNING: 'src->quickPerfSelection' > max value 4095\n",
-          [] (const Korrim::kitParams_t& k) { EXPECT_EQ (k.quickPerfSelection, 1); EXPECT_EQ (k.followingByte, -3); } },
+          [] (const Korrim::kitParams_t& k) { EXPECT_EQ (+k.quickPerfSelection, 1); EXPECT_EQ (+k.followingByte, -3); } },
         { "assignment blocks",
           [] (Korrim::kitStorage_v5_t& k) {
               k.assignBlocks[0].pairs[0] = { 0x1234, 5 };
@@ -290,15 +290,15 @@ TEST (KorrimSerializer, ReadKitChecksItsFields)
           },
           "WARNING: 'src->tracks[i]' > max value 12\n",
           [] (const Korrim::kitParams_t& k) {
-              EXPECT_EQ (k.assignBlocks[0].entries[0].value, 0x1234);
-              EXPECT_EQ (k.assignBlocks[0].entries[0].slot, 14);
-              EXPECT_EQ (k.assignBlocks[0].entries[1].slot, 0);
-              EXPECT_EQ (k.assignBlocks[1].entries[3].slot, 0);
-              EXPECT_EQ (k.assignBlocks[0].tracks[0], 12);
-              EXPECT_EQ (k.assignBlocks[1].tracks[2], 0);
+              EXPECT_EQ (+k.assignBlocks[0].entries[0].value, 0x1234);
+              EXPECT_EQ (+k.assignBlocks[0].entries[0].slot, 14);
+              EXPECT_EQ (+k.assignBlocks[0].entries[1].slot, 0);
+              EXPECT_EQ (+k.assignBlocks[1].entries[3].slot, 0);
+              EXPECT_EQ (+k.assignBlocks[0].tracks[0], 12);
+              EXPECT_EQ (+k.assignBlocks[1].tracks[2], 0);
           } },
         { "reserved block carried", [] (Korrim::kitStorage_v5_t& k) { k.reservedBlock[0] = 0xAB; k.reservedBlock[47] = 0xCD; }, "",
-          [] (const Korrim::kitParams_t& k) { EXPECT_EQ (k.reservedBlock[0], 0xAB); EXPECT_EQ (k.reservedBlock[47], 0xCD); } },
+          [] (const Korrim::kitParams_t& k) { EXPECT_EQ (+k.reservedBlock[0], 0xAB); EXPECT_EQ (+k.reservedBlock[47], 0xCD); } },
     };
     for (const auto& c : cases)
     {
@@ -325,31 +325,31 @@ TEST (KorrimSerializer, KitWithFailingSoundAndEffectGetsDefaults)
     EXPECT_TRUE (Korrim::Serializer::readKit (dst.get(), &src));
     EXPECT_EQ (GetCapturedStdout(), "ERROR! Serializer::readSound() Wrong version: 2\n"
                                     "ERROR! Serializer::readFxParams() Wrong version: 9\n");
-    EXPECT_EQ (dst->sounds[3].machineType, 6); // "CP 4" plays the clap
-    EXPECT_EQ (dst->sounds[3].params[9], 29440);
-    EXPECT_EQ (dst->sounds[2].machineType, 0); // read from its record
-    EXPECT_EQ (dst->fxParams.params[9], 5888);
-    EXPECT_EQ (dst->fxParams.params[26], 256);
+    EXPECT_EQ (+dst->sounds[3].machineType, 6); // "CP 4" plays the clap
+    EXPECT_EQ (+dst->sounds[3].params[9], 29440);
+    EXPECT_EQ (+dst->sounds[2].machineType, 0); // read from its record
+    EXPECT_EQ (+dst->fxParams.params[9], 5888);
+    EXPECT_EQ (+dst->fxParams.params[26], 256);
 }
 
 TEST (KorrimSerializer, DefaultTrackSounds)
 {
     auto sound = zeroed<Korrim::soundParams_t>();
     Korrim::initDefaultTrackSound (&sound, 0, 0);
-    EXPECT_EQ (sound.machineType, 0);
-    EXPECT_EQ (sound.velocityVolMode, 1);
-    EXPECT_EQ (sound.chromaticEnableMask, 3);
-    EXPECT_EQ (sound.params[0], 0);
-    EXPECT_EQ (sound.params[1], 1024);  // LFO multiplier
-    EXPECT_EQ (sound.params[9], 25600); // BD Hard level
-    EXPECT_EQ (sound.params[10], 14848);
-    EXPECT_EQ (sound.params[30], 32512); // filter frequency
-    EXPECT_EQ (sound.params[37], 28160); // amp volume
-    EXPECT_EQ (sound.sampleFile.words[0], 0xFFFFFFFFu);
-    EXPECT_EQ (sound.velocityMod[1].destination, 30);
-    EXPECT_EQ (sound.velocityMod[2].destination, 31);
-    EXPECT_EQ (sound.aftertouchMod[0].depth, 4096);
-    EXPECT_EQ (sound.aftertouchMod[0].destination, 30);
+    EXPECT_EQ (+sound.machineType, 0);
+    EXPECT_EQ (+sound.velocityVolMode, 1);
+    EXPECT_EQ (+sound.chromaticEnableMask, 3);
+    EXPECT_EQ (+sound.params[0], 0);
+    EXPECT_EQ (+sound.params[1], 1024);  // LFO multiplier
+    EXPECT_EQ (+sound.params[9], 25600); // BD Hard level
+    EXPECT_EQ (+sound.params[10], 14848);
+    EXPECT_EQ (+sound.params[30], 32512); // filter frequency
+    EXPECT_EQ (+sound.params[37], 28160); // amp volume
+    EXPECT_EQ (+sound.sampleFile.words[0], 0xFFFFFFFFu);
+    EXPECT_EQ (+sound.velocityMod[1].destination, 30);
+    EXPECT_EQ (+sound.velocityMod[2].destination, 31);
+    EXPECT_EQ (+sound.aftertouchMod[0].depth, 4096);
+    EXPECT_EQ (+sound.aftertouchMod[0].destination, 30);
 
     // The toms: one machine, three tunings.
     struct Tom { int track; std::uint16_t s10, s11, s12, s13, s15; };
@@ -360,18 +360,18 @@ TEST (KorrimSerializer, DefaultTrackSounds)
     {
         auto tom = zeroed<Korrim::soundParams_t>();
         Korrim::initDefaultTrackSound (&tom, t.track, 8);
-        EXPECT_EQ (tom.params[10], t.s10) << t.track;
-        EXPECT_EQ (tom.params[11], t.s11) << t.track;
-        EXPECT_EQ (tom.params[12], t.s12) << t.track;
-        EXPECT_EQ (tom.params[13], t.s13) << t.track;
-        EXPECT_EQ (tom.params[15], t.s15) << t.track;
+        EXPECT_EQ (+tom.params[10], t.s10) << t.track;
+        EXPECT_EQ (+tom.params[11], t.s11) << t.track;
+        EXPECT_EQ (+tom.params[12], t.s12) << t.track;
+        EXPECT_EQ (+tom.params[13], t.s13) << t.track;
+        EXPECT_EQ (+tom.params[15], t.s15) << t.track;
     }
 
     auto disabled = zeroed<Korrim::soundParams_t>();
     Korrim::initDefaultTrackSound (&disabled, 0, 99);
     for (int s = 9; s <= 16; ++s)
-        EXPECT_EQ (disabled.params[s], 0);
-    EXPECT_EQ (disabled.params[17], 16384);
+        EXPECT_EQ (+disabled.params[s], 0);
+    EXPECT_EQ (+disabled.params[17], 16384);
 }
 
 TEST (KorrimSerializer, PerformanceAndSceneEntries)
@@ -385,40 +385,40 @@ TEST (KorrimSerializer, PerformanceAndSceneEntries)
     perf.entries[5] = { 5, 1, 200, 0 };
     Korrim::perfSceneEntry_t entries[48];
     ASSERT_TRUE (Korrim::convertPerformanceEntries (entries, &perf));
-    EXPECT_EQ (entries[0].value, 64 << 8);
-    EXPECT_EQ (entries[0].slot, 30);
-    EXPECT_EQ (entries[0].index, 3);
-    EXPECT_EQ (entries[1].value, -256);
-    EXPECT_EQ (entries[1].slot, 30);
-    EXPECT_EQ (entries[2].slot, 0);
-    EXPECT_EQ (entries[3].slot, 0);
-    EXPECT_EQ (entries[4].slot, 0);
-    EXPECT_EQ (entries[5].slot, 0);
+    EXPECT_EQ (+entries[0].value, 64 << 8);
+    EXPECT_EQ (+entries[0].slot, 30);
+    EXPECT_EQ (+entries[0].index, 3);
+    EXPECT_EQ (+entries[1].value, -256);
+    EXPECT_EQ (+entries[1].slot, 30);
+    EXPECT_EQ (+entries[2].slot, 0);
+    EXPECT_EQ (+entries[3].slot, 0);
+    EXPECT_EQ (+entries[4].slot, 0);
+    EXPECT_EQ (+entries[5].slot, 0);
 
     // Back to storage: valid entries return to their storage bytes, unused entries get param 0.
     entries[2] = { 0, 0xFF, 0xFF, 0xFF };
     auto back = zeroed<Korrim::perfParamStorage_v0_t>();
     back.unused0[0] = 0x55;
     ASSERT_TRUE (Korrim::convertPerformanceEntriesToStorage (&back, entries));
-    EXPECT_EQ (back.entries[0].value, 64);
-    EXPECT_EQ (back.entries[0].param, 20);
-    EXPECT_EQ (back.entries[1].param, 21);
-    EXPECT_EQ (back.entries[2].track, 0xFF);
-    EXPECT_EQ (back.entries[2].param, 0);
-    EXPECT_EQ (back.unused0[0], 0x55); // only the entry bytes are written
+    EXPECT_EQ (+back.entries[0].value, 64);
+    EXPECT_EQ (+back.entries[0].param, 20);
+    EXPECT_EQ (+back.entries[1].param, 21);
+    EXPECT_EQ (+back.entries[2].track, 0xFF);
+    EXPECT_EQ (+back.entries[2].param, 0);
+    EXPECT_EQ (+back.unused0[0], 0x55); // only the entry bytes are written
 
     auto scenes = zeroed<Korrim::sceneStorage_v0_t>();
     std::memset (&scenes, 0xFF, sizeof scenes);
     scenes.entries[7] = { 100, 4, 8, 2 };
     ASSERT_TRUE (Korrim::convertSceneEntries (entries, &scenes));
-    EXPECT_EQ (entries[7].value, 100 << 8);
-    EXPECT_EQ (entries[7].slot, 17);
-    EXPECT_EQ (entries[0].track, 0xFF);
-    EXPECT_EQ (entries[0].slot, 0);
+    EXPECT_EQ (+entries[7].value, 100 << 8);
+    EXPECT_EQ (+entries[7].slot, 17);
+    EXPECT_EQ (+entries[0].track, 0xFF);
+    EXPECT_EQ (+entries[0].slot, 0);
     auto scenesBack = zeroed<Korrim::sceneStorage_v0_t>();
     ASSERT_TRUE (Korrim::convertSceneEntriesToStorage (&scenesBack, entries));
-    EXPECT_EQ (scenesBack.entries[7].param, 8);
-    EXPECT_EQ (scenesBack.entries[7].index, 2);
+    EXPECT_EQ (+scenesBack.entries[7].param, 8);
+    EXPECT_EQ (+scenesBack.entries[7].index, 2);
 
     EXPECT_FALSE (Korrim::convertSceneEntries (nullptr, &scenes));
     EXPECT_FALSE (Korrim::convertPerformanceEntriesToStorage (&back, nullptr));

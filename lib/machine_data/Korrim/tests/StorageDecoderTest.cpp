@@ -89,17 +89,17 @@ TEST (KorrimStorageDecoder, DecodesPaddedAndOlderRecords)
     std::memset (kit.get(), 0, sizeof (Korrim::kitParams_t));
     EXPECT_TRUE (Korrim::decodeKit (kitBytes.data(), kitBytes.size(), *kit));
     EXPECT_STREQ (kit->name, "PADDED");
-    EXPECT_EQ (kit->activeScene, -1);
+    EXPECT_EQ (+kit->activeScene, -1);
 
     // A version-1 sound goes through the chain.
     auto old = deviceSound (1, 172);
     old.u8 (124, 4).u16 (28 + 2 * 10, 0x0100);
     auto sound = zeroed<Korrim::soundParams_t>();
     EXPECT_TRUE (Korrim::decodeSound (old.data(), old.size(), sound));
-    EXPECT_EQ (sound.machineType, 4);
-    EXPECT_EQ (sound.legacyFxSend, 1);
-    EXPECT_EQ (sound.envResetMask, 2);
-    EXPECT_EQ (sound.params[19], 0x0100);
+    EXPECT_EQ (+sound.machineType, 4);
+    EXPECT_EQ (+sound.legacyFxSend, 1);
+    EXPECT_EQ (+sound.envResetMask, 2);
+    EXPECT_EQ (+sound.params[19], 0x0100);
 
     // A sound of an unknown version is refused by the chain.
     const auto future = deviceSound (4, 172);

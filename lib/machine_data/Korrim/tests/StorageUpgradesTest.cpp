@@ -57,8 +57,8 @@ TEST (KorrimStorageUpgrades, FilterValuesOfVersion0SoundsAreRescaled)
         src.params[c.word] = c.before;
         src.params[36] = c.lfoDestination;
         const auto dst = upgradeToV1 (src);
-        EXPECT_EQ (dst.params[c.word], c.after) << "word " << c.word << " from " << std::hex << c.before;
-        EXPECT_EQ (dst.version, 1u);
+        EXPECT_EQ (+dst.params[c.word], c.after) << "word " << c.word << " from " << std::hex << c.before;
+        EXPECT_EQ (+dst.version, 1u);
     }
 }
 
@@ -82,10 +82,10 @@ TEST (KorrimStorageUpgrades, PerformanceAndSceneValuesOnTheFilterFrequencyAreRes
         auto sceneOut = zeroed<Korrim::sceneStorage_v0_t>();
         ASSERT_TRUE (Korrim::Serializer::upgradePerformanceToV1 (&perfOut, &perf));
         ASSERT_TRUE (Korrim::Serializer::upgradeSceneToV1 (&sceneOut, &scene));
-        EXPECT_EQ (perfOut.entries[9].value, c.afterPerformance) << "track " << c.track << " value " << int (c.before);
-        EXPECT_EQ (sceneOut.entries[9].value, c.afterScene) << "track " << c.track << " value " << int (c.before);
-        EXPECT_EQ (perfOut.entries[10].value, c.before);
-        EXPECT_EQ (sceneOut.entries[10].value, c.before);
+        EXPECT_EQ (+perfOut.entries[9].value, c.afterPerformance) << "track " << c.track << " value " << int (c.before);
+        EXPECT_EQ (+sceneOut.entries[9].value, c.afterScene) << "track " << c.track << " value " << int (c.before);
+        EXPECT_EQ (+perfOut.entries[10].value, c.before);
+        EXPECT_EQ (+sceneOut.entries[10].value, c.before);
     }
     auto perf = zeroed<Korrim::perfParamStorage_v0_t>();
     EXPECT_FALSE (Korrim::Serializer::upgradePerformanceToV1 (&perf, &perf));
@@ -97,8 +97,8 @@ TEST (KorrimStorageUpgrades, SoundStepsToVersion2And3)
     v1.legacyFxSend = 0;
     auto v2 = zeroed<Korrim::soundStorage_v2_t>();
     ASSERT_TRUE (Korrim::Serializer::upgradeSoundToV2 (&v2, &v1));
-    EXPECT_EQ (v2.version, 2u);
-    EXPECT_EQ (v2.legacyFxSend, 1);
+    EXPECT_EQ (+v2.version, 2u);
+    EXPECT_EQ (+v2.legacyFxSend, 1);
 
     auto src = oldSound (2);
     src.tags = 0x11223344;
@@ -113,25 +113,25 @@ TEST (KorrimStorageUpgrades, SoundStepsToVersion2And3)
     src.aftertouchMod[3] = { 5, 6 };
     auto v3 = zeroed<Korrim::soundStorage_v3_t>();
     ASSERT_TRUE (Korrim::Serializer::upgradeSoundToV3 (&v3, &src));
-    EXPECT_EQ (v3.magic, Korrim::soundMagic);
-    EXPECT_EQ (v3.version, 3u);
-    EXPECT_EQ (v3.tags, 0x11223344u);
+    EXPECT_EQ (+v3.magic, Korrim::soundMagic);
+    EXPECT_EQ (+v3.version, 3u);
+    EXPECT_EQ (+v3.tags, 0x11223344u);
     EXPECT_STREQ (v3.name, "OLD SOUND");
-    EXPECT_EQ (v3.params[47], 0x4747);
-    EXPECT_EQ (v3.setupParameters.machineType, 5);
-    EXPECT_EQ (v3.setupParameters.chromaticEnabledMask, 2);
-    EXPECT_EQ (v3.setupParameters.legacyFxSend, 0);
-    EXPECT_EQ (v3.setupParameters.envResetMask, 2);
+    EXPECT_EQ (+v3.params[47], 0x4747);
+    EXPECT_EQ (+v3.setupParameters.machineType, 5);
+    EXPECT_EQ (+v3.setupParameters.chromaticEnabledMask, 2);
+    EXPECT_EQ (+v3.setupParameters.legacyFxSend, 0);
+    EXPECT_EQ (+v3.setupParameters.envResetMask, 2);
     EXPECT_EQ (v3.reserved[0] | v3.reserved[1] | v3.reserved[2], 0);
-    EXPECT_EQ (v3.sampleFile.words[1], 0xCAFEF00Du);
-    EXPECT_EQ (v3.velocityMod[1].destination, 4);
-    EXPECT_EQ (v3.aftertouchMod[3].depth, 5);
-    EXPECT_EQ (v3.trailer, Korrim::soundTrailer);
+    EXPECT_EQ (+v3.sampleFile.words[1], 0xCAFEF00Du);
+    EXPECT_EQ (+v3.velocityMod[1].destination, 4);
+    EXPECT_EQ (+v3.aftertouchMod[3].depth, 5);
+    EXPECT_EQ (+v3.trailer, Korrim::soundTrailer);
 
     // A name without NUL becomes empty.
     std::memcpy (src.name, "ABCDEFGHIJKLMNOP", 16);
     ASSERT_TRUE (Korrim::Serializer::upgradeSoundToV3 (&v3, &src));
-    EXPECT_EQ (v3.name[0], 0);
+    EXPECT_EQ (+v3.name[0], 0);
 }
 
 TEST (KorrimStorageUpgrades, SoundStepsRefuseWrongInput)
@@ -147,7 +147,7 @@ TEST (KorrimStorageUpgrades, SoundStepsRefuseWrongInput)
     {
         dst.tags = 0x5A5A;
         EXPECT_FALSE (Korrim::Serializer::upgradeSoundToV1 (&dst, src));
-        EXPECT_EQ (dst.tags, 0x5A5Au); // nothing written
+        EXPECT_EQ (+dst.tags, 0x5A5Au); // nothing written
     }
     EXPECT_FALSE (Korrim::Serializer::upgradeSoundToV1 (&good, &good));
     EXPECT_FALSE (Korrim::Serializer::upgradeSoundToV1 (nullptr, &good));
@@ -218,10 +218,10 @@ TEST (KorrimStorageUpgrades, QuickPerformanceIndexBecomesASelectionMask)
         src.assignBlocks[1].tracks[3] = 0x99;
         auto dst = zeroed<Korrim::kitStorage_v5_t>();
         ASSERT_TRUE (Korrim::Serializer::upgradeKitToV5 (&dst, &src));
-        EXPECT_EQ (dst.quickPerfSelection, c.selection) << int (c.index);
-        EXPECT_EQ (dst.followingByte, 0x42);
-        EXPECT_EQ (dst.assignBlocks[1].tracks[3], 0x99);
-        EXPECT_EQ (dst.version, 5u);
+        EXPECT_EQ (+dst.quickPerfSelection, c.selection) << int (c.index);
+        EXPECT_EQ (+dst.followingByte, 0x42);
+        EXPECT_EQ (+dst.assignBlocks[1].tracks[3], 0x99);
+        EXPECT_EQ (+dst.version, 5u);
     }
 }
 
@@ -244,26 +244,26 @@ TEST (KorrimStorageUpgrades, Version0KitPassesEveryStep)
 
     ASSERT_TRUE (Korrim::Serializer::upgradeKit (kit.get()));
     const auto& v5 = kit->v5;
-    EXPECT_EQ (v5.version, 5u);
+    EXPECT_EQ (+v5.version, 5u);
     EXPECT_STREQ (v5.name, "NEW KIT");
-    EXPECT_EQ (v5.trackLevel[12], 1234);
-    EXPECT_EQ (v5.sounds[2].version, 3u);
-    EXPECT_EQ (v5.sounds[2].params[20], 0x0500);
-    EXPECT_EQ (v5.sounds[2].setupParameters.legacyFxSend, 1);
-    EXPECT_EQ (v5.sounds[2].setupParameters.envResetMask, 2);
-    EXPECT_EQ (v5.sounds[2].sampleFile.words[1], 0xAABBCCDDu);
-    EXPECT_EQ (v5.sounds[2].velocityMod[0].depth, 12);
-    EXPECT_EQ (v5.sounds[11].trailer, Korrim::soundTrailer);
-    EXPECT_EQ (v5.fxParams.params[3], 0x3333);
-    EXPECT_EQ (v5.perfParams.entries[0].value, 70);
-    EXPECT_EQ (v5.scenes.entries[1].value, 5);
-    EXPECT_EQ (v5.activeScene, 4);
-    EXPECT_EQ (v5.trackMuteFromMainMask, 5);
-    EXPECT_EQ (v5.retrigAlwaysActiveMask, 6);
-    EXPECT_EQ (v5.reservedBlock[47], 0x77);
-    EXPECT_EQ (v5.quickPerfSelection, 1);
-    EXPECT_EQ (v5.followingByte, 0);
-    EXPECT_EQ (v5.assignBlocks[0].tracks[0], 0);
+    EXPECT_EQ (+v5.trackLevel[12], 1234);
+    EXPECT_EQ (+v5.sounds[2].version, 3u);
+    EXPECT_EQ (+v5.sounds[2].params[20], 0x0500);
+    EXPECT_EQ (+v5.sounds[2].setupParameters.legacyFxSend, 1);
+    EXPECT_EQ (+v5.sounds[2].setupParameters.envResetMask, 2);
+    EXPECT_EQ (+v5.sounds[2].sampleFile.words[1], 0xAABBCCDDu);
+    EXPECT_EQ (+v5.sounds[2].velocityMod[0].depth, 12);
+    EXPECT_EQ (+v5.sounds[11].trailer, Korrim::soundTrailer);
+    EXPECT_EQ (+v5.fxParams.params[3], 0x3333);
+    EXPECT_EQ (+v5.perfParams.entries[0].value, 70);
+    EXPECT_EQ (+v5.scenes.entries[1].value, 5);
+    EXPECT_EQ (+v5.activeScene, 4);
+    EXPECT_EQ (+v5.trackMuteFromMainMask, 5);
+    EXPECT_EQ (+v5.retrigAlwaysActiveMask, 6);
+    EXPECT_EQ (+v5.reservedBlock[47], 0x77);
+    EXPECT_EQ (+v5.quickPerfSelection, 1);
+    EXPECT_EQ (+v5.followingByte, 0);
+    EXPECT_EQ (+v5.assignBlocks[0].tracks[0], 0);
 }
 
 TEST (KorrimStorageUpgrades, KitStepsRefuseWrongVersionsAndAliasing)
@@ -273,7 +273,7 @@ TEST (KorrimStorageUpgrades, KitStepsRefuseWrongVersionsAndAliasing)
     auto v4 = zeroed<Korrim::kitStorage_v4_t>();
     v4.version = 77;
     EXPECT_FALSE (Korrim::Serializer::upgradeKitToV4 (&v4, &v3));
-    EXPECT_EQ (v4.version, 77u);
+    EXPECT_EQ (+v4.version, 77u);
     auto kit = oldKit (1);
     EXPECT_FALSE (Korrim::Serializer::upgradeKitToV2 (&kit->v0, &kit->v0));
     EXPECT_FALSE (Korrim::Serializer::upgradeKitToV1 (nullptr, &kit->v0));
