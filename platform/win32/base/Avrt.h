@@ -7,7 +7,7 @@
 
 namespace win32
 {
-enum AVRT_PRIORITY
+enum AVRT_PRIORITY : int
 {
     AVRT_PRIORITY_VERYLOW = -2,
     AVRT_PRIORITY_LOW = -1,

@@ -6,13 +6,13 @@
 class ScopedThreadCharacteristics
 {
 public:
-    enum TaskType
+    enum TaskType : int
     {
         Audio = 0,
         ProAudio = 1,
     };
 
-    enum Priority
+    enum Priority : int
     {
         Low = 0,
         Normal = 1,

@@ -51,6 +51,27 @@ pid_t currentThreadId()
     return static_cast<pid_t>(::syscall(SYS_gettid));
 }
 
+// A thread that ends still in a task leaves it, as the scheduler service does on Windows.
+struct ThreadExitReaper
+{
+    pid_t threadId = currentThreadId();
+
+    ~ThreadExitReaper()
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        for (auto it = liveTasks.begin(); it != liveTasks.end();)
+        {
+            if ((*it)->threadId == threadId)
+            {
+                delete *it;
+                it = liveTasks.erase(it);
+            }
+            else
+                ++it;
+        }
+    }
+};
+
 bool trySetRealTime(int priority)
 {
     sched_param param {};
@@ -127,6 +148,8 @@ HANDLE AvSetMmThreadCharacteristicsW(const wchar_t* taskName, DWORD* taskIndex)
         return nullptr;
     }
 
+    static thread_local ThreadExitReaper reaper;
+    (void) reaper;
     auto task = std::make_unique<Task>();
     task->threadId = currentThreadId();
     task->profile = profile;
