@@ -133,6 +133,9 @@ bool RemoteDeviceClient::isTandemlinkProtocolVersionOk()
 
 bool RemoteDeviceClient::openDevice()
 {
+    // Two opens at once (the owner's and the job thread's on an attach notice) would connect the
+    // same sockets twice; the second one waits and then finds the device open.
+    std::lock_guard<std::mutex> lock (openLock_);
     if (! initialized_)
     {
         TL_LOG_ERROR ("Device is not initialized.");

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 
 /** The device protocol version each editor accepts. */
@@ -136,4 +137,5 @@ private:
     std::array<float*, kSharedAudioMaxChannels> outputPointers_ {};
     std::atomic<DeviceListener*> deviceListener_ { nullptr };
     std::string serverAddress_ = "127.0.0.1";
+    std::mutex openLock_;
 };
