@@ -189,12 +189,8 @@ TEST_F (PluginStateTest, GettersSettersAndTypes)
     bare.getChild (0).removeProperty (StateIds::UIScale, nullptr);
     EXPECT_EQ (state.getInt (StateIds::UIScale, 55), 0);
 
-    // No settings child at all: the default.
+    // No settings child at all (it was removed from the shared tree after restoring): the default.
     PluginState noChild;
-    {
-        const juce::ScopedLock sl (noChild.getLock());
-        // Reach the empty root through a tree whose settings child is later removed.
-    }
     auto withChild = treeWithSettings ({});
     ASSERT_TRUE (noChild.setStateTree (withChild));
     withChild.removeAllChildren (nullptr);
@@ -347,17 +343,13 @@ TEST_F (PluginStateTest, CorruptChunksAreRefusedAndLogged)
 TEST_F (PluginStateTest, ChunkWithEveryValueTypeRoundTrips)
 {
     SynthPluginState state;
-    state.setString ("Text", juce::String::fromUTF8 ("K\xc3\xb6rrim"));
-    state.setInt64 (StateIds::TotalRecallTimestamp, -5);
-    {
-        const juce::ScopedLock sl (state.getLock());
-        auto settings = state.copyState();
-    }
     juce::ValueTree extra = treeWithSettings ({ { "D", 1.5 }, { "Bin", juce::var (juce::MemoryBlock ("ab", 2)) } });
     juce::Array<juce::var> arr { 1, "two", juce::var (juce::Array<juce::var> { 3 }) };
     extra.getChild (0).setProperty ("Arr", arr, nullptr);
     extra.getChild (0).appendChild (juce::ValueTree ("Nested"), nullptr);
     ASSERT_TRUE (state.setStateTree (extra));
+    state.setString ("Text", juce::String::fromUTF8 ("K\xc3\xb6rrim"));
+    state.setInt64 (StateIds::TotalRecallTimestamp, -5);
 
     const auto chunk = chunkOf (state);
     juce::String error;
@@ -365,6 +357,8 @@ TEST_F (PluginStateTest, ChunkWithEveryValueTypeRoundTrips)
     SynthPluginState restored;
     ASSERT_TRUE (restored.restoreFromChunk (chunk.data(), chunk.size()));
     EXPECT_TRUE (restored.copyState().isEquivalentTo (state.copyState()));
+    EXPECT_EQ (restored.getString ("Text", {}), juce::String::fromUTF8 ("K\xc3\xb6rrim"));
+    EXPECT_EQ (restored.getInt64 (StateIds::TotalRecallTimestamp, 0), -5);
 }
 
 TEST (ZazozUzaverText, EncodingAndCheckedDecoding)
@@ -399,7 +393,7 @@ TEST (ZazozUzaverText, EncodingAndCheckedDecoding)
         EXPECT_EQ (ZazozUzaverText::decode (c.text, out), c.ok);
         EXPECT_EQ (out.getSize(), c.size);
 
-        if (c.ok)
+        if (c.ok && c.size > 0)
         {
             EXPECT_EQ (0, std::memcmp (out.getData(), c.bytes, c.size));
         }
