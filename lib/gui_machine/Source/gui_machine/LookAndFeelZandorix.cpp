@@ -143,36 +143,47 @@ private:
     Path normalShape, toggledShape;
 };
 
-Colour tabTextColour (const TabBarButton& button, bool isMouseOver, bool isMouseDown, LookAndFeel& lf)
+/** Tab text colour: the front or other tab text colour when the bar or the look-and-feel specifies it, else
+    the tab background's contrasting colour; dimmed when disabled, slightly dimmed unless hovered or pressed. */
+Colour tabTextColour (bool isFront, bool isEnabled, Component& bar, Colour tabBackground, bool isMouseOver,
+                      bool isMouseDown, LookAndFeel& lf)
 {
-    auto& bar = button.getTabbedButtonBar();
-    const int id = button.isFrontTab() ? TabbedButtonBar::frontTextColourId : TabbedButtonBar::tabTextColourId;
+    const int id = isFront ? TabbedButtonBar::frontTextColourId : TabbedButtonBar::tabTextColourId;
     Colour col;
     if (bar.isColourSpecified (id))
         col = bar.findColour (id);
     else if (lf.isColourSpecified (id))
         col = lf.findColour (id);
     else
-        col = button.getTabBackgroundColour().contrasting();
+        col = tabBackground.contrasting();
 
-    const float alpha = button.isEnabled() ? ((isMouseOver || isMouseDown) ? 1.0f : 0.8f) : 0.3f;
+    const float alpha = isEnabled ? ((isMouseOver || isMouseDown) ? 1.0f : 0.8f) : 0.3f;
     return col.withMultipliedAlpha (alpha);
 }
 
-/** Transform that draws a tab's text horizontally into its (possibly rotated) text area. */
-AffineTransform tabTextTransform (const TabBarButton& button, Rectangle<float> area)
+Colour tabTextColour (const TabBarButton& button, bool isMouseOver, bool isMouseDown, LookAndFeel& lf)
 {
-    switch (button.getTabbedButtonBar().getOrientation())
+    return tabTextColour (button.isFrontTab(), button.isEnabled(), button.getTabbedButtonBar(),
+                          button.getTabBackgroundColour(), isMouseOver, isMouseDown, lf);
+}
+
+AffineTransform textTransformFor (int orientation, Rectangle<float> area)
+{
+    switch (orientation)
     {
         case TabbedButtonBar::TabsAtLeft:
             return AffineTransform::rotation (-MathConstants<float>::halfPi).translated (area.getX(), area.getBottom());
         case TabbedButtonBar::TabsAtRight:
             return AffineTransform::rotation (MathConstants<float>::halfPi).translated (area.getRight(), area.getY());
-        case TabbedButtonBar::TabsAtTop:
-        case TabbedButtonBar::TabsAtBottom:
         default:
             return AffineTransform::translation (area.getX(), area.getY());
     }
+}
+
+/** Transform that draws a tab's text horizontally into its (possibly rotated) text area. */
+AffineTransform tabTextTransform (const TabBarButton& button, Rectangle<float> area)
+{
+    return textTransformFor ((int) button.getTabbedButtonBar().getOrientation(), area);
 }
 } // namespace
 
@@ -995,4 +1006,205 @@ void LookAndFeelZandorix::drawHouseLabel (Graphics& g, Label& label, Colour back
     }
 
     g.drawRect (label.getLocalBounds());
+}
+
+//==============================================================================
+// The house tab bar (MyTabbedButtonBar); its orientation values match the framework's.
+
+int LookAndFeelZandorix::getTabButtonSpaceAroundImage (const MyTabbedButtonBar&) { return 0; }
+int LookAndFeelZandorix::getTabButtonOverlap (const MyTabbedButtonBar&, int) { return -4; }
+
+int LookAndFeelZandorix::getTabButtonBestWidth (MyTabBarButton& button, int tabDepth)
+{
+    int n = 8 * button.getButtonText().length() + 14;
+    if (auto* extra = button.getExtraComponent())
+        n += button.getTabbedButtonBar().isVertical() ? extra->getHeight() : extra->getWidth();
+    if (n > tabDepth * 8)
+        return tabDepth * 8;
+    if (n < tabDepth * 2)
+        return tabDepth * 2;
+    return n;
+}
+
+Rectangle<int> LookAndFeelZandorix::getTabButtonExtraComponentBounds (const MyTabBarButton& button,
+                                                                      Rectangle<int>& textArea, Component& extra)
+{
+    const auto o = button.getTabbedButtonBar().getOrientation();
+    const bool before = button.getExtraComponentPlacement() == MyTabBarButton::beforeText;
+    switch (o)
+    {
+        case MyTabbedButtonBar::TabsAtLeft:
+            return before ? textArea.removeFromBottom (extra.getHeight()) : textArea.removeFromTop (extra.getHeight());
+        case MyTabbedButtonBar::TabsAtRight:
+            return before ? textArea.removeFromTop (extra.getHeight()) : textArea.removeFromBottom (extra.getHeight());
+        case MyTabbedButtonBar::TabsAtTop:
+        case MyTabbedButtonBar::TabsAtBottom:
+        default:
+            return before ? textArea.removeFromLeft (extra.getWidth()) : textArea.removeFromRight (extra.getWidth());
+    }
+}
+
+void LookAndFeelZandorix::drawTabButton (MyTabBarButton& button, Graphics& g, bool isMouseOver, bool isMouseDown)
+{
+    auto area = button.getActiveArea();
+    const bool front = button.isFrontTab();
+    auto& bar = button.getTabbedButtonBar();
+    const auto o = bar.getOrientation();
+
+    if (front)
+    {
+        g.setColour (Colour (0xff1e1e1e));
+        g.fillRect (area);
+    }
+
+    g.setColour (button.findColour (front ? TabbedButtonBar::frontOutlineColourId : TabbedButtonBar::tabOutlineColourId));
+    if (o != MyTabbedButtonBar::TabsAtBottom) g.fillRect (area.removeFromTop (1));
+    if (o != MyTabbedButtonBar::TabsAtTop) g.fillRect (area.removeFromBottom (1));
+    if (o != MyTabbedButtonBar::TabsAtRight) g.fillRect (area.removeFromLeft (1));
+    if (o != MyTabbedButtonBar::TabsAtLeft) g.fillRect (area.removeFromRight (1));
+
+    const auto textArea = button.getTextArea().toFloat();
+    float length = textArea.getWidth(), depth = textArea.getHeight();
+    if (bar.isVertical())
+        std::swap (length, depth);
+
+    Font font (regularFace, 11.0f, Font::plain);
+    font.setUnderline (button.hasKeyboardFocus (false));
+    AttributedString s;
+    s.setJustification (Justification::centred);
+    s.append (button.getButtonText().trim(), font,
+              tabTextColour (front, button.isEnabled(), bar, button.getTabBackgroundColour(), isMouseOver, isMouseDown, *this));
+    TextLayout layout;
+    layout.createLayout (s, length);
+
+    Graphics::ScopedSaveState state (g);
+    g.addTransform (textTransformFor ((int) o, textArea));
+    layout.draw (g, Rectangle<float> (length, depth));
+}
+
+void LookAndFeelZandorix::drawTabButtonText (MyTabBarButton& button, Graphics& g, bool isMouseOver, bool isMouseDown)
+{
+    const auto area = button.getTextArea().toFloat();
+    auto& bar = button.getTabbedButtonBar();
+    float length = area.getWidth(), depth = area.getHeight();
+    if (bar.isVertical())
+        std::swap (length, depth);
+
+    Graphics::ScopedSaveState state (g);
+    g.setColour (tabTextColour (button.isFrontTab(), button.isEnabled(), bar, button.getTabBackgroundColour(),
+                                isMouseOver, isMouseDown, *this));
+    g.setFont (Font (mediumFace, 14.0f, Font::bold).withPointHeight (14.0f));
+    g.addTransform (textTransformFor ((int) bar.getOrientation(), area));
+    g.drawFittedText (button.getButtonText().trim(), 0, 0, (int) length, (int) depth, Justification::centred,
+                      jmax (1, (int) depth / 12));
+}
+
+void LookAndFeelZandorix::drawTabbedButtonBarBackground (MyTabbedButtonBar&, Graphics&) {}
+
+void LookAndFeelZandorix::drawTabAreaBehindFrontButton (MyTabbedButtonBar& bar, Graphics& g, int w, int h)
+{
+    g.setColour (bar.findColour (TabbedButtonBar::frontOutlineColourId));
+    switch (bar.getOrientation())
+    {
+        case MyTabbedButtonBar::TabsAtTop: g.fillRect (0, h - 1, w, 1); break;
+        case MyTabbedButtonBar::TabsAtBottom: g.fillRect (0, 0, w, 1); break;
+        case MyTabbedButtonBar::TabsAtLeft: g.fillRect (w - 1, 0, 1, h); break;
+        case MyTabbedButtonBar::TabsAtRight: g.fillRect (0, 0, 1, h); break;
+        default: break;
+    }
+}
+
+void LookAndFeelZandorix::createTabButtonShape (MyTabBarButton& button, Path& p, bool, bool)
+{
+    const auto area = button.getActiveArea().toFloat();
+    auto& bar = button.getTabbedButtonBar();
+    const float w = area.getWidth(), h = area.getHeight();
+    const float depth = bar.isVertical() ? w : h;
+    const float indent = (float) getTabButtonOverlap (bar, (int) depth);
+    const float overhang = 4.0f;
+
+    // The tab's outline: its outer edge narrowed by the indent, its bar edge widened by the overhang.
+    switch (bar.getOrientation())
+    {
+        case MyTabbedButtonBar::TabsAtLeft:
+            p.startNewSubPath (w, 0.0f);
+            p.lineTo (0.0f, indent);
+            p.lineTo (0.0f, h - indent);
+            p.lineTo (w, h);
+            p.lineTo (w + overhang, h + overhang);
+            p.lineTo (w + overhang, -overhang);
+            break;
+        case MyTabbedButtonBar::TabsAtRight:
+            p.startNewSubPath (0.0f, 0.0f);
+            p.lineTo (w, indent);
+            p.lineTo (w, h - indent);
+            p.lineTo (0.0f, h);
+            p.lineTo (-overhang, h + overhang);
+            p.lineTo (-overhang, -overhang);
+            break;
+        case MyTabbedButtonBar::TabsAtBottom:
+            p.startNewSubPath (0.0f, 0.0f);
+            p.lineTo (indent, h);
+            p.lineTo (w - indent, h);
+            p.lineTo (w, 0.0f);
+            p.lineTo (w + overhang, -overhang);
+            p.lineTo (-overhang, -overhang);
+            break;
+        case MyTabbedButtonBar::TabsAtTop:
+        default:
+            p.startNewSubPath (0.0f, h);
+            p.lineTo (indent, 0.0f);
+            p.lineTo (w - indent, 0.0f);
+            p.lineTo (w, h);
+            p.lineTo (w + overhang, h + overhang);
+            p.lineTo (-overhang, h + overhang);
+            break;
+    }
+    p.closeSubPath();
+    p = p.createPathWithRoundedCorners (8.0f);
+    p.applyTransform (AffineTransform::translation (area.getX(), area.getY()));
+}
+
+void LookAndFeelZandorix::fillTabButtonShape (MyTabBarButton& button, Graphics& g, const Path& path, bool, bool)
+{
+    const bool front = button.isFrontTab();
+    const auto background = button.getTabBackgroundColour();
+    g.setColour (front ? background : background.withMultipliedAlpha (0.9f));
+    g.fillPath (path);
+    g.setColour (button.findColour (front ? TabbedButtonBar::frontOutlineColourId : TabbedButtonBar::tabOutlineColourId)
+                     .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    g.strokePath (path, PathStrokeType (front ? 1.0f : 0.5f));
+}
+
+Button* LookAndFeelZandorix::createTabBarExtrasButton()
+{
+    // One function serves the framework's tab bar and the house one: a plus sign in a circle.
+    auto makeImage = [] (Colour plusColour) {
+        auto image = std::make_unique<DrawableComposite>();
+        Path circle;
+        circle.addEllipse (-10.0f, -10.0f, 120.0f, 120.0f);
+        auto halo = std::make_unique<DrawablePath>();
+        halo->setPath (circle);
+        halo->setFill (Colour (0x99ffffff));
+        image->addAndMakeVisible (halo.release());
+
+        constexpr float thickness = 7.0f, indent = 22.0f;
+        Path plus;
+        plus.addEllipse (0.0f, 0.0f, 100.0f, 100.0f);
+        plus.addRectangle (indent, 50.0f - thickness, 100.0f - indent * 2.0f, thickness * 2.0f);
+        plus.addRectangle (50.0f - thickness, indent, thickness * 2.0f, 50.0f - indent - thickness);
+        plus.addRectangle (50.0f - thickness, 50.0f + thickness, thickness * 2.0f, 50.0f - indent - thickness);
+        plus.setUsingNonZeroWinding (false);
+        auto sign = std::make_unique<DrawablePath>();
+        sign->setPath (plus);
+        sign->setFill (plusColour);
+        image->addAndMakeVisible (sign.release());
+        return image;
+    };
+
+    auto* button = new DrawableButton ("tabs", DrawableButton::ImageFitted);
+    const auto normal = makeImage (Colour (0x59000000));
+    const auto over = makeImage (Colour (0xcc000000));
+    button->setImages (normal.get(), over.get());
+    return button;
 }

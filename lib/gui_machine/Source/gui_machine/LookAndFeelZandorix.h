@@ -8,6 +8,7 @@
 #include "gui_machine/CustomCallOutBox.h"
 #include "gui_machine/CustomComboBox.h"
 #include "gui_machine/CustomTabButton.h"
+#include "gui_machine/MyTabbedButtonBar.h"
 #include "gui_machine/StaticPanel.h"
 
 class FontButton;
@@ -25,6 +26,7 @@ class LookAndFeelZandorix : public juce::LookAndFeel_V4,
                             public CustomSectionTabButton::LookAndFeelMethods,
                             public CustomCallOutBox::LookAndFeelMethods,
                             public Zandorix::StaticPanel::LookAndFeelMethods,
+                            public MyTabbedButtonBar::LookAndFeelMethods,
                             public juce::CustomComboBox::LookAndFeelMethods
 {
 public:
@@ -139,6 +141,29 @@ public:
     juce::Label* createComboBoxTextBox (juce::CustomComboBox&) override;
     void positionComboBoxText (juce::CustomComboBox&, juce::Label&) override;
     using juce::LookAndFeel_V4::createComboBoxTextBox;
+
+    int getTabButtonSpaceAroundImage (const MyTabbedButtonBar&) override;
+    int getTabButtonOverlap (const MyTabbedButtonBar&, int tabDepth) override;
+    int getTabButtonBestWidth (MyTabBarButton&, int tabDepth) override;
+    juce::Rectangle<int> getTabButtonExtraComponentBounds (const MyTabBarButton&, juce::Rectangle<int>& textArea,
+                                                           juce::Component& extraComponent) override;
+    void drawTabButton (MyTabBarButton&, juce::Graphics&, bool isMouseOver, bool isMouseDown) override;
+    void drawTabButtonText (MyTabBarButton&, juce::Graphics&, bool isMouseOver, bool isMouseDown) override;
+    void drawTabbedButtonBarBackground (MyTabbedButtonBar&, juce::Graphics&) override;
+    void drawTabAreaBehindFrontButton (MyTabbedButtonBar&, juce::Graphics&, int w, int h) override;
+    void createTabButtonShape (MyTabBarButton&, juce::Path&, bool isMouseOver, bool isMouseDown) override;
+    void fillTabButtonShape (MyTabBarButton&, juce::Graphics&, const juce::Path&, bool isMouseOver, bool isMouseDown) override;
+    juce::Button* createTabBarExtrasButton() override; // the framework bar's and the house bar's
+    using juce::LookAndFeel_V4::getTabButtonBestWidth;
+    using juce::LookAndFeel_V4::getTabButtonExtraComponentBounds;
+    using juce::LookAndFeel_V4::drawTabbedButtonBarBackground;
+    using juce::LookAndFeel_V4::createTabButtonShape;
+    using juce::LookAndFeel_V4::fillTabButtonShape;
+    using juce::LookAndFeel_V4::getTabButtonSpaceAroundImage;
+    using juce::LookAndFeel_V4::getTabButtonOverlap;
+    using juce::LookAndFeel_V4::drawTabButton;
+    using juce::LookAndFeel_V4::drawTabButtonText;
+    using juce::LookAndFeel_V4::drawTabAreaBehindFrontButton;
 
     void fillButtonBackground (juce::Graphics&, juce::Rectangle<int> area, juce::Colour, bool isHighlighted, bool isDown);
     void drawHouseButtonText (juce::Graphics&, juce::Button&, const juce::Font&, juce::Colour, bool isHighlighted,

@@ -9,6 +9,7 @@
 #include "gui_machine/Icons.h"
 #include "gui_machine/Labels.h"
 #include "gui_machine/LookAndFeelZandorix.h"
+#include "gui_machine/MyTabbedButtonBar.h"
 #include "gui_machine/StaticPanel.h"
 
 namespace WidgetGallery
@@ -162,6 +163,15 @@ const std::vector<Entry> all {
          bar.addTab ("Kit", juce::Colour (0xff2b2b2b), -1);
          bar.addTab ("Sound", juce::Colour (0xff2b2b2b), -1);
          bar.addTab ("Effects", juce::Colour (0xff2b2b2b), -1);
+         bar.setCurrentTabIndex (1);
+         return Ptr (std::move (sheet));
+     } },
+    { "MyTabbedButtonBar", "house tab bar, tabs at the top, depth 22, row ending before the right edge", 300, 22, [] {
+         auto sheet = std::make_unique<Sheet>();
+         auto& bar = sheet->own (std::make_unique<MyTabbedButtonBar> (MyTabbedButtonBar::TabsAtTop), { 0, 0, 300, 22 });
+         bar.addTab ("Sound", juce::Colour (0xff2b2b2b));
+         bar.addTab ("Sample", juce::Colour (0xff2b2b2b));
+         bar.addTab ("Filter", juce::Colour (0xff2b2b2b));
          bar.setCurrentTabIndex (1);
          return Ptr (std::move (sheet));
      } },
