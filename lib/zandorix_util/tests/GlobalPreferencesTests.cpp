@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace
 {
@@ -318,4 +319,18 @@ TEST_F(GlobalPreferencesTest, ApplicationPreferencesAnnounceChanges)
     }
     // Freed before the delay ran out: the pending change is written then.
     EXPECT_TRUE(std::filesystem::exists(home.tandemlinkFolder() / "Korrim.settings"));
+}
+
+TEST_F(GlobalPreferencesTest, SliderValueObjectFollowsOnTheMessageThread)
+{
+    GlobalPreferences p(true, 60000);
+    juce::Value& value = p.getSliderMouseWheelValue();
+    std::thread([&] { p.setSliderMouseWheel(true); }).join();
+    EXPECT_TRUE(p.getSliderMouseWheel());
+    ASSERT_TRUE(pumpUntil([&] { return static_cast<bool>(value.getValue()); }));
+
+    GlobalPreferences other(true, 60000);
+    other.setSliderMouseWheel(false);
+    std::thread([&] { p.reload(); }).join();
+    ASSERT_TRUE(pumpUntil([&] { return ! static_cast<bool>(value.getValue()); }));
 }

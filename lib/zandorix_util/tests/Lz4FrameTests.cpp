@@ -81,8 +81,8 @@ TEST(Lz4Frame, RoundTrips)
         { "1 byte", { 42 } },
         { "401 compressible", compressibleBytes(401) },
         { "401 random", randomBytes(401) },
-        { "exactly one piece", compressibleBytes(1024) },
-        { "one piece and one byte", randomBytes(1025) },
+        { "exactly one chunk", compressibleBytes(1024) },
+        { "one chunk and one byte", randomBytes(1025) },
         { "1 MiB compressible", compressibleBytes(1 << 20) },
         { "1 MiB random", randomBytes(1 << 20) },
     };

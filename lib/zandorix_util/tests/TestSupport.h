@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the foundation tests: a temporary configuration home and the message loop.
+// Shared helpers of the foundation tests: a temporary configuration home and the message loop.
 #include <juce_events/juce_events.h>
 
 #include <chrono>

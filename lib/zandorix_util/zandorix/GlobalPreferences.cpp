@@ -217,16 +217,34 @@ GlobalPreferences::WatchedValues GlobalPreferences::readWatchedValues()
 void GlobalPreferences::checkWatchedValues()
 {
     bool changed = false;
+    bool sliderMouseWheel = false;
     {
         const juce::ScopedLock sl(lock);
         const WatchedValues fresh = readWatchedValues();
-        sliderMouseWheelValue = fresh.sliderMouseWheel;
+        sliderMouseWheel = fresh.sliderMouseWheel;
         if (! (fresh == cache))
         {
             cache = fresh;
             changed = true;
         }
     }
+
+    // juce::Value is a message-thread object: set it there (it notifies its own listeners only
+    // when the value really changes).
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        sliderMouseWheelValue = sliderMouseWheel;
+    }
+    else
+    {
+        std::shared_ptr<AliveToken> token = aliveToken;
+        juce::MessageManager::callAsync([token, sliderMouseWheel] {
+            std::lock_guard<std::mutex> guard(token->mutex);
+            if (token->owner != nullptr)
+                token->owner->sliderMouseWheelValue = sliderMouseWheel;
+        });
+    }
+
     if (changed)
     {
         std::shared_ptr<AliveToken> token = aliveToken;

@@ -83,12 +83,12 @@ std::size_t lz4CompressFrame(Lz4FrameCompressor& compressor, const std::uint8_t*
 
     for (const std::uint8_t* p = begin; p < end;)
     {
-        const std::size_t piece = std::min<std::size_t>(Lz4FrameCompressor::pieceSize, static_cast<std::size_t>(end - p));
-        n = LZ4F_compressUpdate(compressor.context, scratch, Lz4FrameCompressor::scratchSize, p, piece, nullptr);
+        const std::size_t chunk = std::min<std::size_t>(Lz4FrameCompressor::chunkSize, static_cast<std::size_t>(end - p));
+        n = LZ4F_compressUpdate(compressor.context, scratch, Lz4FrameCompressor::scratchSize, p, chunk, nullptr);
         if (LZ4F_isError(n))
             return 0;
         append(n);
-        p += piece;
+        p += chunk;
     }
 
     n = LZ4F_compressEnd(compressor.context, scratch, Lz4FrameCompressor::scratchSize, nullptr);
@@ -112,7 +112,7 @@ std::size_t lz4DecompressFrame(const std::uint8_t* begin, const std::uint8_t* en
     std::size_t remaining = static_cast<std::size_t>(end - begin);
 
     LZ4F_frameInfo_t info {};
-    std::size_t consumed = std::min(Lz4FrameCompressor::pieceSize, remaining);
+    std::size_t consumed = std::min(Lz4FrameCompressor::chunkSize, remaining);
     if (LZ4F_isError(LZ4F_getFrameInfo(ctx.dctx, &info, p, &consumed)))
         return 0;
     p += consumed;
@@ -131,10 +131,10 @@ std::size_t lz4DecompressFrame(const std::uint8_t* begin, const std::uint8_t* en
         return 0;
     };
 
-    // Feed the rest in pieces; calls with no input left drain output the library still holds.
+    // Feed the rest in chunks; calls with no input left drain output the library still holds.
     for (;;)
     {
-        std::size_t srcSize = std::min(Lz4FrameCompressor::pieceSize, remaining);
+        std::size_t srcSize = std::min(Lz4FrameCompressor::chunkSize, remaining);
         std::size_t dstSize = capacity;
         const std::size_t hint = LZ4F_decompress(ctx.dctx, buffer.get(), &dstSize, p, &srcSize, nullptr);
         if (LZ4F_isError(hint))

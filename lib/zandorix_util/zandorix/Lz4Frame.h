@@ -1,5 +1,5 @@
 #pragma once
-// LZ4 frame helpers: one frame per call, fed to the library in pieces of at most 1024 bytes.
+// LZ4 frame helpers: one frame per call, fed to the library in chunks of at most 1024 bytes.
 // Frames use 64 KiB linked blocks, no checksums, no content size, the default (fast) level.
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +12,9 @@ struct LZ4F_cctx_s;
 class Lz4FrameCompressor
 {
 public:
-    /** The compress bound of one 1024-byte piece: one 64 KiB block, its header and the end mark. */
+    /** The compress bound of one 1024-byte chunk: one 64 KiB block, its header and the end mark. */
     static constexpr std::size_t scratchSize = 65544;
-    static constexpr std::size_t pieceSize = 1024;
+    static constexpr std::size_t chunkSize = 1024;
 
     Lz4FrameCompressor();
     ~Lz4FrameCompressor();
