@@ -135,4 +135,37 @@ TEST (SimKorrimDecode, EveryRecordDecodesWithoutComplaint)
     EXPECT_EQ (+dir.entries[1].words[1], 0x12345678u);
 }
 
+TEST (SimKorrimDecode, SetupMessagesAndListings)
+{
+    const SimKorrim::ObjectStore store;
+    const auto soundSetupBytes = store.read (SimKorrim::soundSetup, 3);
+    Korrim::TlAsyncSoundSetupData wire, setup;
+    ASSERT_EQ (soundSetupBytes.size(), sizeof wire);
+    std::memcpy (&wire, soundSetupBytes.data(), sizeof wire);
+    Korrim::byteSwapSoundSetupData (&wire, &setup);
+    EXPECT_EQ (+setup.track, 3);
+    EXPECT_EQ (setup.machineType, 6);
+    EXPECT_STREQ (setup.name, "CP 4");
+    EXPECT_EQ (+setup.sampleFile.words[0], 0xFFFFFFFFu);
+    EXPECT_EQ (setup.velocityMod[1].destination, 20);
+
+    const auto kitSetupBytes = store.read (SimKorrim::kitSetup);
+    Korrim::TlAsyncKitSetupData kitWire, kitSetup;
+    ASSERT_EQ (kitSetupBytes.size(), sizeof kitWire);
+    std::memcpy (&kitWire, kitSetupBytes.data(), sizeof kitWire);
+    Korrim::byteSwapKitSetupData (&kitWire, &kitSetup);
+    EXPECT_STREQ (kitSetup.name, "NEW KIT");
+    EXPECT_EQ (kitSetup.activeScene, -1);
+
+    const auto bankBytes = store.read (SimKorrim::soundBankListing, 3);
+    auto bankWire = std::make_unique<Korrim::TlAsyncSoundBankListing>();
+    auto bank = std::make_unique<Korrim::TlAsyncSoundBankListing>();
+    ASSERT_EQ (bankBytes.size(), sizeof (Korrim::TlAsyncSoundBankListing));
+    std::memcpy (bankWire.get(), bankBytes.data(), bankBytes.size());
+    Korrim::byteSwapSoundBankListing (bankWire.get(), bank.get());
+    EXPECT_EQ (+bank->entries[1].position, 3 * 256 + 1);
+    EXPECT_STREQ (bank->entries[1].name, "BANK SNARE");
+    EXPECT_EQ (bank->entries[2].slot, 0xFF);
+}
+
 } // namespace
