@@ -525,11 +525,34 @@ TEST (FrameworkDrawing, ToolbarConcertinaAndProgressBar)
     EXPECT_FALSE (linear.opsOfKind (DrawOp::Kind::fillPath).empty());
 }
 
-TEST (FileBrowser, GoUpButtonAndRowColours)
+TEST (FileBrowser, GoUpButtonLayoutAndBoxColours)
 {
     auto& lf = houseLookAndFeel();
     std::unique_ptr<juce::Button> up (lf.createFileBrowserGoUpButton());
     ASSERT_NE (dynamic_cast<juce::DrawableButton*> (up.get()), nullptr);
     EXPECT_EQ (up->getName(), "up");
+
+    juce::FileBrowserComponent browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                        juce::File::getSpecialLocation (juce::File::tempDirectory), nullptr, nullptr);
+    browser.setSize (400, 300);
+    juce::ComboBox* pathBox = nullptr;
+    juce::TextEditor* nameBox = nullptr;
+    juce::Button* goUp = nullptr;
+    for (auto* child : browser.getChildren())
+    {
+        if (auto* c = dynamic_cast<juce::ComboBox*> (child)) pathBox = c;
+        if (auto* t = dynamic_cast<juce::TextEditor*> (child)) nameBox = t;
+        if (auto* b = dynamic_cast<juce::DrawableButton*> (child)) goUp = b;
+    }
+    ASSERT_NE (pathBox, nullptr);
+    ASSERT_NE (nameBox, nullptr);
+    ASSERT_NE (goUp, nullptr);
+    EXPECT_EQ (pathBox->findColour (juce::ComboBox::backgroundColourId).getARGB(), 0xff2b2b2bu);
+    EXPECT_EQ (pathBox->findColour (juce::ComboBox::textColourId).getARGB(), 0xfff0f0f0u);
+    EXPECT_EQ (nameBox->findColour (juce::TextEditor::backgroundColourId).getARGB(), 0xff2b2b2bu);
+    // top row: the path box, then after a 6-px gap the 44-px go-up button in the row's last 50 px
+    EXPECT_EQ (goUp->getWidth(), 44);
+    EXPECT_EQ (goUp->getRight(), 400 - 20);
+    EXPECT_EQ (pathBox->getRight() + 6, goUp->getX());
 }
 } // namespace

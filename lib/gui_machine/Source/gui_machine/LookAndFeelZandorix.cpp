@@ -420,7 +420,7 @@ void LookAndFeelZandorix::layoutFileBrowserComponent (FileBrowserComponent& brow
         nameBox->setColour (TextEditor::backgroundColourId, colourScheme.getUIColour (UI::menuBackground));
         nameBox->setColour (TextEditor::textColourId, colourScheme.getUIColour (UI::menuText));
     }
-    LookAndFeel_V2::layoutFileBrowserComponent (browser, list, preview, pathBox, nameBox, goUp);
+    LookAndFeel_V4::layoutFileBrowserComponent (browser, list, preview, pathBox, nameBox, goUp);
 }
 
 Font LookAndFeelZandorix::getAlertWindowTitleFont() { return Font (boldFace, 18.0f, Font::plain); }
