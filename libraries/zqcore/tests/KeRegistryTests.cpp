@@ -164,8 +164,9 @@ TEST(KePnpCodes, NamesOfMinorCodes)
         EXPECT_EQ(text.find_first_not_of(' ', std::strlen(c.name)), std::string::npos);
     }
     for (uint32_t code = 0; code <= 23; ++code) {
-        if (code != 14)
+        if (code != 14) {
             EXPECT_EQ(std::strlen(keGetPnpCodeText(code)), 36u) << code;
+        }
     }
     EXPECT_STREQ(keGetPnpCodeText(24), "IRP_MN_QUERY_LEGACY_BUS_INFORMATION(0x18) ");
     EXPECT_STREQ(keGetPnpCodeText(25), "IRP_MN_DEVICE_ENUMERATED");

@@ -142,19 +142,28 @@ TEST_F(ZqThreads, WakeFunctionRunsOncePerIdleTimeout)
 }
 
 namespace {
-// Holds a thread's body until the creator waits for it: the gate opens shortly after.
+// Holds a thread's body until the creator waits for it: arm() right before the wait opens the gate
+// a little later, while the waiter is inside its wait.
 struct Gate {
     Core::Event event;
+    std::atomic<bool> armed{false};
     std::thread opener;
     Gate()
     {
         Core::eventInit(&event, true, false);
         opener = std::thread([this] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            while (!armed.load())
+                std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
             Core::eventSet(&event);
         });
     }
-    ~Gate() { opener.join(); }
+    ~Gate()
+    {
+        armed = true;
+        opener.join();
+    }
+    void arm() { armed = true; }
     void pass() { Core::eventWait(&event, -1); }
 };
 }  // namespace
@@ -174,6 +183,7 @@ TEST_F(ZqThreads, CreationRulesAndExitWaits)
             return 7;
         }, true));
         intptr_t exitValue = 0;
+        gate.arm();
         EXPECT_TRUE(t->waitForExit(&exitValue));
         EXPECT_EQ(exitValue, 7);
         EXPECT_FALSE(t->isRunning());
@@ -199,6 +209,7 @@ TEST_F(ZqThreads, CreationRulesAndExitWaits)
     base->retain();
     ASSERT_TRUE(base->create(nullptr, nullptr, false));
     intptr_t exitValue = 0;
+    base->gate.arm();
     EXPECT_TRUE(base->waitForExit(&exitValue));
     EXPECT_EQ(exitValue, -1);
     base->release();
@@ -213,6 +224,7 @@ TEST_F(ZqThreads, CreationRulesAndExitWaits)
             Core::exitCurrentThread(99);
             return 1;
         }, false));
+        gate.arm();
         EXPECT_TRUE(early->waitForExit(&exitValue));
         EXPECT_EQ(exitValue, 99);
         early->release();

@@ -72,8 +72,9 @@ NTSTATUS waitLocked(std::unique_lock<std::mutex>& lock, const std::function<bool
                     int64_t deadline, bool alertable)
 {
     KTHREAD* self = currentThread();
-    sim::Clock& c = sim::clock();
     for (;;) {
+        // The clock is read afresh under the lock: a test may swap it while this thread waits.
+        sim::Clock& c = sim::clock();
         if (ready())
             return STATUS_SUCCESS;
         if (alertable && self->userApcPending) {
@@ -154,8 +155,8 @@ bool ManualClock::sleepByAdvancing(int64_t interval)
 
 void setClock(Clock* c)
 {
-    gClock = c ? c : &gRealClock;
     std::lock_guard<std::mutex> lock(detail::dispatcherMutex());
+    gClock = c ? c : &gRealClock;
     detail::notifyWaiters();
 }
 

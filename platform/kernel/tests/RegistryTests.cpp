@@ -50,8 +50,10 @@ TEST_F(KernelRegistry, KeysCreateTheLastLevelOnlyAndDeleteOnlyWhenEmpty)
     HANDLE b = nullptr, c = nullptr;
     ASSERT_EQ(openKey(service + u"\\a\\B", &b, true, &disposition), STATUS_SUCCESS);
     ASSERT_EQ(openKey(service + u"\\A\\c", &c, true), STATUS_SUCCESS);
-    ASSERT_EQ(openKey(service + u"\\A\\b", &b, true, &disposition), STATUS_SUCCESS);
+    HANDLE again = nullptr;
+    ASSERT_EQ(openKey(service + u"\\A\\b", &again, true, &disposition), STATUS_SUCCESS);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+    EXPECT_EQ(ZwClose(again), STATUS_SUCCESS);
 
     // Enumeration into the 536-byte buffer the driver uses.
     alignas(8) uint8_t buffer[536];

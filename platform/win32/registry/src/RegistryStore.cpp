@@ -364,11 +364,13 @@ struct RegistryStore::Session {
 RegistryStore::RegistryStore(std::filesystem::path f) : rootFolder(std::move(f))
 {
     for (Hive h : {Hive::ClassesRoot, Hive::CurrentUser, Hive::LocalMachine, Hive::Users}) {
-        auto* s = new HiveState;
+        auto s = std::make_unique<HiveState>();
         s->hive = h;
-        hives.push_back(s);
+        hives.push_back(std::move(s));
     }
 }
+
+RegistryStore::~RegistryStore() = default;
 
 RegistryStore& RegistryStore::shared()
 {
@@ -389,7 +391,7 @@ void RegistryStore::setFolder(std::filesystem::path f)
 {
     std::lock_guard<std::mutex> lock(mutex);
     rootFolder = std::move(f);
-    for (HiveState* s : hives) {
+    for (auto& s : hives) {
         s->root = Key{};
         s->loaded = false;
         s->haveStamp = false;

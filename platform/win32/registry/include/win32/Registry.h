@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ public:
     enum class Result { Ok, NotFound, ParentMissing, HasSubkeys, BadName, IoError };
 
     explicit RegistryStore(std::filesystem::path folder);
+    ~RegistryStore();
+    RegistryStore(const RegistryStore&) = delete;
+    RegistryStore& operator=(const RegistryStore&) = delete;
     // The process-wide store: $TANDEMLINK_REGISTRY_DIR, else "Zandorix Tandemlink/Registry" in the
     // user's configuration folder.
     static RegistryStore& shared();
@@ -89,7 +93,7 @@ private:
 
     mutable std::mutex mutex;
     std::filesystem::path rootFolder;
-    std::vector<HiveState*> hives;
+    std::vector<std::unique_ptr<HiveState>> hives;
     std::string loadError;
 };
 
