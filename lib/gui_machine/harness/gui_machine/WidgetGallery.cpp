@@ -265,7 +265,12 @@ const std::vector<Entry> all {
                  const bool closed = icon.path == &playIconPath || icon.path == &dropDownArrowIconPath
                                   || icon.path == &smallDropDownArrowIconPath || icon.path == &folderIconPath
                                   || icon.path == &padlockBodyIconPath;
-                 p.applyTransform (p.getTransformToScaleToFit (cell, true));
+                 // Scale the icon's drawing box, not the path's own bounds, so thin strokes keep their place.
+                 const auto bounds = p.getBounds();
+                 const auto box = bounds.getY() > 1000.0f ? juce::Rectangle<float> (0.0f, 1031.0f, 30.0f, 21.0f)
+                                : bounds.getRight() <= 1.1f ? juce::Rectangle<float> (0.0f, 0.0f, 1.1f, 1.1f)
+                                                            : juce::Rectangle<float> (0.0f, 0.0f, 16.0f, 16.0f);
+                 p.applyTransform (juce::RectanglePlacement (juce::RectanglePlacement::centred).getTransformToFit (box, cell));
                  g.setColour (juce::Colour (0xfff0f0f0));
                  if (closed)
                      g.fillPath (p);
