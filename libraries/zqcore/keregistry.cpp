@@ -100,8 +100,6 @@ bool registrySetString(PCWSTR path, PCWSTR valueName, const char* text)
     if (!text)
         return false;
     uint64_t n = Core::strLen(text);
-    if (n >= 0x7FFF)  // a REG_SZ value of the system holds at most 0xFFFF bytes
-        return false;
     auto* wide = static_cast<char16_t*>(Core::memAlloc((n + 1) * 2));
     if (!wide)
         return false;

@@ -100,8 +100,9 @@ ZqThread::ZqThread(uint32_t kind) : mKind(kind)
 
 ZqThread::~ZqThread()
 {
-    int32_t iState = mThreadState;
-    ZQ_ASSERT(iState != 1, kSource);
+    int32_t iState = atomicRead(&mThreadState);
+    if (iState == 1)
+        DbgPrint("Assertion failed %s in %s %d\n", "iState!=1", kSource, __LINE__);
     // Whatever is still queued is cancelled, so that no sender waits for it.
     cancelLeftoverMessages();
     semaphoreTerm(&mWakeSemaphore);

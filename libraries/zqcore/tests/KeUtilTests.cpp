@@ -238,3 +238,18 @@ TEST(KeSharedMemTest, AttachLockAndTerminateAfterEveryUnlock)
     kernelSide.terminate();
     EXPECT_FALSE(kernel::sim::hasDebugLine("KeWaitForEvent"));
 }
+
+TEST(KePoolAccounting, ALeakedDriverBlockIsReportedWithItsTag)
+{
+    uint64_t mark = kernel::sim::poolMark();
+    void* kept = KeAllocateMemory(40);
+    void* freed = KeAllocateMemory(8);
+    KeFreeMemory(freed);
+    kernel::sim::clearDebugLines();
+    auto leaks = kernel::sim::reportPoolLeaks(mark);  // what the device host does after an unload
+    ASSERT_EQ(leaks.size(), 1u);
+    EXPECT_EQ(leaks[0].address, kept);
+    EXPECT_TRUE(kernel::sim::hasDebugLine("POOL LEAK tag 'TlKe' size 40"));
+    KeFreeMemory(kept);
+    EXPECT_TRUE(kernel::sim::reportPoolLeaks(mark).empty());
+}
