@@ -1,5 +1,7 @@
 #include "GuiTestEnvironment.h"
 
+#include "gui_machine/VirtualDisplay.h"
+
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@ class GuiEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        atoms = std::make_unique<VirtualDisplayAtoms>();
         juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         lookAndFeel = std::make_unique<LookAndFeelZandorix>();
         juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
@@ -21,8 +24,10 @@ public:
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         lookAndFeel.reset();
         juce.reset();
+        atoms.reset();
     }
 
+    std::unique_ptr<VirtualDisplayAtoms> atoms;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
     std::unique_ptr<LookAndFeelZandorix> lookAndFeel;
 };
