@@ -336,3 +336,16 @@ TEST_F(LoggerTest, TwoProcessesStartedAtOnceGetIndexesOneAndTwo)
     EXPECT_EQ(m1[1], m1[2]);
     EXPECT_NE(m1[1], m2[1]); // two different processes
 }
+
+TEST_F(LoggerTest, NonAsciiApplicationDataFolder)
+{
+    const auto config = home.userFolder() / "Zandörix 東京";
+    std::filesystem::create_directories(config);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1); // restored by the fixture's home
+    ZandorixLogger logger;
+    logger.level = 2;
+    logger.initialize("Ardelon_standalone.log");
+    TL_LOG_INFO("non-ASCII folder");
+    ZandorixLogger::shutdown();
+    EXPECT_NE(readFile(config / "Zandorix Tandemlink" / "Ardelon_standalone_1.log").find("non-ASCII folder"), std::string::npos);
+}

@@ -2,6 +2,8 @@
 
 #include "zandorix/GlobalPreferencesIfc.h"
 
+#include <juce_core/juce_core.h>
+
 #include "win32/base/KnownFolders.h"
 #include "win32/base/ShareMode.h"
 
@@ -35,9 +37,16 @@ void registerAsProcessLogger(std::shared_ptr<spdlog::logger> logger)
     ZandorixLogger::setLogger(std::move(logger));
 }
 
+// std::filesystem converts wide strings through the C locale, which fails on non-ASCII names
+// unless the program has set a locale; convert as UTF-8 instead.
 std::filesystem::path toPath(const std::wstring& folder)
 {
-    return std::filesystem::path(folder);
+    return std::filesystem::path(juce::String(folder.c_str()).toStdString());
+}
+
+std::wstring toWide(const std::filesystem::path& path)
+{
+    return juce::String::fromUTF8(path.string().c_str()).toWideCharPointer();
 }
 } // namespace
 
@@ -68,7 +77,7 @@ std::wstring ZandorixLogger::defaultFolder()
     auto appData = win32::SHGetFolderPath(win32::Csidl::AppData);
     if (! appData)
         return {};
-    return (*appData / folderName).wstring();
+    return toWide(*appData / folderName);
 }
 
 void ZandorixLogger::initialize(const std::string& fileName)
