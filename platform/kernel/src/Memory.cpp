@@ -139,3 +139,11 @@ PHYSICAL_ADDRESS MmGetPhysicalAddress(PVOID base)
     a.QuadPart = LONGLONG(reinterpret_cast<uintptr_t>(base));
     return a;
 }
+
+PVOID MmAllocateContiguousMemorySpecifyCache(SIZE_T size, PHYSICAL_ADDRESS, PHYSICAL_ADDRESS highest, PHYSICAL_ADDRESS,
+                                             MEMORY_CACHING_TYPE)
+{
+    return MmAllocateContiguousMemory(size, highest);
+}
+
+void MmFreeContiguousMemorySpecifyCache(PVOID base, SIZE_T, MEMORY_CACHING_TYPE) { MmFreeContiguousMemory(base); }

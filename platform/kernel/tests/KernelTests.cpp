@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 #include <xmmintrin.h>
 
 using namespace kernel;
@@ -321,4 +322,34 @@ TEST(KernelFpu, SavedStateIsRestored)
     _mm_setcsr((original & ~0x6000u) | 0x2000u);
     ASSERT_EQ(KeRestoreFloatingPointState(&save), STATUS_SUCCESS);
     EXPECT_EQ(_mm_getcsr(), original);
+}
+
+TEST(KernelMemory, ProbesFollowTheAccessModeAndContiguousMemoryIsPool)
+{
+    std::vector<uint8_t> buffer(256);
+    PMDL mdl = IoAllocateMdl(buffer.data(), 256, FALSE, FALSE, nullptr);
+    ASSERT_NE(mdl, nullptr);
+    bool raised = false;
+    try {
+        MmProbeAndLockPages(mdl, UserMode, IoModifyAccess);  // not lent by a client
+    } catch (const NtException& e) {
+        raised = e.status == STATUS_ACCESS_VIOLATION;
+    }
+    EXPECT_TRUE(raised);
+    sim::registerUserRange(buffer.data(), buffer.size());
+    MmProbeAndLockPages(mdl, UserMode, IoModifyAccess);
+    EXPECT_EQ(MmGetSystemAddressForMdlSafe(mdl, NormalPagePriority), buffer.data());
+    MmUnlockPages(mdl);
+    IoFreeMdl(mdl);
+    sim::unregisterUserRange(buffer.data());
+
+    uint64_t mark = sim::poolMark();
+    PHYSICAL_ADDRESS any;
+    any.QuadPart = -1;
+    void* c = MmAllocateContiguousMemorySpecifyCache(4096, PHYSICAL_ADDRESS{}, any, PHYSICAL_ADDRESS{}, MmCached);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(MmGetPhysicalAddress(c).QuadPart, LONGLONG(reinterpret_cast<uintptr_t>(c)));
+    EXPECT_EQ(sim::poolLiveBlocks(mark).size(), 1u);
+    MmFreeContiguousMemorySpecifyCache(c, 4096, MmCached);
+    EXPECT_TRUE(sim::poolLiveBlocks(mark).empty());
 }

@@ -47,4 +47,7 @@ union PHYSICAL_ADDRESS {
 };
 PVOID MmAllocateContiguousMemory(SIZE_T size, PHYSICAL_ADDRESS highestAcceptable);
 void MmFreeContiguousMemory(PVOID base);
+PVOID MmAllocateContiguousMemorySpecifyCache(SIZE_T size, PHYSICAL_ADDRESS lowest, PHYSICAL_ADDRESS highest,
+                                             PHYSICAL_ADDRESS boundary, MEMORY_CACHING_TYPE cache);
+void MmFreeContiguousMemorySpecifyCache(PVOID base, SIZE_T size, MEMORY_CACHING_TYPE cache);
 PHYSICAL_ADDRESS MmGetPhysicalAddress(PVOID base);
