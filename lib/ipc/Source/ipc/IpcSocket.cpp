@@ -33,14 +33,23 @@ IpcSocket::IpcSocket (std::unique_ptr<juce::StreamingSocket> accepted) : socket_
 
 IpcSocket::~IpcSocket()
 {
+    closeSocket();
+    socket_.reset();
+}
+
+void IpcSocket::closeSocket()
+{
+    // The reader closes on end of stream while another thread may close too; the framework's
+    // socket must not be closed by two threads at once.
+    std::lock_guard<std::mutex> lock (closeLock_);
     if (socket_ != nullptr && socket_->isConnected())
         socket_->close();
     connected_ = 0;
-    socket_.reset();
 }
 
 bool IpcSocket::connect (const std::string& host, int port)
 {
+    std::lock_guard<std::mutex> lock (closeLock_);
     if (socket_ == nullptr)
         socket_ = std::make_unique<juce::StreamingSocket>();
     if (! socket_->connect (host, port, kIpcSocketConnectTimeoutMs))
@@ -49,12 +58,7 @@ bool IpcSocket::connect (const std::string& host, int port)
     return connected_ != 0;
 }
 
-void IpcSocket::close()
-{
-    if (socket_ != nullptr && socket_->isConnected())
-        socket_->close();
-    connected_ = 0;
-}
+void IpcSocket::close() { closeSocket(); }
 
 bool IpcSocket::isConnected() const { return socket_ != nullptr && socket_->isConnected(); }
 
@@ -105,8 +109,7 @@ IpcSocket::ReadResult IpcSocket::readExactly (void* dest, size_t n)
         return ReadResult::complete;
     if (got == 0)
     {
-        socket_->close();
-        connected_ = 0;
+        closeSocket();
         return ReadResult::nothing;
     }
     return ReadResult::partial;

@@ -58,10 +58,12 @@ private:
     enum class ReadResult { complete, nothing, partial };
     ReadResult readExactly (void* dest, size_t n);
     bool writeAll (const void* data, size_t n);
+    void closeSocket();
 
     std::unique_ptr<juce::StreamingSocket> socket_;
     std::atomic<int> connected_ { 0 };
     std::mutex sendLock_;
+    std::mutex closeLock_;
 };
 
 /** Writes all bytes to a socket handle without raising SIGPIPE when the peer has gone. */
