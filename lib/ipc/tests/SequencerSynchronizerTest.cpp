@@ -67,6 +67,23 @@ TEST_F (SyncFixture, StoppedHostAt128BpmGivesTheGoldenRecord)
     EXPECT_EQ (chunk (0.0, false, 128.0), second);
 }
 
+TEST_F (SyncFixture, SongPositionAndNoteRecordsMatchTheirGoldenBytes)
+{
+    // Stopped, moved to ppq 8: song position 32 (0x20) once, then none while nothing changes.
+    EXPECT_EQ (chunk (8.0, false),
+               emptyNotes ({ 0xEC, 0x20, 0x38, 0x40, 0x00, 0x00, 0x00, 0x20, 0, 0, 0, 0, 0x00, 0x01, 0x00, 0x00 }));
+    EXPECT_EQ (chunk (8.0, false),
+               emptyNotes ({ 0xEC, 0x20, 0x38, 0x40, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x00, 0x01, 0x00, 0x01 }));
+
+    // A note-on with velocity 0 on channel 3 at frame 10, and a note-on on channel 1 at frame 63.
+    midi.addEvent (juce::MidiMessage::noteOn (3, 60, (juce::uint8) 0), 10);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 63);
+    Record notes = emptyNotes ({ 0xEC, 0x20 | 0x10 | 0x01, 0x38, 0x40, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x00, 0x01, 0x00, 0x02 });
+    const uint8_t slots[] = { 60, 0, 0x20, 0x0A, 36, 127, 0x00, 0x3F };
+    std::copy (std::begin (slots), std::end (slots), notes.begin() + 16);
+    EXPECT_EQ (chunk (8.0, false), notes);
+}
+
 TEST_F (SyncFixture, StartOnTheSongPositionAlreadySentStartsAtOnce)
 {
     // Stopped at ppq 8: song position 32 is sent once.
