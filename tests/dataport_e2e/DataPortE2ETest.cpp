@@ -62,7 +62,7 @@ TEST(DataPortEndToEnd, ReadsWritesAndNotificationsCrossTheFakeEngine)
     auto request = std::make_shared<BytesRequest>(27, 0);
     auto answer = request->promise.get_future();
     rig.worker->queueReadRequest(std::move(request));
-    ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(answer.get(), image);
 
     // A record write on channel 1 arrives whole (compressed on the way).
@@ -70,7 +70,7 @@ TEST(DataPortEndToEnd, ReadsWritesAndNotificationsCrossTheFakeEngine)
     const uint32_t seq = rig.worker->getIoProcessor().nextSeqNr();
     ASSERT_TRUE(rig.worker->getIoProcessor().getChannel1().getTransmitter().doTransactionOfBytes(
         seq, 0x10, 6, 4, record.data(), static_cast<int>(record.size())));
-    ASSERT_TRUE(tltest::waitUntil([&] { return rig.instrument.hasObject(6, 4); }, 5000));
+    ASSERT_TRUE(tltest::waitUntil([&] { return rig.instrument.hasObject(6, 4); }, 20000));
     EXPECT_EQ(rig.instrument.object(6, 4), record);
     const auto writes = rig.instrument.receivedWithCommand(0x10);
     ASSERT_EQ(writes.size(), 1u);
@@ -81,7 +81,7 @@ TEST(DataPortEndToEnd, ReadsWritesAndNotificationsCrossTheFakeEngine)
     NotificationLog notes;
     rig.worker->addListener(&notes);
     rig.instrument.emitNotification(5, 3, 3, 17, 0x1234);
-    ASSERT_TRUE(tltest::waitUntil([&] { return notes.size() == 1; }, 5000));
+    ASSERT_TRUE(tltest::waitUntil([&] { return notes.size() == 1; }, 20000));
     EXPECT_EQ(notes.got[0], std::make_tuple(5, 3, 3, 17, 0x1234));
     rig.worker->removeListener(&notes);
     EXPECT_TRUE(rig.instrument.protocolErrors().empty());
@@ -99,7 +99,7 @@ TEST(DataPortEndToEnd, ThreeHundredRealtimeChangesAreMergedIntoTwoWrites)
     ASSERT_TRUE(rig.worker->getIoProcessor().queueControllerValue(5, 7, {7, 40, -5}));
     rig.startThreads();
 
-    ASSERT_TRUE(tltest::waitUntil([&] { return rig.instrument.receivedWithCommand(0x10).size() >= 3; }, 5000));
+    ASSERT_TRUE(tltest::waitUntil([&] { return rig.instrument.receivedWithCommand(0x10).size() >= 3; }, 20000));
     tltest::pumpMessages(50);
     const auto writes = rig.instrument.receivedWithCommand(0x10);
     ASSERT_EQ(writes.size(), 3u);

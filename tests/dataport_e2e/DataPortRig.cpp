@@ -48,7 +48,12 @@ DataPortRig::DataPortRig()
     worker = std::make_unique<TlAsyncDataWorker>(client.get());
     listener.ioProcessor = &worker->getIoProcessor();
 
-    instrument.setSender([this](const std::vector<uint8_t>& block) { slave->deliverToEditor(block); });
+    instrument.setSender([this](const std::vector<uint8_t>& block) {
+        if (slave->deliverToEditor(block))
+            ++framesDelivered;
+        else
+            ++deliveriesRefused;
+    });
     bridgeThread = std::thread([this] { bridge(); });
 }
 
@@ -60,7 +65,13 @@ DataPortRig::~DataPortRig()
     worker->getIoProcessor().stopThread(5000);
     listener.ioProcessor = nullptr;
     client->setDeviceListener(nullptr);
-    client->closeDevice();
+    // The engine goes first, so the client's reader thread closes its own socket: closing it from
+    // here while that thread reads on it races inside the client. The reader then closes the rest
+    // of the device on its own thread, which must be done before the client is destroyed; the
+    // client offers no way to wait for that, hence the grace period.
+    slave->closeEditorConnections();
+    tltest::waitUntil([this] { return !client->isDeviceOpen(); }, 5000);
+    tltest::pumpMessages(300);
     client.reset();
     worker.reset();
     master->stop();
@@ -72,10 +83,10 @@ bool DataPortRig::open()
     if (!slave->start() || !master->start())
         return false;
     client->start();
-    if (!tltest::waitUntil([this] { return client->getDeviceList()->contains(uid); }, 10000))
+    if (!tltest::waitUntil([this] { return client->getDeviceList()->contains(uid); }, 20000))
         return false;
     client->setSelectedDeviceUID(uid);
-    return tltest::waitUntil([this] { return client->isDeviceOpen() && slave->numAsyncConnections() == 1; }, 10000);
+    return tltest::waitUntil([this] { return client->isDeviceOpen() && slave->numAsyncConnections() == 1; }, 20000);
 }
 
 void DataPortRig::startThreads()

@@ -35,12 +35,14 @@ public:
     void prepareSyncBlock(uint8_t*, uint32_t, int, int) override {}
     void handleAsyncData(const uint8_t* bytes, int count) override
     {
+        ++framesReceived;
         if (auto* io = ioProcessor.load())
             io->handlePartialAsyncData(bytes, count);
     }
 
     std::atomic<AsyncIoProcessor*> ioProcessor{nullptr};
     std::atomic<bool> opened{false};
+    std::atomic<int> framesReceived{0};
 };
 
 /** Everything of one test: fake engine, simulated instrument, editor side. */
@@ -64,6 +66,8 @@ public:
     AsyncDataListener listener;
     std::unique_ptr<TlAsyncDataWorker> worker;
     uint64_t uid = 0;
+    std::atomic<int> framesDelivered{0};
+    std::atomic<int> deliveriesRefused{0};
 
 private:
     void bridge();

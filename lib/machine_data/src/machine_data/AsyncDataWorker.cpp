@@ -133,7 +133,7 @@ void TlAsyncDataWorker::handleTransaction(const TlAsyncDataHeader& header, const
     {
         uint32_t& last = lastSeqNr[channel];
         if (header.seqNr != 0 && last != 0 && header.seqNr != last + 1)
-            TL_LOG_WARN("Warning: async packet loss! SeqNr went from {} to {}", last, header.seqNr);
+            TL_LOG_WARN("Warning: async packet loss! SeqNr went from {} to {}", last, uint32_t{header.seqNr});
         last = header.seqNr;
     }
 
@@ -176,7 +176,7 @@ void TlAsyncDataWorker::handleTransaction(const TlAsyncDataHeader& header, const
             break;
 
         case cmdNak:
-            TL_LOG_ERROR("Read NAK response! Failure on type={}", header.dataType);
+            TL_LOG_ERROR("Read NAK response! Failure on type={}", int{header.dataType});
             markReadRequestAsReceived(header.answeredSeqNr, false, false);
             break;
 
@@ -184,7 +184,7 @@ void TlAsyncDataWorker::handleTransaction(const TlAsyncDataHeader& header, const
         {
             if (payload == nullptr || length < 6)
             {
-                TL_LOG_ERROR("Notification of type {} with {} payload bytes, 6 expected; dropped", header.dataType,
+                TL_LOG_ERROR("Notification of type {} with {} payload bytes, 6 expected; dropped", int{header.dataType},
                              length);
                 break;
             }
@@ -206,7 +206,7 @@ void TlAsyncDataWorker::handleTransaction(const TlAsyncDataHeader& header, const
         }
 
         default:
-            TL_LOG_ERROR("Unhandled Async CMD: {}", header.command);
+            TL_LOG_ERROR("Unhandled Async CMD: {}", int{header.command});
             break;
     }
 }

@@ -326,7 +326,7 @@ void AsyncIoProcessor::handlePartialAsyncData(const uint8_t* data, int length)
         {
             // No sender makes such a packet; waiting for its chunk would swallow the packets behind it.
             TL_LOG_ERROR("Discarding {} bytes of async data: chunk length {} beyond {}",
-                         partialBuffer.size() - pos, header.chunkLength, kMaxChunkSize);
+                         partialBuffer.size() - pos, int{header.chunkLength}, kMaxChunkSize);
             pos = partialBuffer.size();
             break;
         }
@@ -361,10 +361,14 @@ void AsyncIoProcessor::onTransaction(uint8_t, const TlAsyncDataHeader& header, c
         t.payload.assign(payload, payload + length);
     }
 
-    const auto scope = receiveFifo.write(1);
-    if (scope.blockSize1 + scope.blockSize2 < 1)
-        return;
-    receiveSlots[static_cast<size_t>(scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = std::move(t);
+    {
+        // The write is committed when the scope ends; the worker is woken only after that, or it
+        // could look, find nothing and sleep through this transaction.
+        const auto scope = receiveFifo.write(1);
+        if (scope.blockSize1 + scope.blockSize2 < 1)
+            return;
+        receiveSlots[static_cast<size_t>(scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = std::move(t);
+    }
     if (listener != nullptr)
         listener->transactionQueued();
 }

@@ -190,7 +190,7 @@ bool TlAsyncChannelTransport::Receiver::handleAsyncPacket(const uint8_t* data, i
             return false;
         if (header.version != kProtocolVersion)
         {
-            TL_LOG_ERROR("Wrong protocol version: {}", header.version);
+            TL_LOG_ERROR("Wrong protocol version: {}", int{header.version});
             return false;
         }
         if (size - pos - kHeaderSize < header.chunkLength)
@@ -238,7 +238,7 @@ bool TlAsyncChannelTransport::Receiver::longTransactionStateMachine(const TlAsyn
 
     if (!inProgress || reassembly.size() != header.offset)
     {
-        TL_LOG_ERROR("Long transaction offset mismatch! (at offset {}). Aborting...", header.offset);
+        TL_LOG_ERROR("Long transaction offset mismatch! (at offset {}). Aborting...", uint32_t{header.offset});
         reset();
         return false;
     }
@@ -248,7 +248,7 @@ bool TlAsyncChannelTransport::Receiver::longTransactionStateMachine(const TlAsyn
         header.command != firstHeader.command || header.dataType != firstHeader.dataType ||
         header.totalLength != firstHeader.totalLength)
     {
-        TL_LOG_ERROR("Long transaction header mismatch! (at offset {}). Aborting...", header.offset);
+        TL_LOG_ERROR("Long transaction header mismatch! (at offset {}). Aborting...", uint32_t{header.offset});
         reset();
         return false;
     }

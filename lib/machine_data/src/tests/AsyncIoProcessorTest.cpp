@@ -15,7 +15,15 @@ namespace
 struct CountingListener : AsyncIoProcessor::Listener
 {
     std::atomic<int> queued{0};
-    void transactionQueued() override { ++queued; }
+    std::atomic<int> notReadyWhenTold{0};
+    AsyncIoProcessor* io = nullptr;
+    void transactionQueued() override
+    {
+        ++queued;
+        // Whoever is woken must find the transaction already there.
+        if (io != nullptr && io->getNumReceivedTransactions() < 1)
+            ++notReadyWhenTold;
+    }
 };
 
 struct Fixture
@@ -23,7 +31,11 @@ struct Fixture
     RecordingSink sink;
     CountingListener listener;
     AsyncIoProcessor io{&sink, &listener};
-    Fixture() { io.setRetryPause([] {}); }
+    Fixture()
+    {
+        io.setRetryPause([] {});
+        listener.io = &io;
+    }
 };
 
 std::vector<uint8_t> wirePacket(uint8_t channelByte, uint32_t seq, uint8_t cmd, uint8_t dt, uint32_t total,
@@ -94,7 +106,7 @@ TEST(AsyncIoProcessor, MergesRealtimeChangesPerParameterWithinACycle)
     ASSERT_EQ(packets.size(), 3u);
     EXPECT_EQ(valueOf(packets[0]), 4);
     EXPECT_EQ(valueOf(packets[1]), 2);
-    EXPECT_EQ(packets[2].header.dataType, 8);
+    EXPECT_EQ(val(packets[2].header.dataType), 8);
 }
 
 TEST(AsyncIoProcessor, FramesCarryWholeRealtimePackets)
@@ -110,7 +122,7 @@ TEST(AsyncIoProcessor, FramesCarryWholeRealtimePackets)
     for (const auto& frame : f.sink.frames)
         for (const auto& p : splitPackets(frame))
         {
-            EXPECT_EQ(p.header.seqNr, seq++);
+            EXPECT_EQ(val(p.header.seqNr), seq++);
             EXPECT_EQ(p.chunk.size(), 6u);
         }
     EXPECT_EQ(seq, 131u);
@@ -130,8 +142,8 @@ TEST(AsyncIoProcessor, MidiControllerAndTrigRecords)
     auto packets = sentPackets(f.sink);
     ASSERT_EQ(packets.size(), 2u);
     const auto& midi = packets[0];
-    EXPECT_EQ(midi.header.command, 0x32);
-    EXPECT_EQ(midi.header.dataType, 2);
+    EXPECT_EQ(val(midi.header.command), 0x32);
+    EXPECT_EQ(val(midi.header.dataType), 2);
     ASSERT_EQ(midi.chunk.size(), 132u);
     std::vector<uint8_t> expected(132, 0);
     expected[0] = 0x10;  // mask 1 << 12, big-endian
@@ -140,8 +152,8 @@ TEST(AsyncIoProcessor, MidiControllerAndTrigRecords)
     expected[track12 + 6] = 0x12;
     expected[track12 + 7] = 0x34;  // pitch bend word
     EXPECT_EQ(midi.chunk, expected);
-    EXPECT_EQ(packets[1].header.command, 0x33);
-    EXPECT_EQ(packets[1].header.dataType, 3);
+    EXPECT_EQ(val(packets[1].header.command), 0x33);
+    EXPECT_EQ(val(packets[1].header.dataType), 3);
     EXPECT_EQ(packets[1].chunk, std::vector<uint8_t>{36});
 }
 
@@ -166,7 +178,7 @@ TEST(AsyncIoProcessor, WhileClosedNothingIsKeptForTheNextInstrument)
     ASSERT_EQ(f.sink.frames.size(), 1u);
     const auto packets = splitPackets(f.sink.frames[0]);
     ASSERT_EQ(packets.size(), 1u);
-    EXPECT_EQ(packets[0].header.command, 0x10);
+    EXPECT_EQ(val(packets[0].header.command), 0x10);
     EXPECT_EQ(packets[0].chunk[3], 99);
     EXPECT_EQ(f.sink.frames[0].size(), 34u);
 }
@@ -195,6 +207,7 @@ TEST(AsyncIoProcessor, ReceivedPacketsBecomeQueuedTransactions)
     f.io.handlePartialAsyncData(note.data() + 20, static_cast<int>(note.size() - 20));
     ASSERT_EQ(f.io.getNumReceivedTransactions(), 1);
     EXPECT_EQ(f.listener.queued.load(), 1);
+    EXPECT_EQ(f.listener.notReadyWhenTold.load(), 0);
 
     // A packet of neither channel is removed silently; two packets in one block are both handed on.
     const auto alien = wirePacket(0xE5, 1, 0x30, 4, 2, {1, 2});
@@ -237,10 +250,10 @@ TEST(AsyncIoProcessor, ReceivedPacketsBecomeQueuedTransactions)
     while (f.io.popReceivedTransaction(t))
         got.push_back(t);
     ASSERT_EQ(got.size(), 5u);
-    EXPECT_EQ(got[0].header.command, 0x30);
+    EXPECT_EQ(val(got[0].header.command), 0x30);
     EXPECT_EQ(got[0].payload, (std::vector<uint8_t>{0, 1, 0, 2, 0, 3}));
-    EXPECT_EQ(got[1].header.channel, 0xE0);
-    EXPECT_EQ(got[2].header.command, 0x22);
+    EXPECT_EQ(val(got[1].header.channel), 0xE0);
+    EXPECT_EQ(val(got[2].header.command), 0x22);
     EXPECT_EQ(got[4].payload, plain);
 
     // After the thread was asked to exit, data is dropped at the entry.

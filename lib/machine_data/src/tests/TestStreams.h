@@ -9,6 +9,13 @@
 #include <cstdint>
 #include <vector>
 
+/** A copy of a value, so that a field of the packed header is never bound to a reference. */
+template <typename T>
+T val(T value)
+{
+    return value;
+}
+
 /** The far side of the asynchronous socket: records every frame, refuses while closed. */
 class RecordingSink : public IpcAsyncOutputStream::AsyncInterface
 {

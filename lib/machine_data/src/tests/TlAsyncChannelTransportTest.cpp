@@ -93,9 +93,9 @@ TEST(TlAsyncChannelTransport, ReadRequestPacketMatchesGoldenBytes)
     ASSERT_TRUE(transport.getReceiver().handleAsyncPacket(golden.data(), static_cast<int>(golden.size())));
     ASSERT_EQ(c.got.size(), 1u);
     EXPECT_EQ(c.got[0].channel, 1);
-    EXPECT_EQ(c.got[0].header.seqNr, 100u);
-    EXPECT_EQ(c.got[0].header.command, 0x20);
-    EXPECT_EQ(c.got[0].header.argument, 7);
+    EXPECT_EQ(val(c.got[0].header.seqNr), 100u);
+    EXPECT_EQ(val(c.got[0].header.command), 0x20);
+    EXPECT_EQ(val(c.got[0].header.argument), 7);
     EXPECT_EQ(c.got[0].payload, std::vector<uint8_t>(golden.begin() + 28, golden.end()));
 }
 
@@ -128,14 +128,14 @@ TEST(TlAsyncChannelTransport, LongPayloadIsChunkedIntoFramesOfOnePacketEach)
         ASSERT_EQ(packets.size(), 1u);
         const auto& h = packets[0].header;
         EXPECT_EQ(stream.sink.frames[i].size(), 28u + chunks[i]);
-        EXPECT_EQ(h.channel, 0xE0);
-        EXPECT_EQ(h.seqNr, 300u);
-        EXPECT_EQ(h.answeredSeqNr, 0xFFFFFFFFu);
-        EXPECT_EQ(h.offset, 995u * i);
-        EXPECT_EQ(h.totalLength, 2000u);
-        EXPECT_EQ(h.chunkLength, chunks[i]);
-        EXPECT_EQ(h.checksum, sum16(payload));
-        EXPECT_EQ(h.chunkChecksum, 0);
+        EXPECT_EQ(val(h.channel), 0xE0);
+        EXPECT_EQ(val(h.seqNr), 300u);
+        EXPECT_EQ(val(h.answeredSeqNr), 0xFFFFFFFFu);
+        EXPECT_EQ(val(h.offset), 995u * i);
+        EXPECT_EQ(val(h.totalLength), 2000u);
+        EXPECT_EQ(val(h.chunkLength), chunks[i]);
+        EXPECT_EQ(val(h.checksum), sum16(payload));
+        EXPECT_EQ(val(h.chunkChecksum), 0);
         joined.insert(joined.end(), packets[0].chunk.begin(), packets[0].chunk.end());
     }
     EXPECT_EQ(joined, payload);
@@ -147,7 +147,7 @@ TEST(TlAsyncChannelTransport, LongPayloadIsChunkedIntoFramesOfOnePacketEach)
         EXPECT_TRUE(transport.getReceiver().handleAsyncPacket(f.data(), static_cast<int>(f.size())));
     ASSERT_EQ(c.got.size(), 1u);
     EXPECT_EQ(c.got[0].payload, payload);
-    EXPECT_EQ(c.got[0].header.offset, 0u);
+    EXPECT_EQ(val(c.got[0].header.offset), 0u);
 }
 
 TEST(TlAsyncChannelTransport, FirstChunkCompletesTheFrameAStreamHasStarted)
@@ -173,7 +173,7 @@ TEST(TlAsyncChannelTransport, FirstChunkCompletesTheFrameAStreamHasStarted)
         ASSERT_GT(sent.size(), c.held);
         const auto packets = splitPackets(std::vector<uint8_t>(sent.begin() + static_cast<std::ptrdiff_t>(c.held), sent.end()));
         ASSERT_FALSE(packets.empty());
-        EXPECT_EQ(packets[0].header.chunkLength, c.firstChunk) << c.held;
+        EXPECT_EQ(val(packets[0].header.chunkLength), c.firstChunk) << c.held;
         size_t total = 0;
         for (const auto& p : packets)
             total += p.chunk.size();
@@ -198,14 +198,14 @@ TEST(TlAsyncChannelTransport, ChannelOneCompressesAbove400Bytes)
         const auto& h = packets[0].header;
         if (length == 400)
         {
-            EXPECT_EQ(h.totalLength, 400u);
+            EXPECT_EQ(val(h.totalLength), 400u);
             EXPECT_EQ(packets[0].chunk, payload);
             continue;
         }
         EXPECT_TRUE(h.isCompressed()) << length;
         EXPECT_EQ(h.payloadLength(), packets[0].chunk.size());
         EXPECT_LT(h.payloadLength(), length);
-        EXPECT_EQ(h.checksum, sum16(packets[0].chunk)) << "checksum of the bytes as transmitted";
+        EXPECT_EQ(val(h.checksum), sum16(packets[0].chunk)) << "checksum of the bytes as transmitted";
         std::vector<uint8_t> plain;
         ASSERT_EQ(lz4DecompressFrame(packets[0].chunk.data(), packets[0].chunk.data() + packets[0].chunk.size(), plain),
                   length);
@@ -218,7 +218,7 @@ TEST(TlAsyncChannelTransport, ChannelOneCompressesAbove400Bytes)
     TlAsyncChannelTransport transport(0, false, &stream);
     const std::vector<uint8_t> payload(401, 0x55);
     ASSERT_TRUE(transport.getTransmitter().doTransactionOfBytes(9, 0x10, 27, 0, payload.data(), 401));
-    EXPECT_EQ(splitPackets(bytes)[0].header.totalLength, 401u);
+    EXPECT_EQ(val(splitPackets(bytes)[0].header.totalLength), 401u);
 }
 
 TEST(TlAsyncChannelTransport, EmptyPayloadAndCommandsAreOneHeaderOnlyPacket)
@@ -233,15 +233,15 @@ TEST(TlAsyncChannelTransport, EmptyPayloadAndCommandsAreOneHeaderOnlyPacket)
     for (const auto& f : stream.sink.frames)
         EXPECT_EQ(f.size(), 28u);
     const auto p0 = splitPackets(stream.sink.frames[0])[0].header;
-    EXPECT_EQ(p0.totalLength, 0u);
-    EXPECT_EQ(p0.chunkLength, 0);
-    EXPECT_EQ(p0.command, 0x42);
+    EXPECT_EQ(val(p0.totalLength), 0u);
+    EXPECT_EQ(val(p0.chunkLength), 0);
+    EXPECT_EQ(val(p0.command), 0x42);
     const auto p2 = splitPackets(stream.sink.frames[2])[0].header;
-    EXPECT_EQ(p2.dataType, 13);
-    EXPECT_EQ(p2.argument, 0);
-    EXPECT_EQ(p2.seqNr, 9u);
-    EXPECT_EQ(p2.checksum, 0);
-    EXPECT_EQ(p2.chunkChecksum, 0);
+    EXPECT_EQ(val(p2.dataType), 13);
+    EXPECT_EQ(val(p2.argument), 0);
+    EXPECT_EQ(val(p2.seqNr), 9u);
+    EXPECT_EQ(val(p2.checksum), 0);
+    EXPECT_EQ(val(p2.chunkChecksum), 0);
 }
 
 TEST(TlAsyncChannelTransport, RefusedSendLeavesNothingBehindForALaterInstrument)
@@ -261,7 +261,7 @@ TEST(TlAsyncChannelTransport, RefusedSendLeavesNothingBehindForALaterInstrument)
     ASSERT_EQ(stream.sink.frames.size(), 1u);
     const auto packets = splitPackets(stream.sink.frames[0]);
     ASSERT_EQ(packets.size(), 1u);
-    EXPECT_EQ(packets[0].header.seqNr, 5u);
+    EXPECT_EQ(val(packets[0].header.seqNr), 5u);
     EXPECT_EQ(packets[0].chunk, payload);
 
     // A long transaction refused after its first packet: that one stays sent, nothing is pending.
@@ -286,7 +286,7 @@ TEST(TlAsyncChannelTransport, ReceiverDeliversSinglePacketsWithoutCheckingChecks
     ASSERT_TRUE(transport.getReceiver().handleAsyncPacket(block.data(), static_cast<int>(block.size())));
     ASSERT_EQ(c.got.size(), 2u);
     EXPECT_EQ(c.got[0].payload, (std::vector<uint8_t>{0, 1, 0, 2, 0, 3}));
-    EXPECT_EQ(c.got[1].header.command, 0x22);
+    EXPECT_EQ(val(c.got[1].header.command), 0x22);
     EXPECT_TRUE(c.got[1].payload.empty());
     EXPECT_EQ(log.count("Processed 2 async transactions in one packet!"), 1u);
 }
@@ -367,7 +367,7 @@ TEST(TlAsyncChannelTransport, ReceiverRefusesMalformedInputWithALogLineAndStaysI
         EXPECT_TRUE(transport.getReceiver().handleAsyncPacket(b.data(), static_cast<int>(b.size()))) << c.name;
         ASSERT_EQ(got.got.size(), 1u) << c.name;
         EXPECT_EQ(got.got[0].payload, body) << c.name;
-        EXPECT_EQ(got.got[0].header.seqNr, 9u) << c.name;
+        EXPECT_EQ(val(got.got[0].header.seqNr), 9u) << c.name;
     }
 }
 
@@ -384,6 +384,6 @@ TEST(TlAsyncChannelTransport, NewStartReplacesALongTransactionInProgress)
     for (const auto* p : {&stale, &a, &b})
         EXPECT_TRUE(transport.getReceiver().handleAsyncPacket(p->data(), static_cast<int>(p->size())));
     ASSERT_EQ(c.got.size(), 1u);
-    EXPECT_EQ(c.got[0].header.seqNr, 2u);
+    EXPECT_EQ(val(c.got[0].header.seqNr), 2u);
     EXPECT_EQ(c.got[0].payload, body);
 }

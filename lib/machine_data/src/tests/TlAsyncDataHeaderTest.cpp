@@ -1,5 +1,7 @@
 #include "machine_data/TlAsyncDataHeader.h"
 
+#include "TestStreams.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -48,20 +50,20 @@ TEST(TlAsyncDataHeader, GoldenHeaderEncodesAndDecodesExactly)
     EXPECT_EQ(bytes, kGoldenHeader);
 
     const TlAsyncDataHeader h = TlAsyncDataHeader::fromWire(kGoldenHeader.data());
-    EXPECT_EQ(h.channel, 0xE1);
-    EXPECT_EQ(h.version, 2);
-    EXPECT_EQ(h.seqNr, 0x01020304u);
-    EXPECT_EQ(h.answeredSeqNr, 0xFFFFFFFEu);
-    EXPECT_EQ(h.offset, 995u);
-    EXPECT_EQ(h.command, 0x21);
-    EXPECT_EQ(h.dataType, 24);
-    EXPECT_EQ(h.argument, 12);
-    EXPECT_EQ(h.totalLength, 0x80000827u);
+    EXPECT_EQ(val(h.channel), 0xE1);
+    EXPECT_EQ(val(h.version), 2);
+    EXPECT_EQ(val(h.seqNr), 0x01020304u);
+    EXPECT_EQ(val(h.answeredSeqNr), 0xFFFFFFFEu);
+    EXPECT_EQ(val(h.offset), 995u);
+    EXPECT_EQ(val(h.command), 0x21);
+    EXPECT_EQ(val(h.dataType), 24);
+    EXPECT_EQ(val(h.argument), 12);
+    EXPECT_EQ(val(h.totalLength), 0x80000827u);
     EXPECT_TRUE(h.isCompressed());
     EXPECT_EQ(h.payloadLength(), 2087u);
-    EXPECT_EQ(h.chunkLength, 995);
-    EXPECT_EQ(h.checksum, 0x026F);
-    EXPECT_EQ(h.chunkChecksum, 0x1234);
+    EXPECT_EQ(val(h.chunkLength), 995);
+    EXPECT_EQ(val(h.checksum), 0x026F);
+    EXPECT_EQ(val(h.chunkChecksum), 0x1234);
     EXPECT_EQ(h.channelNumber(), 1);
 
     // toWireOrder is its own inverse.
