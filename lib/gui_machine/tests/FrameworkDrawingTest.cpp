@@ -556,3 +556,64 @@ TEST (FileBrowser, GoUpButtonLayoutAndBoxColours)
     EXPECT_EQ (pathBox->getRight() + 6, goUp->getX());
 }
 } // namespace
+
+namespace
+{
+TEST (FrameworkTabs, TabTextInTheRegularFaceNeverUnderlined)
+{
+    auto& lf = houseLookAndFeel();
+    juce::TabbedButtonBar bar (juce::TabbedButtonBar::TabsAtLeft);
+    bar.setSize (30, 300);
+    bar.addTab ("Kit", juce::Colours::darkred, -1);
+    auto* tab = bar.getTabButton (0);
+    tab->setWantsKeyboardFocus (true);
+    const auto rec = RenderHarness::record (tab->getWidth(), tab->getHeight(), [&] (juce::Graphics& g) {
+        lf.drawTabButtonText (*tab, g, false, false);
+    });
+    const auto glyphs = rec.opsOfKind (DrawOp::Kind::glyph);
+    ASSERT_EQ (glyphs.size(), 3u);
+    EXPECT_EQ (glyphs[0].font.getTypefaceName(), "Grotesk Text 55");
+    EXPECT_FALSE (glyphs[0].font.isUnderlined());
+    // tabs at the left: the text runs upwards, so later glyphs sit higher
+    EXPECT_GT (glyphs[0].bounds.getY(), glyphs[2].bounds.getY());
+}
+
+TEST (FrameworkCallOutBox, HouseSchemeFillAndOutline)
+{
+    auto& lf = houseLookAndFeel();
+    juce::Component parent, content;
+    parent.setSize (400, 300);
+    content.setSize (100, 60);
+    juce::CallOutBox box (content, { 150, 10, 20, 20 }, &parent);
+    juce::Path bubble;
+    bubble.addRectangle (10, 10, 80, 40);
+    juce::Image cache;
+    const auto rec = RenderHarness::record (box.getWidth(), box.getHeight(), [&] (juce::Graphics& g) {
+        lf.drawCallOutBoxBackground (box, g, bubble, cache);
+    });
+    EXPECT_TRUE (cache.isValid());
+    const auto paths = rec.opsOfKind (DrawOp::Kind::fillPath);
+    ASSERT_EQ (paths.size(), 2u);
+    EXPECT_EQ (paths[0].colour, juce::Colour (0xff1e1e1e).withAlpha (0.8f));
+    EXPECT_EQ (paths[1].colour, juce::Colour (0xff646464).withAlpha (0.8f));
+    box.setVisible (false);
+    parent.removeChildComponent (&box);
+}
+
+TEST (FileBrowser, RowTextColourFollowsSelection)
+{
+    auto& lf = houseLookAndFeel();
+    juce::TimeSliceThread thread ("scan");
+    juce::DirectoryContentsList contents (nullptr, thread);
+    juce::FileListComponent list (contents);
+    list.setColour (juce::DirectoryContentsDisplayComponent::textColourId, juce::Colours::red);
+    for (bool selected : { true, false })
+    {
+        RenderHarness::record (200, 20, [&] (juce::Graphics& g) {
+            lf.drawFileBrowserRow (g, 200, 20, {}, "file.wav", nullptr, "1 KB", "today", false, selected, 0, list);
+        });
+        EXPECT_EQ (list.findColour (juce::DirectoryContentsDisplayComponent::textColourId).getARGB(), 0xfff0f0f0u);
+        list.setColour (juce::DirectoryContentsDisplayComponent::textColourId, juce::Colours::red);
+    }
+}
+} // namespace
