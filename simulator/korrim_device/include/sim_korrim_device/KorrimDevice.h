@@ -1,0 +1,114 @@
+#pragma once
+// The simulated drum machine behind its data port: serves every record and listing the editor
+// reads (records keyed by their request's payload too: sample names and waveforms, directory
+// listings and directory entry names), applies the editor's writes and storage commands to its
+// store, and emits the notifications that a change on the instrument causes.
+
+#include "Korrim/SimKorrimObjectStore.h"
+#include "sim_dataport/DataPortInstrument.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace SimKorrim
+{
+/** Data types and commands of the drum machine beyond its stored records. */
+enum DeviceDataType : std::uint8_t
+{
+    soundParameter = 5,
+    fxParameter = 8,
+    kitParameter = 14,
+    settingsParameter = 25,
+    projectImage = 27,
+    sampleName = 30,
+    sampleWaveform = 31,
+    sampleFileName = 32,
+    sampleSlots = 34,
+    soundPool = 35,
+    soundLibrary = 37,
+    totalRecallState = 39,
+    totalRecallSession = 40,
+    activeKit = 42,
+};
+
+class KorrimDevice
+{
+public:
+    using Sender = TlSim::DataPortInstrument::Sender;
+
+    explicit KorrimDevice(Sender sender = {});
+
+    void setSender(Sender sender);
+
+    /** Bytes the editor wrote, as they come. */
+    void receive(const std::uint8_t* data, std::size_t length);
+
+    /** The data port (its log of received transactions, faults, raw sends). */
+    TlSim::DataPortInstrument& port() { return instrument; }
+
+    /** The current record of a data type and argument, in the instrument's byte order. */
+    Bytes record(std::uint8_t dataType, std::uint16_t argument = 0) const;
+    void setRecord(std::uint8_t dataType, std::uint16_t argument, Bytes bytes);
+
+    // Records answered by payload
+    void setSampleName(std::uint32_t fileHash, std::uint32_t fileSize, const std::string& name);
+    void setSampleWaveform(std::uint32_t fileHash, const Bytes& first, const Bytes& second);
+    void setDirectoryListing(std::uint32_t directory, Bytes listing);
+    void setFileName(std::uint32_t id, const std::string& name);
+
+    // Changes made on the instrument
+    /** Any notification (command 0x30) with its three words. */
+    void emitNotification(std::uint8_t dataType, std::uint16_t index, std::uint16_t parameter, std::uint16_t value);
+    /** A knob turned: a parameter notification (data type 5, 8, 14 or 25). */
+    void turnKnob(std::uint8_t dataType, std::uint16_t index, std::uint16_t transmitNumber, std::uint16_t value);
+    /** Another kit loaded: its record becomes the kit, the active kit index changes. */
+    void loadKit(int kitIndex, Bytes kitRecord);
+    /** A sound saved to the pool from the instrument's own menu. */
+    void saveSoundToPool(int track, int poolSlot);
+    /** A sound record replaced on the instrument (a sound loaded to a track). */
+    void replaceSound(int track, Bytes soundRecord);
+    void setTotalRecallState(std::uint8_t state);
+
+    /** Storage commands received (0x34, 0x40 to 0x45, 0x50), in order. */
+    std::vector<TlSim::PortTransaction> storageCommands() const;
+
+    /** Big-endian record helpers (file info and waveform records). */
+    static Bytes makeFileInfo(std::uint32_t id, std::uint32_t fileHash, std::uint32_t fileSize, const std::string& name);
+    static Bytes makeWaveform(std::uint32_t id, std::uint32_t fileHash, std::uint32_t fileSize, const Bytes& first,
+                              const Bytes& second);
+
+private:
+    struct PendingNotification
+    {
+        std::uint8_t dataType;
+        std::uint16_t index;
+        std::uint16_t value;
+    };
+
+    void forwardPacket(const std::uint8_t* packet, std::size_t length);
+    void prepareKeyedRead(std::uint8_t dataType, std::uint32_t first, std::uint32_t second);
+    void applyNewTransactions();
+    void applyCommandLocked(const TlSim::PortTransaction& t, std::vector<PendingNotification>& out);
+    void setPoolEntryLocked(int slot, const Bytes* sound);
+    void setLibraryEntryLocked(int position, const Bytes* sound);
+    void notify(const std::vector<PendingNotification>& notes);
+
+    TlSim::DataPortInstrument instrument;
+
+    // Held around everything that makes the port send, so that packets leave in the order of their
+    // sequence numbers even when answers and notifications come from different threads.
+    std::recursive_mutex portMutex;
+    mutable std::mutex lock;
+    std::vector<std::uint8_t> inbox;
+    std::size_t transactionsApplied = 0;
+    std::map<std::uint32_t, Bytes> sampleNames;      // by file hash
+    std::map<std::uint32_t, Bytes> sampleWaveforms;  // by file hash
+    std::map<std::uint32_t, Bytes> directoryListings;
+    std::map<std::uint32_t, Bytes> fileNames;
+    std::map<int, Bytes> poolSounds;
+    std::map<int, Bytes> librarySounds;
+};
+}  // namespace SimKorrim
