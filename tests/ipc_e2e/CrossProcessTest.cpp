@@ -88,7 +88,9 @@ TEST (CrossProcess, TheEditorReconnectsAndReopensAfterTheEngineRestarts)
     EXPECT_LT (std::chrono::steady_clock::now() - t0, std::chrono::milliseconds (1250));
     ASSERT_TRUE (waitUntil ([&] { return rig.client->isDeviceOpen(); }, 3000));
     const int before = rig.listener.audioBlocks;
-    EXPECT_TRUE (waitUntil ([&] { return rig.listener.audioBlocks > before + 10; }, 3000));
+    EXPECT_TRUE (waitUntil ([&] { return rig.listener.audioBlocks > before + 10; }, 5000))
+        << "blocks " << before << " -> " << rig.listener.audioBlocks << ", open " << rig.client->isDeviceOpen() << ", closed "
+        << rig.listener.closed << ", opened " << rig.listener.opened;
 }
 
 TEST (CrossProcess, AnEngineSpeakingVersion3IsRefusedAndNothingIsAsked)

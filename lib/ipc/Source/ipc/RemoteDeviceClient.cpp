@@ -13,7 +13,9 @@ void waitForJobs (juce::ThreadPool& pool, int timeoutMs)
     const auto start = juce::Time::getMillisecondCounter();
     while (pool.getNumJobs() > 0 && (int) (juce::Time::getMillisecondCounter() - start) < timeoutMs)
         juce::Thread::sleep (10);
-    pool.removeAllJobs (true, 1000);
+    // A running job may be inside a 5 s engine request: give it time to return rather than let the
+    // pool's threads be killed while the job still uses its owner.
+    pool.removeAllJobs (true, 6000);
 }
 
 namespace
