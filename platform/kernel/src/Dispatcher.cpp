@@ -75,10 +75,15 @@ void KeInitializeEvent(PKEVENT event, EVENT_TYPE type, BOOLEAN state)
 
 LONG KeSetEvent(PKEVENT event, KPRIORITY, BOOLEAN)
 {
-    Lock lock(dispatcherMutex());
-    LONG previous = event->Header.SignalState;
-    event->Header.SignalState = 1;
-    notifyWaiters();
+    LONG previous;
+    {
+        Lock lock(dispatcherMutex());
+        previous = event->Header.SignalState;
+        event->Header.SignalState = 1;
+        notifyWaiters();
+    }
+    if (kernel::detail::gEventHooks.load(std::memory_order_acquire) > 0)
+        kernel::detail::eventWasSet(event);
     return previous;
 }
 

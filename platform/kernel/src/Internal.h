@@ -3,6 +3,7 @@
 
 #include "kernel/Simulation.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -47,8 +48,20 @@ NTSTATUS waitLocked(std::unique_lock<std::mutex>& lock, const std::function<bool
 using Destroyer = void (*)(void* body);
 void registerObject(void* body, POBJECT_TYPE type, long initialRefs, Destroyer destroy);
 bool objectType(void* body, POBJECT_TYPE* type);
-HANDLE createHandle(void* body, bool kernelOnly);
+HANDLE createHandle(void* body, bool kernelOnly, uint32_t owner = 0);
 // The object behind a handle, referenced once more; null when the handle is unknown.
-void* referenceHandle(HANDLE handle, POBJECT_TYPE* type, bool* kernelOnly);
+void* referenceHandle(HANDLE handle, POBJECT_TYPE* type, bool* kernelOnly, uint32_t* owner = nullptr);
+
+// Pool blocks of at least this size are backed by a memory file of their own, so that they can be
+// mapped into a client process.
+constexpr size_t kShareableBlockSize = 64 * 1024;
+void* allocateShareable(size_t size);
+void freeShareable(void* p);
+// The memory file and offset behind [p, p + size), or -1 when the range is not in a shareable block.
+int shareableFd(const void* p, size_t size, size_t* offset);
+
+// Called by KeSetEvent after the event was set (outside the dispatcher lock).
+void eventWasSet(PKEVENT event);
+extern std::atomic<int> gEventHooks;
 
 }  // namespace kernel::detail

@@ -22,6 +22,7 @@ struct ObjectRecord {
 struct HandleRecord {
     void* body;
     bool kernelOnly;
+    uint32_t owner;  // client process, 0 for the system
 };
 
 struct ObjectManager {
@@ -63,17 +64,17 @@ bool objectType(void* body, POBJECT_TYPE* type)
     return true;
 }
 
-HANDLE createHandle(void* body, bool kernelOnly)
+HANDLE createHandle(void* body, bool kernelOnly, uint32_t owner)
 {
     ObjectManager& m = ObjectManager::get();
     std::lock_guard<std::mutex> lock(m.mutex);
     uintptr_t h = m.nextHandle;
     m.nextHandle += 4;
-    m.handles[h] = HandleRecord{body, kernelOnly};
+    m.handles[h] = HandleRecord{body, kernelOnly, owner};
     return reinterpret_cast<HANDLE>(h);
 }
 
-void* referenceHandle(HANDLE handle, POBJECT_TYPE* type, bool* kernelOnly)
+void* referenceHandle(HANDLE handle, POBJECT_TYPE* type, bool* kernelOnly, uint32_t* owner)
 {
     ObjectManager& m = ObjectManager::get();
     std::lock_guard<std::mutex> lock(m.mutex);
@@ -86,6 +87,8 @@ void* referenceHandle(HANDLE handle, POBJECT_TYPE* type, bool* kernelOnly)
     ++o->second.refs;
     *type = o->second.type;
     *kernelOnly = h->second.kernelOnly;
+    if (owner)
+        *owner = h->second.owner;
     return h->second.body;
 }
 
@@ -133,10 +136,12 @@ NTSTATUS ObReferenceObjectByHandle(HANDLE handle, ACCESS_MASK, POBJECT_TYPE type
         *object = nullptr;
     POBJECT_TYPE actual = nullptr;
     bool kernelOnly = false;
-    void* body = kernel::detail::referenceHandle(handle, &actual, &kernelOnly);
+    uint32_t owner = 0;
+    void* body = kernel::detail::referenceHandle(handle, &actual, &kernelOnly, &owner);
     if (!body)
         return STATUS_INVALID_HANDLE;
-    if (mode == UserMode && kernelOnly) {
+    // A client's handle means something only in the request of that client.
+    if (mode == UserMode && (kernelOnly || owner != kernel::sim::currentProcess())) {
         ObfDereferenceObject(body);
         return STATUS_INVALID_HANDLE;
     }
@@ -308,4 +313,95 @@ void kernel::sim::failSystemThreadCreations(int count)
     ThreadTable& table = ThreadTable::get();
     std::lock_guard<std::mutex> lock(table.mutex);
     table.failCreations = count;
+}
+
+// Client processes ------------------------------------------------------------------------------
+namespace {
+thread_local uint32_t tProcess = 0;
+
+struct EventHooks {
+    std::mutex mutex;
+    std::unordered_map<PKEVENT, std::function<void()>> hooks;
+
+    static EventHooks& get()
+    {
+        static EventHooks h;
+        return h;
+    }
+};
+}  // namespace
+
+std::atomic<int> kernel::detail::gEventHooks{0};
+
+void kernel::detail::eventWasSet(PKEVENT event)
+{
+    std::function<void()> hook;
+    {
+        EventHooks& h = EventHooks::get();
+        std::lock_guard<std::mutex> lock(h.mutex);
+        auto it = h.hooks.find(event);
+        if (it == h.hooks.end())
+            return;
+        hook = it->second;
+    }
+    hook();
+}
+
+uint32_t kernel::sim::currentProcess() { return tProcess; }
+void kernel::sim::setCurrentProcess(uint32_t process) { tProcess = process; }
+
+HANDLE kernel::sim::createProcessEvent(uint32_t process, EVENT_TYPE type, std::function<void()> onSet)
+{
+    auto* event = new KEVENT;
+    KeInitializeEvent(event, type, FALSE);
+    if (onSet) {
+        EventHooks& h = EventHooks::get();
+        std::lock_guard<std::mutex> lock(h.mutex);
+        h.hooks[event] = std::move(onSet);
+        kernel::detail::gEventHooks.fetch_add(1, std::memory_order_release);
+    }
+    kernel::detail::registerObject(event, gEventTypePtr, 1, [](void* b) {
+        auto* e = static_cast<KEVENT*>(b);
+        EventHooks& h = EventHooks::get();
+        {
+            std::lock_guard<std::mutex> lock(h.mutex);
+            if (h.hooks.erase(e))
+                kernel::detail::gEventHooks.fetch_sub(1, std::memory_order_release);
+        }
+        delete e;
+    });
+    return kernel::detail::createHandle(event, false, process);
+}
+
+bool kernel::sim::closeProcessHandle(uint32_t process, HANDLE handle)
+{
+    ObjectManager& m = ObjectManager::get();
+    {
+        std::lock_guard<std::mutex> lock(m.mutex);
+        auto it = m.handles.find(reinterpret_cast<uintptr_t>(handle));
+        if (it == m.handles.end() || it->second.owner != process || process == 0)
+            return false;
+    }
+    return NT_SUCCESS(ZwClose(handle));
+}
+
+void kernel::sim::closeProcessHandles(uint32_t process)
+{
+    if (process == 0)
+        return;
+    std::vector<uintptr_t> owned;
+    {
+        ObjectManager& m = ObjectManager::get();
+        std::lock_guard<std::mutex> lock(m.mutex);
+        for (auto& [h, r] : m.handles)
+            if (r.owner == process)
+                owned.push_back(h);
+    }
+    for (uintptr_t h : owned)
+        ZwClose(reinterpret_cast<HANDLE>(h));
+}
+
+void kernel::sim::registerKernelObject(void* body, POBJECT_TYPE type, void (*destroy)(void*))
+{
+    kernel::detail::registerObject(body, type, 1, destroy);
 }

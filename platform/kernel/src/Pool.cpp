@@ -47,7 +47,9 @@ PVOID ExAllocatePoolWithTag(POOL_TYPE type, SIZE_T size, ULONG tag)
     }
     if (failure && failure(type, size, tag))
         return nullptr;
-    void* p = std::malloc(size ? size : 1);
+    // Large blocks live in memory of their own that can be shared with a client process.
+    void* p = size >= kernel::detail::kShareableBlockSize ? kernel::detail::allocateShareable(size)
+                                                          : std::malloc(size ? size : 1);
     if (!p)
         return nullptr;
     // Fresh pool is not zeroed; a fill makes code that relies on zeros fail early.
@@ -77,8 +79,12 @@ void ExFreePoolWithTag(PVOID p, ULONG tag)
             allocatedTag = it->second.tag;
             if (tag == 0 || tag == allocatedTag) {
                 pool.liveBytes -= it->second.size;
+                bool shareable = it->second.size >= kernel::detail::kShareableBlockSize;
                 pool.live.erase(it);
-                std::free(p);
+                if (shareable)
+                    kernel::detail::freeShareable(p);
+                else
+                    std::free(p);
                 return;
             }
         }

@@ -155,3 +155,114 @@ std::u16string toUtf16(const std::string& utf8);
 std::string toUtf8(const char16_t* text, size_t length = size_t(-1));
 
 }  // namespace kernel::sim
+
+namespace kernel::sim {
+
+// Client processes of the device host. Requests made on behalf of a client run with its process id as
+// the current process (0: the system); a user-mode handle reference resolves only that client's handles.
+uint32_t currentProcess();
+void setCurrentProcess(uint32_t process);
+class ScopedProcess {
+public:
+    explicit ScopedProcess(uint32_t process) : previous(currentProcess()) { setCurrentProcess(process); }
+    ~ScopedProcess() { setCurrentProcess(previous); }
+    ScopedProcess(const ScopedProcess&) = delete;
+    ScopedProcess& operator=(const ScopedProcess&) = delete;
+
+private:
+    uint32_t previous;
+};
+
+// An event owned by a client; `onSet` runs (outside kernel locks) every time the kernel sets it.
+HANDLE createProcessEvent(uint32_t process, EVENT_TYPE type, std::function<void()> onSet);
+// Closes one handle of the client, false when it is not the client's.
+bool closeProcessHandle(uint32_t process, HANDLE handle);
+// Closes every handle the client still holds (the client ended).
+void closeProcessHandles(uint32_t process);
+// Puts an object under reference counting (one reference held by the caller).
+void registerKernelObject(void* body, POBJECT_TYPE type, void (*destroy)(void*));
+
+// Driver memory mapped into a client: large pool blocks are backed by memory files; a user-mode
+// mapping records the file, offset and size for the client of the current process.
+struct UserMapping {
+    uint32_t process;
+    uint64_t address;  // the address the driver was given (a token for the client)
+    size_t size;
+    int fd;            // owned by the kernel while the mapping lives
+    size_t offset;     // of the address within the file
+};
+// Mappings made for the client since the last call (each with a duplicated fd the caller must close),
+// and the addresses of mappings removed since then.
+std::vector<UserMapping> takeNewUserMappings(uint32_t process);
+std::vector<uint64_t> takeRemovedUserMappings(uint32_t process);
+// Removes every mapping of a client (the client ended); the driver's unmapping later is harmless.
+void dropUserMappings(uint32_t process);
+size_t userMappingCount(uint32_t process);
+
+}  // namespace kernel::sim
+
+#include "kernel/Io.h"
+
+namespace kernel::sim {
+
+// Device interfaces enabled by drivers, as clients enumerate them.
+struct DeviceInterface {
+    std::string path;  // "\\?\usb#vid_..." (the symbolic link as a client spells it)
+    GUID interfaceClass;
+    PDEVICE_OBJECT physicalDevice;
+    std::string instanceId;  // device instance ("USB\VID_2A1B&PID_0008\1")
+    uint32_t devInst;        // a number per device instance, new with every arrival
+};
+std::vector<DeviceInterface> enabledDeviceInterfaces();
+std::vector<DeviceInterface> enabledDeviceInterfaces(const GUID& interfaceClass);
+// Called after an interface is enabled (arrived true) or disabled, from the thread that changed it.
+using DeviceInterfaceListener = std::function<void(const DeviceInterface& which, bool arrived)>;
+int addDeviceInterfaceListener(DeviceInterfaceListener listener);
+void removeDeviceInterfaceListener(int id);
+std::string guidText(const GUID& guid);  // "{F6960B6C-24CC-4323-881B-32364113ED92}"
+bool parseGuid(const std::string& text, GUID* guid);
+
+// The device an interface path (compared without regard to case) names, with the remainder of the path
+// after it (its file name, e.g. "\IO_ASIO"); null when no enabled interface matches.
+PDEVICE_OBJECT findInterfaceDevice(const std::string& path, std::string* remainder);
+
+// Opens a file on a device stack: sends IRP_MJ_CREATE with a new file object named `fileName` in the
+// current process's mode. Returns the status; on success *file holds the object (closed by closeFile).
+NTSTATUS createFile(PDEVICE_OBJECT device, const std::string& fileName, KPROCESSOR_MODE mode, PFILE_OBJECT* file);
+// Sends IRP_MJ_CLEANUP and IRP_MJ_CLOSE and frees the file object.
+void closeFile(PFILE_OBJECT file);
+// A buffered device-control request on the file's device, waited for. `output` receives up to
+// `outputLength` bytes; *information the count the driver reported (never more than outputLength).
+NTSTATUS deviceControl(PFILE_OBJECT file, ULONG code, const void* input, ULONG inputLength, void* output,
+                       ULONG outputLength, ULONG_PTR* information, KPROCESSOR_MODE mode);
+
+// The Plug and Play manager -------------------------------------------------------------------------
+// Runs a driver's entry; the driver object lives until unloadDriver.
+NTSTATUS loadDriver(const std::string& serviceName, PDRIVER_INITIALIZE entry, PDRIVER_OBJECT* driver);
+// Calls DriverUnload (when every device is gone) and frees the driver object.
+void unloadDriver(PDRIVER_OBJECT driver);
+
+// A physical device reported by a bus driver: the PnP manager offers it to the function driver
+// (AddDevice), then sends START_DEVICE and the working power state.
+NTSTATUS startDevice(PDRIVER_OBJECT functionDriver, PDEVICE_OBJECT physicalDevice, const std::string& instanceId);
+// An orderly stop: QUERY_STOP, then STOP (CANCEL_STOP when refused). Then START again with restartDevice.
+NTSTATUS stopDevice(PDEVICE_OBJECT physicalDevice);
+NTSTATUS restartDevice(PDEVICE_OBJECT physicalDevice);
+// An orderly removal: QUERY_REMOVE, then REMOVE (CANCEL_REMOVE when refused).
+NTSTATUS removeDevice(PDEVICE_OBJECT physicalDevice);
+// The device went away: SURPRISE_REMOVAL, then REMOVE.
+void surpriseRemoveDevice(PDEVICE_OBJECT physicalDevice);
+// A system power change sent to the device's stack (S0 working: D0, else D3 by the driver's choice).
+NTSTATUS setSystemPower(PDEVICE_OBJECT physicalDevice, SYSTEM_POWER_STATE state);
+// A Plug and Play request with this minor function, sent to the top of the stack and waited for.
+NTSTATUS sendPnp(PDEVICE_OBJECT physicalDevice, UCHAR minor, IO_STACK_LOCATION* parameters = nullptr,
+                 ULONG_PTR* information = nullptr);
+// Device relations invalidated by drivers (IoInvalidateDeviceRelations), counted per type.
+int invalidatedRelations(DEVICE_RELATION_TYPE type);
+// The last power state a device reported with PoSetPowerState.
+DEVICE_POWER_STATE reportedDevicePower(PDEVICE_OBJECT device);
+
+// The live IRPs (allocated and not freed), for leak checks.
+int liveIrpCount();
+
+}  // namespace kernel::sim

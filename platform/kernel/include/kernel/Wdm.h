@@ -8,3 +8,4 @@
 #include "kernel/Mm.h"
 #include "kernel/Rtl.h"
 #include "kernel/Zw.h"
+#include "kernel/Io.h"
