@@ -595,3 +595,40 @@ TEST (ResamplingStreamThreads, WriterAndReaderOnTheirOwnThreadsWithReconfigurati
     EXPECT_GE (delivered.load(), 0);
     EXPECT_EQ (wrong.load(), 0);
 }
+
+TEST (ResamplingStreamStatus, ReconfigureNeverReplaysOldAudio)
+{
+    auto s = makeStream();
+    s->configure (48000.0, 480, 48000.0, 480, 100.0, 0.0);
+    Writer loud (*s, 480, 1.0f);
+    double t = 0.0;
+
+    for (int i = 0; i < 100; ++i, t += 10.0)
+    {
+        loud.write (t);
+        s->beginRead (t + 0.5, 480);
+    }
+
+    // The rings keep the old samples; after the restart only new ones (or silence before them) come out.
+    s->configure (48000.0, 480, 48000.0, 480, 100.0, 0.0);
+    Writer quiet (*s, 480, 0.25f);
+    std::vector<float> out (480);
+    int delivered = 0;
+
+    for (int i = 0; i < 100; ++i, t += 10.0)
+    {
+        quiet.write (t);
+
+        if (s->beginRead (t + 0.5, 480) == ResamplingStream::readOk)
+        {
+            ++delivered;
+            s->readChannel (out.data(), 0, 480);
+
+            for (float v : out)
+                ASSERT_LE (std::abs (v), 0.25f * 1.1f);
+        }
+    }
+
+    EXPECT_GT (delivered, 80);
+    EXPECT_NEAR (out.back(), 0.25f, 1e-4);
+}

@@ -200,10 +200,10 @@ double ResamplingStream::configure (double wRate, int wBlock, double rRate, int 
     if (wanted > ringSize.load())
         ringSize.store (wanted);
 
-    const uint32_t size = ringSize.load();
-
-    for (int c = 0; c < maxChannels; ++c)
-        std::memset (ring (c), 0, sizeof (float) * size);
+    // The rings are not cleared here: both audio sides may be running, and clearing up to 16 MiB would
+    // race with them (and stall the calling thread). Nothing stale is ever read: the writer restarts its
+    // count at 0, the reader only reads positions it has written since, and earlier positions read as
+    // silence.
 
     resetPending.store (true);
     writerFilter.setBandwidth (0.99999);
