@@ -82,6 +82,21 @@ TEST (RemoteDeviceClient, DataPortBytesCrossTheAsynchronousConnectionBothWays)
     EXPECT_EQ (sent[1].size(), 1023u);
     EXPECT_EQ (sent[2].size(), 454u);
 
+    // A handler at the slave can answer each frame at once, as a simulated instrument would.
+    rig.slave->setFromEditorHandler ([&] (const std::vector<uint8_t>& f) {
+        if (f.size() == 2 && f[0] == 0x20)
+            rig.slave->deliverToEditor ({ 0x21, f[1] });
+    });
+    const uint8_t request[] = { 0x20, 0x07 };
+    ASSERT_TRUE (rig.client->sendAsyncData (request, 2));
+    ASSERT_TRUE (waitUntil ([&] { return ! rig.listener.frames().empty(); }, 2000));
+    EXPECT_EQ (rig.listener.frames()[0], (std::vector<uint8_t> { 0x21, 0x07 }));
+    rig.slave->setFromEditorHandler (nullptr);
+    {
+        std::lock_guard<std::mutex> l (rig.listener.lock);
+        rig.listener.asyncFrames.clear();
+    }
+
     ASSERT_TRUE (rig.slave->deliverToEditor ({ 0xE1, 0x02, 0x03 }));
     // A frame of length 0 carries nothing; a frame above the limit is dropped without being held;
     // both leave the stream in step for the next frame.

@@ -96,8 +96,17 @@ public:
         {
             if (socket->readMessage (frame) && which == 0)
             {
-                std::lock_guard<std::mutex> l (lock_);
-                fromEditor_.push_back (frame);
+                {
+                    std::lock_guard<std::mutex> l (lock_);
+                    fromEditor_.push_back (frame);
+                }
+                std::function<void (const std::vector<uint8_t>&)> handler;
+                {
+                    std::lock_guard<std::mutex> l (owner_.hookLock_);
+                    handler = owner_.fromEditorHandler_;
+                }
+                if (handler)
+                    handler (frame);
             }
         }
     }
@@ -279,6 +288,12 @@ void FakeSlave::setBlockHook (std::function<void (SharedMemoryAudioData&)> hook)
 {
     std::lock_guard<std::mutex> l (hookLock_);
     hook_ = std::move (hook);
+}
+
+void FakeSlave::setFromEditorHandler (std::function<void (const std::vector<uint8_t>&)> handler)
+{
+    std::lock_guard<std::mutex> l (hookLock_);
+    fromEditorHandler_ = std::move (handler);
 }
 
 uint8_t FakeSlave::attachedByte() const

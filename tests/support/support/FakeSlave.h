@@ -52,6 +52,9 @@ public:
     /** Bytes written to the editor's socket as they are, for framing faults. */
     bool deliverRawToEditor (const std::vector<uint8_t>& bytes);
     std::vector<std::vector<uint8_t>> framesFromEditor() const;
+    /** Called on the connection's reader thread for every frame the editor sends (after it is
+        recorded), e.g. to let a simulated instrument answer at once through deliverToEditor. */
+    void setFromEditorHandler (std::function<void (const std::vector<uint8_t>&)> handler);
     void clearFramesFromEditor();
     bool waitForFramesFromEditor (size_t count, int timeoutMs) const;
     int numAsyncConnections() const;
@@ -86,6 +89,7 @@ private:
     std::atomic<int> connectionsEver_ { 0 };
     std::mutex hookLock_;
     std::function<void (SharedMemoryAudioData&)> hook_;
+    std::function<void (const std::vector<uint8_t>&)> fromEditorHandler_;
     std::unique_ptr<Impl> impl_;
 };
 } // namespace tltest
