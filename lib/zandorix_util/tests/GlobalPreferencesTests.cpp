@@ -334,3 +334,15 @@ TEST_F(GlobalPreferencesTest, SliderValueObjectFollowsOnTheMessageThread)
     std::thread([&] { p.reload(); }).join();
     ASSERT_TRUE(pumpUntil([&] { return ! static_cast<bool>(value.getValue()); }));
 }
+
+TEST_F(GlobalPreferencesTest, FailedWriteStaysPendingUntilTheNextReload)
+{
+    writeFile(home.tandemlinkFolder(), "a file where the folder should be");
+    GlobalPreferences p(true, 60000);
+    p.setThemeIndex(4);
+    EXPECT_EQ(p.getThemeIndex(), 4); // kept in memory
+    std::filesystem::remove(home.tandemlinkFolder());
+    p.reload();
+    EXPECT_EQ(fileValues().at("ThemeIndex"), "4");
+    EXPECT_EQ(p.getThemeIndex(), 4);
+}
