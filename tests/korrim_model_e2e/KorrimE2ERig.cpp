@@ -1,0 +1,121 @@
+#include "KorrimE2ERig.h"
+
+#include "ipc/IpcConnectionAsyncData.h"
+#include "ipc/IpcSocket.h"
+#include "ipc/RemoteIpcMessageConnection.h"
+#include "ipc/SharedMemoryConnection.h"
+#include "ipc/ZandorixInterProcessConnection.h"
+
+#include "support/FakeGlobalPreferences.h"
+#include "support/TestUtil.h"
+
+#include <chrono>
+
+namespace korrim_e2e
+{
+Rig::Rig()
+{
+    juce::MessageManager::getInstance();
+    uid = tltest::uniqueUid();
+    const int base = tltest::findFreePortBlock(4);
+
+    tltest::FakeSlave::Config cfg;
+    cfg.uid = uid;
+    cfg.basePort = base + 1;
+    slave = std::make_unique<tltest::FakeSlave>(cfg);
+
+    master = std::make_unique<tltest::FakeEngineMaster>(base);
+    DeviceDescription d;
+    d.uid = uid;
+    d.productId = 8;
+    d.name = "Korrim";
+    d.tandemlinkProtocolVersion = 112;
+    master->setDevices({d});
+    master->setConnectionData(uid, slave->connectionData());
+
+    RemoteIpcMessageConnection::Timing timing;
+    timing.port = base;
+    auto messages =
+        std::make_shared<RemoteIpcMessageConnection>(std::make_unique<ZandorixInterProcessConnection>(), timing);
+    client = std::make_unique<RemoteDeviceClient>(
+        std::set<int32_t>{8, 16}, std::make_shared<tltest::FakeGlobalPreferences>(),
+        std::make_unique<IpcConnectionAudioData>(std::make_unique<IpcSocket>()),
+        std::make_unique<IpcConnectionAsyncData>(std::make_unique<IpcSocket>()),
+        std::make_unique<SharedMemoryAudioConnection>(std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()),
+        messages);
+    client->setDeviceListener(&listener);
+
+    worker = std::make_unique<TlAsyncDataWorker>(client.get());
+    listener.ioProcessor = &worker->getIoProcessor();
+    executor = std::make_unique<JobExecutor>(8);
+    korrim = std::make_unique<Korrim::KorrimInterface>(worker.get(), executor.get());
+
+    device.setSender([this](const std::vector<uint8_t>& block) { slave->deliverToEditor(block); });
+    bridgeThread = std::thread([this] { bridge(); });
+}
+
+Rig::~Rig()
+{
+    // As the processor does: no more jobs, then the worker, then the interface.
+    executor->shutdownJobs(5000);
+    stopBridge = true;
+    bridgeThread.join();
+    worker->stopThread(5000);
+    worker->getIoProcessor().stopThread(5000);
+    korrim.reset();
+    executor.reset();
+    listener.ioProcessor = nullptr;
+    client->setDeviceListener(nullptr);
+    client->closeDevice();
+    client.reset();
+    worker.reset();
+    master->stop();
+    slave->stop();
+}
+
+bool Rig::open()
+{
+    if (!slave->start() || !master->start())
+        return false;
+    client->start();
+    if (!tltest::waitUntil([this] { return client->getDeviceList()->contains(uid); }, 10000))
+        return false;
+    client->setSelectedDeviceUID(uid);
+    if (!tltest::waitUntil([this] { return client->isDeviceOpen() && slave->numAsyncConnections() == 1; }, 10000))
+        return false;
+    worker->getIoProcessor().startThread(juce::Thread::Priority::high);
+    worker->startThread();
+    korrim->getKit().startThread(juce::Thread::Priority::high);
+    korrim->getSettings().startThread(juce::Thread::Priority::high);
+    korrim->getGlobals().startThread(juce::Thread::Priority::high);
+    return tltest::waitUntil([this] { return worker->getIoProcessor().isThreadRunning(); }, 5000);
+}
+
+bool Rig::settle(int timeoutMs)
+{
+    return tltest::waitUntil(
+        [this] { return executor->getNumJobs() == 0 && worker->getNumPendingReadRequests() == 0; }, timeoutMs);
+}
+
+size_t Rig::readsOf(uint8_t dataType, int argument)
+{
+    size_t n = 0;
+    for (const auto& t : device.port().receivedWithCommand(0x20))
+        if (t.dataType == dataType && (argument < 0 || t.argument == argument))
+            ++n;
+    return n;
+}
+
+// The engine's writer hands each frame of the editor to the instrument as it comes.
+void Rig::bridge()
+{
+    size_t seen = 0;
+    while (!stopBridge)
+    {
+        const auto frames = slave->framesFromEditor();
+        for (; seen < frames.size(); ++seen)
+            device.receive(frames[seen].data(), frames[seen].size());
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+}  // namespace korrim_e2e

@@ -1,0 +1,70 @@
+#pragma once
+// The drum machine's interface on the editor's real data side (remote device client, data worker,
+// IO processor), opened on a fake engine over loopback sockets whose slave hands the data-port
+// frames to the simulated drum machine and its packets back, one frame per packet.
+
+#include "Korrim/KorrimInterface.h"
+
+#include "ipc/JobExecutor.h"
+#include "ipc/RemoteDeviceClient.h"
+#include "sim_korrim_device/KorrimDevice.h"
+
+#include "support/FakeEngineMaster.h"
+#include "support/FakeSlave.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace korrim_e2e
+{
+class AsyncDataListener : public RemoteDeviceClient::DeviceListener
+{
+public:
+    void deviceOpened() override {}
+    void deviceClosed() override {}
+    void startStreaming() override {}
+    void processDeviceAudio(const float* const*, int, float* const* outputs, int numOutputs, int frames, double) override
+    {
+        for (int c = 0; c < numOutputs; ++c)
+            for (int i = 0; i < frames; ++i)
+                outputs[c][i] = 0.0f;
+    }
+    void privateDataReceived(const uint8_t*, int) override {}
+    void prepareSyncBlock(uint8_t*, uint32_t, int, int) override {}
+    void handleAsyncData(const uint8_t* bytes, int count) override
+    {
+        if (auto* io = ioProcessor.load())
+            io->handlePartialAsyncData(bytes, count);
+    }
+    std::atomic<AsyncIoProcessor*> ioProcessor{nullptr};
+};
+
+class Rig
+{
+public:
+    Rig();
+    ~Rig();
+
+    /** Connects to the fake engine, opens the instrument, starts the data threads. */
+    bool open();
+    /** Waits until no job runs and no read is pending. */
+    bool settle(int timeoutMs = 20000);
+    size_t readsOf(uint8_t dataType, int argument = -1);
+
+    SimKorrim::KorrimDevice device;
+    std::unique_ptr<tltest::FakeSlave> slave;
+    std::unique_ptr<tltest::FakeEngineMaster> master;
+    std::unique_ptr<RemoteDeviceClient> client;
+    AsyncDataListener listener;
+    std::unique_ptr<TlAsyncDataWorker> worker;
+    std::unique_ptr<JobExecutor> executor;
+    std::unique_ptr<Korrim::KorrimInterface> korrim;
+    uint64_t uid = 0;
+
+private:
+    void bridge();
+    std::atomic<bool> stopBridge{false};
+    std::thread bridgeThread;
+};
+}  // namespace korrim_e2e
