@@ -36,11 +36,17 @@ function(tl_add_folder path)
   endif()
 endfunction()
 
-# tl_add_child_folders(): in a container folder, adds every child folder that has a CMakeLists.txt.
+# tl_add_child_folders([FIRST <child>...]): in a container folder, adds every child folder that has a
+# CMakeLists.txt; the FIRST ones in the order given (folders that others test for), the rest by name.
 function(tl_add_child_folders)
+  cmake_parse_arguments(C "" "" "FIRST" ${ARGN})
   file(RELATIVE_PATH here "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
   file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
   list(SORT children)
+  if(C_FIRST)
+    list(REMOVE_ITEM children ${C_FIRST})
+    list(PREPEND children ${C_FIRST})
+  endif()
   foreach(child IN LISTS children)
     if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}" AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
       tl_folder_wanted("${here}/${child}" wanted)

@@ -13,14 +13,22 @@ function(tl_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set(props LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
-  if(T_ENV)
-    list(APPEND props ENVIRONMENT "${T_ENV}")
-  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props})
+    TEST_LIST ${T_NAME}_TESTS)
+  # Properties with list values (several labels, several variables) do not survive the discovery's
+  # argument passing, so they are set by a script that runs after the discovered tests are added.
+  set(props_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake")
+  set(env_prop "")
+  if(T_ENV)
+    set(env_prop "ENVIRONMENT \"${T_ENV}\"")
+  endif()
+  file(GENERATE OUTPUT "${props_file}" CONTENT "foreach(tl_test IN LISTS ${T_NAME}_TESTS)
+  set_tests_properties(\"\${tl_test}\" PROPERTIES LABELS \"${labels}\" TIMEOUT ${T_TIMEOUT} ${env_prop})
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${props_file}")
 endfunction()
 
 # tl_add_fuzz(NAME <name> SOURCES <files...> [LIBS <libs...>] [CORPUS <dir>])
