@@ -224,3 +224,39 @@ TEST_F (MessageConnectionTest, AnEngineThatQuitsIsFoundAgainWhenItReturns)
     ASSERT_TRUE (waitUntil ([&] { return c->getState() == 2; }, 3000));
     EXPECT_LT (std::chrono::steady_clock::now() - t0, std::chrono::milliseconds (1300));
 }
+
+TEST (MessageConnectionFraming, AnOversizedOrForeignFrameEndsTheConnectionWithoutBeingHeld)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> header;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "2 GiB frame", { 0xb1, 0x68, 0xde, 0x3a, 0xff, 0xff, 0xff, 0x7f }, "exceeds the limit" },
+        { "wrong magic", { 0x01, 0x02, 0x03, 0x04, 0x08, 0x00, 0x00, 0x00 }, "Invalid magic" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const int port = findFreePortBlock (1);
+        juce::StreamingSocket listener;
+        ASSERT_TRUE (listener.createListener (port, "127.0.0.1"));
+        LogCapture log;
+        EventLog events;
+        Recorder r (events, 1);
+        RemoteIpcMessageConnection::Timing t;
+        t.port = port;
+        RemoteIpcMessageConnection connection (std::make_unique<ZandorixInterProcessConnection>(), t);
+        connection.addListener (&r);
+        connection.connect();
+        std::unique_ptr<juce::StreamingSocket> peer (listener.waitForNextConnection());
+        ASSERT_NE (peer, nullptr);
+        ASSERT_EQ (peer->write (c.header.data(), (int) c.header.size()), (int) c.header.size());
+        ASSERT_TRUE (waitUntil ([&] { return events.size() == 1; }, 2000));
+        EXPECT_EQ (events.get()[0].what, "disconnected");
+        EXPECT_TRUE (log.contains (c.text));
+        EXPECT_EQ (connection.getState(), 0);
+    }
+}
