@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace Korrim;
@@ -284,4 +285,28 @@ TEST_F(DataObjects, GlobalsFollowEveryFieldOfTheRecord)
     EXPECT_EQ(valueOf(globals, Midi_TrackFxChannel), 15);
     EXPECT_EQ(valueOf(globals, Midi_ProgramChangeRxChannel), -1);
     EXPECT_EQ(valueOf(globals, Midi_PadDestinationOutputConf), 2);
+}
+
+TEST_F(DataObjects, HostParametersFollowTheRegistrationOrder)
+{
+    Sound sound;
+    const auto group0 = sound.getAutomatableIds(0);
+    ASSERT_GE(group0.size(), 8u);
+    EXPECT_EQ(group0[0], Sound_SampleTune);
+    EXPECT_EQ(group0[8], Sound_FilterFrequency);
+    EXPECT_EQ(std::find(group0.begin(), group0.end(), Sound_None), group0.end());
+    EXPECT_EQ(sound.getAutomatableIds(1),
+              (std::vector<juce::Identifier>{Sound_DVCOOsc1Tune, Sound_DVCOOsc2Detune, Sound_DVCOOsc1Decay,
+                                             Sound_DVCOOsc2Decay, Sound_DVCOOscConfig, Sound_DVCOBend,
+                                             Sound_DVCOBalance, Sound_DVCOLevel}));
+
+    Kit kit(nullptr);
+    const auto kitIds = kit.getAutomatableIds(0);
+    ASSERT_EQ(kitIds.size(), 25u);
+    EXPECT_EQ(kitIds[0], Kit_Performance1Value);
+    EXPECT_EQ(kitIds[24], Kit_TrackLevelFx);
+    int track = -1;
+    EXPECT_TRUE(kit.getParameterIndex(Kit_TrackLevelFx, track));
+    EXPECT_EQ(track, 12);
+    EXPECT_EQ(kit.getFx().getAutomatableIds(0).size(), 36u);
 }
