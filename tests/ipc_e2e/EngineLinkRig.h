@@ -24,6 +24,7 @@ struct RecordingDeviceListener : RemoteDeviceClient::DeviceListener
     std::atomic<int> opened { 0 }, closed { 0 }, streaming { 0 }, audioBlocks { 0 }, syncBlocks { 0 };
     std::atomic<int> lastFrames { 0 }, lastInputs { 0 }, lastSyncFrames { 0 }, lastSyncWidth { 0 }, lastSyncCapacity { 0 };
     std::atomic<bool> inputsAsExpected { true };
+    std::array<std::atomic<float>, 4> firstSamples {};
     std::mutex lock;
     std::vector<std::vector<uint8_t>> asyncFrames;
 
@@ -39,6 +40,8 @@ struct RecordingDeviceListener : RemoteDeviceClient::DeviceListener
         for (int ch = 0; ch < numOut && ch < numIn; ++ch)
             for (int i = 0; i < frames; ++i)
                 out[ch][i] = -in[ch][i];
+        for (int ch = 0; ch < numIn && ch < 4; ++ch)
+            firstSamples[(size_t) ch] = in[ch][0];
         lastFrames = frames;
         lastInputs = numIn;
         ++audioBlocks;
@@ -74,6 +77,8 @@ struct EngineLinkSetup
     int frames = 128;
     std::set<int32_t> served { 8, 16 };
     int responseTimeoutMs = 1000;
+    int channels = 2;
+    RemoteDeviceClient::Options options {};
 };
 
 struct EngineLinkRig
@@ -88,6 +93,7 @@ struct EngineLinkRig
         cfg.basePort = findFreePortBlock (3);
         cfg.frames = s.frames;
         cfg.createSharedMemory = s.createSharedMemory;
+        cfg.numInputs = cfg.numOutputs = s.channels;
         slave = std::make_unique<FakeSlave> (cfg);
         master = std::make_unique<FakeEngineMaster> (masterPort);
         DeviceDescription d { uid, s.productId, "Korrim", s.protocol, 0, s.audioClients };
@@ -106,7 +112,8 @@ struct EngineLinkRig
         client = std::make_unique<RemoteDeviceClient> (
             setup.served, preferences, std::make_unique<IpcConnectionAudioData> (std::make_unique<IpcSocket>()),
             std::make_unique<IpcConnectionAsyncData> (std::make_unique<IpcSocket>()),
-            std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()), messageConnection);
+            std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()), messageConnection,
+            setup.options);
         client->setDeviceListener (&listener);
     }
 

@@ -294,3 +294,31 @@ TEST (RemoteDeviceClient, AfterTheEngineRestartsTheWantedInstrumentReopensOnItsO
     EXPECT_LT (std::chrono::steady_clock::now() - t0, std::chrono::milliseconds (1600));
     EXPECT_TRUE (waitUntil ([&] { return rig.slave->blocksAnswered() > 2; }, 2000));
 }
+
+TEST (RemoteDeviceClient, TheEffectsProcessorExchangesTheFirstTwoStereoPairs)
+{
+    for (const bool standalone : { false, true })
+    {
+        SCOPED_TRACE (standalone ? "standalone" : "plug-in");
+        EngineLinkRig::Setup s;
+        s.channels = 4;
+        s.options.swapFirstStereoPairs = true;
+        s.options.standalone = standalone;
+        EngineLinkRig rig (s);
+        ASSERT_TRUE (rig.startListed());
+        rig.client->setSelectedDeviceUID (rig.uid);
+        ASSERT_TRUE (rig.client->isDeviceOpen());
+        ASSERT_TRUE (waitUntil ([&] { return rig.slave->blocksAnswered() > 3; }, 3000));
+        // As a plug-in only the first stereo pair is exchanged; it is the instrument's channels 3 and 4.
+        EXPECT_EQ (rig.listener.lastInputs, standalone ? 4 : 2);
+        EXPECT_FLOAT_EQ (rig.listener.firstSamples[0], FakeSlave::inputSample (2, 0));
+        EXPECT_FLOAT_EQ (rig.listener.firstSamples[1], FakeSlave::inputSample (3, 0));
+        if (standalone)
+        {
+            EXPECT_FLOAT_EQ (rig.listener.firstSamples[2], FakeSlave::inputSample (0, 0));
+        }
+        const auto out = rig.slave->lastOutputs();
+        ASSERT_GE (out.size(), 4u);
+        EXPECT_FLOAT_EQ (out[2][7], -FakeSlave::inputSample (2, 7));
+    }
+}
