@@ -67,7 +67,7 @@ void BM_Raw64KiBPackets(benchmark::State& state)
     for (auto _ : state)
     {
         for (const auto& p : packets)
-            rig.slave->deliverToEditor(p);
+            rig.engine.slave->deliverToEditor(p);
         while (!io.popReceivedTransaction(t))
             std::this_thread::yield();
         benchmark::DoNotOptimize(t.payload.data());

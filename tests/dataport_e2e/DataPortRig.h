@@ -1,7 +1,9 @@
 #pragma once
 // The editor's data side (remote device client, data worker and IO processor) opened on a fake
-// engine (master and slave over real loopback sockets), whose slave hands the data-port frames to
-// a simulated instrument and the instrument's packets back, one frame per packet, as the engine does.
+// engine over real loopback sockets, with the simulated instrument behind the fake slave, which
+// hands it the editor's data-port frames and sends its packets back one frame per packet, as the
+// engine does. The engine side runs in this process (DataPortRig) or in a process of its own
+// (tl_sim_dataport_engine).
 
 #include "machine_data/AsyncDataWorker.h"
 
@@ -13,6 +15,7 @@
 #include "support/FakeSlave.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -45,27 +48,45 @@ public:
     std::atomic<int> framesReceived{0};
 };
 
-/** Everything of one test: fake engine, simulated instrument, editor side. */
-class DataPortRig
+/** The editor's side: remote device client, data worker and IO processor. */
+class EditorDataSide
 {
 public:
-    DataPortRig();
-    ~DataPortRig();
+    EditorDataSide(int masterPort, uint64_t uid);
+    ~EditorDataSide();
 
-    /** Connects to the fake engine and opens the instrument; false on a time-out. */
+    /** Connects to the engine and opens the instrument; false on a time-out. */
     bool open();
     /** Starts the IO processor's thread, then the worker's. */
     void startThreads();
+    /** Stops the threads; closeEngineSide must drop the engine's end of the connections, so that
+        the client's reader closes its own socket. */
+    void shutdown(const std::function<void()>& closeEngineSide);
+
+    std::unique_ptr<RemoteDeviceClient> client;
+    AsyncDataListener listener;
+    std::unique_ptr<TlAsyncDataWorker> worker;
+    const uint64_t uid;
+
+private:
+    bool down = false;
+};
+
+/** The engine's side in this process: fake master and slave with the instrument behind them. */
+class SimulatedEngine
+{
+public:
+    SimulatedEngine(int masterPort, uint64_t uid);
+    ~SimulatedEngine();
+
+    bool start();
+    void stop();
     /** Lets the bridge forget the frames it has passed on; call while no frames are in flight. */
     void clearFramesWhenIdle();
 
     TlSim::DataPortInstrument instrument;
     std::unique_ptr<tltest::FakeSlave> slave;
     std::unique_ptr<tltest::FakeEngineMaster> master;
-    std::unique_ptr<RemoteDeviceClient> client;
-    AsyncDataListener listener;
-    std::unique_ptr<TlAsyncDataWorker> worker;
-    uint64_t uid = 0;
     std::atomic<int> framesDelivered{0};
     std::atomic<int> deliveriesRefused{0};
 
@@ -75,5 +96,24 @@ private:
     std::atomic<bool> stopBridge{false};
     size_t framesSeen = 0;
     std::thread bridgeThread;
+};
+
+/** Both sides in this process. */
+class DataPortRig
+{
+public:
+    DataPortRig();
+    ~DataPortRig();
+
+    bool open() { return engine.start() && editor.open(); }
+    void startThreads() { editor.startThreads(); }
+    void clearFramesWhenIdle() { engine.clearFramesWhenIdle(); }
+
+    const uint64_t uid;
+    const int masterPort;
+    SimulatedEngine engine;
+    EditorDataSide editor;
+    TlSim::DataPortInstrument& instrument;
+    TlAsyncDataWorker* worker;
 };
 }  // namespace dataport_e2e
