@@ -539,60 +539,75 @@ TEST (ResamplingStreamPositions, WriterPositionsMapOntoTheReaderClock)
 
 TEST (ResamplingStreamThreads, WriterAndReaderOnTheirOwnThreadsWithReconfiguration)
 {
-    // Both sides run at once on real threads (time stamps still simulated per side); the stream is
-    // reconfigured meanwhile. Whatever the statuses, every delivered sample is finite and within the
-    // constant written (plus the kernel's overshoot where a span borders on silence).
+    // Both sides run at once on real threads, each stamping its blocks with the shared real clock; the
+    // stream is reconfigured meanwhile. Whatever the statuses, every delivered sample is finite and
+    // within the constant written (plus the kernel's overshoot where a span borders on silence).
     ResamplingStream s (0.01);
     s.configure (48000.0, 128, 44100.0, 256, 100.0, 0.0);
     std::atomic<bool> stop { false };
     std::atomic<int> delivered { 0 };
     std::atomic<int> wrong { 0 };
+    const auto start = std::chrono::steady_clock::now();
+    auto nowMs = [start] {
+        return 1000.0 + std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    };
 
     std::thread writer ([&] {
         std::vector<float> data (128, 0.75f);
         const float* channels[2] = { data.data(), data.data() };
-        double t = 1000.0;
+        double next = nowMs();
 
         while (! stop.load())
         {
-            s.write (t, channels, 2, 128);
-            s.writerPositionToReaderPosition (s.getWritten());
-            t += 128.0 * 1000.0 / 48000.0;
-            std::this_thread::yield();
+            const double t = nowMs();
+
+            if (t >= next)
+            {
+                s.write (t, channels, 2, 128);
+                s.writerPositionToReaderPosition (s.getWritten());
+                next += 128.0 * 1000.0 / 48000.0;
+            }
+
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     });
 
     std::thread reader ([&] {
         std::vector<float> out (256);
-        double t = 1000.0;
+        double next = nowMs();
 
         while (! stop.load())
         {
-            if (s.beginRead (t, 256) == ResamplingStream::readOk)
-            {
-                s.readChannel (out.data(), 1, 256);
-                ++delivered;
+            const double t = nowMs();
 
-                for (float v : out)
-                    if (! (std::isfinite (v) && std::abs (v) <= 0.9f))
-                        ++wrong;
+            if (t >= next)
+            {
+                if (s.beginRead (t, 256) == ResamplingStream::readOk)
+                {
+                    s.readChannel (out.data(), 1, 256);
+                    ++delivered;
+
+                    for (float v : out)
+                        if (! (std::isfinite (v) && std::abs (v) <= 0.9f))
+                            ++wrong;
+                }
+
+                next += 256.0 * 1000.0 / 44100.0;
             }
 
-            t += 256.0 * 1000.0 / 44100.0;
-            std::this_thread::yield();
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     });
 
     for (int i = 0; i < 5; ++i)
     {
-        std::this_thread::sleep_for (std::chrono::milliseconds (40));
+        std::this_thread::sleep_for (std::chrono::milliseconds (60));
         s.configure (48000.0, 128, 44100.0, 256 << (i % 2), 100.0, 0.0);
     }
 
     stop.store (true);
     writer.join();
     reader.join();
-    EXPECT_GE (delivered.load(), 0);
     EXPECT_EQ (wrong.load(), 0);
 }
 

@@ -369,7 +369,13 @@ int ResamplingStream::beginRead (double timeMs, int n) noexcept
     readerFilter.relaxBandwidth (0.05);
     samplesRead.fetch_add (n);
 
-    if (readEnd.integer + 32 < written.load (std::memory_order_acquire))
+    const int64_t writePosition = written.load (std::memory_order_acquire);
+
+    // A reader that fell so far behind that the writer's next block would overwrite its span restarts
+    // as after an underrun, instead of reading samples that are being replaced.
+    const bool overrun = writePosition + writerBlock.load() - (readStart.integer - 16) > (int64_t) ringSize.load();
+
+    if (readEnd.integer + 32 < writePosition && ! overrun)
     {
         outputValid.store (true);
         return readOk;
