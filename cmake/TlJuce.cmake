@@ -45,6 +45,9 @@ foreach(module IN LISTS TL_JUCE_MODULES)
   endif()
 endforeach()
 target_compile_definitions(tl_juce PUBLIC ${TL_JUCE_DEFINITIONS} $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1>)
-# Debian's JUCE decodes images with the system libpng and libjpeg.
-target_link_libraries(tl_juce PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS Threads::Threads ${CMAKE_DL_LIBS})
+# Debian's JUCE decodes images with the system libpng and libjpeg, and its audio formats use the
+# system FLAC and Ogg Vorbis libraries.
+pkg_check_modules(TL_JUCE_AUDIO_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+target_link_libraries(tl_juce PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS PkgConfig::TL_JUCE_AUDIO_CODECS
+  Threads::Threads ${CMAKE_DL_LIBS})
 set_target_properties(tl_juce PROPERTIES CXX_VISIBILITY_PRESET default)
