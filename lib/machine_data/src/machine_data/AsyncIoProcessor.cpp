@@ -305,6 +305,15 @@ void AsyncIoProcessor::run()
 //==============================================================================
 bool AsyncIoProcessor::acceptsData() const { return isThreadRunning() && !threadShouldExit(); }
 
+bool AsyncIoProcessor::isWholePacket(const uint8_t* data, size_t length)
+{
+    if (length < kHeaderSize)
+        return false;
+    const TlAsyncDataHeader header = TlAsyncDataHeader::fromWire(data);
+    return (header.channel & 0xE0) == 0xE0 && header.version == kProtocolVersion &&
+           header.chunkLength <= kMaxChunkSize && kHeaderSize + header.chunkLength == length;
+}
+
 void AsyncIoProcessor::handlePartialAsyncData(const uint8_t* data, int length)
 {
     if (!acceptsData())
@@ -315,6 +324,14 @@ void AsyncIoProcessor::handlePartialAsyncData(const uint8_t* data, int length)
     if (data == nullptr || length <= 0)
         return;
 
+    // The engine delivers every packet of the instrument as a block of its own. When bytes of an
+    // unfinished packet are held and a block arrives that is one whole packet by itself, the held
+    // bytes were a packet cut short: they are dropped, or they would swallow the packets behind.
+    if (!partialBuffer.empty() && isWholePacket(data, static_cast<size_t>(length)))
+    {
+        TL_LOG_ERROR("Discarding {} bytes of an incomplete async packet", partialBuffer.size());
+        partialBuffer.clear();
+    }
     partialBuffer.insert(partialBuffer.end(), data, data + length);
 
     // Every complete packet held is handed on; normally a block completes exactly one.

@@ -115,6 +115,7 @@ private:
     void sendRealtimeBatch(int& attemptsLeft);
     void onTransaction(uint8_t channelNumber, const TlAsyncDataHeader& header, const uint8_t* payload, int length);
     bool acceptsData() const;
+    static bool isWholePacket(const uint8_t* data, size_t length);
 
     // Realtime changes: many producers serialised by the mutex, one consumer.
     juce::AbstractFifo realtimeFifo{kRealtimeQueueSize};

@@ -229,6 +229,12 @@ TEST(AsyncIoProcessor, ReceivedPacketsBecomeQueuedTransactions)
     f.io.handlePartialAsyncData(note.data(), static_cast<int>(note.size()));
     EXPECT_EQ(f.io.getNumReceivedTransactions(), 4);
 
+    // A packet cut short does not take the whole packet behind it down with it.
+    f.io.handlePartialAsyncData(note.data(), 20);
+    f.io.handlePartialAsyncData(note.data(), static_cast<int>(note.size()));
+    EXPECT_EQ(log.count("Discarding 20 bytes of an incomplete async packet"), 1u);
+    EXPECT_EQ(f.io.getNumReceivedTransactions(), 5);
+
     // Compressed payloads are expanded; an undecodable one is dropped with a log line.
     std::vector<uint8_t> plain(3000);
     for (size_t i = 0; i < plain.size(); ++i)
@@ -249,12 +255,13 @@ TEST(AsyncIoProcessor, ReceivedPacketsBecomeQueuedTransactions)
     AsyncIoProcessor::ReceivedTransaction t;
     while (f.io.popReceivedTransaction(t))
         got.push_back(t);
-    ASSERT_EQ(got.size(), 5u);
+    ASSERT_EQ(got.size(), 6u);
     EXPECT_EQ(val(got[0].header.command), 0x30);
     EXPECT_EQ(got[0].payload, (std::vector<uint8_t>{0, 1, 0, 2, 0, 3}));
     EXPECT_EQ(val(got[1].header.channel), 0xE0);
     EXPECT_EQ(val(got[2].header.command), 0x22);
-    EXPECT_EQ(got[4].payload, plain);
+    EXPECT_EQ(got[4].header.command, 0x30);
+    EXPECT_EQ(got[5].payload, plain);
 
     // After the thread was asked to exit, data is dropped at the entry.
     f.io.stopThread(5000);
