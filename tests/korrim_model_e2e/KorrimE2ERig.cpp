@@ -15,7 +15,6 @@ namespace korrim_e2e
 {
 Rig::Rig()
 {
-    juce::MessageManager::getInstance();
     uid = tltest::uniqueUid();
     const int base = tltest::findFreePortBlock(4);
 

@@ -12,6 +12,8 @@
 #include "support/FakeEngineMaster.h"
 #include "support/FakeSlave.h"
 
+#include <juce_events/juce_events.h>
+
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -52,6 +54,7 @@ public:
     bool settle(int timeoutMs = 20000);
     size_t readsOf(uint8_t dataType, int argument = -1);
 
+    juce::ScopedJuceInitialiser_GUI juceInit;  // first in, last out: the message manager
     SimKorrim::KorrimDevice device;
     std::unique_ptr<tltest::FakeSlave> slave;
     std::unique_ptr<tltest::FakeEngineMaster> master;
