@@ -1,12 +1,14 @@
 // Arbitrary bytes into every decoder and reader of the drum machine's records.
 
 #include "Korrim/KorrimByteOrder.h"
+#include "Korrim/KorrimLegacyProjectImage.h"
 #include "Korrim/KorrimSerializer.h"
 #include "Korrim/KorrimStorageDecoder.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -82,5 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     char name[Korrim::nameLength] {};
     std::memcpy (name, data, size < sizeof name ? size : sizeof name);
     Korrim::checkName (name);
+
+    // A legacy project image from a DAW chunk: its size and version are checked before any field is read.
+    std::vector<std::uint8_t> image;
+    std::uint32_t imageVersion = 0;
+    Korrim::convertLegacyProjectImage (data, size, image, imageVersion);
     return 0;
 }
