@@ -552,3 +552,44 @@ TEST(ReadRequests, HelperStopsWithItsJobAndFailsOnClearedRequests)
     delete stopped;
     delete cleared;
 }
+
+TEST(KorrimInterface, RecordsThatCannotBeUpgradedLeaveTheModelAlone)
+{
+    Rig rig;
+    auto& sound = rig.korrim->getKit().getSound(5);
+    juce::String before;
+    sound.getStringValue(Sound_Name, before);
+    auto record = SimKorrim::makeSoundRecord(5);
+    record[7] = 9;  // version 9
+    std::memcpy(record.data() + 12, "BROKEN\0\0", 8);
+    rig.device.replaceSound(5, record);
+    ASSERT_TRUE(waitUntil([&] { return rig.readsOf(4, 5) == 1; }));
+    ASSERT_TRUE(rig.settle());
+    juce::String after;
+    sound.getStringValue(Sound_Name, after);
+    EXPECT_EQ(after, before);
+
+    auto kit = rig.device.record(13);
+    kit[3] = 6;  // a kit version this editor does not know
+    rig.device.setRecord(13, 0, kit);
+    rig.device.emitNotification(13, 0, 0, 0);
+    ASSERT_TRUE(waitUntil([&] { return rig.readsOf(13) == 1; }));
+    ASSERT_TRUE(rig.settle());
+    rig.korrim->getKit().getStringValue(Kit_Name, after);
+    EXPECT_EQ(after, "NEW KIT");
+}
+
+TEST(KorrimInterface, AnInterfaceThatIsGoneReceivesNoNotifications)
+{
+    Rig rig;
+    {
+        JobExecutor otherJobs(2);
+        KorrimInterface other(rig.worker.get(), &otherJobs);
+        otherJobs.shutdownJobs(1000);
+    }
+    // Only the remaining interface reads the kit.
+    rig.device.emitNotification(13, 0, 0, 0);
+    ASSERT_TRUE(waitUntil([&] { return rig.readsOf(13) == 1; }));
+    ASSERT_TRUE(rig.settle());
+    EXPECT_EQ(rig.readsOf(13), 1u);
+}
