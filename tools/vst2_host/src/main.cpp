@@ -1,0 +1,309 @@
+// vst2_host: loads a VST2 plug-in and runs a list of commands against it, printing one result line
+// per item ("key: value", or tab-separated fields for parameters) so that scripts and tests can read it.
+#include "Vst2Host.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+using namespace vst2host;
+
+namespace
+{
+const char* const usage =
+    "usage: vst2_host <plugin.so> [options] [command...]\n"
+    "options (before the commands):\n"
+    "  --rate <hz>          sample rate (44100)\n"
+    "  --block <frames>     block size (512)\n"
+    "  --offline            report the offline process level\n"
+    "commands, run in order:\n"
+    "  info                 unique id, names, channel counts, flags, pins\n"
+    "  params               every parameter: index, name, value, display, label, automatable\n"
+    "  param <i>            one parameter\n"
+    "  set-param <i> <v>    set parameter i to v (0..1)\n"
+    "  input <silence|sine|impulse> [amplitude] [hz]   the signal on every input (sine 0.5 440)\n"
+    "  midi <offset> <byte>...   queue a MIDI message (hexadecimal bytes) for the next block\n"
+    "  tempo <bpm>          transport tempo (120)\n"
+    "  timesig <n>/<d>      time signature (4/4)\n"
+    "  play | record | stop transport state (stopped)\n"
+    "  process <blocks>     process blocks; prints each output's peak, rms and faults\n"
+    "  get-chunk <file> [program]   write the plug-in's state chunk to a file\n"
+    "  set-chunk <file> [program]   give the plug-in a state chunk from a file\n"
+    "  idle [times]         give the plug-in's message loop turns\n"
+    "  host-stats           what the plug-in asked of the host so far\n";
+
+struct UsageError : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+long parseInteger (const std::string& text, long low, long high, const char* what)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol (text.c_str(), &end, 0);
+    if (text.empty() || *end != 0 || errno != 0 || v < low || v > high)
+        throw UsageError (std::string ("bad ") + what + ": " + text);
+    return v;
+}
+
+double parseNumber (const std::string& text, const char* what)
+{
+    char* end = nullptr;
+    const double v = std::strtod (text.c_str(), &end);
+    if (text.empty() || *end != 0 || ! std::isfinite (v))
+        throw UsageError (std::string ("bad ") + what + ": " + text);
+    return v;
+}
+
+std::vector<uint8_t> readFile (const std::string& path)
+{
+    std::ifstream file (path, std::ios::binary);
+    if (! file)
+        throw HostError ("cannot read " + path);
+    return std::vector<uint8_t> (std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>());
+}
+
+void writeFile (const std::string& path, const std::vector<uint8_t>& data)
+{
+    std::ofstream file (path, std::ios::binary | std::ios::trunc);
+    file.write (reinterpret_cast<const char*> (data.data()), (std::streamsize) data.size());
+    if (! file)
+        throw HostError ("cannot write " + path);
+}
+
+// Names and values may hold anything a plug-in writes: tabs and line breaks would break the format.
+std::string printable (const std::string& s)
+{
+    std::string out;
+    for (unsigned char c : s)
+        out += (c < 0x20 || c == 0x7f) ? ' ' : (char) c;
+    return out;
+}
+
+void printParameter (const ParameterInfo& p)
+{
+    std::printf ("param\t%d\t%s\t%.6f\t%s\t%s\t%s\n", p.index, printable (p.name).c_str(), p.value,
+                 printable (p.display).c_str(), printable (p.label).c_str(), p.automatable ? "automatable" : "fixed");
+}
+
+void printInfo (Host& host)
+{
+    auto& fx = host.effect();
+    std::printf ("unique_id: %s\n", host.uniqueIdText().c_str());
+    std::printf ("unique_id_value: %d\n", fx.uniqueID);
+    std::printf ("name: %s\n", printable (host.effectName()).c_str());
+    std::printf ("vendor: %s\n", printable (host.vendorString()).c_str());
+    std::printf ("product: %s\n", printable (host.productString()).c_str());
+    std::printf ("vendor_version: %d\n", host.vendorVersion());
+    std::printf ("version: %d\n", fx.version);
+    std::printf ("vst_version: %d\n", host.vstVersion());
+    std::printf ("category: %d\n", host.category());
+    std::printf ("inputs: %d\n", fx.numInputs);
+    std::printf ("outputs: %d\n", fx.numOutputs);
+    std::printf ("params: %d\n", fx.numParams);
+    std::printf ("programs: %d\n", fx.numPrograms);
+    std::printf ("latency: %d\n", fx.initialDelay);
+    std::printf ("flags: 0x%x\n", (unsigned) fx.flags);
+    std::printf ("has_editor: %d\n", (fx.flags & effFlagsHasEditor) != 0);
+    std::printf ("can_replacing: %d\n", (fx.flags & effFlagsCanReplacing) != 0);
+    std::printf ("can_double_replacing: %d\n", (fx.flags & effFlagsCanDoubleReplacing) != 0);
+    std::printf ("program_chunks: %d\n", (fx.flags & effFlagsProgramChunks) != 0);
+    std::printf ("is_synth: %d\n", (fx.flags & effFlagsIsSynth) != 0);
+    std::printf ("midi_inputs: %d\n", host.midiInputChannels());
+    std::printf ("midi_outputs: %d\n", host.midiOutputChannels());
+    for (int dir = 0; dir < 2; ++dir)
+    {
+        const bool input = dir == 0;
+        const int count = input ? fx.numInputs : fx.numOutputs;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto pin = host.pin (input, i);
+            if (pin.known)
+                std::printf ("%s_pin\t%d\t%s\t0x%x\t%d\n", input ? "input" : "output", i,
+                             printable (pin.label).c_str(), (unsigned) pin.flags, pin.arrangementType);
+        }
+    }
+}
+
+void printStats (const std::vector<ChannelStats>& stats, const Host& host)
+{
+    for (size_t ch = 0; ch < stats.size(); ++ch)
+    {
+        const auto& s = stats[ch];
+        std::printf ("output\t%zu\tpeak=%.6f\trms=%.6f\tnonfinite=%lld\tuntouched=%lld\n", ch, s.peak, s.rms(),
+                     (long long) s.nonFinite, (long long) s.untouched);
+    }
+    std::printf ("position: %lld\n", (long long) host.samplePosition());
+}
+
+int run (int argc, char** argv)
+{
+    if (argc < 2 || std::string (argv[1]) == "--help")
+        throw UsageError ("");
+
+    std::vector<std::string> args (argv + 2, argv + argc);
+    size_t at = 0;
+    auto next = [&] (const char* what) -> std::string
+    {
+        if (at >= args.size())
+            throw UsageError (std::string ("missing ") + what);
+        return args[at++];
+    };
+
+    double rate = 44100.0;
+    int block = 512;
+    bool offline = false;
+    while (at < args.size() && args[at].rfind ("--", 0) == 0)
+    {
+        const auto option = next ("option");
+        if (option == "--rate")
+            rate = parseNumber (next ("rate"), "rate");
+        else if (option == "--block")
+            block = (int) parseInteger (next ("block size"), 1, 65536, "block size");
+        else if (option == "--offline")
+            offline = true;
+        else
+            throw UsageError ("unknown option " + option);
+    }
+
+    Host host (argv[1]);
+    host.setOffline (offline);
+    host.open (rate, block);
+    std::fflush (stdout);
+
+    while (at < args.size())
+    {
+        const auto command = next ("command");
+        if (command == "info")
+            printInfo (host);
+        else if (command == "params")
+            for (const auto& p : host.parameters())
+                printParameter (p);
+        else if (command == "param")
+            printParameter (host.parameter ((int) parseInteger (next ("parameter index"), 0, 1 << 30, "parameter index")));
+        else if (command == "set-param")
+        {
+            const int index = (int) parseInteger (next ("parameter index"), 0, 1 << 30, "parameter index");
+            host.setParameter (index, (float) parseNumber (next ("parameter value"), "parameter value"));
+        }
+        else if (command == "input")
+        {
+            const auto kind = next ("input signal");
+            InputSignal signal = InputSignal::sine;
+            if (kind == "silence")
+                signal = InputSignal::silence;
+            else if (kind == "impulse")
+                signal = InputSignal::impulse;
+            else if (kind != "sine")
+                throw UsageError ("unknown input signal " + kind);
+            float amplitude = 0.5f;
+            double hz = 440.0;
+            if (at < args.size() && std::isdigit ((unsigned char) args[at][0]))
+                amplitude = (float) parseNumber (next ("amplitude"), "amplitude");
+            if (at < args.size() && std::isdigit ((unsigned char) args[at][0]))
+                hz = parseNumber (next ("frequency"), "frequency");
+            host.setInput (signal, amplitude, hz);
+        }
+        else if (command == "midi")
+        {
+            MidiMessage m;
+            m.deltaFrames = (int) parseInteger (next ("MIDI offset"), 0, 65535, "MIDI offset");
+            while (at < args.size() && std::isxdigit ((unsigned char) args[at][0]) && args[at].size() <= 2)
+                m.bytes.push_back ((uint8_t) std::strtol (next ("byte").c_str(), nullptr, 16));
+            host.queueMidi (m);
+        }
+        else if (command == "tempo" || command == "timesig" || command == "play" || command == "record"
+                 || command == "stop")
+        {
+            auto t = host.transport();
+            if (command == "tempo")
+                t.tempo = parseNumber (next ("tempo"), "tempo");
+            else if (command == "timesig")
+            {
+                const auto sig = next ("time signature");
+                const auto slash = sig.find ('/');
+                if (slash == std::string::npos)
+                    throw UsageError ("bad time signature: " + sig);
+                t.timeSigNumerator = (int) parseInteger (sig.substr (0, slash), 1, 64, "time signature");
+                t.timeSigDenominator = (int) parseInteger (sig.substr (slash + 1), 1, 64, "time signature");
+            }
+            else
+            {
+                t.playing = command != "stop";
+                t.recording = command == "record";
+            }
+            host.setTransport (t);
+        }
+        else if (command == "process")
+            printStats (host.process ((int) parseInteger (next ("block count"), 0, 1000000, "block count")), host);
+        else if (command == "get-chunk" || command == "set-chunk")
+        {
+            const auto path = next ("file");
+            const bool program = at < args.size() && args[at] == "program";
+            if (program)
+                ++at;
+            if (command == "get-chunk")
+            {
+                const auto chunk = host.getChunk (program);
+                writeFile (path, chunk);
+                std::printf ("chunk_bytes: %zu\n", chunk.size());
+            }
+            else
+            {
+                const auto chunk = readFile (path);
+                host.setChunk (chunk, program);
+                std::printf ("chunk_set: %zu\n", chunk.size());
+            }
+        }
+        else if (command == "idle")
+        {
+            int times = 1;
+            if (at < args.size() && std::isdigit ((unsigned char) args[at][0]))
+                times = (int) parseInteger (next ("idle count"), 1, 100000, "idle count");
+            for (int i = 0; i < times; ++i)
+                host.idle();
+        }
+        else if (command == "host-stats")
+        {
+            std::printf ("automate: %d\n", host.automateCount());
+            std::printf ("begin_edit: %d\n", host.beginEditCount());
+            std::printf ("end_edit: %d\n", host.endEditCount());
+            std::printf ("io_changed: %d\n", host.ioChangedCount());
+            std::printf ("midi_from_plugin: %d\n", host.midiEventsFromPlugin());
+            std::printf ("time_requests: %d\n", host.timeInfoRequests());
+        }
+        else
+            throw UsageError ("unknown command " + command);
+        std::fflush (stdout);
+    }
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    try
+    {
+        return run (argc, argv);
+    }
+    catch (const UsageError& e)
+    {
+        if (*e.what() != 0)
+            std::fprintf (stderr, "error: %s\n", e.what());
+        std::fputs (usage, stderr);
+        return 1;
+    }
+    catch (const std::exception& e)
+    {
+        std::fflush (stdout);
+        std::fprintf (stderr, "error: %s\n", e.what());
+        return 2;
+    }
+}
