@@ -23,11 +23,9 @@ typedef VstInt32 VstIntPtr;
 #define CCONST(a, b, c, d) \
     ((((VstInt32) (a)) << 24) | (((VstInt32) (b)) << 16) | (((VstInt32) (c)) << 8) | (((VstInt32) (d)) << 0))
 
-enum
-{
-    kEffectMagic = CCONST ('V', 's', 't', 'P'),
-    kVstVersion = 2400
-};
+// Macros, not enumerators: they are used outside any namespace the header is included in.
+#define kEffectMagic CCONST ('V', 's', 't', 'P')
+#define kVstVersion 2400
 
 struct AEffect;
 
