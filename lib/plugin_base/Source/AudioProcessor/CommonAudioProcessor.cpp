@@ -1,0 +1,600 @@
+#include "CommonAudioProcessor.h"
+
+#include "zandorix/Job.h"
+#include "zandorix/ZandorixLogger.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr const char* tandemlinkVersion = "2.0.47.1";
+
+/** Sets flush-to-zero and denormals-are-zero for its scope. */
+struct ScopedDenormalsOff
+{
+    juce::ScopedNoDenormals noDenormals;
+};
+
+juce::AudioProcessor::WrapperType resolveWrapper (juce::AudioProcessor::WrapperType injected,
+                                                  juce::AudioProcessor::WrapperType framework)
+{
+    return injected != juce::AudioProcessor::wrapperType_Undefined ? injected : framework;
+}
+} // namespace
+
+CommonAudioProcessor::CommonAudioProcessor (const juce::String& model, const juce::StringArray& busNames, const std::set<int>& stereoBuses,
+                                            std::shared_ptr<SynthPluginState> state, std::shared_ptr<GlobalPreferencesIfc> prefs,
+                                            std::unique_ptr<RemoteDeviceClient> client, HostContext host)
+    : juce::AudioProcessor (BusLayout::makeBusesProperties (busNames, stereoBuses, host)),
+      JobExecutor (8),
+      modelName (model),
+      busChannelMap (busNames, stereoBuses, host),
+      hostType (host.hostType),
+      isCubaseHost (HostType::isCubase (host.hostType)),
+      isAuvalHost (host.isAuval),
+      wrapper (resolveWrapper (host.wrapper, wrapperType)),
+      deviceClient (std::move (client)),
+      deviceToHost (ResamplingStream::startDelayForHost (host.hostType)),
+      hostToDevice (ResamplingStream::startDelayForHost (host.hostType)),
+      sequencerSync (HostType::isCubase (host.hostType)),
+      pluginState (std::move (state)),
+      preferences (std::move (prefs))
+{
+    jassert (pluginState != nullptr && preferences != nullptr && deviceClient != nullptr);
+    for (int i = 0; i < numRoutingEntries; ++i)
+    {
+        inputRouting[(size_t) i].store (i);
+        trackHasInput[(size_t) i].store (true);
+    }
+
+    if (! isStandaloneWrapper())
+        initializeLog();
+
+    recorders = std::make_unique<AudioRecorderCollection> (modelName, busNames, busChannelMap.getBusChannelMap());
+    deviceClient->setDeviceListener (this);
+    updateTimer.setProcessor (this);
+
+    safetyMarginPercent.store (preferences->getTandemlinkBufferSafetyMargin());
+    TL_LOG_INFO ("Resampler buffer safety margin is {}", safetyMarginPercent.load());
+
+    streamsReconfigured.store (true);
+    fadeStartTimeMs.store (std::numeric_limits<double>::max());
+    autoSelectWasEnabled = pluginState->getBool (StateIds::AutoSelectDeviceEnabled, true);
+
+    pluginState->addChangeListener (this);
+    scratchBuffer.setSize (16, 2048);
+    preferences->addListener (this);
+    deviceClient->getDeviceList()->addChangeListener (this);
+}
+
+void CommonAudioProcessor::start()
+{
+    deviceClient->start();
+}
+
+CommonAudioProcessor::~CommonAudioProcessor()
+{
+    shutdownJobs (5000);
+    updateTimer.setProcessor (nullptr);
+    updateTimer.stop();
+    pluginState->removeChangeListener (this);
+    preferences->removeListener (this);
+    deviceClient->getDeviceList()->removeChangeListener (this);
+    // No engine callback may reach this object once its members start to go: the device client (and
+    // its threads) goes before the streams and buffers its audio thread writes into.
+    deviceClient->setDeviceListener (nullptr);
+    deviceClient.reset();
+    suspendAndResetStreams();
+    masterReference.clear();
+    stopDataObjectThreads();
+    TL_LOG_INFO ("About to shutdown. Goodbye!");
+    recorders.reset();
+}
+
+bool CommonAudioProcessor::isStandaloneWrapper() const noexcept
+{
+    return wrapper == juce::AudioProcessor::wrapperType_Standalone;
+}
+
+bool CommonAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return busChannelMap.isBusesLayoutSupported (layouts);
+}
+
+void CommonAudioProcessor::initializeLog()
+{
+    const auto fileName = (getDeviceName() + " " + juce::String (hostType)).replaceCharacter (' ', '_') + ".log";
+    Zandorix::ZandorixLogger logger;
+    logger.readSettings (*preferences);
+    logger.initialize (fileName.toStdString());
+    TL_LOG_INFO ("Logger created for {} DAW plugin. Tandemlink version: {}", getDeviceName().toStdString(), tandemlinkVersion);
+    TL_LOG_INFO ("{}", juce::SystemStats::getOperatingSystemName().toStdString() + ", "
+                           + juce::SystemStats::getCpuModel().toStdString());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Host side configuration and latency
+
+void CommonAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    if (isAuvalHost)
+        return;
+    if (hostType != HostType::BitwigStudio)
+        configureHostSide (sampleRate, maximumBlockSize, false, 0.0, 0.0);
+    monitorGainSmoothed.reset ((int) std::floor (sampleRate * 0.01));
+    monitorGainSmoothed.setCurrentAndTargetValue (monitorGain.load());
+}
+
+void CommonAudioProcessor::releaseResources()
+{
+    resourcesReleased.store (true);
+}
+
+void CommonAudioProcessor::configureStreams (double d2hStep, double h2dStep)
+{
+    const double rate = hostSampleRate.load();
+    const int block = hostBlockSize.load();
+    if (rate <= 0.0 || block < 1)
+        return;
+    int deviceBlock = deviceClient != nullptr ? (int) deviceClient->getBufferSize() : 0;
+    if (deviceBlock < 1)
+        deviceBlock = preferences->getTandemlinkBufferSize();
+    const double margin = (double) safetyMarginPercent.load();
+    deviceToHost.configure (deviceSampleRate, deviceBlock, rate, block, margin, d2hStep);
+    hostToDevice.configure (rate, block, deviceSampleRate, deviceBlock, margin, h2dStep);
+}
+
+void CommonAudioProcessor::configureHostSide (double sampleRate, int blockSize, bool force, double d2hStep, double h2dStep)
+{
+    if (force || blockSize != hostBlockSize.load() || sampleRate != hostSampleRate.load())
+    {
+        hostBlockSize.store (blockSize);
+        if (sampleRate > 0.0)
+            hostSampleRate.store (sampleRate);
+        configureStreams (d2hStep, h2dStep);
+        updateLatency();
+    }
+    sequencerSync.resetSyncState();
+    hostBlockMismatch.store (false);
+    resourcesReleased.store (false);
+}
+
+void CommonAudioProcessor::suspendAndResetStreams()
+{
+    streamsReconfigured.store (true);
+    fadeStartTimeMs.store (std::numeric_limits<double>::max());
+    suspendProcessing (true);
+    configureStreams (1.0, 1.0);
+}
+
+void CommonAudioProcessor::updateLatency()
+{
+    const int deviceLatency = deviceClient != nullptr ? deviceClient->getDeviceLatency() : 0;
+    const double rate = hostSampleRate.load();
+    if (deviceLatency == 0 || rate <= 0.0)
+        return;
+    // The device-to-host target is counted in the instrument's samples (its writer runs at 48 kHz), the
+    // host-to-device target in host samples (the host writes it).
+    const double d2h = deviceToHost.getTarget();
+    const double h2d = hostToDevice.getTarget();
+    if (! std::isfinite (d2h) || ! std::isfinite (h2d))
+        return;
+    const int latency = juce::jmax (0, (int) std::lround (((double) deviceLatency + d2h) * rate / deviceSampleRate + h2d));
+    if (latency != getLatencySamples())
+    {
+        setLatencySamples (latency);
+        samplePublisher.setBufferSize (0, latency);
+        samplePublisher.setBufferSize (2, (int) std::lround (d2h * 1500.0 / deviceSampleRate) + 1);
+    }
+}
+
+void CommonAudioProcessor::onPreferencesChanged()
+{
+    const int margin = preferences->getTandemlinkBufferSafetyMargin();
+    if (margin == safetyMarginPercent.load())
+        return;
+    TL_LOG_INFO ("Resampler safety margin scale was changed from {} to {}", safetyMarginPercent.load(), margin);
+    safetyMarginPercent.store (margin);
+    configureStreams (1.0, 1.0);
+    updateLatency();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Device link
+
+void CommonAudioProcessor::deviceOpened()
+{
+    startDataObjectThreads();
+    refreshDeviceModel();
+}
+
+void CommonAudioProcessor::deviceClosed()
+{
+    suspendAndResetStreams();
+    sequencerSync.resetSyncState();
+    stopDataObjectThreads();
+    deviceClient->getDeviceList()->refreshAndNotify();
+}
+
+void CommonAudioProcessor::startStreaming()
+{
+    suspendAndResetStreams();
+    updateLatency();
+    sequencerSync.resetSyncState();
+    if (deviceClient->isDeviceOpen())
+    {
+        configureStreams (0.0, 0.0);
+        suspendProcessing (false);
+    }
+    else
+    {
+        TL_LOG_ERROR ("Device is not open.");
+    }
+}
+
+void CommonAudioProcessor::handleAsyncData (const uint8_t* bytes, int count)
+{
+    if (! offerAsyncData (bytes, count))
+        TL_LOG_WARN ("Received async data after Worker closure!");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Host audio thread
+
+void CommonAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const int firstOutput = getBusCount (true) > 0 ? getChannelCountOfBus (true, 0) : 0;
+    for (int ch = firstOutput; ch < buffer.getNumChannels(); ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+}
+
+void CommonAudioProcessor::prepareFadeRamp (int n)
+{
+    float v = fadeCurrent;
+    int countdown = fadeCountdown;
+    for (int i = 0; i < n; ++i)
+    {
+        if (countdown > 0)
+        {
+            v += fadeStep;
+            --countdown;
+            if (countdown == 0)
+                v = fadeTarget;
+        }
+        fadeRamp[(size_t) i] = v;
+    }
+}
+
+void CommonAudioProcessor::fillFromDevice (float* dest, int deviceChannel, int n)
+{
+    if (deviceToHost.isOutputValid())
+        deviceToHost.interpolate (dest, deviceChannel, n, deviceToHost.getReadStart(), deviceToHost.getStep(), 1.0f);
+    else
+        juce::FloatVectorOperations::clear (dest, n);
+    if (fadeCurrent < 1.0f || fadeCountdown > 0)
+        juce::FloatVectorOperations::multiply (dest, fadeRamp.data(), n);
+    // A fraction that went bad upstream must not reach the host.
+    for (int i = 0; i < n; ++i)
+        if (! std::isfinite (dest[i]))
+            dest[i] = 0.0f;
+}
+
+void CommonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const double t = now();
+    const int n = buffer.getNumSamples();
+    if (isAuvalHost)
+        return;
+    ScopedDenormalsOff denormals;
+
+    const bool offline = nonRealtimeQuery ? nonRealtimeQuery() : isNonRealtime();
+    if (offline || n > maxStreamedBlock)
+    {
+        processBlockBypassed (buffer, midi);
+        return;
+    }
+
+    keyboardState.processNextMidiBuffer (midi, 0, n, true);
+
+    if (isCubaseHost && n != hostBlockSize.load())
+        hostBlockMismatch.store (true);
+
+    if (hostBlockSize.load() < 1 || hostSampleRate.load() <= 0.0)
+        configureHostSide (getSampleRate(), n, true, deviceToHost.getStep(), hostToDevice.getStep());
+
+    resourcesReleased.store (false);
+
+    SyncPositionInfo position = defaultSyncPositionInfo();
+    if (auto* playHead = getPlayHead())
+    {
+        if (auto pos = playHead->getPosition())
+        {
+            position.bpm = pos->getBpm().orFallback (120.0);
+            if (auto sig = pos->getTimeSignature())
+            {
+                position.timeSigNumerator = sig->numerator;
+                position.timeSigDenominator = sig->denominator;
+            }
+            position.ppqPosition = pos->getPpqPosition().orFallback (0.0);
+            position.ppqPositionOfLastBarStart = pos->getPpqPositionOfLastBarStart().orFallback (0.0);
+            position.timeInSamples = pos->getTimeInSamples().orFallback (0);
+            position.timeInSeconds = pos->getTimeInSeconds().orFallback (0.0);
+            position.isPlaying = pos->getIsPlaying();
+            position.isRecording = pos->getIsRecording();
+            position.isLooping = pos->getIsLooping();
+            if (auto loop = pos->getLoopPoints())
+            {
+                position.ppqLoopStart = loop->ppqStart;
+                position.ppqLoopEnd = loop->ppqEnd;
+            }
+        }
+        sequencerSync.synchronizer.setSyncMode ((uint32_t) getSyncMode());
+    }
+
+    buildDeviceMidiEvents (sequencerSync, hostToDevice.getWritten(), n, midi, position, hostClock);
+
+    const int numInputBuses = getBusCount (true);
+    for (int i = 0; i < numInputBuses; ++i)
+    {
+        auto bus = getBusBuffer (buffer, true, i);
+        onInputBusBuffer (bus);
+        for (int j = 0; j < bus.getNumChannels(); ++j)
+            samplePublisher.publish (0, i, j, bus.getReadPointer (j), n);
+    }
+
+    const int numInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
+    hostToDevice.write (t, buffer.getArrayOfReadPointers(), numInputs, n);
+
+    for (const auto metadata : midi)
+        handleMidiMessage (metadata.getMessage());
+    midi.clear();
+
+    const int r = deviceToHost.beginRead (t, n);
+
+    const int sampleSteps = (int) std::floor (getSampleRate() > 0.0 ? getSampleRate() : hostSampleRate.load());
+    if (r == 0 && t <= fadeStartTimeMs.load())
+    {
+        fadeCurrent = fadeTarget = 0.0f;
+        fadeCountdown = 0;
+        fadeStepsToTarget = sampleSteps;
+    }
+    else if (r == 0)
+    {
+        if (fadeTarget != 1.0f)
+        {
+            fadeTarget = 1.0f;
+            if (fadeStepsToTarget < 1)
+            {
+                fadeCurrent = 1.0f;
+                fadeCountdown = 0;
+            }
+            else
+            {
+                fadeCountdown = fadeStepsToTarget;
+                fadeStep = (fadeTarget - fadeCurrent) / (float) fadeCountdown;
+            }
+        }
+    }
+    else
+    {
+        fadeCurrent = fadeTarget = 0.0f;
+        fadeCountdown = 0;
+        fadeStepsToTarget = (int) std::floor ((double) sampleSteps * 0.005);
+    }
+    prepareFadeRamp (n);
+
+    if (! isStandaloneWrapper())
+    {
+        const int numOutputBuses = getBusCount (false);
+        int firstChannel = 0;
+        for (int j = 0; j < numOutputBuses; ++j)
+        {
+            const int numChannels = getChannelCountOfBus (false, j);
+            if (firstChannel + numChannels > buffer.getNumChannels())
+                break;
+            juce::AudioBuffer<float> bus (buffer.getArrayOfWritePointers() + firstChannel, numChannels, n);
+            firstChannel += numChannels;
+            if (j >= maxOutputBuses)
+            {
+                bus.clear();
+                continue;
+            }
+            const bool monoBus = busChannelMap.getDeviceChannel (j, 0).channel >= 0 && ! busChannelMap.getDeviceChannel (j, 0).stereo;
+            for (int k = 0; k < numChannels; ++k)
+            {
+                const auto dc = busChannelMap.getDeviceChannel (j, k);
+                float* dest = bus.getWritePointer (k);
+                if (dc.channel < 0 || dc.channel >= numDeviceChannels)
+                    juce::FloatVectorOperations::clear (dest, n); // nothing of the instrument's: never stale host audio
+                else if (monoBus && k > 0)
+                    juce::FloatVectorOperations::copy (dest, bus.getReadPointer (0), n);
+                else
+                    fillFromDevice (dest, dc.channel, n);
+                samplePublisher.publish (1, j, k, dest, n);
+            }
+            onOutputBusBuffer (bus);
+        }
+        // Output channels beyond every bus (never expected) carry nothing either.
+        for (int ch = juce::jmax (firstChannel, numInputs); ch < buffer.getNumChannels(); ++ch)
+            buffer.clear (ch, 0, n);
+    }
+    else
+    {
+        const int outChannels = getBusCount (false) > 0 ? juce::jmin (getChannelCountOfBus (false, 0), buffer.getNumChannels()) : 0;
+        juce::AudioBuffer<float> out (buffer.getArrayOfWritePointers(), outChannels, n);
+        out.clear();
+        scratchBuffer.setSize (juce::jmax (1, outChannels), n, false, false, true);
+        const int numOutputBuses = juce::jmin (getBusCount (false), maxOutputBuses);
+        for (int i = 0; i < numOutputBuses; ++i)
+        {
+            if (! busChannelMap.isMonitored (i))
+                continue;
+            const bool monoBus = ! busChannelMap.getDeviceChannel (i, 0).stereo;
+            for (int k = 0; k < outChannels; ++k)
+            {
+                const auto dc = busChannelMap.getDeviceChannel (i, k);
+                if (dc.channel < 0 || dc.channel >= numDeviceChannels)
+                    continue;
+                float* s = scratchBuffer.getWritePointer (k);
+                if (monoBus && k > 0)
+                    juce::FloatVectorOperations::copy (s, scratchBuffer.getReadPointer (0), n);
+                else
+                    fillFromDevice (s, dc.channel, n);
+                out.addFrom (k, 0, s, n);
+            }
+        }
+        const float g = monitorGain.load();
+        if (g != monitorGainSmoothed.getTargetValue())
+            monitorGainSmoothed.setTargetValue (g);
+        monitorGainSmoothed.applyGain (out, n);
+        for (int k = 0; k < outChannels; ++k)
+            samplePublisher.publish (1, 0, k, out.getReadPointer (k), n);
+        onOutputBusBuffer (out);
+        for (int ch = outChannels; ch < buffer.getNumChannels(); ++ch)
+            buffer.clear (ch, 0, n);
+    }
+
+    if (fadeCurrent < 1.0f)
+    {
+        if (n < fadeCountdown)
+        {
+            fadeCurrent += (float) n * fadeStep;
+            fadeCountdown -= n;
+        }
+        else
+        {
+            fadeCurrent = fadeTarget;
+            fadeCountdown = 0;
+        }
+    }
+    fadeGainValue.store (fadeCurrent);
+
+    samplePublisher.endBlock (0);
+    samplePublisher.endBlock (1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Device audio thread
+
+void CommonAudioProcessor::processDeviceAudio (const float* const* in, int numIn, float* const* out, int numOut, int frames,
+                                               double timeMs)
+{
+    if (! resourcesReleased.load())
+    {
+        hostToDevice.beginRead (timeMs, frames);
+        const int numHostInputs = juce::jmin (getTotalNumInputChannels(), maxStreamedInputs);
+        for (int i = 0; i < numHostInputs; ++i)
+        {
+            const int d = inputRouting[(size_t) i].load();
+            if (d >= 0 && d < numOut)
+                hostToDevice.readChannel (out[d], i, frames);
+        }
+        deviceToHost.write (timeMs, in, numIn, frames);
+        if (isStandaloneWrapper() && recorders != nullptr)
+            recorders->processBlock (in, numIn, frames);
+    }
+    if (streamsReconfigured.load())
+    {
+        updateLatency();
+        streamsReconfigured.store (false);
+        fadeStartTimeMs.store (now() + 1000.0);
+    }
+}
+
+void CommonAudioProcessor::prepareSyncBlock (uint8_t* syncArea, uint32_t syncCapacity, int frames, int syncSampleWidth)
+{
+    ::prepareSyncBlock (sequencerSync, syncArea, syncCapacity, frames, syncSampleWidth, hostToDevice.getSamplesRead());
+}
+
+void CommonAudioProcessor::setInputRouting (int input, int deviceChannel)
+{
+    if (input < 0 || input >= numRoutingEntries)
+        return;
+    inputRouting[(size_t) input].store (deviceChannel);
+    for (int t = 0; t < numRoutingEntries; ++t)
+    {
+        bool routed = false;
+        for (int i = 0; i < numRoutingEntries; ++i)
+            routed = routed || inputRouting[(size_t) i].load() == t;
+        trackHasInput[(size_t) t].store (routed);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// State and device selection (message thread)
+
+void CommonAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (isStandaloneWrapper())
+        return;
+    pluginState->writeChunk (destData);
+}
+
+void CommonAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (isStandaloneWrapper() || data == nullptr || sizeInBytes <= 0)
+        return;
+    pluginState->restoreFromChunk (data, (size_t) sizeInBytes);
+    if (pluginState->getBool (StateIds::AutoSelectDeviceEnabled, true))
+        pluginState->setInt64 (StateIds::SelectedDeviceUID, 0);
+}
+
+void CommonAudioProcessor::sourceUpdated (SafeChangeBroadcaster& source)
+{
+    auto list = deviceClient->getDeviceList();
+    if (&source == pluginState.get())
+    {
+        const auto id = source.changedId;
+        if (id == StateIds::AutoSelectDeviceEnabled)
+        {
+            const bool enabled = pluginState->getBool (StateIds::AutoSelectDeviceEnabled, true);
+            if (enabled && ! autoSelectWasEnabled)
+            {
+                pluginState->setInt64 (StateIds::SelectedDeviceUID, 0);
+                deviceClient->setSelectedDeviceUID (0);
+                autoSelectDevice();
+            }
+            autoSelectWasEnabled = enabled;
+        }
+        else if (id == StateIds::SelectedDeviceUID)
+        {
+            const auto uid = (uint64_t) pluginState->getInt64 (StateIds::SelectedDeviceUID, 0);
+            if (uid != 0 && uid != deviceClient->getSelectedDeviceUID())
+                deviceClient->setSelectedDeviceUID (uid);
+            if (uid != 0)
+                if (auto name = list->getDeviceName (uid))
+                    if (pluginState->getSelectedDeviceName() != juce::String (*name))
+                        pluginState->setSelectedDeviceName (*name);
+        }
+    }
+    else if (&source == list.get())
+    {
+        const auto uid = (uint64_t) pluginState->getInt64 (StateIds::SelectedDeviceUID, 0);
+        if (uid != 0)
+        {
+            if (auto name = list->getDeviceName (uid))
+                if (juce::String (*name) != pluginState->getSelectedDeviceName())
+                    pluginState->setSelectedDeviceName (*name);
+        }
+        else if (pluginState->getBool (StateIds::AutoSelectDeviceEnabled, true))
+        {
+            autoSelectDevice();
+        }
+    }
+}
+
+void CommonAudioProcessor::autoSelectDevice()
+{
+    auto list = deviceClient->getDeviceList();
+    for (const auto& line : list->describeDevices())
+        TL_LOG_INFO ("{}", line);
+    for (auto uid : list->getDeviceUids())
+    {
+        if (list->getNumberOfAudioClients (uid) != 0)
+            continue;
+        pluginState->setInt64 (StateIds::SelectedDeviceUID, (juce::int64) uid);
+        if (auto name = list->getDeviceName (uid))
+            pluginState->setSelectedDeviceName (*name);
+        return;
+    }
+}

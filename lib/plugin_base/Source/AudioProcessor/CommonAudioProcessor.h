@@ -1,0 +1,204 @@
+#pragma once
+// The audio processor at the root of every device plug-in and standalone editor: the link to one
+// instrument through the engine, the two resampling streams between the host's clock and the
+// instrument's, block processing on both audio threads, the state chunk and device auto-selection.
+
+#include "AudioRecorder.h"
+#include "BusLayout.h"
+#include "HostType.h"
+#include "ResamplingStream.h"
+#include "SamplePublisher.h"
+#include "State/SynthPluginState.h"
+
+#include "ipc/JobExecutor.h"
+#include "ipc/RemoteDeviceClient.h"
+#include "ipc/SequencerSynchronizer.h"
+#include "machine_data/MachineDataUpdateTimer.h"
+
+#include "zandorix/GlobalPreferencesIfc.h"
+#include "zandorix/SafeChangeBroadcaster.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <set>
+
+class CommonAudioProcessor : public juce::AudioProcessor,
+                             public RemoteDeviceClient::DeviceListener,
+                             public SafeChangeListener,
+                             public MachineDataUpdateTimer::Provider,
+                             public JobExecutor,
+                             public GlobalPreferencesIfc::Listener
+{
+public:
+    static constexpr int numDeviceChannels = 12;
+    static constexpr int maxOutputBuses = 10;
+    static constexpr int maxStreamedInputs = 8;
+    static constexpr int maxStreamedBlock = 1024;
+    static constexpr int numRoutingEntries = 16;
+    static constexpr double deviceSampleRate = 48000.0;
+
+    using Clock = std::function<double()>; // milliseconds
+
+    /** modelName: the instrument's model name ("Korrim"), which also names the log file. The device link
+        starts with start(), once the device processor is fully built. */
+    CommonAudioProcessor (const juce::String& modelName, const juce::StringArray& busNames, const std::set<int>& stereoBuses,
+                          std::shared_ptr<SynthPluginState> pluginState, std::shared_ptr<GlobalPreferencesIfc> preferences,
+                          std::unique_ptr<RemoteDeviceClient> deviceClient, HostContext host);
+    ~CommonAudioProcessor() override;
+
+    // juce::AudioProcessor
+    const juce::String getName() const override { return getDeviceName(); }
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    double getTailLengthSeconds() const override { return std::numeric_limits<double>::infinity(); }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "Empty"; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Device-specific behaviour
+    virtual void handleMidiMessage (const juce::MidiMessage& message) = 0;
+    virtual int getInputRouting (int input) { juce::ignoreUnused (input); return 0; }
+    virtual juce::String getDeviceName() const { return modelName; }
+    virtual juce::StringArray getInputChannelNames() const = 0;
+    virtual void onInputBusBuffer (juce::AudioBuffer<float>&) {}
+    virtual void onOutputBusBuffer (juce::AudioBuffer<float>&) {}
+    virtual int getSyncMode() = 0;
+
+    // RemoteDeviceClient::DeviceListener
+    void deviceOpened() override;
+    void deviceClosed() override;
+    void startStreaming() override;
+    void processDeviceAudio (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int frames,
+                             double blockTimeMs) override;
+    void privateDataReceived (const uint8_t*, int) override {}
+    void prepareSyncBlock (uint8_t* syncArea, uint32_t syncCapacity, int frames, int syncSampleWidth) override;
+    void handleAsyncData (const uint8_t* bytes, int count) override;
+
+    // SafeChangeListener
+    void sourceUpdated (SafeChangeBroadcaster& source) override;
+    // MachineDataUpdateTimer::Provider
+    MachineDataUpdateTimer& getMachineDataUpdateTimer() override { return updateTimer; }
+    // GlobalPreferencesIfc::Listener
+    void onPreferencesChanged() override;
+
+    /** Starts the engine link (message thread, after construction). */
+    void start();
+
+    void configureHostSide (double sampleRate, int blockSize, bool force, double deviceToHostStep, double hostToDeviceStep);
+    void suspendAndResetStreams();
+    void updateLatency();
+    void autoSelectDevice();
+    void setInputRouting (int input, int deviceChannel);
+    int getRoutedDeviceChannel (int input) const { return inputRouting[(size_t) input].load(); }
+    bool hasTrackInput (int track) const { return trackHasInput[(size_t) track].load(); }
+
+    bool isStandaloneWrapper() const noexcept;
+    bool hasHostBlockMismatch() const noexcept { return hostBlockMismatch.load(); }
+    float getFadeGain() const noexcept { return fadeGainValue.load(); }
+    int getHostType() const noexcept { return hostType; }
+    const BusLayout& getBusLayout() const noexcept { return busChannelMap; }
+    RemoteDeviceClient& getDeviceClient() noexcept { return *deviceClient; }
+    SynthPluginState& getPluginState() noexcept { return *pluginState; }
+    GlobalPreferencesIfc& getPreferences() noexcept { return *preferences; }
+    SamplePublisher& getSamplePublisher() noexcept { return samplePublisher; }
+    AudioRecorderCollection& getRecorders() noexcept { return *recorders; }
+    PluginVolatileState& getVolatileState() noexcept { return volatileState; }
+    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+    DeviceSyncState& getSequencerSync() noexcept { return sequencerSync; }
+    ResamplingStream& getDeviceToHostStream() noexcept { return deviceToHost; }
+    ResamplingStream& getHostToDeviceStream() noexcept { return hostToDevice; }
+    void setMonitorGain (float g) noexcept { monitorGain.store (g); }
+
+    /** Replaces the millisecond clock both audio sides stamp their blocks with (tests). */
+    void setClock (Clock c) { clock = std::move (c); }
+    /** Replaces the host's realtime/offline query (tests). */
+    void setNonRealtimeQuery (std::function<bool()> q) { nonRealtimeQuery = std::move (q); }
+
+protected:
+    /** The device model hooks the common lifecycle calls; empty here. */
+    virtual void startDataObjectThreads() {}
+    virtual void stopDataObjectThreads() {}
+    virtual void refreshDeviceModel() {}
+    virtual bool offerAsyncData (const uint8_t* bytes, int count) { juce::ignoreUnused (bytes, count); return false; }
+
+    void initializeLog();
+    double now() const { return clock ? clock() : juce::Time::getMillisecondCounterHiRes(); }
+
+private:
+    class HostClock : public DeviceClockConverterIfc
+    {
+    public:
+        explicit HostClock (ResamplingStream& s) : stream (s) {}
+        int64_t convertHostSampleToDeviceFrame (int64_t hostSample) override { return stream.writerPositionToReaderPosition (hostSample); }
+        double getLatencyInHostSamples() const override { return stream.getTarget(); }
+
+    private:
+        ResamplingStream& stream;
+    };
+
+    void configureStreams (double d2hStep, double h2dStep);
+    void fillFromDevice (float* dest, int deviceChannel, int n);
+    void prepareFadeRamp (int n);
+
+    const juce::String modelName;
+    BusLayout busChannelMap;
+    const int hostType;
+    const bool isCubaseHost;
+    const bool isAuvalHost;
+    const juce::AudioProcessor::WrapperType wrapper;
+    PluginVolatileState volatileState;
+    std::unique_ptr<AudioRecorderCollection> recorders;
+    std::unique_ptr<RemoteDeviceClient> deviceClient;
+    ResamplingStream deviceToHost;
+    ResamplingStream hostToDevice;
+    HostClock hostClock { hostToDevice };
+    std::array<std::atomic<int32_t>, numRoutingEntries> inputRouting;
+    std::array<std::atomic<bool>, numRoutingEntries> trackHasInput;
+    std::atomic<int32_t> hostBlockSize { 0 };
+    std::atomic<double> hostSampleRate { 0.0 };
+    std::atomic<int32_t> safetyMarginPercent { 100 };
+    std::atomic<bool> hostBlockMismatch { false };
+
+    // Output fade (host audio thread), with atomic copies for other threads.
+    std::atomic<double> fadeStartTimeMs { std::numeric_limits<double>::max() };
+    float fadeCurrent = 0.0f, fadeTarget = 0.0f, fadeStep = 0.0f;
+    int fadeCountdown = 0, fadeStepsToTarget = 0;
+    std::atomic<float> fadeGainValue { 0.0f };
+    std::atomic<bool> streamsReconfigured { true };
+    std::atomic<bool> resourcesReleased { false };
+    std::array<float, maxStreamedBlock> fadeRamp {};
+
+    juce::AudioBuffer<float> scratchBuffer;
+    std::atomic<float> monitorGain { 1.0f };
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> monitorGainSmoothed { 1.0f };
+
+    DeviceSyncState sequencerSync;
+    std::shared_ptr<SynthPluginState> pluginState;
+    std::shared_ptr<GlobalPreferencesIfc> preferences;
+    bool autoSelectWasEnabled = false;
+    MachineDataUpdateTimer updateTimer;
+    SamplePublisher samplePublisher;
+    juce::MidiKeyboardState keyboardState;
+
+    Clock clock;
+    std::function<bool()> nonRealtimeQuery;
+    std::vector<uint8_t> asyncAssembly;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (CommonAudioProcessor)
+};

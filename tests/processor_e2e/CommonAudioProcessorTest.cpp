@@ -1,0 +1,283 @@
+#include "AllocationCounter.h"
+#include "ProcessorRig.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+namespace tltest
+{
+namespace
+{
+constexpr int hostBlock = 128;
+
+/** Mean of what device channel d carries from the fake slave: 0.1 d + 0.001 x (frame in block). */
+double expectedMean (int d, int frames) { return 0.1 * d + 0.001 * (frames - 1) / 2.0; }
+
+bool waitForStreaming (ProcessorRig& rig)
+{
+    return waitUntil ([&] { return rig.processor->getDeviceClient().isDeviceOpen() && ! rig.processor->isSuspended(); }, 5000);
+}
+
+int outputChannelOf (const CommonAudioProcessor& p, int bus, int k)
+{
+    int first = 0;
+    for (int j = 0; j < bus; ++j)
+        first += p.getChannelCountOfBus (false, j);
+    return first + k;
+}
+} // namespace
+
+TEST (CommonAudioProcessorE2E, InstrumentAudioReachesEveryOutputBusAfterTheFadeIn)
+{
+    ProcessorRig rig;
+    ASSERT_TRUE (rig.start());
+    rig.prepare (48000.0, hostBlock);
+    ASSERT_TRUE (waitForStreaming (rig));
+
+    // Silent until a second after the first device block.
+    bool silentAtFirst = true;
+    rig.runHost (300, {}, [&] (const juce::AudioBuffer<float>& b) {
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            silentAtFirst = silentAtFirst && b.getMagnitude (ch, 0, b.getNumSamples()) == 0.0f;
+    });
+    EXPECT_TRUE (silentAtFirst);
+    ASSERT_TRUE (rig.runUntilFullGain (5000));
+
+    auto& p = *rig.processor;
+    const int numChannels = p.getTotalNumOutputChannels();
+    std::vector<double> sums ((size_t) numChannels, 0.0);
+    long count = 0;
+    bool monoCopiesEqual = true, allFinite = true;
+    rig.runHost (200, {}, [&] (const juce::AudioBuffer<float>& b) {
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+            {
+                sums[(size_t) ch] += b.getSample (ch, i);
+                allFinite = allFinite && std::isfinite (b.getSample (ch, i));
+            }
+        count += b.getNumSamples();
+        for (int bus = 0; bus < p.getBusCount (false); ++bus)
+            if (! p.getBusLayout().getDeviceChannel (bus, 0).stereo)
+                for (int i = 0; i < b.getNumSamples(); ++i)
+                    monoCopiesEqual = monoCopiesEqual
+                                      && b.getSample (outputChannelOf (p, bus, 0), i) == b.getSample (outputChannelOf (p, bus, 1), i);
+    });
+    EXPECT_TRUE (allFinite);
+    EXPECT_TRUE (monoCopiesEqual);
+    for (int bus = 0; bus < p.getBusCount (false); ++bus)
+        for (int k = 0; k < p.getChannelCountOfBus (false, bus); ++k)
+        {
+            const auto dc = p.getBusLayout().getDeviceChannel (bus, p.getBusLayout().getDeviceChannel (bus, 0).stereo ? k : 0);
+            const int ch = outputChannelOf (p, bus, k);
+            // Instrument channels from 12 on do not exist: silence, never the host's buffer.
+            const double expected = dc.channel < CommonAudioProcessor::numDeviceChannels ? expectedMean (dc.channel, 128) : 0.0;
+            EXPECT_NEAR (sums[(size_t) ch] / (double) count, expected, 0.01)
+                << "bus " << bus << " channel " << k << " (instrument channel " << dc.channel << ")";
+        }
+}
+
+TEST (CommonAudioProcessorE2E, HostInputReachesTheRoutedInstrumentChannelAndSyncRecordsCarryTheTransport)
+{
+    ProcessorRig rig;
+    ASSERT_TRUE (rig.start());
+    rig.prepare (48000.0, hostBlock);
+    ASSERT_TRUE (waitForStreaming (rig));
+    auto& p = *rig.processor;
+    ASSERT_GE (p.getTotalNumInputChannels(), 8);
+    p.setInputRouting (2, 5);
+    p.setInputRouting (5, -1); // else input 5 (silent) would win on instrument channel 5
+    p.setInputRouting (9, 3); // inputs from 8 on are never sent
+    EXPECT_TRUE (p.hasTrackInput (5));
+    EXPECT_FALSE (p.hasTrackInput (2));
+
+    auto fill = [] (juce::AudioBuffer<float>& b, juce::MidiBuffer& m) {
+        for (int i = 0; i < b.getNumSamples(); ++i)
+        {
+            b.setSample (2, i, 0.5f);
+            b.setSample (9, i, 0.25f);
+        }
+        m.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 3);
+    };
+    ASSERT_TRUE (rig.runUntilFullGain (5000, fill));
+    rig.runHost (100, fill);
+
+    const auto outputs = rig.slave->lastOutputs();
+    ASSERT_GE (outputs.size(), 6u);
+    for (float v : outputs[5])
+        ASSERT_NEAR (v, 0.5f, 0.02f);
+    for (float v : outputs[0])
+        ASSERT_NEAR (v, 0.0f, 1e-6f);
+    for (float v : outputs[3])
+        ASSERT_NEAR (v, 0.0f, 1e-6f) << "input 9 reached the instrument";
+    EXPECT_GT (p.midiMessages.load(), 10);
+
+    // Product 8 reserves two bytes per frame: a 128-frame block carries records at 0 and 128.
+    const auto sync = rig.slave->lastSyncArea();
+    ASSERT_GE (sync.size(), 208u);
+    EXPECT_EQ (sync[0], DeviceSyncRecord::kMarker);
+    EXPECT_EQ (sync[128], DeviceSyncRecord::kMarker);
+    EXPECT_TRUE ((sync[1] & DeviceSyncRecord::kFlagPosition) != 0 || (sync[129] & DeviceSyncRecord::kFlagPosition) != 0)
+        << "the host's tempo and transport travel with the block";
+    EXPECT_EQ (p.getSequencerSync().synchronizer.getSyncMode(), 2u);
+}
+
+TEST (CommonAudioProcessorE2E, LatencyIsReportedInHostSamplesAndFollowsTheSafetyMargin)
+{
+    ProcessorRig rig;
+    ASSERT_TRUE (rig.start());
+    rig.prepare (44100.0, hostBlock);
+    ASSERT_TRUE (waitForStreaming (rig));
+    auto& p = *rig.processor;
+    rig.runHost (30);
+
+    auto expected = [&] {
+        // The instrument side counts 48 kHz frames, the host side host samples.
+        const double d2h = p.getDeviceToHostStream().getTarget();
+        const double h2d = p.getHostToDeviceStream().getTarget();
+        return (int) std::lround ((64.0 + d2h) * 44100.0 / 48000.0 + h2d);
+    };
+    const int before = p.getLatencySamples();
+    EXPECT_EQ (before, expected());
+    EXPECT_GT (before, 0);
+
+    rig.preferences->setTandemlinkBufferSafetyMargin (150);
+    p.onPreferencesChanged();
+    EXPECT_EQ (p.getLatencySamples(), expected());
+    EXPECT_GT (p.getLatencySamples(), before);
+}
+
+TEST (CommonAudioProcessorE2E, AudioThreadAllocatesNothing)
+{
+    ProcessorRig rig;
+    ASSERT_TRUE (rig.start());
+    rig.prepare (48000.0, hostBlock);
+    ASSERT_TRUE (waitForStreaming (rig));
+    auto fill = [] (juce::AudioBuffer<float>& b, juce::MidiBuffer& m) {
+        b.setSample (0, 0, 0.1f);
+        m.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+        m.addEvent (juce::MidiMessage::noteOff (1, 36), 64);
+    };
+    ASSERT_TRUE (rig.runUntilFullGain (5000, fill));
+
+    int blocks = 0;
+    AllocationCounter::reset();
+    for (int i = 0; i < 200; ++i)
+    {
+        rig.buffer.clear();
+        rig.midi.clear();
+        fill (rig.buffer, rig.midi);
+        AllocationCounter::setCounting (true);
+        rig.processor->processBlock (rig.buffer, rig.midi);
+        AllocationCounter::setCounting (false);
+        ++blocks;
+        std::this_thread::sleep_for (std::chrono::microseconds (2666));
+    }
+    EXPECT_EQ (AllocationCounter::count(), 0) << "over " << blocks << " blocks";
+}
+
+TEST (CommonAudioProcessorE2E, AutoSelectionPicksTheFirstDeviceWithoutAudioClients)
+{
+    ProcessorRigSetup setup;
+    setup.audioClients = 1;
+    ProcessorRig rig (setup);
+    const uint64_t freeUid = uniqueUid();
+    rig.master->setDevices ({ DeviceDescription { rig.uid, 8, "Korrim", 112, 0, 1 }, DeviceDescription { freeUid, 8, "Korrim B", 112, 0, 0 } });
+    rig.master->setConnectionData (rig.uid, rig.slave->connectionData());
+    ASSERT_TRUE (rig.start());
+    ASSERT_TRUE (waitUntil ([&] { return rig.state->getInt64 (StateIds::SelectedDeviceUID, 0) == (juce::int64) freeUid; }, 3000));
+    EXPECT_EQ (rig.state->getSelectedDeviceName(), "Korrim B");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Without an engine
+
+TEST (CommonAudioProcessor, OfflineAndLongBlocksBypassTheInstrument)
+{
+    ProcessorRig rig;
+    rig.prepare (48000.0, 2048);
+    auto& p = *rig.processor;
+    const int mainInputs = p.getChannelCountOfBus (true, 0);
+
+    struct Case { bool offline; int n; bool bypassed; };
+    for (const auto& c : { Case { true, 256, true }, Case { false, 2048, true }, Case { false, 1024, false } })
+    {
+        p.setNonRealtimeQuery ([offline = c.offline] { return offline; });
+        juce::AudioBuffer<float> b (rig.buffer.getNumChannels(), c.n);
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            juce::FloatVectorOperations::fill (b.getWritePointer (ch), 0.75f, c.n);
+        juce::MidiBuffer m;
+        p.processBlock (b, m);
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        {
+            const float expected = (c.bypassed && ch < mainInputs) ? 0.75f : 0.0f;
+            EXPECT_EQ (b.getSample (ch, c.n - 1), expected) << "offline " << c.offline << " n " << c.n << " channel " << ch;
+        }
+    }
+}
+
+TEST (CommonAudioProcessor, HostBlockRules)
+{
+    {
+        ProcessorRigSetup s;
+        s.host.hostType = HostType::SteinbergCubase10;
+        ProcessorRig rig (s);
+        rig.prepare (48000.0, 256);
+        juce::AudioBuffer<float> b (rig.buffer.getNumChannels(), 128);
+        juce::MidiBuffer m;
+        EXPECT_FALSE (rig.processor->hasHostBlockMismatch());
+        rig.processor->processBlock (b, m);
+        EXPECT_TRUE (rig.processor->hasHostBlockMismatch());
+    }
+    {
+        ProcessorRigSetup s;
+        s.host.hostType = HostType::BitwigStudio;
+        ProcessorRig rig (s);
+        rig.prepare (48000.0, 256);
+        EXPECT_FALSE (rig.processor->getHostToDeviceStream().isValid() || rig.processor->getHostToDeviceStream().getTarget() > 0.0);
+        juce::AudioBuffer<float> b (rig.buffer.getNumChannels(), 256);
+        juce::MidiBuffer m;
+        rig.processor->processBlock (b, m);
+        EXPECT_GT (rig.processor->getHostToDeviceStream().getTarget(), 0.0) << "the first block configures in Bitwig Studio";
+    }
+}
+
+TEST (CommonAudioProcessor, StateChunkRoundTripsAndAutoSelectionClearsThePairedDevice)
+{
+    ProcessorRig rig;
+    rig.state->setBool (StateIds::AutoSelectDeviceEnabled, false);
+    rig.state->setInt64 (StateIds::SelectedDeviceUID, 0x1234567890);
+    rig.state->setInt (StateIds::SyncMode, 3);
+    juce::MemoryBlock chunk;
+    rig.processor->getStateInformation (chunk);
+    ASSERT_GT (chunk.getSize(), 0u);
+
+    rig.state->setInt (StateIds::SyncMode, 1);
+    rig.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (rig.state->getInt (StateIds::SyncMode, 0), 3);
+    EXPECT_EQ (rig.state->getInt64 (StateIds::SelectedDeviceUID, 0), 0x1234567890);
+
+    // A chunk saved with auto-selection on leaves the device to be chosen afresh.
+    rig.state->setBool (StateIds::AutoSelectDeviceEnabled, true);
+    rig.processor->getStateInformation (chunk);
+    rig.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (rig.state->getInt64 (StateIds::SelectedDeviceUID, -1), 0);
+
+    // Garbage leaves the state as it was.
+    const char junk[] = "not a value tree at all";
+    rig.state->setInt (StateIds::SyncMode, 2);
+    rig.processor->setStateInformation (junk, (int) sizeof (junk));
+    EXPECT_EQ (rig.state->getInt (StateIds::SyncMode, 0), 2);
+}
+
+TEST (CommonAudioProcessor, StandaloneWrapperKeepsNoStateChunk)
+{
+    ProcessorRigSetup s;
+    s.host.wrapper = juce::AudioProcessor::wrapperType_Standalone;
+    ProcessorRig rig (s);
+    juce::MemoryBlock chunk;
+    rig.processor->getStateInformation (chunk);
+    EXPECT_EQ (chunk.getSize(), 0u);
+}
+} // namespace tltest
