@@ -386,8 +386,11 @@ std::vector<ChannelStats> Host::process (int numBlocks)
         for (size_t ch = 0; ch < out.size(); ++ch)
         {
             auto& s = stats[ch];
-            for (float v : out[ch])
+            for (size_t i = 0; i < out[ch].size(); ++i)
             {
+                const float v = out[ch][i];
+                if (s.firstSound < 0 && std::isfinite (v) && v != staleMarker && std::fabs (v) > 1.0e-5f)
+                    s.firstSound = s.frames + (int64_t) i;
                 if (! std::isfinite (v))
                 {
                     ++s.nonFinite;

@@ -50,6 +50,7 @@ struct ChannelStats
     int64_t nonFinite = 0;
     int64_t untouched = 0; // samples the plug-in left at the stale marker value
     int64_t frames = 0;
+    int64_t firstSound = -1; // frame of the first sample above -100 dB, counted from the call's start
 
     double rms() const;
 };

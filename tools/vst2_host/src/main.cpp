@@ -137,8 +137,8 @@ void printStats (const std::vector<ChannelStats>& stats, const Host& host)
     for (size_t ch = 0; ch < stats.size(); ++ch)
     {
         const auto& s = stats[ch];
-        std::printf ("output\t%zu\tpeak=%.6f\trms=%.6f\tnonfinite=%lld\tuntouched=%lld\n", ch, s.peak, s.rms(),
-                     (long long) s.nonFinite, (long long) s.untouched);
+        std::printf ("output\t%zu\tpeak=%.6f\trms=%.6f\tnonfinite=%lld\tuntouched=%lld\tfirst=%lld\n", ch, s.peak,
+                     s.rms(), (long long) s.nonFinite, (long long) s.untouched, (long long) s.firstSound);
     }
     std::printf ("position: %lld\n", (long long) host.samplePosition());
 }

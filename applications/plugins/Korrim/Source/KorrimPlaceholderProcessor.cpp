@@ -27,7 +27,8 @@ KorrimPlaceholderProcessor::KorrimPlaceholderProcessor (const BusLayout& l)
     : juce::AudioProcessor (l.getBusesProperties()),
       layout (l.getBusNames(), { 0, 9 }, l.getHost())
 {
-    addParameter (level = new juce::AudioParameterFloat (juce::ParameterID { "level", 1 }, "Level", 0.0f, 1.0f, 0.8f));
+    addParameter (level = new juce::AudioParameterFloat (juce::ParameterID { "level", 1 }, "Level",
+                                                          juce::NormalisableRange<float> (0.0f, 1.0f), 0.8f));
     addParameter (mute = new juce::AudioParameterBool (juce::ParameterID { "mute", 1 }, "Mute", false));
 }
 

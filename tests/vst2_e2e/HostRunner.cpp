@@ -1,0 +1,158 @@
+#include "HostRunner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace
+{
+std::vector<std::string> split (const std::string& line, char separator)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in (line);
+    while (std::getline (in, field, separator))
+        fields.push_back (field);
+    return fields;
+}
+
+double fieldNumber (const std::string& field)
+{
+    const auto eq = field.find ('=');
+    return std::stod (field.substr (eq + 1));
+}
+
+void parse (HostRun& run)
+{
+    std::istringstream in (run.out);
+    std::string line;
+    std::vector<HostRun::Output>* current = nullptr;
+    std::string lastKind;
+    while (std::getline (in, line))
+    {
+        const auto f = split (line, '\t');
+        if (! f.empty() && f[0] == "param" && f.size() >= 7)
+            run.parameters.push_back ({ std::stoi (f[1]), f[2], std::stod (f[3]), f[4], f[5], f[6] == "automatable" });
+        else if (! f.empty() && (f[0] == "input_pin" || f[0] == "output_pin") && f.size() >= 4)
+            run.pins.push_back ({ f[0] == "input_pin", std::stoi (f[1]), f[2], (int) std::stol (f[3], nullptr, 16) });
+        else if (! f.empty() && f[0] == "output" && f.size() >= 7)
+        {
+            if (lastKind != "output")
+            {
+                run.processed.emplace_back();
+                current = &run.processed.back();
+            }
+            current->push_back ({ fieldNumber (f[2]), fieldNumber (f[3]), (long long) fieldNumber (f[4]),
+                                  (long long) fieldNumber (f[5]), (long long) fieldNumber (f[6]) });
+        }
+        else
+        {
+            const auto colon = line.find (": ");
+            if (colon != std::string::npos)
+                run.values[line.substr (0, colon)] = line.substr (colon + 2);
+        }
+        lastKind = f.empty() ? "" : f[0];
+    }
+}
+
+std::string drain (int fd)
+{
+    std::string text;
+    char buffer[4096];
+    for (;;)
+    {
+        const auto n = read (fd, buffer, sizeof (buffer));
+        if (n > 0)
+            text.append (buffer, (size_t) n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    return text;
+}
+} // namespace
+
+std::string HostRun::value (const std::string& key) const
+{
+    const auto it = values.find (key);
+    return it == values.end() ? std::string() : it->second;
+}
+
+int HostRun::intValue (const std::string& key) const
+{
+    const auto v = value (key);
+    return v.empty() ? -1 : std::stoi (v);
+}
+
+HostRun runHost (const std::vector<std::string>& args)
+{
+    // Output goes to files: the child may write more than a pipe holds before it ends.
+    const auto outPath = tempPath ("host.out");
+    const auto errPath = tempPath ("host.err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen (&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+    std::vector<std::string> all { TL_VST2_HOST };
+    all.insert (all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+
+    pid_t pid = 0;
+    HostRun run;
+    if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error ("cannot start vst2_host");
+    posix_spawn_file_actions_destroy (&actions);
+
+    int status = 0;
+    while (waitpid (pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+
+    for (auto [path, text] : { std::pair { &outPath, &run.out }, std::pair { &errPath, &run.err } })
+    {
+        const int fd = open (path->c_str(), O_RDONLY);
+        if (fd >= 0)
+        {
+            *text = drain (fd);
+            close (fd);
+        }
+        unlink (path->c_str());
+    }
+    parse (run);
+    return run;
+}
+
+std::string tempPath (const std::string& name)
+{
+    static int counter = 0;
+    const char* dir = std::getenv ("TMPDIR");
+    return std::string (dir != nullptr ? dir : "/tmp") + "/tl_vst2_" + std::to_string (getpid()) + "_"
+           + std::to_string (++counter) + "_" + name;
+}
+
+std::vector<unsigned char> readBytes (const std::string& path)
+{
+    std::ifstream file (path, std::ios::binary);
+    return std::vector<unsigned char> (std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>());
+}
+
+void writeBytes (const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream file (path, std::ios::binary | std::ios::trunc);
+    file.write (reinterpret_cast<const char*> (bytes.data()), (std::streamsize) bytes.size());
+}
