@@ -1,0 +1,93 @@
+// The user-mode side of the kernel drivers' device interface: present interfaces of a class, opening
+// an interface path (with a suffix such as "\IO_ASIO"), device-control requests, driver memory mapped
+// into this process, events a driver can set, and arrival/removal notifications. The calls reach the
+// device host over its socket (see DevhostProtocol.h); a failure sets the last error and the last
+// NTSTATUS of the calling thread.
+#pragma once
+
+#include "win32/base/LastError.h"
+#include "win32/base/Types.h"
+
+#include <cstddef>
+#include <cstring>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace win32 {
+
+struct GUID {
+    uint32_t Data1;
+    uint16_t Data2;
+    uint16_t Data3;
+    uint8_t Data4[8];
+};
+inline bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+
+using NTSTATUS = std::int32_t;
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~uintptr_t(0));
+
+constexpr DWORD ERROR_INVALID_FUNCTION = 1;
+constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr DWORD ERROR_GEN_FAILURE = 31;
+constexpr DWORD ERROR_NOT_SUPPORTED = 50;
+constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr DWORD ERROR_DEVICE_NOT_CONNECTED = 1167;
+constexpr DWORD ERROR_OPERATION_ABORTED = 995;
+constexpr DWORD ERROR_PIPE_NOT_CONNECTED = 233;
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+constexpr DWORD INFINITE = 0xFFFFFFFF;
+
+// The Win32 error for an NTSTATUS, as the system translates device-control results.
+DWORD errorFromNtStatus(NTSTATUS status);
+// The NTSTATUS of the calling thread's last device call (0 after a success).
+NTSTATUS lastNtStatus();
+
+struct DeviceInterfaceDetail {
+    std::string DevicePath;
+    DWORD DevInst;
+};
+// The present interfaces of a class, in the host's order (SetupAPI's present-interface list and detail).
+// False when the device host cannot be reached.
+bool EnumerateDeviceInterfaces(const GUID& interfaceClass, std::vector<DeviceInterfaceDetail>& out);
+
+// Opens an interface path plus optional suffix; INVALID_HANDLE_VALUE on failure.
+HANDLE CreateFileA(const char* path);
+// A device-control request. With a non-null `bytesReturned` the driver's byte count is stored.
+BOOL DeviceIoControl(HANDLE device, DWORD code, const void* input, DWORD inputLength, void* output, DWORD outputLength,
+                     DWORD* bytesReturned, void* overlapped = nullptr);
+
+// Events a client can hand to a driver (by handle value inside a request) and wait for.
+HANDLE CreateEventA(void* attributes, BOOL manualReset, BOOL initialState, const char* name);
+BOOL SetEvent(HANDLE event);
+BOOL ResetEvent(HANDLE event);
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+// Closes a device or event handle of this layer.
+BOOL CloseHandle(HANDLE handle);
+
+// The local address of driver memory whose driver-side address a request returned; null when no
+// mapping of this process covers [address, address + size).
+void* MapDeviceMemory(uint64_t address, size_t size);
+
+// Arrival and removal of interfaces of a class, delivered on a thread of the registration.
+struct DeviceChange {
+    bool arrived;
+    std::string DevicePath;
+    DWORD DevInst;
+};
+using DeviceChangeCallback = std::function<void(const DeviceChange&)>;
+// Returns a registration id (0 on failure).
+int RegisterDeviceNotification(const GUID& interfaceClass, DeviceChangeCallback callback);
+void UnregisterDeviceNotification(int id);
+
+// A command to the device host's control interface ("attach korrim", "detach 1", ...); the answer
+// text, or empty with false when refused or unreachable.
+bool DevhostControl(const std::string& command, std::string& answer);
+
+// Forgets the connection (tests point TANDEMLINK_DEVHOST_SOCKET elsewhere, then reconnect).
+void ResetDevhostConnection();
+
+}  // namespace win32
