@@ -1,7 +1,16 @@
 // Synchronous request-block submission.
 #include "usb/SubmitUrb.h"
 
-#include "zqcore/keutil.h"
+
+namespace {
+// A wait of `ms` milliseconds (negative: without limit) at PASSIVE_LEVEL.
+NTSTATUS waitMs(PKEVENT event, int32_t ms)
+{
+    LARGE_INTEGER timeout;
+    timeout.QuadPart = -int64_t(ms) * 10'000;
+    return KeWaitForSingleObject(event, Executive, KernelMode, FALSE, ms < 0 ? nullptr : &timeout);
+}
+}  // namespace
 
 NTSTATUS USB::submitUrbAndWait(PURB urb, PDEVICE_OBJECT lowerDevice)
 {
@@ -22,13 +31,13 @@ NTSTATUS USB::submitUrbAndWait(PURB urb, PDEVICE_OBJECT lowerDevice)
     NTSTATUS status = IoCallDriver(lowerDevice, irp);
     if (status != STATUS_PENDING)
         return status;
-    status = KeWaitForEvent(&event, 1000, 2);
+    status = waitMs(&event, 1000);
     if (status == STATUS_TIMEOUT)
-        status = KeWaitForEvent(&event, 1000, 2);
+        status = waitMs(&event, 1000);
     if (status == STATUS_TIMEOUT || status == STATUS_ALERTED || status == STATUS_USER_APC) {
         IoCancelIrp(irp);
         // The request must be complete before the status block and event on this stack go away.
-        KeWaitForEvent(&event, -1, 202);
+        waitMs(&event, -1);
     }
     // The request's own final status: a failed transfer is not reported as success.
     return iosb.Status;
