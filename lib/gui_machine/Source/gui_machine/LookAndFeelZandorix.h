@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "gui_machine/ActionButton.h"
+#include "gui_machine/BaseKnob.h"
 #include "gui_machine/CustomCallOutBox.h"
 #include "gui_machine/CustomComboBox.h"
 #include "gui_machine/CustomTabButton.h"
@@ -22,6 +23,7 @@ struct HueShades
 /** The one look-and-feel of every window: palette, colour scheme, colour defaults, typefaces and drawing. */
 class LookAndFeelZandorix : public juce::LookAndFeel_V4,
                             public ActionButton::LookAndFeelMethods,
+                            public BaseKnob::LookAndFeelMethods,
                             public CustomTabButton::LookAndFeelMethods,
                             public CustomSectionTabButton::LookAndFeelMethods,
                             public CustomCallOutBox::LookAndFeelMethods,
@@ -164,6 +166,17 @@ public:
     using juce::LookAndFeel_V4::drawTabButton;
     using juce::LookAndFeel_V4::drawTabButtonText;
     using juce::LookAndFeel_V4::drawTabAreaBehindFrontButton;
+
+    // Knobs and sliders
+    void drawKnobTrack (juce::Graphics&, BaseKnob&, bool isMouseOver, bool isMouseButtonDown) override;
+    void drawKnobValue (juce::Graphics&, BaseKnob&, bool isMouseOver, bool isMouseButtonDown) override;
+    void drawKnobValueBipolar (juce::Graphics&, BaseKnob&, bool isMouseOver, bool isMouseButtonDown) override;
+    void drawKnobModulation (juce::Graphics&, BaseKnob&, bool isMouseOver) override;
+    void drawKnobModulationRange (juce::Graphics&, BaseKnob&, bool isMouseOver) override;
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    juce::Button* createSliderButton (juce::Slider&, bool isIncrement) override;
+    juce::Label* createSliderTextBox (juce::Slider&) override;
 
     void fillButtonBackground (juce::Graphics&, juce::Rectangle<int> area, juce::Colour, bool isHighlighted, bool isDown);
     void drawHouseButtonText (juce::Graphics&, juce::Button&, const juce::Font&, juce::Colour, bool isHighlighted,

@@ -1,0 +1,30 @@
+# Buttons, knobs, sliders, the LED, level meters and value texts.
+target_sources(tl_gui_machine PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/BaseKnob.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/HouseButtons.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/IconFontButtons.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/KnobDrawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/Sliders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/ValueTexts.cpp
+)
+
+set(_controls_tests
+  tests/controls/ButtonsTest.cpp
+  tests/controls/KnobDrawingTest.cpp
+  tests/controls/KnobTest.cpp
+  tests/controls/SlidersTest.cpp
+  tests/controls/ValueTextsTest.cpp
+)
+
+# The level meters subscribe to the processor's sample publisher.
+if(TARGET tl_plugin_base)
+  target_sources(tl_gui_machine PRIVATE ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/PlainLevelMeter.cpp)
+  target_link_libraries(tl_gui_machine PUBLIC tl_plugin_base)
+  target_compile_definitions(tl_gui_machine PUBLIC TL_GUI_LEVEL_METERS=1)
+  list(APPEND _controls_tests tests/controls/LevelMeterTest.cpp)
+endif()
+
+list(TRANSFORM _controls_tests PREPEND "${CMAKE_CURRENT_LIST_DIR}/")
+tl_add_test(NAME tl_gui_controls_tests LABEL gui LABELS gui_controls
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/GuiTestEnvironment.cpp ${_controls_tests}
+  LIBS tl_gui_render_harness)
