@@ -366,7 +366,8 @@ std::vector<ChannelStats> Host::process (int numBlocks)
         for (auto& c : in)
             for (int i = 0; i < block; ++i)
             {
-                const int64_t n = position + i;
+                // The test signal runs on whether the transport does or not.
+                const int64_t n = framesProcessed + i;
                 float v = 0.0f;
                 if (inputSignal == InputSignal::sine)
                     v = inputAmplitude * (float) std::sin (twoPi * inputFrequency * (double) n / rate);
@@ -407,6 +408,7 @@ std::vector<ChannelStats> Host::process (int numBlocks)
         {
             std::lock_guard<std::mutex> lock (transportLock);
             transportChanged = false;
+            framesProcessed += block;
             if (transportState.playing || transportState.recording)
                 position += block;
         }

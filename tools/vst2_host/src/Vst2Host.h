@@ -148,7 +148,8 @@ private:
     bool isOffline = false;
     double rate = 44100.0;
     int block = 512;
-    int64_t position = 0;
+    int64_t position = 0;        // transport position: advances only while playing
+    int64_t framesProcessed = 0; // every frame given to the plug-in
 
     mutable std::mutex transportLock;
     Transport transportState;

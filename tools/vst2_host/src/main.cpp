@@ -2,6 +2,7 @@
 // per item ("key: value", or tab-separated fields for parameters) so that scripts and tests can read it.
 #include "Vst2Host.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -215,7 +216,10 @@ int run (int argc, char** argv)
         {
             MidiMessage m;
             m.deltaFrames = (int) parseInteger (next ("MIDI offset"), 0, 65535, "MIDI offset");
-            while (at < args.size() && std::isxdigit ((unsigned char) args[at][0]) && args[at].size() <= 2)
+            // Bytes run up to the next word that is not one or two hexadecimal digits.
+            auto isByte = [] (const std::string& w)
+            { return ! w.empty() && w.size() <= 2 && std::all_of (w.begin(), w.end(), [] (unsigned char c) { return std::isxdigit (c) != 0; }); };
+            while (at < args.size() && isByte (args[at]))
                 m.bytes.push_back ((uint8_t) std::strtol (next ("byte").c_str(), nullptr, 16));
             host.queueMidi (m);
         }
