@@ -17,6 +17,7 @@ using EntryPoint = AEffect* (*) (audioMasterCallback);
 constexpr const char* hostVendor = "Tandemlink";
 constexpr const char* hostProduct = "vst2_host";
 constexpr int hostVendorVersion = 1;
+constexpr int maxChannels = 1024;
 
 // Plug-ins write names into fixed host buffers and many ignore the documented lengths, so the
 // buffers are generous and their last byte is forced to zero before reading.
@@ -348,8 +349,11 @@ std::vector<ChannelStats> Host::process (int numBlocks)
         throw HostError ("the number of blocks cannot be negative");
     resume();
 
-    const int numIn = std::max (0, (int) fx->numInputs);
-    const int numOut = std::max (0, (int) fx->numOutputs);
+    const int numIn = fx->numInputs;
+    const int numOut = fx->numOutputs;
+    if (numIn < 0 || numOut < 0 || numIn > maxChannels || numOut > maxChannels)
+        throw HostError ("the plug-in reports " + std::to_string (numIn) + " inputs and " + std::to_string (numOut)
+                         + " outputs (at most " + std::to_string (maxChannels) + " each)");
     std::vector<std::vector<float>> in ((size_t) numIn, std::vector<float> ((size_t) block));
     std::vector<std::vector<float>> out ((size_t) numOut, std::vector<float> ((size_t) block));
     std::vector<float*> inPtrs, outPtrs;

@@ -122,7 +122,7 @@ void printInfo (Host& host)
     for (int dir = 0; dir < 2; ++dir)
     {
         const bool input = dir == 0;
-        const int count = input ? fx.numInputs : fx.numOutputs;
+        const int count = std::min (1024, input ? fx.numInputs : fx.numOutputs);
         for (int i = 0; i < count; ++i)
         {
             const auto pin = host.pin (input, i);
