@@ -11,6 +11,14 @@
 #include "gui_machine/LookAndFeelZandorix.h"
 #include "gui_machine/MyTabbedButtonBar.h"
 #include "gui_machine/StaticPanel.h"
+#include "gui_machine/BaseKnob.h"
+#include "gui_machine/HouseButtons.h"
+#include "gui_machine/IconFontButtons.h"
+#include "gui_machine/Sliders.h"
+#include "gui_machine/ValueTexts.h"
+#if TL_GUI_LEVEL_METERS
+ #include "gui_machine/PlainLevelMeter.h"
+#endif
 
 namespace WidgetGallery
 {
@@ -61,6 +69,15 @@ Ptr buttonStates (std::function<std::unique_ptr<Button> (int)> make, int w, int 
         if (i == 3) b.setToggleState (true, juce::dontSendNotification);
         if (i == 4) b.setEnabled (false);
     }
+    return sheet;
+}
+
+/** Knobs in a row, the i-th made by `make (i)`. */
+Ptr knobRow (int count, int w, int h, std::function<std::unique_ptr<BaseKnob> (int)> make)
+{
+    auto sheet = std::make_unique<Sheet>();
+    for (int i = 0; i < count; ++i)
+        sheet->own (make (i), { 4 + i * (w + 4), 4, w, h });
     return sheet;
 }
 
@@ -321,6 +338,164 @@ const std::vector<Entry> all {
              }
          }));
      } },
+    { "ColorfulActionButton", "hue-filled choice button: normal, hover, pressed, on, disabled", 324, 32, [] {
+         return buttonStates<ColorfulActionButton> ([] (int) {
+             auto b = std::make_unique<ColorfulActionButton> ("Choice", "");
+             b->setHue (3);
+             return b;
+         }, 60, 24);
+     } },
+    { "FontActionButton", "action button with its own font: normal, hover, pressed, on, disabled", 164, 32, [] {
+         return buttonStates<FontActionButton> ([] (int) {
+             auto b = std::make_unique<FontActionButton> (juce::String::charToString ((juce::juce_wchar) 0xf04b));
+             b->font = getFontAwesome (14.0f);
+             b->setHue (5);
+             return b;
+         }, 28, 24);
+     } },
+    { "PreviewButton", "play button of sample lists: normal, hover, pressed, on, disabled", 144, 32, [] {
+         return buttonStates<PreviewButton> ([] (int) { return std::make_unique<PreviewButton>(); }, 24, 24);
+     } },
+    { "TextToggleButton", "toggling text button: normal, hover, pressed, on, disabled", 324, 32, [] {
+         return buttonStates<TextToggleButton> ([] (int) { return std::make_unique<TextToggleButton> ("Mute"); }, 60, 24);
+     } },
+    { "SceneButton", "scene button of the kit page: normal, hover, pressed, on, disabled", 324, 40, [] {
+         return buttonStates<SceneButton> ([] (int i) { return std::make_unique<SceneButton> (i); }, 60, 32);
+     } },
+    { "LabeledOnOffButton", "label with a sliding switch: normal, hover, pressed, on, disabled", 524, 28, [] {
+         return buttonStates<LabeledOnOffButton> ([] (int) {
+             auto b = std::make_unique<LabeledOnOffButton> ("Sync");
+             b->setHue (4);
+             return b;
+         }, 100, 20);
+     } },
+    { "EditButton", "pencil toggle of the kit scenes: normal, hover, pressed, on, disabled", 144, 32, [] {
+         return buttonStates<EditButton> ([] (int i) { return std::make_unique<EditButton> (i); }, 24, 24);
+     } },
+    { "ColourfulFontButton", "hue-filled icon-font button: normal, hover, pressed, on, disabled", 144, 32, [] {
+         return buttonStates<ColourfulFontButton> ([] (int) {
+             auto b = std::make_unique<ColourfulFontButton> (juce::String::charToString ((juce::juce_wchar) 0xf0e2),
+                                                              getFontAwesome);
+             b->setHue (2);
+             return b;
+         }, 24, 24);
+     } },
+    { "TrashbinButton", "delete button in the house icon font: normal, hover, pressed, on, disabled", 144, 32, [] {
+         return buttonStates<TrashbinButton> ([] (int) {
+             auto b = std::make_unique<TrashbinButton>();
+             b->bottomInset = 0;
+             b->margin = 1;
+             return b;
+         }, 24, 24);
+     } },
+    { "Knobs", "knobs: normal, highlighted, modulated, disabled, bipolar, large, list, high resolution", 388, 68, [] {
+         return knobRow (8, 44, 60, [] (int i) -> std::unique_ptr<BaseKnob> {
+             std::unique_ptr<BaseKnob> k;
+             if (i == 4)
+                 k = std::make_unique<DuodirectionalKnob> ("Pan");
+             else if (i == 6)
+                 k = std::make_unique<ListKnob> ("Mode", 3, filterModeText);
+             else if (i == 7)
+                 k = std::make_unique<HighResKnob> ("Tune");
+             else
+                 k = std::make_unique<UnidirectionalKnob> ("Level");
+             if (i == 5)
+                 k->setSizeMode (0);
+             k->setKnobValue (i == 4 ? 20 : (i == 6 ? 1 : 90), juce::dontSendNotification);
+             if (auto* h = dynamic_cast<HighResKnob*> (k.get()))
+                 h->setHighResValue (17000);
+             k->highlight = i == 1 ? 1.0f : (i == 5 ? 0.5f : 0.0f);
+             if (i == 2)
+             {
+                 k->modulationAmount = 0.15f;
+                 k->modulationStart = -0.2f;
+                 k->modulationEnd = 0.1f;
+             }
+             if (i == 3)
+                 k->setEnabled (false);
+             k->setHue (i == 4 ? 3 : 9);
+             return k;
+         });
+     } },
+    { "FadeSlider", "fade curve knob: fade in, flat, fade out highlighted, disabled", 196, 68, [] {
+         return knobRow (4, 44, 60, [] (int i) -> std::unique_ptr<BaseKnob> {
+             auto k = std::make_unique<FadeSlider> ("Fade");
+             k->setKnobValue (i == 0 ? -40 : (i == 1 ? 0 : 48), juce::dontSendNotification);
+             k->highlight = i == 2 ? 1.0f : 0.0f;
+             if (i == 3)
+                 k->setEnabled (false);
+             return k;
+         });
+     } },
+    { "VerticalSlider", "titled faders: normal, highlighted, disabled", 148, 208, [] {
+         auto sheet = std::make_unique<Sheet>();
+         for (int i = 0; i < 3; ++i)
+         {
+             auto& fader = sheet->own (std::make_unique<VerticalSlider> ("Level", std::make_unique<VerticalSlider::ExtendedSlider>()),
+                                       { 4 + i * 48, 4, 44, 200 });
+             fader.slider->setHue (i == 0 ? 9 : 5);
+             fader.setValue (40 + 30 * i, juce::dontSendNotification);
+             fader.slider->highlight = i == 1 ? 1.0f : 0.0f;
+             if (i == 2)
+                 fader.setEnabled (false);
+         }
+         return Ptr (std::move (sheet));
+     } },
+    { "TextBoxSlider", "bracketed number fields: plain, bipolar with icon, disabled text", 196, 28, [] {
+         auto sheet = std::make_unique<Sheet>();
+         auto& a = sheet->own (std::make_unique<TextBoxSlider>(), { 4, 4, 60, 20 });
+         a.setValue (42);
+         auto& b = sheet->own (std::make_unique<TextBoxSlider> (symbolPathForValue), { 68, 4, 60, 20 });
+         b.setRange (-64, 63, 1);
+         b.boxWidthMode = 1;
+         b.setValue (13);
+         b.setHue (3);
+         auto& c = sheet->own (std::make_unique<TextBoxSlider>(), { 132, 4, 60, 20 });
+         c.disabledText = "Off";
+         c.setEnabled (false);
+         return Ptr (std::move (sheet));
+     } },
+    { "ModulationSlider", "value dot with a modulation range", 208, 20, [] {
+         auto sheet = std::make_unique<Sheet>();
+         auto& m = sheet->own (std::make_unique<ModulationSlider>(), { 4, 5, 200, 10 });
+         m.setValue (70);
+         m.modulationStart = -0.25f;
+         m.modulationEnd = 0.2f;
+         return Ptr (std::move (sheet));
+     } },
+    { "Led", "status light: off, then the four lit states", 176, 40, [] {
+         auto sheet = std::make_unique<Sheet>();
+         for (int i = 0; i < 5; ++i)
+             sheet->own (std::make_unique<Led>(), { 4 + i * 34, 4, 32, 32 }).setState (i);
+         return Ptr (std::move (sheet));
+     } },
+#if TL_GUI_LEVEL_METERS
+    { "LevelMeters", "peak meters: vertical with its peak text, vertical in clip, horizontal with a hold line", 160, 120, [] {
+         auto sheet = std::make_unique<Sheet>();
+         auto show = [] (PlainLevelMeter& m, float level, float hold, float db) {
+             m.meter->level = level;
+             m.meter->peakHold = hold;
+             m.peakDb = db;
+             m.setPeakText (db);
+         };
+         auto& v = sheet->own (std::make_unique<PlainVerticalLevelMeter>(), {});
+         v.showPeakLabel = true;
+         v.peakLabel.setVisible (true);
+         v.setBounds (4, 4, 30, 112);
+         show (v, 60, 80, -6.2f);
+         auto& c = sheet->own (std::make_unique<PlainVerticalLevelMeter>(), {});
+         c.clipColour = juce::Colour (0xffdf585e);
+         c.showPeakLabel = true;
+         c.peakLabel.setVisible (true);
+         c.setBounds (40, 4, 30, 112);
+         show (c, 96, 96, 1.5f);
+         auto& h = sheet->own (std::make_unique<PlainHorizontalLevelMeter>(), {});
+         h.barThickness = 5;
+         h.setBounds (76, 50, 80, 12);
+         show (h, 30, 55, -20.0f);
+         return Ptr (std::move (sheet));
+     } },
+#endif
 };
 } // namespace
 
