@@ -14,7 +14,9 @@ VirtualDisplayAtoms::VirtualDisplayAtoms()
     auto intern = reinterpret_cast<InternAtom> (dlsym (library, "XInternAtom"));
     if (open == nullptr || intern == nullptr || (display = open (nullptr)) == nullptr)
         return;
-    for (auto* name : { "WM_STATE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_FRAME_EXTENTS" })
+    // WM_PROTOCOLS too: the framework sets it on every window it creates without checking that it exists.
+    for (auto* name : { "WM_STATE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_FRAME_EXTENTS", "WM_PROTOCOLS",
+                        "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING" })
         intern (display, name, 0);
 }
 

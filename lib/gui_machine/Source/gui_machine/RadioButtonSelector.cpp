@@ -1,0 +1,161 @@
+#include "gui_machine/RadioButtonSelector.h"
+
+#include "gui_machine/LookAndFeelZandorix.h"
+
+RadioButtonSelector::RadioButtonSelector (const juce::String& titleText) : title (titleText)
+{
+    title.setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (title);
+}
+
+RadioButtonSelector::~RadioButtonSelector()
+{
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
+        (*it)->removeListener (this);
+    while (! buttons.empty())
+        buttons.pop_back();
+}
+
+void RadioButtonSelector::addButton (const juce::String& text)
+{
+    auto button = std::make_unique<ActionButton> (text, juce::String());
+    button->setClickingTogglesState (true);
+    button->setRadioGroupId (radioGroup, juce::sendNotification);
+    button->setComponentID ("selectorbtn");
+    button->addListener (this);
+    addAndMakeVisible (*button);
+    buttons.push_back (std::move (button));
+}
+
+ActionButton* RadioButtonSelector::getButton (int index) const
+{
+    return juce::isPositiveAndBelow (index, (int) buttons.size()) ? buttons[(size_t) index].get() : nullptr;
+}
+
+void RadioButtonSelector::buttonClicked (juce::Button* clicked)
+{
+    int index = -1;
+    for (int i = 0; i < (int) buttons.size(); ++i)
+        if (buttons[(size_t) i].get() == clicked)
+            index = i;
+    if (index < 0)
+        return;
+
+    selectedIndex = index;
+    sendChangeMessage();
+    for (int i = 0; i < (int) buttons.size(); ++i)
+        buttons[(size_t) i]->setToggleState (i == selectedIndex, juce::dontSendNotification);
+}
+
+void RadioButtonSelector::setHue (int newHue)
+{
+    HasHue::setHue (newHue);
+    auto* lf = LookAndFeelZandorix::from (*this);
+    if (lf == nullptr)
+        return;
+    hueColour = lf->getHueShades (hue).bright;
+    for (auto& b : buttons)
+    {
+        b->setColour (ActionButton::textOnColourId, hueColour);
+        b->setColour (0x20206205, hueColour);
+        b->setHue (newHue);
+    }
+}
+
+void RadioButtonSelector::resized()
+{
+    if (layoutMode == rowLayout)
+        layOutRow();
+    else if (layoutMode == columnLayout)
+        layOutColumns();
+}
+
+void RadioButtonSelector::layOutRow()
+{
+    const auto size = getButtonBounds();
+    const int bw = size.getWidth(), bh = size.getHeight();
+    const int n = (int) buttons.size(), g = gap;
+    const int W = getWidth(), H = getHeight();
+
+    juce::Rectangle<int> area (0, 0, W, H);
+    if (titlePosition == titleHidden)
+        title.setBounds (0, 0, 0, 0);
+    else if (titlePosition == titleAbove)
+    {
+        const int blockW = (bw + g) * n, blockH = bh + 20;
+        juce::Rectangle<int> block ((W - blockW) / 2, (H - blockH) / 2, blockW, blockH);
+        title.setBounds (block.removeFromTop (juce::jmin (20, blockH)));
+        area = block;
+    }
+    else if (titlePosition == titleAboveLeft)
+    {
+        const int blockW = (bw + g) * n - g;
+        const int titleH = juce::jmin (20, bh + 20);
+        title.setBounds (0, 0, blockW, titleH);
+        area = { 0, titleH, blockW, bh + 20 - titleH };
+    }
+
+    int r = area.getWidth();
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
+    {
+        const int s = juce::jmin (r, bw);
+        (*it)->setBounds (area.getX() + r - s + (s - bw) / 2, area.getY() + (area.getHeight() - bh) / 2, bw, bh);
+        r -= s;
+        r -= juce::jmin (r, g);
+    }
+
+    if (titlePosition == titleLeft)
+        title.setBounds (area.getX(), area.getY(), r, area.getHeight());
+}
+
+void RadioButtonSelector::layOutColumns()
+{
+    const auto size = getButtonBounds();
+    const int bw = size.getWidth(), bh = size.getHeight();
+    const int n = (int) buttons.size(), g = gap;
+    const int W = getWidth(), H = getHeight();
+
+    juce::Rectangle<int> area (0, 0, W, H);
+    if (title.getText().isNotEmpty())
+    {
+        if (titlePosition == titleAbove)
+        {
+            title.setBounds (0, 0, W, juce::jmin (H, 20));
+            area = { 0, juce::jmin (H, 20), W, H - juce::jmin (H, 20) };
+        }
+        else if (titlePosition == titleLeft)
+        {
+            const int t = juce::jmin (W, g + 80);
+            title.setBounds (0, 0, juce::jmin (t, 80), H);
+            area = { t, 0, W - t, H };
+        }
+    }
+
+    const int cols = juce::jmax (1, columns);
+    // With fewer buttons than columns every button starts a column of its own.
+    const int perColumn = juce::jmax (1, n / cols);
+    if (n < 1)
+        return;
+
+    int x = area.getX(), remaining = area.getWidth();
+    juce::Rectangle<int> cell;
+    for (int i = 0; i < n; ++i)
+    {
+        if (i % perColumn == 0)
+        {
+            const int cw = juce::roundToInt ((float) W / (float) cols);
+            const int take = juce::jmax (0, juce::jmin (remaining, cw));
+            cell = { x, area.getY(), juce::jmax (0, take - g), area.getHeight() };
+            x += take;
+            remaining -= take;
+        }
+        else
+        {
+            const int step = juce::jmin (cell.getHeight(), g);
+            cell.setTop (cell.getY() + step);
+        }
+        const int h = juce::jmin (cell.getHeight(), bh);
+        buttons[(size_t) i]->setBounds (cell.getX() + (cell.getWidth() - bw) / 2, cell.getY() + (h - bh) / 2, bw, bh);
+        cell.setTop (cell.getY() + h);
+    }
+}

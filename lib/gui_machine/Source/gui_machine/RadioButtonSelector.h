@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "gui_machine/ActionButton.h"
+#include "gui_machine/HasHue.h"
+#include "gui_machine/Labels.h"
+#include "zandorix/SafeChangeBroadcaster.h"
+
+/** A titled group of mutually exclusive choice buttons laid out as a row or as columns; exactly one is lit.
+    Subclasses add the buttons in their constructor and adjust the layout members. */
+class RadioButtonSelector : public juce::Component,
+                            public juce::Button::Listener,
+                            public SafeChangeBroadcaster,
+                            public HasHue
+{
+public:
+    enum LayoutMode { rowLayout = 0, columnLayout = 1 };
+    enum TitlePosition { titleLeft = 0, titleAbove = 2, titleAboveLeft = 3, titleHidden = 4 };
+    static constexpr int radioGroup = 414141;
+
+    explicit RadioButtonSelector (const juce::String& titleText);
+    ~RadioButtonSelector() override;
+
+    /** Adds a toggling choice button (no layout). */
+    void addButton (const juce::String& text);
+
+    int getNumButtons() const noexcept { return (int) buttons.size(); }
+    ActionButton* getButton (int index) const;
+    SmallLabel& getTitle() noexcept { return title; }
+
+    /** The size of every choice button (its width and height). */
+    virtual juce::Rectangle<int> getButtonBounds() const { return buttonBounds; }
+
+    void buttonClicked (juce::Button*) override;
+    void setHue (int newHue) override;
+    void resized() override;
+
+    juce::Rectangle<int> buttonBounds { 0, 0, 32, 24 };
+    int selectedIndex = 0;
+    int layoutMode = rowLayout;
+    int titlePosition = titleLeft;
+    int columns = 1;
+    juce::Colour hueColour { juce::Colours::transparentBlack };
+    int gap = 2;
+
+private:
+    void layOutRow();
+    void layOutColumns();
+
+    SmallLabel title;
+    std::vector<std::unique_ptr<ActionButton>> buttons;
+};

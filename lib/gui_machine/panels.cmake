@@ -1,0 +1,25 @@
+# Panels, quick modal overlay, radio selectors, tab systems, graph parts and self-drawn rotary controls.
+target_sources(tl_gui_machine PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/DrawnRotarySliders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/ForegroundWindowProbe.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/GraphComponents.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/MyTabbedComponent.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/Panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/QuickModal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/RadioButtonSelector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/SeparatedTabs.cpp
+)
+
+if(TL_BUILD_TESTS)
+  tl_add_test(NAME tl_gui_panels_tests LABEL gui LABELS gui_panels
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/tests/GuiTestEnvironment.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/panels/PanelsTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/panels/SelectorAndTabsTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/panels/GraphTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/panels/PopupWindowTest.cpp
+    LIBS tl_gui_render_harness)
+  if(TARGET tl_gui_panels_tests)
+    target_include_directories(tl_gui_panels_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests)
+  endif()
+endif()
