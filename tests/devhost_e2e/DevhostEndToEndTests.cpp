@@ -114,6 +114,10 @@ TEST(DevhostEndToEnd, HotPlugAndSteppedSecondGeneration)
         cv.notify_all();
     });
     ASSERT_NE(id, 0);
+    struct Unregister {
+        int id;
+        ~Unregister() { win32::UnregisterDeviceNotification(id); }
+    } unregister{id};
     auto waitFor = [&](size_t n) {
         std::unique_lock<std::mutex> lock(m);
         return cv.wait_for(lock, std::chrono::seconds(10), [&] { return changes.size() >= n; });
@@ -154,8 +158,21 @@ TEST(DevhostEndToEnd, HotPlugAndSteppedSecondGeneration)
     // The open handle outlives the device; requests on it fail.
     EXPECT_FALSE(win32::DeviceIoControl(device, testdriver::kStats, nullptr, 0, &after, sizeof after, &got));
     EXPECT_TRUE(win32::CloseHandle(device));
-    win32::UnregisterDeviceNotification(id);
     EXPECT_EQ(host.control("detach 1"), "error no such port");
+
+    // A first-generation instrument on the same stepped clock: one packet per millisecond frame.
+    EXPECT_EQ(host.control("attach vessik"), "port 1");
+    ASSERT_TRUE(waitFor(3));
+    device = win32::CreateFileA(onlyPath().c_str());
+    ASSERT_NE(device, win32::INVALID_HANDLE_VALUE);
+    host.control("step 800");
+    after = stats(device);
+    EXPECT_EQ(after.highSpeed, 0u);
+    EXPECT_GE(after.packets, 90u);
+    EXPECT_LE(after.packets, 100u);
+    EXPECT_EQ(after.frames, after.packets * 48);
+    EXPECT_EQ(after.sampleErrors, 0u);
+    EXPECT_TRUE(win32::CloseHandle(device));
 }
 
 // Requests that do not fit get an NTSTATUS and leave the host serving.

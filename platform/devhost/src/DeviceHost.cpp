@@ -442,12 +442,13 @@ std::vector<uint8_t> DeviceHost::Impl::handle(Client& c, uint32_t op, uint32_t s
         GUID g;
         if (!readGuid(r, g) || r.remaining())
             return refuse(kInvalidParameter);
-        // Acknowledged before any change is pushed: the reply goes out first, then the socket moves.
+        // The acknowledgement and the entry in the list happen under the lock that pushes changes, so
+        // no change is missed and none arrives before the acknowledgement.
         std::vector<uint8_t> reply = refuse(STATUS_SUCCESS);
-        if (!sendMessage(c.fd, reply))
-            return reply;
         {
             std::lock_guard<std::mutex> lock(mutex);
+            if (!sendMessage(c.fd, reply))
+                return reply;
             subscribers.push_back(Subscriber{dup(c.fd), g});
         }
         subscribed = true;

@@ -258,6 +258,34 @@ TEST_F(IoFixture, PendingRequestIsCancelledAndCompletesOnce)
     EXPECT_TRUE(sim::bugChecks().empty());
 }
 
+TEST_F(IoFixture, OrderlyStopRemoveAndPowerRequests)
+{
+    ASSERT_EQ(sim::startDevice(function, pdo, "USB\\VID_2A1B&PID_0008\\3"), STATUS_SUCCESS);
+    gPnp.clear();
+    // The lower driver does not answer QUERY_STOP: the stop is refused and cancelled.
+    EXPECT_EQ(sim::stopDevice(pdo), STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(sim::setSystemPower(pdo, PowerSystemSleeping3), STATUS_SUCCESS);
+    static int callbacks;
+    static POWER_STATE seen;
+    callbacks = 0;
+    POWER_STATE d0;
+    d0.DeviceState = PowerDeviceD0;
+    EXPECT_EQ(PoRequestPowerIrp(pdo, IRP_MN_SET_POWER, d0,
+                                [](PDEVICE_OBJECT, UCHAR, POWER_STATE s, PVOID, PIO_STATUS_BLOCK io) {
+                                    ++callbacks;
+                                    seen = s;
+                                    EXPECT_EQ(io->Status, STATUS_SUCCESS);
+                                },
+                                nullptr, nullptr),
+              STATUS_PENDING);
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(seen.DeviceState, PowerDeviceD0);
+    EXPECT_EQ(sim::removeDevice(pdo), STATUS_SUCCESS);
+    std::vector<std::string> expected = {"pnp 5", "pnp 6", "power S4", "pnp 1", "pnp 2"};
+    EXPECT_EQ(gPnp, expected);
+    EXPECT_TRUE(sim::enabledDeviceInterfaces(kClass).empty());
+}
+
 TEST(IoIrp, CompletionRoutineCanKeepThePacketForReuse)
 {
     sim::clearBugChecks();

@@ -297,6 +297,34 @@ TEST_F(BusFixture, PendingTransfersEndWhenTheDeviceLeavesOrThePipeIsAborted)
     EXPECT_FALSE(bus->detach(port));
 }
 
+TEST_F(BusFixture, CyclePortEnumeratesTheDeviceAgain)
+{
+    struct Counter : usb::UsbBus::Listener {
+        std::atomic<int> arrived{0}, left{0};
+        void deviceArrived(int, PDEVICE_OBJECT, const std::string&) override { ++arrived; }
+        void deviceLeft(int, PDEVICE_OBJECT) override { ++left; }
+    } counter;
+    plug(false);
+    bus->setListener(&counter);
+    ULONG portStatus = 0;
+    for (ULONG code : {IOCTL_INTERNAL_USB_GET_PORT_STATUS, IOCTL_INTERNAL_USB_CYCLE_PORT}) {
+        KEVENT done;
+        KeInitializeEvent(&done, NotificationEvent, FALSE);
+        IO_STATUS_BLOCK iosb{};
+        PIRP irp = IoBuildDeviceIoControlRequest(code, pdo, nullptr, 0, nullptr, 0, TRUE, &done, &iosb);
+        IoGetNextIrpStackLocation(irp)->Parameters.Others.Argument1 = &portStatus;
+        EXPECT_EQ(IoCallDriver(pdo, irp), STATUS_SUCCESS);
+    }
+    EXPECT_EQ(portStatus, USBD_PORT_ENABLED | USBD_PORT_CONNECTED);
+    for (int i = 0; i < 500 && counter.arrived < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(counter.left, 1);
+    EXPECT_EQ(counter.arrived, 1);
+    EXPECT_NE(bus->physicalDevice(port), nullptr);
+    bus->detach(port);  // joins the re-enumeration first
+    bus->setListener(nullptr);
+}
+
 // The synchronous helper against a stack that answers late or never (the clock is stepped by hand).
 TEST_F(BusFixture, SubmitAndWaitWaitsTwiceThenCancels)
 {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace kernel;
@@ -218,6 +219,53 @@ TEST_F(Plugged, SecondGenerationSendsOneBigEndianUnitPerMicroframe)
     r.TransferBufferLength = 1;
     ASSERT_EQ(USB::submitUrbAndWait(&q, pdo), STATUS_SUCCESS);
     EXPECT_EQ(count, 12);
+}
+
+// The data interface carries the data-port instrument: bytes out reach its parser, its blocks come
+// back on the IN pipe, each ending with a short packet.
+TEST_F(Plugged, DataInterfaceCarriesTheDataPort)
+{
+    plug("vessik2");
+    std::vector<USBD_PIPE_HANDLE> pipes = configure(0, {{4, 0}});
+    ASSERT_EQ(pipes.size(), 2u);
+    std::vector<uint8_t> block(1030);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = uint8_t(i * 7);
+    instrument->dataPort().sendRaw(block);
+    std::vector<uint8_t> got(4096);
+    URB urb{};
+    auto& t = urb.UrbBulkOrInterruptTransfer;
+    t.Hdr.Length = sizeof(t);
+    t.Hdr.Function = URB_FUNCTION_BULK_OR_INTERRUPT_TRANSFER;
+    t.PipeHandle = pipes[1];
+    t.TransferFlags = USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK;
+    t.TransferBuffer = got.data();
+    t.TransferBufferLength = ULONG(got.size());
+    KEVENT done;
+    KeInitializeEvent(&done, NotificationEvent, FALSE);
+    IO_STATUS_BLOCK iosb{};
+    PIRP irp = IoBuildDeviceIoControlRequest(IOCTL_INTERNAL_USB_SUBMIT_URB, pdo, nullptr, 0, nullptr, 0, TRUE, &done, &iosb);
+    IoGetNextIrpStackLocation(irp)->Parameters.Others.Argument1 = &urb;
+    ASSERT_EQ(IoCallDriver(pdo, irp), STATUS_PENDING);
+    bus->step(1);
+    ASSERT_EQ(KeReadStateEvent(&done), 1);
+    ASSERT_EQ(t.TransferBufferLength, block.size());
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), got.begin()));
+
+    // Garbage written to the data port is seen (and refused) by the instrument's parser.
+    std::vector<uint8_t> garbage(28, 0xEE);
+    t.PipeHandle = pipes[0];
+    t.TransferFlags = 0;
+    t.TransferBuffer = garbage.data();
+    t.TransferBufferLength = ULONG(garbage.size());
+    EXPECT_EQ(instrument->dataPort().protocolErrors().size(), 0u);
+    KeClearEvent(&done);
+    irp = IoBuildDeviceIoControlRequest(IOCTL_INTERNAL_USB_SUBMIT_URB, pdo, nullptr, 0, nullptr, 0, TRUE, &done, &iosb);
+    IoGetNextIrpStackLocation(irp)->Parameters.Others.Argument1 = &urb;
+    ASSERT_EQ(IoCallDriver(pdo, irp), STATUS_PENDING);
+    bus->step(1);
+    ASSERT_EQ(KeReadStateEvent(&done), 1);
+    EXPECT_FALSE(instrument->dataPort().protocolErrors().empty());
 }
 
 }  // namespace

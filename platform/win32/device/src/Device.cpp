@@ -488,6 +488,28 @@ std::mutex gRegistrationMutex;
 std::map<int, std::unique_ptr<Registration>> gRegistrations;
 int gNextRegistration = 1;
 
+void stopRegistration(Registration& reg)
+{
+    char b = 1;
+    (void)!write(reg.wake[1], &b, 1);
+    if (reg.thread.joinable())
+        reg.thread.join();
+    close(reg.fd);
+    close(reg.wake[0]);
+    close(reg.wake[1]);
+}
+
+// Registrations a program leaves behind end with it.
+struct RegistrationsAtExit {
+    ~RegistrationsAtExit()
+    {
+        std::lock_guard<std::mutex> lock(gRegistrationMutex);
+        for (auto& [id, reg] : gRegistrations)
+            stopRegistration(*reg);
+        gRegistrations.clear();
+    }
+} gRegistrationsAtExit;
+
 }  // namespace
 
 int RegisterDeviceNotification(const GUID& interfaceClass, DeviceChangeCallback callback)
@@ -564,13 +586,7 @@ void UnregisterDeviceNotification(int id)
         reg = std::move(it->second);
         gRegistrations.erase(it);
     }
-    char b = 1;
-    (void)!write(reg->wake[1], &b, 1);
-    if (reg->thread.joinable())
-        reg->thread.join();
-    close(reg->fd);
-    close(reg->wake[0]);
-    close(reg->wake[1]);
+    stopRegistration(*reg);
 }
 
 bool DevhostControl(const std::string& command, std::string& answer)
