@@ -598,3 +598,43 @@ void CommonAudioProcessor::autoSelectDevice()
         return;
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Host parameters (message thread, while the device processor is built)
+
+template <typename ParameterType>
+bool CommonAudioProcessor::addParameters (MachineDataObject& object, int track, int group, int kind, const juce::String& prefix)
+{
+    const auto ids = object.getAutomatableIds (group);
+    for (const auto& id : ids)
+    {
+        int parameterNumber = -1;
+        if (! object.getParameterNumber (id, parameterNumber))
+            continue;
+        auto parameter = std::make_unique<ParameterType> (&object, id, parameterNumber, track, kind, prefix,
+                                                          getTransmitNumber (object, id));
+        object.bindHostParameter (id, parameter.get());
+        addParameter (parameter.release());
+    }
+    return ! ids.empty();
+}
+
+bool CommonAudioProcessor::addSoundParameters (MachineDataObject& object, int track, int group)
+{
+    return addParameters<MachineSoundParameter> (object, track, group, PluginParameter::sound, "T" + juce::String (track + 1) + " ");
+}
+
+bool CommonAudioProcessor::addFxParameters (MachineDataObject& object, int track, int group)
+{
+    return addParameters<MachineFxParameter> (object, track, group, PluginParameter::effects, "FX ");
+}
+
+bool CommonAudioProcessor::addKitParameters (MachineDataObject& object, int track, int group)
+{
+    return addParameters<MachineKitParameter> (object, track, group, PluginParameter::kitOrSettings, {});
+}
+
+bool CommonAudioProcessor::addSettingsParameters (MachineDataObject& object, int track, int group)
+{
+    return addParameters<MachineSettingsParameter> (object, track, group, PluginParameter::kitOrSettings, {});
+}

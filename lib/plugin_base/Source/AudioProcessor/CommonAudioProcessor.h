@@ -6,6 +6,7 @@
 #include "AudioRecorder.h"
 #include "BusLayout.h"
 #include "HostType.h"
+#include "PluginParameter.h"
 #include "ResamplingStream.h"
 #include "SamplePublisher.h"
 #include "State/SynthPluginState.h"
@@ -97,6 +98,13 @@ public:
     // GlobalPreferencesIfc::Listener
     void onPreferencesChanged() override;
 
+    /** Host parameters for the automatable identifiers of one group of a data object, in the
+        object's order; true when the group has automatable identifiers (even if none could be made). */
+    bool addSoundParameters (MachineDataObject& object, int track, int group);
+    bool addFxParameters (MachineDataObject& object, int track, int group);
+    bool addKitParameters (MachineDataObject& object, int track, int group);
+    bool addSettingsParameters (MachineDataObject& object, int track, int group);
+
     /** Starts the engine link (message thread, after construction). */
     void start();
 
@@ -137,6 +145,14 @@ protected:
     virtual void refreshDeviceModel() {}
     virtual bool offerAsyncData (const uint8_t* bytes, int count) { juce::ignoreUnused (bytes, count); return false; }
 
+    /** The number that names an identifier in the instrument's controller messages; -1 (the default)
+        names it by its parameter number. */
+    virtual int getTransmitNumber (const MachineDataObject& object, const juce::Identifier& id) const
+    {
+        juce::ignoreUnused (object, id);
+        return -1;
+    }
+
     void initializeLog();
     double now() const { return clock ? clock() : juce::Time::getMillisecondCounterHiRes(); }
 
@@ -152,6 +168,8 @@ private:
         ResamplingStream& stream;
     };
 
+    template <typename ParameterType>
+    bool addParameters (MachineDataObject& object, int track, int group, int kind, const juce::String& prefix);
     void configureStreams (double d2hStep, double h2dStep);
     void fillFromDevice (float* dest, int deviceChannel, int n);
     void prepareFadeRamp (int n);
