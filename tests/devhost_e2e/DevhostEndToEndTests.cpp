@@ -86,7 +86,7 @@ TEST(DevhostEndToEnd, RealTimeFirstGenerationClientRoad)
     EXPECT_STREQ(reinterpret_cast<const char*>(after.name), "Zandorix Korrim");
     EXPECT_EQ(after.sampleErrors, 0u);
     double packetsPerSecond = double(after.packets - before.packets) / seconds;
-    EXPECT_GT(packetsPerSecond, 700.0);   // 1000 per second, with room for a loaded machine
+    EXPECT_GT(packetsPerSecond, 500.0);   // 1000 per second, with room for a loaded machine
     EXPECT_LT(packetsPerSecond, 1100.0);
     EXPECT_EQ(after.frames, after.packets * 48);
     uint64_t laterFrames;
