@@ -680,13 +680,16 @@ NTSTATUS deviceControl(PFILE_OBJECT file, ULONG code, const void* input, ULONG i
     irp->RequestorMode = mode;
     irp->Tail.Overlay.OriginalFileObject = file;
     IoGetNextIrpStackLocation(irp)->FileObject = file;
+    // For the request's duration the caller's output buffer is user memory a driver may probe and lock.
+    bool lent = mode == UserMode && output && outputLength;
+    if (lent)
+        registerUserRange(output, outputLength);
     NTSTATUS status = IofCallDriver(top, irp);
-    if (status == STATUS_PENDING) {
+    if (status == STATUS_PENDING)
         KeWaitForSingleObject(&done, Executive, KernelMode, FALSE, nullptr);
-        status = iosb.Status;
-    } else {
-        status = iosb.Status;
-    }
+    status = iosb.Status;
+    if (lent)
+        unregisterUserRange(output);
     if (information)
         *information = NT_SUCCESS(status) ? std::min<ULONG_PTR>(iosb.Information, outputLength) : 0;
     ObfDereferenceObject(top);

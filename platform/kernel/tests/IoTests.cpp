@@ -16,6 +16,7 @@ namespace {
 // cancel routine; an upper driver that forwards everything and counts completions on its way up.
 constexpr ULONG kEcho = CTL_CODE(FILE_DEVICE_UNKNOWN, 1, METHOD_BUFFERED, FILE_ANY_ACCESS);
 constexpr ULONG kHold = CTL_CODE(FILE_DEVICE_UNKNOWN, 2, METHOD_BUFFERED, FILE_ANY_ACCESS);
+constexpr ULONG kProbe = CTL_CODE(FILE_DEVICE_UNKNOWN, 3, METHOD_BUFFERED, FILE_ANY_ACCESS);
 
 PIRP gHeld = nullptr;
 int gUpperCompletions = 0;
@@ -38,6 +39,22 @@ NTSTATUS lowerControl(PDEVICE_OBJECT, PIRP irp)
         gHeld = irp;
         IoSetCancelRoutine(irp, cancelHeld);
         return STATUS_PENDING;
+    }
+    if (s->Parameters.DeviceIoControl.IoControlCode == kProbe) {
+        // The caller's own buffer, as a driver locks it for a "caller's buffer" request.
+        PMDL mdl = IoAllocateMdl(irp->UserBuffer, s->Parameters.DeviceIoControl.OutputBufferLength, FALSE, FALSE, irp);
+        NTSTATUS status = STATUS_SUCCESS;
+        try {
+            MmProbeAndLockPages(mdl, irp->RequestorMode, IoWriteAccess);
+            MmUnlockPages(mdl);
+        } catch (const kernel::NtException& e) {
+            status = e.status;
+        }
+        IoFreeMdl(mdl);
+        irp->IoStatus.Status = status;
+        irp->IoStatus.Information = 0;
+        IoCompleteRequest(irp, IO_NO_INCREMENT);
+        return status;
     }
     auto* b = static_cast<UCHAR*>(irp->AssociatedIrp.SystemBuffer);
     ULONG n = std::min(s->Parameters.DeviceIoControl.InputBufferLength, s->Parameters.DeviceIoControl.OutputBufferLength);
@@ -232,6 +249,11 @@ TEST_F(IoFixture, BufferedControlThroughTwoDriversWithCompletionOnTheWayUp)
     EXPECT_EQ(out[3], 5);
     EXPECT_EQ(out[4], 0);
     EXPECT_EQ(gUpperCompletions, 1);
+    // A user-mode caller's output buffer can be locked during its request, and only then.
+    EXPECT_EQ(sim::deviceControl(file, kProbe, nullptr, 0, out, 8, &info, UserMode), STATUS_SUCCESS);
+    PMDL later = IoAllocateMdl(out, 8, FALSE, FALSE, nullptr);
+    EXPECT_THROW(MmProbeAndLockPages(later, UserMode, IoWriteAccess), kernel::NtException);
+    IoFreeMdl(later);
     sim::closeFile(file);
     sim::surpriseRemoveDevice(pdo);
 }
