@@ -18,6 +18,7 @@ if(TL_BUILD_TESTS)
       ${CMAKE_CURRENT_LIST_DIR}/tests/panels/SelectorAndTabsTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/panels/GraphTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/panels/PopupWindowTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/panels/ComboBoxTest.cpp
     LIBS tl_gui_render_harness)
   if(TARGET tl_gui_panels_tests)
     target_include_directories(tl_gui_panels_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests)

@@ -16,6 +16,11 @@
 #include "gui_machine/IconFontButtons.h"
 #include "gui_machine/Sliders.h"
 #include "gui_machine/ValueTexts.h"
+#include "gui_machine/DrawnRotarySliders.h"
+#include "gui_machine/GraphComponents.h"
+#include "gui_machine/MyTabbedComponent.h"
+#include "gui_machine/RadioButtonSelector.h"
+#include "gui_machine/SeparatedTabs.h"
 #if TL_GUI_LEVEL_METERS
  #include "gui_machine/PlainLevelMeter.h"
 #endif
@@ -496,6 +501,111 @@ const std::vector<Entry> all {
          return Ptr (std::move (sheet));
      } },
 #endif
+    { "StaticTabSet", "static panel with a row of tabs, the first one shown", 240, 110, [] {
+         auto sheet = std::make_unique<Sheet>();
+         auto set = std::make_unique<Zandorix::StaticTabSet>();
+         set->setTitle ("MODULATION");
+         for (auto* name : { "LFO", "ENV", "MOD" })
+             set->addTab (name, new SmallLabel (juce::String (name) + " page"));
+         set->getTabButtons().getButton (0)->setToggleState (true, juce::dontSendNotification);
+         auto& ref = sheet->own (std::move (set), { 10, 10, 220, 90 });
+         ref.getTabButtons().resized();
+         return Ptr (std::move (sheet));
+     } },
+    { "RadioButtonSelector", "choice buttons in a titled row and in two columns", 220, 120, [] {
+         auto sheet = std::make_unique<Sheet>();
+         auto row = std::make_unique<RadioButtonSelector> ("Trigger");
+         for (auto* t : { "Free", "Key", "Sync" })
+             row->addButton (t);
+         row->getButton (1)->setToggleState (true, juce::dontSendNotification);
+         auto& r = sheet->own (std::move (row), { 4, 4, 212, 30 });
+         r.setHue (3);
+         auto cols = std::make_unique<RadioButtonSelector> ("Wave");
+         for (auto* t : { "Tri", "Sin", "Sqr", "Saw" })
+             cols->addButton (t);
+         cols->layoutMode = RadioButtonSelector::columnLayout;
+         cols->titlePosition = RadioButtonSelector::titleAbove;
+         cols->columns = 2;
+         cols->getButton (2)->setToggleState (true, juce::dontSendNotification);
+         auto& c = sheet->own (std::move (cols), { 4, 40, 212, 76 });
+         c.setHue (11);
+         return Ptr (std::move (sheet));
+     } },
+    { "SeparatedTabs", "section buttons of an editor shell over their content area", 300, 90, [] {
+         auto sheet = std::make_unique<Sheet>();
+         auto bar = std::make_unique<SeparatedTabButtonBar>();
+         for (auto* name : { "Kit Editor", "Sound Browser", "Settings" })
+         {
+             auto* b = new CustomSectionTabButton (name);
+             b->setClickingTogglesState (true);
+             b->setRadioGroupId (1);
+             bar->addTabButton (b);
+         }
+         bar->setCurrentTabIndex (1);
+         sheet->own (std::move (bar), { 0, 0, 300, 30 });
+         auto area = std::make_unique<SeparatedTabbedComponent>();
+         for (auto* text : { "kit", "browser", "settings" })
+             area->addTab (new SmallLabel (text));
+         area->setCurrentTabIndex (1);
+         sheet->own (std::move (area), { 0, 30, 300, 60 });
+         return Ptr (std::move (sheet));
+     } },
+    { "MyTabbedComponent", "house tabbed component, tabs at the top ending before the right edge", 300, 100, [] {
+         auto sheet = std::make_unique<Sheet>();
+         auto tabs = std::make_unique<MyTabbedComponent> (MyTabbedButtonBar::TabsAtTop);
+         tabs->tabDepth = 22;
+         for (auto* name : { "Sound", "Tags", "Notes" })
+             tabs->addTab (name, juce::Colour (0xff1e1e1e), new SmallLabel (juce::String (name) + " content"));
+         auto& t = sheet->own (std::move (tabs), { 0, 0, 300, 100 });
+         t.setCurrentTabIndex (1);
+         return Ptr (std::move (sheet));
+     } },
+    { "GraphParts", "grid, envelope with handles (one active) and the seven LFO shapes", 300, 150, [] {
+         auto sheet = std::make_unique<Sheet> ([] (juce::Graphics& g, juce::Component& c) {
+             auto* lf = houseOf (c);
+             const auto colour = lf != nullptr ? lf->getHueShades (5).bright : juce::Colours::orange;
+             // envelope of type 1 in (10, 10, 200, 90)
+             auto env = createEnvelopePath ({ 40, 60, 80, 50, 1 });
+             const auto toArea = juce::AffineTransform::scale (200.0f / 1.03f, 90.0f).translated (10.0f, 10.0f);
+             env.path.applyTransform (toArea);
+             g.setColour (colour);
+             g.strokePath (env.path, juce::PathStrokeType (2.0f));
+             for (size_t i = 0; i < env.handles.size(); ++i)
+             {
+                 auto h = env.handles[i];
+                 h.x = h.x * 200.0f / 1.03f + 10.0f;
+                 h.y = h.y * 90.0f + 10.0f;
+                 h.active = i == 2;
+                 if (h.visible)
+                     drawGraphHandle (h, g, colour, false);
+             }
+             for (int w = 0; w < 7; ++w)
+             {
+                 auto lfo = createLfoWaveformPath ({ 0, w });
+                 lfo.path.applyTransform (juce::AffineTransform::scale (30.0f, 20.0f).translated (10.0f + (float) w * 40.0f, 118.0f));
+                 g.strokePath (lfo.path, juce::PathStrokeType (1.5f));
+             }
+         });
+         auto grid = std::make_unique<zandorix::LineGridComponent>();
+         grid->columns = 2;
+         grid->rows = 4;
+         grid->linesPerColumn = 9;
+         grid->setColour (zandorix::LineGridComponent::gridColourId, juce::Colour (0x40f0f0f0));
+         sheet->own (std::move (grid), { 10, 10, 200, 90 });
+         return Ptr (std::move (sheet));
+     } },
+    { "DrawnRotarySliders", "circle, cube and overdrive sliders at mid values", 268, 100, [] {
+         auto sheet = std::make_unique<Sheet>();
+         auto& circle = sheet->own (std::make_unique<CircleSlider>(), { 4, 4, 72, 92 });
+         circle.setValue (60.0);
+         auto& cube = sheet->own (std::make_unique<CubeSlider>(), { 84, 4, 100, 92 });
+         cube.setValue (70.0);
+         cube.hue = 3;
+         auto& od = sheet->own (std::make_unique<OverdriveSlider>(), { 192, 4, 72, 92 });
+         od.setValue (90.0);
+         od.hue = 11;
+         return Ptr (std::move (sheet));
+     } },
 };
 } // namespace
 
