@@ -209,6 +209,23 @@ TEST(DevhostEndToEnd, MalformedRequestsAreRefused)
     uint64_t bogus = 0x1234;
     EXPECT_FALSE(win32::DeviceIoControl(device, testdriver::kSetEvent, &bogus, 8, nullptr, 0, &got));
     EXPECT_EQ(win32::lastNtStatus(), kInvalidHandle);
+    // Handles of the wrong kind: an event where a thread belongs, and a thread token that works.
+    win32::HANDLE event = win32::CreateEventA(nullptr, win32::FALSE_, win32::FALSE_, nullptr);
+    win32::HANDLE thread = win32::CreateDeviceThreadHandle();
+    ASSERT_NE(thread, nullptr);
+    int32_t oldPriority = 0;
+    uint64_t eventValue = uint64_t(reinterpret_cast<uintptr_t>(event));
+    uint64_t threadValue = uint64_t(reinterpret_cast<uintptr_t>(thread));
+    EXPECT_FALSE(win32::DeviceIoControl(device, testdriver::kBoostThread, &eventValue, 8, &oldPriority, 4, &got));
+    EXPECT_EQ(win32::lastNtStatus(), win32::NTSTATUS(0xC0000024));  // object type mismatch
+    EXPECT_TRUE(win32::DeviceIoControl(device, testdriver::kBoostThread, &threadValue, 8, &oldPriority, 4, &got));
+    EXPECT_EQ(oldPriority, 8);
+    EXPECT_TRUE(win32::DeviceIoControl(device, testdriver::kBoostThread, &threadValue, 8, &oldPriority, 4, &got));
+    EXPECT_EQ(oldPriority, 31);
+    EXPECT_TRUE(win32::CloseHandle(thread));
+    EXPECT_FALSE(win32::DeviceIoControl(device, testdriver::kBoostThread, &threadValue, 8, &oldPriority, 4, &got));
+    EXPECT_EQ(win32::lastNtStatus(), kInvalidHandle);
+    EXPECT_TRUE(win32::CloseHandle(event));
     EXPECT_EQ(win32::CreateFileA((path + "X").c_str()), win32::INVALID_HANDLE_VALUE);
     EXPECT_EQ(win32::CreateFileA("\\\\?\\nothing"), win32::INVALID_HANDLE_VALUE);
 

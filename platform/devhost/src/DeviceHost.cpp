@@ -429,6 +429,18 @@ std::vector<uint8_t> DeviceHost::Impl::handle(Client& c, uint32_t op, uint32_t s
         w.u64(value);
         return w.bytes;
     }
+    case Op::threadToken: {
+        if (r.remaining())
+            return refuse(kInvalidParameter);
+        HANDLE h = kernel::sim::createProcessThreadToken(c.process);
+        auto value = uint64_t(reinterpret_cast<uintptr_t>(h));
+        c.events.insert(value);  // closed like an event handle
+        DbgPrint("devhost: client %u thread token %p\n", c.process, h);
+        Writer w;
+        w.raw(replyHeader(op, seq, STATUS_SUCCESS).data(), sizeof(Header));
+        w.u64(value);
+        return w.bytes;
+    }
     case Op::closeEvent: {
         uint64_t handle;
         if (!r.u64(handle) || r.remaining())

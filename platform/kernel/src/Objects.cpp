@@ -405,3 +405,12 @@ void kernel::sim::registerKernelObject(void* body, POBJECT_TYPE type, void (*des
 {
     kernel::detail::registerObject(body, type, 1, destroy);
 }
+
+HANDLE kernel::sim::createProcessThreadToken(uint32_t process)
+{
+    // A client's thread as the kernel sees it: priorities a driver sets are recorded, not applied.
+    auto* thread = new KTHREAD;
+    thread->Header.Type = kTypeThread;
+    kernel::detail::registerObject(thread, gThreadTypePtr, 1, destroyThread);
+    return kernel::detail::createHandle(thread, false, process);
+}

@@ -619,6 +619,21 @@ NTSTATUS dispatchControl(PDEVICE_OBJECT device, PIRP irp)
             return complete(irp, STATUS_INVALID_DEVICE_STATE);
         KeSetEvent(file->event, IO_NO_INCREMENT, FALSE);
         return complete(irp, STATUS_SUCCESS);
+    case testdriver::kBoostThread: {
+        if (in != 8 || out < 4)
+            return complete(irp, STATUS_INVALID_PARAMETER);
+        uint64_t value;
+        std::memcpy(&value, buffer, 8);
+        PVOID thread = nullptr;
+        NTSTATUS st = ObReferenceObjectByHandle(reinterpret_cast<HANDLE>(uintptr_t(value)), THREAD_ALL_ACCESS,
+                                                *PsThreadType, irp->RequestorMode, &thread, nullptr);
+        if (!NT_SUCCESS(st))
+            return complete(irp, st);
+        int32_t old = KeSetPriorityThread(static_cast<PKTHREAD>(thread), HIGH_PRIORITY);
+        ObDereferenceObject(thread);
+        std::memcpy(buffer, &old, 4);
+        return complete(irp, STATUS_SUCCESS, 4);
+    }
     case testdriver::kPnpLog: {
         KIRQL irql;
         KeAcquireSpinLock(&gLogLock, &irql);

@@ -12,6 +12,7 @@ constexpr uint32_t kMapMemory = code(102);    // -> MapAnswer: the driver's 1 Mi
 constexpr uint32_t kSetEvent = code(103);     // in: u64 event handle; set on every audio completion
 constexpr uint32_t kSignal = code(104);       // sets the registered event now
 constexpr uint32_t kPnpLog = code(105);       // -> text of the PnP and power requests seen
+constexpr uint32_t kBoostThread = code(106);  // in: u64 thread handle; -> i32 old priority; sets 31
 
 constexpr uint32_t kMemorySize = 1u << 20;
 constexpr uint32_t kMemoryMagic = 0xC0FFEE00u;

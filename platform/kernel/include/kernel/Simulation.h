@@ -175,6 +175,9 @@ private:
 
 // An event owned by a client; `onSet` runs (outside kernel locks) every time the kernel sets it.
 HANDLE createProcessEvent(uint32_t process, EVENT_TYPE type, std::function<void()> onSet);
+// A thread object standing for one of the client's threads (reached by handle, e.g. to raise its
+// priority); the priority a driver sets is kept in the object.
+HANDLE createProcessThreadToken(uint32_t process);
 // Closes one handle of the client, false when it is not the client's.
 bool closeProcessHandle(uint32_t process, HANDLE handle);
 // Closes every handle the client still holds (the client ended).

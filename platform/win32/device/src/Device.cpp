@@ -385,6 +385,28 @@ HANDLE CreateEventA(void*, BOOL manualReset, BOOL initialState, const char*)
     return h;
 }
 
+HANDLE CreateDeviceThreadHandle()
+{
+    devhost::Writer w;
+    std::vector<uint8_t> reply;
+    NTSTATUS status;
+    Connection& c = Connection::get();
+    if (!c.call(devhost::Op::threadToken, w, reply, status)) {
+        fail(kNotConnected);
+        return nullptr;
+    }
+    devhost::Reader r(reply.data(), reply.size());
+    uint64_t handle = 0;
+    if (status < 0 || !r.u64(handle) || handle == 0) {
+        fail(status < 0 ? status : kInvalidParameter);
+        return nullptr;
+    }
+    HANDLE h = reinterpret_cast<HANDLE>(uintptr_t(handle));
+    std::lock_guard<std::mutex> lock(c.eventMutex);
+    c.events[h] = Event{-1, false};  // no descriptor: not waitable here
+    return h;
+}
+
 namespace {
 int eventFd(HANDLE h, bool* manual = nullptr)
 {
@@ -453,11 +475,13 @@ BOOL CloseHandle(HANDLE handle)
 {
     Connection& c = Connection::get();
     int fd = -1;
+    bool kernelObject = false;  // an event or thread handle rather than a file
     {
         std::lock_guard<std::mutex> lock(c.eventMutex);
         auto it = c.events.find(handle);
         if (it != c.events.end()) {
             fd = it->second.fd;
+            kernelObject = true;
             c.events.erase(it);
         }
     }
@@ -465,11 +489,11 @@ BOOL CloseHandle(HANDLE handle)
     w.u64(handleValue(handle));
     std::vector<uint8_t> reply;
     NTSTATUS status;
-    bool reached = c.call(fd >= 0 ? devhost::Op::closeEvent : devhost::Op::close, w, reply, status);
+    bool reached = c.call(kernelObject ? devhost::Op::closeEvent : devhost::Op::close, w, reply, status);
     if (fd >= 0)
         close(fd);
     if (!reached)
-        return fd >= 0 ? TRUE_ : fail(kNotConnected);
+        return kernelObject ? TRUE_ : fail(kNotConnected);
     return status < 0 ? fail(status) : TRUE_;
 }
 

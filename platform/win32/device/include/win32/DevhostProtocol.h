@@ -21,6 +21,7 @@ enum class Op : uint32_t {
     subscribe = 7,    // guid[16]: this connection then carries device changes only
     control = 8,      // text command -> text answer
     deviceChange = 9, // pushed: arrived u32, devInst u32, guid[16], path
+    threadToken = 10, // -> handle u64 of a thread object standing for the caller's thread
 };
 
 constexpr uint32_t kReplyFlag = 0x80000000u;

@@ -65,7 +65,10 @@ HANDLE CreateEventA(void* attributes, BOOL manualReset, BOOL initialState, const
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
-// Closes a device or event handle of this layer.
+// A handle standing for the calling thread that can be handed to a driver (which may ask for a
+// higher priority for it; the request is recorded by the device host, not applied). Close it with CloseHandle.
+HANDLE CreateDeviceThreadHandle();
+// Closes a device, event or thread handle of this layer.
 BOOL CloseHandle(HANDLE handle);
 
 // The local address of driver memory whose driver-side address a request returned; null when no
