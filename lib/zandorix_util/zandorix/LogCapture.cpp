@@ -59,6 +59,20 @@ bool LogCapture::contains(spdlog::level::level_enum level, const std::string& te
     return false;
 }
 
+bool LogCapture::contains(const std::string& text) const
+{
+    return count(text) > 0;
+}
+
+size_t LogCapture::count(const std::string& text) const
+{
+    size_t n = 0;
+    for (const auto& e : sink->snapshot())
+        if (e.text.find(text) != std::string::npos)
+            ++n;
+    return n;
+}
+
 void LogCapture::clear()
 {
     sink->reset();

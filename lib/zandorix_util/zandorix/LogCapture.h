@@ -3,6 +3,7 @@
 // text (the part after the line prefix) in memory; the previous logger comes back afterwards.
 #include <spdlog/spdlog.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ public:
     std::vector<Entry> entries() const;
     /** True when a message at that level contains the text. */
     bool contains(spdlog::level::level_enum level, const std::string& text) const;
+    /** True when a message at any level contains the text. */
+    bool contains(const std::string& text) const;
+    /** How many messages, at any level, contain the text. */
+    size_t count(const std::string& text) const;
     void clear();
 
     class Sink;

@@ -1,7 +1,5 @@
 #include "support/TestUtil.h"
 
-#include "zandorix/ZandorixLogger.h"
-
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
@@ -11,45 +9,6 @@
 
 namespace tltest
 {
-class LogCapture::Sink : public spdlog::sinks::base_sink<std::mutex>
-{
-public:
-    std::vector<std::string> copy()
-    {
-        std::lock_guard<std::mutex> lock (mutex_);
-        return lines_;
-    }
-
-protected:
-    void sink_it_ (const spdlog::details::log_msg& msg) override { lines_.emplace_back (msg.payload.data(), msg.payload.size()); }
-    void flush_() override {}
-
-private:
-    std::vector<std::string> lines_;
-};
-
-LogCapture::LogCapture() : sink_ (std::make_shared<Sink>())
-{
-    auto logger = std::make_shared<spdlog::logger> ("zandorix_logger", sink_);
-    logger->set_level (spdlog::level::trace);
-    previous_ = Zandorix::ZandorixLogger::setLogger (logger);
-}
-
-LogCapture::~LogCapture() { Zandorix::ZandorixLogger::setLogger (previous_); }
-
-std::vector<std::string> LogCapture::lines() const { return sink_->copy(); }
-
-int LogCapture::count (const std::string& text) const
-{
-    int n = 0;
-    for (const auto& l : lines())
-        if (l.find (text) != std::string::npos)
-            ++n;
-    return n;
-}
-
-bool LogCapture::contains (const std::string& text) const { return count (text) > 0; }
-
 int findFreePortBlock (int count)
 {
     static std::atomic<int> attempt { 0 };

@@ -1,8 +1,7 @@
 #pragma once
 // Small helpers for tests that use real sockets, shared memory and the JUCE message loop.
 
-#include <spdlog/sinks/base_sink.h>
-#include <spdlog/spdlog.h>
+#include "zandorix/LogCapture.h"
 
 #include <chrono>
 #include <functional>
@@ -27,20 +26,6 @@ bool waitUntil (const std::function<bool()>& predicate, int timeoutMs);
 /** Runs the JUCE message loop of this thread for about ms milliseconds (or sleeps without one). */
 void pumpMessages (int ms);
 
-/** Captures every message of the process-wide logger while it lives. */
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    bool contains (const std::string& text) const;
-    int count (const std::string& text) const;
-    std::vector<std::string> lines() const;
-
-    class Sink;
-
-private:
-    std::shared_ptr<Sink> sink_;
-    std::shared_ptr<spdlog::logger> previous_;
-};
+/** The house log capture, under the name these tests have used. */
+using LogCapture = Zandorix::LogCapture;
 } // namespace tltest

@@ -1,6 +1,6 @@
 #include "machine_data/AsyncDataWorker.h"
 
-#include "LogCapture.h"
+#include "zandorix/LogCapture.h"
 
 #include "sim_dataport/DataPortInstrument.h"
 
@@ -123,7 +123,7 @@ TEST(TlAsyncDataWorker, ResponseFulfilsTheRequestItAnswers)
 
 TEST(TlAsyncDataWorker, RepliesAreMatchedBySequenceNumberNotByType)
 {
-    LogCapture log;
+    Zandorix::LogCapture log;
     Fixture f;
     f.loop.instrument.setObject(16, 0, {1});
     f.loop.instrument.setObject(16, 1, {2});
@@ -150,7 +150,7 @@ TEST(TlAsyncDataWorker, RepliesAreMatchedBySequenceNumberNotByType)
 
 TEST(TlAsyncDataWorker, UnansweredRequestIsSentFourTimesThirtySecondsApartThenDiscarded)
 {
-    LogCapture log;
+    Zandorix::LogCapture log;
     Fixture f;
     f.loop.instrument.setSilent(true);
     auto r = f.request(13);
@@ -213,7 +213,7 @@ TEST(TlAsyncDataWorker, AcknowledgementExtendsTheWait)
     // An instrument that acknowledges every transmission keeps the request alive, about once a
     // second, until it answers.
     {
-        LogCapture log;
+        Zandorix::LogCapture log;
         Fixture f;
         f.loop.instrument.setObject(41, 0, {9});
         for (int i = 0; i < 10; ++i)
@@ -235,7 +235,7 @@ TEST(TlAsyncDataWorker, AcknowledgementExtendsTheWait)
 
 TEST(TlAsyncDataWorker, RefusalEndsTheLastTryAndWaitsOnEarlierOnes)
 {
-    LogCapture log;
+    Zandorix::LogCapture log;
     Fixture f;
     f.loop.instrument.queueReadFault(TlSim::ReadFault::refuse);
     auto r = f.request(24);
@@ -269,7 +269,7 @@ TEST(TlAsyncDataWorker, RefusalEndsTheLastTryAndWaitsOnEarlierOnes)
 
 TEST(TlAsyncDataWorker, LateAnswerToAnEarlierTransmissionIsDropped)
 {
-    LogCapture log;
+    Zandorix::LogCapture log;
     Fixture f;
     f.loop.instrument.setObject(13, 0, {1, 2, 3});
     f.loop.instrument.queueReadFault(TlSim::ReadFault::ackThenLate);
@@ -300,7 +300,7 @@ TEST(TlAsyncDataWorker, LateAnswerToAnEarlierTransmissionIsDropped)
 
 TEST(TlAsyncDataWorker, UnusableResponsesLeaveTheRequestPending)
 {
-    LogCapture log;
+    Zandorix::LogCapture log;
     Fixture f;
     f.loop.instrument.setObject(21, 0, std::vector<uint8_t>(80, 3));
     f.loop.instrument.queueReadFault(TlSim::ReadFault::wrongDataType);
@@ -364,7 +364,7 @@ struct RecordingListener : TlAsyncDataWorker::Listener
 
 TEST(TlAsyncDataWorker, NotificationsReachEveryListenerLastRegisteredFirst)
 {
-    LogCapture log;
+    Zandorix::LogCapture log;
     Fixture f;
     std::vector<std::tuple<int, int, int, int, int>> calls;
     RecordingListener l1, l2, l3;
@@ -407,7 +407,7 @@ TEST(TlAsyncDataWorker, NotificationsReachEveryListenerLastRegisteredFirst)
 
 TEST(TlAsyncDataWorker, SequenceCheckPerChannelAndCommandDispatch)
 {
-    LogCapture log;
+    Zandorix::LogCapture log;
     Fixture f;
     auto tx = [&](uint8_t channelByte, uint32_t seq, uint8_t cmd) {
         TlAsyncDataHeader h;
@@ -478,7 +478,7 @@ TEST(TlAsyncDataWorker, MalformedAnswersAreRefusedAndTheRequestIsAskedAgain)
     const std::vector<uint8_t> record(2695, 0x5A);
     for (const auto& c : cases)
     {
-        LogCapture log;
+        Zandorix::LogCapture log;
         Fixture f;
         f.loop.instrument.setObject(13, 0, record);
         f.loop.instrument.queueReadFault(c.fault);

@@ -1,6 +1,6 @@
 #include "machine_data/AsyncIoProcessor.h"
 
-#include "LogCapture.h"
+#include "zandorix/LogCapture.h"
 #include "TestStreams.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +77,7 @@ TEST(AsyncIoProcessor, RealtimeChangeIsOneGolden34BytePacket)
 
 TEST(AsyncIoProcessor, MergesRealtimeChangesPerParameterWithinACycle)
 {
-    LogCapture log;
+    Zandorix::LogCapture log;
     Fixture f;
     for (int i = 1; i <= 300; ++i)
         ASSERT_TRUE(f.io.queueControllerValue(5, 2, {2, 40, static_cast<int16_t>(i)}));
@@ -159,7 +159,7 @@ TEST(AsyncIoProcessor, MidiControllerAndTrigRecords)
 
 TEST(AsyncIoProcessor, WhileClosedNothingIsKeptForTheNextInstrument)
 {
-    LogCapture log;
+    Zandorix::LogCapture log;
     Fixture f;
     f.sink.open = false;
     for (int i = 0; i < 40; ++i)
@@ -194,7 +194,7 @@ TEST(AsyncIoProcessor, RealtimeQueueReportsWhenFull)
 
 TEST(AsyncIoProcessor, ReceivedPacketsBecomeQueuedTransactions)
 {
-    LogCapture log;
+    Zandorix::LogCapture log;
     Fixture f;
     f.io.startThread();
     while (!f.io.isThreadRunning())
@@ -216,7 +216,7 @@ TEST(AsyncIoProcessor, ReceivedPacketsBecomeQueuedTransactions)
     two.insert(two.end(), ack.begin(), ack.end());
     log.clear();
     f.io.handlePartialAsyncData(alien.data(), static_cast<int>(alien.size()));
-    EXPECT_TRUE(log.newLines().empty());
+    EXPECT_TRUE(log.entries().empty());
     f.io.handlePartialAsyncData(two.data(), static_cast<int>(two.size()));
     EXPECT_EQ(f.io.getNumReceivedTransactions(), 3);
 

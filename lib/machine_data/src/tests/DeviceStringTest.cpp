@@ -1,6 +1,6 @@
 #include "machine_data/DeviceString.h"
 
-#include "LogCapture.h"
+#include "zandorix/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST(DeviceString, BuildsItsTablesOnceWithOneLogLine)
 {
     // The first conversion of the process: each test runs in a process of its own under CTest, and
     // this is the first test of the only file here that converts.
-    LogCapture log;
+    Zandorix::LogCapture log;
     DeviceString::toDevice("A");
     DeviceString::fromDevice("B");
     DeviceString::toDevice("C");

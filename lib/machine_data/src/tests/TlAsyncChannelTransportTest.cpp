@@ -1,6 +1,6 @@
 #include "machine_data/TlAsyncChannelTransport.h"
 
-#include "LogCapture.h"
+#include "zandorix/LogCapture.h"
 #include "TestStreams.h"
 
 #include "zandorix/Lz4Frame.h"
@@ -276,7 +276,7 @@ TEST(TlAsyncChannelTransport, RefusedSendLeavesNothingBehindForALaterInstrument)
 
 TEST(TlAsyncChannelTransport, ReceiverDeliversSinglePacketsWithoutCheckingChecksumOrOffset)
 {
-    LogCapture log;
+    Zandorix::LogCapture log;
     TlAsyncChannelTransport transport(1, true, nullptr);
     Collector c;
     transport.getReceiver().setTransactionCallback(c.callback());
@@ -345,7 +345,7 @@ TEST(TlAsyncChannelTransport, ReceiverRefusesMalformedInputWithALogLineAndStaysI
 
     for (const auto& c : cases)
     {
-        LogCapture log;
+        Zandorix::LogCapture log;
         TlAsyncChannelTransport transport(1, true, nullptr);
         Collector got;
         transport.getReceiver().setTransactionCallback(got.callback());
@@ -357,7 +357,7 @@ TEST(TlAsyncChannelTransport, ReceiverRefusesMalformedInputWithALogLineAndStaysI
         if (c.logLine != nullptr)
             EXPECT_EQ(log.count(c.logLine), 1u) << c.name;
         else
-            EXPECT_TRUE(log.newLines().empty()) << c.name;
+            EXPECT_TRUE(log.entries().empty()) << c.name;
         EXPECT_FALSE(transport.getReceiver().isLongTransactionInProgress()) << c.name;
 
         // In step: a good long transaction right behind is delivered whole.
