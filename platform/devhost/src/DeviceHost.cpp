@@ -217,8 +217,8 @@ bool DeviceHost::start(const Options& options, std::string* error)
         impl->listenFd = -1;
         return failWith("cannot listen on " + impl->path + ": " + std::strerror(errno));
     }
-    for (const std::string& spec : options.instruments) {
-        std::string answer = control("attach " + spec);
+    for (const std::string& text : options.instruments) {
+        std::string answer = control("attach " + text);
         if (answer.rfind("error", 0) == 0)
             return failWith(answer);
     }
@@ -498,9 +498,9 @@ std::string DeviceHost::control(const std::string& command)
     in >> verb;
     auto portArg = [&](int& port) { return bool(in >> port) && impl->instruments.count(port); };
     if (verb == "attach") {
-        std::string spec, error;
-        in >> spec;
-        auto instrument = TlSim::Usb::createInstrument(spec, &error);
+        std::string text, error;
+        in >> text;
+        auto instrument = TlSim::Usb::createInstrument(text, &error);
         if (!instrument)
             return "error " + error;
         char serial[20];

@@ -368,9 +368,9 @@ std::vector<uint8_t> Instrument::channelMap() const
     return map;
 }
 
-std::shared_ptr<Instrument> createInstrument(const std::string& spec, std::string* error)
+std::shared_ptr<Instrument> createInstrument(const std::string& text, std::string* error)
 {
-    std::string kindName = spec.substr(0, spec.find(','));
+    std::string kindName = text.substr(0, text.find(','));
     const InstrumentKind* kind = findKind(kindName);
     if (!kind) {
         if (error)
@@ -378,16 +378,16 @@ std::shared_ptr<Instrument> createInstrument(const std::string& spec, std::strin
         return nullptr;
     }
     uint64_t uid = 0x1A2B3C4D00000000ull | kind->productId;
-    size_t at = spec.find(',');
+    size_t at = text.find(',');
     while (at != std::string::npos) {
-        size_t next = spec.find(',', at + 1);
-        std::string option = spec.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        size_t next = text.find(',', at + 1);
+        std::string option = text.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
         if (option.rfind("uid=", 0) == 0) {
-            const char* text = option.c_str() + 4;
+            const char* digits = option.c_str() + 4;
             char* end = nullptr;
             errno = 0;
-            unsigned long long v = std::strtoull(text, &end, 16);
-            if (!*text || *end || errno) {
+            unsigned long long v = std::strtoull(digits, &end, 16);
+            if (!*digits || *end || errno) {
                 if (error)
                     *error = "bad uid \"" + option.substr(4) + "\"";
                 return nullptr;

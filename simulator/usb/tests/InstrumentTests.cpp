@@ -27,10 +27,10 @@ struct Plugged : ::testing::Test {
         sim::setClock(&clock);
         bus = std::make_unique<usb::UsbBus>();
     }
-    void plug(const std::string& spec)
+    void plug(const std::string& name)
     {
         std::string error;
-        instrument = createInstrument(spec, &error);
+        instrument = createInstrument(name, &error);
         ASSERT_TRUE(instrument) << error;
         pdo = bus->physicalDevice(bus->attach(instrument));
     }

@@ -50,7 +50,7 @@ private:
     std::unique_ptr<Impl> impl;
 };
 
-// The program: parses --socket PATH, --instrument SPEC (repeatable), --stepped; runs until SIGTERM.
+// The program: parses --socket PATH, --instrument NAME[,uid=HEX] (repeatable), --stepped; runs until SIGTERM.
 int devhostMain(int argc, char** argv, std::vector<DriverSlot> drivers);
 
 }  // namespace devhost

@@ -113,7 +113,7 @@ private:
     size_t dataOutOffset = 0;
 };
 
-// Parses "korrim" or "korrim,uid=0x1a2b3c4d5e6f7081"; null with *error set on a bad spec.
-std::shared_ptr<Instrument> createInstrument(const std::string& spec, std::string* error);
+// Parses "korrim" or "korrim,uid=0x1a2b3c4d5e6f7081"; null with *error set on bad text.
+std::shared_ptr<Instrument> createInstrument(const std::string& text, std::string* error);
 
 }  // namespace TlSim::Usb
