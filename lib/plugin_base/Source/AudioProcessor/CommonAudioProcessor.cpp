@@ -22,6 +22,17 @@ juce::AudioProcessor::WrapperType resolveWrapper (juce::AudioProcessor::WrapperT
 }
 } // namespace
 
+std::unique_ptr<RemoteDeviceClient> createRemoteDeviceClient (std::set<int32_t> productIds,
+                                                              std::shared_ptr<GlobalPreferencesIfc> preferences)
+{
+    auto messageConnection = std::make_shared<RemoteIpcMessageConnection> (std::make_unique<ZandorixInterProcessConnection>());
+    return std::make_unique<RemoteDeviceClient> (
+        std::move (productIds), std::move (preferences), std::make_unique<IpcConnectionAudioData> (std::make_unique<IpcSocket>()),
+        std::make_unique<IpcConnectionAsyncData> (std::make_unique<IpcSocket>()),
+        std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()),
+        messageConnection);
+}
+
 CommonAudioProcessor::CommonAudioProcessor (const juce::String& model, const juce::StringArray& busNames, const std::set<int>& stereoBuses,
                                             std::shared_ptr<SynthPluginState> state, std::shared_ptr<GlobalPreferencesIfc> prefs,
                                             std::unique_ptr<RemoteDeviceClient> client, HostContext host)

@@ -28,6 +28,11 @@
 #include <memory>
 #include <set>
 
+/** The engine link as every editor wires it: message connection to the engine on 127.0.0.1, socket
+    and shared-memory audio, asynchronous data, for the given product identifiers. */
+std::unique_ptr<RemoteDeviceClient> createRemoteDeviceClient (std::set<int32_t> productIds,
+                                                              std::shared_ptr<GlobalPreferencesIfc> preferences);
+
 class CommonAudioProcessor : public juce::AudioProcessor,
                              public RemoteDeviceClient::DeviceListener,
                              public SafeChangeListener,

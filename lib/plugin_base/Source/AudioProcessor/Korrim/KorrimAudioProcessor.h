@@ -1,0 +1,88 @@
+#pragma once
+// The drum machine's processor: its buses and channel names, its model name, the host parameters of
+// its twelve sounds, effects, kit and settings, and host MIDI turned into trigs and per-track
+// controllers.
+
+#include "plugin_base/CommonAudioProcessor.h"
+
+#include "Korrim/KorrimInterface.h"
+
+#include <memory>
+#include <optional>
+
+namespace Korrim
+{
+/** What one host MIDI message asks of the instrument's data worker. */
+struct HostMidiAction
+{
+    enum Type
+    {
+        trigNote,
+        controller
+    };
+    enum Controller
+    {
+        aftertouch,
+        modulationWheel,
+        pitchBend,
+        breath
+    };
+    Type type = trigNote;
+    int noteOrTrack = 0;
+    int value = 0;
+    Controller controllerType = aftertouch;
+
+    bool operator== (const HostMidiAction& o) const
+    {
+        return type == o.type && noteOrTrack == o.noteOrTrack && value == o.value
+               && (type == trigNote || controllerType == o.controllerType);
+    }
+};
+
+/** Channel 16 note-ons become trigs; pressure, mod wheel, pitch bend and breath on channels 1 to 12
+    become the track's controllers; everything else is not for the data worker. */
+std::optional<HostMidiAction> translateHostMidi (const juce::MidiMessage& message);
+
+class KorrimAudioProcessor : public CommonAudioProcessor
+{
+public:
+    static constexpr int numTracks = 12;
+    static constexpr int effectsTrack = 12;
+
+    static juce::StringArray busNames();
+    static std::set<int> stereoBuses() { return { 0, 9 }; }
+    static std::set<int32_t> productIds() { return { 8, 16 }; }
+
+    KorrimAudioProcessor (std::shared_ptr<SynthPluginState> state, std::shared_ptr<GlobalPreferencesIfc> preferences,
+                          std::unique_ptr<RemoteDeviceClient> deviceClient, HostContext host);
+    ~KorrimAudioProcessor() override;
+
+    void handleMidiMessage (const juce::MidiMessage& message) override;
+    int getInputRouting (int input) override { return getRoutedDeviceChannel (juce::jlimit (0, numRoutingEntries - 1, input)); }
+    juce::StringArray getInputChannelNames() const override;
+    int getSyncMode() override { return getPluginState().getInt (StateIds::SyncMode, 2); }
+    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+
+    KorrimInterface& getKorrimInterface() { return *korrim; }
+    TlAsyncDataWorker& getWorker() { return *worker; }
+
+protected:
+    void startDataObjectThreads() override;
+    void stopDataObjectThreads() override;
+    void refreshDeviceModel() override;
+    bool offerAsyncData (const uint8_t* bytes, int count) override;
+
+private:
+    void bindHostParameters();
+
+    std::unique_ptr<TlAsyncDataWorker> worker;
+    std::atomic<AsyncIoProcessor*> asyncReceiver { nullptr };
+    std::unique_ptr<KorrimInterface> korrim;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (KorrimAudioProcessor)
+};
+
+/** The plug-in's and standalone's processor, with the preferences, the state and the engine link. */
+std::unique_ptr<KorrimAudioProcessor> createDeviceProcessor();
+} // namespace Korrim

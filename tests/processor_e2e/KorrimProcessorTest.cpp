@@ -1,0 +1,199 @@
+#include "plugin_base/Korrim/KorrimAudioProcessor.h"
+
+#include "Korrim/KorrimParameterIds.h"
+#include "sim_korrim_device/KorrimDevice.h"
+#include "support/FakeEngineMaster.h"
+#include "support/FakeGlobalPreferences.h"
+#include "support/FakeSlave.h"
+#include "support/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace Korrim;
+
+namespace tltest
+{
+namespace
+{
+class JuceEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { juce_ = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void TearDown() override { juce_.reset(); }
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce_;
+};
+[[maybe_unused]] auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment);
+
+/** The drum machine's processor on the fake engine, whose slave hands the data-port frames to the
+    simulated drum machine and its answers back. */
+struct KorrimRig
+{
+    explicit KorrimRig (int hostType = HostType::Reaper, bool listDevice = true) : uid (uniqueUid())
+    {
+        const int masterPort = findFreePortBlock (1);
+        FakeSlave::Config cfg;
+        cfg.uid = uid;
+        cfg.basePort = findFreePortBlock (3);
+        cfg.numInputs = cfg.numOutputs = 12;
+        slave = std::make_unique<FakeSlave> (cfg);
+        master = std::make_unique<FakeEngineMaster> (masterPort);
+        if (listDevice)
+        {
+            master->setDevices ({ DeviceDescription { uid, 8, "Korrim", 112, 0, 0 } });
+            master->setConnectionData (uid, slave->connectionData());
+        }
+        device.setSender ([this] (const std::vector<uint8_t>& block) { slave->deliverToEditor (block); });
+        bridgeThread = std::thread ([this] { bridge(); });
+        slave->start();
+        master->start();
+
+        RemoteIpcMessageConnection::Timing timing;
+        timing.port = masterPort;
+        auto messages = std::make_shared<RemoteIpcMessageConnection> (std::make_unique<ZandorixInterProcessConnection>(), timing);
+        auto client = std::make_unique<RemoteDeviceClient> (
+            KorrimAudioProcessor::productIds(), preferences, std::make_unique<IpcConnectionAudioData> (std::make_unique<IpcSocket>()),
+            std::make_unique<IpcConnectionAsyncData> (std::make_unique<IpcSocket>()),
+            std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()), messages);
+        processor = std::make_unique<KorrimAudioProcessor> (state, preferences, std::move (client),
+                                                            HostContext { hostType, false, juce::AudioProcessor::wrapperType_VST });
+    }
+
+    ~KorrimRig()
+    {
+        processor.reset();
+        stopBridge = true;
+        bridgeThread.join();
+        master.reset();
+        slave.reset();
+    }
+
+    void bridge()
+    {
+        size_t seen = 0;
+        while (! stopBridge)
+        {
+            const auto frames = slave->framesFromEditor();
+            for (; seen < frames.size(); ++seen)
+                device.receive (frames[seen].data(), frames[seen].size());
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    }
+
+    MachineParameter* findParameter (MachineDataObject& object, const juce::Identifier& id)
+    {
+        for (auto* p : processor->getParameters())
+            if (auto* mp = dynamic_cast<MachineParameter*> (p); mp != nullptr && mp->getDataObject() == &object && mp->getId() == id)
+                return mp;
+        return nullptr;
+    }
+
+    uint64_t uid;
+    SimKorrim::KorrimDevice device;
+    std::unique_ptr<FakeSlave> slave;
+    std::unique_ptr<FakeEngineMaster> master;
+    std::shared_ptr<FakeGlobalPreferences> preferences = std::make_shared<FakeGlobalPreferences>();
+    std::shared_ptr<SynthPluginState> state = std::make_shared<SynthPluginState>();
+    std::unique_ptr<KorrimAudioProcessor> processor;
+    std::atomic<bool> stopBridge { false };
+    std::thread bridgeThread;
+};
+
+struct GestureRecorder : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float v) override { last = v; ++changes; }
+    void parameterGestureChanged (int, bool starting) override { (starting ? begins : ends)++; }
+    std::atomic<float> last { -1.0f };
+    std::atomic<int> changes { 0 }, begins { 0 }, ends { 0 };
+};
+} // namespace
+
+TEST (KorrimHostMidi, TranslationTable)
+{
+    using A = HostMidiAction;
+    struct Case
+    {
+        juce::MidiMessage message;
+        std::optional<A> expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        { juce::MidiMessage::noteOn (16, 36, (juce::uint8) 100), A { A::trigNote, 36, 0, A::aftertouch }, "channel 16 note-on trigs" },
+        { juce::MidiMessage::noteOn (10, 36, (juce::uint8) 100), std::nullopt, "notes on tracks travel as device events" },
+        { juce::MidiMessage (0x9F, 36, 0), std::nullopt, "velocity 0 on channel 16" },
+        { juce::MidiMessage::controllerEvent (16, 1, 64), std::nullopt, "anything else on channel 16" },
+        { juce::MidiMessage::channelPressureChange (3, 64), A { A::controller, 2, 16384, A::aftertouch }, "pressure" },
+        { juce::MidiMessage (0xE0, 0, 64), A { A::controller, 0, 16384, A::pitchBend }, "pitch bend centre" },
+        { juce::MidiMessage (0xE0, 127, 127), A { A::controller, 0, 32766, A::pitchBend }, "pitch bend full" },
+        { juce::MidiMessage::controllerEvent (12, 1, 127), A { A::controller, 11, 32512, A::modulationWheel }, "mod wheel" },
+        { juce::MidiMessage::controllerEvent (1, 2, 1), A { A::controller, 0, 256, A::breath }, "breath" },
+        { juce::MidiMessage::controllerEvent (5, 7, 100), std::nullopt, "volume controller" },
+        { juce::MidiMessage::controllerEvent (13, 1, 100), std::nullopt, "channel 13" },
+        { juce::MidiMessage::midiClock(), std::nullopt, "system message" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (translateHostMidi (c.message), c.expected) << c.what;
+}
+
+TEST (KorrimProcessor, BusesNamesAndHostParameters)
+{
+    for (int host : { (int) HostType::Reaper, (int) HostType::Reason })
+    {
+        KorrimRig rig (host, false);
+        auto& p = *rig.processor;
+        EXPECT_EQ (p.getName(), "Korrim");
+        EXPECT_EQ (p.getInputChannelNames().size(), 12);
+        EXPECT_EQ (p.getInputChannelNames()[2], "Main FX L");
+        ASSERT_EQ (p.getBusCount (false), 10);
+        EXPECT_EQ (p.getBus (false, 1)->getName(), "BD 1");
+        EXPECT_EQ (p.getChannelCountOfBus (false, 0), 2);
+        EXPECT_EQ (p.getChannelCountOfBus (false, 1), host == HostType::Reason ? 1 : 2) << "host " << host;
+        EXPECT_EQ (p.getBusLayout().getDeviceChannel (8, 0).channel, 9);
+        EXPECT_EQ (p.getBusLayout().getDeviceChannel (9, 1).channel, 11);
+        EXPECT_EQ (p.getSequencerSync().channelLow, 1);
+        EXPECT_EQ (p.getSequencerSync().channelHigh, 13);
+
+        // Every track's sounds, the effects, the kit and the settings, the first track first.
+        const auto& params = p.getParameters();
+        ASSERT_GT (params.size(), 12);
+        EXPECT_TRUE (params[0]->getName (100).startsWith ("T1 "));
+        bool sawTrack12 = false, sawFx = false;
+        for (auto* param : params)
+        {
+            sawTrack12 = sawTrack12 || param->getName (100).startsWith ("T12 ");
+            sawFx = sawFx || param->getName (100).startsWith ("FX ");
+        }
+        EXPECT_TRUE (sawTrack12);
+        EXPECT_TRUE (sawFx);
+    }
+}
+
+TEST (KorrimProcessorE2E, HostParametersReachTheInstrumentAndTheInstrumentsChangesReachTheHost)
+{
+    KorrimRig rig;
+    auto& p = *rig.processor;
+    ASSERT_TRUE (waitUntil ([&] { return p.getDeviceClient().isDeviceOpen() && rig.slave->numAsyncConnections() == 1; }, 10000));
+    EXPECT_EQ (rig.state->getInt64 (StateIds::SelectedDeviceUID, 0), (juce::int64) rig.uid) << "auto-selected";
+
+    auto& sound = p.getKorrimInterface().getKit().getSound (6);
+    auto* volume = rig.findParameter (sound, Sound_AmpVolume);
+    ASSERT_NE (volume, nullptr);
+
+    // The host automates track 7's amp volume: a realtime item for the instrument.
+    const auto before = rig.device.port().receivedWithCommand (0x10).size();
+    volume->setValueNotifyingHost (0.5f);
+    ASSERT_TRUE (waitUntil ([&] { return rig.device.port().receivedWithCommand (0x10).size() > before; }, 5000));
+
+    // A knob turned on the instrument: one gesture on the host parameter, with the new value.
+    GestureRecorder recorder;
+    volume->addListener (&recorder);
+    rig.device.turnKnob (5, 6, 78, 9000); // transmit number 78 is the amp volume
+    ASSERT_TRUE (waitUntil ([&] { return recorder.ends.load() == 1; }, 5000));
+    EXPECT_EQ (recorder.begins.load(), 1);
+    EXPECT_EQ (volume->getRawValue(), 9000);
+    volume->removeListener (&recorder);
+}
+} // namespace tltest
