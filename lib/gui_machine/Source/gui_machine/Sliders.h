@@ -9,6 +9,7 @@
 #include "gui_machine/BaseKnob.h"
 #include "gui_machine/HasHue.h"
 #include "gui_machine/Labels.h"
+#include "gui_machine/Panel.h"
 
 /** A bipolar knob that draws a small fade-in/fade-out curve and a position dot. */
 class FadeSlider : public BaseKnob
@@ -32,8 +33,8 @@ private:
     void applyColours();
 };
 
-/** A titled vertical fader with an editable value field. */
-class VerticalSlider : public juce::Component, public MouseWheelValueChangeEnabler, public juce::Label::Listener
+/** A titled vertical fader with an editable value field; a hue given to the panel reaches the fader. */
+class VerticalSlider : public zandorix::Panel, public MouseWheelValueChangeEnabler, public juce::Label::Listener
 {
 public:
     /** The fader inside, drawn by the look-and-feel in its hue with the change highlight. */

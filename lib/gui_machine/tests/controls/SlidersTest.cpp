@@ -61,6 +61,8 @@ TEST (VerticalSlider, LayoutTypingAndHighlights)
     EXPECT_EQ (fader.slider->getBounds(), Rectangle<int> (4, 16, 32, 160));
     EXPECT_EQ (fader.title->getText(), "Level");
     EXPECT_EQ (fader.slider->getSliderStyle(), juce::Slider::LinearVertical);
+    fader.setHue (4);
+    EXPECT_EQ (fader.slider->hue, 4);
 
     fader.valueLabel->setText ("200", juce::sendNotificationSync);
     EXPECT_EQ (fader.valueLabel->getText(), "200");
