@@ -4,11 +4,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "gui_machine/BaseKnob.h"
 #include "gui_machine/HasHue.h"
 
 /** What the three self-drawn rotary controls share: text conversion, the highlight after a model change and
-    the main drawing colour. */
-class DrawnRotarySlider : public juce::Slider, public HasHue
+    the main drawing colour. The mouse wheel changes the value only while the shared wheel value allows it. */
+class DrawnRotarySlider : public juce::Slider, public HasHue, public MouseWheelValueChangeEnabler
 {
 public:
     juce::String getTextFromValue (double value) override;
@@ -16,7 +17,7 @@ public:
 
     /** A negative step starts the highlight at 1; otherwise it is lowered while it is not below 0. */
     void decayHighlight (float step);
-    void setMouseWheelEnabled (bool enabled) { setScrollWheelEnabled (enabled); }
+    void setMouseWheelEnabled (bool enabled) override { setScrollWheelEnabled (enabled); }
 
     /** The hue's bright shade (light grey while pressed), blended toward light grey by the highlight. */
     juce::Colour mainColour();

@@ -18,7 +18,7 @@ RadioButtonSelector::~RadioButtonSelector()
 
 void RadioButtonSelector::addButton (const juce::String& text)
 {
-    auto button = std::make_unique<ActionButton> (text, juce::String());
+    auto button = std::make_unique<ColorfulActionButton> (text, juce::String());
     button->setClickingTogglesState (true);
     button->setRadioGroupId (radioGroup, juce::sendNotification);
     button->setComponentID ("selectorbtn");
@@ -27,7 +27,7 @@ void RadioButtonSelector::addButton (const juce::String& text)
     buttons.push_back (std::move (button));
 }
 
-ActionButton* RadioButtonSelector::getButton (int index) const
+ColorfulActionButton* RadioButtonSelector::getButton (int index) const
 {
     return juce::isPositiveAndBelow (index, (int) buttons.size()) ? buttons[(size_t) index].get() : nullptr;
 }

@@ -5,7 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "gui_machine/ActionButton.h"
+#include "gui_machine/HouseButtons.h"
 #include "gui_machine/HasHue.h"
 #include "gui_machine/Labels.h"
 #include "zandorix/SafeChangeBroadcaster.h"
@@ -29,7 +29,7 @@ public:
     void addButton (const juce::String& text);
 
     int getNumButtons() const noexcept { return (int) buttons.size(); }
-    ActionButton* getButton (int index) const;
+    ColorfulActionButton* getButton (int index) const;
     SmallLabel& getTitle() noexcept { return title; }
 
     /** The size of every choice button (its width and height). */
@@ -52,5 +52,5 @@ private:
     void layOutColumns();
 
     SmallLabel title;
-    std::vector<std::unique_ptr<ActionButton>> buttons;
+    std::vector<std::unique_ptr<ColorfulActionButton>> buttons;
 };

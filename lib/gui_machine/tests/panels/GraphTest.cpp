@@ -363,6 +363,18 @@ TEST (DrawnRotarySliders, SetUpTextAndHighlight)
     }
 }
 
+TEST (DrawnRotarySliders, WheelFollowsTheSharedValue)
+{
+    juce::Value wheelAllowed (false);
+    CubeSlider cube;
+    cube.referToValue (wheelAllowed);
+    EXPECT_FALSE (cube.isScrollWheelEnabled());
+    wheelAllowed = true;
+    EXPECT_TRUE (pumpUntil ([&] { return cube.isScrollWheelEnabled(); }));
+    wheelAllowed = false;
+    EXPECT_TRUE (pumpUntil ([&] { return ! cube.isScrollWheelEnabled(); }));
+}
+
 TEST (DrawnRotarySliders, CircleRingsGrowWithTheValue)
 {
     CircleSlider circle;

@@ -135,6 +135,8 @@ TEST (RadioButtonSelector, HueColoursTheButtons)
     EXPECT_EQ (s->hueColour, bright);
     EXPECT_EQ (s->getButton (1)->findColour (0x20206205), bright);
     EXPECT_EQ (s->getButton (1)->hue, 4);
+    // The button's own hue handling runs last and sets its lit text colour back to light grey.
+    EXPECT_EQ (s->getButton (1)->findColour (ActionButton::textOnColourId).getARGB(), 0xfff0f0f0u);
     s->setHue (99); // outside the palette: row 14
     EXPECT_EQ (s->hueColour, houseLookAndFeel().getHueShades (14).bright);
 }
