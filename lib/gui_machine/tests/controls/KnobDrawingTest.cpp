@@ -293,3 +293,24 @@ TEST (SliderParts, ButtonsAndTextBoxOfFrameworkSliders)
     EXPECT_TRUE (box->getText().isEmpty());
 }
 } // namespace
+
+namespace
+{
+// With the label at the right the face moves left by (W - H) / 2.
+TEST (KnobPaint, LabelAtTheRightMovesTheFaceLeft)
+{
+    UnidirectionalKnob knob ("Level");
+    knob.setSize (100, 41);
+    knob.setValueLabelPosition (34);
+    knob.valueLabel->setVisible (false);
+    const auto rec = RenderHarness::recordComponent (knob);
+    const auto ops = paths (rec);
+    ASSERT_GE (ops.size(), 5u);
+    expectNear (ops[0].bounds, arcBounds ({ 50 - 29, 21 }, 19, start, trackEnd, 2.0f, true));
+
+    // Whole pixels: (100 - 41) / 2 = 29. The pixels agree: the top of the track is drawn, the knob's centre column at the old place is not.
+    const auto dark = houseLookAndFeel().getHueShades (9).dark;
+    EXPECT_LE (RenderHarness::channelDistance (rec.pixel (21, 2), dark), 40);
+    EXPECT_EQ (rec.pixel (50, 2).getARGB(), 0xff1e1e1eu);
+}
+} // namespace
