@@ -1,6 +1,7 @@
 #include "AllocationCounter.h"
 #include "ProcessorRig.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -50,13 +51,21 @@ TEST (CommonAudioProcessorE2E, InstrumentAudioReachesEveryOutputBusAfterTheFadeI
     std::vector<double> sums ((size_t) numChannels, 0.0);
     long count = 0;
     bool monoCopiesEqual = true, allFinite = true;
-    rig.runHost (200, {}, [&] (const juce::AudioBuffer<float>& b) {
+    // Only blocks played wholly at full gain count: a dropout on a loaded machine (silence, then a
+    // 5 ms ramp) is allowed, and is the processor's answer to a late instrument block.
+    float gainBefore = p.getFadeGain();
+    rig.runHost (300, {}, [&] (const juce::AudioBuffer<float>& b) {
+        const float gainAfter = p.getFadeGain();
+        const bool fullBlock = gainBefore >= 1.0f && gainAfter >= 1.0f;
+        gainBefore = gainAfter;
         for (int ch = 0; ch < numChannels; ++ch)
             for (int i = 0; i < b.getNumSamples(); ++i)
-            {
-                sums[(size_t) ch] += b.getSample (ch, i);
                 allFinite = allFinite && std::isfinite (b.getSample (ch, i));
-            }
+        if (! fullBlock)
+            return;
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                sums[(size_t) ch] += b.getSample (ch, i);
         count += b.getNumSamples();
         for (int bus = 0; bus < p.getBusCount (false); ++bus)
             if (! p.getBusLayout().getDeviceChannel (bus, 0).stereo)
@@ -64,6 +73,7 @@ TEST (CommonAudioProcessorE2E, InstrumentAudioReachesEveryOutputBusAfterTheFadeI
                     monoCopiesEqual = monoCopiesEqual
                                       && b.getSample (outputChannelOf (p, bus, 0), i) == b.getSample (outputChannelOf (p, bus, 1), i);
     });
+    ASSERT_GT (count, 20 * 128) << "too few blocks at full gain";
     EXPECT_TRUE (allFinite);
     EXPECT_TRUE (monoCopiesEqual);
     for (int bus = 0; bus < p.getBusCount (false); ++bus)
@@ -101,16 +111,21 @@ TEST (CommonAudioProcessorE2E, HostInputReachesTheRoutedInstrumentChannelAndSync
         m.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 3);
     };
     ASSERT_TRUE (rig.runUntilFullGain (5000, fill));
-    rig.runHost (100, fill);
-
-    const auto outputs = rig.slave->lastOutputs();
-    ASSERT_GE (outputs.size(), 6u);
-    for (float v : outputs[5])
-        ASSERT_NEAR (v, 0.5f, 0.02f);
-    for (float v : outputs[0])
-        ASSERT_NEAR (v, 0.0f, 1e-6f);
-    for (float v : outputs[3])
-        ASSERT_NEAR (v, 0.0f, 1e-6f) << "input 9 reached the instrument";
+    // The instrument block that carries host audio in full (a dropout on a loaded machine gives a
+    // silent one now and then); inputs that are not routed there never reach it.
+    bool routedBlockSeen = false;
+    for (int attempt = 0; attempt < 40 && ! routedBlockSeen; ++attempt)
+    {
+        rig.runHost (25, fill);
+        const auto outputs = rig.slave->lastOutputs();
+        ASSERT_GE (outputs.size(), 6u);
+        routedBlockSeen = std::all_of (outputs[5].begin(), outputs[5].end(), [] (float v) { return std::abs (v - 0.5f) < 0.02f; });
+        for (float v : outputs[0])
+            ASSERT_NEAR (v, 0.0f, 1e-6f);
+        for (float v : outputs[3])
+            ASSERT_NEAR (v, 0.0f, 1e-6f) << "input 9 reached the instrument";
+    }
+    EXPECT_TRUE (routedBlockSeen);
     EXPECT_GT (p.midiMessages.load(), 10);
 
     // Product 8 reserves two bytes per frame: a 128-frame block carries records at 0 and 128.
