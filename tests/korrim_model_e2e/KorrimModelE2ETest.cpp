@@ -1,4 +1,5 @@
 #include "KorrimE2ERig.h"
+#include "KorrimModelExpectations.h"
 
 #include "Korrim/KorrimParameterIds.h"
 #include "Korrim/KorrimStorageDecoder.h"
@@ -16,25 +17,6 @@ using korrim_e2e::Rig;
 
 namespace
 {
-void expectSameValues(const MachineDataObject& model, const MachineDataObject& expected, const std::string& what)
-{
-    for (const auto& id : expected.getIds())
-    {
-        int a = 0, b = 0;
-        if (expected.getValue(id, b))
-        {
-            ASSERT_TRUE(model.getValue(id, a)) << what << " " << id.toString();
-            EXPECT_EQ(a, b) << what << " " << id.toString();
-        }
-        juce::String s, t;
-        if (expected.getStringValue(id, t))
-        {
-            ASSERT_TRUE(model.getStringValue(id, s));
-            EXPECT_EQ(s, t) << what << " " << id.toString();
-        }
-    }
-}
-
 struct TimerProvider : MachineDataUpdateTimer::Provider
 {
     MachineDataUpdateTimer& getMachineDataUpdateTimer() override { return timer; }
@@ -67,31 +49,7 @@ TEST(KorrimModelEndToEnd, OpeningRunsTheRefreshAndTheModelEqualsTheInstrument)
     EXPECT_EQ(rig.readsOf(38), 16u);
     EXPECT_TRUE(rig.device.port().protocolErrors().empty());
 
-    auto kitRecord = std::make_unique<kitParams_t>();
-    std::memset(kitRecord.get(), 0, sizeof(kitParams_t));
-    const auto kitBytes = rig.device.record(13);
-    ASSERT_TRUE(decodeKit(kitBytes.data(), kitBytes.size(), *kitRecord));
-    Kit expectedKit(nullptr);
-    expectedKit.setFromKitStorage(*kitRecord);
-    auto& kit = rig.korrim->getKit();
-    expectSameValues(kit, expectedKit, "kit");
-    for (int t = 0; t < 12; ++t)
-        expectSameValues(kit.getSound(t), expectedKit.getSound(t), "track " + std::to_string(t));
-    expectSameValues(kit.getFx(), expectedKit.getFx(), "fx");
-
-    auto settingsRecord = std::make_unique<projectSettings_t>();
-    const auto settingsBytes = rig.device.record(24);
-    ASSERT_TRUE(decodeSettings(settingsBytes.data(), settingsBytes.size(), *settingsRecord));
-    Settings expectedSettings(nullptr);
-    expectedSettings.setFromSettingsStorage(*settingsRecord);
-    expectSameValues(rig.korrim->getSettings(), expectedSettings, "settings");
-
-    auto globalsRecord = std::make_unique<projectGlobals_t>();
-    const auto globalsBytes = rig.device.record(21);
-    ASSERT_TRUE(decodeGlobals(globalsBytes.data(), globalsBytes.size(), *globalsRecord));
-    Globals expectedGlobals;
-    expectedGlobals.setFromGlobalsStorage(*globalsRecord);
-    expectSameValues(rig.korrim->getGlobals(), expectedGlobals, "globals");
+    ASSERT_NO_FATAL_FAILURE(korrimtest::expectModelEqualsRecords(*rig.korrim, rig.device));
 
     EXPECT_EQ(rig.korrim->getKitName(2), "003 TECHNO #2");
     EXPECT_EQ(rig.korrim->getSoundPool().getEntry(1).name, "SNARE");

@@ -1,5 +1,6 @@
 #include "KorrimRig.h"
-#include "LogCapture.h"
+#include "KorrimModelExpectations.h"
+#include "zandorix/LogCapture.h"
 
 #include "Korrim/KorrimParameterIds.h"
 #include "Korrim/KorrimReadRequests.h"
@@ -30,26 +31,6 @@ int valueOf(const MachineDataObject& o, const juce::Identifier& id)
     int v = -999999;
     EXPECT_TRUE(o.getValue(id, v)) << id.toString();
     return v;
-}
-
-/** Every value and text of two objects with the same keys. */
-void expectSameValues(const MachineDataObject& model, const MachineDataObject& expected, const std::string& what)
-{
-    for (const auto& id : expected.getIds())
-    {
-        int a = 0, b = 0;
-        if (expected.getValue(id, b))
-        {
-            ASSERT_TRUE(model.getValue(id, a)) << what << " " << id.toString();
-            EXPECT_EQ(a, b) << what << " " << id.toString();
-        }
-        juce::String s, t;
-        if (expected.getStringValue(id, t))
-        {
-            ASSERT_TRUE(model.getStringValue(id, s));
-            EXPECT_EQ(s, t) << what << " " << id.toString();
-        }
-    }
 }
 
 /** Writes on channel 0 (realtime items) with a data type. */
@@ -163,31 +144,7 @@ TEST(KorrimInterface, RefreshOnOpenReadsEverythingAndTheModelEqualsTheInstrument
     }
 
     // The model equals the instrument's records, decoded on their own.
-    auto kitRecord = std::make_unique<kitParams_t>();
-    std::memset(kitRecord.get(), 0, sizeof(kitParams_t));
-    const auto kitBytes = rig.device.record(13);
-    ASSERT_TRUE(decodeKit(kitBytes.data(), kitBytes.size(), *kitRecord));
-    Kit expectedKit(nullptr);
-    expectedKit.setFromKitStorage(*kitRecord);
-    auto& kit = rig.korrim->getKit();
-    expectSameValues(kit, expectedKit, "kit");
-    for (int t = 0; t < 12; ++t)
-        expectSameValues(kit.getSound(t), expectedKit.getSound(t), "track " + std::to_string(t));
-    expectSameValues(kit.getFx(), expectedKit.getFx(), "fx");
-
-    auto settingsRecord = std::make_unique<projectSettings_t>();
-    const auto settingsBytes = rig.device.record(24);
-    ASSERT_TRUE(decodeSettings(settingsBytes.data(), settingsBytes.size(), *settingsRecord));
-    Settings expectedSettings(nullptr);
-    expectedSettings.setFromSettingsStorage(*settingsRecord);
-    expectSameValues(rig.korrim->getSettings(), expectedSettings, "settings");
-
-    auto globalsRecord = std::make_unique<projectGlobals_t>();
-    const auto globalsBytes = rig.device.record(21);
-    ASSERT_TRUE(decodeGlobals(globalsBytes.data(), globalsBytes.size(), *globalsRecord));
-    Globals expectedGlobals;
-    expectedGlobals.setFromGlobalsStorage(*globalsRecord);
-    expectSameValues(rig.korrim->getGlobals(), expectedGlobals, "globals");
+    ASSERT_NO_FATAL_FAILURE(korrimtest::expectModelEqualsRecords(*rig.korrim, rig.device));
 
     const auto names = rig.korrim->getKitNames();
     ASSERT_EQ(names.size(), 128);
@@ -219,7 +176,7 @@ TEST(KorrimInterface, RefreshOnOpenReadsEverythingAndTheModelEqualsTheInstrument
 TEST(KorrimInterface, NotificationsApplyValuesOrPostTheirJobs)
 {
     Rig rig;
-    korrimtest::LogCapture log;
+    Zandorix::LogCapture log;
 
     // Library positions to banks.
     rig.device.emitNotification(38, 0, 0, 1000);
@@ -420,7 +377,7 @@ TEST(KorrimInterface, ProjectImageAndSession)
 
     // An empty image is not taken: the read stays pending, and clearing it fails the job without
     // signalling the caller.
-    korrimtest::LogCapture log;
+    Zandorix::LogCapture log;
     rig.device.setRecord(27, 0, {});
     auto second = std::make_shared<juce::WaitableEvent>();
     rig.korrim->updateProjectFromMachineAsync(second);
@@ -526,7 +483,7 @@ TEST(ReadRequests, DecodingPadsShortPayloads)
 TEST(ReadRequests, HelperStopsWithItsJobAndFailsOnClearedRequests)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
-    korrimtest::LogCapture log;
+    Zandorix::LogCapture log;
     Rig rig;
     rig.device.port().setSilent(true);
     juce::ThreadPool pool(2);
