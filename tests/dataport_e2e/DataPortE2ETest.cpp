@@ -4,50 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
-
+using dataport_e2e::BytesRequest;
 using dataport_e2e::DataPortRig;
-
-namespace
-{
-class BytesRequest : public TlAsyncDataWorker::AbstractReadRequest
-{
-public:
-    BytesRequest(uint8_t dt, int32_t arg) : AbstractReadRequest(dt, arg) {}
-    bool decode(const uint8_t* data, int length) override
-    {
-        if (length <= 0)
-            return false;
-        promise.set_value(std::vector<uint8_t>(data, data + length));
-        return true;
-    }
-    std::promise<std::vector<uint8_t>> promise;
-};
-
-std::vector<uint8_t> pattern(size_t n)
-{
-    std::vector<uint8_t> v(n);
-    for (size_t i = 0; i < n; ++i)
-        v[i] = static_cast<uint8_t>((i * 131) >> 4);
-    return v;
-}
-
-struct NotificationLog : TlAsyncDataWorker::Listener
-{
-    std::mutex lock;
-    std::vector<std::tuple<int, int, int, int, int>> got;
-    void onTlAsyncNotification(uint8_t dt, uint16_t arg, std::shared_ptr<TlAsyncParamData> d) override
-    {
-        std::lock_guard<std::mutex> l(lock);
-        got.emplace_back(dt, arg, d->index, d->parameter, d->value);
-    }
-    size_t size()
-    {
-        std::lock_guard<std::mutex> l(lock);
-        return got.size();
-    }
-};
-}  // namespace
+using dataport_e2e::NotificationLog;
+using dataport_e2e::pattern;
 
 TEST(DataPortEndToEnd, ReadsWritesAndNotificationsCrossTheFakeEngine)
 {
@@ -89,7 +49,7 @@ TEST(DataPortEndToEnd, ReadsWritesAndNotificationsCrossTheFakeEngine)
 
 TEST(DataPortEndToEnd, ThreeHundredRealtimeChangesAreMergedIntoTwoWrites)
 {
-    tltest::LogCapture log;
+    Zandorix::LogCapture log;
     DataPortRig rig;
     ASSERT_TRUE(rig.open());
     // Queued before the IO thread runs its first cycle.

@@ -11,58 +11,10 @@
 
 #include <future>
 
+using dataport_e2e::BytesRequest;
 using dataport_e2e::EditorDataSide;
-
-namespace
-{
-class BytesRequest : public TlAsyncDataWorker::AbstractReadRequest
-{
-public:
-    BytesRequest(uint8_t dt, int32_t arg) : AbstractReadRequest(dt, arg) {}
-    bool decode(const uint8_t* data, int length) override
-    {
-        if (length <= 0)
-            return false;
-        promise.set_value(std::vector<uint8_t>(data, data + length));
-        return true;
-    }
-    std::promise<std::vector<uint8_t>> promise;
-};
-
-struct Notes : TlAsyncDataWorker::Listener
-{
-    std::mutex lock;
-    std::vector<std::tuple<int, int, int, int, int>> got;
-    void onTlAsyncNotification(uint8_t dt, uint16_t arg, std::shared_ptr<TlAsyncParamData> d) override
-    {
-        std::lock_guard<std::mutex> l(lock);
-        got.emplace_back(dt, arg, d->index, d->parameter, static_cast<int16_t>(d->value));
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> l(lock);
-        got.clear();
-    }
-    std::vector<std::tuple<int, int, int, int, int>> all()
-    {
-        std::lock_guard<std::mutex> l(lock);
-        return got;
-    }
-    bool hasEnd()
-    {
-        std::lock_guard<std::mutex> l(lock);
-        return !got.empty() && std::get<0>(got.back()) == 0xFF;
-    }
-};
-
-std::vector<uint8_t> pattern(size_t n)
-{
-    std::vector<uint8_t> v(n);
-    for (size_t i = 0; i < n; ++i)
-        v[i] = static_cast<uint8_t>((i * 131) >> 4);
-    return v;
-}
-}  // namespace
+using dataport_e2e::NotificationLog;
+using dataport_e2e::pattern;
 
 TEST(DataPortProcesses, EditorAndSimulatedEngineInSeparateProcesses)
 {
@@ -74,7 +26,7 @@ TEST(DataPortProcesses, EditorAndSimulatedEngineInSeparateProcesses)
     ASSERT_TRUE(engine.start(20000));
 
     EditorDataSide editor(port, uid);
-    Notes notes;
+    NotificationLog notes;
     editor.worker->addListener(&notes);
     ASSERT_TRUE(editor.open());
 

@@ -1,12 +1,6 @@
 #include "DataPortRig.h"
 
-#include "ipc/IpcConnectionAsyncData.h"
-#include "ipc/IpcSocket.h"
-#include "ipc/RemoteIpcMessageConnection.h"
-#include "ipc/SharedMemoryConnection.h"
-#include "ipc/ZandorixInterProcessConnection.h"
-
-#include "support/FakeGlobalPreferences.h"
+#include "support/EditorClient.h"
 #include "support/TestUtil.h"
 
 #include <chrono>
@@ -16,16 +10,7 @@ namespace dataport_e2e
 EditorDataSide::EditorDataSide(int masterPort, uint64_t deviceUid) : uid(deviceUid)
 {
     juce::MessageManager::getInstance();
-    RemoteIpcMessageConnection::Timing timing;
-    timing.port = masterPort;
-    auto messages =
-        std::make_shared<RemoteIpcMessageConnection>(std::make_unique<ZandorixInterProcessConnection>(), timing);
-    client = std::make_unique<RemoteDeviceClient>(
-        std::set<int32_t>{8, 16}, std::make_shared<tltest::FakeGlobalPreferences>(),
-        std::make_unique<IpcConnectionAudioData>(std::make_unique<IpcSocket>()),
-        std::make_unique<IpcConnectionAsyncData>(std::make_unique<IpcSocket>()),
-        std::make_unique<SharedMemoryAudioConnection>(std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()),
-        messages);
+    client = tltest::makeEditorClient(masterPort);
     client->setDeviceListener(&listener);
     worker = std::make_unique<TlAsyncDataWorker>(client.get());
     listener.ioProcessor = &worker->getIoProcessor();

@@ -11,43 +11,21 @@
 
 #include "sim_dataport/DataPortInstrument.h"
 
+#include "support/AsyncDataForwarder.h"
 #include "support/FakeEngineMaster.h"
 #include "support/FakeSlave.h"
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 namespace dataport_e2e
 {
-/** Forwards the client's data-port bytes to the IO processor. */
-class AsyncDataListener : public RemoteDeviceClient::DeviceListener
-{
-public:
-    void deviceOpened() override { opened = true; }
-    void deviceClosed() override { opened = false; }
-    void startStreaming() override {}
-    void processDeviceAudio(const float* const*, int, float* const* outputs, int numOutputs, int frames, double) override
-    {
-        for (int c = 0; c < numOutputs; ++c)
-            for (int i = 0; i < frames; ++i)
-                outputs[c][i] = 0.0f;
-    }
-    void privateDataReceived(const uint8_t*, int) override {}
-    void prepareSyncBlock(uint8_t*, uint32_t, int, int) override {}
-    void handleAsyncData(const uint8_t* bytes, int count) override
-    {
-        ++framesReceived;
-        if (auto* io = ioProcessor.load())
-            io->handlePartialAsyncData(bytes, count);
-    }
-
-    std::atomic<AsyncIoProcessor*> ioProcessor{nullptr};
-    std::atomic<bool> opened{false};
-    std::atomic<int> framesReceived{0};
-};
-
 /** The editor's side: remote device client, data worker and IO processor. */
 class EditorDataSide
 {
@@ -64,7 +42,7 @@ public:
     void shutdown(const std::function<void()>& closeEngineSide);
 
     std::unique_ptr<RemoteDeviceClient> client;
-    AsyncDataListener listener;
+    tltest::AsyncDataForwarder listener;
     std::unique_ptr<TlAsyncDataWorker> worker;
     const uint64_t uid;
 
@@ -116,4 +94,60 @@ public:
     TlSim::DataPortInstrument& instrument;
     TlAsyncDataWorker* worker;
 };
+/** A read request that hands the record's bytes to whoever waits on its future. */
+class BytesRequest : public TlAsyncDataWorker::AbstractReadRequest
+{
+public:
+    BytesRequest(uint8_t dt, int32_t arg) : AbstractReadRequest(dt, arg) {}
+    bool decode(const uint8_t* data, int length) override
+    {
+        if (length <= 0)
+            return false;
+        promise.set_value(std::vector<uint8_t>(data, data + length));
+        return true;
+    }
+    std::promise<std::vector<uint8_t>> promise;
+};
+
+/** Remembers every notification: data type, argument, index, parameter, signed value. */
+struct NotificationLog : TlAsyncDataWorker::Listener
+{
+    std::mutex lock;
+    std::vector<std::tuple<int, int, int, int, int>> got;
+    void onTlAsyncNotification(uint8_t dt, uint16_t arg, std::shared_ptr<TlAsyncParamData> d) override
+    {
+        std::lock_guard<std::mutex> l(lock);
+        got.emplace_back(dt, arg, d->index, d->parameter, static_cast<int16_t>(d->value));
+    }
+    size_t size()
+    {
+        std::lock_guard<std::mutex> l(lock);
+        return got.size();
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> l(lock);
+        got.clear();
+    }
+    std::vector<std::tuple<int, int, int, int, int>> all()
+    {
+        std::lock_guard<std::mutex> l(lock);
+        return got;
+    }
+    /** True once the last notification is the end marker (data type 0xFF). */
+    bool hasEnd()
+    {
+        std::lock_guard<std::mutex> l(lock);
+        return !got.empty() && std::get<0>(got.back()) == 0xFF;
+    }
+};
+
+/** n bytes of a fixed, non-repeating-looking pattern. */
+inline std::vector<uint8_t> pattern(size_t n)
+{
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = static_cast<uint8_t>((i * 131) >> 4);
+    return v;
+}
 }  // namespace dataport_e2e

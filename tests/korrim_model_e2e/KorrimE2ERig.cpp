@@ -1,12 +1,6 @@
 #include "KorrimE2ERig.h"
 
-#include "ipc/IpcConnectionAsyncData.h"
-#include "ipc/IpcSocket.h"
-#include "ipc/RemoteIpcMessageConnection.h"
-#include "ipc/SharedMemoryConnection.h"
-#include "ipc/ZandorixInterProcessConnection.h"
-
-#include "support/FakeGlobalPreferences.h"
+#include "support/EditorClient.h"
 #include "support/TestUtil.h"
 
 #include <chrono>
@@ -32,16 +26,7 @@ Rig::Rig()
     master->setDevices({d});
     master->setConnectionData(uid, slave->connectionData());
 
-    RemoteIpcMessageConnection::Timing timing;
-    timing.port = base;
-    auto messages =
-        std::make_shared<RemoteIpcMessageConnection>(std::make_unique<ZandorixInterProcessConnection>(), timing);
-    client = std::make_unique<RemoteDeviceClient>(
-        std::set<int32_t>{8, 16}, std::make_shared<tltest::FakeGlobalPreferences>(),
-        std::make_unique<IpcConnectionAudioData>(std::make_unique<IpcSocket>()),
-        std::make_unique<IpcConnectionAsyncData>(std::make_unique<IpcSocket>()),
-        std::make_unique<SharedMemoryAudioConnection>(std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()),
-        messages);
+    client = tltest::makeEditorClient(base);
     client->setDeviceListener(&listener);
 
     worker = std::make_unique<TlAsyncDataWorker>(client.get());

@@ -9,6 +9,7 @@
 #include "ipc/RemoteDeviceClient.h"
 #include "sim_korrim_device/KorrimDevice.h"
 
+#include "support/AsyncDataForwarder.h"
 #include "support/FakeEngineMaster.h"
 #include "support/FakeSlave.h"
 
@@ -20,28 +21,6 @@
 
 namespace korrim_e2e
 {
-class AsyncDataListener : public RemoteDeviceClient::DeviceListener
-{
-public:
-    void deviceOpened() override {}
-    void deviceClosed() override {}
-    void startStreaming() override {}
-    void processDeviceAudio(const float* const*, int, float* const* outputs, int numOutputs, int frames, double) override
-    {
-        for (int c = 0; c < numOutputs; ++c)
-            for (int i = 0; i < frames; ++i)
-                outputs[c][i] = 0.0f;
-    }
-    void privateDataReceived(const uint8_t*, int) override {}
-    void prepareSyncBlock(uint8_t*, uint32_t, int, int) override {}
-    void handleAsyncData(const uint8_t* bytes, int count) override
-    {
-        if (auto* io = ioProcessor.load())
-            io->handlePartialAsyncData(bytes, count);
-    }
-    std::atomic<AsyncIoProcessor*> ioProcessor{nullptr};
-};
-
 class Rig
 {
 public:
@@ -59,7 +38,7 @@ public:
     std::unique_ptr<tltest::FakeSlave> slave;
     std::unique_ptr<tltest::FakeEngineMaster> master;
     std::unique_ptr<RemoteDeviceClient> client;
-    AsyncDataListener listener;
+    tltest::AsyncDataForwarder listener;
     std::unique_ptr<TlAsyncDataWorker> worker;
     std::unique_ptr<JobExecutor> executor;
     std::unique_ptr<Korrim::KorrimInterface> korrim;

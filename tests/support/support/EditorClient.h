@@ -1,0 +1,14 @@
+#pragma once
+// The editor's side of a fake engine: a remote device client on the real socket and shared-memory
+// connections.
+
+#include "ipc/RemoteDeviceClient.h"
+
+#include <memory>
+
+namespace tltest
+{
+/** A client for products 8 and 16 that talks to a master on 127.0.0.1:masterPort, with fake
+    global preferences. Nothing is started yet. */
+std::unique_ptr<RemoteDeviceClient> makeEditorClient (int masterPort);
+} // namespace tltest
