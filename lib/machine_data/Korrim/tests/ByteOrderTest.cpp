@@ -1,4 +1,5 @@
 #include "KorrimTestBytes.h"
+#include "LayoutChecks.h"
 
 #include "Korrim/KorrimByteOrder.h"
 #include "Korrim/KorrimSerializer.h"
@@ -29,24 +30,7 @@ TEST (KorrimByteOrder, EveryLayoutCoversItsRecordOnce)
     ASSERT_GT (count, 0u);
     for (std::size_t l = 0; l < count; ++l)
     {
-        const auto& layout = *layouts[l];
-        SCOPED_TRACE (layout.name);
-        std::size_t end = 0;
-        for (std::size_t i = 0; i < layout.numOps; ++i)
-        {
-            const auto& op = layout.ops[i];
-            EXPECT_EQ (+op.offset, end) << "field " << i;
-            std::size_t width = 0;
-            switch (op.op)
-            {
-                case Korrim::byteOrder::op_t::copy: width = op.count; break;
-                case Korrim::byteOrder::op_t::swap16: width = 2 * op.count; break;
-                case Korrim::byteOrder::op_t::swap32: width = 4 * op.count; break;
-                case Korrim::byteOrder::op_t::nested: width = op.count * op.layout->size; break;
-            }
-            end = op.offset + width;
-        }
-        EXPECT_EQ (end, layout.size);
+        KorrimTest::expectCoversRecordOnce (*layouts[l]);
     }
 }
 

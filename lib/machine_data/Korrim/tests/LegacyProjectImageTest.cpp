@@ -1,4 +1,5 @@
 #include "KorrimTestBytes.h"
+#include "LayoutChecks.h"
 
 #include "Korrim/KorrimLegacyProjectImage.h"
 
@@ -180,22 +181,7 @@ TEST (KorrimLegacyImage, EveryLayoutCoversItsRecordOnce)
     ASSERT_EQ (count, 18u);
     for (std::size_t l = 0; l < count; ++l)
     {
-        const auto& layout = *layouts[l];
-        SCOPED_TRACE (layout.name);
-        std::size_t end = 0;
-        for (std::size_t i = 0; i < layout.numOps; ++i)
-        {
-            const auto& op = layout.ops[i];
-            EXPECT_EQ (op.offset, end) << "field " << i;
-            switch (op.op)
-            {
-                case Korrim::byteOrder::op_t::copy: end += op.count; break;
-                case Korrim::byteOrder::op_t::swap16: end += 2 * op.count; break;
-                case Korrim::byteOrder::op_t::swap32: end += 4 * op.count; break;
-                case Korrim::byteOrder::op_t::nested: end += op.count * op.layout->size; break;
-            }
-        }
-        EXPECT_EQ (end, layout.size);
+        KorrimTest::expectCoversRecordOnce (*layouts[l]);
     }
 }
 
