@@ -149,7 +149,7 @@ bool CustomCallOutBox::hitTest (int x, int y)
 
 void CustomCallOutBox::inputAttemptWhenModal()
 {
-    const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+    const auto mouse = juce::Desktop::getMousePosition();
     const auto inParent = getParentComponent() != nullptr ? getParentComponent()->getLocalPoint (nullptr, mouse) : mouse;
     if (dismissalMouseClicksAreAlwaysConsumed || targetArea.contains (inParent))
     {

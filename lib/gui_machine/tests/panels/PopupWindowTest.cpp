@@ -213,6 +213,18 @@ TEST_F (LaunchedCallOut, ClickOutsideHidesAtOnceConsumedClickLater)
     EXPECT_TRUE (pumpUntil ([&] { return deleted; }));
 }
 
+TEST_F (LaunchedCallOut, ClickOnTheOpeningButtonIsConsumed)
+{
+    const Rectangle<int> button (300, 500, 40, 20);
+    auto& box = launch (button);
+    juce::Desktop::setMousePosition (parent.localPointToGlobal (button.getCentre()));
+    box.inputAttemptWhenModal();
+    // Dismissed through the posted command, so the click never reaches the button.
+    EXPECT_TRUE (box.isVisible());
+    EXPECT_TRUE (pumpUntil ([&] { return deleted; }));
+    juce::Desktop::setMousePosition ({ 5, 5 });
+}
+
 TEST_F (LaunchedCallOut, AnotherApplicationInFrontClosesIt)
 {
     launch ({ 300, 300, 20, 20 });
