@@ -4,20 +4,25 @@
 
 namespace
 {
-/** The desktop's answer: another process is in front when none of our windows has the focus while the
-    framework reports the process as not being the foreground one. */
+/** The desktop's answer. The framework only knows whether this process has the activation, so another
+    process counts as being in front once this one has had the activation and lost it; a desktop that never
+    activated any of our windows (no window manager) has no foreground window to speak of. */
 class DesktopForegroundProbe final : public ForegroundWindowProbe
 {
 public:
     bool foregroundBelongsToOtherProcess() override
     {
-        if (juce::Process::isForegroundProcess())
-            return false;
-        for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+        bool active = juce::Process::isForegroundProcess();
+        for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0 && ! active;)
             if (auto* peer = juce::ComponentPeer::getPeer (i); peer != nullptr && peer->isFocused())
-                return false;
-        return true;
+                active = true;
+        if (active)
+            hadActivation = true;
+        return hadActivation && ! active;
     }
+
+private:
+    bool hadActivation = false;
 };
 
 ForegroundWindowProbe* installed = nullptr;

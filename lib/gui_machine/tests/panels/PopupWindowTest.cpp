@@ -96,6 +96,18 @@ TEST_F (LaunchedQuickModal, AnotherApplicationInFrontClosesIt)
     EXPECT_TRUE (pumpUntil ([&] { return deleted; }, 1000));
 }
 
+TEST (QuickModalOnTheDesktop, StaysOpenWhileNoOtherProcessIsInFront)
+{
+    // The desktop's own probe: this process's window is the only one there.
+    bool deleted = false;
+    auto* callback = new QuickModalCallback (std::make_unique<Content> (deleted, 80, 40), { 50, 50, 88, 48 });
+    pumpFor (450);
+    EXPECT_FALSE (deleted);
+    EXPECT_TRUE (callback->getOverlay().isVisible());
+    callback->getOverlay().exitModalState (0);
+    EXPECT_TRUE (pumpUntil ([&] { return deleted; }));
+}
+
 //==============================================================================
 struct ParentWindow : ::testing::Test
 {
