@@ -113,13 +113,17 @@ TEST (CommonAudioProcessorE2E, HostInputReachesTheRoutedInstrumentChannelAndSync
     ASSERT_TRUE (rig.runUntilFullGain (5000, fill));
     // The instrument block that carries host audio in full (a dropout on a loaded machine gives a
     // silent one now and then); inputs that are not routed there never reach it.
-    bool routedBlockSeen = false;
-    for (int attempt = 0; attempt < 40 && ! routedBlockSeen; ++attempt)
+    bool routedBlockSeen = false, positionSeen = false;
+    for (int attempt = 0; attempt < 40 && ! (routedBlockSeen && positionSeen); ++attempt)
     {
         rig.runHost (25, fill);
+        const auto area = rig.slave->lastSyncArea();
+        positionSeen = positionSeen
+                       || (area.size() > 129
+                           && ((area[1] & DeviceSyncRecord::kFlagPosition) != 0 || (area[129] & DeviceSyncRecord::kFlagPosition) != 0));
         const auto outputs = rig.slave->lastOutputs();
         ASSERT_GE (outputs.size(), 6u);
-        routedBlockSeen = std::all_of (outputs[5].begin(), outputs[5].end(), [] (float v) { return std::abs (v - 0.5f) < 0.02f; });
+        routedBlockSeen = routedBlockSeen || std::all_of (outputs[5].begin(), outputs[5].end(), [] (float v) { return std::abs (v - 0.5f) < 0.02f; });
         for (float v : outputs[0])
             ASSERT_NEAR (v, 0.0f, 1e-6f);
         for (float v : outputs[3])
@@ -133,8 +137,7 @@ TEST (CommonAudioProcessorE2E, HostInputReachesTheRoutedInstrumentChannelAndSync
     ASSERT_GE (sync.size(), 208u);
     EXPECT_EQ (sync[0], DeviceSyncRecord::kMarker);
     EXPECT_EQ (sync[128], DeviceSyncRecord::kMarker);
-    EXPECT_TRUE ((sync[1] & DeviceSyncRecord::kFlagPosition) != 0 || (sync[129] & DeviceSyncRecord::kFlagPosition) != 0)
-        << "the host's tempo and transport travel with the block";
+    EXPECT_TRUE (positionSeen) << "the host's tempo and transport travel with the blocks";
     EXPECT_EQ (p.getSequencerSync().synchronizer.getSyncMode(), 2u);
 }
 

@@ -71,7 +71,7 @@ ProcessorRig::ProcessorRig (ProcessorRigSetup s) : setup (s), uid (uniqueUid())
         master->setDevices ({ d });
         master->setConnectionData (uid, slave->connectionData());
     }
-    preferences = std::make_shared<FakeGlobalPreferences>();
+    preferences = std::make_shared<RigPreferences>();
     state = std::make_shared<SynthPluginState>();
 
     RemoteIpcMessageConnection::Timing timing;

@@ -48,6 +48,17 @@ public:
     juce::int64 samples = 0;
 };
 
+/** The fake preferences, keeping the dismissed notices. */
+class RigPreferences : public FakeGlobalPreferences
+{
+public:
+    bool getBufferSizeNotificationDismissed() override { return bufferDismissed; }
+    void setBufferSizeNotificationDismissed (bool d) override { bufferDismissed = d; }
+    bool getWindowsPowerPlanNotificationDismissed() override { return powerDismissed; }
+    void setWindowsPowerPlanNotificationDismissed (bool d) override { powerDismissed = d; }
+    std::atomic<bool> bufferDismissed { false }, powerDismissed { false };
+};
+
 struct ProcessorRigSetup
 {
     int32_t productId = 8;
@@ -78,7 +89,7 @@ struct ProcessorRig
     int masterPort = 0;
     std::unique_ptr<FakeSlave> slave;
     std::unique_ptr<FakeEngineMaster> master;
-    std::shared_ptr<FakeGlobalPreferences> preferences;
+    std::shared_ptr<RigPreferences> preferences;
     std::shared_ptr<SynthPluginState> state;
     std::unique_ptr<TestProcessor> processor;
     FixedPlayHead playHead;

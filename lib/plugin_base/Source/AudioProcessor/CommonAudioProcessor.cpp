@@ -23,9 +23,12 @@ juce::AudioProcessor::WrapperType resolveWrapper (juce::AudioProcessor::WrapperT
 } // namespace
 
 std::unique_ptr<RemoteDeviceClient> createRemoteDeviceClient (std::set<int32_t> productIds,
-                                                              std::shared_ptr<GlobalPreferencesIfc> preferences)
+                                                              std::shared_ptr<GlobalPreferencesIfc> preferences,
+                                                              std::shared_ptr<RemoteIpcMessageConnectionIfc>* engineConnection)
 {
     auto messageConnection = std::make_shared<RemoteIpcMessageConnection> (std::make_unique<ZandorixInterProcessConnection>());
+    if (engineConnection != nullptr)
+        *engineConnection = messageConnection;
     return std::make_unique<RemoteDeviceClient> (
         std::move (productIds), std::move (preferences), std::make_unique<IpcConnectionAudioData> (std::make_unique<IpcSocket>()),
         std::make_unique<IpcConnectionAsyncData> (std::make_unique<IpcSocket>()),
@@ -76,6 +79,7 @@ CommonAudioProcessor::CommonAudioProcessor (const juce::String& model, const juc
     scratchBuffer.setSize (16, 2048);
     preferences->addListener (this);
     deviceClient->getDeviceList()->addChangeListener (this);
+    createNotifications();
 }
 
 void CommonAudioProcessor::start()
@@ -97,6 +101,7 @@ CommonAudioProcessor::~CommonAudioProcessor()
     deviceClient.reset();
     suspendAndResetStreams();
     masterReference.clear();
+    notifications.stopTimer();
     stopDataObjectThreads();
     TL_LOG_INFO ("About to shutdown. Goodbye!");
     recorders.reset();
@@ -648,4 +653,83 @@ bool CommonAudioProcessor::addKitParameters (MachineDataObject& object, int trac
 bool CommonAudioProcessor::addSettingsParameters (MachineDataObject& object, int track, int group)
 {
     return addParameters<MachineSettingsParameter> (object, track, group, PluginParameter::kitOrSettings, {});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notices (message thread)
+
+HostChecks::Inputs CommonAudioProcessor::gatherHostCheckInputs()
+{
+    HostChecks::Inputs in;
+    in.liveHostType = hostType;
+    in.isCubaseHost = isCubaseHost;
+    in.hostBlockMismatch = hostBlockMismatch.load();
+    in.hostBlockSize = hostBlockSize.load();
+    in.bufferNotificationDismissed = preferences->getBufferSizeNotificationDismissed();
+    in.powerPlanNotificationDismissed = preferences->getWindowsPowerPlanNotificationDismissed();
+    in.powerPlanThrottles = ! in.powerPlanNotificationDismissed
+                            && (powerPlanQuery ? powerPlanQuery() : HostChecks::powerPlanThrottles (HostChecks::readCpuGovernor));
+    if (deviceClient != nullptr)
+    {
+        in.deviceLatency = deviceClient->getDeviceLatency();
+        in.wantedDeviceUid = deviceClient->getSelectedDeviceUID();
+        in.wantedDeviceListed = in.wantedDeviceUid != 0 && deviceClient->getDeviceList()->contains (in.wantedDeviceUid);
+        if (in.wantedDeviceListed)
+            if (auto d = deviceClient->getDeviceList()->getDescription (in.wantedDeviceUid))
+                in.deviceProtocolVersion = d->tandemlinkProtocolVersion;
+        in.deviceOpen = deviceClient->isDeviceOpen();
+    }
+    in.hasEngineConnection = engineConnection != nullptr;
+    in.engineProtocolVersion = engineConnection != nullptr ? engineConnection->getState() : 0;
+    in.autoSelectEnabled = pluginState->getBool (StateIds::AutoSelectDeviceEnabled, true);
+    in.pendingReadRequests = getNumPendingReadRequests();
+    in.msSinceCreation = (notificationClock ? notificationClock() : juce::Time::getMillisecondCounterHiRes()) - createdAtMs;
+    return in;
+}
+
+void CommonAudioProcessor::createNotifications()
+{
+    createdAtMs = notificationClock ? notificationClock() : juce::Time::getMillisecondCounterHiRes();
+    using N = Notification;
+    struct Row
+    {
+        N::Type type;
+        N::Buttons buttons;
+    };
+    const Row rows[HostChecks::numNotifications] = {
+        { N::Type::Warning, N::Buttons::Dismiss }, { N::Type::Warning, N::Buttons::Dismiss }, { N::Type::Error, N::Buttons::none },
+        { N::Type::Error, N::Buttons::none },      { N::Type::Error, N::Buttons::none },      { N::Type::Warning, N::Buttons::none },
+        { N::Type::Error, N::Buttons::none },      { N::Type::Info, N::Buttons::none },       { N::Type::Info, N::Buttons::none },
+        { N::Type::Info, N::Buttons::none },
+    };
+    for (int i = 0; i < HostChecks::numNotifications; ++i)
+    {
+        const int number = i + 1;
+        juce::WeakReference<CommonAudioProcessor> self (this);
+        auto text = [self, number]() -> juce::String {
+            if (auto* p = self.get())
+                return HostChecks::getText (number, p->gatherHostCheckInputs());
+            return "ERROR";
+        };
+        auto timer = [self, number] {
+            if (auto* p = self.get())
+                return HostChecks::isShown (number, p->gatherHostCheckInputs()) ? N::TimerFunctionResult::Show
+                                                                                 : N::TimerFunctionResult::Dismiss;
+            return N::TimerFunctionResult::Dismiss;
+        };
+        N::ResponseFunction response;
+        if (number == 1 || number == 2)
+            response = [self, number] (N::Response r) {
+                auto* p = self.get();
+                if (p == nullptr || r != N::Response::Dismiss)
+                    return;
+                if (number == 1)
+                    p->preferences->setBufferSizeNotificationDismissed (true);
+                else
+                    p->preferences->setWindowsPowerPlanNotificationDismissed (true);
+            };
+        auto n = std::make_shared<N> (text, rows[i].type, rows[i].buttons, number != 10, timer, response);
+        hostNotifications.push_back (n);
+        notifications.addNotification (n, false);
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "AudioRecorder.h"
 #include "BusLayout.h"
+#include "HostChecks.h"
 #include "HostType.h"
 #include "PluginParameter.h"
 #include "ResamplingStream.h"
@@ -17,6 +18,7 @@
 #include "machine_data/MachineDataUpdateTimer.h"
 
 #include "zandorix/GlobalPreferencesIfc.h"
+#include "zandorix/NotificationManager.h"
 #include "zandorix/SafeChangeBroadcaster.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -31,7 +33,8 @@
 /** The engine link as every editor wires it: message connection to the engine on 127.0.0.1, socket
     and shared-memory audio, asynchronous data, for the given product identifiers. */
 std::unique_ptr<RemoteDeviceClient> createRemoteDeviceClient (std::set<int32_t> productIds,
-                                                              std::shared_ptr<GlobalPreferencesIfc> preferences);
+                                                              std::shared_ptr<GlobalPreferencesIfc> preferences,
+                                                              std::shared_ptr<RemoteIpcMessageConnectionIfc>* engineConnection = nullptr);
 
 class CommonAudioProcessor : public juce::AudioProcessor,
                              public RemoteDeviceClient::DeviceListener,
@@ -140,6 +143,16 @@ public:
 
     /** Replaces the millisecond clock both audio sides stamp their blocks with (tests). */
     void setClock (Clock c) { clock = std::move (c); }
+    /** The engine connection the device client uses (read by the notices). */
+    void setEngineConnection (std::shared_ptr<RemoteIpcMessageConnectionIfc> c) { engineConnection = std::move (c); }
+    /** Replaces the power-plan check (true: the processor may be throttled). */
+    void setPowerPlanQuery (std::function<bool()> q) { powerPlanQuery = std::move (q); }
+    /** Replaces the notices' millisecond clock (tests). */
+    void setNotificationClock (Clock c) { notificationClock = std::move (c); }
+    /** What the notices are decided from, now (message thread). */
+    HostChecks::Inputs gatherHostCheckInputs();
+    NotificationManager& getNotificationManager() noexcept { return notifications; }
+    const std::vector<std::shared_ptr<Notification>>& getHostNotifications() const noexcept { return hostNotifications; }
     /** Replaces the host's realtime/offline query (tests). */
     void setNonRealtimeQuery (std::function<bool()> q) { nonRealtimeQuery = std::move (q); }
 
@@ -149,6 +162,7 @@ protected:
     virtual void stopDataObjectThreads() {}
     virtual void refreshDeviceModel() {}
     virtual bool offerAsyncData (const uint8_t* bytes, int count) { juce::ignoreUnused (bytes, count); return false; }
+    virtual int getNumPendingReadRequests() const { return 0; }
 
     /** The number that names an identifier in the instrument's controller messages; -1 (the default)
         names it by its parameter number. */
@@ -175,6 +189,7 @@ private:
 
     template <typename ParameterType>
     bool addParameters (MachineDataObject& object, int track, int group, int kind, const juce::String& prefix);
+    void createNotifications();
     void configureStreams (double d2hStep, double h2dStep);
     void fillFromDevice (float* dest, int deviceChannel, int n);
     void prepareFadeRamp (int n);
@@ -215,6 +230,12 @@ private:
     std::shared_ptr<SynthPluginState> pluginState;
     std::shared_ptr<GlobalPreferencesIfc> preferences;
     bool autoSelectWasEnabled = false;
+    NotificationManager notifications;
+    std::vector<std::shared_ptr<Notification>> hostNotifications;
+    std::shared_ptr<RemoteIpcMessageConnectionIfc> engineConnection;
+    std::function<bool()> powerPlanQuery;
+    Clock notificationClock;
+    double createdAtMs = 0.0;
     MachineDataUpdateTimer updateTimer;
     SamplePublisher samplePublisher;
     juce::MidiKeyboardState keyboardState;

@@ -152,9 +152,12 @@ std::unique_ptr<KorrimAudioProcessor> createDeviceProcessor()
 {
     auto preferences = std::make_shared<GlobalPreferences> (true);
     auto state = std::make_shared<SynthPluginState>();
-    auto client = createRemoteDeviceClient (KorrimAudioProcessor::productIds(), preferences);
-    return std::make_unique<KorrimAudioProcessor> (state, preferences, std::move (client),
-                                                   HostContext { HostType::current(), HostType::isHostAuval(),
-                                                                 juce::AudioProcessor::wrapperType_Undefined });
+    std::shared_ptr<RemoteIpcMessageConnectionIfc> engine;
+    auto client = createRemoteDeviceClient (KorrimAudioProcessor::productIds(), preferences, &engine);
+    auto processor = std::make_unique<KorrimAudioProcessor> (state, preferences, std::move (client),
+                                                             HostContext { HostType::current(), HostType::isHostAuval(),
+                                                                           juce::AudioProcessor::wrapperType_Undefined });
+    processor->setEngineConnection (engine);
+    return processor;
 }
 } // namespace Korrim

@@ -72,6 +72,7 @@ protected:
     void stopDataObjectThreads() override;
     void refreshDeviceModel() override;
     bool offerAsyncData (const uint8_t* bytes, int count) override;
+    int getNumPendingReadRequests() const override { return worker != nullptr ? worker->getNumPendingReadRequests() : 0; }
 
 private:
     void bindHostParameters();
