@@ -153,7 +153,7 @@ TEST (HostParameters, FactoriesBindEveryAutomatableIdentifierOfAGroupInOrder)
     auto* first = dynamic_cast<MachineSoundParameter*> (params[0]);
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (first->getName (100), "T4 Level");
-    EXPECT_EQ (first->getParameterID(), "101@3");
+    EXPECT_EQ (first->getParameterID(), "7@3") << "named by the object's transmit number";
     EXPECT_EQ (first->getParameterNumber(), 101);
     EXPECT_EQ (params[1]->getName (100), "T4 Tune");
     EXPECT_EQ (params[2]->getName (100), "T4 Flat");

@@ -295,6 +295,16 @@ bool MachineDataObject::getModulationDestination(const juce::Identifier& id, int
     return true;
 }
 
+bool MachineDataObject::getTransmitNumber(const juce::Identifier& id, int& out) const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto* info = findInfoUnlocked(id);
+    if (info == nullptr)
+        return false;
+    out = info->transmitNumber;
+    return true;
+}
+
 bool MachineDataObject::getParameterIndex(const juce::Identifier& id, int& out) const
 {
     const std::lock_guard<std::mutex> lock(mutex);

@@ -133,6 +133,7 @@ public:
     bool getParameterNumber(const juce::Identifier& id, int& out) const;
     bool hasParameterNumber(const juce::Identifier& id) const;
     bool getModulationDestination(const juce::Identifier& id, int& out) const;
+    bool getTransmitNumber(const juce::Identifier& id, int& out) const;
     bool getParameterIndex(const juce::Identifier& id, int& out) const;
     juce::String getDisplayName(const juce::Identifier& id) const;
     juce::String getDisplayNameUnlocked(const juce::Identifier& id) const;

@@ -164,12 +164,12 @@ protected:
     virtual bool offerAsyncData (const uint8_t* bytes, int count) { juce::ignoreUnused (bytes, count); return false; }
     virtual int getNumPendingReadRequests() const { return 0; }
 
-    /** The number that names an identifier in the instrument's controller messages; -1 (the default)
-        names it by its parameter number. */
+    /** The number that names an identifier in the instrument's controller messages; -1 names it by
+        its parameter number. */
     virtual int getTransmitNumber (const MachineDataObject& object, const juce::Identifier& id) const
     {
-        juce::ignoreUnused (object, id);
-        return -1;
+        int number = -1;
+        return object.getTransmitNumber (id, number) ? number : -1;
     }
 
     void initializeLog();
