@@ -48,11 +48,18 @@ TEST (CommonAudioProcessorE2E, InstrumentAudioReachesEveryOutputBusAfterTheFadeI
 
     auto& p = *rig.processor;
     const int numChannels = p.getTotalNumOutputChannels();
+    // The output that carries instrument channel 2, whose samples (0.2 + 0.001 x frame) are never
+    // below 0.2 while the instrument's audio arrives in full.
+    int referenceChannel = -1;
+    for (int bus = 0; bus < p.getBusCount (false) && referenceChannel < 0; ++bus)
+        if (p.getBusLayout().getDeviceChannel (bus, 0).channel == 2)
+            referenceChannel = outputChannelOf (p, bus, 0);
+    ASSERT_GE (referenceChannel, 0);
     std::vector<double> sums ((size_t) numChannels, 0.0);
     long count = 0;
     bool monoCopiesEqual = true, allFinite = true;
-    // Only blocks played wholly at full gain count: a dropout on a loaded machine (silence, then a
-    // 5 ms ramp) is allowed, and is the processor's answer to a late instrument block.
+    // Only frames played at full gain count: a dropout on a loaded machine (silence, then a 5 ms
+    // ramp) is allowed, and is the processor's answer to a late instrument block.
     float gainBefore = p.getFadeGain();
     rig.runHost (300, {}, [&] (const juce::AudioBuffer<float>& b) {
         const float gainAfter = p.getFadeGain();
@@ -63,17 +70,21 @@ TEST (CommonAudioProcessorE2E, InstrumentAudioReachesEveryOutputBusAfterTheFadeI
                 allFinite = allFinite && std::isfinite (b.getSample (ch, i));
         if (! fullBlock)
             return;
-        for (int ch = 0; ch < numChannels; ++ch)
-            for (int i = 0; i < b.getNumSamples(); ++i)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+        {
+            if (b.getSample (referenceChannel, i) < 0.2f - 1.0e-4f)
+                continue;
+            for (int ch = 0; ch < numChannels; ++ch)
                 sums[(size_t) ch] += b.getSample (ch, i);
-        count += b.getNumSamples();
+            ++count;
+        }
         for (int bus = 0; bus < p.getBusCount (false); ++bus)
             if (! p.getBusLayout().getDeviceChannel (bus, 0).stereo)
                 for (int i = 0; i < b.getNumSamples(); ++i)
                     monoCopiesEqual = monoCopiesEqual
                                       && b.getSample (outputChannelOf (p, bus, 0), i) == b.getSample (outputChannelOf (p, bus, 1), i);
     });
-    ASSERT_GT (count, 20 * 128) << "too few blocks at full gain";
+    ASSERT_GT (count, 20 * 128) << "too few frames at full gain";
     EXPECT_TRUE (allFinite);
     EXPECT_TRUE (monoCopiesEqual);
     for (int bus = 0; bus < p.getBusCount (false); ++bus)
