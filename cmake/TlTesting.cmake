@@ -1,8 +1,10 @@
-# tl_add_test(NAME <name> LABEL <label> [LABELS ...] SOURCES <files...> [LIBS <libs...>] [ENV <VAR=value...>])
+# tl_add_test(NAME <name> LABEL <label> [LABELS ...] SOURCES <files...> [LIBS <libs...>] [ENV <VAR=value...>]
+#             [SERIAL])
 # Builds one GoogleTest executable and registers each of its cases with CTest under the label(s).
+# SERIAL cases run alone, for tests that hold real-time audio deadlines.
 include(GoogleTest)
 function(tl_add_test)
-  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "NAME;LABEL;TIMEOUT" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
   if(NOT TL_BUILD_TESTS)
     return()
   endif()
@@ -23,6 +25,9 @@ function(tl_add_test)
   set(env_prop "")
   if(T_ENV)
     set(env_prop "ENVIRONMENT \"${T_ENV}\"")
+  endif()
+  if(T_SERIAL)
+    string(APPEND env_prop " RUN_SERIAL TRUE")
   endif()
   file(GENERATE OUTPUT "${props_file}" CONTENT "foreach(tl_test IN LISTS ${T_NAME}_TESTS)
   set_tests_properties(\"\${tl_test}\" PROPERTIES LABELS \"${labels}\" TIMEOUT ${T_TIMEOUT} ${env_prop})

@@ -61,7 +61,7 @@ TEST (CommonAudioProcessorE2E, InstrumentAudioReachesEveryOutputBusAfterTheFadeI
     // Only frames played at full gain count: a dropout on a loaded machine (silence, then a 5 ms
     // ramp) is allowed, and is the processor's answer to a late instrument block.
     float gainBefore = p.getFadeGain();
-    rig.runHost (300, {}, [&] (const juce::AudioBuffer<float>& b) {
+    rig.runHost (600, {}, [&] (const juce::AudioBuffer<float>& b) {
         const float gainAfter = p.getFadeGain();
         const bool fullBlock = gainBefore >= 1.0f && gainAfter >= 1.0f;
         gainBefore = gainAfter;
