@@ -71,7 +71,13 @@ TEST (CrossProcess, AudioAndDataFlowBetweenProcessesAndCloseDetachesAtOnce)
     EXPECT_FALSE (rig.client->isDeviceOpen());
 }
 
-TEST (CrossProcess, TheEditorReconnectsAndReopensAfterTheEngineRestarts)
+// The thread that notices the engine is gone is still closing the old session when the engine is
+// back: a slow listener holds it there, as a loaded machine may. The reopen must not be undone by it.
+class EngineRestart : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (EngineRestart, TheEditorReconnectsAndReopensAfterTheEngineRestarts)
 {
     ProcessRig rig;
     ASSERT_TRUE (rig.engine.start());
@@ -79,6 +85,7 @@ TEST (CrossProcess, TheEditorReconnectsAndReopensAfterTheEngineRestarts)
     rig.client->start();
     ASSERT_TRUE (waitUntil ([&] { return rig.client->isDeviceOpen(); }, 5000));
 
+    rig.listener.closeDelayMs = GetParam();
     rig.engine.terminate();
     ASSERT_TRUE (waitUntil ([&] { return ! rig.client->isDeviceOpen() && rig.messageConnection->getState() == 0; }, 3000));
 
@@ -86,11 +93,34 @@ TEST (CrossProcess, TheEditorReconnectsAndReopensAfterTheEngineRestarts)
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE (waitUntil ([&] { return rig.messageConnection->getState() == 2; }, 3000));
     EXPECT_LT (std::chrono::steady_clock::now() - t0, std::chrono::milliseconds (1250));
-    ASSERT_TRUE (waitUntil ([&] { return rig.client->isDeviceOpen(); }, 3000));
+    ASSERT_TRUE (waitUntil ([&] { return rig.client->isDeviceOpen(); }, 5000));
+    rig.listener.closeDelayMs = 0;
     const int before = rig.listener.audioBlocks;
     EXPECT_TRUE (waitUntil ([&] { return rig.listener.audioBlocks > before + 10; }, 5000))
         << "blocks " << before << " -> " << rig.listener.audioBlocks << ", open " << rig.client->isDeviceOpen() << ", closed "
         << rig.listener.closed << ", opened " << rig.listener.opened;
+    EXPECT_TRUE (rig.client->isDeviceOpen());
+    EXPECT_EQ (rig.listener.opened, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P (CrossProcess, EngineRestart, ::testing::Values (0, 400),
+                          [] (const ::testing::TestParamInfo<int>& info) { return info.param == 0 ? "Promptly" : "SlowListener"; });
+
+TEST (CrossProcess, TheClientIsDestroyedWhileItsReaderIsStillClosingTheLostSession)
+{
+    ProcessRig rig;
+    ASSERT_TRUE (rig.engine.start());
+    rig.client->setSelectedDeviceUID (rig.uid);
+    rig.client->start();
+    ASSERT_TRUE (waitUntil ([&] { return rig.client->isDeviceOpen(); }, 5000));
+
+    rig.listener.closeDelayMs = 300;
+    rig.engine.terminate();
+    ASSERT_TRUE (waitUntil ([&] { return rig.listener.closed > 0; }, 3000));
+    rig.client.reset(); // the reader is inside the listener's report, the close still ahead of it
+    const int closed = rig.listener.closed;
+    pumpMessages (400);
+    EXPECT_EQ (rig.listener.closed, closed);
 }
 
 TEST (CrossProcess, AnEngineSpeakingVersion3IsRefusedAndNothingIsAsked)

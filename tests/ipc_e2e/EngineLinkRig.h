@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace tltest
 {
@@ -24,12 +26,19 @@ struct RecordingDeviceListener : RemoteDeviceClient::DeviceListener
     std::atomic<int> opened { 0 }, closed { 0 }, streaming { 0 }, audioBlocks { 0 }, syncBlocks { 0 };
     std::atomic<int> lastFrames { 0 }, lastInputs { 0 }, lastSyncFrames { 0 }, lastSyncWidth { 0 }, lastSyncCapacity { 0 };
     std::atomic<bool> inputsAsExpected { true };
+    /** A slow listener keeps the thread that reports a lost device busy for this long per report. */
+    std::atomic<int> closeDelayMs { 0 };
     std::array<std::atomic<float>, 4> firstSamples {};
     std::mutex lock;
     std::vector<std::vector<uint8_t>> asyncFrames;
 
     void deviceOpened() override { ++opened; }
-    void deviceClosed() override { ++closed; }
+    void deviceClosed() override
+    {
+        ++closed;
+        if (const int ms = closeDelayMs.load(); ms > 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (ms));
+    }
     void startStreaming() override { ++streaming; }
     void processDeviceAudio (const float* const* in, int numIn, float* const* out, int numOut, int frames, double) override
     {

@@ -20,6 +20,8 @@ void waitForJobs (juce::ThreadPool& pool, int timeoutMs)
 
 namespace
 {
+constexpr int kReaderEndTimeoutMs = 3000;
+
 /** The engine names the block "TL0x" + hex uid; anything else is not opened as a shared-memory name. */
 bool isValidAudioStreamId (const std::string& id)
 {
@@ -71,6 +73,12 @@ RemoteDeviceClient::~RemoteDeviceClient()
         messageConnection_->removeListener (this);
     acceptingJobs_ = false;
     waitForJobs (jobThread_, 3000);
+    // The reader may be reporting a lost connection to this client right now: it ends while all it
+    // reaches is still here. Closing its socket wakes it from a read.
+    asyncConnection_->signalThreadShouldExit();
+    if (asyncConnection_->isConnected())
+        asyncConnection_->closeConnection();
+    asyncConnection_->waitForThreadToExit (kReaderEndTimeoutMs);
     asyncConnection_.reset();
     audioConnection_.reset();
     messageConnection_.reset();
@@ -137,7 +145,7 @@ bool RemoteDeviceClient::openDevice()
 {
     // Two opens at once (the owner's and the job thread's on an attach notice) would connect the
     // same sockets twice; the second one waits and then finds the device open.
-    std::lock_guard<std::mutex> lock (openLock_);
+    std::unique_lock<std::recursive_mutex> lock (openLock_);
     if (! initialized_)
     {
         TL_LOG_ERROR ("Device is not initialized.");
@@ -147,6 +155,24 @@ bool RemoteDeviceClient::openDevice()
     {
         TL_LOG_ERROR ("Device is already open.");
         return false;
+    }
+    // The reader of the last session may still be closing it (it noticed the engine go away): let it
+    // finish first, or it would close what this open connects.
+    if (asyncConnection_->isThreadRunning() && juce::Thread::getCurrentThreadId() != asyncConnection_->getThreadId())
+    {
+        lock.unlock();
+        const bool ended = asyncConnection_->waitForThreadToExit (kReaderEndTimeoutMs);
+        lock.lock();
+        if (! ended)
+        {
+            TL_LOG_ERROR ("The data connection of the last session is still being closed.");
+            return false;
+        }
+        if (isDeviceOpen())
+        {
+            TL_LOG_ERROR ("Device is already open.");
+            return false;
+        }
     }
     if (openDeviceSteps())
         return true;
@@ -235,6 +261,8 @@ void RemoteDeviceClient::closeDevice()
         TL_LOG_ERROR ("closeDevice called without being initialized.");
         return;
     }
+    // Never amid an open: a close that raced it would leave half a session connected.
+    std::lock_guard<std::recursive_mutex> lock (openLock_);
     if (sharedMemoryConnection_->isConnected() && ! sharedMemoryConnection_->isStopping())
         sharedMemoryConnection_->closeConnection();
     if (audioConnection_->isConnected())

@@ -137,5 +137,5 @@ private:
     std::array<float*, kSharedAudioMaxChannels> outputPointers_ {};
     std::atomic<DeviceListener*> deviceListener_ { nullptr };
     std::string serverAddress_ = "127.0.0.1";
-    std::mutex openLock_;
+    std::recursive_mutex openLock_; // opening and closing the device, one at a time
 };
