@@ -14,6 +14,24 @@ constexpr std::size_t kSoundNameOffset = 12;      // magic, version, tags
 constexpr std::size_t kSettingsSampleSlots = 31;  // first sample slot record
 constexpr std::uint8_t kCommandRead = 0x20;
 constexpr std::uint8_t kCommandWrite = 0x10;
+constexpr std::uint8_t kCommandTotalRecall = 0x50;
+
+// Zazoz Uzaver codes the editor sends and the states the instrument reports.
+constexpr std::uint8_t kRecallStop = 3;
+constexpr std::uint8_t kRecallNewSession = 4;
+constexpr std::uint8_t kRecallStoredSession = 7;
+constexpr std::uint8_t kRecallProjectFollows = 11;
+constexpr std::uint8_t kRecallProjectReadFollows = 12;
+constexpr std::uint8_t kStateNone = 0;
+constexpr std::uint8_t kStateActive = 2;
+constexpr std::uint8_t kStateAborted = 3;
+constexpr std::uint8_t kStateConfirmNew = 5;
+constexpr std::uint8_t kStateNewAccepted = 6;
+constexpr std::uint8_t kStateAcceptRecall = 8;
+constexpr std::uint8_t kStateRecallAccepted = 9;
+constexpr std::uint8_t kStateRecallKeepsOwn = 10;
+constexpr std::uint8_t kStateReceivingProject = 11;
+constexpr std::uint8_t kStateSendingProject = 12;
 
 void putBe32At(Bytes& b, std::size_t offset, std::uint32_t v)
 {
@@ -262,7 +280,11 @@ void KorrimDevice::applyNewTransactions()
     {
         const std::lock_guard<std::mutex> l(lock);
         if (log.size() < transactionsApplied)
+        {
             transactionsApplied = 0;  // the log was cleared
+            sessionReadsCountFrom = 0;
+        }
+        batchEnd = log.size();
         for (; transactionsApplied < log.size(); ++transactionsApplied)
             applyCommandLocked(log[transactionsApplied], notes);
     }
@@ -328,6 +350,31 @@ void KorrimDevice::applyCommandLocked(const TlSim::PortTransaction& t, std::vect
                                     strnlen(reinterpret_cast<const char*>(t.payload.data() + 6), 16)));
                 instrument.setObject(soundRecord, t.argument, sound);
             }
+            // The port has stored the whole project by now.
+            if (t.dataType == projectImage && t.argument == 0 && recallStep == RecallStep::awaitingProjectWrite)
+            {
+                recallStep = RecallStep::idle;
+                reportStateLocked(kStateActive, out);
+            }
+            break;
+        case kCommandRead:
+            // Logged once the port has answered it.
+            if (t.argument != 0)
+                break;
+            if (t.dataType == totalRecallSession && recallStep == RecallStep::awaitingSessionRead &&
+                transactionsApplied >= sessionReadsCountFrom)
+            {
+                recallStep = RecallStep::idle;
+                reportStateLocked(stateAfterSessionRead, out);
+            }
+            else if (t.dataType == projectImage && recallStep == RecallStep::awaitingProjectRead)
+            {
+                recallStep = RecallStep::idle;
+                reportStateLocked(kStateActive, out);
+            }
+            break;
+        case kCommandTotalRecall:
+            applyTotalRecallLocked(t, out);
             break;
         case 0x44:  // save
             if (t.dataType == soundPool && hasPair && validTrack(first) && second < 128)
@@ -419,6 +466,102 @@ void KorrimDevice::applyCommandLocked(const TlSim::PortTransaction& t, std::vect
     }
 }
 
+void KorrimDevice::reportStateLocked(std::uint8_t state, std::vector<PendingNotification>& out)
+{
+    recallState = state;
+    out.push_back({SimKorrim::totalRecallState, 0, state});
+}
+
+void KorrimDevice::applyTotalRecallLocked(const TlSim::PortTransaction& t, std::vector<PendingNotification>& out)
+{
+    if (t.dataType != 0 || t.payload.size() < 5)
+        return;
+    const std::uint8_t code = t.payload[0];
+    const std::uint32_t value = be32(t.payload.data() + 1);
+    switch (code)
+    {
+        case kRecallNewSession:
+        case kRecallStoredSession:
+            offeredSession = value;
+            recallStep = code == kRecallNewSession ? RecallStep::askingNewSession : RecallStep::askingRecall;
+            reportStateLocked(code == kRecallNewSession ? kStateConfirmNew : kStateAcceptRecall, out);
+            // The identifier's notification leaves after this batch: only reads after it count.
+            answerQuestionLocked(recallUser, batchEnd, out);
+            break;
+        case kRecallProjectReadFollows:
+            recallStep = RecallStep::awaitingProjectRead;
+            reportStateLocked(kStateSendingProject, out);
+            break;
+        case kRecallProjectFollows:
+            recallStep = RecallStep::awaitingProjectWrite;
+            reportStateLocked(kStateReceivingProject, out);
+            break;
+        case kRecallStop:
+            recallStep = RecallStep::idle;
+            recallSession = 0;
+            instrument.setObject(totalRecallSession, 0, {0, 0, 0, 0});
+            out.push_back({totalRecallSession, 0, 0});
+            reportStateLocked(kStateNone, out);
+            break;
+        default:
+            break;
+    }
+}
+
+void KorrimDevice::answerQuestionLocked(TotalRecallUser answer, std::size_t readsCountFrom,
+                                        std::vector<PendingNotification>& out)
+{
+    const bool newSession = recallStep == RecallStep::askingNewSession;
+    if ((!newSession && recallStep != RecallStep::askingRecall) || answer == TotalRecallUser::waits)
+        return;
+    if (answer == TotalRecallUser::declines)
+    {
+        recallStep = RecallStep::idle;
+        reportStateLocked(kStateAborted, out);
+        return;
+    }
+    recallSession = offeredSession;
+    Bytes id;
+    TlSim::putBe32(id, recallSession);
+    instrument.setObject(totalRecallSession, 0, std::move(id));
+    out.push_back({totalRecallSession, 0, 0});
+    stateAfterSessionRead = newSession                                  ? kStateNewAccepted
+                            : answer == TotalRecallUser::keepsOwnProject ? kStateRecallKeepsOwn
+                                                                         : kStateRecallAccepted;
+    recallStep = RecallStep::awaitingSessionRead;
+    sessionReadsCountFrom = readsCountFrom;
+}
+
+void KorrimDevice::setTotalRecallUser(TotalRecallUser user)
+{
+    const std::lock_guard<std::mutex> l(lock);
+    recallUser = user;
+}
+
+void KorrimDevice::answerTotalRecall(TotalRecallUser answer)
+{
+    const std::lock_guard<std::recursive_mutex> port(portMutex);
+    std::vector<PendingNotification> notes;
+    {
+        const std::lock_guard<std::mutex> l(lock);
+        // Reads the port has logged so far were answered before the identifier changed.
+        answerQuestionLocked(answer, instrument.received().size(), notes);
+    }
+    notify(notes);
+}
+
+std::uint8_t KorrimDevice::totalRecallState() const
+{
+    const std::lock_guard<std::mutex> l(lock);
+    return recallState;
+}
+
+std::uint32_t KorrimDevice::totalRecallSessionId() const
+{
+    const std::lock_guard<std::mutex> l(lock);
+    return recallSession;
+}
+
 //==============================================================================
 void KorrimDevice::emitNotification(std::uint8_t dataType, std::uint16_t index, std::uint16_t parameter,
                                     std::uint16_t value)
@@ -469,6 +612,10 @@ void KorrimDevice::replaceSound(int track, Bytes soundRecordBytes)
 void KorrimDevice::setTotalRecallState(std::uint8_t state)
 {
     const std::lock_guard<std::recursive_mutex> port(portMutex);
-    instrument.emitNotification(totalRecallState, 0, 0, 0, state);
+    {
+        const std::lock_guard<std::mutex> l(lock);
+        recallState = state;
+    }
+    instrument.emitNotification(SimKorrim::totalRecallState, 0, 0, 0, state);
 }
 }  // namespace SimKorrim

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
+#include <string>
 
 using SimKorrim::Bytes;
 using SimKorrim::KorrimDevice;
@@ -134,4 +136,219 @@ TEST(KorrimDevice, JunkIsLeftToThePortToReport)
     const auto read = packet(1, 200, 0x20, 41, 0, pair(0, 0));
     device.receive(read.data(), read.size());
     EXPECT_EQ(sent.payloads(0x21, 41).size(), 1u);
+}
+
+//==============================================================================
+namespace
+{
+/** What the instrument sent, in order: "answer <data type>", "state <n>" and "session" (its notification). */
+std::vector<std::string> events(Collector& sent)
+{
+    std::lock_guard<std::mutex> l(sent.lock);
+    std::vector<std::string> out;
+    for (const auto& b : sent.blocks)
+    {
+        if (b.size() < 28 || TlSim::getBe32(b.data() + 10) != 0)
+            continue;
+        if (b[14] == 0x21)
+            out.push_back("answer " + std::to_string(b[15]));
+        else if (b[14] == 0x30 && b[15] == 39 && b.size() >= 34)
+            out.push_back("state " + std::to_string(TlSim::getBe16(b.data() + 32)));
+        else if (b[14] == 0x30 && b[15] == 40)
+            out.push_back("session");
+    }
+    sent.blocks.clear();
+    return out;
+}
+
+using Events = std::vector<std::string>;
+
+/** A device with the editor's side of a Zazoz Uzaver exchange. */
+struct RecallFixture
+{
+    Collector sent;
+    KorrimDevice device{[this](const Bytes& b) { sent(b); }};
+    uint32_t seq = 500;
+
+    Bytes command(uint8_t code, uint32_t value)
+    {
+        Bytes payload{code};
+        TlSim::putBe32(payload, value);
+        return packet(1, seq++, 0x50, 0, 0, payload);
+    }
+    Bytes read(uint8_t dataType) { return packet(1, seq++, 0x20, dataType, 0, {}); }
+    void feed(const Bytes& bytes) { device.receive(bytes.data(), bytes.size()); }
+    void send(uint8_t code, uint32_t value) { feed(command(code, value)); }
+    /** The answer to a read of the session object, as the instrument sent it. */
+    uint32_t readSession()
+    {
+        feed(read(40));
+        const auto answers = sent.payloads(0x21, 40);
+        return answers.empty() || answers.back().size() != 4 ? 0xDEADBEEFu : TlSim::getBe32(answers.back().data());
+    }
+};
+
+/** A write of a whole transaction as the editor sends it: LZ4-packed, split into chunks of 995 bytes. */
+Bytes packedWrite(uint32_t seq, uint8_t dataType, const Bytes& plain)
+{
+    const Bytes body = TlSim::lz4Compress(plain);
+    uint32_t sum = 0;
+    for (auto b : body)
+        sum += b;
+    Bytes out;
+    for (size_t at = 0; at < body.size(); at += 995)
+    {
+        const size_t chunk = std::min<size_t>(995, body.size() - at);
+        uint32_t chunkSum = 0;
+        for (size_t i = 0; i < chunk; ++i)
+            chunkSum += body[at + i];
+        out.push_back(0xE1);
+        out.push_back(2);
+        TlSim::putBe32(out, seq);
+        TlSim::putBe32(out, 0xFFFFFFFFu);
+        TlSim::putBe32(out, static_cast<uint32_t>(at));
+        out.push_back(0x10);
+        out.push_back(dataType);
+        TlSim::putBe16(out, 0);
+        TlSim::putBe32(out, static_cast<uint32_t>(body.size()) | 0x80000000u);
+        TlSim::putBe16(out, static_cast<uint16_t>(chunk));
+        TlSim::putBe16(out, static_cast<uint16_t>(sum));
+        TlSim::putBe16(out, static_cast<uint16_t>(chunkSum));
+        out.insert(out.end(), body.begin() + static_cast<long>(at), body.begin() + static_cast<long>(at + chunk));
+    }
+    return out;
+}
+}  // namespace
+
+TEST(KorrimDeviceTotalRecall, NewSessionReportsSixOnlyAfterTheEditorReadTheIdentifier)
+{
+    RecallFixture f;
+    // A read in the same batch as the command is answered before the identifier changes: it does not count.
+    Bytes batch = f.command(4, 0xCAFE0123u);
+    const Bytes early = f.read(40);
+    batch.insert(batch.end(), early.begin(), early.end());
+    f.feed(batch);
+    EXPECT_EQ(events(f.sent), (Events{"answer 40", "state 5", "session"}));
+    EXPECT_EQ(f.device.record(40), (Bytes{0xCA, 0xFE, 0x01, 0x23}));
+    EXPECT_EQ(f.device.totalRecallSessionId(), 0xCAFE0123u);
+    EXPECT_EQ(f.device.totalRecallState(), 5);
+
+    EXPECT_EQ(f.readSession(), 0xCAFE0123u);
+    EXPECT_EQ(events(f.sent), (Events{"answer 40", "state 6"}));
+    f.readSession();  // once only
+    EXPECT_EQ(events(f.sent), (Events{"answer 40"}));
+
+    // The editor reads the project: 12 during the transfer, 2 once it has been answered.
+    f.send(12, 0xCAFE0123u);
+    f.feed(f.read(27));
+    EXPECT_EQ(events(f.sent), (Events{"state 12", "answer 27", "state 2"}));
+    EXPECT_EQ(f.device.totalRecallState(), 2);
+    f.feed(f.read(27));
+    EXPECT_EQ(events(f.sent), (Events{"answer 27"}));
+}
+
+TEST(KorrimDeviceTotalRecall, DeclinedQuestionsReportThreeAndKeepTheSession)
+{
+    RecallFixture f;
+    f.device.setTotalRecallUser(SimKorrim::TotalRecallUser::declines);
+    f.send(4, 77);
+    EXPECT_EQ(events(f.sent), (Events{"state 5", "state 3"}));
+    f.send(7, 78);
+    EXPECT_EQ(events(f.sent), (Events{"state 8", "state 3"}));
+    EXPECT_EQ(f.device.totalRecallSessionId(), 0u);
+    EXPECT_EQ(f.readSession(), 0u);
+    EXPECT_EQ(events(f.sent), (Events{"answer 40"}));
+    EXPECT_EQ(f.device.totalRecallState(), 3);
+}
+
+TEST(KorrimDeviceTotalRecall, AWaitingUserAnswersLater)
+{
+    RecallFixture f;
+    f.device.setTotalRecallUser(SimKorrim::TotalRecallUser::waits);
+    f.send(4, 0x01020304u);
+    EXPECT_EQ(events(f.sent), (Events{"state 5"}));
+    EXPECT_EQ(f.readSession(), 0u);  // nothing decided yet
+    EXPECT_EQ(events(f.sent), (Events{"answer 40"}));
+
+    f.device.answerTotalRecall(SimKorrim::TotalRecallUser::waits);  // still thinking
+    EXPECT_TRUE(events(f.sent).empty());
+    f.device.answerTotalRecall(SimKorrim::TotalRecallUser::accepts);
+    EXPECT_EQ(events(f.sent), (Events{"session"}));
+    EXPECT_EQ(f.readSession(), 0x01020304u);
+    EXPECT_EQ(events(f.sent), (Events{"answer 40", "state 6"}));
+
+    f.device.answerTotalRecall(SimKorrim::TotalRecallUser::declines);  // no question left
+    EXPECT_TRUE(events(f.sent).empty());
+    EXPECT_EQ(f.device.totalRecallState(), 6);
+}
+
+TEST(KorrimDeviceTotalRecall, RecallFollowsTheUsersChoice)
+{
+    const struct
+    {
+        SimKorrim::TotalRecallUser user;
+        const char* state;
+    } cases[] = {{SimKorrim::TotalRecallUser::accepts, "state 9"},
+                 {SimKorrim::TotalRecallUser::keepsOwnProject, "state 10"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        RecallFixture f;
+        f.device.setTotalRecallUser(c.user);
+        f.send(7, 0x00ABCDEFu);
+        EXPECT_EQ(events(f.sent), (Events{"state 8", "session"}));
+        EXPECT_EQ(f.readSession(), 0x00ABCDEFu);
+        EXPECT_EQ(events(f.sent), (Events{"answer 40", c.state}));
+        EXPECT_EQ(f.device.totalRecallSessionId(), 0x00ABCDEFu);
+    }
+}
+
+TEST(KorrimDeviceTotalRecall, AProjectWrittenInManyPacketsIsStoredBeforeTwo)
+{
+    RecallFixture f;
+    Bytes image(20000);
+    uint32_t x = 12345;
+    for (auto& b : image)
+    {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 24);
+    }
+    // A write before the announcement is stored but reports nothing.
+    f.feed(packedWrite(f.seq++, 27, Bytes(3000, 0x11)));
+    EXPECT_TRUE(events(f.sent).empty());
+
+    f.send(11, 5);
+    EXPECT_EQ(events(f.sent), (Events{"state 11"}));
+    const Bytes write = packedWrite(f.seq++, 27, image);
+    ASSERT_GT(write.size(), 3 * 1023u);
+    f.feed(Bytes(write.begin(), write.begin() + 1500));  // not whole yet
+    EXPECT_TRUE(events(f.sent).empty());
+    f.feed(Bytes(write.begin() + 1500, write.end()));
+    EXPECT_EQ(events(f.sent), (Events{"state 2"}));
+    EXPECT_EQ(f.device.record(27), image);
+    EXPECT_TRUE(f.device.port().protocolErrors().empty());
+}
+
+TEST(KorrimDeviceTotalRecall, StopEndsTheSession)
+{
+    RecallFixture f;
+    f.send(4, 99);
+    f.readSession();
+    events(f.sent);
+    f.send(3, 0);
+    EXPECT_EQ(events(f.sent), (Events{"session", "state 0"}));
+    EXPECT_EQ(f.device.totalRecallSessionId(), 0u);
+    EXPECT_EQ(f.device.totalRecallState(), 0);
+    EXPECT_EQ(f.readSession(), 0u);
+}
+
+TEST(KorrimDeviceTotalRecall, ShortOrUnknownCommandsAreOnlyLogged)
+{
+    RecallFixture f;
+    f.feed(packet(1, f.seq++, 0x50, 0, 0, {4, 0, 0, 1}));  // one byte short
+    f.send(9, 1);
+    f.send(1, 1);
+    EXPECT_TRUE(events(f.sent).empty());
+    EXPECT_EQ(f.device.storageCommands().size(), 3u);
+    EXPECT_EQ(f.device.totalRecallState(), 0);
 }

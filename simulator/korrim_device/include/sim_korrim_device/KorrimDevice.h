@@ -34,6 +34,15 @@ enum DeviceDataType : std::uint8_t
     activeKit = 42,
 };
 
+/** How the instrument's user answers a Zazoz Uzaver question on its display. */
+enum class TotalRecallUser
+{
+    accepts,
+    keepsOwnProject,  // a recalled session keeps the instrument's project (a new session: as accepts)
+    declines,
+    waits,  // no answer until answerTotalRecall()
+};
+
 class KorrimDevice
 {
 public:
@@ -72,6 +81,16 @@ public:
     void replaceSound(int track, Bytes soundRecord);
     void setTotalRecallState(std::uint8_t state);
 
+    // Zazoz Uzaver sessions (command 0x50: a code byte and a big-endian 32-bit value)
+    /** How the user answers the next questions (accepts by default). */
+    void setTotalRecallUser(TotalRecallUser user);
+    /** The user answers the question waiting on the display; nothing when none waits. */
+    void answerTotalRecall(TotalRecallUser answer);
+    /** The last session state reported. */
+    std::uint8_t totalRecallState() const;
+    /** The instrument's session identifier, 0 = none. */
+    std::uint32_t totalRecallSessionId() const;
+
     /** Storage commands received (0x34, 0x40 to 0x45, 0x50), in order. */
     std::vector<TlSim::PortTransaction> storageCommands() const;
 
@@ -95,6 +114,10 @@ private:
     void setPoolEntryLocked(int slot, const Bytes* sound);
     void setLibraryEntryLocked(int position, const Bytes* sound);
     void notify(const std::vector<PendingNotification>& notes);
+    void applyTotalRecallLocked(const TlSim::PortTransaction& t, std::vector<PendingNotification>& out);
+    void answerQuestionLocked(TotalRecallUser answer, std::size_t readsCountFrom,
+                              std::vector<PendingNotification>& out);
+    void reportStateLocked(std::uint8_t state, std::vector<PendingNotification>& out);
 
     TlSim::DataPortInstrument instrument;
 
@@ -110,5 +133,24 @@ private:
     std::map<std::uint32_t, Bytes> fileNames;
     std::map<int, Bytes> poolSounds;
     std::map<int, Bytes> librarySounds;
+
+    // Session steps, each waiting for the next thing the editor does.
+    enum class RecallStep
+    {
+        idle,
+        askingNewSession,
+        askingRecall,
+        awaitingSessionRead,  // the identifier notified; waiting for the editor's read of it
+        awaitingProjectRead,
+        awaitingProjectWrite,
+    };
+    TotalRecallUser recallUser = TotalRecallUser::accepts;
+    RecallStep recallStep = RecallStep::idle;
+    std::uint8_t recallState = 0;
+    std::uint32_t recallSession = 0;
+    std::uint32_t offeredSession = 0;
+    std::uint8_t stateAfterSessionRead = 0;
+    std::size_t sessionReadsCountFrom = 0;  // log index of the first read sent after the notification
+    std::size_t batchEnd = 0;               // log size of the batch being applied
 };
 }  // namespace SimKorrim
