@@ -1,11 +1,8 @@
 #include "plugin_base/Korrim/KorrimAudioProcessor.h"
 
+#include "KorrimRig.h"
+
 #include "Korrim/KorrimParameterIds.h"
-#include "sim_korrim_device/KorrimDevice.h"
-#include "support/FakeEngineMaster.h"
-#include "support/FakeGlobalPreferences.h"
-#include "support/FakeSlave.h"
-#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -27,80 +24,6 @@ private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce_;
 };
 [[maybe_unused]] auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment);
-
-/** The drum machine's processor on the fake engine, whose slave hands the data-port frames to the
-    simulated drum machine and its answers back. */
-struct KorrimRig
-{
-    explicit KorrimRig (int hostType = HostType::Reaper, bool listDevice = true) : uid (uniqueUid())
-    {
-        const int masterPort = findFreePortBlock (1);
-        FakeSlave::Config cfg;
-        cfg.uid = uid;
-        cfg.basePort = findFreePortBlock (3);
-        cfg.numInputs = cfg.numOutputs = 12;
-        slave = std::make_unique<FakeSlave> (cfg);
-        master = std::make_unique<FakeEngineMaster> (masterPort);
-        if (listDevice)
-        {
-            master->setDevices ({ DeviceDescription { uid, 8, "Korrim", 112, 0, 0 } });
-            master->setConnectionData (uid, slave->connectionData());
-        }
-        device.setSender ([this] (const std::vector<uint8_t>& block) { slave->deliverToEditor (block); });
-        bridgeThread = std::thread ([this] { bridge(); });
-        slave->start();
-        master->start();
-
-        RemoteIpcMessageConnection::Timing timing;
-        timing.port = masterPort;
-        auto messages = std::make_shared<RemoteIpcMessageConnection> (std::make_unique<ZandorixInterProcessConnection>(), timing);
-        auto client = std::make_unique<RemoteDeviceClient> (
-            KorrimAudioProcessor::productIds(), preferences, std::make_unique<IpcConnectionAudioData> (std::make_unique<IpcSocket>()),
-            std::make_unique<IpcConnectionAsyncData> (std::make_unique<IpcSocket>()),
-            std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()), messages);
-        processor = std::make_unique<KorrimAudioProcessor> (state, preferences, std::move (client),
-                                                            HostContext { hostType, false, juce::AudioProcessor::wrapperType_VST });
-    }
-
-    ~KorrimRig()
-    {
-        processor.reset();
-        stopBridge = true;
-        bridgeThread.join();
-        master.reset();
-        slave.reset();
-    }
-
-    void bridge()
-    {
-        size_t seen = 0;
-        while (! stopBridge)
-        {
-            const auto frames = slave->framesFromEditor();
-            for (; seen < frames.size(); ++seen)
-                device.receive (frames[seen].data(), frames[seen].size());
-            std::this_thread::sleep_for (std::chrono::microseconds (200));
-        }
-    }
-
-    MachineParameter* findParameter (MachineDataObject& object, const juce::Identifier& id)
-    {
-        for (auto* p : processor->getParameters())
-            if (auto* mp = dynamic_cast<MachineParameter*> (p); mp != nullptr && mp->getDataObject() == &object && mp->getId() == id)
-                return mp;
-        return nullptr;
-    }
-
-    uint64_t uid;
-    SimKorrim::KorrimDevice device;
-    std::unique_ptr<FakeSlave> slave;
-    std::unique_ptr<FakeEngineMaster> master;
-    std::shared_ptr<FakeGlobalPreferences> preferences = std::make_shared<FakeGlobalPreferences>();
-    std::shared_ptr<SynthPluginState> state = std::make_shared<SynthPluginState>();
-    std::unique_ptr<KorrimAudioProcessor> processor;
-    std::atomic<bool> stopBridge { false };
-    std::thread bridgeThread;
-};
 
 struct GestureRecorder : juce::AudioProcessorParameter::Listener
 {
@@ -175,7 +98,7 @@ TEST (KorrimProcessorE2E, HostParametersReachTheInstrumentAndTheInstrumentsChang
 {
     KorrimRig rig;
     auto& p = *rig.processor;
-    ASSERT_TRUE (waitUntil ([&] { return p.getDeviceClient().isDeviceOpen() && rig.slave->numAsyncConnections() == 1; }, 10000));
+    ASSERT_TRUE (rig.waitUntilOpenAndRead());
     EXPECT_EQ (rig.state->getInt64 (StateIds::SelectedDeviceUID, 0), (juce::int64) rig.uid) << "auto-selected";
 
     auto& sound = p.getKorrimInterface().getKit().getSound (6);
@@ -195,5 +118,48 @@ TEST (KorrimProcessorE2E, HostParametersReachTheInstrumentAndTheInstrumentsChang
     EXPECT_EQ (recorder.begins.load(), 1);
     EXPECT_EQ (volume->getRawValue(), 9000);
     volume->removeListener (&recorder);
+}
+} // namespace tltest
+
+namespace tltest
+{
+TEST (KorrimProcessor, SyncModeAndHostInputRoutingFollowTheState)
+{
+    KorrimRig rig (HostType::Reaper, false);
+    auto& p = *rig.processor;
+    // The state announces its values at construction; the processor takes them on the message thread.
+    EXPECT_EQ (p.getSyncMode(), 0);
+    pumpMessages (50);
+    EXPECT_EQ (p.getSyncMode(), 2);
+    rig.state->setInt (StateIds::SyncMode, 3);
+    pumpMessages (50);
+    EXPECT_EQ (p.getSyncMode(), 3);
+
+    auto routing = [&] {
+        std::vector<int> r;
+        for (int i = 0; i < CommonAudioProcessor::numRoutingEntries; ++i)
+            r.push_back (p.getRoutedDeviceChannel (i));
+        return r;
+    };
+    std::vector<int> expected (CommonAudioProcessor::numRoutingEntries, -1);
+
+    // Eight host inputs: input 0 feeds instrument channel 5, everything from input 8 on is unrouted.
+    ASSERT_EQ (p.getTotalNumInputChannels(), 8);
+    EXPECT_EQ (routing(), expected) << "a fresh state routes no host input";
+    rig.state->setAudioInputRouting (0, 5);
+    pumpMessages (50);
+    expected[0] = 5;
+    EXPECT_EQ (routing(), expected);
+    EXPECT_TRUE (p.hasTrackInput (5));
+    EXPECT_FALSE (p.hasTrackInput (0));
+
+    // Two host inputs: a routing of input 2 is beyond them and leaves it unrouted.
+    for (int bus = 1; bus < p.getBusCount (true); ++bus)
+        ASSERT_TRUE (p.getBus (true, bus)->enable (false));
+    ASSERT_EQ (p.getTotalNumInputChannels(), 2);
+    rig.state->setAudioInputRouting (2, 7);
+    pumpMessages (50);
+    EXPECT_EQ (routing(), expected);
+    EXPECT_FALSE (p.hasTrackInput (7));
 }
 } // namespace tltest

@@ -3,6 +3,8 @@
 
 #include "zandorix/GlobalPreferencesIfc.h"
 
+#include <atomic>
+
 namespace tltest
 {
 class FakeGlobalPreferences : public GlobalPreferencesIfc
@@ -34,7 +36,7 @@ public:
     void setBufferSizeNotificationDismissed (bool) override {}
     bool getWindowsPowerPlanNotificationDismissed() override { return false; }
     void setWindowsPowerPlanNotificationDismissed (bool) override {}
-    bool getFeatureToggleTotalRecall() override { return true; }
+    bool getFeatureToggleTotalRecall() override { return totalRecall.load(); }
     void resetDismissedNotifications() override {}
     juce::String getServerIpAddress() override { return serverIpAddress; }
     juce::String getAudioCaptureFolder() override { return {}; }
@@ -56,6 +58,7 @@ public:
 
     int bufferSize = 128;
     int margin = 100;
+    std::atomic<bool> totalRecall { true };
     juce::String serverIpAddress = "127.0.0.1";
     juce::Value sliderMouseWheel;
 };

@@ -355,12 +355,14 @@ bool RemoteDeviceClient::sendAsyncData (const uint8_t* bytes, int count)
         TL_LOG_ERROR ("Device is not initialized.");
         return false;
     }
-    if (! isDeviceOpen())
+    // The data needs only its own connection: the listener is told the device opened (and re-reads
+    // everything) as soon as it is up, before the audio connections are.
+    if (! asyncConnection_->isConnected())
     {
         TL_LOG_ERROR ("Device is not open.");
         return false;
     }
-    if (! asyncConnection_->isConnected() || asyncConnection_->getSocket() == nullptr || count < 0)
+    if (asyncConnection_->getSocket() == nullptr || count < 0)
         return false;
     return asyncConnection_->getSocket()->sendMessage (bytes, (size_t) count);
 }

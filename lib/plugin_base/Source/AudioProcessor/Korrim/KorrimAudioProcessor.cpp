@@ -1,5 +1,6 @@
 #include "KorrimAudioProcessor.h"
 
+#include "plugin_legacy/KorrimLegacyImageConverters.h"
 #include "zandorix/GlobalPreferences.h"
 #include "zandorix/ZandorixLogger.h"
 
@@ -52,45 +53,23 @@ juce::StringArray KorrimAudioProcessor::getInputChannelNames() const
 
 KorrimAudioProcessor::KorrimAudioProcessor (std::shared_ptr<SynthPluginState> state, std::shared_ptr<GlobalPreferencesIfc> prefs,
                                             std::unique_ptr<RemoteDeviceClient> client, HostContext host)
-    : CommonAudioProcessor ("Korrim", busNames(), stereoBuses(), std::move (state), std::move (prefs), std::move (client), host)
+    : SynthAudioProcessor ("Korrim", busNames(), stereoBuses(), std::move (state), std::move (prefs), std::move (client), host)
 {
-    worker = std::make_unique<TlAsyncDataWorker> (&getDeviceClient());
-    korrim = std::make_unique<KorrimInterface> (worker.get(), this);
-    asyncReceiver.store (&worker->getIoProcessor());
     bindHostParameters();
     getSequencerSync().setChannelRange (1, 13);
-
-    worker->getIoProcessor().startThread (juce::Thread::Priority::high);
-    worker->startThread (juce::Thread::Priority::normal);
-    start();
+    startDeviceLink();
 }
 
 KorrimAudioProcessor::~KorrimAudioProcessor()
 {
     masterReference.clear();
-    // The device link goes quiet before anything it calls into goes.
-    asyncReceiver.store (nullptr);
-    auto& client = getDeviceClient();
-    client.setDeviceListener (nullptr);
-    if (client.isDeviceOpen())
-        client.closeDevice();
-    shutdownJobs (5000);
-    worker->stopThread (5000);
-    worker->getIoProcessor().stopThread (5000);
-    stopDataObjectThreads();
-    korrim.reset();
+    shutdownDeviceLink();
 }
 
 void KorrimAudioProcessor::bindHostParameters()
 {
-    auto& kit = korrim->getKit();
-    std::vector<std::function<bool (int)>> binders;
-    for (int t = 0; t < numTracks; ++t)
-        binders.push_back ([this, &kit, t] (int g) { return addSoundParameters (kit.getSound (t), t, g); });
-    binders.push_back ([this, &kit] (int g) { return addFxParameters (kit.getFx(), effectsTrack, g); });
-    binders.push_back ([this, &kit] (int g) { return addKitParameters (kit, 0, g); });
-    binders.push_back ([this] (int g) { return addSettingsParameters (korrim->getSettings(), 0, g); });
-
+    auto binders = createParameterBinders();
+    // In passes: group 0 of every object, then group 1, ..., until no object has the group.
     for (int group = 0;; ++group)
     {
         int withParameters = 0;
@@ -105,7 +84,7 @@ void KorrimAudioProcessor::bindHostParameters()
 void KorrimAudioProcessor::handleMidiMessage (const juce::MidiMessage& message)
 {
     const auto action = translateHostMidi (message);
-    auto* io = asyncReceiver.load();
+    auto* io = getAsyncReceiver();
     if (! action || io == nullptr)
         return;
     if (action->type == HostMidiAction::trigNote)
@@ -118,40 +97,10 @@ void KorrimAudioProcessor::handleMidiMessage (const juce::MidiMessage& message)
                               c == HostMidiAction::modulationWheel, c == HostMidiAction::pitchBend, c == HostMidiAction::breath);
 }
 
-void KorrimAudioProcessor::startDataObjectThreads()
-{
-    korrim->getKit().startThread (juce::Thread::Priority::high);
-    korrim->getSettings().startThread (juce::Thread::Priority::high);
-    korrim->getGlobals().startThread (juce::Thread::Priority::high);
-}
-
-void KorrimAudioProcessor::stopDataObjectThreads()
-{
-    if (korrim == nullptr)
-        return;
-    korrim->getGlobals().stopThread (5000);
-    korrim->getSettings().stopThread (5000);
-    korrim->getKit().stopThread (5000);
-}
-
-void KorrimAudioProcessor::refreshDeviceModel()
-{
-    korrim->updateAllFromMachineAsync();
-}
-
-bool KorrimAudioProcessor::offerAsyncData (const uint8_t* bytes, int count)
-{
-    auto* io = asyncReceiver.load();
-    if (io == nullptr)
-        return false;
-    io->handlePartialAsyncData (bytes, count);
-    return true;
-}
-
 std::unique_ptr<KorrimAudioProcessor> createDeviceProcessor()
 {
     auto preferences = std::make_shared<GlobalPreferences> (true);
-    auto state = std::make_shared<SynthPluginState>();
+    auto state = std::make_shared<SynthPluginState> (makeLegacyImageConverters());
     std::shared_ptr<RemoteIpcMessageConnectionIfc> engine;
     auto client = createRemoteDeviceClient (KorrimAudioProcessor::productIds(), preferences, &engine);
     auto processor = std::make_unique<KorrimAudioProcessor> (state, preferences, std::move (client),

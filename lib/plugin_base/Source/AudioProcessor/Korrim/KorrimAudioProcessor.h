@@ -3,9 +3,7 @@
 // its twelve sounds, effects, kit and settings, and host MIDI turned into trigs and per-track
 // controllers.
 
-#include "plugin_base/CommonAudioProcessor.h"
-
-#include "Korrim/KorrimInterface.h"
+#include "plugin_base/SynthAudioProcessor.h"
 
 #include <memory>
 #include <optional>
@@ -43,7 +41,7 @@ struct HostMidiAction
     become the track's controllers; everything else is not for the data worker. */
 std::optional<HostMidiAction> translateHostMidi (const juce::MidiMessage& message);
 
-class KorrimAudioProcessor : public CommonAudioProcessor
+class KorrimAudioProcessor : public SynthAudioProcessor
 {
 public:
     static constexpr int numTracks = 12;
@@ -60,26 +58,11 @@ public:
     void handleMidiMessage (const juce::MidiMessage& message) override;
     int getInputRouting (int input) override { return getRoutedDeviceChannel (juce::jlimit (0, numRoutingEntries - 1, input)); }
     juce::StringArray getInputChannelNames() const override;
-    int getSyncMode() override { return getPluginState().getInt (StateIds::SyncMode, 2); }
     bool hasEditor() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
 
-    KorrimInterface& getKorrimInterface() { return *korrim; }
-    TlAsyncDataWorker& getWorker() { return *worker; }
-
-protected:
-    void startDataObjectThreads() override;
-    void stopDataObjectThreads() override;
-    void refreshDeviceModel() override;
-    bool offerAsyncData (const uint8_t* bytes, int count) override;
-    int getNumPendingReadRequests() const override { return worker != nullptr ? worker->getNumPendingReadRequests() : 0; }
-
 private:
     void bindHostParameters();
-
-    std::unique_ptr<TlAsyncDataWorker> worker;
-    std::atomic<AsyncIoProcessor*> asyncReceiver { nullptr };
-    std::unique_ptr<KorrimInterface> korrim;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (KorrimAudioProcessor)
 };
