@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -94,7 +97,7 @@ int HostRun::intValue (const std::string& key) const
     return v.empty() ? -1 : std::stoi (v);
 }
 
-HostRun runHost (const std::vector<std::string>& args)
+HostRun runHost (const std::vector<std::string>& args, int timeoutMs)
 {
     // Output goes to files: the child may write more than a pipe holds before it ends.
     const auto outPath = tempPath ("host.out");
@@ -113,13 +116,31 @@ HostRun runHost (const std::vector<std::string>& args)
 
     pid_t pid = 0;
     HostRun run;
-    if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        throw std::runtime_error ("cannot start vst2_host");
+    const int spawned = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy (&actions);
+    if (spawned != 0)
+        throw std::runtime_error ("cannot start vst2_host");
 
+    run.pid = (int) pid;
+
+    // A host that hangs (a plug-in that never closes) is killed rather than holding up the suite.
     int status = 0;
-    while (waitpid (pid, &status, 0) < 0 && errno == EINTR)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    for (;;)
     {
+        const auto done = waitpid (pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            break;
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            kill (pid, SIGKILL);
+            while (waitpid (pid, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+            run.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
     run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
 
@@ -133,6 +154,8 @@ HostRun runHost (const std::vector<std::string>& args)
         }
         unlink (path->c_str());
     }
+    if (run.timedOut)
+        run.err += "\n(vst2_host killed after " + std::to_string (timeoutMs) + " ms)";
     parse (run);
     return run;
 }

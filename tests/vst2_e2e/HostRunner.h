@@ -8,6 +8,10 @@
 struct HostRun
 {
     int exitCode = -1;
+    /** The host's process id while it ran (its log lines carry it). */
+    int pid = 0;
+    /** The host did not end in time and was killed. */
+    bool timedOut = false;
     std::string out, err;
 
     /** "key: value" lines; the last one wins. */
@@ -44,7 +48,9 @@ struct HostRun
     int intValue (const std::string& key) const;
 };
 
-HostRun runHost (const std::vector<std::string>& args);
+/** Runs the host and waits for it; a host still running after timeoutMs is killed, its run marked
+    timedOut with a failing exit code. */
+HostRun runHost (const std::vector<std::string>& args, int timeoutMs = 60000);
 
 /** A fresh file name under the test's temporary folder, unique per process. */
 std::string tempPath (const std::string& name);

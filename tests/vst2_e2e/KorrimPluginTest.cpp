@@ -1,22 +1,114 @@
-// KorrimPlugin as a DAW sees it, through the command-line host in a process of its own.
+// KorrimPlugin as a DAW sees it, through the command-line host in a process of its own, compared
+// with the drum machine's processor made in this process.
 #include "HostRunner.h"
 
+#include "plugin_base/Korrim/KorrimAudioProcessor.h"
+#include "zandorix/GlobalPreferences.h"
+#include "zandorix/ZandorixLogger.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 
 namespace
 {
 const std::string plugin = TL_KORRIM_PLUGIN;
 
-// The host parameters of the processor currently behind the plug-in, in index order.
-const char* const parameterNames[] = { "Level", "Mute" };
-
-double parameterValue (const HostRun& run, int index)
+/** The plug-in keeps its preferences and log in the user's application data folder: this process
+    and every host it starts get a home of their own for the run. */
+class TemporaryHome : public ::testing::Environment
 {
-    for (const auto& p : run.parameters)
-        if (p.index == index)
-            return p.value;
-    ADD_FAILURE() << "no parameter " << index << " listed";
-    return -1.0;
+public:
+    void SetUp() override
+    {
+        const char* tmp = std::getenv ("TMPDIR");
+        std::string pattern = std::string (tmp != nullptr ? tmp : "/tmp") + "/tl_korrim_vst2_home_XXXXXX";
+        ASSERT_NE (mkdtemp (pattern.data()), nullptr);
+        home = pattern;
+        setenv ("HOME", home.c_str(), 1);
+        setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all (home, ec);
+    }
+
+    static inline std::string home;
+};
+[[maybe_unused]] auto* const temporaryHome = ::testing::AddGlobalTestEnvironment (new TemporaryHome);
+
+/** The processor the plug-in makes, made the same way in this process. */
+struct LocalProcessor
+{
+    ~LocalProcessor()
+    {
+        processor.reset();
+        Zandorix::ZandorixLogger::shutdown();
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<Korrim::KorrimAudioProcessor> processor = Korrim::createDeviceProcessor();
+};
+
+using Bytes = std::vector<unsigned char>;
+
+juce::ValueTree settingsOf (const Bytes& chunk)
+{
+    return juce::ValueTree::readFromData (chunk.data(), chunk.size()).getChildWithName (StateIds::PluginSettings);
+}
+
+/** The chunk's tree as text, or "unreadable". */
+std::string xmlOf (const Bytes& chunk)
+{
+    const auto tree = juce::ValueTree::readFromData (chunk.data(), chunk.size());
+    return tree.isValid() ? tree.toXmlString().toStdString() : "unreadable";
+}
+
+/** Both chunks hold the same settings. Restoring may widen a property's stored type (a device UID
+    of 0 written as a 32-bit value comes back as 64 bits), so values are compared, not bytes. */
+::testing::AssertionResult sameState (const Bytes& got, const Bytes& want)
+{
+    const auto a = juce::ValueTree::readFromData (got.data(), got.size());
+    const auto b = juce::ValueTree::readFromData (want.data(), want.size());
+    if (a.isValid() && a.isEquivalentTo (b))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got\n" << xmlOf (got) << "\nwanted\n" << xmlOf (want);
+}
+
+/** The chunk with some settings changed, made by the state class the plug-in keeps. */
+Bytes editedChunk (const Bytes& chunk, const std::function<void (SynthPluginState&)>& edit)
+{
+    SynthPluginState state;
+    EXPECT_TRUE (state.restoreFromChunk (chunk.data(), chunk.size()));
+    edit (state);
+    juce::MemoryBlock block;
+    state.writeChunk (block);
+    const auto* begin = static_cast<const unsigned char*> (block.getData());
+    return Bytes (begin, begin + block.getSize());
+}
+
+Bytes treeBytes (const juce::ValueTree& tree)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    tree.writeToStream (out);
+    out.flush();
+    const auto* begin = static_cast<const unsigned char*> (block.getData());
+    return Bytes (begin, begin + block.getSize());
+}
+
+std::string readText (const std::filesystem::path& path)
+{
+    std::ifstream file (path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 } // namespace
 
@@ -60,17 +152,39 @@ TEST (KorrimVst2, IdentityBusesAndChannelNames)
     }
 }
 
-TEST (KorrimVst2, ParameterNames)
+TEST (KorrimVst2, ParametersAreTheDrumMachinesHostParameters)
 {
-    const auto run = runHost ({ plugin, "params" });
+    const auto run = runHost ({ plugin, "info", "params" });
     ASSERT_EQ (run.exitCode, 0) << run.err;
-    ASSERT_EQ (run.parameters.size(), std::size (parameterNames));
+
+    LocalProcessor local;
+    const auto& expected = local.processor->getParameters();
+    // The sounds of twelve tracks, the effects, the kit and the settings.
+    ASSERT_GT (expected.size(), 500);
+    EXPECT_EQ (run.intValue ("params"), expected.size());
+    ASSERT_EQ (run.parameters.size(), (size_t) expected.size());
+    ASSERT_EQ (run.parameters.front().name.rfind ("T1 ", 0), 0u) << run.parameters.front().name;
+
+    int mismatches = 0;
+    bool sawTrack12 = false, sawFx = false;
     for (size_t i = 0; i < run.parameters.size(); ++i)
     {
-        EXPECT_EQ (run.parameters[i].index, (int) i);
-        EXPECT_EQ (run.parameters[i].name, parameterNames[i]);
-        EXPECT_TRUE (run.parameters[i].automatable);
+        const auto& got = run.parameters[i];
+        auto* want = expected[(int) i];
+        // The wrapper hands the host at most 32 characters of a name.
+        const auto wantName = want->getName (32).toStdString();
+        const bool same = got.index == (int) i && got.name == wantName && got.automatable == want->isAutomatable()
+                          && std::abs (got.value - want->getValue()) < 1e-6;
+        if (! same && ++mismatches <= 5)
+            ADD_FAILURE() << "parameter " << i << ": host sees \"" << got.name << "\" = " << got.value
+                          << (got.automatable ? "" : " (fixed)") << ", the processor has \"" << wantName
+                          << "\" = " << want->getValue();
+        sawTrack12 = sawTrack12 || got.name.rfind ("T12 ", 0) == 0;
+        sawFx = sawFx || got.name.rfind ("FX ", 0) == 0;
     }
+    EXPECT_EQ (mismatches, 0);
+    EXPECT_TRUE (sawTrack12);
+    EXPECT_TRUE (sawFx);
 }
 
 TEST (KorrimVst2, ProcessesBlocksWithEveryOutputWritten)
@@ -81,8 +195,9 @@ TEST (KorrimVst2, ProcessesBlocksWithEveryOutputWritten)
     {
         SCOPED_TRACE (std::string (rate) + " Hz, " + block + " frames");
         const auto run = runHost ({ plugin, "--rate", rate, "--block", block, "input", "sine", "0.5", "play",
-                                    "process", "8", "midi", "0", "99", "24", "7f", "midi", "5", "f0", "7e", "7f",
-                                    "06", "01", "f7", "process", "8", "host-stats" });
+                                    "process", "8", "midi", "0", "99", "24", "7f", "midi", "0", "9f", "24", "7f", "midi",
+                                    "0", "d2", "40", "midi",
+                                    "5", "f0", "7e", "7f", "06", "01", "f7", "process", "8", "host-stats" });
         ASSERT_EQ (run.exitCode, 0) << run.err;
         ASSERT_EQ (run.processed.size(), 2u);
         for (const auto& outputs : run.processed)
@@ -103,55 +218,153 @@ TEST (KorrimVst2, ProcessesBlocksWithEveryOutputWritten)
 
 TEST (KorrimVst2, ChunkRoundTripsWithinAndAcrossInstances)
 {
+    juce::ScopedJuceInitialiser_GUI juce;
     const auto initial = tempPath ("initial.chunk");
-    const auto edited = tempPath ("edited.chunk");
-    const auto again = tempPath ("again.chunk");
-
-    const auto first = runHost ({ plugin, "get-chunk", initial, "set-param", "0", "0.25", "set-param", "1", "1",
-                                  "get-chunk", edited, "set-chunk", initial, "params", "get-chunk", again });
-    ASSERT_EQ (first.exitCode, 0) << first.err;
+    ASSERT_EQ (runHost ({ plugin, "get-chunk", initial }).exitCode, 0);
     const auto initialBytes = readBytes (initial);
-    ASSERT_FALSE (initialBytes.empty());
-    EXPECT_NE (readBytes (edited), initialBytes);
-    EXPECT_EQ (readBytes (again), initialBytes);
-    EXPECT_NEAR (parameterValue (first, 0), 0.8, 1e-6);
-    EXPECT_EQ (parameterValue (first, 1), 0.0);
+    const auto defaults = settingsOf (initialBytes);
+    ASSERT_TRUE (defaults.isValid());
+    EXPECT_TRUE ((bool) defaults[StateIds::AutoSelectDeviceEnabled]);
+    EXPECT_EQ ((int) defaults[StateIds::SyncMode], 2);
 
-    // A new instance restores the edited state from the file and gives back the same chunk.
-    const auto roundTrip = tempPath ("roundtrip.chunk");
-    const auto second = runHost ({ plugin, "set-chunk", edited, "params", "get-chunk", roundTrip });
+    // A project saved with the instrument chosen by hand, another sync mode, host input 1 feeding
+    // the instrument's input 5 and the keyboard shown.
+    const auto handPicked = editedChunk (initialBytes, [] (SynthPluginState& s) {
+        s.setBool (StateIds::AutoSelectDeviceEnabled, false);
+        s.setInt64 (StateIds::SelectedDeviceUID, 0x1234abcd);
+        s.setSelectedDeviceName ("Korrim 2");
+        s.setInt (StateIds::SyncMode, 0);
+        s.setAudioInputRouting (0, 5);
+        s.setBool (StateIds::ShowKeyboard, true);
+    });
+    // The same with automatic selection on: the instrument it names is forgotten on restore.
+    const auto autoSelected = editedChunk (initialBytes, [] (SynthPluginState& s) {
+        s.setInt64 (StateIds::SelectedDeviceUID, 0x1234abcd);
+        s.setInt (StateIds::SyncMode, 1);
+    });
+    ASSERT_NE (handPicked, initialBytes);
+    const auto handPickedFile = tempPath ("hand.chunk");
+    const auto autoSelectedFile = tempPath ("auto.chunk");
+    writeBytes (handPickedFile, handPicked);
+    writeBytes (autoSelectedFile, autoSelected);
+
+    const auto restored = tempPath ("restored.chunk");
+    const auto defaultsAgain = tempPath ("defaults.chunk");
+    const auto viaProgram = tempPath ("program.chunk");
+    const auto autoRestored = tempPath ("auto-restored.chunk");
+    const auto first = runHost ({ plugin, "set-chunk", handPickedFile, "process", "2", "get-chunk", restored,
+                                  "set-chunk", initial, "get-chunk", defaultsAgain,
+                                  "set-chunk", handPickedFile, "program", "get-chunk", viaProgram, "program",
+                                  "set-chunk", autoSelectedFile, "get-chunk", autoRestored });
+    ASSERT_EQ (first.exitCode, 0) << first.err;
+    EXPECT_TRUE (sameState (readBytes (restored), handPicked));
+    EXPECT_TRUE (sameState (readBytes (defaultsAgain), initialBytes));
+    EXPECT_TRUE (sameState (readBytes (viaProgram), handPicked));
+
+    const auto automatic = settingsOf (readBytes (autoRestored));
+    EXPECT_EQ ((juce::int64) automatic[StateIds::SelectedDeviceUID], 0);
+    EXPECT_EQ ((int) automatic[StateIds::SyncMode], 1);
+    EXPECT_TRUE ((bool) automatic[StateIds::AutoSelectDeviceEnabled]);
+
+    // Another instance restores what the first gave back and gives back the same.
+    const auto again = tempPath ("again.chunk");
+    const auto second = runHost ({ plugin, "set-chunk", restored, "process", "2", "get-chunk", again });
     ASSERT_EQ (second.exitCode, 0) << second.err;
-    EXPECT_NEAR (parameterValue (second, 0), 0.25, 1e-6);
-    EXPECT_EQ (parameterValue (second, 1), 1.0);
-    EXPECT_EQ (readBytes (roundTrip), readBytes (edited));
+    const auto againBytes = readBytes (again);
+    EXPECT_EQ (againBytes, readBytes (restored));
+    const auto settings = settingsOf (againBytes);
+    EXPECT_FALSE ((bool) settings[StateIds::AutoSelectDeviceEnabled]);
+    EXPECT_EQ ((juce::int64) settings[StateIds::SelectedDeviceUID], 0x1234abcd);
+    EXPECT_EQ (settings[StateIds::SelectedDeviceName].toString(), "Korrim 2");
+    EXPECT_EQ ((int) settings[StateIds::SyncMode], 0);
+    EXPECT_EQ ((int) settings[StateIds::audioInputRouting (0)], 5);
+    EXPECT_TRUE ((bool) settings[StateIds::ShowKeyboard]);
 
-    for (const auto& path : { initial, edited, again, roundTrip })
+    for (const auto& path : { initial, handPickedFile, autoSelectedFile, restored, defaultsAgain, viaProgram,
+                              autoRestored, again })
         std::remove (path.c_str());
 }
 
 TEST (KorrimVst2, ForeignOrDamagedChunkLeavesTheStateAlone)
 {
-    const auto good = tempPath ("good.chunk");
-    ASSERT_EQ (runHost ({ plugin, "set-param", "0", "0.3", "get-chunk", good }).exitCode, 0);
-    auto truncated = readBytes (good);
-    ASSERT_GT (truncated.size(), 4u);
-    truncated.resize (truncated.size() / 2);
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto initial = tempPath ("initial.chunk");
+    ASSERT_EQ (runHost ({ plugin, "get-chunk", initial }).exitCode, 0);
+    const auto good = editedChunk (readBytes (initial), [] (SynthPluginState& s) {
+        s.setInt (StateIds::SyncMode, 0);
+        s.setBool (StateIds::ShowKeyboard, true);
+    });
+    auto truncated = good;
+    truncated.resize (good.size() / 2);
+    juce::ValueTree placeholder ("KorrimPlaceholder");
+    placeholder.setProperty ("level", 0.25, nullptr);
+    juce::ValueTree noSettings (StateIds::PluginSettings);
+    noSettings.setProperty (StateIds::SyncMode, 1, nullptr);
 
-    const std::vector<std::vector<unsigned char>> chunks = {
-        {},
-        { 'n', 'o', 't', ' ', 'o', 'u', 'r', 's' },
-        truncated,
-        std::vector<unsigned char> (4096, 0xff),
-    };
-    for (size_t i = 0; i < chunks.size(); ++i)
+    struct Case
     {
-        SCOPED_TRACE (i);
-        const auto bad = tempPath ("bad.chunk");
-        writeBytes (bad, chunks[i]);
-        const auto run = runHost ({ plugin, "set-param", "0", "0.3", "set-chunk", bad, "param", "0", "process", "2" });
-        ASSERT_EQ (run.exitCode, 0) << run.err;
-        EXPECT_NEAR (parameterValue (run, 0), 0.3, 1e-6);
-        std::remove (bad.c_str());
+        const char* what;
+        Bytes chunk;
+    };
+    const Case cases[] = {
+        { "empty", {} },
+        { "not a value tree", { 'n', 'o', 't', ' ', 'o', 'u', 'r', 's' } },
+        { "truncated", truncated },
+        { "all ones", Bytes (4096, 0xff) },
+        { "the former stand-in's chunk", treeBytes (placeholder) },
+        { "a state without its settings", treeBytes (noSettings) },
+    };
+
+    const auto goodFile = tempPath ("good.chunk");
+    writeBytes (goodFile, good);
+    std::vector<std::string> args { plugin, "set-chunk", goodFile };
+    std::vector<std::string> files;
+    for (const auto& c : cases)
+    {
+        files.push_back (tempPath ("bad.chunk"));
+        writeBytes (files.back(), c.chunk);
+        files.push_back (tempPath ("after.chunk"));
+        args.insert (args.end(), { "set-chunk", files[files.size() - 2], "process", "1", "get-chunk", files.back() });
     }
-    std::remove (good.c_str());
+    const auto run = runHost (args);
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    for (size_t i = 0; i < std::size (cases); ++i)
+        EXPECT_TRUE (sameState (readBytes (files[2 * i + 1]), good)) << cases[i].what;
+
+    for (const auto& path : files)
+        std::remove (path.c_str());
+    std::remove (goodFile.c_str());
+    std::remove (initial.c_str());
+}
+
+TEST (KorrimVst2, LogsInTheUsersFolderAndClosesTheLogWithTheLastInstance)
+{
+    juce::String levelBefore;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        GlobalPreferences preferences (true);
+        levelBefore = preferences.getLogLevel();
+        preferences.setLogLevel ("info");
+    }
+    const auto run = runHost ({ plugin, "info", "process", "4" });
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        GlobalPreferences (true).setLogLevel (levelBefore);
+    }
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+
+    // The host's lines, written out by the time it ended.
+    const auto folder = std::filesystem::path (TemporaryHome::home) / ".config" / Zandorix::ZandorixLogger::folderName;
+    const auto tag = " P" + std::to_string (run.pid) + " ";
+    std::string lines;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator (folder, ec))
+        if (entry.path().filename().string().rfind ("Korrim_", 0) == 0)
+        {
+            std::istringstream text (readText (entry.path()));
+            for (std::string line; std::getline (text, line);)
+                if (line.find (tag) != std::string::npos)
+                    lines += line + "\n";
+        }
+    EXPECT_NE (lines.find ("Logger created for Korrim DAW plugin"), std::string::npos) << lines;
 }
