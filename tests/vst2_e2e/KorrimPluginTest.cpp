@@ -1,6 +1,7 @@
 // KorrimPlugin as a DAW sees it, through the command-line host in a process of its own, compared
 // with the drum machine's processor made in this process.
 #include "HostRunner.h"
+#include "TemporaryHome.h"
 
 #include "plugin_base/Korrim/KorrimAudioProcessor.h"
 #include "zandorix/GlobalPreferences.h"
@@ -8,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,29 +18,6 @@ namespace
 {
 const std::string plugin = TL_KORRIM_PLUGIN;
 
-/** The plug-in keeps its preferences and log in the user's application data folder: this process
-    and every host it starts get a home of their own for the run. */
-class TemporaryHome : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        const char* tmp = std::getenv ("TMPDIR");
-        std::string pattern = std::string (tmp != nullptr ? tmp : "/tmp") + "/tl_korrim_vst2_home_XXXXXX";
-        ASSERT_NE (mkdtemp (pattern.data()), nullptr);
-        home = pattern;
-        setenv ("HOME", home.c_str(), 1);
-        setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    }
-
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all (home, ec);
-    }
-
-    static inline std::string home;
-};
 [[maybe_unused]] auto* const temporaryHome = ::testing::AddGlobalTestEnvironment (new TemporaryHome);
 
 /** The processor the plug-in makes, made the same way in this process. */
