@@ -155,9 +155,9 @@ TEST (TotalRecallE2E, NewSessionIsConfirmedOnTheInstrumentAndItsProjectLandsInTh
 
     // Stopped from the panel: the instrument ends the session and the manager follows.
     manager->stopSession();
-    ASSERT_TRUE (waitUntil ([&] { return manager->getState() == 0 && ! manager->hasSession(); }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return manager->getState() == 0 && ! manager->hasSession()
+                                         && rig.state->getInt (StateIds::TotalRecallSessionId, -1) == 0; }, 5000));
     EXPECT_EQ (totalRecallCommands (rig).back(), (Command { 3, 0 }));
-    EXPECT_EQ (rig.state->getInt (StateIds::TotalRecallSessionId, -1), 0);
 }
 
 TEST (TotalRecallE2E, DeclinedNewSessionLeavesNoSession)
@@ -286,8 +286,8 @@ TEST (TotalRecallE2E, UnexpectedStatesAndAZeroIdentifierTriggerNothing)
     auto manager = rig.processor->getTotalRecallManager();
     rig.device.setRecord (40, 0, { 0, 0, 0x30, 0x39 });
     rig.device.emitNotification (40, 0, 0, 0);
-    ASSERT_TRUE (waitUntil ([&] { return manager->getSessionId() == 12345; }, 5000));
-    EXPECT_EQ (rig.state->getInt (StateIds::TotalRecallSessionId, 0), 12345);
+    ASSERT_TRUE (waitUntil ([&] { return manager->getSessionId() == 12345
+                                         && rig.state->getInt (StateIds::TotalRecallSessionId, 0) == 12345; }, 5000));
 
     for (int s : { 1, 4, 7, 13, 200 })
     {
@@ -303,7 +303,7 @@ TEST (TotalRecallE2E, UnexpectedStatesAndAZeroIdentifierTriggerNothing)
     ASSERT_TRUE (waitUntil ([&] { return manager->isActive(); }, 5000));
     rig.device.setRecord (40, 0, { 0, 0, 0, 0 });
     rig.device.emitNotification (40, 0, 0, 0);
-    ASSERT_TRUE (waitUntil ([&] { return ! manager->hasSession() && manager->getState() == 0; }, 5000));
-    EXPECT_EQ (rig.state->getInt (StateIds::TotalRecallSessionId, -1), 0);
+    ASSERT_TRUE (waitUntil ([&] { return ! manager->hasSession() && manager->getState() == 0
+                                         && rig.state->getInt (StateIds::TotalRecallSessionId, -1) == 0; }, 5000));
 }
 } // namespace tltest
