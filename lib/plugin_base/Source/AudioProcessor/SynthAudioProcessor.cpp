@@ -61,9 +61,10 @@ void SynthAudioProcessor::shutdownDeviceLink()
     client.setDeviceListener (nullptr);
     if (client.isDeviceOpen())
         client.closeDevice();
-    // Reads still waiting for an answer will get none: their jobs end now.
+    // Reads still waiting for an answer will get none: their jobs end now, and the others are asked
+    // to stop at once rather than after a grace period.
     worker->clearPendingReadRequests();
-    shutdownJobs (5000);
+    shutdownJobs (0);
     worker->stopThread (5000);
     worker->getIoProcessor().stopThread (5000);
     stopDataObjectThreads();

@@ -105,7 +105,7 @@ std::unique_ptr<KorrimAudioProcessor> createDeviceProcessor()
     auto client = createRemoteDeviceClient (KorrimAudioProcessor::productIds(), preferences, &engine);
     auto processor = std::make_unique<KorrimAudioProcessor> (state, preferences, std::move (client),
                                                              HostContext { HostType::current(), HostType::isHostAuval(),
-                                                                           juce::AudioProcessor::wrapperType_Undefined });
+                                                                           juce::PluginHostType::getPluginLoadedAs() });
     processor->setEngineConnection (engine);
     return processor;
 }
