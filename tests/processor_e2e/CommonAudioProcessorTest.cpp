@@ -190,6 +190,8 @@ TEST (CommonAudioProcessorE2E, AudioThreadAllocatesNothing)
         b.setSample (0, 0, 0.1f);
         m.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
         m.addEvent (juce::MidiMessage::noteOff (1, 36), 64);
+        const uint8_t sysex[] = { 0x00, 0x20, 0x3c, 0x10, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07 };
+        m.addEvent (juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex)), 80);
     };
     ASSERT_TRUE (rig.runUntilFullGain (5000, fill));
 

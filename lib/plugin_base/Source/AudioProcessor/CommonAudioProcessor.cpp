@@ -361,8 +361,11 @@ void CommonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const int numInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
     hostToDevice.write (t, buffer.getArrayOfReadPointers(), numInputs, n);
 
+    // Short messages only: a longer one (system exclusive) would be copied to the heap, and no
+    // device handles those from the host.
     for (const auto metadata : midi)
-        handleMidiMessage (metadata.getMessage());
+        if (metadata.numBytes <= 3)
+            handleMidiMessage (metadata.getMessage());
     midi.clear();
 
     const int r = deviceToHost.beginRead (t, n);
