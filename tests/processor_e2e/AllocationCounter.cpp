@@ -10,13 +10,47 @@ thread_local bool counting = false;
 std::atomic<int> allocations { 0 };
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer owns malloc: only operator new is counted.
+constexpr bool countInNew = true;
+#else
+// Every heap allocation of the C library's allocator is counted (the framework's heap blocks use
+// malloc directly); operator new goes through it.
+constexpr bool countInNew = false;
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+
+    void* malloc (std::size_t size)
+    {
+        if (counting)
+            ++allocations;
+        return __libc_malloc (size);
+    }
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        if (counting)
+            ++allocations;
+        return __libc_calloc (count, size);
+    }
+    void* realloc (void* p, std::size_t size)
+    {
+        if (counting)
+            ++allocations;
+        return __libc_realloc (p, size);
+    }
+}
+#endif
+
 void AllocationCounter::setCounting (bool on) noexcept { counting = on; }
 void AllocationCounter::reset() noexcept { allocations = 0; }
 int AllocationCounter::count() noexcept { return allocations.load(); }
 
 __attribute__ ((noinline)) void* operator new (std::size_t size)
 {
-    if (counting)
+    if (countInNew && counting)
         ++allocations;
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
@@ -24,7 +58,7 @@ __attribute__ ((noinline)) void* operator new (std::size_t size)
 }
 __attribute__ ((noinline)) void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    if (counting)
+    if (countInNew && counting)
         ++allocations;
     return std::malloc (size == 0 ? 1 : size);
 }

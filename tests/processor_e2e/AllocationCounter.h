@@ -1,6 +1,6 @@
 #pragma once
 // Counts the heap allocations a thread makes while it has counting switched on (the whole test
-// program's operator new is replaced).
+// program's operator new, and without a sanitizer its malloc, calloc and realloc, are replaced).
 
 namespace AllocationCounter
 {

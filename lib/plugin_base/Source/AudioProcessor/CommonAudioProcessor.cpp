@@ -77,6 +77,7 @@ CommonAudioProcessor::CommonAudioProcessor (const juce::String& model, const juc
 
     pluginState->addChangeListener (this);
     scratchBuffer.setSize (16, 2048);
+    keyboardEvents.ensureSize (4096);
     preferences->addListener (this);
     deviceClient->getDeviceList()->addChangeListener (this);
     createNotifications();
@@ -310,7 +311,15 @@ void CommonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         return;
     }
 
-    keyboardState.processNextMidiBuffer (midi, 0, n, true);
+    // The keyboard follows the host's notes and adds its own; the framework's buffer pass would copy
+    // every event into a message (system exclusive to the heap), so the notes are passed one by one.
+    for (const auto metadata : midi)
+        if (metadata.numBytes <= 3)
+            keyboardState.processNextMidiEvent (metadata.getMessage());
+    keyboardEvents.clear();
+    keyboardState.processNextMidiBuffer (keyboardEvents, 0, n, true);
+    if (! keyboardEvents.isEmpty())
+        midi.addEvents (keyboardEvents, 0, n, 0);
 
     if (isCubaseHost && n != hostBlockSize.load())
         hostBlockMismatch.store (true);

@@ -239,6 +239,7 @@ private:
     MachineDataUpdateTimer updateTimer;
     SamplePublisher samplePublisher;
     juce::MidiKeyboardState keyboardState;
+    juce::MidiBuffer keyboardEvents;
 
     Clock clock;
     std::function<bool()> nonRealtimeQuery;
