@@ -307,3 +307,33 @@ TEST (TotalRecallE2E, UnexpectedStatesAndAZeroIdentifierTriggerNothing)
                                          && rig.state->getInt (StateIds::TotalRecallSessionId, -1) == 0; }, 5000));
 }
 } // namespace tltest
+
+namespace tltest
+{
+TEST (TotalRecallE2E, EveryConnectionOffersTheStoredSessionOnceAndDropsTheLastOnesReads)
+{
+    KorrimRig rig (HostType::Reaper, true, [&] (SynthPluginState& s) { storeSession (s, 4321, pattern (2000, 5)); });
+    ASSERT_TRUE (rig.waitUntilOpenAndRead());
+    auto manager = rig.processor->getTotalRecallManager();
+    ASSERT_TRUE (waitUntil ([&] { return manager->isActive(); }, 10000));
+
+    // A read the instrument never answers is pending when it goes away: the close drops it.
+    rig.device.port().queueReadFault (TlSim::ReadFault::silence);
+    manager->resync();
+    ASSERT_TRUE (waitUntil ([&] { return rig.processor->getWorker().getNumPendingReadRequests() == 1; }, 5000));
+    rig.master->setDevices ({});
+    rig.master->pushDetached (rig.uid);
+    ASSERT_TRUE (waitUntil ([&] { return ! rig.processor->getDeviceClient().isDeviceOpen(); }, 10000));
+    EXPECT_TRUE (waitUntil ([&] { return rig.processor->getWorker().getNumPendingReadRequests() == 0; }, 2000));
+
+    // Back again: one more offer, accepted as before.
+    rig.master->setDevices ({ DeviceDescription { rig.uid, 8, "Korrim", 112, 0, 0 } });
+    rig.master->pushAttached (rig.uid);
+    ASSERT_TRUE (rig.waitUntilOpenAndRead());
+    ASSERT_TRUE (waitUntil ([&] { return manager->isActive(); }, 10000));
+    int offers = 0;
+    for (const auto& c : totalRecallCommands (rig))
+        offers += c == Command { 7, 4321 } ? 1 : 0;
+    EXPECT_EQ (offers, 2);
+}
+} // namespace tltest

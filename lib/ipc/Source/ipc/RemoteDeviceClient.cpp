@@ -271,6 +271,23 @@ void RemoteDeviceClient::closeDevice()
         asyncConnection_->closeConnection();
 }
 
+void RemoteDeviceClient::shutdownLink (int readerTimeoutMs)
+{
+    asyncConnection_->signalThreadShouldExit();
+    if (asyncConnection_->isConnected())
+        asyncConnection_->closeConnection();
+    asyncConnection_->waitForThreadToExit (readerTimeoutMs);
+    if (audioConnection_->isConnected())
+        audioConnection_->closeConnection();
+    if (messageConnection_ != nullptr)
+    {
+        messageConnection_->removeListener (this);
+        messageConnection_->disconnect();
+    }
+    if (initialized_)
+        closeDevice();
+}
+
 void RemoteDeviceClient::ipcDisconnected (IpcConnection&)
 {
     TL_LOG_INFO ("Device disconnected");

@@ -76,6 +76,10 @@ public:
     void start();
     bool openDevice();
     void closeDevice();
+    /** The owner's last call before it goes: the async reader is closed and ended (waiting at most
+        readerTimeoutMs), the audio socket closed, the engine connection dropped and the device
+        closed (after an open in progress). Nothing reaches the listener from the reader afterwards. */
+    void shutdownLink (int readerTimeoutMs = 3000);
     bool isDeviceOpen();
     bool isDeviceAttached();
     void setSelectedDeviceUID (uint64_t uid);

@@ -222,12 +222,14 @@ void CommonAudioProcessor::onPreferencesChanged()
 void CommonAudioProcessor::deviceOpened()
 {
     startDataObjectThreads();
+    resumeWorker();
     refreshDeviceModel();
 }
 
 void CommonAudioProcessor::deviceClosed()
 {
     suspendAndResetStreams();
+    resumeWorker();
     sequencerSync.resetSyncState();
     stopDataObjectThreads();
     deviceClient->getDeviceList()->refreshAndNotify();

@@ -161,6 +161,8 @@ protected:
     virtual void startDataObjectThreads() {}
     virtual void stopDataObjectThreads() {}
     virtual void refreshDeviceModel() {}
+    /** Drops the reads of the previous session, which no instrument will answer. */
+    virtual void resumeWorker() {}
     virtual bool offerAsyncData (const uint8_t* bytes, int count) { juce::ignoreUnused (bytes, count); return false; }
     virtual int getNumPendingReadRequests() const { return 0; }
 

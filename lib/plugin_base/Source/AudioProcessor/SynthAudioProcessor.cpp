@@ -59,8 +59,7 @@ void SynthAudioProcessor::shutdownDeviceLink()
     asyncReceiver.store (nullptr);
     auto& client = getDeviceClient();
     client.setDeviceListener (nullptr);
-    if (client.isDeviceOpen())
-        client.closeDevice();
+    client.shutdownLink (3000);
     // Reads still waiting for an answer will get none: their jobs end now, and the others are asked
     // to stop at once rather than after a grace period.
     worker->clearPendingReadRequests();
@@ -124,6 +123,11 @@ void SynthAudioProcessor::stopDataObjectThreads()
     korrim->getGlobals().stopThread (5000);
     korrim->getSettings().stopThread (5000);
     korrim->getKit().stopThread (5000);
+}
+
+void SynthAudioProcessor::resumeWorker()
+{
+    worker->clearPendingReadRequests();
 }
 
 void SynthAudioProcessor::refreshDeviceModel()

@@ -49,6 +49,7 @@ protected:
     void startDataObjectThreads() override;
     void stopDataObjectThreads() override;
     void refreshDeviceModel() override;
+    void resumeWorker() override;
     bool offerAsyncData (const uint8_t* bytes, int count) override;
     int getNumPendingReadRequests() const override { return worker != nullptr ? worker->getNumPendingReadRequests() : 0; }
 
