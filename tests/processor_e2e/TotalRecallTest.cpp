@@ -177,6 +177,7 @@ TEST (TotalRecallE2E, StoredProjectIsOfferedBackWhenTheInstrumentConnects)
 {
     // The DAW project holds session 1234 with a project of 100,000 bytes.
     const auto project = pattern (100000, 7);
+    LogCapture log;
     KorrimRig rig (HostType::Reaper, true, [&] (SynthPluginState& s) { storeSession (s, 1234, project); });
     ASSERT_TRUE (rig.waitUntilOpenAndRead());
     auto manager = rig.processor->getTotalRecallManager();
@@ -186,6 +187,9 @@ TEST (TotalRecallE2E, StoredProjectIsOfferedBackWhenTheInstrumentConnects)
     EXPECT_EQ (totalRecallCommands (rig), (std::vector<Command> { { 7, 1234 }, { 11, 1234 } }));
     EXPECT_EQ (projectWrites (rig), 1u) << "one transaction carries the whole project";
     EXPECT_EQ (toBlock (rig.device.record (27)), toBlock (project));
+    EXPECT_TRUE (log.contains (spdlog::level::debug,
+                               "TotalRecallManager::runStateMachine: Zazoz Uzaver accepted. Sending project to machine"));
+    EXPECT_TRUE (log.contains (spdlog::level::debug, "Got project data from settings! Size=100000"));
 
     // Once the instrument is gone the live session is forgotten, the stored one stays.
     rig.master->setDevices ({});
@@ -262,7 +266,12 @@ TEST (TotalRecallE2E, SaveResyncsAnActiveSessionOnlyWhenSyncOnSaveIsSet)
 
     // Sync on save: the save asks for the project first and the chunk carries the new one.
     rig.state->setBool (StateIds::SyncOnSave, true);
+    LogCapture log;
     rig.processor->getStateInformation (chunk);
+    EXPECT_TRUE (log.contains (spdlog::level::debug, "SynthAudioProcessor::getStateInformation: Re-syncing zazoz uzaver "
+                                                     "image due to sync-on-save option."));
+    EXPECT_TRUE (log.contains (spdlog::level::debug,
+                               "Zazoz uzaver auto-sync was successfully performed prior to plugin save state."));
     EXPECT_EQ (totalRecallCommands (rig).back(), (Command { 12, 99 }));
     SynthPluginState restored;
     ASSERT_TRUE (restored.restoreFromChunk (chunk.getData(), chunk.getSize()));
@@ -335,5 +344,29 @@ TEST (TotalRecallE2E, EveryConnectionOffersTheStoredSessionOnceAndDropsTheLastOn
     for (const auto& c : totalRecallCommands (rig))
         offers += c == Command { 7, 4321 } ? 1 : 0;
     EXPECT_EQ (offers, 2);
+}
+} // namespace tltest
+
+namespace tltest
+{
+TEST (TotalRecallE2E, FeatureSwitchedOffSendsOnlyTheStop)
+{
+    KorrimRig rig;
+    ASSERT_TRUE (rig.waitUntilOpenAndRead());
+    auto manager = rig.processor->getTotalRecallManager();
+    rig.device.setRecord (40, 0, { 0, 0, 0, 9 });
+    rig.device.emitNotification (40, 0, 0, 0);
+    rig.device.setTotalRecallState (2);
+    ASSERT_TRUE (waitUntil ([&] { return manager->isActive(); }, 5000));
+
+    rig.preferences->totalRecall = false;
+    EXPECT_FALSE (manager->isActive());
+    manager->startSession();
+    manager->resync();
+    manager->recallSession (9);
+    manager->stopSession();
+    ASSERT_TRUE (waitUntil ([&] { return ! totalRecallCommands (rig).empty(); }, 5000));
+    pumpMessages (50);
+    EXPECT_EQ (totalRecallCommands (rig), (std::vector<Command> { { 3, 0 } }));
 }
 } // namespace tltest

@@ -22,6 +22,11 @@ juce::AudioProcessor::WrapperType resolveWrapper (juce::AudioProcessor::WrapperT
 }
 } // namespace
 
+juce::String getSystemDescription()
+{
+    return juce::SystemStats::getOperatingSystemName() + ", " + juce::SystemStats::getCpuModel();
+}
+
 std::unique_ptr<RemoteDeviceClient> createRemoteDeviceClient (std::set<int32_t> productIds,
                                                               std::shared_ptr<GlobalPreferencesIfc> preferences,
                                                               std::shared_ptr<RemoteIpcMessageConnectionIfc>* engineConnection)
@@ -125,8 +130,7 @@ void CommonAudioProcessor::initializeLog()
     logger.readSettings (*preferences);
     logger.initialize (fileName.toStdString());
     TL_LOG_INFO ("Logger created for {} DAW plugin. Tandemlink version: {}", getDeviceName().toStdString(), tandemlinkVersion);
-    TL_LOG_INFO ("{}", juce::SystemStats::getOperatingSystemName().toStdString() + ", "
-                           + juce::SystemStats::getCpuModel().toStdString());
+    TL_LOG_INFO ("{}", getSystemDescription().toStdString());
 }
 
 // ---------------------------------------------------------------------------------------------

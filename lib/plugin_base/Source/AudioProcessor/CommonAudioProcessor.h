@@ -30,6 +30,9 @@
 #include <memory>
 #include <set>
 
+/** One line naming the operating system and the processor. */
+juce::String getSystemDescription();
+
 /** The engine link as every editor wires it: message connection to the engine on 127.0.0.1, socket
     and shared-memory audio, asynchronous data, for the given product identifiers. */
 std::unique_ptr<RemoteDeviceClient> createRemoteDeviceClient (std::set<int32_t> productIds,

@@ -201,30 +201,27 @@ void TotalRecallManager::runStateMachine()
             readProjectFromMachine();
             break;
         case sendingProjectToMachine:
-            sendStoredProject();
+        {
+            TL_LOG_DEBUG ("Zazoz Uzaver accepted. Sending project to machine");
+            juce::MemoryBlock project;
+            if (! processor.getPluginState().getTotalRecallData (project))
+            {
+                stopSession();
+                break;
+            }
+            TL_LOG_DEBUG ("Got project data from settings! Size={}", project.getSize());
+            sendCommand (projectFollowsCommand, sessionIdForTransfer());
+
+            auto* io = deviceInterface.getIoProcessor();
+            const bool sent = io != nullptr
+                              && io->getChannel1().getTransmitter().doTransactionOfBytes (
+                                  io->nextSeqNr(), kCommandWrite, kProjectDataType, 0, static_cast<const uint8_t*> (project.getData()),
+                                  (int) project.getSize());
+            if (! sent)
+                TL_LOG_ERROR ("Zazoz uzaver project of {} bytes could not be sent", project.getSize());
             break;
+        }
         default:
             break;
     }
-}
-
-void TotalRecallManager::sendStoredProject()
-{
-    TL_LOG_DEBUG ("Zazoz Uzaver accepted. Sending project to machine");
-    juce::MemoryBlock project;
-    if (! processor.getPluginState().getTotalRecallData (project))
-    {
-        stopSession();
-        return;
-    }
-    TL_LOG_DEBUG ("Got project data from settings! Size={}", project.getSize());
-    sendCommand (projectFollowsCommand, sessionIdForTransfer());
-
-    auto* io = deviceInterface.getIoProcessor();
-    const bool sent = io != nullptr
-                      && io->getChannel1().getTransmitter().doTransactionOfBytes (
-                          io->nextSeqNr(), kCommandWrite, kProjectDataType, 0, static_cast<const uint8_t*> (project.getData()),
-                          (int) project.getSize());
-    if (! sent)
-        TL_LOG_ERROR ("Zazoz uzaver project of {} bytes could not be sent", project.getSize());
 }

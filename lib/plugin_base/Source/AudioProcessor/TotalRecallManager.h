@@ -108,7 +108,6 @@ private:
     bool sendCommand (uint8_t command, uint32_t value);
     uint32_t sessionIdForTransfer() const;
     void runStateMachine();
-    void sendStoredProject();
 
     SynthAudioProcessor& processor;
     Korrim::KorrimInterface& deviceInterface;
