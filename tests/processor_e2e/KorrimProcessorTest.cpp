@@ -163,3 +163,29 @@ TEST (KorrimProcessor, SyncModeAndHostInputRoutingFollowTheState)
     EXPECT_FALSE (p.hasTrackInput (7));
 }
 } // namespace tltest
+
+namespace tltest
+{
+TEST (KorrimProcessorE2E, HostMidiReachesTheInstrumentAsTrigsAndControllers)
+{
+    KorrimRig rig;
+    auto& p = *rig.processor;
+    ASSERT_TRUE (rig.waitUntilOpenAndRead());
+    auto& port = rig.device.port();
+
+    p.handleMidiMessage (juce::MidiMessage::noteOn (10, 40, (juce::uint8) 100)); // a device note, not a trig
+    p.handleMidiMessage (juce::MidiMessage::noteOn (16, 36, (juce::uint8) 100));
+    ASSERT_TRUE (waitUntil ([&] { return ! port.receivedWithCommand (0x33).empty(); }, 5000));
+    pumpMessages (20);
+    const auto trigs = port.receivedWithCommand (0x33);
+    ASSERT_EQ (trigs.size(), 1u);
+    EXPECT_EQ (trigs[0].dataType, 3);
+    EXPECT_EQ (trigs[0].payload, (std::vector<uint8_t> { 36 }));
+
+    p.handleMidiMessage (juce::MidiMessage::pitchWheel (3, 16383));
+    ASSERT_TRUE (waitUntil ([&] { return ! port.receivedWithCommand (0x32).empty(); }, 5000));
+    const auto controllers = port.receivedWithCommand (0x32);
+    EXPECT_EQ (controllers[0].dataType, 2);
+    EXPECT_EQ ((int) controllers[0].payload.size(), AsyncIoProcessor::kMidiControllerRecordSize);
+}
+} // namespace tltest
