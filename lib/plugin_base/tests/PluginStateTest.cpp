@@ -3,15 +3,12 @@
 #include "State/ValueTreeChunk.h"
 #include "State/ZazozUzaverText.h"
 
+#include "zandorix/LogCapture.h"
 #include "zandorix/Lz4Frame.h"
 #include "zandorix/ZandorixLogger.h"
 
 #include <gtest/gtest.h>
 
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
-
-#include <sstream>
 #include <vector>
 
 namespace
@@ -99,23 +96,6 @@ juce::ValueTree treeWithSettings (std::initializer_list<std::pair<const char*, j
     root.appendChild (child, nullptr);
     return root;
 }
-
-// Captures log lines for the lifetime of the object.
-struct LogCapture
-{
-    std::ostringstream out;
-    std::shared_ptr<spdlog::logger> previous;
-
-    LogCapture()
-    {
-        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt> (out);
-        auto logger = std::make_shared<spdlog::logger> ("capture", sink);
-        logger->set_level (spdlog::level::trace);
-        previous = Zandorix::ZandorixLogger::setLogger (logger);
-    }
-    ~LogCapture() { Zandorix::ZandorixLogger::setLogger (previous); }
-    std::string text() const { return out.str(); }
-};
 
 struct Announcements : SafeChangeListener
 {
@@ -320,10 +300,10 @@ TEST_F (PluginStateTest, CorruptChunksAreRefusedAndLogged)
         SCOPED_TRACE (c.name);
         PluginState state;
         state.setInt (StateIds::UIScale, 130);
-        LogCapture log;
+        Zandorix::LogCapture log;
         EXPECT_FALSE (state.restoreFromChunk (c.bytes.data(), c.bytes.size()));
         EXPECT_EQ (state.getInt (StateIds::UIScale, 0), 130);
-        EXPECT_NE (log.text().find ("Refused plug-in state chunk"), std::string::npos) << log.text();
+        EXPECT_TRUE (log.contains ("Refused plug-in state chunk"));
     }
 
     // Oversized: refused before anything is read.
@@ -335,9 +315,9 @@ TEST_F (PluginStateTest, CorruptChunksAreRefusedAndLogged)
     Bytes noSettings;
     noSettings.text ("PluginSettings").count (0).count (0);
     PluginState state;
-    LogCapture log;
+    Zandorix::LogCapture log;
     EXPECT_FALSE (state.restoreFromChunk (noSettings.b.data(), noSettings.b.size()));
-    EXPECT_NE (log.text().find ("no settings"), std::string::npos);
+    EXPECT_TRUE (log.contains ("no settings"));
 }
 
 TEST_F (PluginStateTest, ChunkWithEveryValueTypeRoundTrips)
@@ -481,10 +461,10 @@ TEST_F (PluginStateTest, SynthStateTotalRecallDataAndSession)
 
     // Corrupt stored text: logged, no data, nothing allocated from its count.
     {
-        LogCapture log;
+        Zandorix::LogCapture log;
         state.setString (StateIds::TotalRecallDataCompressed, "4000000000.gI1X");
         EXPECT_FALSE (state.getTotalRecallData (out));
-        EXPECT_NE (log.text().find ("Error decoding base64 zazoz uzaver data"), std::string::npos);
+        EXPECT_TRUE (log.contains ("Error decoding base64 zazoz uzaver data"));
         state.setString (StateIds::TotalRecallDataCompressed, "no dot");
         EXPECT_FALSE (state.getTotalRecallData (out));
     }
@@ -541,7 +521,7 @@ TEST_F (PluginStateTest, LegacyImageBecomesAnLz4FrameOfTheSwappedImage)
     SynthPluginState::LegacyImageConverters converters;
     converters[3] = fakeConverter;
     SynthPluginState state (converters);
-    LogCapture log;
+    Zandorix::LogCapture log;
 
     ASSERT_TRUE (state.setStateTree (treeWithSettings ({ { "TotalRecallData", legacyImageText (3) } })));
 
@@ -559,7 +539,7 @@ TEST_F (PluginStateTest, LegacyImageBecomesAnLz4FrameOfTheSwappedImage)
     EXPECT_EQ (image[7], 3);
     EXPECT_EQ (image[8], 0xAB);
     EXPECT_EQ (image[16 + 997], (uint8_t) (16 + 997));
-    EXPECT_NE (log.text().find ("Legacy zazoz uzaver image compressed from old size 2095787 bytes"), std::string::npos);
+    EXPECT_TRUE (log.contains ("Legacy zazoz uzaver image compressed from old size 2095787 bytes"));
 }
 
 TEST_F (PluginStateTest, LegacyImagesThatCannotBeConvertedStayInTheTree)
@@ -587,13 +567,13 @@ TEST_F (PluginStateTest, LegacyImagesThatCannotBeConvertedStayInTheTree)
     {
         SCOPED_TRACE (c.name);
         SynthPluginState state (converters);
-        LogCapture log;
+        Zandorix::LogCapture log;
         ASSERT_TRUE (state.setStateTree (treeWithSettings ({ { "TotalRecallData", c.text } })));
         const auto settings = state.copyState().getChild (0);
         EXPECT_TRUE (settings.hasProperty (StateIds::TotalRecallData));
         EXPECT_EQ (settings[StateIds::TotalRecallData].toString(), c.text);
         EXPECT_EQ (state.getString (StateIds::TotalRecallDataCompressed, "x"), "");
-        EXPECT_NE (log.text().find (c.log), std::string::npos) << log.text();
+        EXPECT_TRUE (log.contains (c.log));
     }
 
     // Newer data beside a legacy image is never overwritten by it.
