@@ -224,3 +224,58 @@ TEST (SyncChunking, RecordsAreCutPerChunkAndOnlyWhileTheCapacityCoversTheSlot)
         }
     }
 }
+
+namespace
+{
+/** Host sample s lands on instrument frame s + offset; the offset models where the count stands. */
+struct OffsetClock : DeviceClockConverterIfc
+{
+    int64_t convertHostSampleToDeviceFrame (int64_t s) override { return s + offset; }
+    double getLatencyInHostSamples() const override { return 0.0; }
+    int64_t offset = 0;
+};
+} // namespace
+
+TEST (SyncRestart, EntriesAndNotesStampedBeforeTheInstrumentCountRestartedDoNotHoldBackNewOnes)
+{
+    // The instrument's count restarts (a dropout on the reading side) while entries and notes for the
+    // next blocks are queued ahead of it, stamped on the old count: not far ahead (3300) and far ahead
+    // (a stream that had run for an hour).
+    for (const int64_t oldCount : { int64_t (3000), int64_t (172800000) })
+    {
+        DeviceSyncState state;
+        state.synchronizer.setSyncMode (2);
+        OffsetClock clock;
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 3);
+        const SyncPositionInfo p = defaultSyncPositionInfo();
+        DeviceSyncRecord r;
+
+        // Normal running: the entry 300 frames ahead of the chunk waits for its chunk.
+        clock.offset = oldCount + 300;
+        buildDeviceMidiEvents (state, 0, 64, midi, p, clock);
+        buildSyncRecord (state, r, oldCount, 64);
+        EXPECT_EQ (r.bytes[1], 0) << oldCount;
+        buildDeviceMidiEvents (state, 64, 64, midi, p, clock);
+
+        // The count restarts; blocks queued since have no clock yet and are stamped frame 0.
+        clock.offset = -64 * 2;
+        buildDeviceMidiEvents (state, 128, 64, midi, p, clock);
+        buildSyncRecord (state, r, 0, 64);
+        EXPECT_EQ (r.bytes[1], DeviceSyncRecord::kFlagPosition | DeviceSyncRecord::kFlagNotes) << oldCount;
+        EXPECT_EQ (r.bytes[16], 36);
+        EXPECT_EQ (r.bytes[20], 0x80) << "a note stamped on the old count was sent";
+
+        // From then on every block's entry and note arrive in their chunk, and nothing old follows.
+        clock.offset = -64 * 3 + 64;
+        for (int k = 1; k < 4; ++k)
+        {
+            buildDeviceMidiEvents (state, 64 * (k + 2), 64, midi, p, clock);
+            buildSyncRecord (state, r, 64 * k, 64);
+            EXPECT_EQ (r.bytes[1], DeviceSyncRecord::kFlagPosition | DeviceSyncRecord::kFlagNotes) << oldCount << " chunk " << k;
+            EXPECT_EQ (r.bytes[12], 0); // the entry is at the chunk's first frame
+            EXPECT_EQ (r.bytes[19], 3); // the note at frame 3
+            EXPECT_EQ (r.bytes[20], 0x80);
+        }
+    }
+}

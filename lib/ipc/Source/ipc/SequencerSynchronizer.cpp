@@ -62,6 +62,12 @@ void SequencerSynchronizer::resetSyncState()
     previous_.info.bpm = 0.0; // no bar counts as crossed right after a reset
 }
 
+void SequencerSynchronizer::dropEntriesLaterThan (int64_t b)
+{
+    for (const PlayHeadEntry* e = playHeads_.peek(); e != nullptr && e->time > b; e = playHeads_.peek())
+        playHeads_.pop();
+}
+
 bool SequencerSynchronizer::takePlayHeadEntries (int64_t a, int64_t b, PlayHeadEntry& result, int& frameOffset)
 {
     int taken = 0;
@@ -275,11 +281,21 @@ void buildSyncRecord (DeviceSyncState& state, DeviceSyncRecord& record, int64_t 
     for (int i = 0; i < kSyncNoteSlots; ++i)
         r[(size_t) (16 + 4 * i)] = 0x80;
 
+    const int64_t last = start + frames - 1;
+    if (start < state.lastChunkStart)
+    {
+        // Nothing due is lost: until the new count's clock has its first block, which comes after the
+        // restart's start delay, the host's entries are stamped frame 0.
+        state.synchronizer.dropEntriesLaterThan (last);
+        for (const auto* ev = state.notes.peek(); ev != nullptr && (int64_t) ev->time > last; ev = state.notes.peek())
+            state.notes.pop();
+    }
+    state.lastChunkStart = start;
+
     if (state.synchronizer.preparePlayHeadForSampleSpan (start, start + frames - 1, r.data() + 2))
         r[1] |= DeviceSyncRecord::kFlagPosition;
 
     int n = 0;
-    const int64_t last = start + frames - 1;
     while (n < kSyncNoteSlots)
     {
         const DeviceSyncState::NoteEvent* ev = state.notes.peek();

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 constexpr size_t kDeviceSyncRecordSize = 80;
 constexpr int64_t kSyncUnitsPerSixteenth = 5400000;
@@ -103,6 +104,10 @@ public:
         True when position data were found. */
     bool preparePlayHeadForSampleSpan (int64_t a, int64_t b, uint8_t* recordBytes14);
 
+    /** Exchange thread: drops the queued entries stamped later than frame b, from the oldest on, up to
+        the first one that is due (see buildSyncRecord). */
+    void dropEntriesLaterThan (int64_t b);
+
     /** Empties the play-head FIFO and restores the default position; only while no exchange runs. */
     void resetSyncState();
 
@@ -161,6 +166,8 @@ public:
     static constexpr int kNoteFifoSize = 2048;
     SpscFifo<NoteEvent, kNoteFifoSize> notes;
     std::atomic<uint16_t> recordCounter { 0 };
+    /** Exchange thread: the start of the last chunk built, to notice the instrument's count restarting. */
+    int64_t lastChunkStart = std::numeric_limits<int64_t>::min();
     int channelLow = 1;
     int channelHigh = 17;
     SequencerSynchronizer synchronizer;
@@ -170,7 +177,11 @@ public:
 void buildDeviceMidiEvents (DeviceSyncState& state, int64_t hostBlockStart, int hostBlockLength, const juce::MidiBuffer& midi,
                             const SyncPositionInfo& position, DeviceClockConverterIfc& clock);
 
-/** Exchange thread, once per chunk: builds the record for frames [start, start + frames). */
+/** Exchange thread, once per chunk: builds the record for frames [start, start + frames).
+    A start before the previous chunk's means the instrument's frame count restarted (the reading side
+    of the host-to-instrument stream restarts after a dropout): entries and notes still queued with a
+    time after this chunk were stamped on the old count and are dropped, else they would hold back
+    everything behind them until the new count reached their time. */
 void buildSyncRecord (DeviceSyncState& state, DeviceSyncRecord& record, int64_t start, int frames);
 
 /** Cuts one block into chunks of min(frames, 64) frames and writes record k at byte k x chunk x width
