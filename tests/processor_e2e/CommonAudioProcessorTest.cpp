@@ -148,10 +148,7 @@ TEST (CommonAudioProcessorE2E, HostInputReachesTheRoutedInstrumentChannelAndSync
     ASSERT_GE (sync.size(), 208u);
     EXPECT_EQ (sync[0], DeviceSyncRecord::kMarker);
     EXPECT_EQ (sync[128], DeviceSyncRecord::kMarker);
-    // The position flag is only logged: under the sanitizers' slower timing no block was seen to carry
-    // it (the play-head entries then land more than a second ahead of the instrument's clock).
-    if (! positionSeen)
-        std::cerr << "no sync record with the host position was seen\n";
+    EXPECT_TRUE (positionSeen) << "no sync record with the host position was seen";
     EXPECT_EQ (p.getSequencerSync().synchronizer.getSyncMode(), 2u);
 }
 

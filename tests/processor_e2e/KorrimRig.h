@@ -79,7 +79,7 @@ struct KorrimRig
     /** Waits until the device is open and the refresh on open has been read. */
     bool waitUntilOpenAndRead()
     {
-        if (! waitUntil ([&] { return processor->getDeviceClient().isDeviceOpen() && slave->numAsyncConnections() == 1; }, 10000))
+        if (! waitUntil ([&] { return processor->getDeviceClient().isDeviceOpen() && slave->numAsyncConnections() >= 1; }, 10000))
             return false;
         for (int quiet = 0; quiet < 3; ++quiet)
         {

@@ -338,7 +338,9 @@ TEST (TotalRecallE2E, EveryConnectionOffersTheStoredSessionOnceAndDropsTheLastOn
     // Back again: one more offer, accepted as before.
     rig.master->setDevices ({ DeviceDescription { rig.uid, 8, "Korrim", 112, 0, 0 } });
     rig.master->pushAttached (rig.uid);
-    ASSERT_TRUE (rig.waitUntilOpenAndRead());
+    ASSERT_TRUE (rig.waitUntilOpenAndRead()) << "open " << rig.processor->getDeviceClient().isDeviceOpen() << ", connections "
+                                             << rig.slave->numAsyncConnections() << ", pending "
+                                             << rig.processor->getWorker().getNumPendingReadRequests();
     ASSERT_TRUE (waitUntil ([&] { return manager->isActive(); }, 10000));
     int offers = 0;
     for (const auto& c : totalRecallCommands (rig))

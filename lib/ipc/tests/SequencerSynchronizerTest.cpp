@@ -279,3 +279,28 @@ TEST (SyncRestart, EntriesAndNotesStampedBeforeTheInstrumentCountRestartedDoNotH
         }
     }
 }
+
+TEST (SyncRestart, AResetForgetsTheOldCountSoWhatIsQueuedAfterItIsKept)
+{
+    DeviceSyncState state;
+    state.synchronizer.setSyncMode (2);
+    OffsetClock clock;
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 3);
+    const SyncPositionInfo p = defaultSyncPositionInfo();
+    DeviceSyncRecord r;
+
+    clock.offset = 5000;
+    buildDeviceMidiEvents (state, 0, 64, midi, p, clock);
+    buildSyncRecord (state, r, 5000, 64);
+
+    // Streaming starts again: the count starts at 0 and the host's next block lands 64 frames ahead.
+    state.resetSyncState();
+    clock.offset = 0;
+    buildDeviceMidiEvents (state, 64, 64, midi, p, clock);
+    buildSyncRecord (state, r, 0, 64);
+    EXPECT_EQ (r.bytes[1], 0) << "nothing is due in the first chunk";
+    buildSyncRecord (state, r, 64, 64);
+    EXPECT_EQ (r.bytes[1], DeviceSyncRecord::kFlagPosition | DeviceSyncRecord::kFlagNotes);
+    EXPECT_EQ (r.bytes[16], 36);
+}

@@ -282,7 +282,7 @@ void buildSyncRecord (DeviceSyncState& state, DeviceSyncRecord& record, int64_t 
         r[(size_t) (16 + 4 * i)] = 0x80;
 
     const int64_t last = start + frames - 1;
-    if (start < state.lastChunkStart)
+    if (start < state.lastChunkStart.load (std::memory_order_relaxed))
     {
         // Nothing due is lost: until the new count's clock has its first block, which comes after the
         // restart's start delay, the host's entries are stamped frame 0.
@@ -290,7 +290,7 @@ void buildSyncRecord (DeviceSyncState& state, DeviceSyncRecord& record, int64_t 
         for (const auto* ev = state.notes.peek(); ev != nullptr && (int64_t) ev->time > last; ev = state.notes.peek())
             state.notes.pop();
     }
-    state.lastChunkStart = start;
+    state.lastChunkStart.store (start, std::memory_order_relaxed);
 
     if (state.synchronizer.preparePlayHeadForSampleSpan (start, start + frames - 1, r.data() + 2))
         r[1] |= DeviceSyncRecord::kFlagPosition;

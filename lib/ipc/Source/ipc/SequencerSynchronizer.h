@@ -161,13 +161,15 @@ public:
     {
         synchronizer.resetSyncState();
         recordCounter.store (0);
+        lastChunkStart.store (std::numeric_limits<int64_t>::min(), std::memory_order_relaxed);
     }
 
     static constexpr int kNoteFifoSize = 2048;
     SpscFifo<NoteEvent, kNoteFifoSize> notes;
     std::atomic<uint16_t> recordCounter { 0 };
-    /** Exchange thread: the start of the last chunk built, to notice the instrument's count restarting. */
-    int64_t lastChunkStart = std::numeric_limits<int64_t>::min();
+    /** The start of the last chunk built (exchange thread), to notice the instrument's count
+        restarting; a reset forgets it, so the first chunk after one keeps what was queued. */
+    std::atomic<int64_t> lastChunkStart { std::numeric_limits<int64_t>::min() };
     int channelLow = 1;
     int channelHigh = 17;
     SequencerSynchronizer synchronizer;
