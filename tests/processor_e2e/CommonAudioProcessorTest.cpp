@@ -312,3 +312,56 @@ TEST (CommonAudioProcessor, StandaloneWrapperKeepsNoStateChunk)
     EXPECT_EQ (chunk.getSize(), 0u);
 }
 } // namespace tltest
+
+namespace tltest
+{
+TEST (CommonAudioProcessorE2E, StandaloneOutputPlaysTheMonitoredBusesAtTheMonitorLevel)
+{
+    ProcessorRigSetup setup;
+    setup.host.wrapper = juce::AudioProcessor::wrapperType_Standalone;
+    ProcessorRig rig (setup);
+    ASSERT_TRUE (rig.start());
+    rig.prepare (48000.0, hostBlock);
+    ASSERT_TRUE (waitForStreaming (rig));
+    ASSERT_TRUE (rig.runUntilFullGain (5000));
+    auto& p = *rig.processor;
+    p.setMonitorGain (0.5f);
+    rig.runHost (50); // the monitor level's 10 ms ramp
+
+    // Means of the output pair over blocks at full gain, counting only frames of whole instrument blocks.
+    auto measure = [&] {
+        std::array<double, 2> sums {};
+        long count = 0;
+        float gainBefore = p.getFadeGain();
+        rig.runHost (300, {}, [&] (const juce::AudioBuffer<float>& b) {
+            const float gainAfter = p.getFadeGain();
+            const bool fullBlock = gainBefore >= 1.0f && gainAfter >= 1.0f;
+            gainBefore = gainAfter;
+            if (! fullBlock)
+                return;
+            for (int i = 0; i < b.getNumSamples(); ++i)
+            {
+                sums[0] += b.getSample (0, i);
+                sums[1] += b.getSample (1, i);
+                ++count;
+            }
+            for (int ch = 2; ch < b.getNumChannels(); ++ch)
+                EXPECT_EQ (b.getMagnitude (ch, 0, b.getNumSamples()), 0.0f) << "only the stereo output plays";
+        });
+        EXPECT_GT (count, 10 * hostBlock);
+        return std::array<double, 2> { sums[0] / (double) std::max (1L, count), sums[1] / (double) std::max (1L, count) };
+    };
+
+    const auto mainOnly = measure();
+    EXPECT_NEAR (mainOnly[0], 0.5 * expectedMean (0, 128), 0.01);
+    EXPECT_NEAR (mainOnly[1], 0.5 * expectedMean (1, 128), 0.01);
+
+    // A mono bus monitored as well plays its channel on both sides.
+    ASSERT_FALSE (p.getBusLayout().getDeviceChannel (1, 0).stereo);
+    const int mono = p.getBusLayout().getDeviceChannel (1, 0).channel;
+    p.getBusLayout().setMonitored (1, true);
+    const auto withMono = measure();
+    EXPECT_NEAR (withMono[0], 0.5 * (expectedMean (0, 128) + expectedMean (mono, 128)), 0.01);
+    EXPECT_NEAR (withMono[1], 0.5 * (expectedMean (1, 128) + expectedMean (mono, 128)), 0.01);
+}
+} // namespace tltest

@@ -132,6 +132,8 @@ public:
     float getFadeGain() const noexcept { return fadeGainValue.load(); }
     int getHostType() const noexcept { return hostType; }
     const BusLayout& getBusLayout() const noexcept { return busChannelMap; }
+    /** The standalone's monitor selection is set through it. */
+    BusLayout& getBusLayout() noexcept { return busChannelMap; }
     RemoteDeviceClient& getDeviceClient() noexcept { return *deviceClient; }
     SynthPluginState& getPluginState() noexcept { return *pluginState; }
     GlobalPreferencesIfc& getPreferences() noexcept { return *preferences; }
