@@ -365,3 +365,39 @@ TEST (CommonAudioProcessorE2E, StandaloneOutputPlaysTheMonitoredBusesAtTheMonito
     EXPECT_NEAR (withMono[1], 0.5 * (expectedMean (1, 128) + expectedMean (mono, 128)), 0.01);
 }
 } // namespace tltest
+
+namespace tltest
+{
+TEST (CommonAudioProcessorE2E, InstrumentGoneSilencesTheOutputAndItsReturnFadesInAgain)
+{
+    ProcessorRig rig;
+    ASSERT_TRUE (rig.start());
+    rig.prepare (48000.0, hostBlock);
+    ASSERT_TRUE (waitForStreaming (rig));
+    ASSERT_TRUE (rig.runUntilFullGain (5000));
+    auto& p = *rig.processor;
+    const std::vector<DeviceDescription> description { DeviceDescription { rig.uid, rig.setup.productId, "Korrim", 112, 0,
+                                                                           rig.setup.audioClients } };
+
+    auto silent = [&] (int ms) {
+        bool quiet = true;
+        rig.runHost (ms, {}, [&] (const juce::AudioBuffer<float>& b) {
+            for (int ch = 0; ch < b.getNumChannels(); ++ch)
+                quiet = quiet && b.getMagnitude (ch, 0, b.getNumSamples()) == 0.0f;
+        });
+        return quiet;
+    };
+
+    rig.master->setDevices ({});
+    rig.master->pushDetached (rig.uid);
+    ASSERT_TRUE (waitUntil ([&] { return ! p.getDeviceClient().isDeviceOpen(); }, 5000));
+    EXPECT_TRUE (p.isSuspended());
+    EXPECT_TRUE (silent (100));
+
+    rig.master->setDevices (description);
+    rig.master->pushAttached (rig.uid);
+    ASSERT_TRUE (waitForStreaming (rig));
+    EXPECT_TRUE (silent (300)) << "silent until a second after the first block";
+    EXPECT_TRUE (rig.runUntilFullGain (5000));
+}
+} // namespace tltest
