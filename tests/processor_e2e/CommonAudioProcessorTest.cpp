@@ -401,3 +401,35 @@ TEST (CommonAudioProcessorE2E, InstrumentGoneSilencesTheOutputAndItsReturnFadesI
     EXPECT_TRUE (rig.runUntilFullGain (5000));
 }
 } // namespace tltest
+
+namespace tltest
+{
+TEST (CommonAudioProcessorE2E, ManualSelectionRenamesAndAutoSelectionBack)
+{
+    ProcessorRig rig;
+    const uint64_t other = uniqueUid();
+    auto devices = [&] (const char* otherName) {
+        return std::vector<DeviceDescription> { DeviceDescription { rig.uid, 8, "Korrim", 112, 0, 0 },
+                                                DeviceDescription { other, 8, otherName, 112, 0, 0 } };
+    };
+    rig.master->setDevices (devices ("Korrim B"));
+    ASSERT_TRUE (rig.start());
+    auto& state = *rig.state;
+    auto& client = rig.processor->getDeviceClient();
+    ASSERT_TRUE (waitUntil ([&] { return state.getInt64 (StateIds::SelectedDeviceUID, 0) == (juce::int64) rig.uid; }, 3000));
+
+    // Chosen by hand: the device client follows the state and the name follows the list.
+    state.setBool (StateIds::AutoSelectDeviceEnabled, false);
+    state.setInt64 (StateIds::SelectedDeviceUID, (juce::int64) other);
+    ASSERT_TRUE (waitUntil ([&] { return client.getSelectedDeviceUID() == other && state.getSelectedDeviceName() == "Korrim B"; }, 3000));
+    rig.master->setDevices (devices ("Korrim B renamed"));
+    rig.master->pushDescriptionUpdated (other);
+    EXPECT_TRUE (waitUntil ([&] { return state.getSelectedDeviceName() == "Korrim B renamed"; }, 3000));
+
+    // Automatic again: the hand-picked device is let go and the first free one taken.
+    state.setBool (StateIds::AutoSelectDeviceEnabled, true);
+    EXPECT_TRUE (waitUntil ([&] { return state.getInt64 (StateIds::SelectedDeviceUID, 0) == (juce::int64) rig.uid
+                                         && client.getSelectedDeviceUID() == rig.uid; }, 3000));
+    EXPECT_EQ (state.getSelectedDeviceName(), "Korrim");
+}
+} // namespace tltest
