@@ -234,6 +234,24 @@ struct OffsetClock : DeviceClockConverterIfc
     double getLatencyInHostSamples() const override { return 0.0; }
     int64_t offset = 0;
 };
+
+/** Sync mode 2, a note at frame 3 in every host block, the default position. */
+struct RestartRig
+{
+    RestartRig()
+    {
+        state.synchronizer.setSyncMode (2);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 3);
+    }
+    void hostBlock (int64_t start) { buildDeviceMidiEvents (state, start, 64, midi, p, clock); }
+    void chunk (int64_t start) { buildSyncRecord (state, r, start, 64); }
+
+    DeviceSyncState state;
+    OffsetClock clock;
+    juce::MidiBuffer midi;
+    const SyncPositionInfo p = defaultSyncPositionInfo();
+    DeviceSyncRecord r;
+};
 } // namespace
 
 TEST (SyncRestart, EntriesAndNotesStampedBeforeTheInstrumentCountRestartedDoNotHoldBackNewOnes)
@@ -243,25 +261,21 @@ TEST (SyncRestart, EntriesAndNotesStampedBeforeTheInstrumentCountRestartedDoNotH
     // (a stream that had run for an hour).
     for (const int64_t oldCount : { int64_t (3000), int64_t (172800000) })
     {
-        DeviceSyncState state;
-        state.synchronizer.setSyncMode (2);
-        OffsetClock clock;
-        juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 3);
-        const SyncPositionInfo p = defaultSyncPositionInfo();
-        DeviceSyncRecord r;
+        RestartRig rig;
+        auto& clock = rig.clock;
+        auto& r = rig.r;
 
         // Normal running: the entry 300 frames ahead of the chunk waits for its chunk.
         clock.offset = oldCount + 300;
-        buildDeviceMidiEvents (state, 0, 64, midi, p, clock);
-        buildSyncRecord (state, r, oldCount, 64);
+        rig.hostBlock (0);
+        rig.chunk (oldCount);
         EXPECT_EQ (r.bytes[1], 0) << oldCount;
-        buildDeviceMidiEvents (state, 64, 64, midi, p, clock);
+        rig.hostBlock (64);
 
         // The count restarts; blocks queued since have no clock yet and are stamped frame 0.
         clock.offset = -64 * 2;
-        buildDeviceMidiEvents (state, 128, 64, midi, p, clock);
-        buildSyncRecord (state, r, 0, 64);
+        rig.hostBlock (128);
+        rig.chunk (0);
         EXPECT_EQ (r.bytes[1], DeviceSyncRecord::kFlagPosition | DeviceSyncRecord::kFlagNotes) << oldCount;
         EXPECT_EQ (r.bytes[16], 36);
         EXPECT_EQ (r.bytes[20], 0x80) << "a note stamped on the old count was sent";
@@ -270,8 +284,8 @@ TEST (SyncRestart, EntriesAndNotesStampedBeforeTheInstrumentCountRestartedDoNotH
         clock.offset = -64 * 3 + 64;
         for (int k = 1; k < 4; ++k)
         {
-            buildDeviceMidiEvents (state, 64 * (k + 2), 64, midi, p, clock);
-            buildSyncRecord (state, r, 64 * k, 64);
+            rig.hostBlock (64 * (k + 2));
+            rig.chunk (64 * k);
             EXPECT_EQ (r.bytes[1], DeviceSyncRecord::kFlagPosition | DeviceSyncRecord::kFlagNotes) << oldCount << " chunk " << k;
             EXPECT_EQ (r.bytes[12], 0); // the entry is at the chunk's first frame
             EXPECT_EQ (r.bytes[19], 3); // the note at frame 3
@@ -282,25 +296,21 @@ TEST (SyncRestart, EntriesAndNotesStampedBeforeTheInstrumentCountRestartedDoNotH
 
 TEST (SyncRestart, AResetForgetsTheOldCountSoWhatIsQueuedAfterItIsKept)
 {
-    DeviceSyncState state;
-    state.synchronizer.setSyncMode (2);
-    OffsetClock clock;
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 3);
-    const SyncPositionInfo p = defaultSyncPositionInfo();
-    DeviceSyncRecord r;
+    RestartRig rig;
+    auto& clock = rig.clock;
+    auto& r = rig.r;
 
     clock.offset = 5000;
-    buildDeviceMidiEvents (state, 0, 64, midi, p, clock);
-    buildSyncRecord (state, r, 5000, 64);
+    rig.hostBlock (0);
+    rig.chunk (5000);
 
     // Streaming starts again: the count starts at 0 and the host's next block lands 64 frames ahead.
-    state.resetSyncState();
+    rig.state.resetSyncState();
     clock.offset = 0;
-    buildDeviceMidiEvents (state, 64, 64, midi, p, clock);
-    buildSyncRecord (state, r, 0, 64);
+    rig.hostBlock (64);
+    rig.chunk (0);
     EXPECT_EQ (r.bytes[1], 0) << "nothing is due in the first chunk";
-    buildSyncRecord (state, r, 64, 64);
+    rig.chunk (64);
     EXPECT_EQ (r.bytes[1], DeviceSyncRecord::kFlagPosition | DeviceSyncRecord::kFlagNotes);
     EXPECT_EQ (r.bytes[16], 36);
 }
