@@ -10,7 +10,12 @@ thread_local bool counting = false;
 std::atomic<int> allocations { 0 };
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define TL_SANITIZER_OWNS_MALLOC 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(TL_SANITIZER_OWNS_MALLOC)
 // The sanitizer owns malloc: only operator new is counted.
 constexpr bool countInNew = true;
 #else
