@@ -146,7 +146,7 @@ uint64_t FormatSink::finish()
     return 0;
 }
 
-void formatNumber(FormatSink* sink, FormatSpec* s)
+void formatNumber(FormatSink* sink, FormatConversion* s)
 {
     char sign = 0;
     if (s->base == 10 && !s->isUnsigned)
@@ -205,7 +205,7 @@ void formatNumber(FormatSink* sink, FormatSpec* s)
 
 namespace {
 
-void emitPadded(FormatSink* sink, const FormatSpec& s, const char* text, uint64_t length)
+void emitPadded(FormatSink* sink, const FormatConversion& s, const char* text, uint64_t length)
 {
     uint64_t pad = s.width > 0 && uint64_t(s.width) > length ? uint64_t(s.width) - length : 0;
     char fillChar = (s.flags & kFlagZero) ? '0' : ' ';
@@ -240,7 +240,7 @@ uint64_t formatV(FormatSink* sink, const char* fmt, va_list args)
             ++p;
             continue;
         }
-        FormatSpec s;
+        FormatConversion s;
         for (;; ++p) {
             if (*p == '-')
                 s.flags = (s.flags | kFlagMinus) & ~kFlagZero;

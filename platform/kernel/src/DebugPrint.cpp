@@ -26,10 +26,10 @@ struct DebugLog {
 thread_local std::string tPartial;
 
 template <typename T>
-void appendFormatted(std::string& out, const std::string& spec, T value)
+void appendFormatted(std::string& out, const std::string& directive, T value)
 {
     char buffer[128];
-    int n = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+    int n = std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
     if (n < 0)
         return;
     if (size_t(n) < sizeof buffer) {
@@ -37,7 +37,7 @@ void appendFormatted(std::string& out, const std::string& spec, T value)
         return;
     }
     std::string big(size_t(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), spec.c_str(), value);
+    std::snprintf(big.data(), big.size(), directive.c_str(), value);
     out.append(big.data(), size_t(n));
 }
 
@@ -133,24 +133,24 @@ std::string formatDebugV(const char* format, va_list args)
             ++p;
             continue;
         }
-        std::string spec = "%";
+        std::string directive = "%";
         while (*p && std::strchr("-+ #0", *p))
-            spec += *p++;
+            directive += *p++;
         if (*p == '*') {
-            spec += std::to_string(va_arg(ap, int));
+            directive += std::to_string(va_arg(ap, int));
             ++p;
         } else {
             while (*p >= '0' && *p <= '9')
-                spec += *p++;
+                directive += *p++;
         }
         if (*p == '.') {
-            spec += *p++;
+            directive += *p++;
             if (*p == '*') {
-                spec += std::to_string(va_arg(ap, int));
+                directive += std::to_string(va_arg(ap, int));
                 ++p;
             } else {
                 while (*p >= '0' && *p <= '9')
-                    spec += *p++;
+                    directive += *p++;
             }
         }
         enum { kNone, kChar, kShort, kLong64, kWide } length = kNone;
@@ -186,7 +186,7 @@ std::string formatDebugV(const char* format, va_list args)
                 v = short(v);
             if (length == kChar)
                 v = static_cast<signed char>(v);
-            appendFormatted(out, spec + "lld", v);
+            appendFormatted(out, directive + "lld", v);
             break;
         }
         case 'u':
@@ -198,7 +198,7 @@ std::string formatDebugV(const char* format, va_list args)
                 v &= 0xFFFF;
             if (length == kChar)
                 v &= 0xFF;
-            appendFormatted(out, spec + "ll" + conversion, v);
+            appendFormatted(out, directive + "ll" + conversion, v);
             break;
         }
         case 'c':
@@ -206,9 +206,9 @@ std::string formatDebugV(const char* format, va_list args)
             int v = va_arg(ap, int);
             if (conversion == 'C' || length == kWide) {
                 char16_t w[2] = {char16_t(v), 0};
-                appendFormatted(out, spec + "s", wideToNarrow(w, 1).c_str());
+                appendFormatted(out, directive + "s", wideToNarrow(w, 1).c_str());
             } else {
-                appendFormatted(out, spec + "c", v);
+                appendFormatted(out, directive + "c", v);
             }
             break;
         }
@@ -216,10 +216,10 @@ std::string formatDebugV(const char* format, va_list args)
         case 'S': {
             if (conversion == 'S' || length == kWide) {
                 const char16_t* w = va_arg(ap, const char16_t*);
-                appendFormatted(out, spec + "s", w ? wideToNarrow(w, size_t(-1)).c_str() : "(null)");
+                appendFormatted(out, directive + "s", w ? wideToNarrow(w, size_t(-1)).c_str() : "(null)");
             } else {
                 const char* s = va_arg(ap, const char*);
-                appendFormatted(out, spec + "s", s ? s : "(null)");
+                appendFormatted(out, directive + "s", s ? s : "(null)");
             }
             break;
         }
@@ -227,11 +227,11 @@ std::string formatDebugV(const char* format, va_list args)
             if (length == kWide) {
                 auto* u = va_arg(ap, const UNICODE_STRING*);
                 std::string t = u && u->Buffer ? wideToNarrow(u->Buffer, u->Length / 2) : "(null)";
-                appendFormatted(out, spec + "s", t.c_str());
+                appendFormatted(out, directive + "s", t.c_str());
             } else {
                 auto* a = va_arg(ap, const ANSI_STRING*);
                 std::string t = a && a->Buffer ? std::string(a->Buffer, a->Length) : "(null)";
-                appendFormatted(out, spec + "s", t.c_str());
+                appendFormatted(out, directive + "s", t.c_str());
             }
             break;
         }
@@ -248,7 +248,7 @@ std::string formatDebugV(const char* format, va_list args)
         case 'e':
         case 'g': {
             double v = va_arg(ap, double);
-            appendFormatted(out, spec + conversion, v);
+            appendFormatted(out, directive + conversion, v);
             break;
         }
         default:

@@ -43,7 +43,7 @@ private:
 };
 
 // The state of one conversion, as the number emitter sees it.
-struct FormatSpec {
+struct FormatConversion {
     int32_t width = -1;
     int32_t precision = -1;
     uint32_t flags = 0;  // 1 '-', 2 '+', 4 ' ', 8 '#', 16 '0', 32 precision given
@@ -61,7 +61,7 @@ uint64_t formatV(FormatSink* sink, const char* format, va_list args);
 uint64_t format(FormatSink* sink, const char* format, ...);
 uint64_t formatStringV(char* buffer, uint64_t size, const char* format, va_list args);
 uint64_t formatString(char* buffer, uint64_t size, const char* format, ...);
-void formatNumber(FormatSink* sink, FormatSpec* spec);
+void formatNumber(FormatSink* sink, FormatConversion* conversion);
 
 void debugInit(const char* name);
 const char* moduleName();
