@@ -292,7 +292,7 @@ void buildSyncRecord (DeviceSyncState& state, DeviceSyncRecord& record, int64_t 
     }
     state.lastChunkStart.store (start, std::memory_order_relaxed);
 
-    if (state.synchronizer.preparePlayHeadForSampleSpan (start, start + frames - 1, r.data() + 2))
+    if (state.synchronizer.preparePlayHeadForSampleSpan (start, last, r.data() + 2))
         r[1] |= DeviceSyncRecord::kFlagPosition;
 
     int n = 0;
