@@ -153,8 +153,7 @@ public:
             outs.push_back (b.data());
 
         size_t used = 0, produced = 0;
-        soxr_process (state, (soxr_in_t) in.data(), (size_t) n, &used, (soxr_out_t) outs.data(),
-                      outBuffers[0].size(), &produced);
+        soxr_process (state, (soxr_in_t) in.data(), (size_t) n, &used, (soxr_out_t) outs.data(), outBuffers[0].size(), &produced);
 
         for (int c = 0; c < numChannels; ++c)
             out[(size_t) c].insert (out[(size_t) c].end(), outBuffers[(size_t) c].begin(),
@@ -175,8 +174,8 @@ public:
     SpeexConverter (double inRate, int maxBlock) : ratio (outputRate / inRate)
     {
         int error = 0;
-        state = speex_resampler_init (numChannels, (spx_uint32_t) inRate, (spx_uint32_t) outputRate,
-                                      SPEEX_RESAMPLER_QUALITY_DEFAULT, &error);
+        state =
+            speex_resampler_init (numChannels, (spx_uint32_t) inRate, (spx_uint32_t) outputRate, SPEEX_RESAMPLER_QUALITY_DEFAULT, &error);
         buffer.resize ((size_t) (maxBlock * ratio + 64));
     }
     ~SpeexConverter() override { speex_resampler_destroy (state); }
@@ -235,8 +234,8 @@ std::vector<std::vector<float>> makeSignal (double rate, int frames)
         const double noise = ((double) (seed >> 8) / 16777216.0 - 0.5) * 0.01;
 
         for (int c = 0; c < numChannels; ++c)
-            s[(size_t) c][(size_t) i] = (float) (0.5 * std::sin (2 * pi * (440.0 + 110.0 * c) * i / rate)
-                                                 + 0.3 * std::sin (2 * pi * 5000.0 * i / rate) + noise);
+            s[(size_t) c][(size_t) i] =
+                (float) (0.5 * std::sin (2 * pi * (440.0 + 110.0 * c) * i / rate) + 0.3 * std::sin (2 * pi * 5000.0 * i / rate) + noise);
     }
 
     return s;
@@ -267,8 +266,8 @@ void runSpeed (benchmark::State& state, const Implementation* impl, double inRat
         position = (position + block) % signalFrames;
     }
 
-    state.counters["ns_per_sample_ch"] = benchmark::Counter (produced * numChannels,
-                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample_ch"] =
+        benchmark::Counter (produced * numChannels, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 //==============================================================================
@@ -436,7 +435,7 @@ public:
             std::printf ("\n");
         }
 
-#if ! (TL_HAVE_SAMPLERATE && TL_HAVE_SOXR && TL_HAVE_SPEEXDSP)
+#if !(TL_HAVE_SAMPLERATE && TL_HAVE_SOXR && TL_HAVE_SPEEXDSP)
         std::printf ("(peers missing at build time: install libsamplerate0-dev, libsoxr-dev and libspeexdsp-dev)\n");
 #endif
     }

@@ -115,7 +115,7 @@ void BM_SharedAudioBlockRoundTrip (benchmark::State& state)
         CopyClient client;
         SharedMemoryAudioConnection connection (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>());
         connection.setClient (&client);
-        if (! connection.connect (name))
+        if (!connection.connect (name))
             ::_exit (1);
         connection.start();
         for (;;)
@@ -139,7 +139,7 @@ void BM_SharedAudioBlockRoundTrip (benchmark::State& state)
             for (int i = 0; i < kFrames; ++i)
                 d->inputs[ch][i] = (float) i;
         owner.postInputSemaphore();
-        if (! owner.waitOutputSemaphore (1000))
+        if (!owner.waitOutputSemaphore (1000))
             ++lost;
         ns.push_back ((double) std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - t0).count());
     }

@@ -18,73 +18,85 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int64_t kMessages = 20000;
-std::atomic<int64_t> gExecuted{0};
+std::atomic<int64_t> gExecuted { 0 };
 
-void waitExecuted(int64_t n)
+void waitExecuted (int64_t n)
 {
-    while (gExecuted.load(std::memory_order_acquire) < n)
+    while (gExecuted.load (std::memory_order_acquire) < n)
         std::this_thread::yield();
 }
 
-void produce(int producers, int64_t perProducer, const std::function<void(uint64_t)>& post)
+void produce (int producers, int64_t perProducer, const std::function<void (uint64_t)>& post)
 {
     std::vector<std::thread> threads;
     for (int p = 0; p < producers; ++p)
-        threads.emplace_back([&, p] {
-            for (int64_t i = 0; i < perProducer; ++i)
-                post(uint64_t(p) << 32 | uint64_t(i));
-        });
+        threads.emplace_back (
+            [&, p]
+            {
+                for (int64_t i = 0; i < perProducer; ++i)
+                    post (uint64_t (p) << 32 | uint64_t (i));
+            });
     for (auto& t : threads)
         t.join();
 }
 
 // The driver's queue ------------------------------------------------------------------------------
-int64_t countMessage(uint64_t, ZqRoutine, uint64_t) { return gExecuted.fetch_add(1, std::memory_order_release); }
+int64_t countMessage (uint64_t, ZqRoutine, uint64_t) { return gExecuted.fetch_add (1, std::memory_order_release); }
 
-struct ZqLoop {
+struct ZqLoop
+{
     Core::ZqThread* thread;
     Core::Event started;
     ZqLoop()
     {
-        ZqCore::init("Benchmark");
-        Core::eventInit(&started, true, false);
+        ZqCore::init ("Benchmark");
+        Core::eventInit (&started, true, false);
         thread = new Core::ZqThread();
         thread->retain();
-        thread->create(this, [](void* self, Core::ZqThread* t) -> intptr_t {
-            t->runMessageLoop(nullptr, &static_cast<ZqLoop*>(self)->started, nullptr, nullptr, nullptr, 1000);
-            return 0;
-        }, true);
-        Core::eventWait(&started, -1);
+        thread->create (
+            this,
+            [] (void* self, Core::ZqThread* t) -> intptr_t
+            {
+                t->runMessageLoop (nullptr, &static_cast<ZqLoop*> (self)->started, nullptr, nullptr, nullptr, 1000);
+                return 0;
+            },
+            true);
+        Core::eventWait (&started, -1);
     }
     ~ZqLoop()
     {
         thread->quitMessageLoop();
-        thread->waitForExit(nullptr);
+        thread->waitForExit (nullptr);
         thread->release();
         Core::term();
     }
 };
 
-void BM_ZqThread(benchmark::State& state)
+void BM_ZqThread (benchmark::State& state)
 {
-    int producers = int(state.range(0));
+    int producers = int (state.range (0));
     ZqLoop loop;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         gExecuted = 0;
-        produce(producers, kMessages / producers, [&](uint64_t v) {
-            while (!loop.thread->postFunction(countMessage, 0, nullptr, v))
-                std::this_thread::yield();
-        });
-        waitExecuted(kMessages);
+        produce (producers, kMessages / producers,
+                 [&] (uint64_t v)
+                 {
+                     while (!loop.thread->postFunction (countMessage, 0, nullptr, v))
+                         std::this_thread::yield();
+                 });
+        waitExecuted (kMessages);
     }
-    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.SetItemsProcessed (state.iterations() * kMessages);
 }
 
 // Mutex and condition variable ------------------------------------------------------------------
-struct LockedQueue {
+struct LockedQueue
+{
     std::mutex mutex;
     std::condition_variable cv;
     std::deque<uint64_t> items;
@@ -92,31 +104,34 @@ struct LockedQueue {
     std::thread consumer;
     LockedQueue()
     {
-        consumer = std::thread([this] {
-            std::unique_lock<std::mutex> lock(mutex);
-            for (;;) {
-                cv.wait(lock, [this] { return stop || !items.empty(); });
-                if (items.empty())
-                    return;
-                items.pop_front();
-                lock.unlock();
-                countMessage(0, nullptr, 0);
-                lock.lock();
-            }
-        });
+        consumer = std::thread (
+            [this]
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+                for (;;)
+                {
+                    cv.wait (lock, [this] { return stop || !items.empty(); });
+                    if (items.empty())
+                        return;
+                    items.pop_front();
+                    lock.unlock();
+                    countMessage (0, nullptr, 0);
+                    lock.lock();
+                }
+            });
     }
-    void post(uint64_t v)
+    void post (uint64_t v)
     {
         {
-            std::lock_guard<std::mutex> lock(mutex);
-            items.push_back(v);
+            std::lock_guard<std::mutex> lock (mutex);
+            items.push_back (v);
         }
         cv.notify_one();
     }
     ~LockedQueue()
     {
         {
-            std::lock_guard<std::mutex> lock(mutex);
+            std::lock_guard<std::mutex> lock (mutex);
             stop = true;
         }
         cv.notify_one();
@@ -124,32 +139,37 @@ struct LockedQueue {
     }
 };
 
-void BM_MutexConditionQueue(benchmark::State& state)
+void BM_MutexConditionQueue (benchmark::State& state)
 {
-    int producers = int(state.range(0));
+    int producers = int (state.range (0));
     LockedQueue queue;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         gExecuted = 0;
-        produce(producers, kMessages / producers, [&](uint64_t v) { queue.post(v); });
-        waitExecuted(kMessages);
+        produce (producers, kMessages / producers, [&] (uint64_t v) { queue.post (v); });
+        waitExecuted (kMessages);
     }
-    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.SetItemsProcessed (state.iterations() * kMessages);
 }
 
 // moodycamel ------------------------------------------------------------------------------------
-struct MoodycamelQueue {
+struct MoodycamelQueue
+{
     moodycamel::BlockingConcurrentQueue<uint64_t> queue;
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop { false };
     std::thread consumer;
     MoodycamelQueue()
     {
-        consumer = std::thread([this] {
-            uint64_t v;
-            while (!stop.load()) {
-                if (queue.wait_dequeue_timed(v, std::chrono::milliseconds(10)))
-                    countMessage(0, nullptr, v);
-            }
-        });
+        consumer = std::thread (
+            [this]
+            {
+                uint64_t v;
+                while (!stop.load())
+                {
+                    if (queue.wait_dequeue_timed (v, std::chrono::milliseconds (10)))
+                        countMessage (0, nullptr, v);
+                }
+            });
     }
     ~MoodycamelQueue()
     {
@@ -158,54 +178,59 @@ struct MoodycamelQueue {
     }
 };
 
-void BM_MoodycamelQueue(benchmark::State& state)
+void BM_MoodycamelQueue (benchmark::State& state)
 {
-    int producers = int(state.range(0));
+    int producers = int (state.range (0));
     MoodycamelQueue q;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         gExecuted = 0;
-        produce(producers, kMessages / producers, [&](uint64_t v) { q.queue.enqueue(v); });
-        waitExecuted(kMessages);
+        produce (producers, kMessages / producers, [&] (uint64_t v) { q.queue.enqueue (v); });
+        waitExecuted (kMessages);
     }
-    state.SetItemsProcessed(state.iterations() * kMessages);
+    state.SetItemsProcessed (state.iterations() * kMessages);
 }
 
-BENCHMARK(BM_ZqThread)->Arg(1)->Arg(2)->UseRealTime();
-BENCHMARK(BM_MutexConditionQueue)->Arg(1)->Arg(2)->UseRealTime();
-BENCHMARK(BM_MoodycamelQueue)->Arg(1)->Arg(2)->UseRealTime();
+BENCHMARK (BM_ZqThread)->Arg (1)->Arg (2)->UseRealTime();
+BENCHMARK (BM_MutexConditionQueue)->Arg (1)->Arg (2)->UseRealTime();
+BENCHMARK (BM_MoodycamelQueue)->Arg (1)->Arg (2)->UseRealTime();
 
 // Keeps the rates of the runs for the closing ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchmark::ConsoleReporter
+{
 public:
     std::map<std::string, double> rates;
-    void ReportRuns(const std::vector<Run>& runs) override
+    void ReportRuns (const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs) {
-            auto it = r.counters.find("items_per_second");
+        for (const Run& r : runs)
+        {
+            auto it = r.counters.find ("items_per_second");
             if (it != r.counters.end())
                 rates[r.benchmark_name()] = it->second;
         }
-        ConsoleReporter::ReportRuns(runs);
+        ConsoleReporter::ReportRuns (runs);
     }
 };
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
+int main (int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    benchmark::Initialize (&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* producers : {"1", "2"}) {
-        auto rate = [&](const char* name) {
-            auto it = reporter.rates.find(std::string(name) + "/" + producers + "/real_time");
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    for (const char* producers : { "1", "2" })
+    {
+        auto rate = [&] (const char* name)
+        {
+            auto it = reporter.rates.find (std::string (name) + "/" + producers + "/real_time");
             return it == reporter.rates.end() ? 0.0 : it->second;
         };
-        double zq = rate("BM_ZqThread");
+        double zq = rate ("BM_ZqThread");
         if (zq <= 0)
             continue;
-        std::printf("%s producer(s): mutex+condition variable / ZqThread = %.2f, moodycamel / ZqThread = %.2f\n",
-                    producers, rate("BM_MutexConditionQueue") / zq, rate("BM_MoodycamelQueue") / zq);
+        std::printf ("%s producer(s): mutex+condition variable / ZqThread = %.2f, moodycamel / ZqThread = %.2f\n", producers,
+                     rate ("BM_MutexConditionQueue") / zq, rate ("BM_MoodycamelQueue") / zq);
     }
     benchmark::Shutdown();
     return 0;
