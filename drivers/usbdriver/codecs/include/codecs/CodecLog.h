@@ -4,10 +4,10 @@
 #include <cstdarg>
 
 /// Receives one formatted line (with its trailing newline, as the driver's log lines have it).
-using CodecPrintFunction = void (*)(const char* line);
+using CodecPrintFunction = void (*) (const char* line);
 
 /// Installs the line sink and returns the previous one; nullptr restores the default.
-CodecPrintFunction setCodecPrintFunction(CodecPrintFunction function);
+CodecPrintFunction setCodecPrintFunction (CodecPrintFunction function);
 
 /// printf-style: formats into a bounded line and hands it to the sink. Not for real-time paths.
-void codecPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void codecPrint (const char* format, ...) __attribute__ ((format (printf, 1, 2)));
