@@ -29,8 +29,8 @@ juce::String describe (const std::vector<DrawOp>& ops)
 /** The four 1-px strips Graphics::drawRect makes of a rectangle. */
 bool hasOutline (const std::vector<DrawOp>& fills, Rectangle<float> r, juce::uint32 argb)
 {
-    return hasFill (fills, { r.getX(), r.getY(), r.getWidth(), 1.0f }, argb)
-        && hasFill (fills, { r.getX(), r.getBottom() - 1.0f, r.getWidth(), 1.0f }, argb);
+    return hasFill (fills, { r.getX(), r.getY(), r.getWidth(), 1.0f }, argb) &&
+           hasFill (fills, { r.getX(), r.getBottom() - 1.0f, r.getWidth(), 1.0f }, argb);
 }
 
 TEST (DocumentWindowButtons, OnlyTheThreeTypesWithTheirNames)
@@ -57,7 +57,11 @@ TEST (DocumentWindowButtons, DarkGlyphWhiteOnlyWhilePressed)
     {
         std::unique_ptr<juce::Button> b (lf.createDocumentWindowButton (type));
         b->setBounds (0, 0, 24, 20);
-        struct Case { bool highlighted, down; juce::uint32 colour; };
+        struct Case
+        {
+            bool highlighted, down;
+            juce::uint32 colour;
+        };
         for (auto c : { Case { false, false, 0xff1e1e1e }, Case { true, false, 0xff1e1e1e }, Case { true, true, 0xffffffff } })
         {
             b->setState (c.down ? juce::Button::buttonDown : c.highlighted ? juce::Button::buttonOver : juce::Button::buttonNormal);
@@ -95,12 +99,10 @@ TEST (DocumentWindowButtons, PositionsRightToLeftOrLeftToRight)
 TEST (DocumentWindowTitleBar, LongNameClippedWithEllipsisFromTheLeft)
 {
     auto& lf = houseLookAndFeel();
-    juce::DocumentWindow window (juce::String::repeatedString ("Very long window name ", 10), juce::Colours::black,
-                                 0, false);
+    juce::DocumentWindow window (juce::String::repeatedString ("Very long window name ", 10), juce::Colours::black, 0, false);
     window.setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (0xff336699));
-    const auto rec = RenderHarness::record (300, 20, [&] (juce::Graphics& g) {
-        lf.drawDocumentWindowTitleBar (window, g, 300, 20, 40, 200, nullptr, true);
-    });
+    const auto rec = RenderHarness::record (
+        300, 20, [&] (juce::Graphics& g) { lf.drawDocumentWindowTitleBar (window, g, 300, 20, 40, 200, nullptr, true); });
     ASSERT_FALSE (rec.fills().empty());
     EXPECT_EQ (rec.fills()[0].colour.getARGB(), 0xff336699u);
 
@@ -119,9 +121,8 @@ TEST (DocumentWindowTitleBar, LongNameClippedWithEllipsisFromTheLeft)
     EXPECT_EQ (rec.pixel (250, 10).getARGB(), 0xff336699u);
 
     // nothing at all for an empty bar
-    const auto none = RenderHarness::record (10, 10, [&] (juce::Graphics& g) {
-        lf.drawDocumentWindowTitleBar (window, g, 0, 20, 0, 0, nullptr, true);
-    });
+    const auto none =
+        RenderHarness::record (10, 10, [&] (juce::Graphics& g) { lf.drawDocumentWindowTitleBar (window, g, 0, 20, 0, 0, nullptr, true); });
     EXPECT_TRUE (none.ops.empty());
 }
 
@@ -131,9 +132,8 @@ TEST (ScrollBar, FlatTrackAndThumbBrightenedOnHover)
     juce::ScrollBar bar (true);
     for (bool over : { false, true })
     {
-        const auto rec = RenderHarness::record (6, 100, [&] (juce::Graphics& g) {
-            lf.drawScrollbar (g, bar, 0, 0, 6, 100, true, 20, 30, over, false);
-        });
+        const auto rec =
+            RenderHarness::record (6, 100, [&] (juce::Graphics& g) { lf.drawScrollbar (g, bar, 0, 0, 6, 100, true, 20, 30, over, false); });
         const auto fills = rec.fills();
         ASSERT_EQ (fills.size(), 2u);
         EXPECT_EQ (fills[0].colour.getARGB(), 0xff646464u);
@@ -151,25 +151,20 @@ TEST (TextButtonBackground, SquareWithOutlineAndStateColours)
     button.setBounds (0, 0, 40, 20);
     button.setConnectedEdges (0);
     const auto base = juce::Colour (0xff804020);
-    const auto rec = RenderHarness::record (40, 20, [&] (juce::Graphics& g) {
-        lf.drawButtonBackground (g, button, base, false, false);
-    });
+    const auto rec = RenderHarness::record (40, 20, [&] (juce::Graphics& g) { lf.drawButtonBackground (g, button, base, false, false); });
     const auto fills = rec.fills();
     ASSERT_GE (fills.size(), 5u);
     EXPECT_EQ (fills[0].bounds, rf (0.5f, 0.5f, 39, 19));
     EXPECT_EQ (fills[0].colour, base.withMultipliedSaturation (0.9f));
-    EXPECT_EQ (fills[1].colour.getARGB(), 0xff646464u); // ComboBox outline colour
+    EXPECT_EQ (fills[1].colour.getARGB(), 0xff646464u);           // ComboBox outline colour
     EXPECT_TRUE (rec.opsOfKind (DrawOp::Kind::fillPath).empty()); // no rounded corners
 
-    const auto down = RenderHarness::record (40, 20, [&] (juce::Graphics& g) {
-        lf.drawButtonBackground (g, button, base, true, true);
-    });
+    const auto down = RenderHarness::record (40, 20, [&] (juce::Graphics& g) { lf.drawButtonBackground (g, button, base, true, true); });
     EXPECT_EQ (down.fills()[0].colour, base.withMultipliedSaturation (0.9f).contrasting (0.2f));
 
     button.setEnabled (false);
-    const auto disabled = RenderHarness::record (40, 20, [&] (juce::Graphics& g) {
-        lf.drawButtonBackground (g, button, base, false, false);
-    });
+    const auto disabled =
+        RenderHarness::record (40, 20, [&] (juce::Graphics& g) { lf.drawButtonBackground (g, button, base, false, false); });
     EXPECT_EQ (disabled.fills()[0].colour, base.withMultipliedSaturation (0.9f).withMultipliedAlpha (0.5f));
 }
 
@@ -177,9 +172,8 @@ TEST (TickBox, OutlineAndTick)
 {
     auto& lf = houseLookAndFeel();
     juce::ToggleButton toggle;
-    const auto rec = RenderHarness::record (30, 30, [&] (juce::Graphics& g) {
-        lf.drawTickBox (g, toggle, 2, 2, 20, 20, true, true, false, false);
-    });
+    const auto rec =
+        RenderHarness::record (30, 30, [&] (juce::Graphics& g) { lf.drawTickBox (g, toggle, 2, 2, 20, 20, true, true, false, false); });
     ASSERT_TRUE (hasOutline (rec.fills(), rf (2, 2, 20, 20), 0x80f0f0f0));
     const auto paths = rec.opsOfKind (DrawOp::Kind::fillPath);
     ASSERT_EQ (paths.size(), 1u);
@@ -188,9 +182,8 @@ TEST (TickBox, OutlineAndTick)
     EXPECT_NEAR (paths[0].bounds.getWidth(), 12.0f, 0.01f); // stretched, proportions not kept
     EXPECT_NEAR (paths[0].bounds.getHeight(), 10.0f, 0.01f);
 
-    const auto unticked = RenderHarness::record (30, 30, [&] (juce::Graphics& g) {
-        lf.drawTickBox (g, toggle, 2, 2, 20, 20, false, true, false, false);
-    });
+    const auto unticked =
+        RenderHarness::record (30, 30, [&] (juce::Graphics& g) { lf.drawTickBox (g, toggle, 2, 2, 20, 20, false, true, false, false); });
     EXPECT_TRUE (unticked.opsOfKind (DrawOp::Kind::fillPath).empty());
 }
 
@@ -203,7 +196,6 @@ TEST (TextEditorDrawing, OwnBackgroundIgnoredOutsideAlertWindows)
     const auto rec = RenderHarness::record (50, 20, [&] (juce::Graphics& g) { lf.fillTextEditorBackground (g, 50, 20, editor); });
     ASSERT_EQ (rec.fills().size(), 1u);
     EXPECT_EQ (rec.fills()[0].colour.getARGB(), 0xff1e1e1eu);
-
 
     const auto outline = RenderHarness::record (50, 20, [&] (juce::Graphics& g) { lf.drawTextEditorOutline (g, 50, 20, editor); });
     EXPECT_TRUE (hasOutline (outline.fills(), rf (0, 0, 50, 20), juce::Colours::blue.getARGB()));
@@ -224,9 +216,8 @@ TEST (PopupMenuItem, FillColourAndFaceByState)
 {
     auto& lf = houseLookAndFeel();
     const PopupCase cases[] = {
-        { true, false, false, false, 0xffa0a0a0, "Grotesk Text 55" },
-        { true, true, false, true, 0xffa0a0a0, "Grotesk Text 55" },
-        { true, false, true, false, 0xfff0f0f0, "Grotesk Text 75" }, // ticked: white, bold, no tick mark
+        { true, false, false, false, 0xffa0a0a0, "Grotesk Text 55" }, { true, true, false, true, 0xffa0a0a0, "Grotesk Text 55" },
+        { true, false, true, false, 0xfff0f0f0, "Grotesk Text 75" },  // ticked: white, bold, no tick mark
         { false, true, false, false, 0xffa0a0a0, "Grotesk Text 55" }, // inactive: never highlighted
         { true, true, true, true, 0xfff0f0f0, "Grotesk Text 75" },
     };
@@ -234,10 +225,11 @@ TEST (PopupMenuItem, FillColourAndFaceByState)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String ((int) c.active) + juce::String ((int) c.highlighted) + juce::String ((int) c.ticked));
-        const auto rec = RenderHarness::record (120, 24, [&] (juce::Graphics& g) {
-            lf.drawPopupMenuItem (g, { 0, 0, 120, 24 }, false, c.active, c.highlighted, c.ticked, false, "Item", "",
-                                  nullptr, &otherText);
-        });
+        const auto rec = RenderHarness::record (120, 24,
+                                                [&] (juce::Graphics& g) {
+                                                    lf.drawPopupMenuItem (g, { 0, 0, 120, 24 }, false, c.active, c.highlighted, c.ticked,
+                                                                          false, "Item", "", nullptr, &otherText);
+                                                });
         EXPECT_EQ (hasFill (rec.fills(), rf (1, 1, 118, 22), 0xff646464), c.expectHighlightFill) << describe (rec.ops);
         const auto glyphs = rec.opsOfKind (DrawOp::Kind::glyph);
         ASSERT_EQ (glyphs.size(), 4u);
@@ -257,9 +249,11 @@ TEST (PopupMenuItem, SeparatorFillsExactlyOneRow)
     auto& lf = houseLookAndFeel();
     for (int h : { 7, 8, 9 })
     {
-        const auto rec = RenderHarness::record (100, h, [&] (juce::Graphics& g) {
-            lf.drawPopupMenuItem (g, { 0, 0, 100, h }, true, true, true, true, true, "x", "y", nullptr, nullptr);
-        });
+        const auto rec =
+            RenderHarness::record (100, h,
+                                   [&] (juce::Graphics& g) {
+                                       lf.drawPopupMenuItem (g, { 0, 0, 100, h }, true, true, true, true, true, "x", "y", nullptr, nullptr);
+                                   });
         ASSERT_EQ (rec.ops.size(), 1u) << describe (rec.ops);
         const float expectedY = (float) std::lrint ((float) h * 0.5f - 0.5f);
         EXPECT_EQ (rec.ops[0].bounds, rf (5, expectedY, 90, 1));
@@ -274,9 +268,11 @@ TEST (PopupMenuItem, SeparatorFillsExactlyOneRow)
 TEST (PopupMenuItem, SubMenuArrowAndShortcut)
 {
     auto& lf = houseLookAndFeel();
-    const auto rec = RenderHarness::record (200, 24, [&] (juce::Graphics& g) {
-        lf.drawPopupMenuItem (g, { 0, 0, 200, 24 }, false, true, false, false, true, "A", "B", nullptr, nullptr);
-    });
+    const auto rec =
+        RenderHarness::record (200, 24,
+                               [&] (juce::Graphics& g) {
+                                   lf.drawPopupMenuItem (g, { 0, 0, 200, 24 }, false, true, false, false, true, "A", "B", nullptr, nullptr);
+                               });
     const auto paths = rec.opsOfKind (DrawOp::Kind::fillPath);
     ASSERT_EQ (paths.size(), 1u); // the stroked arrow
     EXPECT_EQ (paths[0].colour.getARGB(), 0xffa0a0a0u);
@@ -334,9 +330,7 @@ TEST (FrameworkComboBox, LabelBorderByHeightAndArrowGlyph)
     EXPECT_EQ (lf.getComboBoxFont (box).getTypefaceName(), "Grotesk Text 75");
 
     box.setSize (100, 20);
-    const auto rec = RenderHarness::record (100, 20, [&] (juce::Graphics& g) {
-        lf.drawComboBox (g, 100, 20, false, 0, 0, 100, 20, box);
-    });
+    const auto rec = RenderHarness::record (100, 20, [&] (juce::Graphics& g) { lf.drawComboBox (g, 100, 20, false, 0, 0, 100, 20, box); });
     EXPECT_TRUE (hasFill (rec.fills(), rf (0, 0, 100, 20), 0x00000000));
     EXPECT_TRUE (hasOutline (rec.fills(), rf (0, 0, 100, 20), 0xff646464));
     const auto glyphs = rec.opsOfKind (DrawOp::Kind::glyph);
@@ -346,9 +340,8 @@ TEST (FrameworkComboBox, LabelBorderByHeightAndArrowGlyph)
     EXPECT_FLOAT_EQ (glyphs[0].font.getHeight(), 12.0f);
 
     box.setEnabled (false);
-    const auto disabled = RenderHarness::record (100, 20, [&] (juce::Graphics& g) {
-        lf.drawComboBox (g, 100, 20, true, 0, 0, 100, 20, box);
-    });
+    const auto disabled =
+        RenderHarness::record (100, 20, [&] (juce::Graphics& g) { lf.drawComboBox (g, 100, 20, true, 0, 0, 100, 20, box); });
     EXPECT_EQ (disabled.opsOfKind (DrawOp::Kind::glyph)[0].colour, juce::Colour (0xfff0f0f0).withMultipliedAlpha (0.3f));
     EXPECT_TRUE (hasOutline (disabled.fills(), rf (0, 0, 100, 20), juce::Colour (0xff646464).withMultipliedBrightness (1.1f).getARGB()));
 }
@@ -416,9 +409,8 @@ TEST (StretchableBar, BarAndUprightGrip)
         for (bool over : { false, true })
         {
             const int w = vertical ? 10 : 100, h = vertical ? 100 : 40;
-            const auto rec = RenderHarness::record (w, h, [&] (juce::Graphics& g) {
-                lf.drawStretchableLayoutResizerBar (g, w, h, vertical, over, false);
-            });
+            const auto rec = RenderHarness::record (
+                w, h, [&] (juce::Graphics& g) { lf.drawStretchableLayoutResizerBar (g, w, h, vertical, over, false); });
             const auto fills = rec.fills();
             ASSERT_EQ (fills.size(), 3u);
             EXPECT_EQ (fills[0].bounds, vertical ? rf (4, 0, 2, 100) : rf (8, 1, 84, 38));
@@ -444,9 +436,10 @@ TEST (TableHeader, SeparatorsAndSortArrow)
     EXPECT_EQ (fills[1].bounds, rf (128, 4, 2, 16));
     EXPECT_EQ (fills[0].colour, juce::Colours::red);
 
-    const auto column = RenderHarness::record (80, 24, [&] (juce::Graphics& g) {
-        lf.drawTableHeaderColumn (g, header, "Name", 2, 80, 24, true, true, juce::TableHeaderComponent::sortedForwards);
-    });
+    const auto column = RenderHarness::record (
+        80, 24,
+        [&] (juce::Graphics& g)
+        { lf.drawTableHeaderColumn (g, header, "Name", 2, 80, 24, true, true, juce::TableHeaderComponent::sortedForwards); });
     EXPECT_TRUE (column.fills().empty()); // no hover or pressed fill
     const auto paths = column.opsOfKind (DrawOp::Kind::fillPath);
     ASSERT_EQ (paths.size(), 1u);
@@ -479,9 +472,8 @@ TEST (FrameworkTabs, FrontTabFillAndBoldNeverUnderlined)
     EXPECT_EQ (run.font.getTypefaceName(), "Grotesk Text 75");
 
     const auto a = front->getActiveArea();
-    const auto rec = RenderHarness::record (front->getWidth(), front->getHeight(), [&] (juce::Graphics& g) {
-        lf.drawTabButton (*front, g, false, false);
-    });
+    const auto rec = RenderHarness::record (front->getWidth(), front->getHeight(),
+                                            [&] (juce::Graphics& g) { lf.drawTabButton (*front, g, false, false); });
     ASSERT_FALSE (rec.fills().empty());
     EXPECT_EQ (rec.fills()[0].bounds, rf ((float) a.getX() + 4, (float) a.getY() + 3, (float) a.getWidth() - 8, (float) a.getHeight() - 3));
     EXPECT_EQ (rec.fills()[0].colour, juce::Colours::darkred);
@@ -490,9 +482,8 @@ TEST (FrameworkTabs, FrontTabFillAndBoldNeverUnderlined)
         EXPECT_EQ (gl.colour, juce::Colour (0xfff0f0f0).withMultipliedAlpha (0.8f));
 
     auto* back = bar.getTabButton (1);
-    const auto backRec = RenderHarness::record (back->getWidth(), back->getHeight(), [&] (juce::Graphics& g) {
-        lf.drawTabButton (*back, g, true, false);
-    });
+    const auto backRec =
+        RenderHarness::record (back->getWidth(), back->getHeight(), [&] (juce::Graphics& g) { lf.drawTabButton (*back, g, true, false); });
     EXPECT_TRUE (backRec.fills().empty());
     for (const auto& gl : backRec.opsOfKind (DrawOp::Kind::glyph))
         EXPECT_EQ (gl.colour.getARGB(), 0xff646464u);
@@ -510,9 +501,10 @@ TEST (FrameworkDrawing, ToolbarConcertinaAndProgressBar)
     juce::ConcertinaPanel concertina;
     juce::Component panel;
     concertina.addPanel (0, &panel, false);
-    const auto header = RenderHarness::record (100, 20, [&] (juce::Graphics& g) {
-        lf.drawConcertinaPanelHeader (g, { 0, 0, 100, 20 }, true, false, concertina, panel);
-    });
+    const auto header = RenderHarness::record (100, 20,
+                                               [&] (juce::Graphics& g) {
+                                                   lf.drawConcertinaPanelHeader (g, { 0, 0, 100, 20 }, true, false, concertina, panel);
+                                               });
     const auto paths = header.opsOfKind (DrawOp::Kind::fillPath);
     ASSERT_EQ (paths.size(), 1u);
     EXPECT_EQ (paths[0].colour, juce::Colours::white.withAlpha (0.4f)); // flat, not a gradient
@@ -540,9 +532,12 @@ TEST (FileBrowser, GoUpButtonLayoutAndBoxColours)
     juce::Button* goUp = nullptr;
     for (auto* child : browser.getChildren())
     {
-        if (auto* c = dynamic_cast<juce::ComboBox*> (child)) pathBox = c;
-        if (auto* t = dynamic_cast<juce::TextEditor*> (child)) nameBox = t;
-        if (auto* b = dynamic_cast<juce::DrawableButton*> (child)) goUp = b;
+        if (auto* c = dynamic_cast<juce::ComboBox*> (child))
+            pathBox = c;
+        if (auto* t = dynamic_cast<juce::TextEditor*> (child))
+            nameBox = t;
+        if (auto* b = dynamic_cast<juce::DrawableButton*> (child))
+            goUp = b;
     }
     ASSERT_NE (pathBox, nullptr);
     ASSERT_NE (nameBox, nullptr);
@@ -567,9 +562,8 @@ TEST (FrameworkTabs, TabTextInTheRegularFaceNeverUnderlined)
     bar.addTab ("Kit", juce::Colours::darkred, -1);
     auto* tab = bar.getTabButton (0);
     tab->setWantsKeyboardFocus (true);
-    const auto rec = RenderHarness::record (tab->getWidth(), tab->getHeight(), [&] (juce::Graphics& g) {
-        lf.drawTabButtonText (*tab, g, false, false);
-    });
+    const auto rec = RenderHarness::record (tab->getWidth(), tab->getHeight(),
+                                            [&] (juce::Graphics& g) { lf.drawTabButtonText (*tab, g, false, false); });
     const auto glyphs = rec.opsOfKind (DrawOp::Kind::glyph);
     ASSERT_EQ (glyphs.size(), 3u);
     EXPECT_EQ (glyphs[0].font.getTypefaceName(), "Grotesk Text 55");
@@ -588,9 +582,8 @@ TEST (FrameworkCallOutBox, HouseSchemeFillAndOutline)
     juce::Path bubble;
     bubble.addRectangle (10, 10, 80, 40);
     juce::Image cache;
-    const auto rec = RenderHarness::record (box.getWidth(), box.getHeight(), [&] (juce::Graphics& g) {
-        lf.drawCallOutBoxBackground (box, g, bubble, cache);
-    });
+    const auto rec = RenderHarness::record (box.getWidth(), box.getHeight(),
+                                            [&] (juce::Graphics& g) { lf.drawCallOutBoxBackground (box, g, bubble, cache); });
     EXPECT_TRUE (cache.isValid());
     const auto paths = rec.opsOfKind (DrawOp::Kind::fillPath);
     ASSERT_EQ (paths.size(), 2u);
@@ -609,9 +602,9 @@ TEST (FileBrowser, RowTextColourFollowsSelection)
     list.setColour (juce::DirectoryContentsDisplayComponent::textColourId, juce::Colours::red);
     for (bool selected : { true, false })
     {
-        RenderHarness::record (200, 20, [&] (juce::Graphics& g) {
-            lf.drawFileBrowserRow (g, 200, 20, {}, "file.wav", nullptr, "1 KB", "today", false, selected, 0, list);
-        });
+        RenderHarness::record (200, 20,
+                               [&] (juce::Graphics& g)
+                               { lf.drawFileBrowserRow (g, 200, 20, {}, "file.wav", nullptr, "1 KB", "today", false, selected, 0, list); });
         EXPECT_EQ (list.findColour (juce::DirectoryContentsDisplayComponent::textColourId).getARGB(), 0xfff0f0f0u);
         list.setColour (juce::DirectoryContentsDisplayComponent::textColourId, juce::Colours::red);
     }

@@ -13,7 +13,9 @@ juce::File dirFromEnvironment (const char* variable, const char* builtIn)
     return juce::File (value.isNotEmpty() ? value : juce::String (builtIn));
 }
 
-class Gallery : public ::testing::TestWithParam<WidgetGallery::Entry> {};
+class Gallery : public ::testing::TestWithParam<WidgetGallery::Entry>
+{
+};
 } // namespace
 
 namespace WidgetGallery
@@ -35,8 +37,8 @@ TEST_P (Gallery, RendersAndMatchesItsGolden)
     EXPECT_EQ (image.getWidth(), entry.width);
 
     bool anyOpaque = false;
-    for (int y = 0; y < image.getHeight() && ! anyOpaque; ++y)
-        for (int x = 0; x < image.getWidth() && ! anyOpaque; ++x)
+    for (int y = 0; y < image.getHeight() && !anyOpaque; ++y)
+        for (int x = 0; x < image.getWidth() && !anyOpaque; ++x)
             anyOpaque = image.getPixelAt (x, y).getAlpha() > 0;
     EXPECT_TRUE (anyOpaque);
 

@@ -32,11 +32,7 @@ public:
     std::unique_ptr<LookAndFeelZandorix> lookAndFeel;
 };
 
-GuiEnvironment* const environment
-    = static_cast<GuiEnvironment*> (::testing::AddGlobalTestEnvironment (new GuiEnvironment()));
+GuiEnvironment* const environment = static_cast<GuiEnvironment*> (::testing::AddGlobalTestEnvironment (new GuiEnvironment()));
 } // namespace
 
-LookAndFeelZandorix& houseLookAndFeel()
-{
-    return *environment->lookAndFeel;
-}
+LookAndFeelZandorix& houseLookAndFeel() { return *environment->lookAndFeel; }

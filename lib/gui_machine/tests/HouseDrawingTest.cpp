@@ -27,8 +27,8 @@ bool hasFill (const std::vector<DrawOp>& fills, Rectangle<float> r, juce::uint32
 
 bool hasOutline (const std::vector<DrawOp>& fills, Rectangle<float> r, juce::Colour c)
 {
-    return hasFill (fills, { r.getX(), r.getY(), r.getWidth(), 1.0f }, c.getARGB())
-        && hasFill (fills, { r.getX(), r.getBottom() - 1.0f, r.getWidth(), 1.0f }, c.getARGB());
+    return hasFill (fills, { r.getX(), r.getY(), r.getWidth(), 1.0f }, c.getARGB()) &&
+           hasFill (fills, { r.getX(), r.getBottom() - 1.0f, r.getWidth(), 1.0f }, c.getARGB());
 }
 
 RenderHarness::Recording paintButtonIn (juce::Button& b, juce::Button::ButtonState state)
@@ -134,21 +134,21 @@ struct FontSizeCase
 TEST (FontButtonDrawing, GlyphSizeFromBoundsOrFixedHeight)
 {
     const FontSizeCase cases[] = {
-        { 24, 24, -1, 13.0f }, // min(24 - 8, 24 - 8 - 3)
-        { 24, 24, 10, 10.0f }, { 100, 50, 10, 10.0f },
-        { 24, 24, 0, 13.0f },  // 0 and below: from the bounds
-        { 24, 24, -7, 13.0f },
-        { 6, 6, -1, 0.0f },    // smaller than twice the margin
-        { 40, 10, -1, 0.0f },  // 10 - 8 - 3 < 0
+        { 24, 24, -1, 13.0f },                                               // min(24 - 8, 24 - 8 - 3)
+        { 24, 24, 10, 10.0f }, { 100, 50, 10, 10.0f }, { 24, 24, 0, 13.0f }, // 0 and below: from the bounds
+        { 24, 24, -7, 13.0f }, { 6, 6, -1, 0.0f },                           // smaller than twice the margin
+        { 40, 10, -1, 0.0f },                                                // 10 - 8 - 3 < 0
         { 12, 40, -1, 4.0f },
     };
     for (const auto& c : cases)
     {
         float asked = -1.0f;
-        FontButton button (juce::String::charToString ((juce::juce_wchar) 0xf044), [&asked] (float size) {
-            asked = size;
-            return getFontAwesome (size);
-        });
+        FontButton button (juce::String::charToString ((juce::juce_wchar) 0xf044),
+                           [&asked] (float size)
+                           {
+                               asked = size;
+                               return getFontAwesome (size);
+                           });
         button.fixedFontHeight = c.fixed;
         button.setBounds (0, 0, c.w, c.h);
         RenderHarness::recordComponent (button);
@@ -252,9 +252,8 @@ TEST (CustomSectionTabButtonDrawing, TopBandUnpaintedAndShortButtonsFillNothing)
     for (int h : { 4, 2, 0 })
     {
         tab.setBounds (0, 0, 60, h);
-        const auto rec = RenderHarness::record (60, 4, [&] (juce::Graphics& g) {
-            houseLookAndFeel().drawCustomSectionTabButton (g, tab, false, false);
-        });
+        const auto rec = RenderHarness::record (
+            60, 4, [&] (juce::Graphics& g) { houseLookAndFeel().drawCustomSectionTabButton (g, tab, false, false); });
         for (int y = 0; y < 4; ++y)
             EXPECT_EQ (rec.pixel (30, y).getAlpha(), 0) << h;
     }
@@ -286,9 +285,8 @@ TEST (CallOutBoxDrawing, ShadowCachedFillAndTwoStrokes)
     EXPECT_EQ (content.getBounds(), Rectangle<int> (24, 24, 152, 72));
 
     juce::Image cache;
-    const auto rec = RenderHarness::record (200, 120, [&] (juce::Graphics& g) {
-        houseLookAndFeel().drawCallOutBoxBackground (box, g, box.getOutline(), cache);
-    });
+    const auto rec = RenderHarness::record (
+        200, 120, [&] (juce::Graphics& g) { houseLookAndFeel().drawCallOutBoxBackground (box, g, box.getOutline(), cache); });
     ASSERT_TRUE (cache.isValid());
     EXPECT_EQ (cache.getBounds(), Rectangle<int> (200, 120));
     ASSERT_EQ (rec.opsOfKind (DrawOp::Kind::drawImage).size(), 1u);
@@ -301,9 +299,8 @@ TEST (CallOutBoxDrawing, ShadowCachedFillAndTwoStrokes)
 
     // the cached shadow is reused
     const auto* before = cache.getPixelData();
-    RenderHarness::record (200, 120, [&] (juce::Graphics& g) {
-        houseLookAndFeel().drawCallOutBoxBackground (box, g, box.getOutline(), cache);
-    });
+    RenderHarness::record (200, 120,
+                           [&] (juce::Graphics& g) { houseLookAndFeel().drawCallOutBoxBackground (box, g, box.getOutline(), cache); });
     EXPECT_EQ (cache.getPixelData(), before);
 }
 
@@ -346,22 +343,26 @@ TEST (HouseDrawingHelpers, FillAndButtonText)
 {
     auto& lf = houseLookAndFeel();
     const juce::Colour c (0xff406080);
-    const auto plain = RenderHarness::record (10, 10, [&] (juce::Graphics& g) { lf.fillButtonBackground (g, { 0, 0, 10, 10 }, c, true, false); });
+    const auto plain = RenderHarness::record (10, 10,
+                                              [&] (juce::Graphics& g) {
+                                                  lf.fillButtonBackground (g, { 0, 0, 10, 10 }, c, true, false);
+                                              });
     EXPECT_EQ (plain.fills()[0].colour, c);
-    const auto both = RenderHarness::record (10, 10, [&] (juce::Graphics& g) { lf.fillButtonBackground (g, { 0, 0, 10, 10 }, c, true, true); });
+    const auto both = RenderHarness::record (10, 10,
+                                             [&] (juce::Graphics& g) {
+                                                 lf.fillButtonBackground (g, { 0, 0, 10, 10 }, c, true, true);
+                                             });
     EXPECT_EQ (both.fills()[0].colour, c.withMultipliedBrightness (0.9f));
 
     juce::TextButton button ("ab");
     button.setBounds (0, 0, 40, 20);
     const auto font = lf.houseFont ("Grotesk Text 55");
-    const auto hl = RenderHarness::record (40, 20, [&] (juce::Graphics& g) {
-        lf.drawHouseButtonText (g, button, font, c, true, juce::Justification::centred);
-    });
+    const auto hl = RenderHarness::record (
+        40, 20, [&] (juce::Graphics& g) { lf.drawHouseButtonText (g, button, font, c, true, juce::Justification::centred); });
     EXPECT_EQ (hl.opsOfKind (DrawOp::Kind::glyph)[0].colour, c.brighter (0.4f));
     button.setEnabled (false);
-    const auto off = RenderHarness::record (40, 20, [&] (juce::Graphics& g) {
-        lf.drawHouseButtonText (g, button, font, c, true, juce::Justification::centred);
-    });
+    const auto off = RenderHarness::record (
+        40, 20, [&] (juce::Graphics& g) { lf.drawHouseButtonText (g, button, font, c, true, juce::Justification::centred); });
     EXPECT_EQ (off.opsOfKind (DrawOp::Kind::glyph)[0].colour.getARGB(), 0xff808080u);
 }
 

@@ -26,9 +26,9 @@ TEST (HouseTabBar, MetricsAndBestWidthClamps)
     EXPECT_EQ (lf.getTabButtonOverlap (22), 1); // the framework tab bar keeps its own value
 
     MyTabBarButton shortTab ("A", bar), midTab ("Oscillators", bar), longTab (juce::String::repeatedString ("x", 40), bar);
-    EXPECT_EQ (lf.getTabButtonBestWidth (shortTab, 22), 44);  // 22 from 8 + 14, raised to 2 x depth
-    EXPECT_EQ (lf.getTabButtonBestWidth (midTab, 22), 102);   // 8 x 11 + 14
-    EXPECT_EQ (lf.getTabButtonBestWidth (longTab, 22), 176);  // limited to 8 x depth
+    EXPECT_EQ (lf.getTabButtonBestWidth (shortTab, 22), 44); // 22 from 8 + 14, raised to 2 x depth
+    EXPECT_EQ (lf.getTabButtonBestWidth (midTab, 22), 102);  // 8 x 11 + 14
+    EXPECT_EQ (lf.getTabButtonBestWidth (longTab, 22), 176); // limited to 8 x depth
 
     auto* extra = new juce::Component();
     extra->setSize (20, 10);
@@ -116,9 +116,8 @@ TEST (HouseTabBar, FrontTabFillOutlineStripsAndText)
     EXPECT_EQ (glyphs[0].colour, juce::Colour (0xfff0f0f0).withMultipliedAlpha (0.8f));
 
     auto* back = bar.getTabButton (1);
-    const auto backRec = RenderHarness::record (back->getWidth(), back->getHeight(), [&] (juce::Graphics& g) {
-        lf.drawTabButton (*back, g, true, false);
-    });
+    const auto backRec =
+        RenderHarness::record (back->getWidth(), back->getHeight(), [&] (juce::Graphics& g) { lf.drawTabButton (*back, g, true, false); });
     ASSERT_EQ (backRec.fills().size(), 3u); // no fill, three strips
     EXPECT_EQ (backRec.fills()[0].colour.getARGB(), 0x57646464u);
     EXPECT_EQ (backRec.opsOfKind (DrawOp::Kind::glyph)[0].colour.getARGB(), 0xff646464u);
@@ -128,16 +127,20 @@ TEST (HouseTabBar, LineBehindFrontButtonByOrientation)
 {
     auto& lf = houseLookAndFeel();
     const std::pair<MyTabbedButtonBar::Orientation, Rectangle<float>> cases[] = {
-        { MyTabbedButtonBar::TabsAtTop, rf (0, 29, 200, 1) },   { MyTabbedButtonBar::TabsAtBottom, rf (0, 0, 200, 1) },
-        { MyTabbedButtonBar::TabsAtLeft, rf (199, 0, 1, 30) },  { MyTabbedButtonBar::TabsAtRight, rf (0, 0, 1, 30) },
+        { MyTabbedButtonBar::TabsAtTop, rf (0, 29, 200, 1) },
+        { MyTabbedButtonBar::TabsAtBottom, rf (0, 0, 200, 1) },
+        { MyTabbedButtonBar::TabsAtLeft, rf (199, 0, 1, 30) },
+        { MyTabbedButtonBar::TabsAtRight, rf (0, 0, 1, 30) },
     };
     for (const auto& [o, r] : cases)
     {
         MyTabbedButtonBar bar (o);
-        const auto rec = RenderHarness::record (200, 30, [&] (juce::Graphics& g) {
-            lf.drawTabbedButtonBarBackground (bar, g);
-            lf.drawTabAreaBehindFrontButton (bar, g, 200, 30);
-        });
+        const auto rec = RenderHarness::record (200, 30,
+                                                [&] (juce::Graphics& g)
+                                                {
+                                                    lf.drawTabbedButtonBarBackground (bar, g);
+                                                    lf.drawTabAreaBehindFrontButton (bar, g, 200, 30);
+                                                });
         ASSERT_EQ (rec.fills().size(), 1u) << (int) o;
         EXPECT_EQ (rec.fills()[0].bounds, r) << (int) o;
         EXPECT_EQ (rec.fills()[0].colour.getARGB(), 0xff646464u);
@@ -159,17 +162,15 @@ TEST (HouseTabBar, ShapeTextAndExtrasButton)
     EXPECT_NEAR (b.getBottom(), 26.0f, 0.5f);
     EXPECT_TRUE (tab->hitTest (tab->getWidth() / 2, 10));
 
-    const auto text = RenderHarness::record (tab->getWidth(), tab->getHeight(), [&] (juce::Graphics& g) {
-        lf.drawTabButtonText (*tab, g, false, false);
-    });
+    const auto text = RenderHarness::record (tab->getWidth(), tab->getHeight(),
+                                             [&] (juce::Graphics& g) { lf.drawTabButtonText (*tab, g, false, false); });
     const auto glyphs = text.opsOfKind (DrawOp::Kind::glyph);
     ASSERT_EQ (glyphs.size(), 3u);
     EXPECT_EQ (glyphs[0].font.getTypefaceName(), "Grotesk Text 65");
     EXPECT_TRUE (glyphs[0].font.isBold());
 
-    const auto filled = RenderHarness::record (tab->getWidth(), tab->getHeight(), [&] (juce::Graphics& g) {
-        lf.fillTabButtonShape (*tab, g, shape, false, false);
-    });
+    const auto filled = RenderHarness::record (tab->getWidth(), tab->getHeight(),
+                                               [&] (juce::Graphics& g) { lf.fillTabButtonShape (*tab, g, shape, false, false); });
     const auto paths = filled.opsOfKind (DrawOp::Kind::fillPath);
     ASSERT_EQ (paths.size(), 2u);
     EXPECT_EQ (paths[0].colour, juce::Colours::red);

@@ -66,7 +66,8 @@ TEST (IconPaths, BinaryBlockReaderStopsAtEndAndUsesNonZeroWinding)
 {
     // Bytes after the end command are never read; a winding byte in the block wins over the fresh path's rule.
     std::vector<unsigned char> block { 'z', 'm' };
-    auto addFloat = [&block] (float f) {
+    auto addFloat = [&block] (float f)
+    {
         unsigned char b[4];
         std::memcpy (b, &f, 4);
         block.insert (block.end(), b, b + 4);
@@ -150,8 +151,8 @@ TEST (SvgIcon, WholeImageCentredWithBandsOnTwoSides)
     EXPECT_EQ (image.getPixelAt (20, 10).getARGB(), 0xffff0000u); // centre
     EXPECT_EQ (image.getPixelAt (11, 10).getARGB(), 0xffff0000u); // square spans x 10..30
     EXPECT_EQ (image.getPixelAt (28, 1).getARGB(), 0xffff0000u);
-    EXPECT_EQ (image.getPixelAt (5, 10).getAlpha(), 0);           // empty band left
-    EXPECT_EQ (image.getPixelAt (35, 10).getAlpha(), 0);          // and right
+    EXPECT_EQ (image.getPixelAt (5, 10).getAlpha(), 0);  // empty band left
+    EXPECT_EQ (image.getPixelAt (35, 10).getAlpha(), 0); // and right
 }
 
 TEST (SvgIcon, BitmapDataBecomesAnImage)
@@ -185,7 +186,7 @@ TEST (IconFonts, HeightsAreLimitedAndEarlierFontsKeepTheirs)
 
 TEST (IconFonts, FontAwesomeHasItsGlyphs)
 {
-    if (! houseFontFilesPresent())
+    if (!houseFontFilesPresent())
         GTEST_SKIP() << "FontAwesome is not installed";
     const auto font = getFontAwesome (12.0f);
     juce::Array<int> glyphs;
@@ -203,7 +204,7 @@ TEST (IconFonts, HouseIconFontCoversItsCharacters)
     int covered = 0;
     for (juce::juce_wchar c = 0x20; c < 0x80; ++c)
     {
-        if (! ((c >= '0' && c <= ';') || (c >= 'A' && c <= '~')))
+        if (!((c >= '0' && c <= ';') || (c >= 'A' && c <= '~')))
             continue;
         juce::Array<int> glyphs;
         juce::Array<float> offsets;

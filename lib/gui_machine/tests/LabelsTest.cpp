@@ -22,23 +22,22 @@ TEST (SoundNameInputFilter, Table)
 {
     const FilterCase cases[] = {
         { 0, "a", "A" },
-        { 0, "\xc3\xa9", "" },                       // é is not in the set
-        { 0, "\xc3\x9f", "\xc3\x9f" },               // ß stays ß
-        { 0, "\xc3\xb8", "\xc3\x98" },               // ø becomes Ø
-        { 0, "\xc3\xa4\xc3\xa5\xc3\xa6\xc3\xa7\xc3\xb1\xc3\xb6\xc3\xbc",
-          "\xc3\x84\xc3\x85\xc3\x86\xc3\x87\xc3\x91\xc3\x96\xc3\x9c" },
+        { 0, "\xc3\xa9", "" },         // é is not in the set
+        { 0, "\xc3\x9f", "\xc3\x9f" }, // ß stays ß
+        { 0, "\xc3\xb8", "\xc3\x98" }, // ø becomes Ø
+        { 0, "\xc3\xa4\xc3\xa5\xc3\xa6\xc3\xa7\xc3\xb1\xc3\xb6\xc3\xbc", "\xc3\x84\xc3\x85\xc3\x86\xc3\x87\xc3\x91\xc3\x96\xc3\x9c" },
         { 0, "hello world!", "HELLO WORLD!" },
-        { 0, "a*b.c/d", "ABCD" },                    // asterisk, full stop and slash dropped
+        { 0, "a*b.c/d", "ABCD" }, // asterisk, full stop and slash dropped
         { 0, "~!@#$%^&()_+-= 9", "~!@#$%^&()_+-= 9" },
         { 0, "0123456789", "0123456789" },
         { 0, "tab\there\nnew", "TABHERENEW" },
-        { 10, "ABCDEFGHIJKLMNOPQRST", "ABCDEF" },   // 20 allowed into 10: the first 6
+        { 10, "ABCDEFGHIJKLMNOPQRST", "ABCDEF" }, // 20 allowed into 10: the first 6
         { 15, "xyz", "X" },
-        { 16, "a", "" },                             // full
+        { 16, "a", "" }, // full
         { 20, "a", "" },
         { 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOP" },
         { 0, "", "" },
-        { 0, "\xe2\x82\xac\xc3\x85", "\xc3\x85" },   // € dropped, Å kept
+        { 0, "\xe2\x82\xac\xc3\x85", "\xc3\x85" }, // € dropped, Å kept
     };
     SoundNameInputFilter filter;
     for (const auto& c : cases)
@@ -162,14 +161,15 @@ TEST (SmallLabel, HouseFieldsAndNeverSqueezed)
     const auto glyphs = rec.opsOfKind (DrawOp::Kind::glyph);
     ASSERT_FALSE (glyphs.empty());
     // shortened, not squeezed: the glyph advance stays that of the unscaled font
-    const auto wide = RenderHarness::record (400, 14, [&] (juce::Graphics& g) {
-        label.setSize (400, 14);
-        label.paintEntireComponent (g, true);
-    });
+    const auto wide = RenderHarness::record (400, 14,
+                                             [&] (juce::Graphics& g)
+                                             {
+                                                 label.setSize (400, 14);
+                                                 label.paintEntireComponent (g, true);
+                                             });
     const auto wideGlyphs = wide.opsOfKind (DrawOp::Kind::glyph);
     ASSERT_GT (wideGlyphs.size(), glyphs.size());
-    EXPECT_NEAR (glyphs[1].bounds.getX() - glyphs[0].bounds.getX(),
-                 wideGlyphs[1].bounds.getX() - wideGlyphs[0].bounds.getX(), 0.01f);
+    EXPECT_NEAR (glyphs[1].bounds.getX() - glyphs[0].bounds.getX(), wideGlyphs[1].bounds.getX() - wideGlyphs[0].bounds.getX(), 0.01f);
 }
 
 TEST (Labels, ColourIdsAndFacesPerKind)
@@ -235,7 +235,7 @@ TEST (PanelHeadingLabel, HalfAlphaInADisabledPanel)
     panel.addAndMakeVisible (heading);
     heading.setBounds (0, 0, 100, 20);
     auto rec = RenderHarness::recordComponent (heading);
-    EXPECT_EQ (rec.fills()[0].colour.getAlpha(), 0);                      // 0x200110A
+    EXPECT_EQ (rec.fills()[0].colour.getAlpha(), 0);                                  // 0x200110A
     EXPECT_EQ (rec.opsOfKind (DrawOp::Kind::glyph)[0].colour.getARGB(), 0xff646464u); // 0x2001109
     panel.setEnabled (false);
     rec = RenderHarness::recordComponent (heading);
@@ -246,8 +246,16 @@ struct MouseSpy : juce::Component
 {
     int downs = 0, drags = 0, ups = 0;
     juce::Point<float> lastPosition;
-    void mouseDown (const juce::MouseEvent& e) override { ++downs; lastPosition = e.position; }
-    void mouseDrag (const juce::MouseEvent& e) override { ++drags; lastPosition = e.position; }
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        ++downs;
+        lastPosition = e.position;
+    }
+    void mouseDrag (const juce::MouseEvent& e) override
+    {
+        ++drags;
+        lastPosition = e.position;
+    }
     void mouseUp (const juce::MouseEvent&) override { ++ups; }
 };
 
@@ -261,8 +269,8 @@ TEST (SneakyLabel, PressAndDragGoToTheKnobDoubleClickEdits)
     label.setEditable (false, true, false);
 
     auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const juce::MouseEvent e (source, { 5.0f, 3.0f }, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &label, &label,
-                              juce::Time::getCurrentTime(), { 5.0f, 3.0f }, juce::Time::getCurrentTime(), 1, false);
+    const juce::MouseEvent e (source, { 5.0f, 3.0f }, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &label, &label, juce::Time::getCurrentTime(),
+                              { 5.0f, 3.0f }, juce::Time::getCurrentTime(), 1, false);
     label.mouseDown (e);
     label.mouseDrag (e);
     label.mouseUp (e);

@@ -22,16 +22,25 @@ struct PaletteRow
 
 // Written out from the house palette table, not from the code.
 const PaletteRow expectedPalette[] = {
-    { 0, 0xffdf575e, 0xff8c4d5d, 0xff65282f, 0xff382729 },  { 1, 0xfffb8469, 0xff956455, 0xff64423a, 0xff362a27 },
-    { 2, 0xffeb9f6a, 0xff957a52, 0xff655236, 0xff3a332a },  { 3, 0xffffff6a, 0xff979656, 0xff666538, 0xff3d3d2e },
-    { 4, 0xff93fe7b, 0xff6e8d68, 0xff476540, 0xff303b2e },  { 5, 0xff2dbc95, 0xff538a79, 0xff296251, 0xff263732 },
-    { 6, 0xff4dbde8, 0xff5c7d87, 0xff375868, 0xff273336 },  { 7, 0xff9a85cd, 0xff6c6abc, 0xff49415a, 0xff2a2734 },
-    { 8, 0xffca95f3, 0xff856e91, 0xff564865, 0xff2d2633 },  { 9, 0xfff0f0f0, 0xff646464, 0xff2b2b2b, 0xff1e1e1e },
-    { 10, 0xff96b7b2, 0xff96b7b2, 0xff424f4d, 0xff262a29 }, { 11, 0xffd6ab8b, 0xffd6ab8b, 0xff594b40, 0xff2d2825 },
-    { 12, 0xffc4b4c4, 0xffc4b4c4, 0xff534a53, 0xff302d30 }, { 13, 0xffc87474, 0xffc87474, 0xff553636, 0xff2c2222 },
-    { 14, 0xff6c869e, 0xff6c869e, 0xff3a4952, 0xff282d30 }, { 15, 0x00000000, 0x00000000, 0x00000000, 0x00000000 },
+    { 0, 0xffdf575e, 0xff8c4d5d, 0xff65282f, 0xff382729 },
+    { 1, 0xfffb8469, 0xff956455, 0xff64423a, 0xff362a27 },
+    { 2, 0xffeb9f6a, 0xff957a52, 0xff655236, 0xff3a332a },
+    { 3, 0xffffff6a, 0xff979656, 0xff666538, 0xff3d3d2e },
+    { 4, 0xff93fe7b, 0xff6e8d68, 0xff476540, 0xff303b2e },
+    { 5, 0xff2dbc95, 0xff538a79, 0xff296251, 0xff263732 },
+    { 6, 0xff4dbde8, 0xff5c7d87, 0xff375868, 0xff273336 },
+    { 7, 0xff9a85cd, 0xff6c6abc, 0xff49415a, 0xff2a2734 },
+    { 8, 0xffca95f3, 0xff856e91, 0xff564865, 0xff2d2633 },
+    { 9, 0xfff0f0f0, 0xff646464, 0xff2b2b2b, 0xff1e1e1e },
+    { 10, 0xff96b7b2, 0xff96b7b2, 0xff424f4d, 0xff262a29 },
+    { 11, 0xffd6ab8b, 0xffd6ab8b, 0xff594b40, 0xff2d2825 },
+    { 12, 0xffc4b4c4, 0xffc4b4c4, 0xff534a53, 0xff302d30 },
+    { 13, 0xffc87474, 0xffc87474, 0xff553636, 0xff2c2222 },
+    { 14, 0xff6c869e, 0xff6c869e, 0xff3a4952, 0xff282d30 },
+    { 15, 0x00000000, 0x00000000, 0x00000000, 0x00000000 },
     // out of range, compared unsigned: row 14
-    { 16, 0xff6c869e, 0xff6c869e, 0xff3a4952, 0xff282d30 }, { 100, 0xff6c869e, 0xff6c869e, 0xff3a4952, 0xff282d30 },
+    { 16, 0xff6c869e, 0xff6c869e, 0xff3a4952, 0xff282d30 },
+    { 100, 0xff6c869e, 0xff6c869e, 0xff3a4952, 0xff282d30 },
     { -1, 0xff6c869e, 0xff6c869e, 0xff3a4952, 0xff282d30 },
     { std::numeric_limits<int>::min(), 0xff6c869e, 0xff6c869e, 0xff3a4952, 0xff282d30 },
 };
@@ -54,8 +63,9 @@ TEST (Palette, HouseColourSchemeIsItsOwnAndNotInstalled)
 {
     LookAndFeelZandorix lf;
     using UI = juce::LookAndFeel_V4::ColourScheme;
-    const uint32 expected[] = { 0xff1e1e1e, 0xff1e1e1e, 0xff2b2b2b, 0xff646464, 0xfff0f0f0,
-                                0xff646464, 0xfff0f0f0, 0xff646464, 0xfff0f0f0 };
+    const uint32 expected[] = {
+        0xff1e1e1e, 0xff1e1e1e, 0xff2b2b2b, 0xff646464, 0xfff0f0f0, 0xff646464, 0xfff0f0f0, 0xff646464, 0xfff0f0f0
+    };
     for (int i = 0; i < UI::numColours; ++i)
         EXPECT_EQ (lf.getHouseColourScheme().getUIColour ((UI::UIColour) i).getARGB(), expected[i]) << i;
 
@@ -108,23 +118,67 @@ const IdDefault expectedColourDefaults[] = {
     { juce::MidiKeyboardComponent::keyDownOverlayColourId, 0xffb6b600 },
     { juce::MidiKeyboardComponent::upDownButtonBackgroundColourId, 0xffd3d3d3 },
     // house ids
-    { 0x2000001, 0xff1e1e1e }, { 0x2000004, 0xfff0f0f0 }, { 0x2000005, 0xff1e1e1e }, { 0x2000006, 0xfff0f0f0 },
-    { 0x2000100, 0xff1e1e1e }, { 0x2000101, 0xff2b2b2b }, { 0x2000103, 0xff646464 },
-    { 0x2000505, 0xff1e1e1e }, { 0x2000506, 0x00000000 }, { 0x2001033, 0xff646464 }, { 0x2001035, 0xfff0f0f0 },
-    { 0x2001109, 0xff646464 }, { 0x200110a, 0x00000000 }, { 0x200110b, 0xfff0f0f0 }, { 0x200110d, 0xfff0f0f0 },
-    { 0x200110e, 0xfff0f0f0 }, { 0x200111f, 0x00000000 },
-    { 0x2002030, 0xff1e1e1e }, { 0x2002031, 0xfff0f0f0 }, { 0x2002041, 0xff646464 }, { 0x2002050, 0xfff0f0f0 },
-    { 0x200205b, 0xff1e1e1e }, { 0x2002330, 0xff2b2b2b }, { 0x2002331, 0xff1e1e1e }, { 0x2002350, 0xff646464 },
+    { 0x2000001, 0xff1e1e1e },
+    { 0x2000004, 0xfff0f0f0 },
+    { 0x2000005, 0xff1e1e1e },
+    { 0x2000006, 0xfff0f0f0 },
+    { 0x2000100, 0xff1e1e1e },
+    { 0x2000101, 0xff2b2b2b },
+    { 0x2000103, 0xff646464 },
+    { 0x2000505, 0xff1e1e1e },
+    { 0x2000506, 0x00000000 },
+    { 0x2001033, 0xff646464 },
+    { 0x2001035, 0xfff0f0f0 },
+    { 0x2001109, 0xff646464 },
+    { 0x200110a, 0x00000000 },
+    { 0x200110b, 0xfff0f0f0 },
+    { 0x200110d, 0xfff0f0f0 },
+    { 0x200110e, 0xfff0f0f0 },
+    { 0x200111f, 0x00000000 },
+    { 0x2002030, 0xff1e1e1e },
+    { 0x2002031, 0xfff0f0f0 },
+    { 0x2002041, 0xff646464 },
+    { 0x2002050, 0xfff0f0f0 },
+    { 0x200205b, 0xff1e1e1e },
+    { 0x2002330, 0xff2b2b2b },
+    { 0x2002331, 0xff1e1e1e },
+    { 0x2002350, 0xff646464 },
     { 0x2002351, 0xfff0f0f0 },
-    { 0x2091239, 0xff808080 }, { 0x209123a, 0xff2dbc95 }, { 0x209123b, 0xffffff00 }, { 0x209123c, 0xffffa500 },
-    { 0x209123d, 0xffdf585e }, { 0x20933a2, 0xfff0f0f0 }, { 0x20b1012, 0xfff0f0f0 }, { 0x20b1013, 0xff1e1e1e },
-    { 0x2200100, 0xff1e1e1e }, { 0x2200101, 0xff1e1e1e }, { 0x2200102, 0xfff0f0f0 }, { 0x2200103, 0xfff0f0f0 },
-    { 0x2301293, 0xfff0f0f0 }, { 0x2306503, 0xff434343 }, { 0x23a9339, 0xff2dbce6 }, { 0x2401001, 0xff2b2b2b },
-    { 0x20028101, 0xff1e1e1e }, { 0x20028102, 0xff646464 }, { 0x200b1004, 0xffdf585e }, { 0x200b1005, 0xffd7d7d7 },
-    { 0x200b1006, 0xff787878 }, { 0x20202020, 0xff1e1e1e }, { 0x20202024, 0xfff0f0f0 },
-    { 0x20206200, 0xfff0f0f0 }, { 0x20206201, 0xfff0f0f0 }, { 0x20206202, 0xff1e1e1e }, { 0x20206203, 0xff1e1e1e },
-    { 0x20206204, 0xfff0f0f0 }, { 0x20206205, 0xfff0f0f0 }, { 0x20206206, 0xff1e1e1e }, { 0x20206207, 0xff1e1e1e },
-    { 0x299300, 0xff1e1e1e }, { 0x299301, 0xff646464 }, { 0x299302, 0xff646464 }, { 0x23388877, 0xff646464 },
+    { 0x2091239, 0xff808080 },
+    { 0x209123a, 0xff2dbc95 },
+    { 0x209123b, 0xffffff00 },
+    { 0x209123c, 0xffffa500 },
+    { 0x209123d, 0xffdf585e },
+    { 0x20933a2, 0xfff0f0f0 },
+    { 0x20b1012, 0xfff0f0f0 },
+    { 0x20b1013, 0xff1e1e1e },
+    { 0x2200100, 0xff1e1e1e },
+    { 0x2200101, 0xff1e1e1e },
+    { 0x2200102, 0xfff0f0f0 },
+    { 0x2200103, 0xfff0f0f0 },
+    { 0x2301293, 0xfff0f0f0 },
+    { 0x2306503, 0xff434343 },
+    { 0x23a9339, 0xff2dbce6 },
+    { 0x2401001, 0xff2b2b2b },
+    { 0x20028101, 0xff1e1e1e },
+    { 0x20028102, 0xff646464 },
+    { 0x200b1004, 0xffdf585e },
+    { 0x200b1005, 0xffd7d7d7 },
+    { 0x200b1006, 0xff787878 },
+    { 0x20202020, 0xff1e1e1e },
+    { 0x20202024, 0xfff0f0f0 },
+    { 0x20206200, 0xfff0f0f0 },
+    { 0x20206201, 0xfff0f0f0 },
+    { 0x20206202, 0xff1e1e1e },
+    { 0x20206203, 0xff1e1e1e },
+    { 0x20206204, 0xfff0f0f0 },
+    { 0x20206205, 0xfff0f0f0 },
+    { 0x20206206, 0xff1e1e1e },
+    { 0x20206207, 0xff1e1e1e },
+    { 0x299300, 0xff1e1e1e },
+    { 0x299301, 0xff646464 },
+    { 0x299302, 0xff646464 },
+    { 0x23388877, 0xff646464 },
 };
 
 TEST (Palette, ColourIdDefaultsAfterConstruction)
@@ -204,8 +258,7 @@ TEST (Typefaces, SixDistinctFacesCreatedOnceAndShared)
 
     // Another instance reads the same process-wide faces.
     LookAndFeelZandorix other;
-    EXPECT_EQ (other.getTypefaceForFont (juce::Font ("Grotesk Text 65", 10.0f, 0)).get(),
-               getHouseTypeface ("Grotesk Text 65").get());
+    EXPECT_EQ (other.getTypefaceForFont (juce::Font ("Grotesk Text 65", 10.0f, 0)).get(), getHouseTypeface ("Grotesk Text 65").get());
 }
 
 TEST (Typefaces, ConcurrentFirstLookupsAgree)
@@ -239,9 +292,19 @@ TEST (HasHue, DefaultsAndStoresWithoutRepaint)
 TEST (FixedPointToText, Table)
 {
     const std::pair<int, const char*> cases[] = {
-        { 0, "0.00" },      { 256, "1.00" },      { 384, "1.50" },     { -384, "-1.50" },  { 1, "0.01" },
-        { 7, "0.02" },      { 3, "0.01" },        { -1, "-0.01" },     { 8, "0.03" },      { 255, "0.99" },
-        { 25600, "100.00" }, { -32768, "-128.00" }, { std::numeric_limits<int>::min(), "-8388608.00" },
+        { 0, "0.00" },
+        { 256, "1.00" },
+        { 384, "1.50" },
+        { -384, "-1.50" },
+        { 1, "0.01" },
+        { 7, "0.02" },
+        { 3, "0.01" },
+        { -1, "-0.01" },
+        { 8, "0.03" },
+        { 255, "0.99" },
+        { 25600, "100.00" },
+        { -32768, "-128.00" },
+        { std::numeric_limits<int>::min(), "-8388608.00" },
     };
     for (const auto& [v, text] : cases)
         EXPECT_EQ (fixedPointToText (v), juce::String (text)) << v;

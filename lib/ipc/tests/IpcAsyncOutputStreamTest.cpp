@@ -10,7 +10,7 @@ struct RecordingSink : IpcAsyncOutputStream::AsyncInterface
     std::vector<std::vector<uint8_t>> frames;
     bool sendAsyncData (const uint8_t* bytes, int count) override
     {
-        if (! accept)
+        if (!accept)
             return false;
         frames.emplace_back (bytes, bytes + count);
         return true;

@@ -14,27 +14,26 @@ const Bytes kAttached = { 0x02, 0, 0, 0, 0, 0, 0, 0, 0x88, 0x77, 0x66, 0x55, 0x4
 const Bytes kDetached = { 0x03, 0, 0, 0, 0, 0, 0, 0, 0x34, 0x12, 0, 0, 0, 0, 0, 0 };
 const Bytes kListRequest = { 0x04, 0, 0, 0 };
 const Bytes kDeviceList = {
-    0x05, 0, 0, 0,                                   // type
-    0x02, 0, 0, 0, 0, 0, 0, 0,                       // u64 count, no padding before it
-    0xcd, 0x12, 0xab, 0, 0, 0, 0, 0,                 // uid 0xab12cd
-    0x08, 0, 0, 0,                                   // productId 8
-    0x06, 0, 0, 0, 'K', 'o', 'r', 'r', 'i', 'm',     // name
-    0x70, 0,                                         // protocol version 112
-    0x01, 0,                                         // async clients
-    0x00, 0,                                         // audio clients
-    0x01, 0, 0, 0, 0, 0, 0, 0x80,                    // uid 0x8000000000000001
-    0x0c, 0, 0, 0,                                   // productId 12
-    0x00, 0, 0, 0,                                   // empty name
-    0x6e, 0, 0x00, 0, 0x02, 0,                       // 110, 0, 2
+    0x05, 0,    0,    0,                                 // type
+    0x02, 0,    0,    0, 0,    0,   0,   0,              // u64 count, no padding before it
+    0xcd, 0x12, 0xab, 0, 0,    0,   0,   0,              // uid 0xab12cd
+    0x08, 0,    0,    0,                                 // productId 8
+    0x06, 0,    0,    0, 'K',  'o', 'r', 'r',  'i', 'm', // name
+    0x70, 0,                                             // protocol version 112
+    0x01, 0,                                             // async clients
+    0x00, 0,                                             // audio clients
+    0x01, 0,    0,    0, 0,    0,   0,   0x80,           // uid 0x8000000000000001
+    0x0c, 0,    0,    0,                                 // productId 12
+    0x00, 0,    0,    0,                                 // empty name
+    0x6e, 0,    0x00, 0, 0x02, 0,                        // 110, 0, 2
 };
 const Bytes kDescription = { 0x06, 0, 0, 0, 0, 0, 0, 0, 0xff, 0, 0, 0, 0, 0, 0, 0 };
 const Bytes kConnectRequest = { 0x07, 0, 0, 0, 0, 0, 0, 0, 0xcd, 0x12, 0xab, 0, 0, 0, 0, 0 };
 const Bytes kConnectResponse = {
-    0x08, 0, 0, 0,
-    0xba, 0xb3, 0, 0,  // pluginAsyncPort 46010
-    0xbc, 0xb3, 0, 0,  // rpcAsyncPort 46012
-    0xbb, 0xb3, 0, 0,  // audioPort 46011
-    0x0a, 0, 0, 0, 'T', 'L', '0', 'x', 'a', 'b', '1', '2', 'c', 'd',
+    0x08, 0,    0, 0, 0xba, 0xb3, 0,   0, // pluginAsyncPort 46010
+    0xbc, 0xb3, 0, 0,                     // rpcAsyncPort 46012
+    0xbb, 0xb3, 0, 0,                     // audioPort 46011
+    0x0a, 0,    0, 0, 'T',  'L',  '0', 'x', 'a', 'b', '1', '2', 'c', 'd',
 };
 const Bytes kRefused = { 0x08, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0 };
 const Bytes kBufferSize = { 0x0a, 0, 0, 0, 0x00, 0x01, 0, 0 };
@@ -69,7 +68,8 @@ TEST (IpcMessages, EveryTypeEncodesToAndDecodesFromItsFixture)
           [] (const Bytes& b) { EXPECT_EQ (decodeUidNotice (b), 0x1234u); } },
         { "list request", kListRequest, [] { return encodeDeviceListRequest(); }, [] (const Bytes& b) { EXPECT_EQ (peekType (b), 4u); } },
         { "device list", kDeviceList, [] { return encodeDeviceList (listValue()); },
-          [] (const Bytes& b) {
+          [] (const Bytes& b)
+          {
               auto l = decodeDeviceList (b);
               ASSERT_TRUE (l.has_value());
               EXPECT_EQ (*l, listValue());
@@ -79,33 +79,42 @@ TEST (IpcMessages, EveryTypeEncodesToAndDecodesFromItsFixture)
         { "connect request", kConnectRequest, [] { return encodeUidNotice (IpcMessageType::DeviceConnectionRequestMessage, 0xab12cd); },
           [] (const Bytes& b) { EXPECT_EQ (decodeUidNotice (b), 0xab12cdu); } },
         { "connect response", kConnectResponse,
-          [] { return encodeDeviceConnectionResponse ({ 46010, 46012, 46011, makeAudioStreamId (0xab12cd) }); },
-          [] (const Bytes& b) { EXPECT_EQ (decodeDeviceConnectionResponse (b), (DeviceConnectionData { 46010, 46012, 46011, "TL0xab12cd" })); } },
+          [] {
+              return encodeDeviceConnectionResponse ({ 46010, 46012, 46011, makeAudioStreamId (0xab12cd) });
+          },
+          [] (const Bytes& b) {
+              EXPECT_EQ (decodeDeviceConnectionResponse (b), (DeviceConnectionData { 46010, 46012, 46011, "TL0xab12cd" }));
+          } },
         { "refusal", kRefused, [] { return encodeDeviceConnectionResponse (DeviceConnectionData::refused()); },
           [] (const Bytes& b) { EXPECT_EQ (decodeDeviceConnectionResponse (b), DeviceConnectionData::refused()); } },
-        { "buffer size", kBufferSize, [] { return encodeBufferSize (256); }, [] (const Bytes& b) { EXPECT_EQ (decodeBufferSize (b), 256u); } },
+        { "buffer size", kBufferSize, [] { return encodeBufferSize (256); },
+          [] (const Bytes& b) { EXPECT_EQ (decodeBufferSize (b), 256u); } },
         { "number of clients", kNumberOfClients, [] { return encodeNumberOfClients (0x1234, 2, 1); },
-          [] (const Bytes& b) {
+          [] (const Bytes& b)
+          {
               auto r = decodeNumberOfClients (b);
               EXPECT_EQ (r.uid, 0x1234u);
               EXPECT_EQ (r.asyncClients, 2);
               EXPECT_EQ (r.audioClients, 1);
           } },
         { "protocol report", kProtocolReport, [] { return encodeTandemlinkProtocolVersion (0x1234, 112); },
-          [] (const Bytes& b) {
+          [] (const Bytes& b)
+          {
               auto r = decodeTandemlinkProtocolVersion (b);
               EXPECT_EQ (r.uid, 0x1234u);
               EXPECT_EQ (r.version, 112);
           } },
         { "os version", kOsVersion, [] { return encodeDeviceOsVersion (0x1234, 42, "1.5"); },
-          [] (const Bytes& b) {
+          [] (const Bytes& b)
+          {
               auto r = decodeDeviceOsVersion (b);
               EXPECT_EQ (r.uid, 0x1234u); // packed: the uid sits at offset 4
               EXPECT_EQ (r.number, 42);
               EXPECT_EQ (r.text, "1.5");
           } },
         { "device name", kDeviceName, [] { return encodeDeviceName (0x1234, "K1"); },
-          [] (const Bytes& b) {
+          [] (const Bytes& b)
+          {
               auto r = decodeDeviceName (b);
               EXPECT_EQ (r.uid, 0x1234u);
               EXPECT_EQ (r.name, "K1");
@@ -113,7 +122,8 @@ TEST (IpcMessages, EveryTypeEncodesToAndDecodesFromItsFixture)
         { "heartbeat", kHeartbeat, [] { return encodeUidNotice (IpcMessageType::HeartbeatMessage, 0x1234); },
           [] (const Bytes& b) { EXPECT_EQ (decodeUidNotice (b), 0x1234u); } },
         { "status", kStatus, [] { return encodeSlaveProcessStatus (0x1234, 5); },
-          [] (const Bytes& b) {
+          [] (const Bytes& b)
+          {
               auto r = decodeSlaveProcessStatus (b);
               EXPECT_EQ (r.uid, 0x1234u);
               EXPECT_EQ (r.status, 5u);
@@ -168,6 +178,7 @@ TEST (IpcMessages, AudioStreamIdIsLowerCaseHexWithoutLeadingZeros)
 {
     EXPECT_EQ (makeAudioStreamId (0x00000000ABCDEF01ull), "TL0xabcdef01");
     EXPECT_EQ (makeAudioStreamId (0x1ull), "TL0x1");
-    EXPECT_EQ (toString (DeviceConnectionData { 1, 3, 2, "TL0x1" }), "pluginAsyncPort: 1, rpcAsyncPort: 3, audioPort: 2, audioStreamId: TL0x1");
+    EXPECT_EQ (toString (DeviceConnectionData { 1, 3, 2, "TL0x1" }),
+               "pluginAsyncPort: 1, rpcAsyncPort: 3, audioPort: 2, audioStreamId: TL0x1");
     EXPECT_STREQ (toString ((SlaveProcessStatus) 9), "unknown");
 }

@@ -19,11 +19,13 @@ TEST (JobExecutor, RunsJobsUntilShutdownThenRefusesAndRemovesWhatIsLeft)
 
     // A job that waits in slices for its stop request is asked to stop by the shutdown.
     std::atomic<bool> stopped { false };
-    ASSERT_TRUE (executor.addJob ("waits", [&] (juce::ThreadPoolJob* job) {
-        while (! job->shouldExit())
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        stopped = true;
-    }));
+    ASSERT_TRUE (executor.addJob ("waits",
+                                  [&] (juce::ThreadPoolJob* job)
+                                  {
+                                      while (!job->shouldExit())
+                                          std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                                      stopped = true;
+                                  }));
     const auto t0 = std::chrono::steady_clock::now();
     executor.shutdownJobs (50);
     EXPECT_LT (std::chrono::steady_clock::now() - t0, std::chrono::seconds (2));

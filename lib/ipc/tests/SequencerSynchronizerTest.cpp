@@ -70,10 +70,8 @@ TEST_F (SyncFixture, StoppedHostAt128BpmGivesTheGoldenRecord)
 TEST_F (SyncFixture, SongPositionAndNoteRecordsMatchTheirGoldenBytes)
 {
     // Stopped, moved to ppq 8: song position 32 (0x20) once, then none while nothing changes.
-    EXPECT_EQ (chunk (8.0, false),
-               emptyNotes ({ 0xEC, 0x20, 0x38, 0x40, 0x00, 0x00, 0x00, 0x20, 0, 0, 0, 0, 0x00, 0x01, 0x00, 0x00 }));
-    EXPECT_EQ (chunk (8.0, false),
-               emptyNotes ({ 0xEC, 0x20, 0x38, 0x40, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x00, 0x01, 0x00, 0x01 }));
+    EXPECT_EQ (chunk (8.0, false), emptyNotes ({ 0xEC, 0x20, 0x38, 0x40, 0x00, 0x00, 0x00, 0x20, 0, 0, 0, 0, 0x00, 0x01, 0x00, 0x00 }));
+    EXPECT_EQ (chunk (8.0, false), emptyNotes ({ 0xEC, 0x20, 0x38, 0x40, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x00, 0x01, 0x00, 0x01 }));
 
     // A note-on with velocity 0 on channel 3 at frame 10, and a note-on on channel 1 at frame 63.
     midi.addEvent (juce::MidiMessage::noteOn (3, 60, (juce::uint8) 0), 10);
@@ -115,7 +113,8 @@ TEST_F (SyncFixture, StartAwayFromTheLastSongPositionWaitsForThePendingPosition)
 TEST_F (SyncFixture, LoopWrapInTempoAndTransportModeAdvancesForward)
 {
     state.synchronizer.setSyncMode (2);
-    auto looping = [this] (double ppq) {
+    auto looping = [this] (double ppq)
+    {
         SyncPositionInfo p = defaultSyncPositionInfo();
         p.ppqPosition = ppq;
         p.isPlaying = true;
@@ -180,7 +179,7 @@ TEST_F (SyncFixture, NotesFillSixteenSlotsAndTheRestMoveToTheNextChunk)
 TEST_F (SyncFixture, NoteSlotsCarryChannelAndFrameAndOnlyForwardedChannelsPass)
 {
     state.setChannelRange (1, 13);
-    midi.addEvent (juce::MidiMessage::noteOn (3, 60, (juce::uint8) 0), 10);  // velocity 0 counts as off
+    midi.addEvent (juce::MidiMessage::noteOn (3, 60, (juce::uint8) 0), 10);    // velocity 0 counts as off
     midi.addEvent (juce::MidiMessage::noteOff (12, 61, (juce::uint8) 64), 20); // note-off velocity 0
     midi.addEvent (juce::MidiMessage::noteOn (13, 62, (juce::uint8) 90), 30);  // not forwarded
     midi.addEvent (juce::MidiMessage::noteOn (16, 63, (juce::uint8) 90), 31);  // not forwarded
@@ -207,9 +206,9 @@ TEST (SyncChunking, RecordsAreCutPerChunkAndOnlyWhileTheCapacityCoversTheSlot)
         int records;
     };
     const Case cases[] = {
-        { 128, 2, 256, 2 },   { 128, 2, 255, 1 },  { 100, 4, 400, 1 }, // 100 frames: one whole 64-frame chunk
-        { 1024, 2, 2048, 16 }, { 512, 4, 2048, 8 }, { 32, 4, 128, 1 }, { 64, 4, 0, 0 },
-        { 512, 4, 0xFFFFFFFF, 8 },                                       // capacity beyond the area is clamped
+        { 128, 2, 256, 2 },    { 128, 2, 255, 1 },        { 100, 4, 400, 1 }, // 100 frames: one whole 64-frame chunk
+        { 1024, 2, 2048, 16 }, { 512, 4, 2048, 8 },       { 32, 4, 128, 1 },
+        { 64, 4, 0, 0 },       { 512, 4, 0xFFFFFFFF, 8 }, // capacity beyond the area is clamped
     };
     for (const auto& c : cases)
     {

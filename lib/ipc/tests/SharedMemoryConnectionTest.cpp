@@ -10,7 +10,11 @@ namespace
 {
 struct Call
 {
-    enum Kind { format, block } kind;
+    enum Kind
+    {
+        format,
+        block
+    } kind;
     int frames, latency;
 };
 

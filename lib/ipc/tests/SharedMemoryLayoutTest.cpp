@@ -50,14 +50,10 @@ TEST (SharedMemoryAudioData, CountsBeyondTheBlockAreRefused)
         uint32_t syncUsed;
     };
     const Case cases[] = {
-        { 512, 16, 16, 2048, 2048, true, true, 2048 },
-        { 0, 0, 0, 0, 0, true, true, 0 },
-        { 513, 2, 2, 0, 0, false, true, 0 },
-        { 128, 17, 2, 0, 0, false, true, 0 },
-        { 128, 2, 17, 0, 0, false, true, 0 },
-        { 128, 2, 2, 2049, 100, true, false, 100 },
-        { 128, 2, 2, 0, 2049, true, true, 2048 },
-        { 0xffff, 0xffff, 0xffff, 0xffffffff, 0xffffffff, false, false, 2048 },
+        { 512, 16, 16, 2048, 2048, true, true, 2048 }, { 0, 0, 0, 0, 0, true, true, 0 },
+        { 513, 2, 2, 0, 0, false, true, 0 },           { 128, 17, 2, 0, 0, false, true, 0 },
+        { 128, 2, 17, 0, 0, false, true, 0 },          { 128, 2, 2, 2049, 100, true, false, 100 },
+        { 128, 2, 2, 0, 2049, true, true, 2048 },      { 0xffff, 0xffff, 0xffff, 0xffffffff, 0xffffffff, false, false, 2048 },
     };
     for (const auto& c : cases)
     {
@@ -128,10 +124,12 @@ TEST (SharedMemoryOwnerUser, AnExpiredWaitLeavesNoStrayCount)
     EXPECT_FALSE (user.waitForInput (0));
 
     // A post racing the wait is taken by it.
-    std::thread poster ([&] {
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-        owner.postInputSemaphore();
-    });
+    std::thread poster (
+        [&]
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            owner.postInputSemaphore();
+        });
     EXPECT_TRUE (user.waitForInput (2000));
     poster.join();
     EXPECT_FALSE (user.waitForInput (0));

@@ -12,33 +12,33 @@ namespace
 int64_t systemTicks()
 {
     using namespace std::chrono;
-    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count() / 100;
+    return duration_cast<nanoseconds> (steady_clock::now().time_since_epoch()).count() / 100;
 }
 } // namespace
 
 //==============================================================================
-ParameterGestures::ParameterGestures() { startTimerHz(timerHz); }
+ParameterGestures::ParameterGestures() { startTimerHz (timerHz); }
 
 ParameterGestures::~ParameterGestures() { stopTimer(); }
 
-void ParameterGestures::touch(const juce::Identifier& id, int value)
+void ParameterGestures::touch (const juce::Identifier& id, int value)
 {
-    const juce::ScopedWriteLock lock(countdownLock);
-    countdowns.set(id.toString(), Countdown { timerHz * gestureTimeMs / 1000, value });
+    const juce::ScopedWriteLock lock (countdownLock);
+    countdowns.set (id.toString(), Countdown { timerHz * gestureTimeMs / 1000, value });
 }
 
-bool ParameterGestures::isActive(const juce::Identifier& id) const
+bool ParameterGestures::isActive (const juce::Identifier& id) const
 {
-    const juce::ScopedReadLock lock(countdownLock);
+    const juce::ScopedReadLock lock (countdownLock);
     const auto key = id.toString();
-    return countdowns.contains(key) && countdowns[key].ticks > 0;
+    return countdowns.contains (key) && countdowns[key].ticks > 0;
 }
 
-bool ParameterGestures::isEcho(const juce::Identifier& id, int value) const
+bool ParameterGestures::isEcho (const juce::Identifier& id, int value) const
 {
-    const juce::ScopedReadLock lock(countdownLock);
+    const juce::ScopedReadLock lock (countdownLock);
     const auto key = id.toString();
-    if (!countdowns.contains(key))
+    if (!countdowns.contains (key))
         return false;
     const auto c = countdowns[key];
     return c.ticks > 0 && c.value == value;
@@ -46,70 +46,67 @@ bool ParameterGestures::isEcho(const juce::Identifier& id, int value) const
 
 void ParameterGestures::timerCallback()
 {
-    const juce::ScopedWriteLock lock(countdownLock);
-    for (juce::HashMap<juce::String, Countdown>::Iterator it(countdowns); it.next();)
+    const juce::ScopedWriteLock lock (countdownLock);
+    for (juce::HashMap<juce::String, Countdown>::Iterator it (countdowns); it.next();)
     {
         auto c = it.getValue();
         if (c.ticks > 0)
         {
             --c.ticks;
-            countdowns.set(it.getKey(), c);
+            countdowns.set (it.getKey(), c);
         }
     }
 }
 
 //==============================================================================
-MachineDataObject::MachineDataObject(int maxStringLengthToUse)
-    : juce::Thread("MachineDataObject"),
-      maxStringLength(maxStringLengthToUse),
-      updateQueue(389 * 32),
-      clock(systemTicks)
+MachineDataObject::MachineDataObject (int maxStringLengthToUse)
+    : juce::Thread ("MachineDataObject"), maxStringLength (maxStringLengthToUse), updateQueue (389 * 32), clock (systemTicks)
 {
 }
 
 // The owner stops the thread before the derived object goes (its transmit hooks are gone by the
 // time this runs); stopping here only guards against an owner that forgot.
-MachineDataObject::~MachineDataObject() { stopThread(5000); }
+MachineDataObject::~MachineDataObject() { stopThread (5000); }
 
-void MachineDataObject::setClock(Clock newClock)
+void MachineDataObject::setClock (Clock newClock)
 {
-    const std::lock_guard<std::mutex> lock(mutex);
-    clock = newClock ? std::move(newClock) : Clock(systemTicks);
+    const std::lock_guard<std::mutex> lock (mutex);
+    clock = newClock ? std::move (newClock) : Clock (systemTicks);
 }
 
 int64_t MachineDataObject::now() const { return clock(); }
 
-MachineDataObject::ParameterInfo& MachineDataObject::infoForRegistrationUnlocked(const juce::Identifier& id)
+MachineDataObject::ParameterInfo& MachineDataObject::infoForRegistrationUnlocked (const juce::Identifier& id)
 {
-    ids.push_back(id);
+    ids.push_back (id);
     auto& info = parameterInfos[id];
     info.name = id.toString();
     return info;
 }
 
-void MachineDataObject::addValue(const juce::Identifier& id, int32_t value)
+void MachineDataObject::addValue (const juce::Identifier& id, int32_t value)
 {
-    const std::lock_guard<std::mutex> lock(mutex);
-    infoForRegistrationUnlocked(id);
+    const std::lock_guard<std::mutex> lock (mutex);
+    infoForRegistrationUnlocked (id);
     auto& slot = values[id];
     if (!slot)
-        slot = std::make_unique<std::atomic<int32_t>>(value);
+        slot = std::make_unique<std::atomic<int32_t>> (value);
     else
-        slot->store(value);
+        slot->store (value);
 }
 
-void MachineDataObject::addStringValue(const juce::Identifier& id, const std::string& utf8)
+void MachineDataObject::addStringValue (const juce::Identifier& id, const std::string& utf8)
 {
-    const std::lock_guard<std::mutex> lock(mutex);
-    infoForRegistrationUnlocked(id);
-    stringValues[id] = juce::String::fromUTF8(utf8.c_str());
+    const std::lock_guard<std::mutex> lock (mutex);
+    infoForRegistrationUnlocked (id);
+    stringValues[id] = juce::String::fromUTF8 (utf8.c_str());
 }
 
-void MachineDataObject::addRangedParameter(const juce::Identifier& id, int32_t value, Range range, int32_t parameterNumber,
-                                           int32_t modulationDestination, int32_t transmitNumber, uint32_t flags)
+void MachineDataObject::addRangedParameter (const juce::Identifier& id, int32_t value, Range range, int32_t parameterNumber,
+                                            int32_t modulationDestination, int32_t transmitNumber, uint32_t flags)
 {
-    const std::lock_guard<std::mutex> lock(mutex);
-    auto& info = infoForRegistrationUnlocked(id);
+    const std::lock_guard<std::mutex> lock (mutex);
+    auto& info = infoForRegistrationUnlocked (id);
     info = ParameterInfo {};
     info.name = id.toString();
     info.parameterNumber = parameterNumber;
@@ -118,26 +115,26 @@ void MachineDataObject::addRangedParameter(const juce::Identifier& id, int32_t v
     info.flags = flags;
     auto& slot = values[id];
     if (!slot)
-        slot = std::make_unique<std::atomic<int32_t>>(value);
+        slot = std::make_unique<std::atomic<int32_t>> (value);
     else
-        slot->store(value);
-    defaultValues[id] = juce::var(value);
+        slot->store (value);
+    defaultValues[id] = juce::var (value);
     minimumValues[id] = range.minimum;
     maximumValues[id] = range.maximum;
     idsByParameterNumber[parameterNumber] = id;
 }
 
-void MachineDataObject::addParameter(const juce::Identifier& id, const DescriptorRow& row, int32_t parameterNumber,
-                                     bool automatable, std::optional<int32_t> trackIndex, int32_t group)
+void MachineDataObject::addParameter (const juce::Identifier& id, const DescriptorRow& row, int32_t parameterNumber, bool automatable,
+                                      std::optional<int32_t> trackIndex, int32_t group)
 {
-    const std::lock_guard<std::mutex> lock(mutex);
-    auto& info = infoForRegistrationUnlocked(id);
+    const std::lock_guard<std::mutex> lock (mutex);
+    auto& info = infoForRegistrationUnlocked (id);
     info = ParameterInfo {};
     info.name = id.toString();
     info.parameterNumber = parameterNumber;
     info.modulationDestination = row.slot;
     info.transmitNumber = row.transmitNumber;
-    info.trackIndex = trackIndex.value_or(-1);
+    info.trackIndex = trackIndex.value_or (-1);
     info.automatable = automatable;
     info.flags = row.flags;
 
@@ -145,38 +142,38 @@ void MachineDataObject::addParameter(const juce::Identifier& id, const Descripto
     if (groupText.isNotEmpty())
         groupText << " ";
     if (trackIndex)
-        info.displayName = "T" + juce::String(*trackIndex + 1) + " " + groupText + row.name;
+        info.displayName = "T" + juce::String (*trackIndex + 1) + " " + groupText + row.name;
     else
         info.displayName = groupText + row.name;
     info.group = group;
 
     auto& slot = values[id];
     if (!slot)
-        slot = std::make_unique<std::atomic<int32_t>>(row.defaultValue);
+        slot = std::make_unique<std::atomic<int32_t>> (row.defaultValue);
     else
-        slot->store(row.defaultValue);
-    defaultValues[id] = juce::var(row.defaultValue);
+        slot->store (row.defaultValue);
+    defaultValues[id] = juce::var (row.defaultValue);
     minimumValues[id] = row.minimum;
     maximumValues[id] = row.maximum;
     idsByParameterNumber[parameterNumber] = id;
 }
 
-void MachineDataObject::bindHostParameter(const juce::Identifier& id, MachineParameterIfc* parameter)
+void MachineDataObject::bindHostParameter (const juce::Identifier& id, MachineParameterIfc* parameter)
 {
-    const std::lock_guard<std::mutex> lock(mutex);
+    const std::lock_guard<std::mutex> lock (mutex);
     hostParameters[id] = parameter;
 }
 
-void MachineDataObject::setValueSteps(const juce::Identifier& id, int32_t offset, int32_t step)
+void MachineDataObject::setValueSteps (const juce::Identifier& id, int32_t offset, int32_t step)
 {
-    const std::lock_guard<std::mutex> lock(mutex);
+    const std::lock_guard<std::mutex> lock (mutex);
     valueSteps[id] = { offset, step };
 }
 
-void MachineDataObject::setExtraInfo(const juce::Identifier& id, const uint8_t flags[3], const juce::String& secondaryText)
+void MachineDataObject::setExtraInfo (const juce::Identifier& id, const uint8_t flags[3], const juce::String& secondaryText)
 {
-    const std::lock_guard<std::mutex> lock(mutex);
-    auto it = parameterInfos.find(id);
+    const std::lock_guard<std::mutex> lock (mutex);
+    auto it = parameterInfos.find (id);
     if (it == parameterInfos.end())
         return;
     for (int i = 0; i < 3; ++i)
@@ -185,30 +182,30 @@ void MachineDataObject::setExtraInfo(const juce::Identifier& id, const uint8_t f
 }
 
 //==============================================================================
-const MachineDataObject::ParameterInfo* MachineDataObject::findInfoUnlocked(const juce::Identifier& id) const
+const MachineDataObject::ParameterInfo* MachineDataObject::findInfoUnlocked (const juce::Identifier& id) const
 {
-    auto it = parameterInfos.find(id);
+    auto it = parameterInfos.find (id);
     return it == parameterInfos.end() ? nullptr : &it->second;
 }
 
-std::optional<MachineDataObject::Range> MachineDataObject::getRangeUnlocked(const juce::Identifier& id) const
+std::optional<MachineDataObject::Range> MachineDataObject::getRangeUnlocked (const juce::Identifier& id) const
 {
-    auto lo = minimumValues.find(id);
-    auto hi = maximumValues.find(id);
+    auto lo = minimumValues.find (id);
+    auto hi = maximumValues.find (id);
     if (lo == minimumValues.end() || hi == maximumValues.end())
         return std::nullopt;
     return Range { lo->second, hi->second };
 }
 
-bool MachineDataObject::getValue(const juce::Identifier& id, int& out) const
+bool MachineDataObject::getValue (const juce::Identifier& id, int& out) const
 {
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (auto it = values.find(id); it != values.end())
+    const std::lock_guard<std::mutex> lock (mutex);
+    if (auto it = values.find (id); it != values.end())
     {
         out = it->second->load();
         return true;
     }
-    if (auto it = unregisteredValues.find(id); it != unregisteredValues.end())
+    if (auto it = unregisteredValues.find (id); it != unregisteredValues.end())
     {
         out = it->second;
         return true;
@@ -216,195 +213,195 @@ bool MachineDataObject::getValue(const juce::Identifier& id, int& out) const
     return false;
 }
 
-bool MachineDataObject::getNormalisedValue(const juce::Identifier& id, float& out) const
+bool MachineDataObject::getNormalisedValue (const juce::Identifier& id, float& out) const
 {
-    const std::lock_guard<std::mutex> lock(mutex);
-    auto it = values.find(id);
-    const auto range = getRangeUnlocked(id);
+    const std::lock_guard<std::mutex> lock (mutex);
+    auto it = values.find (id);
+    const auto range = getRangeUnlocked (id);
     if (it == values.end() || !range || range->maximum - range->minimum <= 0)
         return false;
-    out = float(it->second->load() - range->minimum) / float(range->maximum - range->minimum);
+    out = float (it->second->load() - range->minimum) / float (range->maximum - range->minimum);
     return true;
 }
 
-bool MachineDataObject::getStringValue(const juce::Identifier& id, juce::String& out) const
+bool MachineDataObject::getStringValue (const juce::Identifier& id, juce::String& out) const
 {
-    const std::lock_guard<std::mutex> lock(mutex);
-    return getStringValueUnlocked(id, out);
+    const std::lock_guard<std::mutex> lock (mutex);
+    return getStringValueUnlocked (id, out);
 }
 
-bool MachineDataObject::getStringValueUnlocked(const juce::Identifier& id, juce::String& out) const
+bool MachineDataObject::getStringValueUnlocked (const juce::Identifier& id, juce::String& out) const
 {
-    auto it = stringValues.find(id);
+    auto it = stringValues.find (id);
     if (it == stringValues.end())
         return false;
     out = it->second;
     return true;
 }
 
-bool MachineDataObject::getDefaultValue(const juce::Identifier& id, int& out) const
+bool MachineDataObject::getDefaultValue (const juce::Identifier& id, int& out) const
 {
-    const std::lock_guard<std::mutex> lock(mutex);
-    return getDefaultValueUnlocked(id, out);
+    const std::lock_guard<std::mutex> lock (mutex);
+    return getDefaultValueUnlocked (id, out);
 }
 
-bool MachineDataObject::getDefaultValueUnlocked(const juce::Identifier& id, int& out) const
+bool MachineDataObject::getDefaultValueUnlocked (const juce::Identifier& id, int& out) const
 {
-    auto it = defaultValues.find(id);
+    auto it = defaultValues.find (id);
     if (it == defaultValues.end())
         return false;
-    out = static_cast<int>(it->second);
+    out = static_cast<int> (it->second);
     return true;
 }
 
-bool MachineDataObject::getNormalisedDefaultValue(const juce::Identifier& id, float& out) const
+bool MachineDataObject::getNormalisedDefaultValue (const juce::Identifier& id, float& out) const
 {
-    const std::lock_guard<std::mutex> lock(mutex);
+    const std::lock_guard<std::mutex> lock (mutex);
     int def = 0;
-    const auto range = getRangeUnlocked(id);
-    if (!getDefaultValueUnlocked(id, def) || !range || range->maximum - range->minimum <= 0)
+    const auto range = getRangeUnlocked (id);
+    if (!getDefaultValueUnlocked (id, def) || !range || range->maximum - range->minimum <= 0)
         return false;
-    out = float(def - range->minimum) / float(range->maximum - range->minimum);
+    out = float (def - range->minimum) / float (range->maximum - range->minimum);
     return true;
 }
 
-bool MachineDataObject::getParameterNumber(const juce::Identifier& id, int& out) const
+bool MachineDataObject::getParameterNumber (const juce::Identifier& id, int& out) const
 {
-    const std::lock_guard<std::mutex> lock(mutex);
-    const auto* info = findInfoUnlocked(id);
+    const std::lock_guard<std::mutex> lock (mutex);
+    const auto* info = findInfoUnlocked (id);
     if (info == nullptr)
         return false;
     out = info->parameterNumber;
     return true;
 }
 
-bool MachineDataObject::hasParameterNumber(const juce::Identifier& id) const
+bool MachineDataObject::hasParameterNumber (const juce::Identifier& id) const
 {
-    const std::lock_guard<std::mutex> lock(mutex);
-    const auto* info = findInfoUnlocked(id);
+    const std::lock_guard<std::mutex> lock (mutex);
+    const auto* info = findInfoUnlocked (id);
     return info != nullptr && info->parameterNumber >= 0;
 }
 
-bool MachineDataObject::getModulationDestination(const juce::Identifier& id, int& out) const
+bool MachineDataObject::getModulationDestination (const juce::Identifier& id, int& out) const
 {
-    const std::lock_guard<std::mutex> lock(mutex);
-    const auto* info = findInfoUnlocked(id);
+    const std::lock_guard<std::mutex> lock (mutex);
+    const auto* info = findInfoUnlocked (id);
     if (info == nullptr)
         return false;
     out = info->modulationDestination;
     return true;
 }
 
-bool MachineDataObject::getTransmitNumber(const juce::Identifier& id, int& out) const
+bool MachineDataObject::getTransmitNumber (const juce::Identifier& id, int& out) const
 {
-    const std::lock_guard<std::mutex> lock(mutex);
-    const auto* info = findInfoUnlocked(id);
+    const std::lock_guard<std::mutex> lock (mutex);
+    const auto* info = findInfoUnlocked (id);
     if (info == nullptr)
         return false;
     out = info->transmitNumber;
     return true;
 }
 
-bool MachineDataObject::getParameterIndex(const juce::Identifier& id, int& out) const
+bool MachineDataObject::getParameterIndex (const juce::Identifier& id, int& out) const
 {
-    const std::lock_guard<std::mutex> lock(mutex);
-    const auto* info = findInfoUnlocked(id);
+    const std::lock_guard<std::mutex> lock (mutex);
+    const auto* info = findInfoUnlocked (id);
     if (info == nullptr || info->trackIndex < 0)
         return false;
     out = info->trackIndex;
     return true;
 }
 
-juce::String MachineDataObject::getDisplayName(const juce::Identifier& id) const
+juce::String MachineDataObject::getDisplayName (const juce::Identifier& id) const
 {
-    const std::lock_guard<std::mutex> lock(mutex);
-    return getDisplayNameUnlocked(id);
+    const std::lock_guard<std::mutex> lock (mutex);
+    return getDisplayNameUnlocked (id);
 }
 
-juce::String MachineDataObject::getDisplayNameUnlocked(const juce::Identifier& id) const
+juce::String MachineDataObject::getDisplayNameUnlocked (const juce::Identifier& id) const
 {
-    const auto* info = findInfoUnlocked(id);
+    const auto* info = findInfoUnlocked (id);
     if (info != nullptr && info->displayName.isString())
         return info->displayName.toString();
     return id.toString();
 }
 
-juce::String MachineDataObject::getSecondaryText(const juce::Identifier& id) const
+juce::String MachineDataObject::getSecondaryText (const juce::Identifier& id) const
 {
-    const std::lock_guard<std::mutex> lock(mutex);
-    const auto* info = findInfoUnlocked(id);
+    const std::lock_guard<std::mutex> lock (mutex);
+    const auto* info = findInfoUnlocked (id);
     if (info != nullptr && info->secondaryText.isString())
         return info->secondaryText.toString();
     return id.toString();
 }
 
-bool MachineDataObject::getExtraFlag(const juce::Identifier& id, int which) const
+bool MachineDataObject::getExtraFlag (const juce::Identifier& id, int which) const
 {
-    const std::lock_guard<std::mutex> lock(mutex);
-    const auto* info = findInfoUnlocked(id);
+    const std::lock_guard<std::mutex> lock (mutex);
+    const auto* info = findInfoUnlocked (id);
     return info != nullptr && which >= 0 && which < 3 && info->extraFlags[which] != 0;
 }
 
-int MachineDataObject::getGroup(const juce::Identifier& id) const
+int MachineDataObject::getGroup (const juce::Identifier& id) const
 {
-    const auto* info = findInfoUnlocked(id);
+    const auto* info = findInfoUnlocked (id);
     if (info != nullptr && (info->group.isInt() || info->group.isInt64()))
-        return static_cast<int>(info->group);
+        return static_cast<int> (info->group);
     return 0;
 }
 
-std::vector<juce::Identifier> MachineDataObject::getAutomatableIds(int group) const
+std::vector<juce::Identifier> MachineDataObject::getAutomatableIds (int group) const
 {
-    const std::lock_guard<std::mutex> lock(mutex);
+    const std::lock_guard<std::mutex> lock (mutex);
     std::vector<juce::Identifier> result;
     for (const auto& id : ids)
     {
-        const auto* info = findInfoUnlocked(id);
-        if (info == nullptr || !info->automatable || values.count(id) == 0 || !getRangeUnlocked(id))
+        const auto* info = findInfoUnlocked (id);
+        if (info == nullptr || !info->automatable || values.count (id) == 0 || !getRangeUnlocked (id))
             continue;
-        if (getGroup(id) != group)
+        if (getGroup (id) != group)
             continue;
-        if (std::find(result.begin(), result.end(), id) == result.end())
-            result.push_back(id);
+        if (std::find (result.begin(), result.end(), id) == result.end())
+            result.push_back (id);
     }
     return result;
 }
 
-juce::Identifier MachineDataObject::findIdByParameterNumber(int number) const
+juce::Identifier MachineDataObject::findIdByParameterNumber (int number) const
 {
-    const std::lock_guard<std::mutex> lock(mutex);
+    const std::lock_guard<std::mutex> lock (mutex);
     // Registration order makes "first found" definite.
     for (const auto& id : ids)
-        if (const auto* info = findInfoUnlocked(id); info != nullptr && info->parameterNumber == number)
+        if (const auto* info = findInfoUnlocked (id); info != nullptr && info->parameterNumber == number)
             return id;
     return getNoneId();
 }
 
-juce::Identifier MachineDataObject::findIdByParameterNumber(int number, int trackIndex) const
+juce::Identifier MachineDataObject::findIdByParameterNumber (int number, int trackIndex) const
 {
     {
-        const std::lock_guard<std::mutex> lock(mutex);
+        const std::lock_guard<std::mutex> lock (mutex);
         for (const auto& id : ids)
-            if (const auto* info = findInfoUnlocked(id);
+            if (const auto* info = findInfoUnlocked (id);
                 info != nullptr && info->parameterNumber == number && info->trackIndex == trackIndex)
                 return id;
     }
-    return findIdByParameterNumber(number);
+    return findIdByParameterNumber (number);
 }
 
-juce::Identifier MachineDataObject::findIdByModulationDestination(int destination) const
+juce::Identifier MachineDataObject::findIdByModulationDestination (int destination) const
 {
-    const std::lock_guard<std::mutex> lock(mutex);
+    const std::lock_guard<std::mutex> lock (mutex);
     for (const auto& id : ids)
-        if (const auto* info = findInfoUnlocked(id); info != nullptr && info->modulationDestination == destination)
+        if (const auto* info = findInfoUnlocked (id); info != nullptr && info->modulationDestination == destination)
             return id;
     return getNoneId();
 }
 
-int MachineDataObject::getStepIndex(const juce::Identifier& id, int value) const
+int MachineDataObject::getStepIndex (const juce::Identifier& id, int value) const
 {
-    const std::lock_guard<std::mutex> lock(mutex);
-    auto it = valueSteps.find(id);
+    const std::lock_guard<std::mutex> lock (mutex);
+    auto it = valueSteps.find (id);
     if (it == valueSteps.end() || it->second.second == 0)
         return value;
     return (value - it->second.first) / it->second.second;
@@ -412,181 +409,179 @@ int MachineDataObject::getStepIndex(const juce::Identifier& id, int value) const
 
 std::vector<juce::Identifier> MachineDataObject::getIds() const
 {
-    const std::lock_guard<std::mutex> lock(mutex);
+    const std::lock_guard<std::mutex> lock (mutex);
     return ids;
 }
 
 //==============================================================================
-void MachineDataObject::enqueueFailed(const juce::Identifier& id)
+void MachineDataObject::enqueueFailed (const juce::Identifier& id)
 {
-    TL_LOG_ERROR("Update queue full, change of {} not sent.", id.toString().toStdString());
+    TL_LOG_ERROR ("Update queue full, change of {} not sent.", id.toString().toStdString());
 }
 
-bool MachineDataObject::setValueFromGui2(const juce::Identifier& id, int32_t value)
+bool MachineDataObject::setValueFromGui2 (const juce::Identifier& id, int32_t value)
 {
     MachineParameterIfc* host = nullptr;
     std::optional<Range> range;
     {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (auto it = hostParameters.find(id); it != hostParameters.end())
+        const std::lock_guard<std::mutex> lock (mutex);
+        if (auto it = hostParameters.find (id); it != hostParameters.end())
             host = it->second;
         if (host != nullptr)
-            range = getRangeUnlocked(id);
+            range = getRangeUnlocked (id);
     }
 
     if (host != nullptr)
     {
         if (!range)
         {
-            TL_LOG_ERROR("Could not get range for id {}.", id.toString().toStdString());
+            TL_LOG_ERROR ("Could not get range for id {}.", id.toString().toStdString());
             return false;
         }
-        const int32_t clamped = juce::jlimit(range->minimum, range->maximum, value);
+        const int32_t clamped = juce::jlimit (range->minimum, range->maximum, value);
         if (range->maximum - range->minimum <= 0)
             return false;
         // The host parameter takes this as its own change and comes back through setValueFromHost,
         // which stores and queues it.
-        host->setValueFromMachine(float(clamped - range->minimum) / float(range->maximum - range->minimum));
-        valueChanged(id, clamped);
+        host->setValueFromMachine (float (clamped - range->minimum) / float (range->maximum - range->minimum));
+        valueChanged (id, clamped);
         return true;
     }
 
     {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (auto it = values.find(id); it != values.end())
-            it->second->store(value);
+        const std::lock_guard<std::mutex> lock (mutex);
+        if (auto it = values.find (id); it != values.end())
+            it->second->store (value);
         else
             unregisteredValues[id] = value;
     }
-    if (!updateQueue.enqueue(ParameterUpdate { id, value, false }))
-        enqueueFailed(id);
+    if (!updateQueue.enqueue (ParameterUpdate { id, value, false }))
+        enqueueFailed (id);
     notify();
-    valueChanged(id, value);
+    valueChanged (id, value);
     return true;
 }
 
-bool MachineDataObject::setValueFromGui2(const juce::Identifier& id, const juce::String& textIn)
+bool MachineDataObject::setValueFromGui2 (const juce::Identifier& id, const juce::String& textIn)
 {
-    TL_LOG_DEBUG("MachineDataObject::setValueFromGui2: ID={}, stringValue={}", id.toString().toStdString(),
-                 textIn.toStdString());
+    TL_LOG_DEBUG ("MachineDataObject::setValueFromGui2: ID={}, stringValue={}", id.toString().toStdString(), textIn.toStdString());
     juce::String text = textIn;
     if (text.length() > maxStringLength)
-        text = text.substring(0, maxStringLength - 1);
+        text = text.substring (0, maxStringLength - 1);
     text = text.toUpperCase();
 
     juce::String lastSent;
     {
-        const std::lock_guard<std::mutex> lock(mutex);
+        const std::lock_guard<std::mutex> lock (mutex);
         stringValues[id] = text;
-        if (auto it = lastSentStrings.find(id); it != lastSentStrings.end())
+        if (auto it = lastSentStrings.find (id); it != lastSentStrings.end())
             lastSent = it->second;
     }
     if (text != lastSent)
     {
-        if (resendToMachine(id))
+        if (resendToMachine (id))
         {
-            const std::lock_guard<std::mutex> lock(mutex);
+            const std::lock_guard<std::mutex> lock (mutex);
             lastSentStrings[id] = text;
         }
         else
         {
-            TL_LOG_ERROR("transmitToMachine failed!");
+            TL_LOG_ERROR ("transmitToMachine failed!");
         }
     }
-    stringValueChanged(id, text);
+    stringValueChanged (id, text);
     return true;
 }
 
-bool MachineDataObject::setValueFromHost(const juce::Identifier& id, float normalisedValue)
+bool MachineDataObject::setValueFromHost (const juce::Identifier& id, float normalisedValue)
 {
     // Registration is complete before the host can call: the range tables and the value map are
     // read here without the mutex and never change shape.
-    auto lo = minimumValues.find(id);
-    auto hi = maximumValues.find(id);
-    auto slot = values.find(id);
+    auto lo = minimumValues.find (id);
+    auto hi = maximumValues.find (id);
+    auto slot = values.find (id);
     if (lo == minimumValues.end() || hi == maximumValues.end() || slot == values.end())
         return false;
 
-    const double span = double(hi->second) - double(lo->second);
-    const int32_t value = lo->second + static_cast<int32_t>(std::round(span * double(normalisedValue)));
+    const double span = double (hi->second) - double (lo->second);
+    const int32_t value = lo->second + static_cast<int32_t> (std::round (span * double (normalisedValue)));
 
     bool ok = true;
     // Only the host playing back the instrument's own change is held back: any other value, such as
     // the user's edit made right after a report, is sent.
-    if (!gestures.isEcho(id, value))
-        ok = updateQueue.enqueue(ParameterUpdate { id, value, true });
+    if (!gestures.isEcho (id, value))
+        ok = updateQueue.enqueue (ParameterUpdate { id, value, true });
     if (!ok)
-        enqueueFailed(id);
+        enqueueFailed (id);
 
-    slot->second->store(value);
+    slot->second->store (value);
     notify();
-    valueChanged(id, value);
+    valueChanged (id, value);
     return ok;
 }
 
-bool MachineDataObject::setValueFromMachine(const juce::Identifier& id, int32_t value, bool notifyHost)
+bool MachineDataObject::setValueFromMachine (const juce::Identifier& id, int32_t value, bool notifyHost)
 {
     std::optional<Range> range;
     MachineParameterIfc* host = nullptr;
     {
-        const std::lock_guard<std::mutex> lock(mutex);
-        range = getRangeUnlocked(id);
+        const std::lock_guard<std::mutex> lock (mutex);
+        range = getRangeUnlocked (id);
         if (!range)
             return false;
-        if (auto it = hostParameters.find(id); it != hostParameters.end())
+        if (auto it = hostParameters.find (id); it != hostParameters.end())
             host = it->second;
     }
-    const int32_t clamped = juce::jlimit(range->minimum, range->maximum, value);
-    const float normalised = range->maximum - range->minimum > 0
-                                 ? float(clamped - range->minimum) / float(range->maximum - range->minimum)
-                                 : 0.0f;
-    gestures.touch(id, clamped);
+    const int32_t clamped = juce::jlimit (range->minimum, range->maximum, value);
+    const float normalised =
+        range->maximum - range->minimum > 0 ? float (clamped - range->minimum) / float (range->maximum - range->minimum) : 0.0f;
+    gestures.touch (id, clamped);
 
     if (host != nullptr && notifyHost)
     {
         {
-            const std::lock_guard<std::mutex> lock(mutex);
+            const std::lock_guard<std::mutex> lock (mutex);
             lastSentValues[id] = clamped;
         }
-        host->setValueFromMachine(normalised);
+        host->setValueFromMachine (normalised);
     }
     else
     {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (auto it = values.find(id); it != values.end())
-            it->second->store(clamped);
+        const std::lock_guard<std::mutex> lock (mutex);
+        if (auto it = values.find (id); it != values.end())
+            it->second->store (clamped);
         lastSentValues[id] = clamped;
     }
-    valueChanged(id, clamped);
+    valueChanged (id, clamped);
     return true;
 }
 
-bool MachineDataObject::setStringValueFromMachine(const juce::Identifier& id, const std::string& deviceText)
+bool MachineDataObject::setStringValueFromMachine (const juce::Identifier& id, const std::string& deviceText)
 {
-    const juce::String text = DeviceString::fromDevice(deviceText).toUpperCase();
+    const juce::String text = DeviceString::fromDevice (deviceText).toUpperCase();
     {
-        const std::lock_guard<std::mutex> lock(mutex);
+        const std::lock_guard<std::mutex> lock (mutex);
         stringValues[id] = text;
         lastSentStrings[id] = text;
     }
-    stringValueChanged(id, text);
+    stringValueChanged (id, text);
     return true;
 }
 
-void MachineDataObject::callThrottled(const std::string& key, std::function<void()> function, int64_t intervalMs)
+void MachineDataObject::callThrottled (const std::string& key, std::function<void()> function, int64_t intervalMs)
 {
     std::function<void()> runNow;
     {
-        const std::lock_guard<std::mutex> lock(mutex);
-        auto it = throttledCalls.find(key);
+        const std::lock_guard<std::mutex> lock (mutex);
+        auto it = throttledCalls.find (key);
         if (it == throttledCalls.end())
         {
             runNow = function;
-            throttledCalls.emplace(key, ThrottledCall { std::move(function), intervalMs, now(), true });
+            throttledCalls.emplace (key, ThrottledCall { std::move (function), intervalMs, now(), true });
         }
         else
         {
-            it->second.callback = std::move(function);
+            it->second.callback = std::move (function);
             it->second.intervalMs = intervalMs;
             it->second.called = false;
         }
@@ -597,25 +592,25 @@ void MachineDataObject::callThrottled(const std::string& key, std::function<void
 }
 
 //==============================================================================
-void MachineDataObject::sendUpdate(const ParameterUpdate& update)
+void MachineDataObject::sendUpdate (const ParameterUpdate& update)
 {
     if (update.id.isNull())
         return;
     {
-        const std::lock_guard<std::mutex> lock(mutex);
+        const std::lock_guard<std::mutex> lock (mutex);
         // An identifier never sent nor reported has no entry: its first value is always sent.
-        if (auto it = lastSentValues.find(update.id); it != lastSentValues.end() && it->second == update.value)
+        if (auto it = lastSentValues.find (update.id); it != lastSentValues.end() && it->second == update.value)
             return;
     }
-    const bool sent = update.fromHost ? transmitToMachine(update.id, update.value) : resendToMachine(update.id);
+    const bool sent = update.fromHost ? transmitToMachine (update.id, update.value) : resendToMachine (update.id);
     if (sent)
     {
-        const std::lock_guard<std::mutex> lock(mutex);
+        const std::lock_guard<std::mutex> lock (mutex);
         lastSentValues[update.id] = update.value;
     }
     else
     {
-        TL_LOG_ERROR("transmitToMachine failed!");
+        TL_LOG_ERROR ("transmitToMachine failed!");
     }
 }
 
@@ -624,7 +619,7 @@ int MachineDataObject::runDueThrottledCalls()
     std::vector<std::function<void()>> due;
     int64_t timeout = -1;
     {
-        const std::lock_guard<std::mutex> lock(mutex);
+        const std::lock_guard<std::mutex> lock (mutex);
         const int64_t t = now();
         for (auto& [key, call] : throttledCalls)
         {
@@ -635,19 +630,19 @@ int MachineDataObject::runDueThrottledCalls()
             {
                 call.lastCallTicks = t;
                 call.called = true;
-                due.push_back(call.callback);
+                due.push_back (call.callback);
             }
             else
             {
                 const int64_t left = call.intervalMs - elapsedMs;
-                timeout = timeout < 0 ? left : std::min(timeout, left);
+                timeout = timeout < 0 ? left : std::min (timeout, left);
             }
         }
     }
     for (auto& f : due)
         if (f)
             f();
-    return timeout < 0 ? -1 : static_cast<int>(std::min<int64_t>(timeout, std::numeric_limits<int>::max()));
+    return timeout < 0 ? -1 : static_cast<int> (std::min<int64_t> (timeout, std::numeric_limits<int>::max()));
 }
 
 void MachineDataObject::run()
@@ -655,14 +650,14 @@ void MachineDataObject::run()
     while (!threadShouldExit())
     {
         ParameterUpdate update;
-        if (updateQueue.try_dequeue(update))
+        if (updateQueue.try_dequeue (update))
         {
-            sendUpdate(update);
+            sendUpdate (update);
             continue;
         }
         const int timeout = runDueThrottledCalls();
         if (threadShouldExit())
             break;
-        wait(timeout);
+        wait (timeout);
     }
 }

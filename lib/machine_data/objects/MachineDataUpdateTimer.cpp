@@ -6,49 +6,48 @@
 
 #include <algorithm>
 
-void MachineDataUpdateTimer::addClient(Client* client)
+void MachineDataUpdateTimer::addClient (Client* client)
 {
     if (client == nullptr)
         return;
-    const std::lock_guard<std::mutex> lock(clientsMutex);
-    clients.push_back(client);
+    const std::lock_guard<std::mutex> lock (clientsMutex);
+    clients.push_back (client);
 }
 
-void MachineDataUpdateTimer::removeClient(Client* client)
+void MachineDataUpdateTimer::removeClient (Client* client)
 {
-    const std::lock_guard<std::mutex> lock(clientsMutex);
-    clients.erase(std::remove(clients.begin(), clients.end(), client), clients.end());
+    const std::lock_guard<std::mutex> lock (clientsMutex);
+    clients.erase (std::remove (clients.begin(), clients.end(), client), clients.end());
 }
 
 void MachineDataUpdateTimer::stop()
 {
-    const std::lock_guard<std::mutex> lock(clientsMutex);
+    const std::lock_guard<std::mutex> lock (clientsMutex);
     stopTimer();
 }
 
-bool MachineDataUpdateTimer::isRegistered(Client* client)
+bool MachineDataUpdateTimer::isRegistered (Client* client)
 {
-    const std::lock_guard<std::mutex> lock(clientsMutex);
-    return std::find(clients.begin(), clients.end(), client) != clients.end();
+    const std::lock_guard<std::mutex> lock (clientsMutex);
+    return std::find (clients.begin(), clients.end(), client) != clients.end();
 }
 
 void MachineDataUpdateTimer::timerCallback()
 {
-    const bool editorOpen = hasActiveEditor ? hasActiveEditor()
-                                            : (processor != nullptr && processor->getActiveEditor() != nullptr);
+    const bool editorOpen = hasActiveEditor ? hasActiveEditor() : (processor != nullptr && processor->getActiveEditor() != nullptr);
     if (!editorOpen)
     {
-        TL_LOG_INFO("audioProcessor {}, active editor {}", static_cast<const void*>(processor),
-                    static_cast<const void*>(processor != nullptr ? processor->getActiveEditor() : nullptr));
+        TL_LOG_INFO ("audioProcessor {}, active editor {}", static_cast<const void*> (processor),
+                     static_cast<const void*> (processor != nullptr ? processor->getActiveEditor() : nullptr));
         stop();
     }
 
     std::vector<Client*> copy;
     {
-        const std::lock_guard<std::mutex> lock(clientsMutex);
+        const std::lock_guard<std::mutex> lock (clientsMutex);
         copy = clients;
     }
     for (auto* client : copy)
-        if (isRegistered(client)) // a client removed earlier in this tick is gone
+        if (isRegistered (client)) // a client removed earlier in this tick is gone
             client->update();
 }

@@ -15,10 +15,7 @@ juce::StringArray drumBuses()
     return { "Main", "BD 1", "SD 2", "RS/CP 3/4", "BT 5", "LT 6", "MT/HT 7/8", "CH/OH 9/10", "CY/CB 11/12", "Input" };
 }
 
-BusChannelMap drumMap()
-{
-    return BusLayout::makeBusChannelMap (10, { 0, 9 });
-}
+BusChannelMap drumMap() { return BusLayout::makeBusChannelMap (10, { 0, 9 }); }
 
 // 12 device channels; channel c, frame i holds (c + 1) * 0.01 + i * 1e-5 wrapped to stay small.
 struct DeviceBlock
@@ -42,10 +39,7 @@ struct DeviceBlock
             pointers.push_back (ch.data());
     }
 
-    static float value (int channel, int64_t frame)
-    {
-        return (float) ((channel + 1) * 0.05 + (double) (frame % 1000) * 1e-4);
-    }
+    static float value (int channel, int64_t frame) { return (float) ((channel + 1) * 0.05 + (double) (frame % 1000) * 1e-4); }
 };
 
 struct TempFolder
@@ -54,7 +48,8 @@ struct TempFolder
 
     TempFolder()
         : dir (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getChildFile ("tl_recorder_" + juce::String (getpid()) + "_" + juce::String (juce::Random::getSystemRandom().nextInt64())))
+                   .getChildFile ("tl_recorder_" + juce::String (getpid()) + "_" +
+                                  juce::String (juce::Random::getSystemRandom().nextInt64())))
     {
         dir.createDirectory();
     }
@@ -65,7 +60,7 @@ bool waitUntil (const std::function<bool()>& condition)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
 
-    while (! condition())
+    while (!condition())
     {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -79,7 +74,7 @@ bool waitUntil (const std::function<bool()>& condition)
 bool allIdle (AudioRecorderCollection& c)
 {
     for (int i = 0; i < c.getNumRecorders(); ++i)
-        if (! c.getRecorder (i).isIdle())
+        if (!c.getRecorder (i).isIdle())
             return false;
 
     return true;
@@ -207,9 +202,9 @@ TEST (AudioRecorder, CaptureWrites24BitWavFilesPerBus)
         int firstChannel;
     };
 
-    for (const auto& e : { Expect { 0, "Korrim - Main - 20240303T140509.wav", 2, 0 },
-                           Expect { 7, "Korrim - CH-OH 9-10 - 20240303T140509.wav", 1, 8 },
-                           Expect { 9, "Korrim - Input - 20240303T140509.wav", 2, 10 } })
+    for (const auto& e :
+         { Expect { 0, "Korrim - Main - 20240303T140509.wav", 2, 0 }, Expect { 7, "Korrim - CH-OH 9-10 - 20240303T140509.wav", 1, 8 },
+           Expect { 9, "Korrim - Input - 20240303T140509.wav", 2, 10 } })
     {
         SCOPED_TRACE (e.file);
         const auto f = tmp.dir.getChildFile (e.file);

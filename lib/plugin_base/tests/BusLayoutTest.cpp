@@ -15,10 +15,7 @@ juce::StringArray busNames()
 
 const std::set<int> stereoBuses { 0, 9 };
 
-HostContext host (int type, WT wrapper, bool auval = false)
-{
-    return { type, auval, wrapper };
-}
+HostContext host (int type, WT wrapper, bool auval = false) { return { type, auval, wrapper }; }
 } // namespace
 
 TEST (BusLayout, SidechainInputsPerHostAndWrapper)
@@ -70,8 +67,7 @@ TEST (BusLayout, MonoBusesAreStereoExceptInReason)
         for (int i = 0; i < 10; ++i)
         {
             const bool stereo = i == 0 || i == 9;
-            const auto expected = stereo || type != HostType::Reason ? juce::AudioChannelSet::stereo()
-                                                                      : juce::AudioChannelSet::mono();
+            const auto expected = stereo || type != HostType::Reason ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
             EXPECT_EQ (outs[i].defaultLayout, expected) << i;
             EXPECT_EQ (layout.expectedLayout (i), expected);
         }
@@ -154,11 +150,16 @@ TEST (HostTypeTable, OwnNumberingAndDetectionOverride)
     };
 
     const Case cases[] = {
-        { juce::PluginHostType::AppleLogic, 10 },        { juce::PluginHostType::BitwigStudio, 14 },
-        { juce::PluginHostType::FruityLoops, 21 },       { juce::PluginHostType::Reaper, 28 },
-        { juce::PluginHostType::Reason, 29 },            { juce::PluginHostType::Renoise, 30 },
-        { juce::PluginHostType::SteinbergCubase4, 32 },  { juce::PluginHostType::SteinbergCubaseGeneric, 43 },
-        { juce::PluginHostType::StudioOne, 54 },         { juce::PluginHostType::UnknownHost, 0 },
+        { juce::PluginHostType::AppleLogic, 10 },
+        { juce::PluginHostType::BitwigStudio, 14 },
+        { juce::PluginHostType::FruityLoops, 21 },
+        { juce::PluginHostType::Reaper, 28 },
+        { juce::PluginHostType::Reason, 29 },
+        { juce::PluginHostType::Renoise, 30 },
+        { juce::PluginHostType::SteinbergCubase4, 32 },
+        { juce::PluginHostType::SteinbergCubaseGeneric, 43 },
+        { juce::PluginHostType::StudioOne, 54 },
+        { juce::PluginHostType::UnknownHost, 0 },
         { juce::PluginHostType::AUVal, 0 },
     };
 

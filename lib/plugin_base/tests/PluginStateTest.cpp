@@ -104,10 +104,7 @@ struct Announcements : SafeChangeListener
     int count (const juce::Identifier& id) const { return (int) std::count (ids.begin(), ids.end(), id); }
 };
 
-void deliverAnnouncements()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-}
+void deliverAnnouncements() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
 
 class PluginStateTest : public ::testing::Test
 {
@@ -356,11 +353,11 @@ TEST (ZazozUzaverText, EncodingAndCheckedDecoding)
 
     const Case cases[] = {
         { "3.gI1X", true, "abc", 3 },
-        { "3.g I\n1X", true, "abc", 3 },   // characters outside the alphabet are skipped
+        { "3.g I\n1X", true, "abc", 3 }, // characters outside the alphabet are skipped
         { "0.", true, "", 0 },
         { "2.gI1", true, "ab", 2 },
-        { "abc", false, "", 0 },            // no "."
-        { "4.gI1X", false, "", 0 },         // the text cannot hold four bytes
+        { "abc", false, "", 0 },    // no "."
+        { "4.gI1X", false, "", 0 }, // the text cannot hold four bytes
         { "999999999999.gI1X", false, "", 0 },
         { "-3.gI1X", false, "", 0 },
         { ".gI1X", false, "", 0 },
@@ -424,7 +421,7 @@ TEST_F (PluginStateTest, SynthStateSyncModeUpgrade)
         EXPECT_EQ (state.getInt (StateIds::SyncMode, -1), c.syncMode);
         const auto settings = state.copyState().getChild (0);
         EXPECT_FALSE (settings.hasProperty (StateIds::SeqSyncSppEnabled));
-        EXPECT_EQ (settings.hasProperty (StateIds::SeqSyncEnabled), ! c.oldRemoved && c.props.size() == 1);
+        EXPECT_EQ (settings.hasProperty (StateIds::SeqSyncEnabled), !c.oldRemoved && c.props.size() == 1);
     }
 }
 
@@ -578,7 +575,7 @@ TEST_F (PluginStateTest, LegacyImagesThatCannotBeConvertedStayInTheTree)
 
     // Newer data beside a legacy image is never overwritten by it.
     SynthPluginState state (converters);
-    ASSERT_TRUE (state.setStateTree (treeWithSettings ({ { "TotalRecallData", legacyImageText (3) },
-                                                         { "TotalRecallDataCompressed", "3.gI1X" } })));
+    ASSERT_TRUE (
+        state.setStateTree (treeWithSettings ({ { "TotalRecallData", legacyImageText (3) }, { "TotalRecallDataCompressed", "3.gI1X" } })));
     EXPECT_EQ (state.getString (StateIds::TotalRecallDataCompressed, {}), "3.gI1X");
 }

@@ -32,10 +32,7 @@ struct Writer
     }
 };
 
-std::unique_ptr<ResamplingStream> makeStream (double startDelay = 0.01)
-{
-    return std::make_unique<ResamplingStream> (startDelay);
-}
+std::unique_ptr<ResamplingStream> makeStream (double startDelay = 0.01) { return std::make_unique<ResamplingStream> (startDelay); }
 } // namespace
 
 TEST (ResamplingStreamConfigure, ReaderRateLimitsAndBlockSizes)
@@ -151,7 +148,7 @@ TEST (ResamplingStreamStatus, StartUpSequenceUnderSimulatedClock)
         int waited = 1;
         bool delivered = false;
 
-        for (int i = 1; i < 400 && ! delivered; ++i)
+        for (int i = 1; i < 400 && !delivered; ++i)
         {
             t += 10.0;
             EXPECT_EQ (w.write (t), ResamplingStream::writeOk);
@@ -392,7 +389,7 @@ namespace
 {
 struct DriftResult
 {
-    int restarts = 0;       // statuses 2, 3, 5, 6 after the first delivered span
+    int restarts = 0; // statuses 2, 3, 5, 6 after the first delivered span
     double maxLatencyError = 0.0;
     double averageStep = 0.0; // over the last minute
     double expectedStep = 0.0;
@@ -402,8 +399,8 @@ struct DriftResult
 
 // Runs writer and reader on clocks apart by the given ppm with jittered time stamps (and, for the
 // writer, jittered block sizes) for the given simulated seconds; no audio is interpolated.
-DriftResult simulateDrift (double writerRate, int writerBlock, bool jitterWriterBlocks, double readerRate,
-                           int readerBlock, double writerPpm, double readerPpm, double seconds, unsigned seed)
+DriftResult simulateDrift (double writerRate, int writerBlock, bool jitterWriterBlocks, double readerRate, int readerBlock,
+                           double writerPpm, double readerPpm, double seconds, unsigned seed)
 {
     DriftResult r;
     ResamplingStream s (0.01);
@@ -446,7 +443,7 @@ DriftResult simulateDrift (double writerRate, int writerBlock, bool jitterWriter
 
             if (st == ResamplingStream::readOk)
             {
-                if (! delivering && s.getSamplesRead() > 0)
+                if (!delivering && s.getSamplesRead() > 0)
                     delivering = true;
 
                 ++r.reads;
@@ -505,8 +502,8 @@ TEST (ResamplingStreamDrift, TenMinutesOfDriftingJitteredClocksRunWithoutRestart
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto r = simulateDrift (c.writerRate, c.writerBlock, c.jitterBlocks, c.readerRate, c.readerBlock,
-                                      c.writerPpm, c.readerPpm, 600.0, seed++);
+        const auto r = simulateDrift (c.writerRate, c.writerBlock, c.jitterBlocks, c.readerRate, c.readerBlock, c.writerPpm, c.readerPpm,
+                                      600.0, seed++);
         EXPECT_GT (r.reads, 600 * (int64_t) (c.readerRate / c.readerBlock) * 9 / 10);
         EXPECT_EQ (r.restarts, 0);
         // Held within a writer block plus the time-stamp jitter of the target.
@@ -548,56 +545,58 @@ TEST (ResamplingStreamThreads, WriterAndReaderOnTheirOwnThreadsWithReconfigurati
     std::atomic<int> delivered { 0 };
     std::atomic<int> wrong { 0 };
     const auto start = std::chrono::steady_clock::now();
-    auto nowMs = [start] {
-        return 1000.0 + std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-    };
+    auto nowMs = [start] { return 1000.0 + std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count(); };
 
-    std::thread writer ([&] {
-        std::vector<float> data (128, 0.75f);
-        const float* channels[2] = { data.data(), data.data() };
-        double next = nowMs();
-
-        while (! stop.load())
+    std::thread writer (
+        [&]
         {
-            const double t = nowMs();
+            std::vector<float> data (128, 0.75f);
+            const float* channels[2] = { data.data(), data.data() };
+            double next = nowMs();
 
-            if (t >= next)
+            while (!stop.load())
             {
-                s.write (t, channels, 2, 128);
-                s.writerPositionToReaderPosition (s.getWritten());
-                next += 128.0 * 1000.0 / 48000.0;
-            }
+                const double t = nowMs();
 
-            std::this_thread::sleep_for (std::chrono::microseconds (200));
-        }
-    });
-
-    std::thread reader ([&] {
-        std::vector<float> out (256);
-        double next = nowMs();
-
-        while (! stop.load())
-        {
-            const double t = nowMs();
-
-            if (t >= next)
-            {
-                if (s.beginRead (t, 256) == ResamplingStream::readOk)
+                if (t >= next)
                 {
-                    s.readChannel (out.data(), 1, 256);
-                    ++delivered;
-
-                    for (float v : out)
-                        if (! (std::isfinite (v) && std::abs (v) <= 0.9f))
-                            ++wrong;
+                    s.write (t, channels, 2, 128);
+                    s.writerPositionToReaderPosition (s.getWritten());
+                    next += 128.0 * 1000.0 / 48000.0;
                 }
 
-                next += 256.0 * 1000.0 / 44100.0;
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
             }
+        });
 
-            std::this_thread::sleep_for (std::chrono::microseconds (200));
-        }
-    });
+    std::thread reader (
+        [&]
+        {
+            std::vector<float> out (256);
+            double next = nowMs();
+
+            while (!stop.load())
+            {
+                const double t = nowMs();
+
+                if (t >= next)
+                {
+                    if (s.beginRead (t, 256) == ResamplingStream::readOk)
+                    {
+                        s.readChannel (out.data(), 1, 256);
+                        ++delivered;
+
+                        for (float v : out)
+                            if (!(std::isfinite (v) && std::abs (v) <= 0.9f))
+                                ++wrong;
+                    }
+
+                    next += 256.0 * 1000.0 / 44100.0;
+                }
+
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+        });
 
     for (int i = 0; i < 5; ++i)
     {

@@ -267,15 +267,17 @@ TEST (SamplePublisher, ThreadDeliversEveryBlockInOrderWhileTheAudioThreadNeverWa
     }
 
     std::atomic<bool> done { false };
-    std::thread other ([&] {
-        // Subscriptions on another stream change the maps while the audio thread publishes.
-        while (! done.load())
+    std::thread other (
+        [&]
         {
-            pub.subscribe (0, 7, 0, churn);
-            pub.unsubscribe (churn);
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-    });
+            // Subscriptions on another stream change the maps while the audio thread publishes.
+            while (!done.load())
+            {
+                pub.subscribe (0, 7, 0, churn);
+                pub.unsubscribe (churn);
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
 
     for (int b = 0; b < 2000; ++b)
     {

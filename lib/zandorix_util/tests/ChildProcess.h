@@ -8,17 +8,17 @@
 class ChildProcess
 {
 public:
-    ChildProcess(const std::string& program, const std::vector<std::string>& args);
+    ChildProcess (const std::string& program, const std::vector<std::string>& args);
     ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
+    ChildProcess (const ChildProcess&) = delete;
+    ChildProcess& operator= (const ChildProcess&) = delete;
 
     bool started() const { return pid > 0; }
     /** Reads one line of output; false on end of output or time-out. */
-    bool readLine(std::string& line, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    bool readLine (std::string& line, std::chrono::milliseconds timeout = std::chrono::seconds (10));
     void closeInput();
     /** Waits for the end; returns the raw wait status, or -1 after a time-out (the child is killed). */
-    int wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    int wait (std::chrono::milliseconds timeout = std::chrono::seconds (20));
 
 private:
     int pid = -1;

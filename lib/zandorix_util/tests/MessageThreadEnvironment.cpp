@@ -15,5 +15,5 @@ private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
 };
 
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new JuceEnvironment);
+const auto* const environment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment);
 } // namespace

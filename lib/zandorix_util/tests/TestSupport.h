@@ -24,13 +24,13 @@ private:
 };
 
 /** Runs the message loop until the predicate holds or the time-out passes; returns the predicate. */
-bool pumpUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+bool pumpUntil (const std::function<bool()>& predicate, std::chrono::milliseconds timeout = std::chrono::seconds (5));
 
 /** Runs the message loop for a short while (lets posted messages through). */
-void pumpFor(std::chrono::milliseconds duration);
+void pumpFor (std::chrono::milliseconds duration);
 
-std::string readFile(const std::filesystem::path& path);
-void writeFile(const std::filesystem::path& path, const std::string& content);
+std::string readFile (const std::filesystem::path& path);
+void writeFile (const std::filesystem::path& path, const std::string& content);
 
 /** The helper program the tests start as a second process. */
 std::string testChildProgram();

@@ -14,7 +14,7 @@ public:
     static constexpr int saveDelayMilliseconds = 3000;
     static const juce::Identifier changeId;
 
-    explicit ApplicationPreferences(const juce::String& modelName);
+    explicit ApplicationPreferences (const juce::String& modelName);
     ~ApplicationPreferences() override;
 
     /** The user's settings file (never null). */
@@ -23,7 +23,7 @@ public:
     juce::PropertiesFile& getCommonSettings();
 
 private:
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     std::unique_ptr<juce::PropertiesFile> commonFile;
     std::unique_ptr<juce::PropertiesFile> userFile;

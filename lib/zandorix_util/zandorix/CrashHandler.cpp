@@ -29,7 +29,7 @@ public:
         if (crashOwner.load() == self)
             return;
         win32::DWORD expected = 0;
-        while (! crashOwner.compare_exchange_weak(expected, self))
+        while (!crashOwner.compare_exchange_weak (expected, self))
         {
             expected = 0;
             ::sched_yield();
@@ -40,19 +40,19 @@ public:
     ~CrashLock()
     {
         if (owns)
-            crashOwner.store(0);
+            crashOwner.store (0);
     }
 
 private:
     bool owns = false;
 };
 
-long handleCrashWithSignal(win32::EXCEPTION_POINTERS* pointers, int signal)
+long handleCrashWithSignal (win32::EXCEPTION_POINTERS* pointers, int signal)
 {
     CrashLock lock;
     if (pointers != nullptr)
     {
-        CrashHandler::writeMiniDump(pointers);
+        CrashHandler::writeMiniDump (pointers);
     }
     else
     {
@@ -60,10 +60,10 @@ long handleCrashWithSignal(win32::EXCEPTION_POINTERS* pointers, int signal)
         win32::EXCEPTION_RECORD record;
         record.ExceptionCode = win32::EXCEPTION_BREAKPOINT;
         record.Signal = signal;
-        record.ExceptionAddress = __builtin_return_address(0);
+        record.ExceptionAddress = __builtin_return_address (0);
         win32::EXCEPTION_POINTERS breakpoint;
         breakpoint.ExceptionRecord = &record;
-        CrashHandler::writeMiniDump(&breakpoint);
+        CrashHandler::writeMiniDump (&breakpoint);
     }
     return win32::EXCEPTION_CONTINUE_SEARCH;
 }
@@ -71,14 +71,14 @@ long handleCrashWithSignal(win32::EXCEPTION_POINTERS* pointers, int signal)
 
 std::string CrashHandler::getDumpFilePath()
 {
-    const auto appData = win32::SHGetFolderPath(win32::Csidl::AppData);
+    const auto appData = win32::SHGetFolderPath (win32::Csidl::AppData);
     const std::string image = win32::GetProcessImageFileName();
-    if (! appData || image.empty())
+    if (!appData || image.empty())
         return {};
-    std::string name = image.substr(image.find_last_of("\\/") + 1);
-    name = name.substr(0, name.find(':'));
-    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0)
-        name = name.substr(0, dot);
+    std::string name = image.substr (image.find_last_of ("\\/") + 1);
+    name = name.substr (0, name.find (':'));
+    if (const auto dot = name.rfind ('.'); dot != std::string::npos && dot > 0)
+        name = name.substr (0, dot);
     return (*appData / "Zandorix Tandemlink" / (name + ".dmp")).string();
 }
 
@@ -87,68 +87,59 @@ CrashHandler::CrashHandler()
     if (win32::IsDebuggerPresent())
         return;
     const std::string path = getDumpFilePath();
-    if (path.size() < sizeof(dumpPath))
-        std::memcpy(dumpPath, path.c_str(), path.size() + 1);
+    if (path.size() < sizeof (dumpPath))
+        std::memcpy (dumpPath, path.c_str(), path.size() + 1);
     else
         dumpPath[0] = '\0';
 
-    win32::SetUnhandledExceptionFilter(&CrashHandler::handleCrash);
-    previousInvalidParameterHandler = win32::_set_invalid_parameter_handler(&CrashHandler::onInvalidParameter);
-    previousPureCallHandler = win32::_set_purecall_handler(&CrashHandler::onPureCall);
-    previousAbortHandler = std::signal(SIGABRT, &CrashHandler::onAbortSignal);
+    win32::SetUnhandledExceptionFilter (&CrashHandler::handleCrash);
+    previousInvalidParameterHandler = win32::_set_invalid_parameter_handler (&CrashHandler::onInvalidParameter);
+    previousPureCallHandler = win32::_set_purecall_handler (&CrashHandler::onPureCall);
+    previousAbortHandler = std::signal (SIGABRT, &CrashHandler::onAbortSignal);
     if (previousAbortHandler == SIG_ERR)
         previousAbortHandler = SIG_DFL;
     installed = true;
 }
 
-CrashHandler::~CrashHandler()
-{
-    restorePreviousHandlers();
-}
+CrashHandler::~CrashHandler() { restorePreviousHandlers(); }
 
 void CrashHandler::restorePreviousHandlers()
 {
-    if (! installed || win32::IsDebuggerPresent())
+    if (!installed || win32::IsDebuggerPresent())
         return;
-    std::signal(SIGABRT, previousAbortHandler);
-    win32::_set_purecall_handler(previousPureCallHandler);
-    win32::_set_invalid_parameter_handler(previousInvalidParameterHandler);
-    win32::SetUnhandledExceptionFilter(nullptr);
+    std::signal (SIGABRT, previousAbortHandler);
+    win32::_set_purecall_handler (previousPureCallHandler);
+    win32::_set_invalid_parameter_handler (previousInvalidParameterHandler);
+    win32::SetUnhandledExceptionFilter (nullptr);
     installed = false;
 }
 
-long CrashHandler::handleCrash(win32::EXCEPTION_POINTERS* exceptionPointers)
+long CrashHandler::handleCrash (win32::EXCEPTION_POINTERS* exceptionPointers) { return handleCrashWithSignal (exceptionPointers, 0); }
+
+void CrashHandler::onInvalidParameter (const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, std::uintptr_t)
 {
-    return handleCrashWithSignal(exceptionPointers, 0);
+    handleCrashWithSignal (nullptr, 0);
 }
 
-void CrashHandler::onInvalidParameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, std::uintptr_t)
+void CrashHandler::onPureCall() { handleCrashWithSignal (nullptr, 0); }
+
+void CrashHandler::onAbortSignal (int signal)
 {
-    handleCrashWithSignal(nullptr, 0);
+    std::signal (SIGABRT, &CrashHandler::onAbortSignal);
+    handleCrashWithSignal (nullptr, signal);
 }
 
-void CrashHandler::onPureCall()
-{
-    handleCrashWithSignal(nullptr, 0);
-}
-
-void CrashHandler::onAbortSignal(int signal)
-{
-    std::signal(SIGABRT, &CrashHandler::onAbortSignal);
-    handleCrashWithSignal(nullptr, signal);
-}
-
-void CrashHandler::writeMiniDump(win32::EXCEPTION_POINTERS* exceptionPointers)
+void CrashHandler::writeMiniDump (win32::EXCEPTION_POINTERS* exceptionPointers)
 {
     if (dumpPath[0] == '\0')
         return;
-    const int fd = ::open(dumpPath, O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC, 0644);
+    const int fd = ::open (dumpPath, O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
     win32::MINIDUMP_EXCEPTION_INFORMATION info;
     info.ThreadId = win32::GetCurrentThreadId();
     info.ExceptionPointers = exceptionPointers;
     info.ClientPointers = win32::FALSE_;
-    win32::MiniDumpWriteDump(fd, &info);
-    ::close(fd);
+    win32::MiniDumpWriteDump (fd, &info);
+    ::close (fd);
 }

@@ -14,26 +14,26 @@ struct EXCEPTION_POINTERS;
 class CrashHandler
 {
 public:
-    using InvalidParameterHandler = void (*)(const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, std::uintptr_t);
+    using InvalidParameterHandler = void (*) (const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, std::uintptr_t);
     using PureCallHandler = void (*)();
-    using SignalHandler = void (*)(int);
+    using SignalHandler = void (*) (int);
 
     CrashHandler();
     ~CrashHandler();
-    CrashHandler(const CrashHandler&) = delete;
-    CrashHandler& operator=(const CrashHandler&) = delete;
+    CrashHandler (const CrashHandler&) = delete;
+    CrashHandler& operator= (const CrashHandler&) = delete;
 
     /** Puts back the handlers that were there before (also on the unwinding path of a failed
         application constructor). Does nothing with a debugger attached or when already done. */
     void restorePreviousHandlers();
 
     /** Writes the dump; returns 0 so that the system's own crash handling follows. */
-    static long handleCrash(win32::EXCEPTION_POINTERS* exceptionPointers);
-    static void onInvalidParameter(const wchar_t* expression, const wchar_t* function, const wchar_t* file, unsigned int line,
-                                   std::uintptr_t reserved);
+    static long handleCrash (win32::EXCEPTION_POINTERS* exceptionPointers);
+    static void onInvalidParameter (const wchar_t* expression, const wchar_t* function, const wchar_t* file, unsigned int line,
+                                    std::uintptr_t reserved);
     static void onPureCall();
-    static void onAbortSignal(int signal);
-    static void writeMiniDump(win32::EXCEPTION_POINTERS* exceptionPointers);
+    static void onAbortSignal (int signal);
+    static void writeMiniDump (win32::EXCEPTION_POINTERS* exceptionPointers);
 
     /** The dump file of this program: folder, executable stem, ".dmp" ("" when unknown). */
     static std::string getDumpFilePath();

@@ -35,15 +35,15 @@ constexpr const char* LogFlushLevel = "LogFlushLevel";
 constexpr const char* folderName = "Zandorix Tandemlink";
 constexpr const char* fileName = "Global.settings";
 
-juce::File settingsFileIn(win32::Csidl folder)
+juce::File settingsFileIn (win32::Csidl folder)
 {
-    auto base = win32::SHGetFolderPath(folder);
-    if (! base)
+    auto base = win32::SHGetFolderPath (folder);
+    if (!base)
         return {};
-    return juce::File(juce::String((*base / folderName / fileName).string()));
+    return juce::File (juce::String ((*base / folderName / fileName).string()));
 }
 
-juce::PropertiesFile::Options fileOptions(juce::InterProcessLock* processLock, bool readOnly)
+juce::PropertiesFile::Options fileOptions (juce::InterProcessLock* processLock, bool readOnly)
 {
     juce::PropertiesFile::Options options;
     options.applicationName = "Global";
@@ -59,30 +59,27 @@ juce::PropertiesFile::Options fileOptions(juce::InterProcessLock* processLock, b
     return options;
 }
 
-juce::String defaultAudioCaptureFolder()
-{
-    return juce::File::getSpecialLocation(juce::File::userMusicDirectory).getFullPathName();
-}
+juce::String defaultAudioCaptureFolder() { return juce::File::getSpecialLocation (juce::File::userMusicDirectory).getFullPathName(); }
 } // namespace
 
-bool GlobalPreferences::WatchedValues::operator==(const WatchedValues& o) const
+bool GlobalPreferences::WatchedValues::operator== (const WatchedValues& o) const
 {
-    return bufferSize == o.bufferSize && bufferSafetyMargin == o.bufferSafetyMargin && uiScaleFactor == o.uiScaleFactor
-        && tooltipsEnabled == o.tooltipsEnabled && sidebarAttached == o.sidebarAttached && sliderMouseWheel == o.sliderMouseWheel
-        && themeIndex == o.themeIndex && showWelcomeScreen == o.showWelcomeScreen && isShowingWelcomeScreen == o.isShowingWelcomeScreen
-        && checkForUpdates == o.checkForUpdates && bufferSizeNotificationDismissed == o.bufferSizeNotificationDismissed
-        && windowsPowerPlanNotificationDismissed == o.windowsPowerPlanNotificationDismissed && audioCaptureFolder == o.audioCaptureFolder
-        && featureToggleTotalRecall == o.featureToggleTotalRecall;
+    return bufferSize == o.bufferSize && bufferSafetyMargin == o.bufferSafetyMargin && uiScaleFactor == o.uiScaleFactor &&
+           tooltipsEnabled == o.tooltipsEnabled && sidebarAttached == o.sidebarAttached && sliderMouseWheel == o.sliderMouseWheel &&
+           themeIndex == o.themeIndex && showWelcomeScreen == o.showWelcomeScreen && isShowingWelcomeScreen == o.isShowingWelcomeScreen &&
+           checkForUpdates == o.checkForUpdates && bufferSizeNotificationDismissed == o.bufferSizeNotificationDismissed &&
+           windowsPowerPlanNotificationDismissed == o.windowsPowerPlanNotificationDismissed && audioCaptureFolder == o.audioCaptureFolder &&
+           featureToggleTotalRecall == o.featureToggleTotalRecall;
 }
 
-GlobalPreferences::GlobalPreferences(bool loadNow, int reloadPeriod)
-    : juce::Thread("ReloadGlobalPreferences"), reloadPeriodMs(reloadPeriod), aliveToken(std::make_shared<AliveToken>())
+GlobalPreferences::GlobalPreferences (bool loadNow, int reloadPeriod)
+    : juce::Thread ("ReloadGlobalPreferences"), reloadPeriodMs (reloadPeriod), aliveToken (std::make_shared<AliveToken>())
 {
     aliveToken->owner = this;
-    commonFile = std::make_unique<juce::PropertiesFile>(getCommonSettingsFile(), fileOptions(&processLock, true));
-    userFile = std::make_unique<juce::PropertiesFile>(getUserSettingsFile(), fileOptions(&processLock, false));
-    userFile->setFallbackPropertySet(commonFile.get());
-    userFile->addChangeListener(this);
+    commonFile = std::make_unique<juce::PropertiesFile> (getCommonSettingsFile(), fileOptions (&processLock, true));
+    userFile = std::make_unique<juce::PropertiesFile> (getUserSettingsFile(), fileOptions (&processLock, false));
+    userFile->setFallbackPropertySet (commonFile.get());
+    userFile->addChangeListener (this);
     sliderMouseWheelValue = false;
     cache = readWatchedValues();
     if (loadNow)
@@ -93,109 +90,100 @@ GlobalPreferences::GlobalPreferences(bool loadNow, int reloadPeriod)
 GlobalPreferences::~GlobalPreferences()
 {
     {
-        std::lock_guard<std::mutex> guard(aliveToken->mutex);
+        std::lock_guard<std::mutex> guard (aliveToken->mutex);
         aliveToken->owner = nullptr;
     }
-    stopThread(1000);
-    userFile->removeChangeListener(this);
+    stopThread (1000);
+    userFile->removeChangeListener (this);
     userFile.reset();
     commonFile.reset();
 }
 
-juce::File GlobalPreferences::getUserSettingsFile()
-{
-    return settingsFileIn(win32::Csidl::AppData);
-}
+juce::File GlobalPreferences::getUserSettingsFile() { return settingsFileIn (win32::Csidl::AppData); }
 
-juce::File GlobalPreferences::getCommonSettingsFile()
-{
-    return settingsFileIn(win32::Csidl::CommonAppData);
-}
+juce::File GlobalPreferences::getCommonSettingsFile() { return settingsFileIn (win32::Csidl::CommonAppData); }
 
 void GlobalPreferences::run()
 {
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
-        wait(reloadPeriodMs);
+        wait (reloadPeriodMs);
         if (threadShouldExit())
             break;
         reload();
     }
 }
 
-void GlobalPreferences::changeListenerCallback(juce::ChangeBroadcaster*)
+void GlobalPreferences::changeListenerCallback (juce::ChangeBroadcaster*) { checkWatchedValues(); }
+
+void GlobalPreferences::addListener (Listener* listener)
 {
-    checkWatchedValues();
+    std::lock_guard<std::mutex> guard (listenerMutex);
+    listeners.addIfNotAlreadyThere (listener);
 }
 
-void GlobalPreferences::addListener(Listener* listener)
+void GlobalPreferences::removeListener (Listener* listener)
 {
-    std::lock_guard<std::mutex> guard(listenerMutex);
-    listeners.addIfNotAlreadyThere(listener);
-}
-
-void GlobalPreferences::removeListener(Listener* listener)
-{
-    std::lock_guard<std::mutex> guard(listenerMutex);
-    listeners.removeFirstMatchingValue(listener);
+    std::lock_guard<std::mutex> guard (listenerMutex);
+    listeners.removeFirstMatchingValue (listener);
 }
 
 bool GlobalPreferences::reloadFromDisk()
 {
     commonFile->reload();
     const bool ok = userFile->reload();
-    if (! ok && ! lastReadFailed)
-        TL_LOG_WARN("Could not read the preferences file {}: its values are ignored until it is written again.",
-                    userFile->getFile().getFullPathName().toStdString());
-    lastReadFailed = ! ok;
+    if (!ok && !lastReadFailed)
+        TL_LOG_WARN ("Could not read the preferences file {}: its values are ignored until it is written again.",
+                     userFile->getFile().getFullPathName().toStdString());
+    lastReadFailed = !ok;
     return ok;
 }
 
 void GlobalPreferences::reload()
 {
     {
-        const juce::ScopedLock sl(lock);
+        const juce::ScopedLock sl (lock);
         userFile->saveIfNeeded(); // a change whose write failed earlier
         reloadFromDisk();
     }
     checkWatchedValues();
 }
 
-void GlobalPreferences::setValue(const juce::String& key, const juce::var& value)
+void GlobalPreferences::setValue (const juce::String& key, const juce::var& value)
 {
     {
-        const juce::ScopedLock sl(lock);
+        const juce::ScopedLock sl (lock);
         // The file is written whole from memory. Merge what other processes wrote since the last
         // reload first, inside the same lock as the write, so that their changes are not lost.
-        const juce::InterProcessLock::ScopedLockType ipl(processLock);
+        const juce::InterProcessLock::ScopedLockType ipl (processLock);
         userFile->saveIfNeeded();
         reloadFromDisk();
-        userFile->setValue(key, value);
+        userFile->setValue (key, value);
     }
     checkWatchedValues();
 }
 
-int GlobalPreferences::getInt(const char* key, int defaultValue)
+int GlobalPreferences::getInt (const char* key, int defaultValue)
 {
-    const juce::ScopedLock sl(lock);
-    return userFile->getIntValue(key, defaultValue);
+    const juce::ScopedLock sl (lock);
+    return userFile->getIntValue (key, defaultValue);
 }
 
-bool GlobalPreferences::getBool(const char* key, bool defaultValue)
+bool GlobalPreferences::getBool (const char* key, bool defaultValue)
 {
-    const juce::ScopedLock sl(lock);
-    return userFile->getBoolValue(key, defaultValue);
+    const juce::ScopedLock sl (lock);
+    return userFile->getBoolValue (key, defaultValue);
 }
 
-juce::String GlobalPreferences::getString(const char* key, const juce::String& defaultValue)
+juce::String GlobalPreferences::getString (const char* key, const juce::String& defaultValue)
 {
-    const juce::ScopedLock sl(lock);
-    return userFile->getValue(key, defaultValue);
+    const juce::ScopedLock sl (lock);
+    return userFile->getValue (key, defaultValue);
 }
 
 GlobalPreferences::WatchedValues GlobalPreferences::readWatchedValues()
 {
-    const juce::ScopedLock sl(lock);
+    const juce::ScopedLock sl (lock);
     WatchedValues v;
     v.bufferSize = getTandemlinkBufferSize();
     v.bufferSafetyMargin = getTandemlinkBufferSafetyMargin();
@@ -219,10 +207,10 @@ void GlobalPreferences::checkWatchedValues()
     bool changed = false;
     bool sliderMouseWheel = false;
     {
-        const juce::ScopedLock sl(lock);
+        const juce::ScopedLock sl (lock);
         const WatchedValues fresh = readWatchedValues();
         sliderMouseWheel = fresh.sliderMouseWheel;
-        if (! (fresh == cache))
+        if (!(fresh == cache))
         {
             cache = fresh;
             changed = true;
@@ -238,41 +226,45 @@ void GlobalPreferences::checkWatchedValues()
     else
     {
         std::shared_ptr<AliveToken> token = aliveToken;
-        juce::MessageManager::callAsync([token, sliderMouseWheel] {
-            std::lock_guard<std::mutex> guard(token->mutex);
-            if (token->owner != nullptr)
-                token->owner->sliderMouseWheelValue = sliderMouseWheel;
-        });
+        juce::MessageManager::callAsync (
+            [token, sliderMouseWheel]
+            {
+                std::lock_guard<std::mutex> guard (token->mutex);
+                if (token->owner != nullptr)
+                    token->owner->sliderMouseWheelValue = sliderMouseWheel;
+            });
     }
 
     if (changed)
     {
         std::shared_ptr<AliveToken> token = aliveToken;
-        juce::MessageManager::callAsync([token] {
-            std::lock_guard<std::mutex> guard(token->mutex);
-            if (token->owner != nullptr)
-                token->owner->callListeners();
-        });
+        juce::MessageManager::callAsync (
+            [token]
+            {
+                std::lock_guard<std::mutex> guard (token->mutex);
+                if (token->owner != nullptr)
+                    token->owner->callListeners();
+            });
     }
 }
 
 void GlobalPreferences::callListeners()
 {
-    std::lock_guard<std::mutex> guard(listenerMutex);
+    std::lock_guard<std::mutex> guard (listenerMutex);
     for (int i = listeners.size(); --i >= 0;)
     {
-        i = std::min(i, listeners.size() - 1);
+        i = std::min (i, listeners.size() - 1);
         if (i < 0)
             break;
-        listeners.getUnchecked(i)->onPreferencesChanged();
+        listeners.getUnchecked (i)->onPreferencesChanged();
     }
 }
 
-int GlobalPreferences::normaliseUiScaleFactor(juce::int64 percent)
+int GlobalPreferences::normaliseUiScaleFactor (juce::int64 percent)
 {
-    const juce::int64 clamped = std::clamp<juce::int64>(percent, -1000, 1000);
+    const juce::int64 clamped = std::clamp<juce::int64> (percent, -1000, 1000);
     const juce::int64 rounded = clamped >= 0 ? (clamped + 2) / 5 * 5 : -((-clamped + 2) / 5 * 5);
-    return static_cast<int>(std::clamp<juce::int64>(rounded, 50, 150));
+    return static_cast<int> (std::clamp<juce::int64> (rounded, 50, 150));
 }
 
 // clang-format off
@@ -321,6 +313,6 @@ void GlobalPreferences::setOSUpgradeNeedsConfirm(bool needsConfirm) { setValue(o
 
 void GlobalPreferences::resetDismissedNotifications()
 {
-    setBufferSizeNotificationDismissed(false);
-    setWindowsPowerPlanNotificationDismissed(false);
+    setBufferSizeNotificationDismissed (false);
+    setWindowsPowerPlanNotificationDismissed (false);
 }

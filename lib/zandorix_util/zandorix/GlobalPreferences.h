@@ -21,62 +21,62 @@ public:
 
     /** loadNow: reload at once (editors and the standalone application always ask for it).
         reloadPeriodMs: the polling period (tests shorten it). */
-    explicit GlobalPreferences(bool loadNow, int reloadPeriodMs = reloadPeriodMilliseconds);
+    explicit GlobalPreferences (bool loadNow, int reloadPeriodMs = reloadPeriodMilliseconds);
     ~GlobalPreferences() override;
 
     /** The user's file and the all-users file behind it. */
     static juce::File getUserSettingsFile();
     static juce::File getCommonSettingsFile();
 
-    void addListener(Listener* listener) override;
-    void removeListener(Listener* listener) override;
+    void addListener (Listener* listener) override;
+    void removeListener (Listener* listener) override;
     void reload() override;
 
     int getTandemlinkBufferSize() override;
-    void setTandemlinkBufferSize(int frames) override;
+    void setTandemlinkBufferSize (int frames) override;
     int getTandemlinkBufferSafetyMargin() override;
-    void setTandemlinkBufferSafetyMargin(int margin) override;
+    void setTandemlinkBufferSafetyMargin (int margin) override;
     int getUiScaleFactor() override;
-    void setUiScaleFactor(int percent) override;
+    void setUiScaleFactor (int percent) override;
     bool getTooltipsEnabled() override;
-    void setTooltipsEnabled(bool enabled) override;
+    void setTooltipsEnabled (bool enabled) override;
     bool getSidebarAttached() override;
-    void setSidebarAttached(bool attached) override;
+    void setSidebarAttached (bool attached) override;
     bool getSliderMouseWheel() override;
-    void setSliderMouseWheel(bool enabled) override;
+    void setSliderMouseWheel (bool enabled) override;
     juce::Value& getSliderMouseWheelValue() override;
     int getThemeIndex() override;
-    void setThemeIndex(int index) override;
+    void setThemeIndex (int index) override;
     bool getShowWelcomeScreen() override;
-    void setShowWelcomeScreen(bool show) override;
-    void setIsShowingWelcomeScreen(bool showing) override;
+    void setShowWelcomeScreen (bool show) override;
+    void setIsShowingWelcomeScreen (bool showing) override;
     bool getIsShowingWelcomeScreen() override;
     bool getBufferSizeNotificationDismissed() override;
-    void setBufferSizeNotificationDismissed(bool dismissed) override;
+    void setBufferSizeNotificationDismissed (bool dismissed) override;
     bool getWindowsPowerPlanNotificationDismissed() override;
-    void setWindowsPowerPlanNotificationDismissed(bool dismissed) override;
+    void setWindowsPowerPlanNotificationDismissed (bool dismissed) override;
     bool getFeatureToggleTotalRecall() override;
     void resetDismissedNotifications() override;
     juce::String getServerIpAddress() override;
     juce::String getAudioCaptureFolder() override;
-    void setAudioCaptureFolder(const juce::String& folder) override;
+    void setAudioCaptureFolder (const juce::String& folder) override;
     bool getCheckForUpdates() override;
-    void setCheckForUpdates(bool check) override;
+    void setCheckForUpdates (bool check) override;
     bool getAutoStartEngine() override;
-    void setAutoStartEngine(bool autoStart) override;
+    void setAutoStartEngine (bool autoStart) override;
     juce::String getLogLevel() override;
-    void setLogLevel(const juce::String& levelName) override;
+    void setLogLevel (const juce::String& levelName) override;
     int getLogNumFiles() override;
-    void setLogNumFiles(int count) override;
+    void setLogNumFiles (int count) override;
     int getLogFileSize() override;
-    void setLogFileSize(int bytes) override;
+    void setLogFileSize (int bytes) override;
     juce::String getLogFlushLevel() override;
-    void setLogFlushLevel(const juce::String& levelName) override;
+    void setLogFlushLevel (const juce::String& levelName) override;
     bool getOSUpgradeNeedsConfirm() override;
-    void setOSUpgradeNeedsConfirm(bool needsConfirm) override;
+    void setOSUpgradeNeedsConfirm (bool needsConfirm) override;
 
     /** UiScaleFactor's rule: nearest multiple of 5, within 50..150. */
-    static int normaliseUiScaleFactor(juce::int64 percent);
+    static int normaliseUiScaleFactor (juce::int64 percent);
 
 private:
     struct WatchedValues
@@ -96,7 +96,7 @@ private:
         juce::String audioCaptureFolder;
         bool featureToggleTotalRecall = false;
 
-        bool operator==(const WatchedValues& other) const;
+        bool operator== (const WatchedValues& other) const;
     };
 
     // Holds the alive flag that a posted listener call checks, so that a call posted by an
@@ -108,12 +108,12 @@ private:
     };
 
     void run() override;
-    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
-    void setValue(const juce::String& key, const juce::var& value);
-    int getInt(const char* key, int defaultValue);
-    bool getBool(const char* key, bool defaultValue);
-    juce::String getString(const char* key, const juce::String& defaultValue);
+    void setValue (const juce::String& key, const juce::var& value);
+    int getInt (const char* key, int defaultValue);
+    bool getBool (const char* key, bool defaultValue);
+    juce::String getString (const char* key, const juce::String& defaultValue);
     bool reloadFromDisk();
     WatchedValues readWatchedValues();
     void checkWatchedValues();

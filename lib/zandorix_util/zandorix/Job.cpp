@@ -1,8 +1,6 @@
 #include "zandorix/Job.h"
 
-Job::Job(const juce::String& name, Function f) : juce::ThreadPoolJob(name), function(std::move(f))
-{
-}
+Job::Job (const juce::String& name, Function f) : juce::ThreadPoolJob (name), function (std::move (f)) {}
 
 Job::~Job() = default;
 
@@ -11,6 +9,6 @@ juce::ThreadPoolJob::JobStatus Job::runJob()
     if (shouldExit())
         return jobHasFinished;
     if (function)
-        function(this);
+        function (this);
     return jobHasFinished;
 }

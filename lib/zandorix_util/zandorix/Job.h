@@ -7,9 +7,9 @@
 class Job : public juce::ThreadPoolJob
 {
 public:
-    using Function = std::function<void(juce::ThreadPoolJob*)>;
+    using Function = std::function<void (juce::ThreadPoolJob*)>;
 
-    Job(const juce::String& name, Function function);
+    Job (const juce::String& name, Function function);
     ~Job() override;
 
     /** Calls the function with this job (so long work can poll shouldExit()), unless the pool has

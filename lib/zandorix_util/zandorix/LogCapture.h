@@ -19,18 +19,18 @@ public:
         std::string text;
     };
 
-    explicit LogCapture(spdlog::level::level_enum level = spdlog::level::trace);
+    explicit LogCapture (spdlog::level::level_enum level = spdlog::level::trace);
     ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
+    LogCapture (const LogCapture&) = delete;
+    LogCapture& operator= (const LogCapture&) = delete;
 
     std::vector<Entry> entries() const;
     /** True when a message at that level contains the text. */
-    bool contains(spdlog::level::level_enum level, const std::string& text) const;
+    bool contains (spdlog::level::level_enum level, const std::string& text) const;
     /** True when a message at any level contains the text. */
-    bool contains(const std::string& text) const;
+    bool contains (const std::string& text) const;
     /** How many messages, at any level, contain the text. */
-    size_t count(const std::string& text) const;
+    size_t count (const std::string& text) const;
     void clear();
 
     class Sink;

@@ -22,7 +22,7 @@ LZ4F_preferences_t framePreferences()
     return prefs;
 }
 
-std::size_t outputBufferSize(LZ4F_blockSizeID_t id)
+std::size_t outputBufferSize (LZ4F_blockSizeID_t id)
 {
     switch (id)
     {
@@ -41,7 +41,7 @@ struct DecompressionContext
     ~DecompressionContext()
     {
         if (dctx != nullptr)
-            LZ4F_freeDecompressionContext(dctx);
+            LZ4F_freeDecompressionContext (dctx);
     }
 };
 } // namespace
@@ -49,21 +49,21 @@ struct DecompressionContext
 Lz4FrameCompressor::Lz4FrameCompressor()
 {
     LZ4F_cctx* ctx = nullptr;
-    creationResult = LZ4F_createCompressionContext(&ctx, LZ4F_VERSION);
-    if (LZ4F_isError(creationResult))
+    creationResult = LZ4F_createCompressionContext (&ctx, LZ4F_VERSION);
+    if (LZ4F_isError (creationResult))
         ctx = nullptr;
     context = ctx;
-    scratch.reset(new (std::nothrow) std::uint8_t[scratchSize]);
+    scratch.reset (new (std::nothrow) std::uint8_t[scratchSize]);
 }
 
 Lz4FrameCompressor::~Lz4FrameCompressor()
 {
     if (context != nullptr)
-        LZ4F_freeCompressionContext(context);
+        LZ4F_freeCompressionContext (context);
 }
 
-std::size_t lz4CompressFrame(Lz4FrameCompressor& compressor, const std::uint8_t* begin, const std::uint8_t* end,
-                             std::vector<std::uint8_t>& out)
+std::size_t lz4CompressFrame (Lz4FrameCompressor& compressor, const std::uint8_t* begin, const std::uint8_t* end,
+                              std::vector<std::uint8_t>& out)
 {
     if (compressor.scratch == nullptr || compressor.context == nullptr || (begin == nullptr) != (end == nullptr) || end < begin)
         return 0;
@@ -71,61 +71,63 @@ std::size_t lz4CompressFrame(Lz4FrameCompressor& compressor, const std::uint8_t*
     const LZ4F_preferences_t prefs = framePreferences();
     std::uint8_t* scratch = compressor.scratch.get();
     std::size_t total = 0;
-    auto append = [&](std::size_t n) {
-        out.insert(out.end(), scratch, scratch + n);
+    auto append = [&] (std::size_t n)
+    {
+        out.insert (out.end(), scratch, scratch + n);
         total += n;
     };
 
-    std::size_t n = LZ4F_compressBegin(compressor.context, scratch, Lz4FrameCompressor::scratchSize, &prefs);
-    if (LZ4F_isError(n))
+    std::size_t n = LZ4F_compressBegin (compressor.context, scratch, Lz4FrameCompressor::scratchSize, &prefs);
+    if (LZ4F_isError (n))
         return 0;
-    append(n);
+    append (n);
 
     for (const std::uint8_t* p = begin; p < end;)
     {
-        const std::size_t chunk = std::min<std::size_t>(Lz4FrameCompressor::chunkSize, static_cast<std::size_t>(end - p));
-        n = LZ4F_compressUpdate(compressor.context, scratch, Lz4FrameCompressor::scratchSize, p, chunk, nullptr);
-        if (LZ4F_isError(n))
+        const std::size_t chunk = std::min<std::size_t> (Lz4FrameCompressor::chunkSize, static_cast<std::size_t> (end - p));
+        n = LZ4F_compressUpdate (compressor.context, scratch, Lz4FrameCompressor::scratchSize, p, chunk, nullptr);
+        if (LZ4F_isError (n))
             return 0;
-        append(n);
+        append (n);
         p += chunk;
     }
 
-    n = LZ4F_compressEnd(compressor.context, scratch, Lz4FrameCompressor::scratchSize, nullptr);
-    if (LZ4F_isError(n))
+    n = LZ4F_compressEnd (compressor.context, scratch, Lz4FrameCompressor::scratchSize, nullptr);
+    if (LZ4F_isError (n))
         return 0;
-    append(n);
+    append (n);
     return total;
 }
 
-std::size_t lz4DecompressFrame(const std::uint8_t* begin, const std::uint8_t* end, std::vector<std::uint8_t>& out)
+std::size_t lz4DecompressFrame (const std::uint8_t* begin, const std::uint8_t* end, std::vector<std::uint8_t>& out)
 {
     out.clear();
     if (begin == nullptr || end == nullptr || end <= begin)
         return 0;
 
     DecompressionContext ctx;
-    if (LZ4F_isError(LZ4F_createDecompressionContext(&ctx.dctx, LZ4F_VERSION)))
+    if (LZ4F_isError (LZ4F_createDecompressionContext (&ctx.dctx, LZ4F_VERSION)))
         return 0;
 
     const std::uint8_t* p = begin;
-    std::size_t remaining = static_cast<std::size_t>(end - begin);
+    std::size_t remaining = static_cast<std::size_t> (end - begin);
 
     LZ4F_frameInfo_t info {};
-    std::size_t consumed = std::min(Lz4FrameCompressor::chunkSize, remaining);
-    if (LZ4F_isError(LZ4F_getFrameInfo(ctx.dctx, &info, p, &consumed)))
+    std::size_t consumed = std::min (Lz4FrameCompressor::chunkSize, remaining);
+    if (LZ4F_isError (LZ4F_getFrameInfo (ctx.dctx, &info, p, &consumed)))
         return 0;
     p += consumed;
     remaining -= consumed;
 
-    const std::size_t capacity = outputBufferSize(info.blockSizeID);
+    const std::size_t capacity = outputBufferSize (info.blockSizeID);
     if (capacity == 0 || remaining == 0)
         return 0;
-    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[capacity]);
+    std::unique_ptr<std::uint8_t[]> buffer (new (std::nothrow) std::uint8_t[capacity]);
     if (buffer == nullptr)
         return 0;
 
-    auto fail = [&out]() -> std::size_t {
+    auto fail = [&out]() -> std::size_t
+    {
         out.clear();
         out.shrink_to_fit();
         return 0;
@@ -134,14 +136,14 @@ std::size_t lz4DecompressFrame(const std::uint8_t* begin, const std::uint8_t* en
     // Feed the rest in chunks; calls with no input left drain output the library still holds.
     for (;;)
     {
-        std::size_t srcSize = std::min(Lz4FrameCompressor::chunkSize, remaining);
+        std::size_t srcSize = std::min (Lz4FrameCompressor::chunkSize, remaining);
         std::size_t dstSize = capacity;
-        const std::size_t hint = LZ4F_decompress(ctx.dctx, buffer.get(), &dstSize, p, &srcSize, nullptr);
-        if (LZ4F_isError(hint))
+        const std::size_t hint = LZ4F_decompress (ctx.dctx, buffer.get(), &dstSize, p, &srcSize, nullptr);
+        if (LZ4F_isError (hint))
             return fail();
         try
         {
-            out.insert(out.end(), buffer.get(), buffer.get() + dstSize);
+            out.insert (out.end(), buffer.get(), buffer.get() + dstSize);
         }
         catch (const std::bad_alloc&)
         {

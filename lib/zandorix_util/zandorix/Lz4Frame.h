@@ -18,8 +18,8 @@ public:
 
     Lz4FrameCompressor();
     ~Lz4FrameCompressor();
-    Lz4FrameCompressor(const Lz4FrameCompressor&) = delete;
-    Lz4FrameCompressor& operator=(const Lz4FrameCompressor&) = delete;
+    Lz4FrameCompressor (const Lz4FrameCompressor&) = delete;
+    Lz4FrameCompressor& operator= (const Lz4FrameCompressor&) = delete;
 
     LZ4F_cctx_s* context = nullptr; // null when its creation failed
     std::size_t creationResult = 0;
@@ -28,10 +28,10 @@ public:
 
 /** Appends one complete frame of [begin, end) to out (not cleared first) and returns its size, or
     0 on failure (out may then hold a partial frame). */
-std::size_t lz4CompressFrame(Lz4FrameCompressor& compressor, const std::uint8_t* begin, const std::uint8_t* end,
-                             std::vector<std::uint8_t>& out);
+std::size_t lz4CompressFrame (Lz4FrameCompressor& compressor, const std::uint8_t* begin, const std::uint8_t* end,
+                              std::vector<std::uint8_t>& out);
 
 /** Decompresses exactly one complete frame [begin, end) into out (cleared first) and returns the
     number of bytes produced. A truncated frame, trailing bytes after the frame or any error gives
     0 with out empty; nothing outside [begin, end) is read. */
-std::size_t lz4DecompressFrame(const std::uint8_t* begin, const std::uint8_t* end, std::vector<std::uint8_t>& out);
+std::size_t lz4DecompressFrame (const std::uint8_t* begin, const std::uint8_t* end, std::vector<std::uint8_t>& out);

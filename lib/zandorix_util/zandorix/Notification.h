@@ -50,13 +50,13 @@ public:
 
     using TextFunction = std::function<juce::String()>;
     using TimerFunction = std::function<TimerFunctionResult()>;
-    using ResponseFunction = std::function<void(Response)>;
+    using ResponseFunction = std::function<void (Response)>;
     /** Milliseconds since 1970 (UTC). */
     using Clock = juce::int64 (*)();
 
-    Notification(const juce::String& text, Type type, const Buttons& buttons, bool persistent);
-    Notification(TextFunction textFunction, Type type, const Buttons& buttons, bool persistent, TimerFunction timerFunction,
-                 ResponseFunction responseFunction);
+    Notification (const juce::String& text, Type type, const Buttons& buttons, bool persistent);
+    Notification (TextFunction textFunction, Type type, const Buttons& buttons, bool persistent, TimerFunction timerFunction,
+                  ResponseFunction responseFunction);
     /** A future still waiting receives the broken-promise error. */
     ~Notification() override;
 
@@ -66,7 +66,7 @@ public:
     void dismiss();
     /** The user's answer, once per showing (message thread): calls the response function and
         fulfils the promise; a second answer is logged and ignored. */
-    void setResponse(const Response& response);
+    void setResponse (const Response& response);
 
     /** Replaces the promise with a fresh one (a future of the old one gets broken-promise) and
         returns its future. */
@@ -82,13 +82,13 @@ public:
     juce::String getText() const;
     const TimerFunction& getTimerFunction() const { return timerFunction; }
 
-    static juce::String getTypeLabel(Type type);
-    static juce::String getResponseLabel(Response response);
+    static juce::String getTypeLabel (Type type);
+    static juce::String getResponseLabel (Response response);
     /** The responses a set of buttons offers, in button order. */
-    static std::vector<Response> getResponses(Buttons buttons);
+    static std::vector<Response> getResponses (Buttons buttons);
 
     /** Replaces the clock behind the shown time (tests); nullptr restores the system clock. */
-    static void setClockForTesting(Clock clock);
+    static void setClockForTesting (Clock clock);
 
 private:
     const Type type;

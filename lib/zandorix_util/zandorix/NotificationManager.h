@@ -16,11 +16,11 @@ public:
     ~NotificationManager() override;
 
     /** Appends the notification (listening to it) and shows it if asked. */
-    void addNotification(std::shared_ptr<Notification> notification, bool show);
+    void addNotification (std::shared_ptr<Notification> notification, bool show);
 
     /** Shows a notification that is not in the list yet, with a fresh promise, and returns the
         future of its answer; an empty pointer when it is in the list already. */
-    std::shared_ptr<std::future<Notification::Response>> showNotification(std::shared_ptr<Notification> notification);
+    std::shared_ptr<std::future<Notification::Response>> showNotification (std::shared_ptr<Notification> notification);
 
     /** A copy of the list, in list order. */
     std::vector<std::shared_ptr<Notification>> getNotifications() const;
@@ -30,7 +30,7 @@ public:
     /** The tick (message thread): timer functions, sorting by type, pruning. */
     void timerCallback() override;
 
-    void sourceUpdated(SafeChangeBroadcaster& source) override;
+    void sourceUpdated (SafeChangeBroadcaster& source) override;
 
 private:
     std::vector<std::shared_ptr<Notification>> notifications;

@@ -16,7 +16,7 @@ public:
 
     /** Called on the message thread once per delivered identifier; read it from
         source.changedId. */
-    virtual void sourceUpdated(SafeChangeBroadcaster& source) = 0;
+    virtual void sourceUpdated (SafeChangeBroadcaster& source) = 0;
 
 private:
     friend class juce::WeakReference<SafeChangeListener>;
@@ -30,20 +30,20 @@ public:
     /** Cancels a pending delivery; identifiers still queued are discarded undelivered. */
     virtual ~SafeChangeBroadcaster();
 
-    SafeChangeBroadcaster(const SafeChangeBroadcaster&) = delete;
-    SafeChangeBroadcaster& operator=(const SafeChangeBroadcaster&) = delete;
+    SafeChangeBroadcaster (const SafeChangeBroadcaster&) = delete;
+    SafeChangeBroadcaster& operator= (const SafeChangeBroadcaster&) = delete;
 
     /** Adds a weak reference to the listener unless it is listed already. */
-    void addChangeListener(SafeChangeListener* listener);
+    void addChangeListener (SafeChangeListener* listener);
     /** Removes every entry that refers to the listener. */
-    void removeChangeListener(SafeChangeListener* listener);
+    void removeChangeListener (SafeChangeListener* listener);
 
     /** Any thread, lock-free: queues the identifier (empty when nothing in particular changed) and
         triggers one delivery pass on the message thread. */
-    void sendChangeMessage(const juce::Identifier& id = {});
+    void sendChangeMessage (const juce::Identifier& id = {});
 
     /** Message thread: records id as changedId and calls every live listener. */
-    void callListeners(const juce::Identifier& id);
+    void callListeners (const juce::Identifier& id);
 
     /** The identifier being delivered; valid inside sourceUpdated. */
     juce::Identifier changedId;
@@ -52,7 +52,7 @@ private:
     class AsyncBroadcaster : public juce::AsyncUpdater
     {
     public:
-        explicit AsyncBroadcaster(SafeChangeBroadcaster& owner) : owner(owner) {}
+        explicit AsyncBroadcaster (SafeChangeBroadcaster& owner) : owner (owner) {}
         void handleAsyncUpdate() override;
 
     private:

@@ -11,19 +11,19 @@ class noncopyable
 public:
     noncopyable() = default;
     virtual ~noncopyable() = default;
-    noncopyable(const noncopyable&) = delete;
-    noncopyable& operator=(const noncopyable&) = delete;
+    noncopyable (const noncopyable&) = delete;
+    noncopyable& operator= (const noncopyable&) = delete;
 };
 
 /** Appends every byte to a caller-owned vector, which must outlive the stream. */
 class VectorOutputStream : public AbstractOutputStream, private noncopyable
 {
 public:
-    explicit VectorOutputStream(std::vector<std::uint8_t>& target) : bytes(target) {}
+    explicit VectorOutputStream (std::vector<std::uint8_t>& target) : bytes (target) {}
 
-    bool writeByte(std::uint8_t byte) override
+    bool writeByte (std::uint8_t byte) override
     {
-        bytes.push_back(byte);
+        bytes.push_back (byte);
         return true;
     }
 

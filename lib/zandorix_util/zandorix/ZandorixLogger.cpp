@@ -25,40 +25,31 @@ namespace
 {
 std::shared_ptr<spdlog::logger> processLogger;
 
-spdlog::level::level_enum toSpdlogLevel(int level)
-{
-    return static_cast<spdlog::level::level_enum>(std::clamp(level, 0, 6));
-}
+spdlog::level::level_enum toSpdlogLevel (int level) { return static_cast<spdlog::level::level_enum> (std::clamp (level, 0, 6)); }
 
-void registerAsProcessLogger(std::shared_ptr<spdlog::logger> logger)
+void registerAsProcessLogger (std::shared_ptr<spdlog::logger> logger)
 {
-    spdlog::drop(ZandorixLogger::loggerName);
-    spdlog::register_logger(logger);
-    ZandorixLogger::setLogger(std::move(logger));
+    spdlog::drop (ZandorixLogger::loggerName);
+    spdlog::register_logger (logger);
+    ZandorixLogger::setLogger (std::move (logger));
 }
 
 // std::filesystem converts wide strings through the C locale, which fails on non-ASCII names
 // unless the program has set a locale; convert as UTF-8 instead.
-std::filesystem::path toPath(const std::wstring& folder)
-{
-    return std::filesystem::path(juce::String(folder.c_str()).toStdString());
-}
+std::filesystem::path toPath (const std::wstring& folder) { return std::filesystem::path (juce::String (folder.c_str()).toStdString()); }
 
-std::wstring toWide(const std::filesystem::path& path)
-{
-    return juce::String::fromUTF8(path.string().c_str()).toWideCharPointer();
-}
+std::wstring toWide (const std::filesystem::path& path) { return juce::String::fromUTF8 (path.string().c_str()).toWideCharPointer(); }
 } // namespace
 
-void ZandorixLogger::readSettings(GlobalPreferencesIfc& preferences)
+void ZandorixLogger::readSettings (GlobalPreferencesIfc& preferences)
 {
     numberOfFiles = preferences.getLogNumFiles();
     fileSize = preferences.getLogFileSize();
-    level = levelFromName(preferences.getLogLevel());
-    flushLevel = levelFromName(preferences.getLogFlushLevel());
+    level = levelFromName (preferences.getLogLevel());
+    flushLevel = levelFromName (preferences.getLogFlushLevel());
 }
 
-int ZandorixLogger::levelFromName(const juce::String& name)
+int ZandorixLogger::levelFromName (const juce::String& name)
 {
     static const char* const names[] = { "trace", "debug", "info", "warn", "err", "critical", "off" };
     for (int i = 0; i < 7; ++i)
@@ -67,20 +58,17 @@ int ZandorixLogger::levelFromName(const juce::String& name)
     return 0;
 }
 
-std::string ZandorixLogger::makeLogFileName(const std::string& stem, int index)
-{
-    return stem + "_" + std::to_string(index) + ".log";
-}
+std::string ZandorixLogger::makeLogFileName (const std::string& stem, int index) { return stem + "_" + std::to_string (index) + ".log"; }
 
 std::wstring ZandorixLogger::defaultFolder()
 {
-    auto appData = win32::SHGetFolderPath(win32::Csidl::AppData);
-    if (! appData)
+    auto appData = win32::SHGetFolderPath (win32::Csidl::AppData);
+    if (!appData)
         return {};
-    return toWide(*appData / folderName);
+    return toWide (*appData / folderName);
 }
 
-void ZandorixLogger::initialize(const std::string& fileName)
+void ZandorixLogger::initialize (const std::string& fileName)
 {
     if (getLogger() != nullptr)
         return;
@@ -88,9 +76,9 @@ void ZandorixLogger::initialize(const std::string& fileName)
     std::string stem = fileName;
     if (fileName.size() >= 5)
     {
-        const auto dot = fileName.rfind('.');
+        const auto dot = fileName.rfind ('.');
         if (dot != std::string::npos)
-            stem = fileName.substr(0, dot);
+            stem = fileName.substr (0, dot);
     }
 
     const std::wstring folder = defaultFolder();
@@ -98,7 +86,7 @@ void ZandorixLogger::initialize(const std::string& fileName)
     {
         try
         {
-            createLogger(folder, makeLogFileName(stem, index));
+            createLogger (folder, makeLogFileName (stem, index));
             return;
         }
         catch (...)
@@ -108,44 +96,45 @@ void ZandorixLogger::initialize(const std::string& fileName)
     createNullLogger();
 }
 
-void ZandorixLogger::createLogger(const std::wstring& folder, const std::string& fileName)
+void ZandorixLogger::createLogger (const std::wstring& folder, const std::string& fileName)
 {
-    const std::filesystem::path folderPath = toPath(folder);
+    const std::filesystem::path folderPath = toPath (folder);
     std::error_code ec;
-    if (! folder.empty() && ! std::filesystem::is_directory(folderPath, ec))
-        std::filesystem::create_directories(folderPath, ec); // may lose a race with another process: fine
-    if (folder.empty() || ! std::filesystem::is_directory(folderPath, ec))
+    if (!folder.empty() && !std::filesystem::is_directory (folderPath, ec))
+        std::filesystem::create_directories (folderPath, ec); // may lose a race with another process: fine
+    if (folder.empty() || !std::filesystem::is_directory (folderPath, ec))
     {
         createStdoutLogger();
-        TL_LOG_ERROR("Failed to create logging folder for Zandorix Tandemlink. Logging to stdout instead.");
+        TL_LOG_ERROR ("Failed to create logging folder for Zandorix Tandemlink. Logging to stdout instead.");
         return;
     }
 
     try
     {
         if (spdlog::thread_pool() == nullptr)
-            spdlog::init_thread_pool(8192, 1);
+            spdlog::init_thread_pool (8192, 1);
 
         // Windows opens the active file denying writes to others; a second process of the same
         // program therefore fails here and moves on to the next file index.
         spdlog::file_event_handlers handlers;
-        handlers.after_open = [](const spdlog::filename_t& name, std::FILE* file) {
-            if (! win32::denyWriteOthers(file))
-                throw spdlog::spdlog_ex("Failed opening file " + name + " for writing: in use by another writer");
+        handlers.after_open = [] (const spdlog::filename_t& name, std::FILE* file)
+        {
+            if (!win32::denyWriteOthers (file))
+                throw spdlog::spdlog_ex ("Failed opening file " + name + " for writing: in use by another writer");
         };
 
         // A non-positive size or count from the preferences would make the sink refuse to open;
         // fall back to the defaults rather than losing the log.
-        const auto maxSize = static_cast<std::size_t>(fileSize > 0 ? fileSize : 10485760);
-        const auto maxFiles = static_cast<std::size_t>(std::clamp(numberOfFiles, 0, 1000));
+        const auto maxSize = static_cast<std::size_t> (fileSize > 0 ? fileSize : 10485760);
+        const auto maxFiles = static_cast<std::size_t> (std::clamp (numberOfFiles, 0, 1000));
         const std::string path = (folderPath / fileName).string();
 
-        auto logger = spdlog::create_async<spdlog::sinks::rotating_file_sink_mt>(loggerName, path, maxSize, maxFiles, false, handlers);
-        setLogger(logger);
+        auto logger = spdlog::create_async<spdlog::sinks::rotating_file_sink_mt> (loggerName, path, maxSize, maxFiles, false, handlers);
+        setLogger (logger);
 
-        spdlog::set_formatter(std::make_unique<spdlog::pattern_formatter>(linePattern, spdlog::pattern_time_type::local, "\r\n"));
-        spdlog::set_level(toSpdlogLevel(level));
-        logger->flush_on(toSpdlogLevel(flushLevel));
+        spdlog::set_formatter (std::make_unique<spdlog::pattern_formatter> (linePattern, spdlog::pattern_time_type::local, "\r\n"));
+        spdlog::set_level (toSpdlogLevel (level));
+        logger->flush_on (toSpdlogLevel (flushLevel));
     }
     catch (const spdlog::spdlog_ex& e)
     {
@@ -156,50 +145,47 @@ void ZandorixLogger::createLogger(const std::wstring& folder, const std::string&
 
 void ZandorixLogger::createStdoutLogger()
 {
-    registerAsProcessLogger(std::make_shared<spdlog::logger>(loggerName, std::make_shared<spdlog::sinks::stdout_sink_mt>()));
+    registerAsProcessLogger (std::make_shared<spdlog::logger> (loggerName, std::make_shared<spdlog::sinks::stdout_sink_mt>()));
 }
 
 void ZandorixLogger::createNullLogger()
 {
-    registerAsProcessLogger(std::make_shared<spdlog::logger>(loggerName, std::make_shared<spdlog::sinks::null_sink_mt>()));
+    registerAsProcessLogger (std::make_shared<spdlog::logger> (loggerName, std::make_shared<spdlog::sinks::null_sink_mt>()));
 }
 
 void ZandorixLogger::shutdown()
 {
-    auto logger = setLogger(nullptr);
+    auto logger = setLogger (nullptr);
     if (logger != nullptr)
         logger->flush();
-    spdlog::drop(loggerName);
+    spdlog::drop (loggerName);
     logger.reset();
     // The file logger writes through the registry's thread pool. Releasing the pool drains its
     // queue and joins its worker, so the file is complete and closed (and free for the next
     // opener) when this returns.
-    spdlog::details::registry::instance().set_tp(nullptr);
+    spdlog::details::registry::instance().set_tp (nullptr);
 }
 
-std::shared_ptr<spdlog::logger> ZandorixLogger::getLogger()
-{
-    return std::atomic_load(&processLogger);
-}
+std::shared_ptr<spdlog::logger> ZandorixLogger::getLogger() { return std::atomic_load (&processLogger); }
 
-std::shared_ptr<spdlog::logger> ZandorixLogger::setLogger(std::shared_ptr<spdlog::logger> logger)
+std::shared_ptr<spdlog::logger> ZandorixLogger::setLogger (std::shared_ptr<spdlog::logger> logger)
 {
-    return std::atomic_exchange(&processLogger, std::move(logger));
+    return std::atomic_exchange (&processLogger, std::move (logger));
 }
 
 namespace detail
 {
-std::string_view qualifiedFunctionName(std::string_view pretty)
+std::string_view qualifiedFunctionName (std::string_view pretty)
 {
     // Lambdas read "R Outer::f(args)::<lambda(args)>": name the enclosing function.
-    if (const auto lambda = pretty.find("::<lambda"); lambda != std::string_view::npos)
-        pretty = pretty.substr(0, lambda);
+    if (const auto lambda = pretty.find ("::<lambda"); lambda != std::string_view::npos)
+        pretty = pretty.substr (0, lambda);
     // Templates end in " [with T = ...]".
-    if (const auto with = pretty.find(" [with "); with != std::string_view::npos)
-        pretty = pretty.substr(0, with);
+    if (const auto with = pretty.find (" [with "); with != std::string_view::npos)
+        pretty = pretty.substr (0, with);
 
     // The parameter list: the last ')' and its matching '('.
-    const auto close = pretty.rfind(')');
+    const auto close = pretty.rfind (')');
     if (close == std::string_view::npos)
         return pretty;
     int depth = 0;
@@ -234,9 +220,9 @@ std::string_view qualifiedFunctionName(std::string_view pretty)
             break;
         }
     }
-    auto name = pretty.substr(begin, end - begin);
-    while (! name.empty() && (name.front() == '*' || name.front() == '&'))
-        name.remove_prefix(1);
+    auto name = pretty.substr (begin, end - begin);
+    while (!name.empty() && (name.front() == '*' || name.front() == '&'))
+        name.remove_prefix (1);
     return name;
 }
 } // namespace detail

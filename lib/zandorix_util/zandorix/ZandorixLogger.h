@@ -30,7 +30,7 @@ public:
     class Exception : public std::runtime_error
     {
     public:
-        Exception() : std::runtime_error("Failed to get log instance") {}
+        Exception() : std::runtime_error ("Failed to get log instance") {}
     };
 
     static constexpr const char* loggerName = "zandorix_logger";
@@ -39,24 +39,24 @@ public:
     static constexpr int maxFileIndex = 100;
 
     /** Fills the four settings from LogNumFiles, LogFileSize, LogLevel and LogFlushLevel. */
-    void readSettings(GlobalPreferencesIfc& preferences);
+    void readSettings (GlobalPreferencesIfc& preferences);
 
     /** "trace" 0, "debug" 1, "info" 2, "warn" 3, "err" 4, "critical" 5, "off" 6 (exact, case
         sensitive); any other name gives 0. */
-    static int levelFromName(const juce::String& name);
+    static int levelFromName (const juce::String& name);
 
     /** stem + "_" + index + ".log". */
-    static std::string makeLogFileName(const std::string& stem, int index);
+    static std::string makeLogFileName (const std::string& stem, int index);
 
     /** Editors: creates the process-wide logger unless there is one, on the first free file
         "<stem>_<n>.log" (n = 1..100) in the user's "Zandorix Tandemlink" folder; after 100 failures a
         logger that discards everything. Never throws. */
-    void initialize(const std::string& fileName);
+    void initialize (const std::string& fileName);
 
     /** Creates the folder if needed and the logger on the file in it; when the folder cannot be
         created, a logger on standard output instead. Throws Exception when the file cannot be opened
         (for instance because another process has it open). */
-    void createLogger(const std::wstring& folder, const std::string& fileName);
+    void createLogger (const std::wstring& folder, const std::string& fileName);
 
     /** Synchronous logger on standard output with spdlog's default pattern and level. */
     static void createStdoutLogger();
@@ -72,7 +72,7 @@ public:
 
     /** Makes a logger the process-wide one (nullptr clears it); returns the previous one. For the
         factory functions above and for tests that capture log output. */
-    static std::shared_ptr<spdlog::logger> setLogger(std::shared_ptr<spdlog::logger> logger);
+    static std::shared_ptr<spdlog::logger> setLogger (std::shared_ptr<spdlog::logger> logger);
 
     /** The user's log folder: "Zandorix Tandemlink" under the user application data folder. */
     static std::wstring defaultFolder();
@@ -85,7 +85,7 @@ public:
 
 namespace detail
 {
-constexpr const char* baseName(const char* path)
+constexpr const char* baseName (const char* path)
 {
     const char* base = path;
     for (const char* p = path; *p != '\0'; ++p)
@@ -95,21 +95,21 @@ constexpr const char* baseName(const char* path)
 }
 
 /** "Notification::setResponse" from "void Notification::setResponse(const Response&)". */
-std::string_view qualifiedFunctionName(std::string_view prettyFunction);
+std::string_view qualifiedFunctionName (std::string_view prettyFunction);
 } // namespace detail
 } // namespace Zandorix
 
-#define TL_LOG_AT(tlLevel, tlFormat, ...)                                                                                   \
-    do                                                                                                                       \
-    {                                                                                                                        \
-        if (auto tlLogger_ = ::Zandorix::ZandorixLogger::getLogger(); tlLogger_ != nullptr && tlLogger_->should_log(tlLevel)) \
-            tlLogger_->log(tlLevel, "{:>20}:{:<5} {}: " tlFormat, ::Zandorix::detail::baseName(__FILE__), __LINE__,           \
-                           ::Zandorix::detail::qualifiedFunctionName(__PRETTY_FUNCTION__) __VA_OPT__(, ) __VA_ARGS__);        \
+#define TL_LOG_AT(tlLevel, tlFormat, ...)                                                                                      \
+    do                                                                                                                         \
+    {                                                                                                                          \
+        if (auto tlLogger_ = ::Zandorix::ZandorixLogger::getLogger(); tlLogger_ != nullptr && tlLogger_->should_log (tlLevel)) \
+            tlLogger_->log (tlLevel, "{:>20}:{:<5} {}: " tlFormat, ::Zandorix::detail::baseName (__FILE__), __LINE__,          \
+                            ::Zandorix::detail::qualifiedFunctionName (__PRETTY_FUNCTION__) __VA_OPT__ (, ) __VA_ARGS__);      \
     } while (false)
 
-#define TL_LOG_TRACE(tlFormat, ...) TL_LOG_AT(::spdlog::level::trace, tlFormat __VA_OPT__(, ) __VA_ARGS__)
-#define TL_LOG_DEBUG(tlFormat, ...) TL_LOG_AT(::spdlog::level::debug, tlFormat __VA_OPT__(, ) __VA_ARGS__)
-#define TL_LOG_INFO(tlFormat, ...) TL_LOG_AT(::spdlog::level::info, tlFormat __VA_OPT__(, ) __VA_ARGS__)
-#define TL_LOG_WARN(tlFormat, ...) TL_LOG_AT(::spdlog::level::warn, tlFormat __VA_OPT__(, ) __VA_ARGS__)
-#define TL_LOG_ERROR(tlFormat, ...) TL_LOG_AT(::spdlog::level::err, tlFormat __VA_OPT__(, ) __VA_ARGS__)
-#define TL_LOG_CRITICAL(tlFormat, ...) TL_LOG_AT(::spdlog::level::critical, tlFormat __VA_OPT__(, ) __VA_ARGS__)
+#define TL_LOG_TRACE(tlFormat, ...) TL_LOG_AT (::spdlog::level::trace, tlFormat __VA_OPT__ (, ) __VA_ARGS__)
+#define TL_LOG_DEBUG(tlFormat, ...) TL_LOG_AT (::spdlog::level::debug, tlFormat __VA_OPT__ (, ) __VA_ARGS__)
+#define TL_LOG_INFO(tlFormat, ...) TL_LOG_AT (::spdlog::level::info, tlFormat __VA_OPT__ (, ) __VA_ARGS__)
+#define TL_LOG_WARN(tlFormat, ...) TL_LOG_AT (::spdlog::level::warn, tlFormat __VA_OPT__ (, ) __VA_ARGS__)
+#define TL_LOG_ERROR(tlFormat, ...) TL_LOG_AT (::spdlog::level::err, tlFormat __VA_OPT__ (, ) __VA_ARGS__)
+#define TL_LOG_CRITICAL(tlFormat, ...) TL_LOG_AT (::spdlog::level::critical, tlFormat __VA_OPT__ (, ) __VA_ARGS__)

@@ -2,8 +2,7 @@
 
 #include "gui_machine/LookAndFeelZandorix.h"
 
-ActionButton::ActionButton (const juce::String& text, const juce::String& tooltip)
-    : juce::TextButton (text, tooltip)
+ActionButton::ActionButton (const juce::String& text, const juce::String& tooltip) : juce::TextButton (text, tooltip)
 {
     setConnectedEdges (ConnectedOnLeft | ConnectedOnRight | ConnectedOnTop | ConnectedOnBottom);
     setComponentID ("Button");

@@ -10,11 +10,11 @@ class ActionButton : public juce::TextButton, public HasHue
 public:
     enum ColourIds
     {
-        backgroundColourId   = 0x2002030,
+        backgroundColourId = 0x2002030,
         backgroundOnColourId = 0x2002031,
-        outlineOnColourId    = 0x2002041,
-        textColourId         = 0x2002050,
-        textOnColourId       = 0x200205b
+        outlineOnColourId = 0x2002041,
+        textColourId = 0x2002050,
+        textOnColourId = 0x200205b
     };
 
     struct LookAndFeelMethods

@@ -18,15 +18,9 @@ int justificationFor (int position)
 } // namespace
 
 //==============================================================================
-MouseWheelValueChangeEnabler::MouseWheelValueChangeEnabler()
-    : internalListener (std::make_unique<InternalListener> (*this))
-{
-}
+MouseWheelValueChangeEnabler::MouseWheelValueChangeEnabler() : internalListener (std::make_unique<InternalListener> (*this)) {}
 
-MouseWheelValueChangeEnabler::~MouseWheelValueChangeEnabler()
-{
-    internalListener->value.removeListener (internalListener.get());
-}
+MouseWheelValueChangeEnabler::~MouseWheelValueChangeEnabler() { internalListener->value.removeListener (internalListener.get()); }
 
 void MouseWheelValueChangeEnabler::referToValue (Value& shared)
 {
@@ -37,8 +31,7 @@ void MouseWheelValueChangeEnabler::referToValue (Value& shared)
 }
 
 //==============================================================================
-BaseKnob::BaseKnob (String knobName)
-    : Slider (RotaryVerticalDrag, NoTextBox), name (std::move (knobName))
+BaseKnob::BaseKnob (String knobName) : Slider (RotaryVerticalDrag, NoTextBox), name (std::move (knobName))
 {
     setScrollWheelEnabled (false);
     setRange (-128.0, 127.0, 1.0);
@@ -60,15 +53,9 @@ BaseKnob::BaseKnob (String knobName)
     Slider::addListener (this);
 }
 
-BaseKnob::~BaseKnob()
-{
-    Slider::removeListener (this);
-}
+BaseKnob::~BaseKnob() { Slider::removeListener (this); }
 
-String BaseKnob::valueText (double value) const
-{
-    return decimals <= 0 ? String (roundToInt (value)) : String (value, decimals);
-}
+String BaseKnob::valueText (double value) const { return decimals <= 0 ? String (roundToInt (value)) : String (value, decimals); }
 
 void BaseKnob::setKnobValue (double value, NotificationType notification)
 {
@@ -79,7 +66,7 @@ void BaseKnob::setKnobValue (double value, NotificationType notification)
     Component::SafePointer<BaseKnob> alive (this);
     Slider::setValue (jlimit (getMinimum(), getMaximum(), value), notification);
     if (alive == nullptr)
-        return; // a listener deleted the knob
+        return;                // a listener deleted the knob
     if (valueLabel != nullptr) // not yet made while the constructor sets the first value
         valueLabel->setText (valueText (getValue()), dontSendNotification);
     repaint();
@@ -140,9 +127,9 @@ Rectangle<int> BaseKnob::getValueLabelBounds() const
     switch (valueLabelPosition)
     {
         case Justification::centredBottom: return { (w - lw) / 2, d >= lh ? d - lh : (d - lh) / 2, lw, lh };
-        case Justification::centredRight:  return { w >= lw ? w - lw : (w - lw) / 2, (d - lh) / 2, lw, lh };
-        case Justification::centred:       return { (w - lw) / 2, (d - lh) / 2, lw, lh };
-        default:                           return {};
+        case Justification::centredRight: return { w >= lw ? w - lw : (w - lw) / 2, (d - lh) / 2, lw, lh };
+        case Justification::centred: return { (w - lw) / 2, (d - lh) / 2, lw, lh };
+        default: return {};
     }
 }
 
@@ -196,7 +183,7 @@ void BaseKnob::paint (Graphics& g)
 
     const bool over = isMouseOver (false), down = isMouseButtonDown();
     lf->drawKnobTrack (g, *this, over, down);
-    if (! isEnabled())
+    if (!isEnabled())
         return;
     if (getMinimum() < 0.0)
         lf->drawKnobValueBipolar (g, *this, over, down);
@@ -245,10 +232,8 @@ DuodirectionalKnob::DuodirectionalKnob (String knobName) : BaseKnob (std::move (
 }
 
 //==============================================================================
-ListKnob::ListKnob (String knobName, int lastIndex, std::function<String (double)> toText,
-                    std::function<Path (double)> toIcon)
-    : UnidirectionalKnob (std::move (knobName)), valueToText (std::move (toText)), valueToIcon (std::move (toIcon)),
-      font (valueFont())
+ListKnob::ListKnob (String knobName, int lastIndex, std::function<String (double)> toText, std::function<Path (double)> toIcon)
+    : UnidirectionalKnob (std::move (knobName)), valueToText (std::move (toText)), valueToIcon (std::move (toIcon)), font (valueFont())
 {
     setRange (0.0, (double) jmax (0, lastIndex), 1.0);
     placeValueLabel = false;
@@ -275,7 +260,7 @@ Rectangle<int> ListKnob::textBox (int textWidth) const
 void ListKnob::paint (Graphics& g)
 {
     BaseKnob::paint (g);
-    if (! isEnabled() || ! valueToText)
+    if (!isEnabled() || !valueToText)
         return;
 
     const auto text = valueToText (getValue());
@@ -283,7 +268,7 @@ void ListKnob::paint (Graphics& g)
     if (valueToIcon)
     {
         auto icon = valueToIcon (getValue());
-        if (! icon.isEmpty())
+        if (!icon.isEmpty())
         {
             const Rectangle<float> iconBox ((float) box.getX() - 5.0f, (float) box.getY(), 6.0f, (float) box.getHeight());
             icon.applyTransform (icon.getTransformToScaleToFit (iconBox, true));

@@ -47,8 +47,8 @@ public:
     enum ColourIds
     {
         indicatorBackgroundColourId = 0x2000005,
-        valueLabelTextColourId      = 0x2000006,
-        disabledColourId            = 0x23388877
+        valueLabelTextColourId = 0x2000006,
+        disabledColourId = 0x23388877
     };
 
     struct LookAndFeelMethods

@@ -30,8 +30,8 @@ CustomCallOutBox::CustomCallOutBox (juce::Component& contentToShow, juce::Point<
     addAndMakeVisible (content);
 }
 
-CustomCallOutBox& CustomCallOutBox::launchAsynchronously (std::unique_ptr<juce::Component> content,
-                                                          juce::Rectangle<int> area, juce::Component* parent)
+CustomCallOutBox& CustomCallOutBox::launchAsynchronously (std::unique_ptr<juce::Component> content, juce::Rectangle<int> area,
+                                                          juce::Component* parent)
 {
     jassert (content != nullptr);
     auto* callback = new Callback (std::move (content), area, parent);
@@ -44,7 +44,7 @@ CustomCallOutBox& CustomCallOutBox::launchAsynchronously (std::unique_ptr<juce::
 
 float CustomCallOutBox::contentScale() const
 {
-    if (! content.isTransformed())
+    if (!content.isTransformed())
         return 1.0f;
     return std::sqrt (std::abs (content.getTransform().getDeterminant()));
 }
@@ -76,15 +76,15 @@ void CustomCallOutBox::updatePosition (juce::Rectangle<int> areaToPointTo, juce:
     const int x = targetArea.getX(), y = targetArea.getY(), w = targetArea.getWidth(), h = targetArea.getHeight();
     const int cx = x + w / 2, cy = y + h / 2;
     using P = juce::Point<float>;
-    const P tips[4] = { { (float) cx, (float) (y + h) }, { (float) (x + w), (float) cy }, { (float) x, (float) cy },
-                        { (float) cx, (float) y } };
-    const float fhw = (float) hw, fhh = (float) hh;
-    const juce::Line<float> lines[4] = {
-        { tips[0] + P (-hwReduced, fhh - arrowIndent), tips[0] + P (hwReduced, fhh - arrowIndent) },
-        { tips[1] + P (fhw - arrowIndent, -hhReduced), tips[1] + P (fhw - arrowIndent, hhReduced) },
-        { tips[2] + P (-(fhw - arrowIndent), -hhReduced), tips[2] + P (-(fhw - arrowIndent), hhReduced) },
-        { tips[3] + P (-hwReduced, -(fhh - arrowIndent)), tips[3] + P (hwReduced, -(fhh - arrowIndent)) }
+    const P tips[4] = {
+        { (float) cx, (float) (y + h) }, { (float) (x + w), (float) cy }, { (float) x, (float) cy }, { (float) cx, (float) y }
     };
+    const float fhw = (float) hw, fhh = (float) hh;
+    const juce::Line<float> lines[4] = { { tips[0] + P (-hwReduced, fhh - arrowIndent), tips[0] + P (hwReduced, fhh - arrowIndent) },
+                                         { tips[1] + P (fhw - arrowIndent, -hhReduced), tips[1] + P (fhw - arrowIndent, hhReduced) },
+                                         { tips[2] + P (-(fhw - arrowIndent), -hhReduced), tips[2] + P (-(fhw - arrowIndent), hhReduced) },
+                                         { tips[3] + P (-hwReduced, -(fhh - arrowIndent)),
+                                           tips[3] + P (hwReduced, -(fhh - arrowIndent)) } };
 
     const auto centreArea = availableArea.reduced (hw, hh).toFloat();
     const P targetCentre ((float) cx, (float) cy);
@@ -97,7 +97,7 @@ void CustomCallOutBox::updatePosition (juce::Rectangle<int> areaToPointTo, juce:
                                              centreArea.getConstrainedPoint (lines[i].getEnd()));
         const auto p = constrained.findNearestPointTo (targetCentre);
         float d = p.getDistanceFrom (tips[i]);
-        if (! centreArea.intersects (lines[i]))
+        if (!centreArea.intersects (lines[i]))
             d += 1000.0f;
         if (d < nearest)
         {
@@ -110,10 +110,7 @@ void CustomCallOutBox::updatePosition (juce::Rectangle<int> areaToPointTo, juce:
     setBounds (position.x, position.y, newW, newH);
 }
 
-void CustomCallOutBox::dismiss()
-{
-    postCommandMessage (dismissCommandId);
-}
+void CustomCallOutBox::dismiss() { postCommandMessage (dismissCommandId); }
 
 void CustomCallOutBox::paint (juce::Graphics& g)
 {
@@ -131,21 +128,15 @@ void CustomCallOutBox::resized()
     refreshPath();
 }
 
-void CustomCallOutBox::moved()
-{
-    refreshPath();
-}
+void CustomCallOutBox::moved() { refreshPath(); }
 
 void CustomCallOutBox::childBoundsChanged (juce::Component*)
 {
-    if (! contentFillsBox)
+    if (!contentFillsBox)
         updatePosition (targetArea, availableArea);
 }
 
-bool CustomCallOutBox::hitTest (int x, int y)
-{
-    return outline.contains ((float) x, (float) y, 1.0f);
-}
+bool CustomCallOutBox::hitTest (int x, int y) { return outline.contains ((float) x, (float) y, 1.0f); }
 
 void CustomCallOutBox::inputAttemptWhenModal()
 {
@@ -192,14 +183,12 @@ void CustomCallOutBox::refreshPath()
     body.setSize (juce::jmax (0.0f, body.getWidth()), juce::jmax (0.0f, body.getHeight()));
 
     // Square corners: a corner size of 0 keeps the bubble a plain rectangle with its arrow.
-    outline.addBubble (body, getLocalBounds().toFloat(), targetPoint - getPosition().toFloat(), 0.0f,
-                       arrowSize * s * 0.7f);
+    outline.addBubble (body, getLocalBounds().toFloat(), targetPoint - getPosition().toFloat(), 0.0f, arrowSize * s * 0.7f);
     outline.setUsingNonZeroWinding (true);
 }
 
 //==============================================================================
-CustomCallOutBox::Callback::Callback (std::unique_ptr<juce::Component> shown, juce::Rectangle<int> area,
-                                      juce::Component* parent)
+CustomCallOutBox::Callback::Callback (std::unique_ptr<juce::Component> shown, juce::Rectangle<int> area, juce::Component* parent)
     : content (std::move (shown)), callout (*content, area, parent)
 {
 }

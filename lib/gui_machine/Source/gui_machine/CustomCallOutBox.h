@@ -11,8 +11,8 @@ class CustomCallOutBox : public juce::Component
 public:
     enum ColourIds
     {
-        backgroundColourId   = 0x299300,
-        outlineColourId      = 0x299301,
+        backgroundColourId = 0x299300,
+        outlineColourId = 0x299301,
         innerOutlineColourId = 0x299302
     };
 

@@ -6,8 +6,7 @@
 namespace juce
 {
 
-CustomComboBox::CustomComboBox (const String& componentName)
-    : Component (componentName), noChoicesMessage (TRANS ("(no choices)"))
+CustomComboBox::CustomComboBox (const String& componentName) : Component (componentName), noChoicesMessage (TRANS ("(no choices)"))
 {
     setRepaintsOnMouseActivity (true);
     lookAndFeelChanged();
@@ -21,10 +20,7 @@ CustomComboBox::~CustomComboBox()
     label.reset();
 }
 
-CustomComboBox::LookAndFeelMethods* CustomComboBox::houseMethods()
-{
-    return dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel());
-}
+CustomComboBox::LookAndFeelMethods* CustomComboBox::houseMethods() { return dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel()); }
 
 //==============================================================================
 void CustomComboBox::addItem (const String& text, int itemId)
@@ -61,10 +57,7 @@ const PopupMenu::Item* CustomComboBox::itemAtIndex (int index) const
     return nullptr;
 }
 
-String CustomComboBox::getText() const
-{
-    return label != nullptr ? label->getText() : String();
-}
+String CustomComboBox::getText() const { return label != nullptr ? label->getText() : String(); }
 
 int CustomComboBox::getSelectedId() const
 {
@@ -124,10 +117,7 @@ void CustomComboBox::valueChanged (Value&)
         setSelectedId ((int) currentId.getValue(), sendNotificationAsync);
 }
 
-void CustomComboBox::labelTextChanged (Label*)
-{
-    triggerAsyncUpdate();
-}
+void CustomComboBox::labelTextChanged (Label*) { triggerAsyncUpdate(); }
 
 void CustomComboBox::sendChange (NotificationType notification)
 {
@@ -163,16 +153,13 @@ void CustomComboBox::setTooltip (const String& newTooltip)
         label->setTooltip (newTooltip);
 }
 
-String CustomComboBox::getTooltip()
-{
-    return label != nullptr ? label->getTooltip() : SettableTooltipClient::getTooltip();
-}
+String CustomComboBox::getTooltip() { return label != nullptr ? label->getTooltip() : SettableTooltipClient::getTooltip(); }
 
 //==============================================================================
 bool CustomComboBox::keyPressed (const KeyPress& key)
 {
     const auto mods = key.getModifiers();
-    const bool plain = ! (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown());
+    const bool plain = !(mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown());
     if (key.isKeyCode (KeyPress::returnKey) && plain)
     {
         showPopupIfNotActive();
@@ -193,16 +180,15 @@ bool CustomComboBox::keyPressed (const KeyPress& key)
 
 bool CustomComboBox::keyStateChanged (bool isKeyDown)
 {
-    return isKeyDown
-        && (KeyPress::isKeyCurrentlyDown (KeyPress::upKey) || KeyPress::isKeyCurrentlyDown (KeyPress::leftKey)
-            || KeyPress::isKeyCurrentlyDown (KeyPress::downKey) || KeyPress::isKeyCurrentlyDown (KeyPress::rightKey));
+    return isKeyDown && (KeyPress::isKeyCurrentlyDown (KeyPress::upKey) || KeyPress::isKeyCurrentlyDown (KeyPress::leftKey) ||
+                         KeyPress::isKeyCurrentlyDown (KeyPress::downKey) || KeyPress::isKeyCurrentlyDown (KeyPress::rightKey));
 }
 
 void CustomComboBox::mouseDown (const MouseEvent& e)
 {
     beginDragAutoRepeat (300);
-    isButtonDown = isEnabled() && ! e.mods.isPopupMenu();
-    if (isButtonDown && (e.eventComponent == this || label == nullptr || ! label->isEditable()))
+    isButtonDown = isEnabled() && !e.mods.isPopupMenu();
+    if (isButtonDown && (e.eventComponent == this || label == nullptr || !label->isEditable()))
         showPopupIfNotActive();
 }
 
@@ -215,18 +201,18 @@ void CustomComboBox::mouseDrag (const MouseEvent& e)
 
 void CustomComboBox::mouseUp (const MouseEvent& e)
 {
-    if (! isButtonDown)
+    if (!isButtonDown)
         return;
     isButtonDown = false;
     repaint();
     const auto pos = e.getEventRelativeTo (this).getPosition();
-    if (reallyContains (pos, true) && (e.eventComponent == this || label == nullptr || ! label->isEditable()))
+    if (reallyContains (pos, true) && (e.eventComponent == this || label == nullptr || !label->isEditable()))
         showPopupIfNotActive();
 }
 
 void CustomComboBox::mouseWheelMove (const MouseEvent& e, const MouseWheelDetails& wheel)
 {
-    if (! menuActive && scrollWheelEnabled && e.eventComponent == this && wheel.deltaY != 0.0f)
+    if (!menuActive && scrollWheelEnabled && e.eventComponent == this && wheel.deltaY != 0.0f)
     {
         const float old = mouseWheelAccumulator;
         mouseWheelAccumulator += wheel.deltaY * 5.0f;
@@ -245,17 +231,19 @@ void CustomComboBox::showPopupIfNotActive()
         return;
     menuActive = true;
     SafePointer<CustomComboBox> safeThis (this);
-    MessageManager::callAsync ([safeThis] {
-        if (safeThis != nullptr)
-            safeThis->showPopup();
-    });
+    MessageManager::callAsync (
+        [safeThis]
+        {
+            if (safeThis != nullptr)
+                safeThis->showPopup();
+        });
 }
 
 void CustomComboBox::showPopup()
 {
     bool hasChoices = false;
     for (PopupMenu::MenuItemIterator it (currentMenu, false); it.next();)
-        if (! it.getItem().isSeparator)
+        if (!it.getItem().isSeparator)
             hasChoices = true;
 
     const int selected = getSelectedId();
@@ -282,18 +270,20 @@ void CustomComboBox::showPopup()
                        .withStandardItemHeight (label != nullptr ? label->getHeight() : getHeight());
 
     SafePointer<CustomComboBox> safeThis (this);
-    shown->showMenuAsync (options, [safeThis] (int result) {
-        if (safeThis == nullptr)
-            return;
-        safeThis->hidePopup();
-        if (result != 0)
-            safeThis->setSelectedId (result, sendNotificationAsync);
-    });
+    shown->showMenuAsync (options,
+                          [safeThis] (int result)
+                          {
+                              if (safeThis == nullptr)
+                                  return;
+                              safeThis->hidePopup();
+                              if (result != 0)
+                                  safeThis->setSelectedId (result, sendNotificationAsync);
+                          });
 }
 
 void CustomComboBox::hidePopup()
 {
-    if (! menuActive)
+    if (!menuActive)
         return;
     menuActive = false;
     PopupMenu::dismissAllActiveMenus();
@@ -363,7 +353,7 @@ void CustomComboBox::paint (Graphics& g)
     const int labelRight = label->getRight();
     lf->drawComboBox (g, getWidth(), getHeight(), isButtonDown, labelRight, 0, getWidth() - labelRight, getHeight(), *this);
 
-    if (textWhenNothingSelected.isNotEmpty() && label->getText().isEmpty() && ! label->isBeingEdited())
+    if (textWhenNothingSelected.isNotEmpty() && label->getText().isEmpty() && !label->isBeingEdited())
     {
         g.setColour (findColour (ComboBox::textColourId).withAlpha (1.0f));
         g.setFont (house->getPopupMenuFont().withPointHeight (10.0f));

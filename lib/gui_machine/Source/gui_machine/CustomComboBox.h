@@ -23,8 +23,8 @@ public:
     struct LookAndFeelMethods
     {
         virtual ~LookAndFeelMethods() = default;
-        virtual void drawComboBox (Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
-                                   int buttonW, int buttonH, CustomComboBox&) = 0;
+        virtual void drawComboBox (Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW, int buttonH,
+                                   CustomComboBox&) = 0;
         virtual Font getComboBoxFont (CustomComboBox&) = 0;
         virtual Label* createComboBoxTextBox (CustomComboBox&) = 0;
         virtual void positionComboBoxText (CustomComboBox&, Label&) = 0;
@@ -99,7 +99,12 @@ protected:
     bool menuActive = false;
 
 private:
-    enum EditableState { editableUnknown, labelIsNotEditable, labelIsEditable };
+    enum EditableState
+    {
+        editableUnknown,
+        labelIsNotEditable,
+        labelIsEditable
+    };
 
     LookAndFeelMethods* houseMethods();
     void handleAsyncUpdate() override;

@@ -2,12 +2,11 @@
 
 namespace
 {
-constexpr int allEdges = juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight
-                       | juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom;
+constexpr int allEdges =
+    juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight | juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom;
 }
 
-CustomTabButton::CustomTabButton (const juce::String& name, const juce::String& tooltip)
-    : juce::TextButton (name, tooltip)
+CustomTabButton::CustomTabButton (const juce::String& name, const juce::String& tooltip) : juce::TextButton (name, tooltip)
 {
     setConnectedEdges (allEdges);
 }
@@ -18,11 +17,7 @@ void CustomTabButton::paintButton (juce::Graphics& g, bool isHighlighted, bool i
         lf->drawCustomTabButton (g, *this, isHighlighted, isDown);
 }
 
-CustomSectionTabButton::CustomSectionTabButton (const juce::String& title)
-    : juce::TextButton (title)
-{
-    setConnectedEdges (allEdges);
-}
+CustomSectionTabButton::CustomSectionTabButton (const juce::String& title) : juce::TextButton (title) { setConnectedEdges (allEdges); }
 
 void CustomSectionTabButton::paintButton (juce::Graphics& g, bool isHighlighted, bool isDown)
 {

@@ -8,10 +8,10 @@ class CustomTabButton : public juce::TextButton
 public:
     enum ColourIds
     {
-        backgroundColourId   = 0x2002330,
+        backgroundColourId = 0x2002330,
         backgroundOnColourId = 0x2002331,
-        textColourId         = 0x2002350,
-        textOnColourId       = 0x2002351
+        textColourId = 0x2002350,
+        textOnColourId = 0x2002351
     };
 
     struct LookAndFeelMethods

@@ -15,18 +15,16 @@ float clamp01 (float v) { return juce::jlimit (0.0f, 1.0f, v); }
 
 // The reference permutation of improved gradient noise.
 constexpr int referencePermutation[256] = {
-    151, 160, 137, 91,  90,  15,  131, 13,  201, 95,  96,  53,  194, 233, 7,   225, 140, 36,  103, 30,  69,  142,
-    8,   99,  37,  240, 21,  10,  23,  190, 6,   148, 247, 120, 234, 75,  0,   26,  197, 62,  94,  252, 219, 203,
-    117, 35,  11,  32,  57,  177, 33,  88,  237, 149, 56,  87,  174, 20,  125, 136, 171, 168, 68,  175, 74,  165,
-    71,  134, 139, 48,  27,  166, 77,  146, 158, 231, 83,  111, 229, 122, 60,  211, 133, 230, 220, 105, 92,  41,
-    55,  46,  245, 40,  244, 102, 143, 54,  65,  25,  63,  161, 1,   216, 80,  73,  209, 76,  132, 187, 208, 89,
-    18,  169, 200, 196, 135, 130, 116, 188, 159, 86,  164, 100, 109, 198, 173, 186, 3,   64,  52,  217, 226, 250,
-    124, 123, 5,   202, 38,  147, 118, 126, 255, 82,  85,  212, 207, 206, 59,  227, 47,  16,  58,  17,  182, 189,
-    28,  42,  223, 183, 170, 213, 119, 248, 152, 2,   44,  154, 163, 70,  221, 153, 101, 155, 167, 43,  172, 9,
-    129, 22,  39,  253, 19,  98,  108, 110, 79,  113, 224, 232, 178, 185, 112, 104, 218, 246, 97,  228, 251, 34,
-    242, 193, 238, 210, 144, 12,  191, 179, 162, 241, 81,  51,  145, 235, 249, 14,  239, 107, 49,  192, 214, 31,
-    181, 199, 106, 157, 184, 84,  204, 176, 115, 121, 50,  45,  127, 4,   150, 254, 138, 236, 205, 93,  222, 114,
-    67,  29,  24,  72,  243, 141, 128, 195, 78,  66,  215, 61,  156, 180
+    151, 160, 137, 91,  90,  15,  131, 13,  201, 95,  96,  53,  194, 233, 7,   225, 140, 36,  103, 30,  69,  142, 8,   99,  37,  240,
+    21,  10,  23,  190, 6,   148, 247, 120, 234, 75,  0,   26,  197, 62,  94,  252, 219, 203, 117, 35,  11,  32,  57,  177, 33,  88,
+    237, 149, 56,  87,  174, 20,  125, 136, 171, 168, 68,  175, 74,  165, 71,  134, 139, 48,  27,  166, 77,  146, 158, 231, 83,  111,
+    229, 122, 60,  211, 133, 230, 220, 105, 92,  41,  55,  46,  245, 40,  244, 102, 143, 54,  65,  25,  63,  161, 1,   216, 80,  73,
+    209, 76,  132, 187, 208, 89,  18,  169, 200, 196, 135, 130, 116, 188, 159, 86,  164, 100, 109, 198, 173, 186, 3,   64,  52,  217,
+    226, 250, 124, 123, 5,   202, 38,  147, 118, 126, 255, 82,  85,  212, 207, 206, 59,  227, 47,  16,  58,  17,  182, 189, 28,  42,
+    223, 183, 170, 213, 119, 248, 152, 2,   44,  154, 163, 70,  221, 153, 101, 155, 167, 43,  172, 9,   129, 22,  39,  253, 19,  98,
+    108, 110, 79,  113, 224, 232, 178, 185, 112, 104, 218, 246, 97,  228, 251, 34,  242, 193, 238, 210, 144, 12,  191, 179, 162, 241,
+    81,  51,  145, 235, 249, 14,  239, 107, 49,  192, 214, 31,  181, 199, 106, 157, 184, 84,  204, 176, 115, 121, 50,  45,  127, 4,
+    150, 254, 138, 236, 205, 93,  222, 114, 67,  29,  24,  72,  243, 141, 128, 195, 78,  66,  215, 61,  156, 180
 };
 
 double fade (double t) { return t * t * t * (t * (t * 6 - 15) + 10); }
@@ -77,17 +75,14 @@ void DrawnRotarySlider::decayHighlight (float step)
 juce::Colour DrawnRotarySlider::mainColour()
 {
     juce::Colour base = lightGrey;
-    if (! isMouseButtonDown())
+    if (!isMouseButtonDown())
         if (auto* lf = LookAndFeelZandorix::from (*this))
             base = lf->getHueShades (hue).bright;
     return highlight <= 0.0f ? base : base.interpolatedWith (lightGrey, juce::jmin (1.0f, highlight));
 }
 
 //==============================================================================
-CircleSlider::CircleSlider()
-{
-    setUpRotary (1.0);
-}
+CircleSlider::CircleSlider() { setUpRotary (1.0); }
 
 void CircleSlider::paint (juce::Graphics& g)
 {
@@ -105,7 +100,8 @@ void CircleSlider::paint (juce::Graphics& g)
 
     const auto main = mainColour();
     g.setColour (main);
-    const auto rings = [&g] (float n, float cx, float cy, float radius) {
+    const auto rings = [&g] (float n, float cx, float cy, float radius)
+    {
         if (n <= 0.0f)
             return;
         const float spacing = radius / n;
@@ -125,15 +121,11 @@ void CircleSlider::paint (juce::Graphics& g)
     }
 
     g.setColour (main);
-    g.drawEllipse ((areaW - 1.0f) / 2.0f + 2.0f + (1.0f - D) / 2.0f, (areaH - 1.0f) / 2.0f + 2.0f + (1.0f - D) / 2.0f, D, D,
-                   2.0f);
+    g.drawEllipse ((areaW - 1.0f) / 2.0f + 2.0f + (1.0f - D) / 2.0f, (areaH - 1.0f) / 2.0f + 2.0f + (1.0f - D) / 2.0f, D, D, 2.0f);
 }
 
 //==============================================================================
-CubeSlider::CubeSlider()
-{
-    setUpRotary (1.0);
-}
+CubeSlider::CubeSlider() { setUpRotary (1.0); }
 
 void CubeSlider::paint (juce::Graphics& g)
 {
@@ -171,7 +163,8 @@ void CubeSlider::paint (juce::Graphics& g)
     edges.lineTo (1.02f * s + 0.577541f, 1.4f * s);
     g.strokePath (edges, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
-    const auto faces = [&g, s] (float k, juce::Colour c, juce::uint8 topAlpha, juce::uint8 rightAlpha, juce::uint8 frontAlpha) {
+    const auto faces = [&g, s] (float k, juce::Colour c, juce::uint8 topAlpha, juce::uint8 rightAlpha, juce::uint8 frontAlpha)
+    {
         juce::Path top, right, front;
         top.addQuadrilateral (1.42f * s, 1.08f * s - k, 0.42f * s, 1.08f * s - k, 0.02f * s, 1.4f * s - k, 1.02f * s, 1.4f * s - k);
         right.addQuadrilateral (1.42f * s, 1.08f * s, 1.42f * s, 1.08f * s - k, 1.02f * s, 1.4f * s - k, 1.02f * s, 1.4f * s);
@@ -185,7 +178,7 @@ void CubeSlider::paint (juce::Graphics& g)
     };
 
     float f = (float) ((getValue() - getMinimum()) / getMaximum());
-    if (! std::isfinite (f))
+    if (!std::isfinite (f))
         f = 0.0f;
     faces (std::ceil (f * s), greyOf (M), 0x1a, 0x33, 0x66);
     const float t = clamp01 (f + modulationOffsetA + modulationOffsetB);
@@ -256,7 +249,8 @@ void OverdriveSlider::paint (juce::Graphics& g)
     if (u <= 0)
         return;
     const float w = (float) u / 2.0f;
-    const auto outline = [this, w] (float amount) {
+    const auto outline = [this, w] (float amount)
+    {
         juce::Path p;
         for (int i = 0; i < pointCount; ++i)
         {

@@ -12,9 +12,9 @@ public:
 
     enum ColourIds
     {
-        textColourId         = 0x20206200,
-        textOnColourId       = 0x20206201,
-        backgroundColourId   = 0x20206202,
+        textColourId = 0x20206200,
+        textOnColourId = 0x20206201,
+        backgroundColourId = 0x20206202,
         backgroundOnColourId = 0x20206203
     };
 

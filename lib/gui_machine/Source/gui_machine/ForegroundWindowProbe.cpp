@@ -13,12 +13,12 @@ public:
     bool foregroundBelongsToOtherProcess() override
     {
         bool active = juce::Process::isForegroundProcess();
-        for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0 && ! active;)
+        for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0 && !active;)
             if (auto* peer = juce::ComponentPeer::getPeer (i); peer != nullptr && peer->isFocused())
                 active = true;
         if (active)
             hadActivation = true;
-        return hadActivation && ! active;
+        return hadActivation && !active;
     }
 
 private:
@@ -34,7 +34,4 @@ ForegroundWindowProbe& ForegroundWindowProbe::current()
     return installed != nullptr ? *installed : desktop;
 }
 
-void ForegroundWindowProbe::setCurrent (ForegroundWindowProbe* probe)
-{
-    installed = probe;
-}
+void ForegroundWindowProbe::setCurrent (ForegroundWindowProbe* probe) { installed = probe; }

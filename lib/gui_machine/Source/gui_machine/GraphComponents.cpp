@@ -7,15 +7,9 @@
 
 namespace
 {
-float clampTo (float v, float lo, float hi)
-{
-    return v < lo ? lo : juce::jmin (v, hi);
-}
+float clampTo (float v, float lo, float hi) { return v < lo ? lo : juce::jmin (v, hi); }
 
-juce::Colour greyOf (juce::Colour c)
-{
-    return c.withSaturation (0.0f);
-}
+juce::Colour greyOf (juce::Colour c) { return c.withSaturation (0.0f); }
 } // namespace
 
 //==============================================================================
@@ -46,7 +40,7 @@ void ControlPointComponent::mouseDown (const juce::MouseEvent&)
 
 void ControlPointComponent::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! dragEnabled)
+    if (!dragEnabled)
         return;
     const auto offset = e.getOffsetFromDragStart();
     const float dx = (float) offset.x, dy = (float) offset.y;
@@ -62,10 +56,7 @@ void ControlPointComponent::mouseDrag (const juce::MouseEvent& e)
     }
 }
 
-void ControlPointComponent::mouseUp (const juce::MouseEvent&)
-{
-    dragEnabled = false;
-}
+void ControlPointComponent::mouseUp (const juce::MouseEvent&) { dragEnabled = false; }
 
 //==============================================================================
 namespace zandorix
@@ -75,8 +66,9 @@ LineGridComponent::LineGridComponent()
 {
     setInterceptsMouseClicks (false, false);
     if (auto* lf = dynamic_cast<LookAndFeelZandorix*> (&getLookAndFeel()))
-        setColour (gridColourId, lf->getHouseColourScheme().getUIColour (juce::LookAndFeel_V4::ColourScheme::widgetBackground)
-                                     .withAlpha ((juce::uint8) 0x1a));
+        setColour (
+            gridColourId,
+            lf->getHouseColourScheme().getUIColour (juce::LookAndFeel_V4::ColourScheme::widgetBackground).withAlpha ((juce::uint8) 0x1a));
 }
 
 void LineGridComponent::paint (juce::Graphics& g)
@@ -111,7 +103,7 @@ void drawGraphHandle (const GraphHandle& handle, juce::Graphics& g, const juce::
     g.setColour (fill);
     g.fillEllipse (x0, y0, handle.size, handle.size);
 
-    if (! handle.active)
+    if (!handle.active)
         return;
 
     const float pi = juce::MathConstants<float>::pi;
@@ -135,17 +127,19 @@ namespace
 {
 using P = juce::Point<float>;
 
-void logRise (juce::Path& path, P p, P e)
-{
-    path.cubicTo ({ p.x + (e.x - p.x) * 0.5f, p.y }, { e.x, e.y - (e.y - p.y) * 0.3f }, e);
-}
+void logRise (juce::Path& path, P p, P e) { path.cubicTo ({ p.x + (e.x - p.x) * 0.5f, p.y }, { e.x, e.y - (e.y - p.y) * 0.3f }, e); }
 
 void expFall (juce::Path& path, P p, P e)
 {
     path.cubicTo ({ p.x + (e.x - p.x) * 0.23f, p.y + (e.y - p.y) * 0.66f }, { e.x - (e.x - p.x) * 0.62f, e.y }, e);
 }
 
-enum Segment { line, rise, fall };
+enum Segment
+{
+    line,
+    rise,
+    fall
+};
 
 GraphHandle handleAt (P p, bool visible = true, bool vertical = false)
 {
@@ -163,8 +157,7 @@ void spanTo (juce::Path& path, float w, float h)
     const auto b = path.getBounds();
     if (b.getWidth() <= 0.0f || b.getHeight() <= 0.0f)
         return;
-    path.applyTransform (juce::AffineTransform::translation (-b.getX(), -b.getY())
-                             .scaled (w / b.getWidth(), h / b.getHeight()));
+    path.applyTransform (juce::AffineTransform::translation (-b.getX(), -b.getY()).scaled (w / b.getWidth(), h / b.getHeight()));
 }
 } // namespace
 
@@ -188,20 +181,36 @@ GraphPath createEnvelopePath (const EnvData& env)
     const bool curved = env.type % 2 == 1;
     switch (env.type)
     {
-        case 0: case 1: case 2: case 3:
-            pts[0] = { 0, 1 }; pts[1] = { a, 0 }; pts[2] = { a + d, 1 - s }; pts[3] = { 0.7f, 1 - s }; pts[4] = { 0.7f + r, 1 };
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            pts[0] = { 0, 1 };
+            pts[1] = { a, 0 };
+            pts[2] = { a + d, 1 - s };
+            pts[3] = { 0.7f, 1 - s };
+            pts[4] = { 0.7f + r, 1 };
             segs[0] = env.type >= 2 ? rise : line;
             segs[1] = segs[3] = curved ? fall : line;
             break;
-        case 4: case 5:
-            pts[0] = { 0, 1 }; pts[1] = { 0, 0 }; pts[2] = { a, 0 }; pts[3] = { a + d, 1 - s }; pts[4] = { 0.7f, 1 - s };
+        case 4:
+        case 5:
+            pts[0] = { 0, 1 };
+            pts[1] = { 0, 0 };
+            pts[2] = { a, 0 };
+            pts[3] = { a + d, 1 - s };
+            pts[4] = { 0.7f, 1 - s };
             pts[5] = { 0.7f + r, 1 };
             segs[2] = segs[4] = curved ? fall : line;
             numSegs = 5;
             sustainFrom = 3;
             break;
         default:
-            pts[0] = { 0, 1 }; pts[1] = { a, 0 }; pts[2] = { a, 0 }; pts[3] = { a + h, 0 }; pts[4] = { a + h + r, 1 };
+            pts[0] = { 0, 1 };
+            pts[1] = { a, 0 };
+            pts[2] = { a, 0 };
+            pts[3] = { a + h, 0 };
+            pts[4] = { a + h + r, 1 };
             segs[1] = segs[3] = curved ? fall : line;
             break;
     }
@@ -221,8 +230,8 @@ GraphPath createEnvelopePath (const EnvData& env)
     const bool holdType = env.type >= 6;
     result.handles.reserve (4);
     result.handles.push_back (handleAt (pts[sustainFrom - 1]));
-    result.handles.push_back (handleAt (pts[sustainFrom], ! holdType));
-    result.handles.push_back (handleAt (m, ! holdType, true));
+    result.handles.push_back (handleAt (pts[sustainFrom], !holdType));
+    result.handles.push_back (handleAt (m, !holdType, true));
     result.handles.push_back (handleAt (pts[numSegs]));
     return result;
 }
@@ -287,8 +296,7 @@ GraphPath createLfoWaveformPath (const LfoSettings& lfo)
             p = randomStepsIconPath;
             spanTo (p, 1.0f, 1.0f);
             break;
-        default:
-            break;
+        default: break;
     }
     return result;
 }

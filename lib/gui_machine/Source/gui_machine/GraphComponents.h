@@ -11,7 +11,12 @@
 class ControlPointComponent : public juce::Component, public SafeChangeBroadcaster
 {
 public:
-    enum Mode { moveX = 0, moveY = 1, moveBoth = 2 };
+    enum Mode
+    {
+        moveX = 0,
+        moveY = 1,
+        moveBoth = 2
+    };
 
     ControlPointComponent() = default;
 

@@ -12,6 +12,5 @@ juce::String fixedPointToText (int v)
     if (m < 8 && hundredths < 1)
         hundredths = 1;
 
-    return juce::String (v < 0 ? "-" : "") + juce::String (whole) + "."
-         + juce::String (hundredths).paddedLeft ('0', 2);
+    return juce::String (v < 0 ? "-" : "") + juce::String (whole) + "." + juce::String (hundredths).paddedLeft ('0', 2);
 }

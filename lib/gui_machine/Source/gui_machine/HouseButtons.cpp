@@ -72,7 +72,7 @@ void FontActionButton::paintButton (Graphics& g, bool isHighlighted, bool isDown
     g.drawRect (bounds, 1);
 
     auto textColour = findColour ((getToggleState() || isDown) ? textOnColourId : textColourId);
-    if (! enabledWithParents (*this))
+    if (!enabledWithParents (*this))
         textColour = Colour (0xff808080);
 
     font = font.withPointHeight (14.0f);
@@ -134,9 +134,21 @@ SceneButton::SceneButton (int number) : sceneNumber (number)
     setOpaque (true);
 }
 
-void SceneButton::setTrackText (const String& t) { trackText = t; repaint(); }
-void SceneButton::setNameText (const String& t) { nameText = t; repaint(); }
-void SceneButton::setValueText (const String& t) { valueText = t; repaint(); }
+void SceneButton::setTrackText (const String& t)
+{
+    trackText = t;
+    repaint();
+}
+void SceneButton::setNameText (const String& t)
+{
+    nameText = t;
+    repaint();
+}
+void SceneButton::setValueText (const String& t)
+{
+    valueText = t;
+    repaint();
+}
 
 void SceneButton::paint (Graphics& g)
 {
@@ -198,8 +210,7 @@ void LabeledOnOffButton::paintButton (Graphics& g, bool, bool)
 
     g.setFont (Font ("Grotesk Text 55", 10.0f, Font::plain).withPointHeight (10.0f));
     g.setColour (findColour (labelTextColourId));
-    g.drawText (getButtonText(), getLocalBounds(),
-                vertical ? Justification::centredTop : Justification::centredLeft, true);
+    g.drawText (getButtonText(), getLocalBounds(), vertical ? Justification::centredTop : Justification::centredLeft, true);
 
     const bool on = getToggleState();
     const auto& shades = lf->getHueShades (hue);

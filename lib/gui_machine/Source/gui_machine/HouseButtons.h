@@ -34,7 +34,10 @@ public:
 class PreviewButton : public juce::TextButton
 {
 public:
-    enum ColourIds { iconColourId = 0x2301293 };
+    enum ColourIds
+    {
+        iconColourId = 0x2301293
+    };
 
     PreviewButton();
     void paintButton (juce::Graphics&, bool isHighlighted, bool isDown) override;
@@ -55,9 +58,9 @@ public:
     enum ColourIds
     {
         backgroundOffColourId = 0x23a9338,
-        backgroundOnColourId  = 0x23a9339,
-        textOffColourId       = 0x23a933a,
-        textOnColourId        = 0x23a933b
+        backgroundOnColourId = 0x23a9339,
+        textOffColourId = 0x23a933a,
+        textOnColourId = 0x23a933b
     };
 
     explicit SceneButton (int sceneNumber);
@@ -77,10 +80,10 @@ class LabeledOnOffButton : public juce::Button, public HasHue
 public:
     enum ColourIds
     {
-        labelTextColourId      = 0x2306501,
-        knobOffColourId        = 0x2306502,
-        trackOffColourId       = 0x2306503,
-        backgroundColourId     = 0x2306506
+        labelTextColourId = 0x2306501,
+        knobOffColourId = 0x2306502,
+        trackOffColourId = 0x2306503,
+        backgroundColourId = 0x2306506
     };
 
     LabeledOnOffButton();

@@ -4,12 +4,9 @@
 #include "zandorix/ZandorixLogger.h"
 
 const HouseFace houseFaces[6] = {
-    { "Grotesk Text 55", "Roboto-Regular.ttf" },
-    { "Grotesk Text 56", "Roboto-Italic.ttf" },
-    { "Grotesk Text 65", "Roboto-Medium.ttf" },
-    { "Grotesk Text 75", "Roboto-Bold.ttf" },
-    { "Grotesk Text 45", "Roboto-Light.ttf" },
-    { "Grotesk Text 66", "Roboto-MediumItalic.ttf" },
+    { "Grotesk Text 55", "Roboto-Regular.ttf" }, { "Grotesk Text 56", "Roboto-Italic.ttf" },
+    { "Grotesk Text 65", "Roboto-Medium.ttf" },  { "Grotesk Text 75", "Roboto-Bold.ttf" },
+    { "Grotesk Text 45", "Roboto-Light.ttf" },   { "Grotesk Text 66", "Roboto-MediumItalic.ttf" },
 };
 
 namespace
@@ -23,14 +20,13 @@ const char* const fontAwesomeFile = "/usr/share/fonts/truetype/font-awesome/font
 
 juce::Typeface::Ptr systemSans()
 {
-    return juce::Font::getDefaultTypefaceForFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), 10.0f,
-                                                              juce::Font::plain));
+    return juce::Font::getDefaultTypefaceForFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), 10.0f, juce::Font::plain));
 }
 
 juce::Typeface::Ptr loadFontFile (const juce::File& file)
 {
     juce::MemoryBlock data;
-    if (! file.existsAsFile() || ! file.loadFileAsData (data) || data.getSize() == 0)
+    if (!file.existsAsFile() || !file.loadFileAsData (data) || data.getSize() == 0)
         return nullptr;
     return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
 }
@@ -49,8 +45,8 @@ struct HouseTypefaces
             }
             if (faces[i] == nullptr)
             {
-                TL_LOG_WARN ("font file {} for \"{}\" not found; using the system sans-serif face",
-                             houseFaces[i].fileName, houseFaces[i].typefaceName);
+                TL_LOG_WARN ("font file {} for \"{}\" not found; using the system sans-serif face", houseFaces[i].fileName,
+                             houseFaces[i].typefaceName);
                 allPresent = false;
                 faces[i] = systemSans();
             }
@@ -74,8 +70,7 @@ juce::Path glyphOutline (const juce::Path& icon, bool closed)
     if (closed)
         shape = icon;
     else
-        juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-            .createStrokedPath (shape, icon);
+        juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (shape, icon);
     const float side = 0.78f;
     shape.applyTransform (shape.getTransformToScaleToFit (0.06f, -0.76f, side, side, true));
     return shape;
@@ -103,7 +98,8 @@ juce::Typeface::Ptr buildHouseIconTypeface()
     face->setCharacteristics ("Zandorix Icons", "Regular", 0.8f, L' ');
     const auto& icons = getIconLibrary();
     int next = 0;
-    auto addGlyphs = [&] (juce::juce_wchar first, juce::juce_wchar last) {
+    auto addGlyphs = [&] (juce::juce_wchar first, juce::juce_wchar last)
+    {
         for (auto c = first; c <= last; ++c)
         {
             if (c == 's')
@@ -112,9 +108,8 @@ juce::Typeface::Ptr buildHouseIconTypeface()
             {
                 const auto& entry = icons[(size_t) (next++) % icons.size()];
                 const auto* path = entry.path;
-                const bool closed = path == &playIconPath || path == &dropDownArrowIconPath
-                                 || path == &smallDropDownArrowIconPath || path == &folderIconPath
-                                 || path == &padlockBodyIconPath;
+                const bool closed = path == &playIconPath || path == &dropDownArrowIconPath || path == &smallDropDownArrowIconPath ||
+                                    path == &folderIconPath || path == &padlockBodyIconPath;
                 face->addGlyph (c, glyphOutline (*path, closed), 0.9f);
             }
         }
@@ -142,14 +137,12 @@ juce::Typeface::Ptr getHouseTypeface (const juce::String& typefaceName)
     return nullptr;
 }
 
-bool houseFontFilesPresent()
-{
-    return houseTypefaces().allPresent && juce::File (fontAwesomeFile).existsAsFile();
-}
+bool houseFontFilesPresent() { return houseTypefaces().allPresent && juce::File (fontAwesomeFile).existsAsFile(); }
 
 juce::Font getFontAwesome (float height)
 {
-    static juce::Font cached = [] {
+    static juce::Font cached = []
+    {
         auto face = loadFontFile (juce::File (fontAwesomeFile));
         if (face == nullptr)
             TL_LOG_WARN ("icon font {} not found; icon glyphs will be missing", fontAwesomeFile);

@@ -5,8 +5,7 @@
 
 using namespace juce;
 
-EditButton::EditButton (int i)
-    : FontButton (String::charToString ((juce_wchar) 0xf044), getFontAwesome), index (i)
+EditButton::EditButton (int i) : FontButton (String::charToString ((juce_wchar) 0xf044), getFontAwesome), index (i)
 {
     setClickingTogglesState (true);
     setColour (backgroundColourId, Colours::transparentBlack);
@@ -15,10 +14,7 @@ EditButton::EditButton (int i)
     setColour (textOnColourId, Colour (0xfff0f0f0));
 }
 
-ColourfulFontButton::ColourfulFontButton (const String& text, FontFunction function)
-    : FontButton (text, std::move (function))
-{
-}
+ColourfulFontButton::ColourfulFontButton (const String& text, FontFunction function) : FontButton (text, std::move (function)) {}
 
 void ColourfulFontButton::paintButton (Graphics& g, bool isHighlighted, bool isDown)
 {

@@ -18,10 +18,10 @@ class ColourfulFontButton : public FontButton, public HasHue
 public:
     enum ColourIds
     {
-        glyphOffColourId      = 0x20206204,
-        glyphOnColourId       = 0x20206205,
+        glyphOffColourId = 0x20206204,
+        glyphOnColourId = 0x20206205,
         backgroundOffColourId = 0x20206206,
-        backgroundOnColourId  = 0x20206207
+        backgroundOnColourId = 0x20206207
     };
 
     ColourfulFontButton (const juce::String& text, FontFunction fontFunction);

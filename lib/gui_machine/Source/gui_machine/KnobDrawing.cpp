@@ -15,7 +15,7 @@ namespace
 constexpr float sweepStart = -2.5132742f; // -144 degrees from 12 o'clock
 constexpr float sweepEnd = 2.5132742f;
 constexpr float sweep = 5.0265484f;
-constexpr float trackEnd = 2.4958208f;    // 143 degrees
+constexpr float trackEnd = 2.4958208f; // 143 degrees
 constexpr float bipolarSweep = 5.0090952f;
 const Colour white (0xfff0f0f0);
 const Colour grey (0xff666666);
@@ -26,9 +26,13 @@ int nearest (float v) { return (int) std::nearbyint (v); }
 struct Face
 {
     explicit Face (const BaseKnob& k)
-        : w (k.getWidth()), h (k.getHeight()), kh (jmax (0, jmin (h, 41) - 1)),
-          s ((float) jmin (kh, w)), inset (k.sizeMode != 0 ? 3.0f : 6.5f),
-          r (s / 2.0f - 2.0f - inset), R (r + (k.sizeMode != 0 ? 4.0f : 6.85f)),
+        : w (k.getWidth()),
+          h (k.getHeight()),
+          kh (jmax (0, jmin (h, 41) - 1)),
+          s ((float) jmin (kh, w)),
+          inset (k.sizeMode != 0 ? 3.0f : 6.5f),
+          r (s / 2.0f - 2.0f - inset),
+          R (r + (k.sizeMode != 0 ? 4.0f : 6.85f)),
           centre ((float) w / 2.0f, (float) kh / 2.0f + 1.0f)
     {
         const double range = k.getMaximum() - k.getMinimum();
@@ -59,7 +63,7 @@ const PathStrokeType squareStroke (float w) { return PathStrokeType (w, PathStro
 
 static Colour knobValueColour (LookAndFeelZandorix& lf, BaseKnob& knob, bool isMouseButtonDown)
 {
-    if (! knob.isEnabled())
+    if (!knob.isEnabled())
         return lf.findColour (BaseKnob::disabledColourId);
     const auto base = isMouseButtonDown ? white : lf.getHueShades (knob.hue).bright;
     return base.interpolatedWith (white, jlimit (0.0f, 1.0f, knob.highlight));
@@ -69,7 +73,7 @@ void LookAndFeelZandorix::drawKnobTrack (Graphics& g, BaseKnob& knob, bool, bool
 {
     const Face f (knob);
     Colour c;
-    if (! knob.isEnabled())
+    if (!knob.isEnabled())
         c = findColour (BaseKnob::disabledColourId);
     else if (isMouseButtonDown)
         c = grey;
@@ -124,7 +128,7 @@ void LookAndFeelZandorix::drawKnobValueBipolar (Graphics& g, BaseKnob& knob, boo
 
 void LookAndFeelZandorix::drawKnobModulation (Graphics& g, BaseKnob& knob, bool)
 {
-    if (! (knob.modulationAmount > 0.001f))
+    if (!(knob.modulationAmount > 0.001f))
         return;
     const Face f (knob);
     const int km = jmin (f.h, 44);
@@ -151,14 +155,12 @@ void LookAndFeelZandorix::drawKnobModulationRange (Graphics& g, BaseKnob& knob, 
     if (f.R <= 0.0f)
         return;
     g.setColour (getHueShades (knob.hue).bright.withAlpha ((uint8) 0x80));
-    strokeArc (g, { (float) (f.w / 2), (float) (f.kh / 2 + 1) }, f.R, a, b,
-               squareStroke (knob.sizeMode != 0 ? 3.0f : 4.0f));
+    strokeArc (g, { (float) (f.w / 2), (float) (f.kh / 2 + 1) }, f.R, a, b, squareStroke (knob.sizeMode != 0 ? 3.0f : 4.0f));
 }
 
 //==============================================================================
-void LookAndFeelZandorix::drawLinearSlider (Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                            float minSliderPos, float maxSliderPos, Slider::SliderStyle style,
-                                            Slider& slider)
+void LookAndFeelZandorix::drawLinearSlider (Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                                            float maxSliderPos, Slider::SliderStyle style, Slider& slider)
 {
     const auto* hued = dynamic_cast<const HasHue*> (&slider);
     const auto* extended = dynamic_cast<const VerticalSlider::ExtendedSlider*> (&slider);
@@ -179,8 +181,8 @@ void LookAndFeelZandorix::drawLinearSlider (Graphics& g, int x, int y, int width
         return;
     }
 
-    const bool horizontal = style == Slider::LinearHorizontal || style == Slider::LinearBar
-                            || style == Slider::TwoValueHorizontal || style == Slider::ThreeValueHorizontal;
+    const bool horizontal = style == Slider::LinearHorizontal || style == Slider::LinearBar || style == Slider::TwoValueHorizontal ||
+                            style == Slider::ThreeValueHorizontal;
     const int trackY = y + nearest ((float) height * 0.5f);
     const int trackX = x + nearest ((float) width * 0.5f);
     if (horizontal)
@@ -194,15 +196,16 @@ void LookAndFeelZandorix::drawLinearSlider (Graphics& g, int x, int y, int width
         g.fillRect (trackX - 4, y - 1, 8, height + 3);
     }
 
-    const bool twoOrThree = style == Slider::TwoValueHorizontal || style == Slider::TwoValueVertical
-                            || style == Slider::ThreeValueHorizontal || style == Slider::ThreeValueVertical;
+    const bool twoOrThree = style == Slider::TwoValueHorizontal || style == Slider::TwoValueVertical ||
+                            style == Slider::ThreeValueHorizontal || style == Slider::ThreeValueVertical;
     if (twoOrThree)
     {
-        const bool disabled = ! slider.isEnabled();
+        const bool disabled = !slider.isEnabled();
         const auto thumb = slider.findColour (Slider::thumbColourId);
         const auto fill = thumb.withMultipliedAlpha (disabled ? 0.35f : (slider.isMouseOverOrDragging() ? 1.0f : 0.7f));
         const auto outline = slider.findColour (Slider::backgroundColourId).withMultipliedAlpha (disabled ? 0.35f : 0.7f);
-        auto marker = [&] (Point<float> a, Point<float> b, Point<float> c) {
+        auto marker = [&] (Point<float> a, Point<float> b, Point<float> c)
+        {
             Path t;
             t.addTriangle (a, b, c);
             g.setColour (fill);
@@ -231,8 +234,8 @@ void LookAndFeelZandorix::drawLinearSlider (Graphics& g, int x, int y, int width
         g.setColour (vc);
         g.fillRect (x, trackY - 4, nearest (sliderPos) - 6, 8);
         g.setColour (white);
-        g.fillRect (Rectangle<float>::leftTopRightBottom (sliderPos - 1.0f, (float) trackY - 4.0f, sliderPos + 3.0f,
-                                                          (float) trackY + 4.0f));
+        g.fillRect (
+            Rectangle<float>::leftTopRightBottom (sliderPos - 1.0f, (float) trackY - 4.0f, sliderPos + 3.0f, (float) trackY + 4.0f));
     }
     else if (style == Slider::LinearVertical || style == Slider::ThreeValueVertical)
     {

@@ -35,10 +35,7 @@ SmallLabel::SmallLabel (const juce::String& text)
     setInitialBounds (*this);
 }
 
-void SmallLabel::paint (juce::Graphics& g)
-{
-    paintHouseLabel (*this, g, findColour (backgroundColourId), textColourId);
-}
+void SmallLabel::paint (juce::Graphics& g) { paintHouseLabel (*this, g, findColour (backgroundColourId), textColourId); }
 
 LargeLabel::LargeLabel (const juce::String& text)
 {
@@ -50,10 +47,7 @@ LargeLabel::LargeLabel (const juce::String& text)
     setInitialBounds (*this);
 }
 
-void LargeLabel::paint (juce::Graphics& g)
-{
-    paintHouseLabel (*this, g, juce::Colours::transparentBlack, textColourId);
-}
+void LargeLabel::paint (juce::Graphics& g) { paintHouseLabel (*this, g, juce::Colours::transparentBlack, textColourId); }
 
 PanelHeadingLabel::PanelHeadingLabel (const juce::String& text) : juce::Label ("Heading")
 {
@@ -66,15 +60,14 @@ void PanelHeadingLabel::paint (juce::Graphics& g)
     g.setColour (findColour (backgroundColourId)); // stays current for the outline of a disabled editor
     g.fillAll();
 
-    if (! isBeingEdited())
+    if (!isBeingEdited())
     {
         const float alpha = isEnabled() ? 1.0f : 0.5f;
         const auto font = getFont();
         g.setColour (findColour (textColourId).withMultipliedAlpha (alpha));
         g.setFont (font);
         const auto textArea = getBorderSize().subtractedFrom (getLocalBounds());
-        g.drawFittedText (getText(), textArea, getJustificationType(),
-                          juce::jmax (1, (int) ((float) getHeight() / font.getHeight())),
+        g.drawFittedText (getText(), textArea, getJustificationType(), juce::jmax (1, (int) ((float) getHeight() / font.getHeight())),
                           getMinimumHorizontalScale());
         g.setColour (findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
     }
@@ -86,15 +79,9 @@ void PanelHeadingLabel::paint (juce::Graphics& g)
     g.drawRect (getLocalBounds());
 }
 
-SneakyLabel::SneakyLabel()
-{
-    setMinimumHorizontalScale (1.0f);
-}
+SneakyLabel::SneakyLabel() { setMinimumHorizontalScale (1.0f); }
 
-void SneakyLabel::paint (juce::Graphics& g)
-{
-    paintHouseLabel (*this, g, juce::Colours::transparentBlack, textColourId);
-}
+void SneakyLabel::paint (juce::Graphics& g) { paintHouseLabel (*this, g, juce::Colours::transparentBlack, textColourId); }
 
 void SneakyLabel::mouseDown (const juce::MouseEvent& e)
 {
@@ -151,7 +138,7 @@ juce::String SoundNameInputFilter::filter (int currentLength, const juce::String
         t = t.replace (lowerCaseFrom[i], upperCaseTo[i]);
 
     juce::String kept;
-    for (auto p = t.getCharPointer(); ! p.isEmpty(); ++p)
+    for (auto p = t.getCharPointer(); !p.isEmpty(); ++p)
     {
         const auto c = juce::CharacterFunctions::toUpperCase (*p);
         if (allowedCharacters.containsChar (c))

@@ -9,7 +9,7 @@ public:
     enum ColourIds
     {
         backgroundColourId = 0x200111F,
-        textColourId       = 0x200110E
+        textColourId = 0x200110E
     };
 
     explicit SmallLabel (const juce::String& text = {});
@@ -20,7 +20,10 @@ public:
 class LargeLabel : public juce::Label
 {
 public:
-    enum ColourIds { textColourId = 0x200110B };
+    enum ColourIds
+    {
+        textColourId = 0x200110B
+    };
 
     explicit LargeLabel (const juce::String& text = {});
     void paint (juce::Graphics&) override;
@@ -33,7 +36,7 @@ public:
     enum ColourIds
     {
         backgroundColourId = 0x200110A,
-        textColourId       = 0x2001109
+        textColourId = 0x2001109
     };
 
     explicit PanelHeadingLabel (const juce::String& text = {});
@@ -44,7 +47,10 @@ public:
 class SneakyLabel : public juce::Label
 {
 public:
-    enum ColourIds { textColourId = 0x200110D };
+    enum ColourIds
+    {
+        textColourId = 0x200110D
+    };
 
     SneakyLabel();
     void paint (juce::Graphics&) override;
@@ -80,10 +86,10 @@ class LabelNameEditor : public juce::Label
 public:
     enum ColourIds
     {
-        backgroundColourId        = 0x2200100,
+        backgroundColourId = 0x2200100,
         backgroundEditingColourId = 0x2200101,
-        textColourId              = 0x2200102,
-        textEditingColourId       = 0x2200103
+        textColourId = 0x2200102,
+        textEditingColourId = 0x2200103
     };
 
     LabelNameEditor();

@@ -25,18 +25,29 @@ struct ColourDefault
 // House colour ids with their defaults.
 constexpr ColourDefault houseColourDefaults[] = {
     // drum machine editor page
-    { 0x2000001, 0xff1e1e1e }, { 0x2000002, 0xfff0f0f0 }, { 0x2000003, 0xfff0f0f0 }, { 0x2000004, 0xfff0f0f0 },
+    { 0x2000001, 0xff1e1e1e },
+    { 0x2000002, 0xfff0f0f0 },
+    { 0x2000003, 0xfff0f0f0 },
+    { 0x2000004, 0xfff0f0f0 },
     { 0x2000005, 0xff1e1e1e }, // knob indicator background
     { 0x2000006, 0xfff0f0f0 }, // knob value label
     { Zandorix::StaticPanel::backgroundColourId, 0xff1e1e1e },
     { Zandorix::StaticPanel::headingColourId, 0xff2b2b2b },
     { Zandorix::StaticPanel::outlineColourId, 0xff646464 },
     // synthesizer on/off button
-    { 0x2000501, 0xff646464 }, { 0x2000502, 0xff646464 }, { 0x2000503, 0xfff0f0f0 }, { 0x2000504, 0xfff0f0f0 },
-    { 0x2000505, 0xff1e1e1e }, { 0x2000506, 0x00000000 },
+    { 0x2000501, 0xff646464 },
+    { 0x2000502, 0xff646464 },
+    { 0x2000503, 0xfff0f0f0 },
+    { 0x2000504, 0xfff0f0f0 },
+    { 0x2000505, 0xff1e1e1e },
+    { 0x2000506, 0x00000000 },
     // table rows and track strips
-    { 0x2001030, 0xff1e1e1e }, { 0x2001031, 0xff1e1e1e }, { 0x2001032, 0xff1e1e1e }, { 0x2001033, 0xff646464 },
-    { 0x2001034, 0xfff0f0f0 }, { 0x2001035, 0xfff0f0f0 },
+    { 0x2001030, 0xff1e1e1e },
+    { 0x2001031, 0xff1e1e1e },
+    { 0x2001032, 0xff1e1e1e },
+    { 0x2001033, 0xff646464 },
+    { 0x2001034, 0xfff0f0f0 },
+    { 0x2001035, 0xfff0f0f0 },
     { PanelHeadingLabel::textColourId, 0xff646464 },
     { PanelHeadingLabel::backgroundColourId, 0x00000000 },
     { LargeLabel::textColourId, 0xfff0f0f0 },
@@ -53,36 +64,58 @@ constexpr ColourDefault houseColourDefaults[] = {
     { CustomTabButton::textColourId, 0xff646464 },
     { CustomTabButton::textOnColourId, 0xfff0f0f0 },
     // LED states
-    { 0x2091239, 0xff808080 }, { 0x209123a, 0xff2dbc95 }, { 0x209123b, 0xffffff00 }, { 0x209123c, 0xffffa500 },
+    { 0x2091239, 0xff808080 },
+    { 0x209123a, 0xff2dbc95 },
+    { 0x209123b, 0xffffff00 },
+    { 0x209123c, 0xffffa500 },
     { 0x209123d, 0xffdf585e },
     // yes/no/cancel dialog
-    { 0x20933a0, 0xff1e1e1e }, { 0x20933a1, 0xfff0f0f0 }, { 0x20933a2, 0xfff0f0f0 },
+    { 0x20933a0, 0xff1e1e1e },
+    { 0x20933a1, 0xfff0f0f0 },
+    { 0x20933a2, 0xfff0f0f0 },
     // fade slider
-    { 0x20b1012, 0xfff0f0f0 }, { 0x20b1013, 0xff1e1e1e },
+    { 0x20b1012, 0xfff0f0f0 },
+    { 0x20b1013, 0xff1e1e1e },
     { LabelNameEditor::backgroundColourId, 0xff1e1e1e },
     { LabelNameEditor::backgroundEditingColourId, 0xff1e1e1e },
     { LabelNameEditor::textColourId, 0xfff0f0f0 },
     { LabelNameEditor::textEditingColourId, 0xfff0f0f0 },
     { 0x2301293, 0xfff0f0f0 }, // preview button icon
     // labeled on/off button
-    { 0x2306501, 0xfff0f0f0 }, { 0x2306502, 0xfff0f0f0 }, { 0x2306503, 0xff434343 },
+    { 0x2306501, 0xfff0f0f0 },
+    { 0x2306502, 0xfff0f0f0 },
+    { 0x2306503, 0xff434343 },
     // scene and performance buttons, track strips
-    { 0x23a9338, 0xff1e1e1e }, { 0x23a9339, 0xff2dbce6 }, { 0x23a933a, 0xfff0f0f0 }, { 0x23a933b, 0xfff0f0f0 },
+    { 0x23a9338, 0xff1e1e1e },
+    { 0x23a9339, 0xff2dbce6 },
+    { 0x23a933a, 0xfff0f0f0 },
+    { 0x23a933b, 0xfff0f0f0 },
     // control panel separator lines
-    { 0x2401000, 0xff2b2b2b }, { 0x2401001, 0xff2b2b2b },
+    { 0x2401000, 0xff2b2b2b },
+    { 0x2401001, 0xff2b2b2b },
     // separated tabbed component
-    { 0x20028101, 0xff1e1e1e }, { 0x20028102, 0xff646464 },
+    { 0x20028101, 0xff1e1e1e },
+    { 0x20028102, 0xff646464 },
     // bandwidth meter
-    { 0x200b1001, 0xff1e1e1e }, { 0x200b1002, 0xff2b2b2b }, { 0x200b1003, 0xfff0f0f0 }, { 0x200b1004, 0xffdf585e },
-    { 0x200b1005, 0xffd7d7d7 }, { 0x200b1006, 0xff787878 },
+    { 0x200b1001, 0xff1e1e1e },
+    { 0x200b1002, 0xff2b2b2b },
+    { 0x200b1003, 0xfff0f0f0 },
+    { 0x200b1004, 0xffdf585e },
+    { 0x200b1005, 0xffd7d7d7 },
+    { 0x200b1006, 0xff787878 },
     // distortion graph
-    { 0x20202020, 0xff1e1e1e }, { 0x20202022, 0xfff0f0f0 }, { 0x20202024, 0xfff0f0f0 },
+    { 0x20202020, 0xff1e1e1e },
+    { 0x20202022, 0xfff0f0f0 },
+    { 0x20202024, 0xfff0f0f0 },
     { FontButton::textColourId, 0xfff0f0f0 },
     { FontButton::textOnColourId, 0xfff0f0f0 },
     { FontButton::backgroundColourId, 0xff1e1e1e },
     { FontButton::backgroundOnColourId, 0xff1e1e1e },
     // colourful font button, radio button selector
-    { 0x20206204, 0xfff0f0f0 }, { 0x20206206, 0xff1e1e1e }, { 0x20206207, 0xff1e1e1e }, { 0x20206205, 0xfff0f0f0 },
+    { 0x20206204, 0xfff0f0f0 },
+    { 0x20206206, 0xff1e1e1e },
+    { 0x20206207, 0xff1e1e1e },
+    { 0x20206205, 0xfff0f0f0 },
     { CustomCallOutBox::backgroundColourId, 0xff1e1e1e },
     { CustomCallOutBox::outlineColourId, 0xff646464 },
     { CustomCallOutBox::innerOutlineColourId, 0xff646464 },
@@ -108,8 +141,7 @@ const HueShades paletteRows[LookAndFeelZandorix::numHues] = {
     { Colour (0x00000000), Colour (0x00000000), Colour (0x00000000), Colour (0x00000000) },
 };
 
-const UI houseScheme { 0xff1e1e1e, 0xff1e1e1e, 0xff2b2b2b, 0xff646464, 0xfff0f0f0,
-                       0xff646464, 0xfff0f0f0, 0xff646464, 0xfff0f0f0 };
+const UI houseScheme { 0xff1e1e1e, 0xff1e1e1e, 0xff2b2b2b, 0xff646464, 0xfff0f0f0, 0xff646464, 0xfff0f0f0, 0xff646464, 0xfff0f0f0 };
 
 /** Nearest integer, halves to even. */
 int near (float v) { return (int) std::lrint (v); }
@@ -134,7 +166,7 @@ public:
         const float h = (float) getHeight();
         const float side = jmax (0.0f, 0.4f * h);
         const Rectangle<float> square (((float) getWidth() - h) * 0.5f + 0.3f * h, 0.3f * h, side, side);
-        if (! shape.isEmpty() && ! square.isEmpty())
+        if (!shape.isEmpty() && !square.isEmpty())
             g.fillPath (shape, shape.getTransformToScaleToFit (square, true));
     }
 
@@ -145,8 +177,8 @@ private:
 
 /** Tab text colour: the front or other tab text colour when the bar or the look-and-feel specifies it, else
     the tab background's contrasting colour; dimmed when disabled, slightly dimmed unless hovered or pressed. */
-Colour tabTextColour (bool isFront, bool isEnabled, Component& bar, Colour tabBackground, bool isMouseOver,
-                      bool isMouseDown, LookAndFeel& lf)
+Colour tabTextColour (bool isFront, bool isEnabled, Component& bar, Colour tabBackground, bool isMouseOver, bool isMouseDown,
+                      LookAndFeel& lf)
 {
     const int id = isFront ? TabbedButtonBar::frontTextColourId : TabbedButtonBar::tabTextColourId;
     Colour col;
@@ -163,8 +195,8 @@ Colour tabTextColour (bool isFront, bool isEnabled, Component& bar, Colour tabBa
 
 Colour tabTextColour (const TabBarButton& button, bool isMouseOver, bool isMouseDown, LookAndFeel& lf)
 {
-    return tabTextColour (button.isFrontTab(), button.isEnabled(), button.getTabbedButtonBar(),
-                          button.getTabBackgroundColour(), isMouseOver, isMouseDown, lf);
+    return tabTextColour (button.isFrontTab(), button.isEnabled(), button.getTabbedButtonBar(), button.getTabBackgroundColour(),
+                          isMouseOver, isMouseDown, lf);
 }
 
 AffineTransform textTransformFor (int orientation, Rectangle<float> area)
@@ -175,8 +207,7 @@ AffineTransform textTransformFor (int orientation, Rectangle<float> area)
             return AffineTransform::rotation (-MathConstants<float>::halfPi).translated (area.getX(), area.getBottom());
         case TabbedButtonBar::TabsAtRight:
             return AffineTransform::rotation (MathConstants<float>::halfPi).translated (area.getRight(), area.getY());
-        default:
-            return AffineTransform::translation (area.getX(), area.getY());
+        default: return AffineTransform::translation (area.getX(), area.getY());
     }
 }
 
@@ -195,67 +226,116 @@ LookAndFeelZandorix::LookAndFeelZandorix() : colourScheme (houseScheme)
     setDefaultSansSerifTypefaceName (regularFace);
 
     const auto s = [this] (UI::UIColour c) { return colourScheme.getUIColour (c).getARGB(); };
-    const uint32 windowBg = s (UI::windowBackground), widgetBg = s (UI::widgetBackground),
-                 menuBg = s (UI::menuBackground), outline = s (UI::outline), text = s (UI::defaultText);
+    const uint32 windowBg = s (UI::windowBackground), widgetBg = s (UI::widgetBackground), menuBg = s (UI::menuBackground),
+                 outline = s (UI::outline), text = s (UI::defaultText);
 
     const ColourDefault frameworkDefaults[] = {
-        { TextButton::buttonColourId, widgetBg }, { TextEditor::backgroundColourId, widgetBg },
-        { PropertyComponent::backgroundColourId, widgetBg }, { TextPropertyComponent::backgroundColourId, widgetBg },
-        { BooleanPropertyComponent::backgroundColourId, widgetBg }, { ListBox::backgroundColourId, widgetBg },
-        { Slider::rotarySliderOutlineColourId, widgetBg }, { ResizableWindow::backgroundColourId, windowBg },
-        { AlertWindow::backgroundColourId, windowBg }, { ProgressBar::backgroundColourId, widgetBg },
-        { TooltipWindow::textColourId, widgetBg }, { TabbedComponent::backgroundColourId, windowBg },
-        { BubbleComponent::backgroundColourId, widgetBg }, { CodeEditorComponent::backgroundColourId, widgetBg },
-        { ColourSelector::backgroundColourId, widgetBg }, { KeyMappingEditorComponent::backgroundColourId, widgetBg },
+        { TextButton::buttonColourId, widgetBg },
+        { TextEditor::backgroundColourId, widgetBg },
+        { PropertyComponent::backgroundColourId, widgetBg },
+        { TextPropertyComponent::backgroundColourId, widgetBg },
+        { BooleanPropertyComponent::backgroundColourId, widgetBg },
+        { ListBox::backgroundColourId, widgetBg },
+        { Slider::rotarySliderOutlineColourId, widgetBg },
+        { ResizableWindow::backgroundColourId, windowBg },
+        { AlertWindow::backgroundColourId, windowBg },
+        { ProgressBar::backgroundColourId, widgetBg },
+        { TooltipWindow::textColourId, widgetBg },
+        { TabbedComponent::backgroundColourId, windowBg },
+        { BubbleComponent::backgroundColourId, widgetBg },
+        { CodeEditorComponent::backgroundColourId, widgetBg },
+        { ColourSelector::backgroundColourId, widgetBg },
+        { KeyMappingEditorComponent::backgroundColourId, widgetBg },
 
-        { Slider::rotarySliderFillColourId, menuBg }, { FileSearchPathListComponent::backgroundColourId, menuBg },
+        { Slider::rotarySliderFillColourId, menuBg },
+        { FileSearchPathListComponent::backgroundColourId, menuBg },
         { PopupMenu::backgroundColourId, 0xff303030 },
 
-        { TextButton::buttonOnColourId, outline }, { TextEditor::highlightColourId, outline },
-        { TextEditor::outlineColourId, outline }, { TextEditor::focusedOutlineColourId, outline },
-        { CaretComponent::caretColourId, outline }, { ScrollBar::backgroundColourId, outline },
-        { ScrollBar::trackColourId, outline }, { TreeView::dragAndDropIndicatorColourId, outline },
-        { PopupMenu::highlightedBackgroundColourId, outline }, { ComboBox::buttonColourId, outline },
-        { ComboBox::outlineColourId, outline }, { TextPropertyComponent::outlineColourId, outline },
-        { BooleanPropertyComponent::outlineColourId, outline }, { Slider::textBoxHighlightColourId, outline },
-        { Slider::textBoxOutlineColourId, outline }, { AlertWindow::outlineColourId, outline },
-        { ProgressBar::foregroundColourId, outline }, { TooltipWindow::backgroundColourId, outline },
-        { TabbedButtonBar::tabTextColourId, outline }, { TabbedButtonBar::frontOutlineColourId, outline },
-        { Toolbar::separatorColourId, outline }, { Toolbar::editingModeOutlineColourId, outline },
-        { DrawableButton::backgroundOnColourId, outline }, { GroupComponent::outlineColourId, outline },
-        { BubbleComponent::outlineColourId, outline }, { LassoComponent<int>::lassoFillColourId, outline },
-        { LassoComponent<int>::lassoOutlineColourId, outline }, { CodeEditorComponent::highlightColourId, outline },
+        { TextButton::buttonOnColourId, outline },
+        { TextEditor::highlightColourId, outline },
+        { TextEditor::outlineColourId, outline },
+        { TextEditor::focusedOutlineColourId, outline },
+        { CaretComponent::caretColourId, outline },
+        { ScrollBar::backgroundColourId, outline },
+        { ScrollBar::trackColourId, outline },
+        { TreeView::dragAndDropIndicatorColourId, outline },
+        { PopupMenu::highlightedBackgroundColourId, outline },
+        { ComboBox::buttonColourId, outline },
+        { ComboBox::outlineColourId, outline },
+        { TextPropertyComponent::outlineColourId, outline },
+        { BooleanPropertyComponent::outlineColourId, outline },
+        { Slider::textBoxHighlightColourId, outline },
+        { Slider::textBoxOutlineColourId, outline },
+        { AlertWindow::outlineColourId, outline },
+        { ProgressBar::foregroundColourId, outline },
+        { TooltipWindow::backgroundColourId, outline },
+        { TabbedButtonBar::tabTextColourId, outline },
+        { TabbedButtonBar::frontOutlineColourId, outline },
+        { Toolbar::separatorColourId, outline },
+        { Toolbar::editingModeOutlineColourId, outline },
+        { DrawableButton::backgroundOnColourId, outline },
+        { GroupComponent::outlineColourId, outline },
+        { BubbleComponent::outlineColourId, outline },
+        { LassoComponent<int>::lassoFillColourId, outline },
+        { LassoComponent<int>::lassoOutlineColourId, outline },
+        { CodeEditorComponent::highlightColourId, outline },
         { CodeEditorComponent::lineNumberTextId, outline },
 
-        { PopupMenu::textColourId, 0xffa0a0a0 }, { PopupMenu::headerTextColourId, 0xffa0a0a0 },
+        { PopupMenu::textColourId, 0xffa0a0a0 },
+        { PopupMenu::headerTextColourId, 0xffa0a0a0 },
 
-        { TextButton::textColourOffId, text }, { TextButton::textColourOnId, text },
-        { ToggleButton::textColourId, text }, { ToggleButton::tickColourId, text },
-        { TextEditor::textColourId, text }, { TextEditor::highlightedTextColourId, text },
-        { Label::textColourId, text }, { Label::textWhenEditingColourId, text }, { ScrollBar::thumbColourId, text },
-        { PopupMenu::highlightedTextColourId, text }, { ComboBox::textColourId, text },
-        { ComboBox::arrowColourId, text }, { PropertyComponent::labelTextColourId, text },
-        { TextPropertyComponent::textColourId, text }, { ListBox::textColourId, text },
-        { Slider::thumbColourId, text }, { Slider::textBoxTextColourId, text },
-        { DocumentWindow::textColourId, text }, { AlertWindow::textColourId, text },
-        { TabbedButtonBar::frontTextColourId, text }, { Toolbar::labelTextColourId, text },
-        { DrawableButton::textColourId, text }, { DrawableButton::textColourOnId, text },
-        { GroupComponent::textColourId, text }, { DirectoryContentsDisplayComponent::textColourId, text },
-        { CodeEditorComponent::defaultTextColourId, text }, { ColourSelector::labelTextColourId, text },
-        { KeyMappingEditorComponent::textColourId, text }, { FileChooserDialogBox::titleTextColourId, text },
+        { TextButton::textColourOffId, text },
+        { TextButton::textColourOnId, text },
+        { ToggleButton::textColourId, text },
+        { ToggleButton::tickColourId, text },
+        { TextEditor::textColourId, text },
+        { TextEditor::highlightedTextColourId, text },
+        { Label::textColourId, text },
+        { Label::textWhenEditingColourId, text },
+        { ScrollBar::thumbColourId, text },
+        { PopupMenu::highlightedTextColourId, text },
+        { ComboBox::textColourId, text },
+        { ComboBox::arrowColourId, text },
+        { PropertyComponent::labelTextColourId, text },
+        { TextPropertyComponent::textColourId, text },
+        { ListBox::textColourId, text },
+        { Slider::thumbColourId, text },
+        { Slider::textBoxTextColourId, text },
+        { DocumentWindow::textColourId, text },
+        { AlertWindow::textColourId, text },
+        { TabbedButtonBar::frontTextColourId, text },
+        { Toolbar::labelTextColourId, text },
+        { DrawableButton::textColourId, text },
+        { DrawableButton::textColourOnId, text },
+        { GroupComponent::textColourId, text },
+        { DirectoryContentsDisplayComponent::textColourId, text },
+        { CodeEditorComponent::defaultTextColourId, text },
+        { ColourSelector::labelTextColourId, text },
+        { KeyMappingEditorComponent::textColourId, text },
+        { FileChooserDialogBox::titleTextColourId, text },
 
-        { Slider::trackColourId, 0xffffffff }, { MidiKeyboardComponent::whiteNoteColourId, 0xffffffff },
+        { Slider::trackColourId, 0xffffffff },
+        { MidiKeyboardComponent::whiteNoteColourId, 0xffffffff },
 
-        { TabbedComponent::outlineColourId, 0xff000000 }, { MidiKeyboardComponent::blackNoteColourId, 0xff000000 },
+        { TabbedComponent::outlineColourId, 0xff000000 },
+        { MidiKeyboardComponent::blackNoteColourId, 0xff000000 },
         { MidiKeyboardComponent::textLabelColourId, 0xff000000 },
         { MidiKeyboardComponent::upDownButtonArrowColourId, 0xff000000 },
 
-        { TextEditor::shadowColourId, 0 }, { Label::backgroundColourId, 0 }, { Label::outlineColourId, 0 },
-        { TreeView::backgroundColourId, 0 }, { TreeView::linesColourId, 0 },
-        { TreeView::selectedItemBackgroundColourId, 0 }, { TreeView::oddItemsColourId, 0 },
-        { TreeView::evenItemsColourId, 0 }, { ComboBox::backgroundColourId, 0 }, { ListBox::outlineColourId, 0 },
-        { Slider::backgroundColourId, 0 }, { TooltipWindow::outlineColourId, 0 },
-        { DrawableButton::backgroundColourId, 0 }, { MidiKeyboardComponent::shadowColourId, 0 },
+        { TextEditor::shadowColourId, 0 },
+        { Label::backgroundColourId, 0 },
+        { Label::outlineColourId, 0 },
+        { TreeView::backgroundColourId, 0 },
+        { TreeView::linesColourId, 0 },
+        { TreeView::selectedItemBackgroundColourId, 0 },
+        { TreeView::oddItemsColourId, 0 },
+        { TreeView::evenItemsColourId, 0 },
+        { ComboBox::backgroundColourId, 0 },
+        { ListBox::outlineColourId, 0 },
+        { Slider::backgroundColourId, 0 },
+        { TooltipWindow::outlineColourId, 0 },
+        { DrawableButton::backgroundColourId, 0 },
+        { MidiKeyboardComponent::shadowColourId, 0 },
 
         { Slider::textBoxBackgroundColourId, 0x001e1e1e },
         { ToggleButton::tickDisabledColourId, 0x80f0f0f0 },
@@ -280,10 +360,7 @@ LookAndFeelZandorix::LookAndFeelZandorix() : colourScheme (houseScheme)
 
 LookAndFeelZandorix::~LookAndFeelZandorix() = default;
 
-LookAndFeelZandorix* LookAndFeelZandorix::from (Component& c)
-{
-    return dynamic_cast<LookAndFeelZandorix*> (&c.getLookAndFeel());
-}
+LookAndFeelZandorix* LookAndFeelZandorix::from (Component& c) { return dynamic_cast<LookAndFeelZandorix*> (&c.getLookAndFeel()); }
 
 const HueShades& LookAndFeelZandorix::getHueShades (int hue) const noexcept
 {
@@ -308,13 +385,12 @@ Typeface::Ptr LookAndFeelZandorix::getTypefaceForFont (const Font& font)
 //==============================================================================
 int LookAndFeelZandorix::getDefaultScrollbarWidth() { return 6; }
 
-void LookAndFeelZandorix::drawScrollbar (Graphics& g, ScrollBar& bar, int x, int y, int width, int height,
-                                         bool isScrollbarVertical, int thumbStart, int thumbSize, bool isMouseOver,
-                                         bool)
+void LookAndFeelZandorix::drawScrollbar (Graphics& g, ScrollBar& bar, int x, int y, int width, int height, bool isScrollbarVertical,
+                                         int thumbStart, int thumbSize, bool isMouseOver, bool)
 {
     g.fillAll (bar.findColour (ScrollBar::backgroundColourId));
-    const auto thumb = isScrollbarVertical ? Rectangle<int> (x, thumbStart, width, thumbSize)
-                                           : Rectangle<int> (thumbStart, y, thumbSize, height);
+    const auto thumb =
+        isScrollbarVertical ? Rectangle<int> (x, thumbStart, width, thumbSize) : Rectangle<int> (thumbStart, y, thumbSize, height);
     auto colour = bar.findColour (ScrollBar::thumbColourId);
     if (isMouseOver)
         colour = colour.brighter (0.25f);
@@ -322,8 +398,8 @@ void LookAndFeelZandorix::drawScrollbar (Graphics& g, ScrollBar& bar, int x, int
     g.fillRect (thumb);
 }
 
-void LookAndFeelZandorix::drawButtonBackground (Graphics& g, Button& button, const Colour& backgroundColour,
-                                                bool isHighlighted, bool isDown)
+void LookAndFeelZandorix::drawButtonBackground (Graphics& g, Button& button, const Colour& backgroundColour, bool isHighlighted,
+                                                bool isDown)
 {
     auto base = backgroundColour.withMultipliedSaturation (button.hasKeyboardFocus (true) ? 1.3f : 0.9f)
                     .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f);
@@ -332,16 +408,14 @@ void LookAndFeelZandorix::drawButtonBackground (Graphics& g, Button& button, con
     else if (isHighlighted)
         base = base.contrasting (0.05f);
 
-    const Rectangle<float> r (0.5f, 0.5f, jmax (0.0f, (float) button.getWidth() - 1.0f),
-                              jmax (0.0f, (float) button.getHeight() - 1.0f));
+    const Rectangle<float> r (0.5f, 0.5f, jmax (0.0f, (float) button.getWidth() - 1.0f), jmax (0.0f, (float) button.getHeight() - 1.0f));
     g.setColour (base);
     g.fillRect (r);
     g.setColour (button.findColour (ComboBox::outlineColourId));
     g.drawRect (r, 1.0f);
 }
 
-void LookAndFeelZandorix::drawTickBox (Graphics& g, Component& component, float x, float y, float w, float h,
-                                       bool ticked, bool, bool, bool)
+void LookAndFeelZandorix::drawTickBox (Graphics& g, Component& component, float x, float y, float w, float h, bool ticked, bool, bool, bool)
 {
     g.setColour (component.findColour (ToggleButton::tickDisabledColourId));
     g.drawRect (Rectangle<float> (x, y, w, h), 1.0f);
@@ -349,7 +423,7 @@ void LookAndFeelZandorix::drawTickBox (Graphics& g, Component& component, float 
     {
         const auto tick = getTickShape (0.75f);
         const Rectangle<float> area (x + 4.0f, y + 5.0f, w - 8.0f, h - 10.0f);
-        if (! area.isEmpty())
+        if (!area.isEmpty())
         {
             g.setColour (component.findColour (ToggleButton::tickColourId));
             g.fillPath (tick, tick.getTransformToScaleToFit (area, false));
@@ -373,23 +447,22 @@ void LookAndFeelZandorix::fillTextEditorBackground (Graphics& g, int width, int 
 
 void LookAndFeelZandorix::drawTextEditorOutline (Graphics& g, int width, int height, TextEditor& editor)
 {
-    if (dynamic_cast<AlertWindow*> (editor.getParentComponent()) != nullptr || ! editor.isEnabled())
+    if (dynamic_cast<AlertWindow*> (editor.getParentComponent()) != nullptr || !editor.isEnabled())
         return;
-    const bool focused = editor.hasKeyboardFocus (true) && ! editor.isReadOnly();
+    const bool focused = editor.hasKeyboardFocus (true) && !editor.isReadOnly();
     g.setColour (editor.findColour (focused ? TextEditor::focusedOutlineColourId : TextEditor::outlineColourId));
     g.drawRect (0, 0, width, height);
 }
 
-void LookAndFeelZandorix::drawFileBrowserRow (Graphics& g, int width, int height, const File& file,
-                                              const String& filename, Image* icon, const String& sizeText,
-                                              const String& timeText, bool isDirectory, bool isItemSelected,
+void LookAndFeelZandorix::drawFileBrowserRow (Graphics& g, int width, int height, const File& file, const String& filename, Image* icon,
+                                              const String& sizeText, const String& timeText, bool isDirectory, bool isItemSelected,
                                               int itemIndex, DirectoryContentsDisplayComponent& dcc)
 {
     if (auto* list = dynamic_cast<Component*> (&dcc))
         list->setColour (DirectoryContentsDisplayComponent::textColourId,
                          colourScheme.getUIColour (isItemSelected ? UI::highlightedText : UI::menuText));
-    LookAndFeel_V2::drawFileBrowserRow (g, width, height, file, filename, icon, sizeText, timeText, isDirectory,
-                                        isItemSelected, itemIndex, dcc);
+    LookAndFeel_V2::drawFileBrowserRow (g, width, height, file, filename, icon, sizeText, timeText, isDirectory, isItemSelected, itemIndex,
+                                        dcc);
 }
 
 Button* LookAndFeelZandorix::createFileBrowserGoUpButton()
@@ -404,10 +477,8 @@ Button* LookAndFeelZandorix::createFileBrowserGoUpButton()
     return goUp;
 }
 
-void LookAndFeelZandorix::layoutFileBrowserComponent (FileBrowserComponent& browser,
-                                                      DirectoryContentsDisplayComponent* list,
-                                                      FilePreviewComponent* preview, ComboBox* pathBox,
-                                                      TextEditor* nameBox, Button* goUp)
+void LookAndFeelZandorix::layoutFileBrowserComponent (FileBrowserComponent& browser, DirectoryContentsDisplayComponent* list,
+                                                      FilePreviewComponent* preview, ComboBox* pathBox, TextEditor* nameBox, Button* goUp)
 {
     if (pathBox != nullptr)
     {
@@ -435,10 +506,9 @@ void LookAndFeelZandorix::drawPopupMenuBackground (Graphics& g, int width, int h
     g.drawRect (0, 0, width, height);
 }
 
-void LookAndFeelZandorix::drawPopupMenuItem (Graphics& g, const Rectangle<int>& area, bool isSeparator,
-                                             bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
-                                             const String& text, const String& shortcutKeyText, const Drawable*,
-                                             const Colour*)
+void LookAndFeelZandorix::drawPopupMenuItem (Graphics& g, const Rectangle<int>& area, bool isSeparator, bool isActive, bool isHighlighted,
+                                             bool isTicked, bool hasSubMenu, const String& text, const String& shortcutKeyText,
+                                             const Drawable*, const Colour*)
 {
     if (isSeparator)
     {
@@ -491,15 +561,11 @@ void LookAndFeelZandorix::drawMenuBarBackground (Graphics& g, int width, int hei
     g.fillRect (r);
 }
 
-Font LookAndFeelZandorix::getMenuBarFont (MenuBarComponent&, int, const String&)
-{
-    return Font (regularFace, 12.0f, Font::plain);
-}
+Font LookAndFeelZandorix::getMenuBarFont (MenuBarComponent&, int, const String&) { return Font (regularFace, 12.0f, Font::plain); }
 
 int LookAndFeelZandorix::getPopupMenuBorderSize() { return 1; }
 
-void LookAndFeelZandorix::drawComboBoxBody (Graphics& g, Component& box, int width, int height, bool isButtonDown,
-                                            bool isPopupShowing)
+void LookAndFeelZandorix::drawComboBoxBody (Graphics& g, Component& box, int width, int height, bool isButtonDown, bool isPopupShowing)
 {
     g.setColour (box.findColour (ComboBox::backgroundColourId));
     g.fillRect (0, 0, width, height);
@@ -513,12 +579,11 @@ void LookAndFeelZandorix::drawComboBoxBody (Graphics& g, Component& box, int wid
     const int arrowW = jmin (26, width);
     g.setColour (box.findColour (ComboBox::arrowColourId).withMultipliedAlpha (box.isEnabled() ? 1.0f : 0.3f));
     g.setFont (getFontAwesome (12.0f));
-    g.drawText (String::charToString ((juce_wchar) (isPopupShowing ? 0xf106 : 0xf107)),
-                Rectangle<int> (width - arrowW, 0, arrowW, height), Justification::centred, false);
+    g.drawText (String::charToString ((juce_wchar) (isPopupShowing ? 0xf106 : 0xf107)), Rectangle<int> (width - arrowW, 0, arrowW, height),
+                Justification::centred, false);
 }
 
-void LookAndFeelZandorix::drawComboBox (Graphics& g, int width, int height, bool isButtonDown, int, int, int, int,
-                                        ComboBox& box)
+void LookAndFeelZandorix::drawComboBox (Graphics& g, int width, int height, bool isButtonDown, int, int, int, int, ComboBox& box)
 {
     drawComboBoxBody (g, box, width, height, isButtonDown, box.isPopupActive());
 }
@@ -577,9 +642,8 @@ Button* LookAndFeelZandorix::createDocumentWindowButton (int buttonType)
     return nullptr;
 }
 
-void LookAndFeelZandorix::positionDocumentWindowButtons (DocumentWindow&, int x, int y, int w, int h,
-                                                         Button* minimise, Button* maximise, Button* close,
-                                                         bool onLeft)
+void LookAndFeelZandorix::positionDocumentWindowButtons (DocumentWindow&, int x, int y, int w, int h, Button* minimise, Button* maximise,
+                                                         Button* close, bool onLeft)
 {
     const int buttonW = (int) ((float) h * 1.2f);
     int pos = onLeft ? x : x + w - buttonW;
@@ -593,9 +657,8 @@ void LookAndFeelZandorix::positionDocumentWindowButtons (DocumentWindow&, int x,
     }
 }
 
-void LookAndFeelZandorix::drawDocumentWindowTitleBar (DocumentWindow& window, Graphics& g, int w, int h,
-                                                      int titleSpaceX, int titleSpaceW, const Image* icon,
-                                                      bool drawTitleTextOnLeft)
+void LookAndFeelZandorix::drawDocumentWindowTitleBar (DocumentWindow& window, Graphics& g, int w, int h, int titleSpaceX, int titleSpaceW,
+                                                      const Image* icon, bool drawTitleTextOnLeft)
 {
     if (w * h == 0)
         return;
@@ -642,8 +705,7 @@ TextLayout layoutHouseTooltipText (const String& text, Colour colour)
     return layout;
 }
 
-Rectangle<int> LookAndFeelZandorix::getTooltipBounds (const String& tipText, Point<int> screenPos,
-                                                      Rectangle<int> parentArea)
+Rectangle<int> LookAndFeelZandorix::getTooltipBounds (const String& tipText, Point<int> screenPos, Rectangle<int> parentArea)
 {
     const auto layout = layoutHouseTooltipText (tipText, Colours::black);
     const int w = (int) (layout.getWidth() + 14.0f);
@@ -657,8 +719,7 @@ void LookAndFeelZandorix::drawTooltip (Graphics& g, const String& text, int widt
     g.fillRect (0, 0, width, height);
     g.setColour (findColour (TooltipWindow::outlineColourId));
     g.drawRect (Rectangle<float> (0.5f, 0.5f, (float) width - 1.0f, (float) height - 1.0f), 1.0f);
-    layoutHouseTooltipText (text, findColour (TooltipWindow::textColourId))
-        .draw (g, Rectangle<float> ((float) width, (float) height));
+    layoutHouseTooltipText (text, findColour (TooltipWindow::textColourId)).draw (g, Rectangle<float> ((float) width, (float) height));
 }
 
 int LookAndFeelZandorix::getTabButtonOverlap (int) { return 1; }
@@ -681,8 +742,7 @@ TextLayout LookAndFeelZandorix::createTabTextLayout (const TabBarButton& button,
 void LookAndFeelZandorix::drawTabButton (TabBarButton& button, Graphics& g, bool isMouseOver, bool isMouseDown)
 {
     const auto active = button.getActiveArea();
-    const Rectangle<int> r (active.getX() + 4, active.getY() + 3, jmax (0, active.getWidth() - 8),
-                            jmax (0, active.getHeight() - 3));
+    const Rectangle<int> r (active.getX() + 4, active.getY() + 3, jmax (0, active.getWidth() - 8), jmax (0, active.getHeight() - 3));
     if (button.isFrontTab())
     {
         g.setColour (button.getTabBackgroundColour());
@@ -711,8 +771,7 @@ void LookAndFeelZandorix::drawTabButtonText (TabBarButton& button, Graphics& g, 
     g.setColour (tabTextColour (button, isMouseOver, isMouseDown, *this));
     g.setFont (houseFont (regularFace));
     g.addTransform (tabTextTransform (button, area));
-    g.drawFittedText (button.getButtonText().trim(), 0, 0, (int) length, (int) depth, Justification::centred,
-                      jmax (1, (int) depth / 12));
+    g.drawFittedText (button.getButtonText().trim(), 0, 0, (int) length, (int) depth, Justification::centred, jmax (1, (int) depth / 12));
 }
 
 void LookAndFeelZandorix::drawTabAreaBehindFrontButton (TabbedButtonBar&, Graphics&, int, int) {}
@@ -736,8 +795,8 @@ void LookAndFeelZandorix::drawTableHeaderBackground (Graphics& g, TableHeaderCom
     }
 }
 
-void LookAndFeelZandorix::drawTableHeaderColumn (Graphics& g, TableHeaderComponent&, const String& columnName, int,
-                                                 int width, int height, bool, bool, int columnFlags)
+void LookAndFeelZandorix::drawTableHeaderColumn (Graphics& g, TableHeaderComponent&, const String& columnName, int, int width, int height,
+                                                 bool, bool, int columnFlags)
 {
     auto area = Rectangle<int> (width, height).reduced (4, 0);
 
@@ -748,7 +807,7 @@ void LookAndFeelZandorix::drawTableHeaderColumn (Graphics& g, TableHeaderCompone
         Path triangle;
         triangle.addTriangle (0.0f, 0.0f, 0.5f, forwards ? -0.8f : 0.8f, 1.0f, 0.0f);
         const auto arrowArea = area.removeFromRight (height / 2).reduced (2).toFloat();
-        if (! arrowArea.isEmpty())
+        if (!arrowArea.isEmpty())
         {
             g.setColour (Colour (0x99000000));
             g.fillPath (triangle, triangle.getTransformToScaleToFit (arrowArea, true));
@@ -782,27 +841,26 @@ void LookAndFeelZandorix::paintToolbarBackground (Graphics& g, int, int, Toolbar
     g.fillRect (g.getClipBounds());
 }
 
-void LookAndFeelZandorix::drawConcertinaPanelHeader (Graphics& g, const Rectangle<int>& area, bool isMouseOver,
-                                                     bool, ConcertinaPanel& concertina, Component& panel)
+void LookAndFeelZandorix::drawConcertinaPanelHeader (Graphics& g, const Rectangle<int>& area, bool isMouseOver, bool,
+                                                     ConcertinaPanel& concertina, Component& panel)
 {
     const auto bounds = area.toFloat().reduced (0.5f);
     const bool isTopPanel = concertina.getPanel (0) == &panel;
     Path p;
-    p.addRoundedRectangle (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), 4.0f, 4.0f,
-                           isTopPanel, isTopPanel, false, false);
+    p.addRoundedRectangle (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), 4.0f, 4.0f, isTopPanel, isTopPanel, false,
+                           false);
     g.setColour (Colours::white.withAlpha (isMouseOver ? 0.4f : 0.2f));
     g.fillPath (p);
 }
 
-void LookAndFeelZandorix::drawProgressBar (Graphics& g, ProgressBar& bar, int width, int height, double progress,
-                                           const String& textToShow)
+void LookAndFeelZandorix::drawProgressBar (Graphics& g, ProgressBar& bar, int width, int height, double progress, const String& textToShow)
 {
     // The circular bar keeps its text; the linear one never shows any.
     LookAndFeel_V4::drawProgressBar (g, bar, width, height, progress, width == height ? textToShow : String());
 }
 
-void LookAndFeelZandorix::drawStretchableLayoutResizerBar (Graphics& g, int w, int h, bool isVerticalBar,
-                                                           bool isMouseOver, bool isMouseDragging)
+void LookAndFeelZandorix::drawStretchableLayoutResizerBar (Graphics& g, int w, int h, bool isVerticalBar, bool isMouseOver,
+                                                           bool isMouseDragging)
 {
     g.setColour (Colour (0xff2b2b2b));
     if (isVerticalBar)
@@ -842,7 +900,7 @@ void LookAndFeelZandorix::drawActionButton (Graphics& g, ActionButton& button, b
 
     const auto font = getTextButtonFont (button, h).withPointHeight (textPointHeight);
     auto colour = button.findColour ((on || isDown) ? ActionButton::textOnColourId : ActionButton::textColourId);
-    if (! button.isEnabled())
+    if (!button.isEnabled())
         colour = Colour (0xff808080);
 
     const int mx = jmin (near (font.getHeight() * 0.6f), 2);
@@ -852,32 +910,31 @@ void LookAndFeelZandorix::drawActionButton (Graphics& g, ActionButton& button, b
     g.drawFittedText (button.getButtonText(), mx, my, w - 2 * mx, h - 2 * my, Justification::centred, 1, 1.0f);
 }
 
-void LookAndFeelZandorix::fillButtonBackground (Graphics& g, Rectangle<int> area, Colour colour, bool isHighlighted,
-                                                bool isDown)
+void LookAndFeelZandorix::fillButtonBackground (Graphics& g, Rectangle<int> area, Colour colour, bool isHighlighted, bool isDown)
 {
     g.setColour (isHighlighted && isDown ? colour.withMultipliedBrightness (0.9f) : colour);
     g.fillRect (area);
 }
 
-void LookAndFeelZandorix::drawHouseButtonText (Graphics& g, Button& button, const Font& font, Colour colour,
-                                               bool isHighlighted, Justification justification)
+void LookAndFeelZandorix::drawHouseButtonText (Graphics& g, Button& button, const Font& font, Colour colour, bool isHighlighted,
+                                               Justification justification)
 {
     const int w = button.getWidth(), h = button.getHeight();
     g.setFont (font);
-    g.setColour (! button.isEnabled() ? Colour (0xff808080) : (isHighlighted ? colour.brighter (0.4f) : colour));
+    g.setColour (!button.isEnabled() ? Colour (0xff808080) : (isHighlighted ? colour.brighter (0.4f) : colour));
     const int mx = jmin (near (font.getHeight() * 0.6f), 2);
     const int my = jmin (near ((float) h * 0.3f), 4);
     g.drawFittedText (button.getButtonText(), mx, my, w - 2 * mx, h - 2 * my, justification, 1, 1.0f);
 }
 
-void LookAndFeelZandorix::drawFontButton (Graphics& g, FontButton& button, bool isHighlighted, bool isDown,
-                                          int backgroundColourId, int textColourId)
+void LookAndFeelZandorix::drawFontButton (Graphics& g, FontButton& button, bool isHighlighted, bool isDown, int backgroundColourId,
+                                          int textColourId)
 {
     const int w = button.getWidth(), h = button.getHeight();
     g.fillAll (button.findColour (backgroundColourId));
 
     auto colour = button.findColour (textColourId);
-    if (! button.isEnabled())
+    if (!button.isEnabled())
         colour = colour.withMultipliedBrightness (0.7f);
     else if (isDown)
         colour = colour.darker (0.4f);
@@ -885,12 +942,11 @@ void LookAndFeelZandorix::drawFontButton (Graphics& g, FontButton& button, bool 
         colour = colour.brighter (0.4f);
 
     const int m = button.margin;
-    const int size = button.fixedFontHeight > 0
-                       ? button.fixedFontHeight
-                       : jmin (jmax (0, w - 2 * m), jmax (0, jmax (0, h - 2 * m) - button.bottomInset));
+    const int size = button.fixedFontHeight > 0 ? button.fixedFontHeight
+                                                : jmin (jmax (0, w - 2 * m), jmax (0, jmax (0, h - 2 * m) - button.bottomInset));
 
     // Without a font function there is nothing to draw the glyph with; the background stays.
-    if (! button.fontFunction)
+    if (!button.fontFunction)
         return;
 
     g.setFont (button.fontFunction ((float) size));
@@ -907,8 +963,7 @@ void LookAndFeelZandorix::drawCustomTabButton (Graphics& g, CustomTabButton& but
     auto font = houseFont (boldFace);
     if (on)
         font = font.boldened();
-    drawHouseButtonText (g, button, font,
-                         button.findColour (on ? CustomTabButton::textOnColourId : CustomTabButton::textColourId),
+    drawHouseButtonText (g, button, font, button.findColour (on ? CustomTabButton::textOnColourId : CustomTabButton::textColourId),
                          isHighlighted, Justification::centred);
 }
 
@@ -937,15 +992,13 @@ void LookAndFeelZandorix::drawStaticPanel (Graphics& g, Zandorix::StaticPanel& p
     g.drawRect (0, 0, w, h);
 }
 
-void LookAndFeelZandorix::drawCallOutBoxBackground (CustomCallOutBox& box, Graphics& g, const Path& path,
-                                                    Image& cachedImage)
+void LookAndFeelZandorix::drawCallOutBoxBackground (CustomCallOutBox& box, Graphics& g, const Path& path, Image& cachedImage)
 {
     if (cachedImage.isNull() && box.getWidth() > 0 && box.getHeight() > 0)
     {
         cachedImage = Image (Image::ARGB, box.getWidth(), box.getHeight(), true);
         Graphics shadowG (cachedImage);
-        DropShadow (colourScheme.getUIColour (UI::widgetBackground).withAlpha ((uint8) 0xb4), 8, { 0, 2 })
-            .drawForPath (shadowG, path);
+        DropShadow (colourScheme.getUIColour (UI::widgetBackground).withAlpha ((uint8) 0xb4), 8, { 0, 2 }).drawForPath (shadowG, path);
     }
     g.setOpacity (1.0f);
     g.drawImageAt (cachedImage, 0, 0);
@@ -959,8 +1012,7 @@ void LookAndFeelZandorix::drawCallOutBoxBackground (CustomCallOutBox& box, Graph
 
 int LookAndFeelZandorix::getCallOutBoxBorderSize (const CustomCallOutBox&) { return 20; }
 
-void LookAndFeelZandorix::drawComboBox (Graphics& g, int width, int height, bool isButtonDown, int, int, int, int,
-                                        CustomComboBox& box)
+void LookAndFeelZandorix::drawComboBox (Graphics& g, int width, int height, bool isButtonDown, int, int, int, int, CustomComboBox& box)
 {
     drawComboBoxBody (g, box, width, height, isButtonDown, box.isPopupActive());
 }
@@ -988,7 +1040,7 @@ void LookAndFeelZandorix::drawHouseLabel (Graphics& g, Label& label, Colour back
     g.setColour (backgroundColour);
     g.fillAll();
 
-    if (! label.isBeingEdited())
+    if (!label.isBeingEdited())
     {
         const float factor = label.isEnabled() ? 1.0f : 0.5f;
         const auto font = label.getFont();
@@ -996,8 +1048,7 @@ void LookAndFeelZandorix::drawHouseLabel (Graphics& g, Label& label, Colour back
         g.setFont (font);
         const auto textArea = label.getBorderSize().subtractedFrom (label.getLocalBounds());
         g.drawFittedText (label.getText(), textArea, label.getJustificationType(),
-                          jmax (1, (int) ((float) label.getHeight() / font.getHeight())),
-                          label.getMinimumHorizontalScale());
+                          jmax (1, (int) ((float) label.getHeight() / font.getHeight())), label.getMinimumHorizontalScale());
         g.setColour (label.findColour (Label::outlineColourId).withMultipliedAlpha (factor));
     }
     else if (label.isEnabled())
@@ -1026,8 +1077,8 @@ int LookAndFeelZandorix::getTabButtonBestWidth (MyTabBarButton& button, int tabD
     return n;
 }
 
-Rectangle<int> LookAndFeelZandorix::getTabButtonExtraComponentBounds (const MyTabBarButton& button,
-                                                                      Rectangle<int>& textArea, Component& extra)
+Rectangle<int> LookAndFeelZandorix::getTabButtonExtraComponentBounds (const MyTabBarButton& button, Rectangle<int>& textArea,
+                                                                      Component& extra)
 {
     const auto o = button.getTabbedButtonBar().getOrientation();
     const bool before = button.getExtraComponentPlacement() == MyTabBarButton::beforeText;
@@ -1039,8 +1090,7 @@ Rectangle<int> LookAndFeelZandorix::getTabButtonExtraComponentBounds (const MyTa
             return before ? textArea.removeFromTop (extra.getHeight()) : textArea.removeFromBottom (extra.getHeight());
         case MyTabbedButtonBar::TabsAtTop:
         case MyTabbedButtonBar::TabsAtBottom:
-        default:
-            return before ? textArea.removeFromLeft (extra.getWidth()) : textArea.removeFromRight (extra.getWidth());
+        default: return before ? textArea.removeFromLeft (extra.getWidth()) : textArea.removeFromRight (extra.getWidth());
     }
 }
 
@@ -1058,10 +1108,14 @@ void LookAndFeelZandorix::drawTabButton (MyTabBarButton& button, Graphics& g, bo
     }
 
     g.setColour (button.findColour (front ? TabbedButtonBar::frontOutlineColourId : TabbedButtonBar::tabOutlineColourId));
-    if (o != MyTabbedButtonBar::TabsAtBottom) g.fillRect (area.removeFromTop (1));
-    if (o != MyTabbedButtonBar::TabsAtTop) g.fillRect (area.removeFromBottom (1));
-    if (o != MyTabbedButtonBar::TabsAtRight) g.fillRect (area.removeFromLeft (1));
-    if (o != MyTabbedButtonBar::TabsAtLeft) g.fillRect (area.removeFromRight (1));
+    if (o != MyTabbedButtonBar::TabsAtBottom)
+        g.fillRect (area.removeFromTop (1));
+    if (o != MyTabbedButtonBar::TabsAtTop)
+        g.fillRect (area.removeFromBottom (1));
+    if (o != MyTabbedButtonBar::TabsAtRight)
+        g.fillRect (area.removeFromLeft (1));
+    if (o != MyTabbedButtonBar::TabsAtLeft)
+        g.fillRect (area.removeFromRight (1));
 
     const auto textArea = button.getTextArea().toFloat();
     float length = textArea.getWidth(), depth = textArea.getHeight();
@@ -1091,12 +1145,11 @@ void LookAndFeelZandorix::drawTabButtonText (MyTabBarButton& button, Graphics& g
         std::swap (length, depth);
 
     Graphics::ScopedSaveState state (g);
-    g.setColour (tabTextColour (button.isFrontTab(), button.isEnabled(), bar, button.getTabBackgroundColour(),
-                                isMouseOver, isMouseDown, *this));
+    g.setColour (
+        tabTextColour (button.isFrontTab(), button.isEnabled(), bar, button.getTabBackgroundColour(), isMouseOver, isMouseDown, *this));
     g.setFont (Font (mediumFace, 14.0f, Font::bold).withPointHeight (14.0f));
     g.addTransform (textTransformFor ((int) bar.getOrientation(), area));
-    g.drawFittedText (button.getButtonText().trim(), 0, 0, (int) length, (int) depth, Justification::centred,
-                      jmax (1, (int) depth / 12));
+    g.drawFittedText (button.getButtonText().trim(), 0, 0, (int) length, (int) depth, Justification::centred, jmax (1, (int) depth / 12));
 }
 
 void LookAndFeelZandorix::drawTabbedButtonBarBackground (MyTabbedButtonBar&, Graphics&) {}
@@ -1179,7 +1232,8 @@ void LookAndFeelZandorix::fillTabButtonShape (MyTabBarButton& button, Graphics& 
 Button* LookAndFeelZandorix::createTabBarExtrasButton()
 {
     // One function serves the framework's tab bar and the house one: a plus sign in a circle.
-    auto makeImage = [] (Colour plusColour) {
+    auto makeImage = [] (Colour plusColour)
+    {
         auto image = std::make_unique<DrawableComposite>();
         Path circle;
         circle.addEllipse (-10.0f, -10.0f, 120.0f, 120.0f);

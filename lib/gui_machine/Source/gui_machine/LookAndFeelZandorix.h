@@ -58,49 +58,46 @@ public:
     void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool isScrollbarVertical,
                         int thumbStartPosition, int thumbSize, bool isMouseOver, bool isMouseDown) override;
 
-    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
-                               bool isHighlighted, bool isDown) override;
-    void drawTickBox (juce::Graphics&, juce::Component&, float x, float y, float w, float h,
-                      bool ticked, bool isEnabled, bool isHighlighted, bool isDown) override;
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour, bool isHighlighted,
+                               bool isDown) override;
+    void drawTickBox (juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked, bool isEnabled,
+                      bool isHighlighted, bool isDown) override;
 
     void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
 
-    void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File&, const juce::String& filename,
-                             juce::Image* icon, const juce::String& fileSizeDescription,
-                             const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,
-                             int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
+    void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File&, const juce::String& filename, juce::Image* icon,
+                             const juce::String& fileSizeDescription, const juce::String& fileTimeDescription, bool isDirectory,
+                             bool isItemSelected, int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
     juce::Button* createFileBrowserGoUpButton() override;
-    void layoutFileBrowserComponent (juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent*,
-                                     juce::FilePreviewComponent*, juce::ComboBox* currentPathBox,
-                                     juce::TextEditor* filenameBox, juce::Button* goUpButton) override;
+    void layoutFileBrowserComponent (juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent*, juce::FilePreviewComponent*,
+                                     juce::ComboBox* currentPathBox, juce::TextEditor* filenameBox, juce::Button* goUpButton) override;
 
     juce::Font getAlertWindowTitleFont() override;
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;
 
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
-    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
-                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
-                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
-                            const juce::Colour* textColour) override;
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive, bool isHighlighted,
+                            bool isTicked, bool hasSubMenu, const juce::String& text, const juce::String& shortcutKeyText,
+                            const juce::Drawable* icon, const juce::Colour* textColour) override;
     juce::Font getPopupMenuFont() override;
     void drawMenuBarBackground (juce::Graphics&, int width, int height, bool isMouseOverBar, juce::MenuBarComponent&) override;
     juce::Font getMenuBarFont (juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
     int getPopupMenuBorderSize() override;
 
-    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
-                       int buttonW, int buttonH, juce::ComboBox&) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW, int buttonH,
+                       juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
     void drawCornerResizer (juce::Graphics&, int w, int h, bool isMouseOver, bool isMouseDragging) override;
 
     juce::Button* createDocumentWindowButton (int buttonType) override;
-    void positionDocumentWindowButtons (juce::DocumentWindow&, int x, int y, int w, int h, juce::Button* minimise,
-                                        juce::Button* maximise, juce::Button* close, bool onLeft) override;
-    void drawDocumentWindowTitleBar (juce::DocumentWindow&, juce::Graphics&, int w, int h, int titleSpaceX,
-                                     int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override;
+    void positionDocumentWindowButtons (juce::DocumentWindow&, int x, int y, int w, int h, juce::Button* minimise, juce::Button* maximise,
+                                        juce::Button* close, bool onLeft) override;
+    void drawDocumentWindowTitleBar (juce::DocumentWindow&, juce::Graphics&, int w, int h, int titleSpaceX, int titleSpaceW,
+                                     const juce::Image* icon, bool drawTitleTextOnLeft) override;
 
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                            juce::Rectangle<int> parentArea) override;
@@ -115,14 +112,13 @@ public:
     juce::Rectangle<int> getPropertyComponentContentPosition (juce::PropertyComponent&) override;
 
     void drawTableHeaderBackground (juce::Graphics&, juce::TableHeaderComponent&) override;
-    void drawTableHeaderColumn (juce::Graphics&, juce::TableHeaderComponent&, const juce::String& columnName,
-                                int columnId, int width, int height, bool isMouseOver, bool isMouseDown,
-                                int columnFlags) override;
+    void drawTableHeaderColumn (juce::Graphics&, juce::TableHeaderComponent&, const juce::String& columnName, int columnId, int width,
+                                int height, bool isMouseOver, bool isMouseDown, int columnFlags) override;
 
     void drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&, juce::Image&) override;
     void paintToolbarBackground (juce::Graphics&, int width, int height, juce::Toolbar&) override;
-    void drawConcertinaPanelHeader (juce::Graphics&, const juce::Rectangle<int>& area, bool isMouseOver,
-                                    bool isMouseDown, juce::ConcertinaPanel&, juce::Component& panel) override;
+    void drawConcertinaPanelHeader (juce::Graphics&, const juce::Rectangle<int>& area, bool isMouseOver, bool isMouseDown,
+                                    juce::ConcertinaPanel&, juce::Component& panel) override;
     void drawProgressBar (juce::Graphics&, juce::ProgressBar&, int width, int height, double progress,
                           const juce::String& textToShow) override;
     void drawStretchableLayoutResizerBar (juce::Graphics&, int w, int h, bool isVerticalBar, bool isMouseOver,
@@ -137,8 +133,8 @@ public:
     int getCallOutBoxBorderSize (const CustomCallOutBox&) override;
     void drawStaticPanel (juce::Graphics&, Zandorix::StaticPanel&, bool isMouseOver) override;
 
-    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
-                       int buttonW, int buttonH, juce::CustomComboBox&) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW, int buttonH,
+                       juce::CustomComboBox&) override;
     juce::Font getComboBoxFont (juce::CustomComboBox&) override;
     juce::Label* createComboBoxTextBox (juce::CustomComboBox&) override;
     void positionComboBoxText (juce::CustomComboBox&, juce::Label&) override;
@@ -173,24 +169,21 @@ public:
     void drawKnobValueBipolar (juce::Graphics&, BaseKnob&, bool isMouseOver, bool isMouseButtonDown) override;
     void drawKnobModulation (juce::Graphics&, BaseKnob&, bool isMouseOver) override;
     void drawKnobModulationRange (juce::Graphics&, BaseKnob&, bool isMouseOver) override;
-    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
-                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos,
+                           juce::Slider::SliderStyle, juce::Slider&) override;
     juce::Button* createSliderButton (juce::Slider&, bool isIncrement) override;
     juce::Label* createSliderTextBox (juce::Slider&) override;
 
     void fillButtonBackground (juce::Graphics&, juce::Rectangle<int> area, juce::Colour, bool isHighlighted, bool isDown);
-    void drawHouseButtonText (juce::Graphics&, juce::Button&, const juce::Font&, juce::Colour, bool isHighlighted,
-                              juce::Justification);
-    void drawFontButton (juce::Graphics&, FontButton&, bool isHighlighted, bool isDown, int backgroundColourId,
-                         int textColourId);
+    void drawHouseButtonText (juce::Graphics&, juce::Button&, const juce::Font&, juce::Colour, bool isHighlighted, juce::Justification);
+    void drawFontButton (juce::Graphics&, FontButton&, bool isHighlighted, bool isDown, int backgroundColourId, int textColourId);
     void drawHouseLabel (juce::Graphics&, juce::Label&, juce::Colour backgroundColour, juce::Colour textColour);
 
     /** Point height of the house text fonts. */
     float textPointHeight = 10.0f;
 
 private:
-    void drawComboBoxBody (juce::Graphics&, juce::Component& box, int width, int height, bool isButtonDown,
-                           bool isPopupShowing);
+    void drawComboBoxBody (juce::Graphics&, juce::Component& box, int width, int height, bool isButtonDown, bool isPopupShowing);
 
     std::array<HueShades, numHues> palette;
     ColourScheme colourScheme;

@@ -4,10 +4,7 @@
 
 using namespace juce;
 
-MyTabBarButton::MyTabBarButton (const String& name, MyTabbedButtonBar& bar) : Button (name), owner (bar)
-{
-    setWantsKeyboardFocus (false);
-}
+MyTabBarButton::MyTabBarButton (const String& name, MyTabbedButtonBar& bar) : Button (name), owner (bar) { setWantsKeyboardFocus (false); }
 
 MyTabBarButton::~MyTabBarButton() = default;
 
@@ -36,10 +33,14 @@ Rectangle<int> MyTabBarButton::getActiveArea() const
     auto r = getLocalBounds();
     const int space = owner.houseMethods() != nullptr ? owner.houseMethods()->getTabButtonSpaceAroundImage (owner) : 0;
     const auto o = owner.getOrientation();
-    if (o != MyTabbedButtonBar::TabsAtLeft) r.removeFromRight (space);
-    if (o != MyTabbedButtonBar::TabsAtRight) r.removeFromLeft (space);
-    if (o != MyTabbedButtonBar::TabsAtBottom) r.removeFromTop (space);
-    if (o != MyTabbedButtonBar::TabsAtTop) r.removeFromBottom (space);
+    if (o != MyTabbedButtonBar::TabsAtLeft)
+        r.removeFromRight (space);
+    if (o != MyTabbedButtonBar::TabsAtRight)
+        r.removeFromLeft (space);
+    if (o != MyTabbedButtonBar::TabsAtBottom)
+        r.removeFromTop (space);
+    if (o != MyTabbedButtonBar::TabsAtTop)
+        r.removeFromBottom (space);
     return r;
 }
 
@@ -73,7 +74,7 @@ void MyTabBarButton::resized()
     {
         Rectangle<int> extraArea, textArea;
         calcAreas (extraArea, textArea);
-        if (! extraArea.isEmpty())
+        if (!extraArea.isEmpty())
             extraComponent->setBounds (extraArea);
     }
 }
@@ -184,10 +185,7 @@ void MyTabbedButtonBar::setCurrentTabIndex (int index)
     currentTabChanged (index, getCurrentTabName());
 }
 
-String MyTabbedButtonBar::getCurrentTabName() const
-{
-    return currentTabIndex >= 0 ? tabs[(size_t) currentTabIndex].name : String();
-}
+String MyTabbedButtonBar::getCurrentTabName() const { return currentTabIndex >= 0 ? tabs[(size_t) currentTabIndex].name : String(); }
 
 void MyTabbedButtonBar::setMinimumTabScaleFactor (double newMinimumScale)
 {
@@ -198,10 +196,7 @@ void MyTabbedButtonBar::setMinimumTabScaleFactor (double newMinimumScale)
 void MyTabbedButtonBar::currentTabChanged (int, const String&) {}
 void MyTabbedButtonBar::popupMenuClickOnTab (int, const String&) {}
 
-MyTabBarButton* MyTabbedButtonBar::createTabButton (const String& tabName, int)
-{
-    return new MyTabBarButton (tabName, *this);
-}
+MyTabBarButton* MyTabbedButtonBar::createTabButton (const String& tabName, int) { return new MyTabBarButton (tabName, *this); }
 
 void MyTabbedButtonBar::paint (Graphics& g)
 {

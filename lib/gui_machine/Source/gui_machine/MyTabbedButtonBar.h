@@ -11,7 +11,11 @@ class MyTabbedButtonBar;
 class MyTabBarButton : public juce::Button
 {
 public:
-    enum ExtraComponentPlacement { beforeText, afterText };
+    enum ExtraComponentPlacement
+    {
+        beforeText,
+        afterText
+    };
 
     MyTabBarButton (const juce::String& name, MyTabbedButtonBar& owner);
     ~MyTabBarButton() override;
@@ -52,7 +56,13 @@ private:
 class MyTabbedButtonBar : public juce::Component, public juce::ChangeBroadcaster
 {
 public:
-    enum Orientation { TabsAtTop, TabsAtBottom, TabsAtLeft, TabsAtRight };
+    enum Orientation
+    {
+        TabsAtTop,
+        TabsAtBottom,
+        TabsAtLeft,
+        TabsAtRight
+    };
 
     /** The framework tab bar's drawing interface for this bar. The two metrics take the bar as well: with the
         framework's signatures one look-and-feel could not give this bar and the framework's bar different

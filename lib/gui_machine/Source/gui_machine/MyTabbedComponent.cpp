@@ -60,8 +60,7 @@ void MyTabbedComponent::clearTabs()
 
 juce::Component* MyTabbedComponent::getTabContentComponent (int index) const
 {
-    return juce::isPositiveAndBelow (index, (int) contentComponents.size()) ? contentComponents[(size_t) index].getComponent()
-                                                                             : nullptr;
+    return juce::isPositiveAndBelow (index, (int) contentComponents.size()) ? contentComponents[(size_t) index].getComponent() : nullptr;
 }
 
 void MyTabbedComponent::changeCallback (int newIndex, const juce::String& newName)
@@ -90,20 +89,17 @@ void MyTabbedComponent::changeCallback (int newIndex, const juce::String& newNam
 void MyTabbedComponent::currentTabChanged (int, const juce::String&) {}
 void MyTabbedComponent::popupMenuClickOnTab (int, const juce::String&) {}
 
-MyTabBarButton* MyTabbedComponent::createTabButton (const juce::String& tabName, int)
-{
-    return new MyTabBarButton (tabName, *tabs);
-}
+MyTabBarButton* MyTabbedComponent::createTabButton (const juce::String& tabName, int) { return new MyTabBarButton (tabName, *tabs); }
 
 juce::Rectangle<int> MyTabbedComponent::contentArea() const
 {
     auto area = getLocalBounds();
     switch (tabs->getOrientation())
     {
-        case MyTabbedButtonBar::TabsAtTop:    area.removeFromTop (tabDepth); break;
+        case MyTabbedButtonBar::TabsAtTop: area.removeFromTop (tabDepth); break;
         case MyTabbedButtonBar::TabsAtBottom: area.removeFromBottom (tabDepth); break;
-        case MyTabbedButtonBar::TabsAtLeft:   area.removeFromLeft (tabDepth); break;
-        case MyTabbedButtonBar::TabsAtRight:  area.removeFromRight (tabDepth); break;
+        case MyTabbedButtonBar::TabsAtLeft: area.removeFromLeft (tabDepth); break;
+        case MyTabbedButtonBar::TabsAtRight: area.removeFromRight (tabDepth); break;
     }
     return area;
 }

@@ -12,10 +12,10 @@ PlainLevelMeter::MeterBase::MeterBase (PlainLevelMeter& o) : owner (o) { setOpaq
 Colour PlainLevelMeter::MeterBase::barColourNow() const
 {
     const auto& o = owner;
-    if (peakHold >= (float) o.length && ! o.clipColour.isTransparent())
+    if (peakHold >= (float) o.length && !o.clipColour.isTransparent())
         return o.clipColour;
     const float warningAt = (o.warningDb - o.minDb) * (float) o.length / (o.maxDb - o.minDb);
-    if (peakHold >= warningAt && ! o.warningColour.isTransparent())
+    if (peakHold >= warningAt && !o.warningColour.isTransparent())
         return o.warningColour;
     return o.barColour;
 }
@@ -44,8 +44,7 @@ PlainLevelMeter::~PlainLevelMeter() { stopTimer(); }
 
 int64 PlainLevelMeter::steadyNanoseconds()
 {
-    return (int64) std::chrono::duration_cast<std::chrono::nanoseconds> (
-               std::chrono::steady_clock::now().time_since_epoch()).count();
+    return (int64) std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void PlainLevelMeter::startMeterTimer()
@@ -118,7 +117,7 @@ void PlainLevelMeter::timerCallback()
 
 void PlainLevelMeter::setPeakText (float db)
 {
-    if (! showPeakLabel)
+    if (!showPeakLabel)
         return;
     auto* lf = LookAndFeelZandorix::from (*this);
     if (lf == nullptr)
@@ -133,8 +132,7 @@ void PlainLevelMeter::setPeakText (float db)
 void PlainLevelMeter::colourChanged() { setPeakText (peakDb); }
 
 //==============================================================================
-PlainVerticalLevelMeter::PlainVerticalLevelMeter()
-    : PlainLevelMeter ([] (PlainLevelMeter& o) { return std::make_unique<Meter> (o); })
+PlainVerticalLevelMeter::PlainVerticalLevelMeter() : PlainLevelMeter ([] (PlainLevelMeter& o) { return std::make_unique<Meter> (o); })
 {
     peakLabel.setJustificationType (Justification::centredTop);
     addAndMakeVisible (*meter);
@@ -174,8 +172,7 @@ void PlainVerticalLevelMeter::Meter::paint (Graphics& g)
 }
 
 //==============================================================================
-PlainHorizontalLevelMeter::PlainHorizontalLevelMeter()
-    : PlainLevelMeter ([] (PlainLevelMeter& o) { return std::make_unique<Meter> (o); })
+PlainHorizontalLevelMeter::PlainHorizontalLevelMeter() : PlainLevelMeter ([] (PlainLevelMeter& o) { return std::make_unique<Meter> (o); })
 {
     peakLabel.setJustificationType (Justification::centredLeft);
     addAndMakeVisible (*meter);

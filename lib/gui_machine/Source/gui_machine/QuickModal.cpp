@@ -8,15 +8,14 @@ namespace
 {
 float transformScale (const juce::Component& c)
 {
-    if (! c.isTransformed())
+    if (!c.isTransformed())
         return 1.0f;
     const auto t = c.getTransform();
     return std::sqrt (std::abs (t.getDeterminant()));
 }
 } // namespace
 
-QuickModal::QuickModal (juce::Component& contentToShow, juce::Rectangle<int> screenBounds)
-    : content (contentToShow)
+QuickModal::QuickModal (juce::Component& contentToShow, juce::Rectangle<int> screenBounds) : content (contentToShow)
 {
     addAndMakeVisible (content);
     setOpaque (false);
@@ -25,10 +24,7 @@ QuickModal::QuickModal (juce::Component& contentToShow, juce::Rectangle<int> scr
     addToDesktop (juce::ComponentPeer::windowIsTemporary);
 }
 
-QuickModal::~QuickModal()
-{
-    removeChildComponent (&content);
-}
+QuickModal::~QuickModal() { removeChildComponent (&content); }
 
 void QuickModal::resized()
 {
@@ -36,10 +32,7 @@ void QuickModal::resized()
     refreshShape();
 }
 
-void QuickModal::moved()
-{
-    refreshShape();
-}
+void QuickModal::moved() { refreshShape(); }
 
 void QuickModal::refreshShape()
 {
@@ -49,14 +42,10 @@ void QuickModal::refreshShape()
     auto r = content.getBounds().toFloat();
     if (content.isTransformed())
         r = r.transformedBy (content.getTransform());
-    shape.addRectangle (r.getX() - m, r.getY() - m, juce::jmax (0.0f, r.getWidth() + 2 * m),
-                        juce::jmax (0.0f, r.getHeight() + 2 * m));
+    shape.addRectangle (r.getX() - m, r.getY() - m, juce::jmax (0.0f, r.getWidth() + 2 * m), juce::jmax (0.0f, r.getHeight() + 2 * m));
 }
 
-bool QuickModal::hitTest (int x, int y)
-{
-    return shape.contains ((float) x, (float) y);
-}
+bool QuickModal::hitTest (int x, int y) { return shape.contains ((float) x, (float) y); }
 
 bool QuickModal::keyPressed (const juce::KeyPress& key)
 {
@@ -68,10 +57,7 @@ bool QuickModal::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
-void QuickModal::inputAttemptWhenModal()
-{
-    dismissNow();
-}
+void QuickModal::inputAttemptWhenModal() { dismissNow(); }
 
 void QuickModal::handleCommandMessage (int commandId)
 {
@@ -94,10 +80,7 @@ QuickModalCallback::QuickModalCallback (std::unique_ptr<juce::Component> shown, 
     startTimer (200);
 }
 
-QuickModalCallback::~QuickModalCallback()
-{
-    stopTimer();
-}
+QuickModalCallback::~QuickModalCallback() { stopTimer(); }
 
 void QuickModalCallback::checkForeground()
 {

@@ -12,7 +12,7 @@ RadioButtonSelector::~RadioButtonSelector()
 {
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
         (*it)->removeListener (this);
-    while (! buttons.empty())
+    while (!buttons.empty())
         buttons.pop_back();
 }
 

@@ -12,14 +12,21 @@
 
 /** A titled group of mutually exclusive choice buttons laid out as a row or as columns; exactly one is lit.
     Subclasses add the buttons in their constructor and adjust the layout members. */
-class RadioButtonSelector : public juce::Component,
-                            public juce::Button::Listener,
-                            public SafeChangeBroadcaster,
-                            public HasHue
+class RadioButtonSelector : public juce::Component, public juce::Button::Listener, public SafeChangeBroadcaster, public HasHue
 {
 public:
-    enum LayoutMode { rowLayout = 0, columnLayout = 1 };
-    enum TitlePosition { titleLeft = 0, titleAbove = 2, titleAboveLeft = 3, titleHidden = 4 };
+    enum LayoutMode
+    {
+        rowLayout = 0,
+        columnLayout = 1
+    };
+    enum TitlePosition
+    {
+        titleLeft = 0,
+        titleAbove = 2,
+        titleAboveLeft = 3,
+        titleHidden = 4
+    };
     static constexpr int radioGroup = 414141;
 
     explicit RadioButtonSelector (const juce::String& titleText);

@@ -32,7 +32,7 @@ void SeparatedTabButtonBar::buttonClicked (juce::Button* clicked)
         if (buttons[(size_t) i].get() == clicked)
             index = i;
 
-    if (index < 0 || clicked == nullptr || ! clicked->getToggleState())
+    if (index < 0 || clicked == nullptr || !clicked->getToggleState())
         selectedIndex = -1;
     else if (index != selectedIndex)
         selectedIndex = index;

@@ -40,7 +40,7 @@ public:
     enum ColourIds
     {
         backgroundColourId = 0x20028101,
-        lineColourId       = 0x20028102
+        lineColourId = 0x20028102
     };
 
     /** Takes ownership; the content stays hidden until selected. */

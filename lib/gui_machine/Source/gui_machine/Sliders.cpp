@@ -95,16 +95,15 @@ void FadeSlider::paint (Graphics& g)
         main = base.interpolatedWith (white, jlimit (0.0f, 1.0f, highlight));
         g.setColour (main);
     }
-    g.strokePath (curve, PathStrokeType (2.0f, PathStrokeType::mitered, PathStrokeType::butt),
-                  AffineTransform::translation (0.0f, -6.0f));
+    g.strokePath (curve, PathStrokeType (2.0f, PathStrokeType::mitered, PathStrokeType::butt), AffineTransform::translation (0.0f, -6.0f));
 
     const int w = getWidth(), h = getHeight();
     const float f = (float) jmax (0, jmin (h, 41) - 1);
     const bool compact = sizeMode != 0;
     const float r = (compact ? 4.0f : 6.85f) + (jmin (f, (float) w) * 0.5f - (compact ? 3.0f : 6.5f) - 2.0f);
     const double range = getMaximum() - getMinimum();
-    const float a = (float) ((getValue() - getMinimum()) / (range != 0.0 ? range : 1.0)) * 1.6f * MathConstants<float>::pi
-                    - 0.8f * MathConstants<float>::pi;
+    const float a = (float) ((getValue() - getMinimum()) / (range != 0.0 ? range : 1.0)) * 1.6f * MathConstants<float>::pi -
+                    0.8f * MathConstants<float>::pi;
     Graphics::ScopedSaveState saved (g);
     g.addTransform (AffineTransform::translation (0.0f, -r - 1.0f).rotated (a).translated ((float) w * 0.5f, f * 0.5f + 1.0f));
     g.setColour (findColour (indicatorBackgroundColourId));
@@ -222,8 +221,7 @@ TextBoxSlider::TextBoxSlider (std::function<Path (double)> toIcon)
 String TextBoxSlider::displayText()
 {
     const double v = getValue();
-    String text = getNumDecimalPlacesToDisplay() < 1 ? String (roundToInt (v))
-                                                      : String (v, getNumDecimalPlacesToDisplay());
+    String text = getNumDecimalPlacesToDisplay() < 1 ? String (roundToInt (v)) : String (v, getNumDecimalPlacesToDisplay());
     if (textFromValueFunction)
         text = textFromValueFunction (v);
     text += getTextValueSuffix();
@@ -253,13 +251,13 @@ void TextBoxSlider::paint (Graphics& g)
 
     const bool enabled = isEnabled();
     g.setColour (enabled ? shades.bright : shades.dark);
-    if (! enabled && disabledText.isNotEmpty())
+    if (!enabled && disabledText.isNotEmpty())
     {
         g.drawText (disabledText, 0, 0, w, h, Justification::centred, true);
         return;
     }
     const auto text = displayText();
-    if (! valueToIcon)
+    if (!valueToIcon)
     {
         g.drawText (text, 0, 0, w, h, Justification::centred, true);
         return;
@@ -268,7 +266,7 @@ void TextBoxSlider::paint (Graphics& g)
     const float iw = jmin (tw, 6.0f);
     const float left = (fb - tw) / 2.0f + x + 1.0f;
     auto icon = valueToIcon (getValue());
-    if (! icon.isEmpty())
+    if (!icon.isEmpty())
     {
         icon.applyTransform (icon.getTransformToScaleToFit ({ left + (iw - 6.0f) / 2.0f - 2.0f, y + 3.0f, 6.0f, 6.0f }, true));
         g.fillPath (icon);
@@ -308,7 +306,8 @@ void ModulationSlider::paint (Graphics& g)
     const float w = (float) getWidth(), mid = (float) getHeight() / 2.0f;
     const PathStrokeType round (2.0f, PathStrokeType::curved, PathStrokeType::rounded);
 
-    auto line = [&] (float x0, float x1, Colour c) {
+    auto line = [&] (float x0, float x1, Colour c)
+    {
         Path p;
         p.startNewSubPath (x0, mid);
         p.lineTo (x1, mid);

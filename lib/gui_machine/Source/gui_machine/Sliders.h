@@ -15,7 +15,10 @@
 class FadeSlider : public BaseKnob
 {
 public:
-    enum ColourIds { labelTextColourId = 0x20B1012 };
+    enum ColourIds
+    {
+        labelTextColourId = 0x20B1012
+    };
 
     explicit FadeSlider (juce::String name);
 

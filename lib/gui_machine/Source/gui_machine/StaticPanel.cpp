@@ -14,10 +14,7 @@ StaticPanel::StaticPanel() : heading (juce::String())
     addAndMakeVisible (heading);
 }
 
-void StaticPanel::setHeadingText (const juce::String& text)
-{
-    heading.setText (text, juce::dontSendNotification);
-}
+void StaticPanel::setHeadingText (const juce::String& text) { heading.setText (text, juce::dontSendNotification); }
 
 void StaticPanel::setTitle (const juce::String& title)
 {
@@ -62,10 +59,7 @@ void StaticPanel::resized()
 } // namespace Zandorix
 
 //==============================================================================
-StaticPanelButtons::StaticPanelButtons()
-{
-    setSize (200, 300);
-}
+StaticPanelButtons::StaticPanelButtons() { setSize (200, 300); }
 
 StaticPanelButtons::~StaticPanelButtons()
 {
@@ -138,10 +132,7 @@ StaticTabSet::StaticTabSet()
     getHeading().toBack();
 }
 
-StaticTabSet::~StaticTabSet()
-{
-    tabButtons.removeChangeListener (this);
-}
+StaticTabSet::~StaticTabSet() { tabButtons.removeChangeListener (this); }
 
 void StaticTabSet::addTab (const juce::String& name, juce::Component* content)
 {

@@ -20,8 +20,8 @@ public:
     enum ColourIds
     {
         backgroundColourId = 0x2000100,
-        headingColourId    = 0x2000101,
-        outlineColourId    = 0x2000103
+        headingColourId = 0x2000101,
+        outlineColourId = 0x2000103
     };
 
     struct LookAndFeelMethods

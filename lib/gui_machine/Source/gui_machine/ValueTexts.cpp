@@ -10,7 +10,7 @@ namespace
 /** Truncation toward zero, kept within int for any double. */
 int indexOf (double value)
 {
-    if (! (value == value))
+    if (!(value == value))
         return 0;
     return (int) jlimit (-2147483647.0, 2147483647.0, value);
 }
@@ -20,22 +20,23 @@ std::array<int, 128> lengthSixteenths()
 {
     std::array<int, 128> t {};
     int i = 1;
-    auto run = [&] (int from, int step, int count) {
+    auto run = [&] (int from, int step, int count)
+    {
         for (int k = 0; k < count; ++k)
             t[(size_t) i++] = from + k * step;
     };
-    run (2, 1, 15);     // .125 ... 1.00
-    run (17, 1, 15);    // 1.06 ... 1.94
-    run (32, 1, 1);     // 2.00
-    run (34, 2, 15);    // 2.13 ... 3.88
-    run (64, 1, 1);     // 4.00
-    run (68, 4, 15);    // 4.25 ... 7.75
-    run (128, 1, 1);    // 8.00
-    run (136, 8, 15);   // 8.50 ... 15.5
-    run (256, 16, 17);  // 16.0 ... 32.0
-    run (544, 32, 16);  // 34.0 ... 64.0
-    run (1088, 64, 8);  // 68.0 ... 96.0
-    run (1600, 64, 8);  // 100 ... 128
+    run (2, 1, 15);    // .125 ... 1.00
+    run (17, 1, 15);   // 1.06 ... 1.94
+    run (32, 1, 1);    // 2.00
+    run (34, 2, 15);   // 2.13 ... 3.88
+    run (64, 1, 1);    // 4.00
+    run (68, 4, 15);   // 4.25 ... 7.75
+    run (128, 1, 1);   // 8.00
+    run (136, 8, 15);  // 8.50 ... 15.5
+    run (256, 16, 17); // 16.0 ... 32.0
+    run (544, 32, 16); // 34.0 ... 64.0
+    run (1088, 64, 8); // 68.0 ... 96.0
+    run (1600, 64, 8); // 100 ... 128
     return t;
 }
 
@@ -59,7 +60,8 @@ String lengthString (int u)
 
 const StringArray& lengthTable()
 {
-    static const StringArray table = [] {
+    static const StringArray table = []
+    {
         StringArray s;
         s.add ("OFF");
         const auto u = lengthSixteenths();
@@ -72,7 +74,8 @@ const StringArray& lengthTable()
 
 const StringArray& noteLengthTable()
 {
-    static const StringArray table = [] {
+    static const StringArray table = []
+    {
         StringArray s;
         const auto& lengths = lengthTable();
         for (int i = 1; i < lengths.size(); ++i)
@@ -80,13 +83,20 @@ const StringArray& noteLengthTable()
             const auto& l = lengths[i];
             if (l == "31.0")
                 continue;
-            if (l == ".250") s.add ("1/64");
-            else if (l == ".500") s.add ("1/32");
-            else if (l == "1.00") s.add ("1/16");
-            else if (l == "2.00") s.add ("1/8");
-            else if (l == "4.00") s.add ("1/4");
-            else if (l == "8.00") s.add ("1/2");
-            else s.add (l);
+            if (l == ".250")
+                s.add ("1/64");
+            else if (l == ".500")
+                s.add ("1/32");
+            else if (l == "1.00")
+                s.add ("1/16");
+            else if (l == "2.00")
+                s.add ("1/8");
+            else if (l == "4.00")
+                s.add ("1/4");
+            else if (l == "8.00")
+                s.add ("1/2");
+            else
+                s.add (l);
         }
         s.add ("INF");
         return s;
@@ -96,7 +106,8 @@ const StringArray& noteLengthTable()
 
 const StringArray& trigConditionTable()
 {
-    static const StringArray table = [] {
+    static const StringArray table = []
+    {
         StringArray s { "Fill", "!Fill", "Prev", "!Prev", "Nei", "!Nei", "1st", "!1st" };
         for (int p : { 1, 2, 4, 6, 9, 13, 19, 25, 33, 41, 50, 59, 67, 75, 81, 87, 91, 94, 96, 98, 99 })
             s.add (String (p) + "%");
@@ -108,14 +119,11 @@ const StringArray& trigConditionTable()
     return table;
 }
 
-String entry (const StringArray& table, int index)
-{
-    return isPositiveAndBelow (index, table.size()) ? table[index] : String();
-}
+String entry (const StringArray& table, int index) { return isPositiveAndBelow (index, table.size()) ? table[index] : String(); }
 
 String pick (std::initializer_list<const char*> texts, int n)
 {
-    if (! isPositiveAndBelow (n, (int) texts.size()))
+    if (!isPositiveAndBelow (n, (int) texts.size()))
         return "error";
     return texts.begin()[n];
 }
@@ -138,7 +146,7 @@ String valueToNoteLengthText (double value) { return entry (noteLengthTable(), j
 
 String valueToDivisionText (double value)
 {
-    static const StringArray table { "1/1", "1/2", "1/3", "1/4", "1/5", "1/6", "1/8", "1/10", "1/12",
+    static const StringArray table { "1/1",  "1/2",  "1/3",  "1/4",  "1/5",  "1/6",  "1/8",  "1/10", "1/12",
                                      "1/16", "1/20", "1/24", "1/32", "1/40", "1/48", "1/64", "1/80" };
     return entry (table, jmax (0, indexOf (value)));
 }
@@ -149,22 +157,21 @@ String noteNameWithOctave (int n) { return String (noteNames[mod12 (n)]) + Strin
 
 const ValueToText noteWithOctaveText = [] (double v) { return noteNameWithOctave (indexOf (v)); };
 const ValueToText ratioText = [] (double v) { return pick ({ "1:2", "1:4", "1:8", "Max" }, indexOf (v)); };
-const ValueToText attackTimeText = [] (double v) {
-    return pick ({ "0.03", "0.1", "0.3", "1", "3", "10", "30" }, indexOf (v));
-};
-const ValueToText releaseTimeText = [] (double v) {
-    return pick ({ "0.1", "0.2", "0.4", "0.6", "1", "2", "A1", "A2" }, indexOf (v));
-};
+const ValueToText attackTimeText = [] (double v) { return pick ({ "0.03", "0.1", "0.3", "1", "3", "10", "30" }, indexOf (v)); };
+const ValueToText releaseTimeText = [] (double v) { return pick ({ "0.1", "0.2", "0.4", "0.6", "1", "2", "A1", "A2" }, indexOf (v)); };
 const ValueToText filterModeText = [] (double v) { return pick ({ "Off", "LP", "HP", "HIT" }, indexOf (v)); };
-const ValueToText autoOrNumberText = [] (double v) {
+const ValueToText autoOrNumberText = [] (double v)
+{
     const int n = indexOf (v);
     return n == 0 ? String ("Auto") : String (n);
 };
-const ValueToText infOrOneBasedText = [] (double v) {
+const ValueToText infOrOneBasedText = [] (double v)
+{
     const int n = indexOf (v);
     return n == 127 ? String ("Inf") : String ((int64) n + 1);
 };
-const ValueToText infOrNumberText = [] (double v) {
+const ValueToText infOrNumberText = [] (double v)
+{
     const int n = indexOf (v);
     return n == 127 ? String ("Inf") : String (n);
 };
@@ -173,7 +180,8 @@ const ValueToText noteLengthText = [] (double v) { return valueToNoteLengthText 
 const ValueToText divisionText = [] (double v) { return valueToDivisionText (v); };
 const ValueToText noteNameText = [] (double v) { return String (noteNames[jlimit (0, 11, indexOf (v))]); };
 const ValueToText trigConditionText = [] (double v) { return valueToTrigConditionText (v); };
-const ValueToText powerOfTwoText = [] (double v) {
+const ValueToText powerOfTwoText = [] (double v)
+{
     const int r = mod12 (indexOf (v));
     if (r <= 9)
         return String (1 << r);
@@ -183,15 +191,24 @@ const ValueToText scaledPercentText = [] (double v) { return String ((int64) ((d
 const ValueToText lengthText = [] (double v) { return valueToLengthText (v); };
 const ValueToText lengthMixedCaseText = [] (double v) { return valueToLengthTextMixedCase (v); };
 
-const ValueToPath symbolPathForValue = [] (double v) {
+const ValueToPath symbolPathForValue = [] (double v)
+{
     Path p;
     p.setUsingNonZeroWinding (true);
     switch (indexOf (v) / 12)
     {
         case 0: // a cross of two bars
             p.startNewSubPath (10, 0);
-            p.lineTo (50, 40); p.lineTo (90, 0); p.lineTo (100, 10); p.lineTo (60, 50); p.lineTo (100, 90);
-            p.lineTo (90, 100); p.lineTo (50, 60); p.lineTo (10, 100); p.lineTo (0, 90); p.lineTo (40, 50);
+            p.lineTo (50, 40);
+            p.lineTo (90, 0);
+            p.lineTo (100, 10);
+            p.lineTo (60, 50);
+            p.lineTo (100, 90);
+            p.lineTo (90, 100);
+            p.lineTo (50, 60);
+            p.lineTo (10, 100);
+            p.lineTo (0, 90);
+            p.lineTo (40, 50);
             p.lineTo (0, 10);
             p.closeSubPath();
             break;
@@ -211,19 +228,29 @@ const ValueToPath symbolPathForValue = [] (double v) {
         }
         case 2: // a two-pronged fork on a stem
             p.startNewSubPath (0, 0);
-            p.lineTo (16, 0); p.lineTo (16, 50);
+            p.lineTo (16, 0);
+            p.lineTo (16, 50);
             p.quadraticTo (16, 66, 32, 66);
-            p.lineTo (38, 66); p.lineTo (38, 0); p.lineTo (54, 0); p.lineTo (54, 0);
-            p.lineTo (54, 66); p.lineTo (60, 66);
+            p.lineTo (38, 66);
+            p.lineTo (38, 0);
+            p.lineTo (54, 0);
+            p.lineTo (54, 0);
+            p.lineTo (54, 66);
+            p.lineTo (60, 66);
             p.quadraticTo (76, 66, 76, 50);
-            p.lineTo (76, 0); p.lineTo (92, 0); p.lineTo (92, 50);
+            p.lineTo (76, 0);
+            p.lineTo (92, 0);
+            p.lineTo (92, 50);
             p.quadraticTo (92, 82, 60, 82);
-            p.lineTo (54, 82); p.lineTo (54, 150); p.lineTo (38, 150); p.lineTo (38, 82); p.lineTo (32, 82);
+            p.lineTo (54, 82);
+            p.lineTo (54, 150);
+            p.lineTo (38, 150);
+            p.lineTo (38, 82);
+            p.lineTo (32, 82);
             p.quadraticTo (0, 82, 0, 50);
             p.closeSubPath();
             break;
-        default:
-            break;
+        default: break;
     }
     return p;
 };

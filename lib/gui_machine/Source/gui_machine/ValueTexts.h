@@ -8,8 +8,8 @@
     An index outside the table gives an empty text. */
 juce::String valueToLengthText (double value);
 juce::String valueToLengthTextMixedCase (double value);
-juce::String valueToNoteLengthText (double value);   ///< negative values read as index 0
-juce::String valueToDivisionText (double value);     ///< negative values read as index 0
+juce::String valueToNoteLengthText (double value);    ///< negative values read as index 0
+juce::String valueToDivisionText (double value);      ///< negative values read as index 0
 juce::String valueToTrigConditionText (double value); ///< negative values read as index 0
 
 /** Note name with its octave, no octave offset: 0 is "C0", 60 "C5". */

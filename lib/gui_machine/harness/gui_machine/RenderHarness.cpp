@@ -15,12 +15,12 @@ juce::Image snapshot (juce::Component& component, int width, int height, float s
 
 bool writePng (const juce::Image& image, const juce::File& file)
 {
-    if (! image.isValid())
+    if (!image.isValid())
         return false;
     file.getParentDirectory().createDirectory();
     file.deleteFile();
     juce::FileOutputStream out (file);
-    if (! out.openedOk())
+    if (!out.openedOk())
         return false;
     juce::PNGImageFormat png;
     return png.writeImageToStream (image, out) && (out.flush(), out.getStatus().wasOk());
@@ -28,7 +28,7 @@ bool writePng (const juce::Image& image, const juce::File& file)
 
 juce::Image readPng (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         return {};
     return juce::ImageFileFormat::loadFrom (file);
 }
@@ -40,20 +40,20 @@ int channelDistance (juce::Colour a, juce::Colour b)
     return juce::jmax (d[0], d[1], juce::jmax (d[2], d[3]));
 }
 
-GoldenResult compareWithGolden (const juce::Image& actual, const juce::File& golden, const juce::File& diffFile,
-                                int tolerance, float maxDifferingFraction)
+GoldenResult compareWithGolden (const juce::Image& actual, const juce::File& golden, const juce::File& diffFile, int tolerance,
+                                float maxDifferingFraction)
 {
     GoldenResult result;
     const bool update = juce::SystemStats::getEnvironmentVariable ("TL_UPDATE_GOLDENS", {}) == "1";
     const auto expected = readPng (golden);
 
-    if (! actual.isValid())
+    if (!actual.isValid())
     {
         result.message = "nothing was rendered";
         return result;
     }
 
-    if (! expected.isValid() || expected.getBounds() != actual.getBounds())
+    if (!expected.isValid() || expected.getBounds() != actual.getBounds())
     {
         if (update && writePng (actual, golden))
         {
@@ -62,8 +62,8 @@ GoldenResult compareWithGolden (const juce::Image& actual, const juce::File& gol
             return result;
         }
         writePng (actual, diffFile.getSiblingFile (diffFile.getFileNameWithoutExtension() + "-actual.png"));
-        result.message = expected.isValid() ? "size differs from " + golden.getFullPathName()
-                                            : "golden missing: " + golden.getFullPathName();
+        result.message =
+            expected.isValid() ? "size differs from " + golden.getFullPathName() : "golden missing: " + golden.getFullPathName();
         return result;
     }
 
@@ -99,9 +99,8 @@ GoldenResult compareWithGolden (const juce::Image& actual, const juce::File& gol
 
     writePng (diff, diffFile);
     writePng (actual, diffFile.getSiblingFile (diffFile.getFileNameWithoutExtension() + "-actual.png"));
-    result.message = juce::String (result.differingPixels) + " pixels differ (allowed " + juce::String (allowed)
-                   + ", max channel delta " + juce::String (result.maxChannelDelta) + "); diff image "
-                   + diffFile.getFullPathName();
+    result.message = juce::String (result.differingPixels) + " pixels differ (allowed " + juce::String (allowed) + ", max channel delta " +
+                     juce::String (result.maxChannelDelta) + "); diff image " + diffFile.getFullPathName();
     return result;
 }
 
@@ -137,7 +136,7 @@ void RecordingContext::saveState()
 
 void RecordingContext::restoreState()
 {
-    if (! saved.empty())
+    if (!saved.empty())
     {
         state = saved.back();
         saved.pop_back();
@@ -223,8 +222,7 @@ std::vector<DrawOp> Recording::opsOfKind (DrawOp::Kind kind) const
 Recording record (int width, int height, const std::function<void (juce::Graphics&)>& paint)
 {
     Recording result;
-    result.image = juce::Image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true,
-                                juce::SoftwareImageType());
+    result.image = juce::Image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true, juce::SoftwareImageType());
     {
         RecordingContext context (result.image);
         juce::Graphics g (context);

@@ -35,19 +35,26 @@ struct GoldenResult
     diff image (differing pixels red over a dimmed copy of the actual image) is written to `diffFile`, and the
     actual image beside it. With the environment variable TL_UPDATE_GOLDENS=1 a missing or differing golden
     is rewritten from the actual image instead. */
-GoldenResult compareWithGolden (const juce::Image& actual, const juce::File& golden, const juce::File& diffFile,
-                                int tolerance = 24, float maxDifferingFraction = 0.01f);
+GoldenResult compareWithGolden (const juce::Image& actual, const juce::File& golden, const juce::File& diffFile, int tolerance = 24,
+                                float maxDifferingFraction = 0.01f);
 
 /** One drawing operation, in the painted component's coordinates. */
 struct DrawOp
 {
-    enum class Kind { fillRect, fillPath, drawImage, drawLine, glyph };
+    enum class Kind
+    {
+        fillRect,
+        fillPath,
+        drawImage,
+        drawLine,
+        glyph
+    };
 
     Kind kind;
-    juce::Rectangle<float> bounds;   ///< transformed bounds of what was drawn
-    juce::Colour colour;             ///< solid fill colour with the opacity applied (transparent for gradients)
-    juce::Path path;                 ///< transformed path for fillPath
-    juce::Font font { 10.0f };       ///< current font for glyphs
+    juce::Rectangle<float> bounds; ///< transformed bounds of what was drawn
+    juce::Colour colour;           ///< solid fill colour with the opacity applied (transparent for gradients)
+    juce::Path path;               ///< transformed path for fillPath
+    juce::Font font { 10.0f };     ///< current font for glyphs
     int glyph = 0;
 };
 

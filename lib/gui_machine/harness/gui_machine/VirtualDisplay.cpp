@@ -15,8 +15,8 @@ VirtualDisplayAtoms::VirtualDisplayAtoms()
     if (open == nullptr || intern == nullptr || (display = open (nullptr)) == nullptr)
         return;
     // WM_PROTOCOLS too: the framework sets it on every window it creates without checking that it exists.
-    for (auto* name : { "WM_STATE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_FRAME_EXTENTS", "WM_PROTOCOLS",
-                        "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING" })
+    for (auto* name : { "WM_STATE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_FRAME_EXTENTS", "WM_PROTOCOLS", "WM_TAKE_FOCUS",
+                        "WM_DELETE_WINDOW", "_NET_WM_PING" })
         intern (display, name, 0);
 }
 

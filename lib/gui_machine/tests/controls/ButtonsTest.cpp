@@ -21,7 +21,7 @@ struct ClickCounter : juce::Button::Listener
 
 void click (juce::Button& b, juce::ModifierKeys mods)
 {
-    b.setVisible (true); // a hidden button takes no press
+    b.setVisible (true);                         // a hidden button takes no press
     auto& c = static_cast<juce::Component&> (b); // the button's handlers are protected
     c.mouseDown (mouseEventOn (b, { 5, 5 }, mods));
     c.mouseUp (mouseEventOn (b, { 5, 5 }, mods));
@@ -105,12 +105,9 @@ struct SwitchCase
 TEST (LabeledOnOffButton, SwitchGeometry)
 {
     const SwitchCase cases[] = {
-        { true, true, 100, 16, { 45, -4, 9, 24 }, { 45, -4, 9, 12 } },
-        { true, false, 100, 16, { 45, -4, 9, 24 }, { 45, 8, 9, 12 } },
-        { true, true, 100, 40, { 45, 16, 9, 24 }, { 45, 16, 9, 12 } },
-        { false, true, 120, 20, { 96, 5, 24, 9 }, { 108, 5, 12, 9 } },
-        { false, false, 120, 20, { 96, 5, 24, 9 }, { 96, 5, 12, 9 } },
-        { false, false, 10, 20, { -7, 5, 24, 9 }, { -7, 5, 12, 9 } },
+        { true, true, 100, 16, { 45, -4, 9, 24 }, { 45, -4, 9, 12 } }, { true, false, 100, 16, { 45, -4, 9, 24 }, { 45, 8, 9, 12 } },
+        { true, true, 100, 40, { 45, 16, 9, 24 }, { 45, 16, 9, 12 } }, { false, true, 120, 20, { 96, 5, 24, 9 }, { 108, 5, 12, 9 } },
+        { false, false, 120, 20, { 96, 5, 24, 9 }, { 96, 5, 12, 9 } }, { false, false, 10, 20, { -7, 5, 24, 9 }, { -7, 5, 12, 9 } },
     };
     for (const auto& c : cases)
     {
@@ -144,8 +141,8 @@ TEST (LabeledOnOffButton, ColoursAndHalfAlphaWhenDisabled)
     const auto rec = RenderHarness::recordComponent (b);
     fills = rec.fills();
     const auto off = Colour (0xfff0f0f0);
-    const auto knobOff = Colour ((juce::uint8) (240 * 0.71428573f), (juce::uint8) (240 * 0.71428573f),
-                                 (juce::uint8) (240 * 0.71428573f), (juce::uint8) 0xff);
+    const auto knobOff = Colour ((juce::uint8) (240 * 0.71428573f), (juce::uint8) (240 * 0.71428573f), (juce::uint8) (240 * 0.71428573f),
+                                 (juce::uint8) 0xff);
     EXPECT_EQ (fills[fills.size() - 2].colour, Colour (0xff434343).withMultipliedAlpha (0.5f));
     EXPECT_EQ (fills.back().colour, knobOff.withMultipliedAlpha (0.5f));
     EXPECT_EQ (off.getAlpha(), 0xff);
@@ -204,15 +201,23 @@ struct SizeProbe
     FontButton::FontFunction function()
     {
         auto s = sizes;
-        return [s] (float size) { s->push_back (size); return getFontAwesome (juce::jmax (1.0f, size)); };
+        return [s] (float size)
+        {
+            s->push_back (size);
+            return getFontAwesome (juce::jmax (1.0f, size));
+        };
     }
 };
 
 TEST (FontButtons, GlyphSizeFromBoundsOrFixedHeight)
 {
-    struct Case { int w, h, fixed; float expected; };
-    const Case cases[] = { { 24, 24, -1, 13 }, { 24, 24, 10, 10 }, { 200, 10, 10, 10 }, { 6, 6, -1, 0 },
-                           { 40, 24, -1, 13 }, { 12, 40, -1, 4 } };
+    struct Case
+    {
+        int w, h, fixed;
+        float expected;
+    };
+    const Case cases[] = { { 24, 24, -1, 13 }, { 24, 24, 10, 10 }, { 200, 10, 10, 10 },
+                           { 6, 6, -1, 0 },    { 40, 24, -1, 13 }, { 12, 40, -1, 4 } };
     for (const auto& c : cases)
     {
         SizeProbe probe;
@@ -262,8 +267,7 @@ TEST (FontButtons, ColourfulButtonKeepsOffIdsWhileDownAndHuesClamp)
     EXPECT_EQ (glyphs[0].colour.getGreen(), (juce::uint8) (row.bright.getGreen() * 0.71428573f));
 
     b.setToggleState (true, juce::dontSendNotification);
-    glyphs = RenderHarness::record (24, 24, [&] (juce::Graphics& g) { b.paintButton (g, false, false); })
-                 .opsOfKind (DrawOp::Kind::glyph);
+    glyphs = RenderHarness::record (24, 24, [&] (juce::Graphics& g) { b.paintButton (g, false, false); }).opsOfKind (DrawOp::Kind::glyph);
     ASSERT_FALSE (glyphs.empty());
     EXPECT_EQ (glyphs[0].colour.getARGB(), 0xff00ff00u);
     juce::ignoreUnused (lf);

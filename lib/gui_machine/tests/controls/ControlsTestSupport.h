@@ -3,12 +3,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** A synthetic mouse event on a component, for calling its mouse handlers directly. */
-inline juce::MouseEvent mouseEventOn (juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods,
-                                      int clicks = 1, juce::Time when = juce::Time::getCurrentTime())
+inline juce::MouseEvent mouseEventOn (juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods, int clicks = 1,
+                                      juce::Time when = juce::Time::getCurrentTime())
 {
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
-                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, when, pos, when,
-                             clicks, false);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods, juce::MouseInputSource::defaultPressure, 0.0f,
+                             0.0f, 0.0f, 0.0f, &c, &c, when, pos, when, clicks, false);
 }
 
 inline juce::ModifierKeys leftButton (int extra = 0) { return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | extra); }

@@ -42,23 +42,22 @@ void expectNear (Rectangle<float> a, Rectangle<float> b, float tolerance = 0.05f
 RenderHarness::Recording face (BaseKnob& knob, bool down = false)
 {
     auto& lf = houseLookAndFeel();
-    return RenderHarness::record (knob.getWidth(), knob.getHeight(), [&] (juce::Graphics& g) {
-        lf.drawKnobTrack (g, knob, false, down);
-        if (! knob.isEnabled())
-            return;
-        if (knob.getMinimum() < 0.0)
-            lf.drawKnobValueBipolar (g, knob, false, down);
-        else
-            lf.drawKnobValue (g, knob, false, down);
-        lf.drawKnobModulation (g, knob, false);
-        lf.drawKnobModulationRange (g, knob, false);
-    });
+    return RenderHarness::record (knob.getWidth(), knob.getHeight(),
+                                  [&] (juce::Graphics& g)
+                                  {
+                                      lf.drawKnobTrack (g, knob, false, down);
+                                      if (!knob.isEnabled())
+                                          return;
+                                      if (knob.getMinimum() < 0.0)
+                                          lf.drawKnobValueBipolar (g, knob, false, down);
+                                      else
+                                          lf.drawKnobValue (g, knob, false, down);
+                                      lf.drawKnobModulation (g, knob, false);
+                                      lf.drawKnobModulationRange (g, knob, false);
+                                  });
 }
 
-Point<float> at (Point<float> c, float radius, float angle)
-{
-    return { c.x + radius * std::sin (angle), c.y - radius * std::cos (angle) };
-}
+Point<float> at (Point<float> c, float radius, float angle) { return { c.x + radius * std::sin (angle), c.y - radius * std::cos (angle) }; }
 
 struct GeometryCase
 {
@@ -71,11 +70,8 @@ struct GeometryCase
 TEST (KnobDrawing, TrackAndBodyGeometry)
 {
     const GeometryCase cases[] = {
-        { 40, 60, 1, { 20, 21 }, 15.0f, 19.0f },
-        { 40, 60, 0, { 20, 21 }, 11.5f, 18.35f },
-        { 40, 41, 1, { 20, 21 }, 15.0f, 19.0f },
-        { 40, 200, 1, { 20, 21 }, 15.0f, 19.0f },
-        { 60, 30, 1, { 30, 15.5f }, 9.5f, 13.5f },
+        { 40, 60, 1, { 20, 21 }, 15.0f, 19.0f },  { 40, 60, 0, { 20, 21 }, 11.5f, 18.35f },  { 40, 41, 1, { 20, 21 }, 15.0f, 19.0f },
+        { 40, 200, 1, { 20, 21 }, 15.0f, 19.0f }, { 60, 30, 1, { 30, 15.5f }, 9.5f, 13.5f },
     };
     for (const auto& c : cases)
     {
@@ -222,9 +218,9 @@ TEST (KnobDrawing, TooSmallFaceDrawsNoPointer)
 //==============================================================================
 RenderHarness::Recording fader (VerticalSlider::ExtendedSlider& s, float pos)
 {
-    return RenderHarness::record (20, 100, [&] (juce::Graphics& g) {
-        houseLookAndFeel().drawLinearSlider (g, 0, 0, 20, 100, pos, 0, 0, juce::Slider::LinearVertical, s);
-    });
+    return RenderHarness::record (20, 100,
+                                  [&] (juce::Graphics& g)
+                                  { houseLookAndFeel().drawLinearSlider (g, 0, 0, 20, 100, pos, 0, 0, juce::Slider::LinearVertical, s); });
 }
 
 TEST (FaderDrawing, TrackValueAndThumb)
@@ -256,18 +252,19 @@ TEST (FaderDrawing, LinearBarAndHorizontalStyles)
     slider.setSize (100, 20);
     slider.setColour (juce::Slider::thumbColourId, Colour (0xff112233));
     slider.setColour (juce::Slider::backgroundColourId, Colour (0x80445566));
-    const auto bar = RenderHarness::record (100, 20, [&] (juce::Graphics& g) {
-        houseLookAndFeel().drawLinearSlider (g, 0, 0, 100, 20, 30.7f, 0, 0, juce::Slider::LinearBar, slider);
-    });
+    const auto bar = RenderHarness::record (
+        100, 20,
+        [&] (juce::Graphics& g) { houseLookAndFeel().drawLinearSlider (g, 0, 0, 100, 20, 30.7f, 0, 0, juce::Slider::LinearBar, slider); });
     const auto fills = bar.fills();
     ASSERT_GE (fills.size(), 2u);
     EXPECT_EQ (fills[0].bounds, Rectangle<float> (0, 0, 30, 20));
     EXPECT_EQ (fills[0].colour.getARGB(), 0xff112233u);
     EXPECT_EQ (fills[1].colour.getARGB(), 0x40445566u);
 
-    const auto h = RenderHarness::record (100, 20, [&] (juce::Graphics& g) {
-        houseLookAndFeel().drawLinearSlider (g, 0, 0, 100, 20, 50.0f, 0, 0, juce::Slider::LinearHorizontal, slider);
-    });
+    const auto h = RenderHarness::record (
+        100, 20,
+        [&] (juce::Graphics& g)
+        { houseLookAndFeel().drawLinearSlider (g, 0, 0, 100, 20, 50.0f, 0, 0, juce::Slider::LinearHorizontal, slider); });
     const auto hf = h.fills();
     ASSERT_EQ (hf.size(), 3u);
     EXPECT_EQ (hf[0].bounds, Rectangle<float> (0, 6, 100, 8));

@@ -36,14 +36,10 @@ struct LabelCase
 TEST (BaseKnob, ValueLabelAreaByPositionAndSizeMode)
 {
     const LabelCase cases[] = {
-        { 100, 60, 0, 20, { 29, 42, 42, 18 } },
-        { 100, 100, 1, 20, { 29, 52, 42, 18 } },
-        { 100, 120, 0, 20, { 29, 82, 42, 18 } },
-        { 100, 10, 1, 20, { 29, -4, 42, 18 } },
-        { 100, 60, 1, 34, { 58, 21, 42, 18 } },
-        { 30, 60, 1, 34, { -6, 21, 42, 18 } },
-        { 100, 60, 1, 36, { 29, 21, 42, 18 } },
-        { 100, 60, 1, 33, {} },
+        { 100, 60, 0, 20, { 29, 42, 42, 18 } },  { 100, 100, 1, 20, { 29, 52, 42, 18 } },
+        { 100, 120, 0, 20, { 29, 82, 42, 18 } }, { 100, 10, 1, 20, { 29, -4, 42, 18 } },
+        { 100, 60, 1, 34, { 58, 21, 42, 18 } },  { 30, 60, 1, 34, { -6, 21, 42, 18 } },
+        { 100, 60, 1, 36, { 29, 21, 42, 18 } },  { 100, 60, 1, 33, {} },
     };
     for (const auto& c : cases)
     {
@@ -160,8 +156,8 @@ struct TypedCase
 TEST (BaseKnob, TypedValuesAreClampedAndReported)
 {
     const TypedCase cases[] = {
-        { false, "300", 127 }, { true, "-5", -5 }, { false, "abc", 0 }, { true, "-100", -64 },
-        { false, "  42xyz", 42 }, { true, "+7", 7 }, { false, "-3", 0 },
+        { false, "300", 127 },    { true, "-5", -5 }, { false, "abc", 0 }, { true, "-100", -64 },
+        { false, "  42xyz", 42 }, { true, "+7", 7 },  { false, "-3", 0 },
     };
     for (const auto& c : cases)
     {
@@ -229,7 +225,8 @@ TEST (MouseWheelValueChangeEnabler, SharedValueSwitchesTheWheelOnEveryControl)
     EXPECT_FALSE (fader.slider->isScrollWheelEnabled());
 
     // Value listeners hear of a change asynchronously; deliver it now.
-    const auto set = [&shared] (bool on) {
+    const auto set = [&shared] (bool on)
+    {
         shared = on;
         shared.getValueSource().sendChangeMessage (true);
     };
@@ -318,8 +315,8 @@ TEST (ListKnob, IconSitsLeftOfTheText)
 TEST (HighResKnob, DisplayTexts)
 {
     const std::pair<double, const char*> cases[] = {
-        { 16384, "0.00" }, { 16385, "0.01" }, { 16383, "-0.01" }, { 0, "-128.00" }, { 32766, "127.98" },
-        { 16584, "1.56" }, { 16183, "-1.57" }, { 16391, "0.05" }, { 16384.9, "0.00" },
+        { 16384, "0.00" }, { 16385, "0.01" },  { 16383, "-0.01" }, { 0, "-128.00" },    { 32766, "127.98" },
+        { 16584, "1.56" }, { 16183, "-1.57" }, { 16391, "0.05" },  { 16384.9, "0.00" },
     };
     for (const auto& [v, text] : cases)
         EXPECT_EQ (HighResKnob::highResText (v), juce::String (text)) << v;
@@ -338,8 +335,8 @@ TEST (HighResKnob, TypedValuesModelValuesAndLabel)
 
     Recorder r;
     knob.addListener (&r);
-    const std::pair<const char*, double> typed[] = { { "0", 16384 }, { "1", 16512 }, { "-1", 16255 },
-                                                    { "junk", 16384 }, { "500", 32766 }, { "-500", 0 } };
+    const std::pair<const char*, double> typed[] = { { "0", 16384 },    { "1", 16512 },   { "-1", 16255 },
+                                                     { "junk", 16384 }, { "500", 32766 }, { "-500", 0 } };
     for (const auto& [text, expected] : typed)
     {
         knob.fineLabel.setText (text, juce::sendNotificationSync);

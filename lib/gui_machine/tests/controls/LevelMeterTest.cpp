@@ -175,7 +175,11 @@ TEST (PlainLevelMeter, BarPaintAndColours)
     const auto barColour = rig.meter.barColour;
     EXPECT_EQ (barColour, houseLookAndFeel().getHueShades (9).bright);
 
-    struct Case { float peak; juce::uint32 colour; };
+    struct Case
+    {
+        float peak;
+        juce::uint32 colour;
+    };
     // The warning from -3 dB on the -70 ... 0 scale sits at 95.7 px.
     const Case cases[] = { { 0.5f, barColour.getARGB() }, { 0.97f, 0xffffff00 }, { 1.0f, 0xffff0000 } };
     for (const auto& c : cases)
@@ -228,11 +232,13 @@ TEST (PlainLevelMeter, FedFromAnotherThread)
 {
     PlainHorizontalLevelMeter meter;
     meter.setSize (200, 10);
-    std::thread feeder ([&meter] {
-        std::vector<float> samples (1024, 0.5f);
-        for (int i = 0; i < 2000; ++i)
-            meter.receiveSamples (samples.data(), (int) samples.size());
-    });
+    std::thread feeder (
+        [&meter]
+        {
+            std::vector<float> samples (1024, 0.5f);
+            for (int i = 0; i < 2000; ++i)
+                meter.receiveSamples (samples.data(), (int) samples.size());
+        });
     for (int i = 0; i < 2000; ++i)
         meter.timerCallback();
     feeder.join();

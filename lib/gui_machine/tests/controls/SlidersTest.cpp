@@ -13,15 +13,16 @@ namespace
 {
 TEST (FadeSlider, CurvePointsByValue)
 {
-    struct Case { int v; Point<float> a, b, c; };
+    struct Case
+    {
+        int v;
+        Point<float> a, b, c;
+    };
     const Case cases[] = {
-        { -64, { 0, 18 }, { 30, 9 }, { 30, 9 } },
-        { -32, { 0, 18 }, { 15, 9 }, { 30, 9 } },
+        { -64, { 0, 18 }, { 30, 9 }, { 30, 9 } },  { -32, { 0, 18 }, { 15, 9 }, { 30, 9 } },
         { -100, { 0, 18 }, { 30, 9 }, { 30, 9 } }, // clamped to -64
-        { 0, { 0, 9 }, { 15, 9 }, { 30, 9 } },
-        { 16, { 0, 9 }, { 15, 9 }, { 30, 13.5f } },
-        { 32, { 0, 9 }, { 15, 9 }, { 30, 18 } },
-        { 63, { 0, 9 }, { 15, 9 }, { 15, 18 } },
+        { 0, { 0, 9 }, { 15, 9 }, { 30, 9 } },     { 16, { 0, 9 }, { 15, 9 }, { 30, 13.5f } },
+        { 32, { 0, 9 }, { 15, 9 }, { 30, 18 } },   { 63, { 0, 9 }, { 15, 9 }, { 15, 18 } },
     };
     for (const auto& c : cases)
     {
@@ -123,8 +124,8 @@ TEST (TextBoxSlider, BracketsTextAndDisabledText)
     // Bracket of a 24-wide box at x 18, y 4: six 1-px lines in the dark shade.
     int darkStrokes = 0;
     for (const auto& op : rec.ops)
-        if ((op.kind == DrawOp::Kind::fillPath || op.kind == DrawOp::Kind::drawLine || op.kind == DrawOp::Kind::fillRect)
-            && op.colour == shades.dark)
+        if ((op.kind == DrawOp::Kind::fillPath || op.kind == DrawOp::Kind::drawLine || op.kind == DrawOp::Kind::fillRect) &&
+            op.colour == shades.dark)
             ++darkStrokes;
     EXPECT_EQ (darkStrokes, 6);
 

@@ -29,7 +29,7 @@ struct Combo : ::testing::Test
         juce::PopupMenu sub;
         sub.addItem (4, "Four");
         box.getRootMenu().addSubMenu ("More", sub);
-        box.addItem ("", 9);   // ignored
+        box.addItem ("", 9);     // ignored
         box.addItem ("Zero", 0); // ignored
         box.addListener (&first);
         box.addListener (&second);
@@ -50,7 +50,7 @@ TEST_F (Combo, SelectionNotificationsAndTheSharedValue)
     EXPECT_EQ (box.getSelectedId(), 2);
     EXPECT_EQ (box.getSelectedItemIndex(), 1);
     EXPECT_TRUE (log.empty()); // asynchronous
-    EXPECT_TRUE (pumpUntil ([&] { return ! log.empty(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return !log.empty(); }));
     pumpFor (10);
     EXPECT_EQ (log, (std::vector<int> { 2, 1 })); // once, from the last listener added to the first
 
@@ -175,7 +175,7 @@ TEST_F (Combo, PopupTicksTheSelectionAndClosingWithoutAChoiceKeepsIt)
     EXPECT_FALSE (ticked1);
 
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    EXPECT_TRUE (pumpUntil ([&] { return ! box.isPopupActive(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return !box.isPopupActive(); }));
     EXPECT_EQ (box.getSelectedId(), 2);
     pumpFor (20);
     EXPECT_TRUE (log.empty());
@@ -203,7 +203,7 @@ TEST (ComboBox, WithoutChoicesThePopupOffersOneDisabledEntry)
             found = true;
     EXPECT_TRUE (found);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    EXPECT_TRUE (pumpUntil ([&] { return ! box.isPopupActive(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return !box.isPopupActive(); }));
     EXPECT_EQ (box.getSelectedId(), 0);
     window.removeChildComponent (&box);
     window.removeFromDesktop();
@@ -217,7 +217,11 @@ TEST (ComboBox, DeletingTheBoxInsideAListenerStopsTheRound)
     struct Deleter : juce::CustomComboBox::Listener
     {
         Deleter (std::unique_ptr<juce::CustomComboBox>& b, int& c) : box (b), calls (c) {}
-        void comboBoxChanged (juce::CustomComboBox*) override { ++calls; box.reset(); }
+        void comboBoxChanged (juce::CustomComboBox*) override
+        {
+            ++calls;
+            box.reset();
+        }
         std::unique_ptr<juce::CustomComboBox>& box;
         int& calls;
     } a (box, calls), b (box, calls);

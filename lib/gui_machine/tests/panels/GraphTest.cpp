@@ -17,8 +17,8 @@ juce::MouseEvent mouseAt (juce::Component& c, Point<float> pos, Point<float> dow
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (source, pos, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
-                             now, downPos, now, 1, pos != downPos);
+    return juce::MouseEvent (source, pos, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, downPos, now,
+                             1, pos != downPos);
 }
 
 struct ControlPoint : ::testing::Test
@@ -123,7 +123,7 @@ std::vector<Point<float>> endPoints (const juce::Path& p)
 {
     std::vector<Point<float>> out;
     for (const auto& e : elementsOf (p))
-        if (! e.points.empty())
+        if (!e.points.empty())
             out.push_back (e.points.back());
     return out;
 }
@@ -169,7 +169,7 @@ TEST (EnvelopePath, SegmentKindsHandlesAndHoldTypes)
     using T = juce::Path::Iterator;
     const auto L = T::lineTo, C = T::cubicTo;
     const std::vector<std::vector<T::PathElementType>> kinds {
-        { L, L, L, L }, { L, C, L, C }, { C, L, L, L }, { C, C, L, C },
+        { L, L, L, L },    { L, C, L, C },    { C, L, L, L }, { C, C, L, C },
         { L, L, L, L, L }, { L, L, C, L, C }, { L, L, L, L }, { L, C, L, C },
     };
     const EnvData env { 64, 32, 100, 50, 0 };
@@ -187,8 +187,8 @@ TEST (EnvelopePath, SegmentKindsHandlesAndHoldTypes)
         ASSERT_EQ (g.handles.size(), 4u);
         const bool hold = type >= 6;
         EXPECT_TRUE (g.handles[0].visible);
-        EXPECT_EQ (g.handles[1].visible, ! hold);
-        EXPECT_EQ (g.handles[2].visible, ! hold);
+        EXPECT_EQ (g.handles[1].visible, !hold);
+        EXPECT_EQ (g.handles[2].visible, !hold);
         EXPECT_TRUE (g.handles[3].visible);
     }
 
@@ -240,9 +240,9 @@ TEST (LfoWaveformPath, EachWaveformSpansItsBox)
 
     // The square wave is two sub-paths; the sine has its start point plus 50 samples.
     const auto square = elementsOf (createLfoWaveformPath ({ 0, 2 }).path);
-    EXPECT_EQ (std::count_if (square.begin(), square.end(),
-                              [] (const PathElement& e) { return e.type == juce::Path::Iterator::startNewSubPath; }),
-               2);
+    EXPECT_EQ (
+        std::count_if (square.begin(), square.end(), [] (const PathElement& e) { return e.type == juce::Path::Iterator::startNewSubPath; }),
+        2);
     EXPECT_EQ (elementsOf (createLfoWaveformPath ({ 0, 1 }).path).size(), 51u);
 }
 
@@ -372,7 +372,7 @@ TEST (DrawnRotarySliders, WheelFollowsTheSharedValue)
     wheelAllowed = true;
     EXPECT_TRUE (pumpUntil ([&] { return cube.isScrollWheelEnabled(); }));
     wheelAllowed = false;
-    EXPECT_TRUE (pumpUntil ([&] { return ! cube.isScrollWheelEnabled(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return !cube.isScrollWheelEnabled(); }));
 }
 
 TEST (DrawnRotarySliders, CircleRingsGrowWithTheValue)

@@ -10,7 +10,7 @@
 inline bool pumpUntil (const std::function<bool()>& condition, int maxMilliseconds = 2000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maxMilliseconds;
-    while (! condition())
+    while (!condition())
     {
         if (juce::Time::getMillisecondCounter() > end)
             return false;
@@ -20,10 +20,7 @@ inline bool pumpUntil (const std::function<bool()>& condition, int maxMillisecon
 }
 
 /** Lets queued messages run for a short while. */
-inline void pumpFor (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
+inline void pumpFor (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
 /** Counts the deliveries of a broadcaster. */
 struct ChangeCounter : SafeChangeListener

@@ -57,7 +57,7 @@ struct LaunchedQuickModal : ::testing::Test
     }
     ~LaunchedQuickModal() override
     {
-        if (! deleted)
+        if (!deleted)
             overlay->exitModalState (0);
         pumpUntil ([&] { return deleted; });
     }
@@ -188,7 +188,10 @@ struct LaunchedCallOut : ParentWindow
     {
         return CustomCallOutBox::launchAsynchronously (std::make_unique<Content> (deleted, 120, 40), target, &parent);
     }
-    ~LaunchedCallOut() override { pumpUntil ([&] { return deleted; }); }
+    ~LaunchedCallOut() override
+    {
+        pumpUntil ([&] { return deleted; });
+    }
     FakeForeground foreground;
     bool deleted = false;
 };

@@ -69,11 +69,9 @@ TEST (RadioButtonSelector, ColumnLayoutsForAnyButtonCount)
     };
     // bw 32, gap 2; a column cell is W / columns wide less the gap, the button centred in it.
     const Case cases[] = {
-        { 5, 2, 100, { 8, 8, 58, 58, 84 } },   // p = 2: columns start at 0, 2, 4; the third finds no width
-        { 4, 2, 100, { 8, 8, 58, 58 } },
-        { 1, 3, 90, { -2 } },                  // fewer buttons than columns: one per column, no division by 0
-        { 2, 4, 120, { -2, 28 } },
-        { 3, 0, 60, { 13, 13, 13 } },          // no columns counts as one
+        { 5, 2, 100, { 8, 8, 58, 58, 84 } },                               // p = 2: columns start at 0, 2, 4; the third finds no width
+        { 4, 2, 100, { 8, 8, 58, 58 } },     { 1, 3, 90, { -2 } },         // fewer buttons than columns: one per column, no division by 0
+        { 2, 4, 120, { -2, 28 } },           { 3, 0, 60, { 13, 13, 13 } }, // no columns counts as one
     };
     for (const auto& c : cases)
     {

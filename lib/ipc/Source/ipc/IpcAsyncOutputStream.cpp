@@ -6,7 +6,7 @@ IpcAsyncOutputStream::~IpcAsyncOutputStream() { flush(); }
 
 bool IpcAsyncOutputStream::writeByte (std::uint8_t b)
 {
-    if (pending_.size() >= kMaxFrameBytes && ! flush())
+    if (pending_.size() >= kMaxFrameBytes && !flush())
         return false;
     pending_.push_back (b);
     if (pending_.size() >= kMaxFrameBytes)
@@ -18,7 +18,7 @@ bool IpcAsyncOutputStream::flush()
 {
     if (pending_.empty())
         return true;
-    if (! sink_.sendAsyncData (pending_.data(), (int) pending_.size()))
+    if (!sink_.sendAsyncData (pending_.data(), (int) pending_.size()))
         return false;
     flushed_ += pending_.size();
     pending_.clear();

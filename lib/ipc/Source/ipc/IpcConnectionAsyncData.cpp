@@ -17,7 +17,7 @@ IpcConnectionAsyncData::~IpcConnectionAsyncData()
 
 bool IpcConnectionAsyncData::connect (const std::string& host, int port)
 {
-    if (socket_ == nullptr || ! socket_->connect (host, port))
+    if (socket_ == nullptr || !socket_->connect (host, port))
         return false;
     notifyConnected (socket_->isOpen());
     return true;
@@ -43,14 +43,14 @@ void IpcConnectionAsyncData::closeConnection()
 
 void IpcConnectionAsyncData::run()
 {
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
         if (socket_ == nullptr)
         {
             wait (1);
             continue;
         }
-        if (! socket_->isConnected())
+        if (!socket_->isConnected())
         {
             closeConnection();
             continue;
@@ -73,7 +73,7 @@ IpcConnectionAudioData::~IpcConnectionAudioData()
 
 bool IpcConnectionAudioData::connect (const std::string& host, int port)
 {
-    if (socket_ == nullptr || ! socket_->connect (host, port))
+    if (socket_ == nullptr || !socket_->connect (host, port))
         return false;
     notifyConnected (socket_->isOpen());
     return true;

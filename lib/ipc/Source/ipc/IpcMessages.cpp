@@ -7,8 +7,8 @@
 
 std::string toString (const DeviceConnectionData& d)
 {
-    return fmt::format ("pluginAsyncPort: {}, rpcAsyncPort: {}, audioPort: {}, audioStreamId: {}", d.pluginAsyncPort,
-                        d.rpcAsyncPort, d.audioPort, d.audioStreamId);
+    return fmt::format ("pluginAsyncPort: {}, rpcAsyncPort: {}, audioPort: {}, audioStreamId: {}", d.pluginAsyncPort, d.rpcAsyncPort,
+                        d.audioPort, d.audioStreamId);
 }
 
 std::string makeAudioStreamId (uint64_t uid) { return fmt::format ("TL0x{:x}", uid); }
@@ -90,7 +90,12 @@ Bytes encodeDeviceList (const std::vector<DeviceDescription>& devices)
     IpcMessageWriter w;
     w.type (IpcMessageType::DeviceListMessage).u64 (devices.size());
     for (const auto& d : devices)
-        w.u64 (d.uid).i32 (d.productId).string (d.name).u16 (d.tandemlinkProtocolVersion).u16 (d.numberOfAsyncClients).u16 (d.numberOfAudioClients);
+        w.u64 (d.uid)
+            .i32 (d.productId)
+            .string (d.name)
+            .u16 (d.tandemlinkProtocolVersion)
+            .u16 (d.numberOfAsyncClients)
+            .u16 (d.numberOfAudioClients);
     return w.take();
 }
 
@@ -109,7 +114,14 @@ Bytes encodeBufferSize (uint32_t frames) { return IpcMessageWriter().type (IpcMe
 
 Bytes encodeNumberOfClients (uint64_t uid, uint16_t asyncClients, uint16_t audioClients)
 {
-    return IpcMessageWriter().type (IpcMessageType::NumberOfClientsMessage).pad (4).u64 (uid).u16 (asyncClients).u16 (audioClients).pad (4).take();
+    return IpcMessageWriter()
+        .type (IpcMessageType::NumberOfClientsMessage)
+        .pad (4)
+        .u64 (uid)
+        .u16 (asyncClients)
+        .u16 (audioClients)
+        .pad (4)
+        .take();
 }
 
 Bytes encodeTandemlinkProtocolVersion (uint64_t uid, uint16_t version)

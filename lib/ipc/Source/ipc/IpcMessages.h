@@ -48,9 +48,8 @@ struct DeviceDescription
 
     bool operator== (const DeviceDescription& o) const
     {
-        return uid == o.uid && productId == o.productId && name == o.name
-               && tandemlinkProtocolVersion == o.tandemlinkProtocolVersion
-               && numberOfAsyncClients == o.numberOfAsyncClients && numberOfAudioClients == o.numberOfAudioClients;
+        return uid == o.uid && productId == o.productId && name == o.name && tandemlinkProtocolVersion == o.tandemlinkProtocolVersion &&
+               numberOfAsyncClients == o.numberOfAsyncClients && numberOfAudioClients == o.numberOfAudioClients;
     }
 };
 
@@ -64,8 +63,8 @@ struct DeviceConnectionData
 
     bool operator== (const DeviceConnectionData& o) const
     {
-        return pluginAsyncPort == o.pluginAsyncPort && rpcAsyncPort == o.rpcAsyncPort && audioPort == o.audioPort
-               && audioStreamId == o.audioStreamId;
+        return pluginAsyncPort == o.pluginAsyncPort && rpcAsyncPort == o.rpcAsyncPort && audioPort == o.audioPort &&
+               audioStreamId == o.audioStreamId;
     }
     static DeviceConnectionData refused() { return {}; }
 };
@@ -130,7 +129,11 @@ public:
     IpcMessageWriter& i32 (int32_t v) { return le ((uint32_t) v, 4); }
     IpcMessageWriter& u64 (uint64_t v) { return le (v, 8); }
     IpcMessageWriter& type (IpcMessageType t) { return u32 ((uint32_t) t); }
-    IpcMessageWriter& pad (size_t n) { bytes_.insert (bytes_.end(), n, 0); return *this; }
+    IpcMessageWriter& pad (size_t n)
+    {
+        bytes_.insert (bytes_.end(), n, 0);
+        return *this;
+    }
     IpcMessageWriter& string (const std::string& s);
     Bytes take() { return std::move (bytes_); }
 
@@ -157,17 +160,39 @@ Bytes encodeSlaveProcessStatus (uint64_t uid, uint32_t status);
 
 // Decoders. Fixed-size records read as zero-filled records of their size.
 uint32_t decodeProtocolVersion (const Bytes& payload);
-uint64_t decodeUidNotice (const Bytes& payload);         // uid at bytes 8..15
-uint32_t decodeBufferSize (const Bytes& payload);        // u32 at bytes 4..7
+uint64_t decodeUidNotice (const Bytes& payload);  // uid at bytes 8..15
+uint32_t decodeBufferSize (const Bytes& payload); // u32 at bytes 4..7
 DeviceConnectionData decodeDeviceConnectionResponse (const Bytes& payload);
 /** Refuses (nullopt, with a log line) a count that cannot fit in the payload. */
 std::optional<std::vector<DeviceDescription>> decodeDeviceList (const Bytes& payload);
 
-struct NumberOfClients { uint64_t uid = 0; uint16_t asyncClients = 0; uint16_t audioClients = 0; };
-struct ProtocolVersionReport { uint64_t uid = 0; uint16_t version = 0; };
-struct OsVersionReport { uint64_t uid = 0; int32_t number = 0; std::string text; };
-struct NameReport { uint64_t uid = 0; std::string name; };
-struct StatusReport { uint64_t uid = 0; uint32_t status = 0; };
+struct NumberOfClients
+{
+    uint64_t uid = 0;
+    uint16_t asyncClients = 0;
+    uint16_t audioClients = 0;
+};
+struct ProtocolVersionReport
+{
+    uint64_t uid = 0;
+    uint16_t version = 0;
+};
+struct OsVersionReport
+{
+    uint64_t uid = 0;
+    int32_t number = 0;
+    std::string text;
+};
+struct NameReport
+{
+    uint64_t uid = 0;
+    std::string name;
+};
+struct StatusReport
+{
+    uint64_t uid = 0;
+    uint32_t status = 0;
+};
 NumberOfClients decodeNumberOfClients (const Bytes& payload);
 ProtocolVersionReport decodeTandemlinkProtocolVersion (const Bytes& payload);
 OsVersionReport decodeDeviceOsVersion (const Bytes& payload);

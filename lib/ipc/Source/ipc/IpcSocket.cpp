@@ -52,7 +52,7 @@ bool IpcSocket::connect (const std::string& host, int port)
     std::lock_guard<std::mutex> lock (closeLock_);
     if (socket_ == nullptr)
         socket_ = std::make_unique<juce::StreamingSocket>();
-    if (! socket_->connect (host, port, kIpcSocketConnectTimeoutMs))
+    if (!socket_->connect (host, port, kIpcSocketConnectTimeoutMs))
         return false;
     connected_ = socket_->isConnected() ? 1 : 0;
     return connected_ != 0;
@@ -81,12 +81,12 @@ bool IpcSocket::sendMessage (const void* bytes, size_t count)
         header[i] = (uint8_t) (magic >> (8 * i));
         header[4 + i] = (uint8_t) (length >> (8 * i));
     }
-    if (! socket_->isConnected() || ! writeAll (header, sizeof (header)))
+    if (!socket_->isConnected() || !writeAll (header, sizeof (header)))
     {
         TL_LOG_ERROR ("Error writing IPC header to socket");
         return false;
     }
-    if (count > 0 && (! socket_->isConnected() || ! writeAll (bytes, count)))
+    if (count > 0 && (!socket_->isConnected() || !writeAll (bytes, count)))
     {
         TL_LOG_ERROR ("Error writing IPC payload to socket");
         return false;

@@ -55,7 +55,12 @@ public:
     int getRawHandle() const { return socket_ != nullptr ? socket_->getRawSocketHandle() : -1; }
 
 private:
-    enum class ReadResult { complete, nothing, partial };
+    enum class ReadResult
+    {
+        complete,
+        nothing,
+        partial
+    };
     ReadResult readExactly (void* dest, size_t n);
     bool writeAll (const void* data, size_t n);
     void closeSocket();

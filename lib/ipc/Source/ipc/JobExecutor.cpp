@@ -10,7 +10,7 @@ JobExecutor::~JobExecutor() { shutdownJobs(); }
 
 bool JobExecutor::addJob (std::string name, std::function<void (juce::ThreadPoolJob*)> function)
 {
-    if (! accepting_)
+    if (!accepting_)
         return false;
     pool_.addJob (new Job (juce::String (name), std::move (function)), true);
     return true;

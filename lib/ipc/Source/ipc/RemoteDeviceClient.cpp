@@ -108,14 +108,14 @@ bool RemoteDeviceClient::isDeviceOpen()
     const bool shmUp = sharedMemoryConnection_->isConnected();
     const bool audioUp = audioConnection_->isConnected();
     const bool open = initialized_ && asyncUp && (shmUp || audioUp);
-    if (! open)
+    if (!open)
         TL_LOG_DEBUG ("ipc async data {}, shared memory {}, ipc audio {}", asyncUp, shmUp, audioUp);
     return open;
 }
 
 bool RemoteDeviceClient::isDeviceAttached()
 {
-    if (! initialized_)
+    if (!initialized_)
     {
         TL_LOG_ERROR ("Device is not initialized.");
         return false;
@@ -125,7 +125,7 @@ bool RemoteDeviceClient::isDeviceAttached()
 
 uint16_t RemoteDeviceClient::getDeviceProtocolVersion()
 {
-    if (! initialized_)
+    if (!initialized_)
         return 0;
     auto d = deviceList_->getDescription (wantedDeviceUID_);
     return d ? d->tandemlinkProtocolVersion : 0;
@@ -133,7 +133,7 @@ uint16_t RemoteDeviceClient::getDeviceProtocolVersion()
 
 bool RemoteDeviceClient::isTandemlinkProtocolVersionOk()
 {
-    if (! initialized_)
+    if (!initialized_)
     {
         TL_LOG_ERROR ("Device is not initialized.");
         return false;
@@ -146,7 +146,7 @@ bool RemoteDeviceClient::openDevice()
     // Two opens at once (the owner's and the job thread's on an attach notice) would connect the
     // same sockets twice; the second one waits and then finds the device open.
     std::unique_lock<std::recursive_mutex> lock (openLock_);
-    if (! initialized_)
+    if (!initialized_)
     {
         TL_LOG_ERROR ("Device is not initialized.");
         return false;
@@ -163,7 +163,7 @@ bool RemoteDeviceClient::openDevice()
         lock.unlock();
         const bool ended = asyncConnection_->waitForThreadToExit (kReaderEndTimeoutMs);
         lock.lock();
-        if (! ended)
+        if (!ended)
         {
             TL_LOG_ERROR ("The data connection of the last session is still being closed.");
             return false;
@@ -190,12 +190,12 @@ bool RemoteDeviceClient::openDeviceSteps()
         TL_LOG_ERROR ("No selected device uid.");
         return false;
     }
-    if (! deviceList_->contains (uid))
+    if (!deviceList_->contains (uid))
     {
         TL_LOG_ERROR ("Device with uid {} is not in our list.", uid);
         return false;
     }
-    if (! isTandemlinkProtocolVersionOk())
+    if (!isTandemlinkProtocolVersionOk())
     {
         TL_LOG_ERROR ("Device is not running compatible OS Version for this version of Tandemlink.");
         return false;
@@ -215,7 +215,7 @@ bool RemoteDeviceClient::openDeviceSteps()
         return false;
     }
     DeviceConnectionData data;
-    if (! messageConnection_->requestDeviceConnection (uid, data))
+    if (!messageConnection_->requestDeviceConnection (uid, data))
     {
         TL_LOG_ERROR ("Device connection request failed! DeviceConnectionData: {}", toString (data));
         return false;
@@ -226,24 +226,24 @@ bool RemoteDeviceClient::openDeviceSteps()
         TL_LOG_ERROR ("Device is not connected");
         return false;
     }
-    if (! asyncConnection_->connect (serverAddress_, data.pluginAsyncPort))
+    if (!asyncConnection_->connect (serverAddress_, data.pluginAsyncPort))
     {
         TL_LOG_ERROR ("Could not connect to IPC server!");
         return false;
     }
     asyncConnection_->startReader (juce::Thread::Priority::high);
-    if (! audioConnection_->connect (serverAddress_, data.audioPort))
+    if (!audioConnection_->connect (serverAddress_, data.audioPort))
     {
         TL_LOG_ERROR ("Could not connect to IPC server!");
         return false;
     }
-    if (! isValidAudioStreamId (data.audioStreamId))
+    if (!isValidAudioStreamId (data.audioStreamId))
     {
         TL_LOG_ERROR ("Refusing shared memory name '{}' from the engine", data.audioStreamId);
         TL_LOG_ERROR ("Could not connect to shared memory!");
         return false;
     }
-    if (! sharedMemoryConnection_->connect (data.audioStreamId))
+    if (!sharedMemoryConnection_->connect (data.audioStreamId))
     {
         TL_LOG_ERROR ("Could not connect to shared memory!");
         return false;
@@ -256,14 +256,14 @@ bool RemoteDeviceClient::openDeviceSteps()
 void RemoteDeviceClient::closeDevice()
 {
     TL_LOG_INFO ("");
-    if (! initialized_)
+    if (!initialized_)
     {
         TL_LOG_ERROR ("closeDevice called without being initialized.");
         return;
     }
     // Never amid an open: a close that raced it would leave half a session connected.
     std::lock_guard<std::recursive_mutex> lock (openLock_);
-    if (sharedMemoryConnection_->isConnected() && ! sharedMemoryConnection_->isStopping())
+    if (sharedMemoryConnection_->isConnected() && !sharedMemoryConnection_->isStopping())
         sharedMemoryConnection_->closeConnection();
     if (audioConnection_->isConnected())
         audioConnection_->closeConnection();
@@ -318,7 +318,7 @@ void RemoteDeviceClient::setSelectedDeviceUID (uint64_t uid)
 
 void RemoteDeviceClient::callAsyncInternal (std::function<void()> job)
 {
-    if (! acceptingJobs_)
+    if (!acceptingJobs_)
     {
         TL_LOG_ERROR ("No more jobs are accepted");
         return;
@@ -329,27 +329,31 @@ void RemoteDeviceClient::callAsyncInternal (std::function<void()> job)
 void RemoteDeviceClient::deviceAttached (uint64_t uid)
 {
     TL_LOG_INFO ("deviceUId {:x} was attached. Wanted device is {:x}", uid, wantedDeviceUID_.load());
-    callAsyncInternal ([this, uid] {
-        deviceList_->refreshAndNotify();
-        if (uid == wantedDeviceUID_)
+    callAsyncInternal (
+        [this, uid]
         {
-            TL_LOG_INFO ("The device we wanted was attached ({:x})", uid);
-            openDevice();
-        }
-    });
+            deviceList_->refreshAndNotify();
+            if (uid == wantedDeviceUID_)
+            {
+                TL_LOG_INFO ("The device we wanted was attached ({:x})", uid);
+                openDevice();
+            }
+        });
 }
 
 void RemoteDeviceClient::deviceDetached (uint64_t uid)
 {
     TL_LOG_INFO ("deviceUId {} was detached", uid);
-    callAsyncInternal ([this, uid] {
-        deviceList_->refreshAndNotify();
-        if (uid == wantedDeviceUID_)
+    callAsyncInternal (
+        [this, uid]
         {
-            TL_LOG_INFO ("The device we want was detached ({:x})", uid);
-            closeDevice();
-        }
-    });
+            deviceList_->refreshAndNotify();
+            if (uid == wantedDeviceUID_)
+            {
+                TL_LOG_INFO ("The device we want was detached ({:x})", uid);
+                closeDevice();
+            }
+        });
 }
 
 void RemoteDeviceClient::deviceDescriptionUpdated (uint64_t uid)
@@ -367,14 +371,14 @@ void RemoteDeviceClient::connected (bool compatible)
 
 bool RemoteDeviceClient::sendAsyncData (const uint8_t* bytes, int count)
 {
-    if (! initialized_)
+    if (!initialized_)
     {
         TL_LOG_ERROR ("Device is not initialized.");
         return false;
     }
     // The data needs only its own connection: the listener is told the device opened (and re-reads
     // everything) as soon as it is up, before the audio connections are.
-    if (! asyncConnection_->isConnected())
+    if (!asyncConnection_->isConnected())
     {
         TL_LOG_ERROR ("Device is not open.");
         return false;
@@ -392,7 +396,7 @@ void RemoteDeviceClient::asyncIpcPacketReceived (IpcConnectionAsyncData&, const 
 
 void RemoteDeviceClient::audioFormatChanged (IpcConnectionAudioDataCommon&, int frames, int latency)
 {
-    if (frames != 0 && (uint32_t) frames != bufferSize_ && ! sharedMemoryConnection_->isStopping())
+    if (frames != 0 && (uint32_t) frames != bufferSize_ && !sharedMemoryConnection_->isStopping())
     {
         auto& lock = sharedMemoryConnection_->getLock();
         if (lock.try_lock())
@@ -424,7 +428,7 @@ void RemoteDeviceClient::processAudioBlock (IpcConnectionAudioDataCommon& connec
     if (view.audioValid)
     {
         int numIn = view.numInputs, numOut = view.numOutputs;
-        if (options_.swapFirstStereoPairs && ! options_.standalone)
+        if (options_.swapFirstStereoPairs && !options_.standalone)
         {
             block.numInputChannels = 2;
             block.numOutputChannels = 2;

@@ -154,11 +154,8 @@ void RemoteIpcMessageConnection::messageReceived (const IpcMemoryBlock& message)
             break;
         }
         case IpcMessageType::DeviceListMessage:
-        case IpcMessageType::DeviceConnectionResponseMessage:
-            responseCallback (bytes);
-            break;
-        default:
-            break;
+        case IpcMessageType::DeviceConnectionResponseMessage: responseCallback (bytes); break;
+        default: break;
     }
 }
 
@@ -191,9 +188,9 @@ void RemoteIpcMessageConnection::responseCallback (const Bytes& message)
     {
         DeviceConnectionData data = decodeDeviceConnectionResponse (message);
         // A served answer names the instrument it is for; one for another uid is a late reply.
-        const bool named = ! data.audioStreamId.empty();
+        const bool named = !data.audioStreamId.empty();
         const bool forThisUid = juce::String (data.audioStreamId).equalsIgnoreCase (juce::String (makeAudioStreamId (handler_->uid)));
-        if ((named && ! forThisUid) || (! named && lateReplies_.count (type) > 0))
+        if ((named && !forThisUid) || (!named && lateReplies_.count (type) > 0))
         {
             takeLateReply (type);
             TL_LOG_ERROR ("Late device connection response ({}) dropped while waiting for uid {:x}", toString (data), handler_->uid);
@@ -232,7 +229,7 @@ bool RemoteIpcMessageConnection::doMessageTransaction (const Bytes& request, Pen
         TL_LOG_ERROR ("Message connection is not ready (state {}), request not sent", state_.load());
         return false;
     }
-    if (connection_ == nullptr || ! connection_->sendMessage (request))
+    if (connection_ == nullptr || !connection_->sendMessage (request))
     {
         handler_ = nullptr;
         TL_LOG_ERROR ("Failed to send message");
@@ -242,7 +239,7 @@ bool RemoteIpcMessageConnection::doMessageTransaction (const Bytes& request, Pen
     }
     const bool answered = responseCondition_.wait_until (lock, deadline, [this] { return responseReceived_; });
     handler_ = nullptr;
-    if (! answered)
+    if (!answered)
     {
         ++lateReplies_[pending.responseType];
         TL_LOG_ERROR ("Timed out waiting for message response!");

@@ -42,9 +42,7 @@ public:
     virtual bool requestDeviceConnection (uint64_t uid, DeviceConnectionData& out) = 0;
 };
 
-class RemoteIpcMessageConnection : public RemoteIpcMessageConnectionIfc,
-                                   private juce::Timer,
-                                   public IpcSocketConnectionIfc::Client
+class RemoteIpcMessageConnection : public RemoteIpcMessageConnectionIfc, private juce::Timer, public IpcSocketConnectionIfc::Client
 {
 public:
     struct Timing

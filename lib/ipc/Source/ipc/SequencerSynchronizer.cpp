@@ -110,7 +110,7 @@ bool SequencerSynchronizer::preparePlayHeadForSampleSpan (int64_t a, int64_t b, 
 
     PlayHeadEntry entry;
     int frameOffset = 0;
-    if (! takePlayHeadEntries (a, b, entry, frameOffset))
+    if (!takePlayHeadEntries (a, b, entry, frameOffset))
         return false;
 
     current_ = entry;
@@ -127,9 +127,9 @@ bool SequencerSynchronizer::preparePlayHeadForSampleSpan (int64_t a, int64_t b, 
     const bool crossedBar = barNow > barBefore && prev.bpm >= 30.0;
     const int prevSixteenth = (int) (prev.ppqPosition * 4.0);
     const int nowSixteenth = (int) (ppq * 4.0);
-    const bool reachedPending = pendingSongPosition_ >= 0
-                                && ((prevSixteenth < pendingSongPosition_ && pendingSongPosition_ <= nowSixteenth)
-                                    || nowSixteenth == pendingSongPosition_);
+    const bool reachedPending =
+        pendingSongPosition_ >= 0 &&
+        ((prevSixteenth < pendingSongPosition_ && pendingSongPosition_ <= nowSixteenth) || nowSixteenth == pendingSongPosition_);
 
     const int64_t position = roundUnits (ppq);
     int64_t advance = position - accumulator_;
@@ -145,9 +145,9 @@ bool SequencerSynchronizer::preparePlayHeadForSampleSpan (int64_t a, int64_t b, 
     const bool songPositionMode = mode == 3 && withSongPosition_;
     if (songPositionMode)
     {
-        const bool jumped = prev.isPlaying && cur.isPlaying && cur.timeInSamples != prev.timeInSamples + previous_.length
-                            && cur.timeInSamples != prev.timeInSamples;
-        if (! prev.isPlaying && cur.isPlaying)
+        const bool jumped = prev.isPlaying && cur.isPlaying && cur.timeInSamples != prev.timeInSamples + previous_.length &&
+                            cur.timeInSamples != prev.timeInSamples;
+        if (!prev.isPlaying && cur.isPlaying)
         {
             sp = (int64_t) std::ceil (ppq * 4.0);
             if (sp == lastSongPosition_)
@@ -159,14 +159,14 @@ bool SequencerSynchronizer::preparePlayHeadForSampleSpan (int64_t a, int64_t b, 
                 pendingSongPosition_ = (int32_t) sp;
             }
         }
-        else if (! cur.isPlaying)
+        else if (!cur.isPlaying)
         {
             if (ppq != prev.ppqPosition)
                 sp = (int64_t) std::ceil (ppq * 4.0);
             if (prev.isPlaying)
                 sp = (int64_t) (cur.ppqPositionOfLastBarStart * 4.0);
         }
-        if (! cubaseHost_ && jumped)
+        if (!cubaseHost_ && jumped)
         {
             playing = false;
             holdCounter_ = 1;
@@ -188,7 +188,7 @@ bool SequencerSynchronizer::preparePlayHeadForSampleSpan (int64_t a, int64_t b, 
     {
         if (ppq < 0.0)
             playing = false;
-        if (playing && ! lastOutput_.isPlaying)
+        if (playing && !lastOutput_.isPlaying)
         {
             if (pendingSongPosition_ >= 0 && reachedPending)
             {
@@ -221,7 +221,7 @@ bool SequencerSynchronizer::preparePlayHeadForSampleSpan (int64_t a, int64_t b, 
         advance = 0;
     }
 
-    if (! playing)
+    if (!playing)
         advance = 0;
     else if (advance < 0)
     {

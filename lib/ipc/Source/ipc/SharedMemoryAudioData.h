@@ -15,19 +15,19 @@ constexpr size_t kSharedAudioBlockSize = 69661;
 #pragma pack(push, 1)
 struct SharedMemoryAudioData
 {
-    double time;                 // engine's high-resolution counter in ms at its buffer switch
+    double time; // engine's high-resolution counter in ms at its buffer switch
     uint32_t bufferSwitchCounter;
-    uint16_t latency;            // frames at 48 kHz; 0 until measured
-    uint16_t frames;             // frames in this block; 0 = nothing to process
-    uint16_t numInputChannels;   // instrument to editor, at most 16
-    uint16_t numOutputChannels;  // editor to instrument, at most 16
+    uint16_t latency;           // frames at 48 kHz; 0 until measured
+    uint16_t frames;            // frames in this block; 0 = nothing to process
+    uint16_t numInputChannels;  // instrument to editor, at most 16
+    uint16_t numOutputChannels; // editor to instrument, at most 16
     float inputs[kSharedAudioMaxChannels][kSharedAudioMaxFrames];
     float outputs[kSharedAudioMaxChannels][kSharedAudioMaxFrames];
     uint32_t privateDataLength;
     uint8_t privateData[kSharedAudioPrivateDataSize];
-    uint32_t syncCapacity;       // bytes of the sync area the engine sends on for this block
+    uint32_t syncCapacity; // bytes of the sync area the engine sends on for this block
     uint8_t syncArea[kSharedAudioSyncAreaSize];
-    uint8_t attached;            // 1 while an editor's exchange thread serves the block
+    uint8_t attached; // 1 while an editor's exchange thread serves the block
 };
 #pragma pack(pop)
 

@@ -32,8 +32,8 @@ public:
         /** Opens the named semaphore, creating it with a count of 0 when it does not exist. */
         explicit SemaphoreWrapper (const std::string& semaphoreName)
             : name_ (semaphoreName),
-              sem_ (std::make_unique<boost::interprocess::named_semaphore> (boost::interprocess::open_or_create, name_.c_str(),
-                                                                           0u, sharedMemoryPermissions()))
+              sem_ (std::make_unique<boost::interprocess::named_semaphore> (boost::interprocess::open_or_create, name_.c_str(), 0u,
+                                                                            sharedMemoryPermissions()))
         {
         }
         SemaphoreWrapper (const SemaphoreWrapper&) = delete;
@@ -120,9 +120,8 @@ public:
         this->region_.reset();
         this->sharedMemory_ = std::make_unique<bip::shared_memory_object> (bip::open_only, name.c_str(), bip::read_write);
         bip::offset_t size = 0;
-        if (! this->sharedMemory_->get_size (size) || size < (bip::offset_t) sizeof (T))
-            throw std::runtime_error ("shared memory '" + name + "' is smaller than the audio block (" + std::to_string (size)
-                                      + " bytes)");
+        if (!this->sharedMemory_->get_size (size) || size < (bip::offset_t) sizeof (T))
+            throw std::runtime_error ("shared memory '" + name + "' is smaller than the audio block (" + std::to_string (size) + " bytes)");
         this->region_ = std::make_unique<bip::mapped_region> (*this->sharedMemory_, bip::read_write, 0, sizeof (T));
         this->inputSemaphore_ = std::make_unique<typename SharedMemoryCommon<T>::SemaphoreWrapper> (this->inputSemaphoreName());
         this->outputSemaphore_ = std::make_unique<typename SharedMemoryCommon<T>::SemaphoreWrapper> (this->outputSemaphoreName());
@@ -171,8 +170,8 @@ public:
         release();
         this->name_ = name;
         bip::shared_memory_object::remove (name.c_str());
-        this->sharedMemory_ = std::make_unique<bip::shared_memory_object> (bip::create_only, name.c_str(), bip::read_write,
-                                                                           sharedMemoryPermissions());
+        this->sharedMemory_ =
+            std::make_unique<bip::shared_memory_object> (bip::create_only, name.c_str(), bip::read_write, sharedMemoryPermissions());
         this->sharedMemory_->truncate ((bip::offset_t) sizeof (T)); // a new object reads as zeros
         this->region_ = std::make_unique<bip::mapped_region> (*this->sharedMemory_, bip::read_write, 0, sizeof (T));
         this->data_ = static_cast<T*> (this->region_->get_address());

@@ -52,15 +52,19 @@ void SharedMemoryAudioConnection::start()
     std::mutex m;
     std::condition_variable cv;
     bool started = false;
-    thread_ = std::thread ([&, this] {
-        run ([&] {
-            {
-                std::lock_guard<std::mutex> l (m);
-                started = true;
-            }
-            cv.notify_all();
+    thread_ = std::thread (
+        [&, this]
+        {
+            run (
+                [&]
+                {
+                    {
+                        std::lock_guard<std::mutex> l (m);
+                        started = true;
+                    }
+                    cv.notify_all();
+                });
         });
-    });
     running_ = true;
     std::unique_lock<std::mutex> l (m);
     cv.wait (l, [&] { return started; });
@@ -70,7 +74,7 @@ void SharedMemoryAudioConnection::stop()
 {
     stopRequested_ = true;
     std::lock_guard<std::recursive_mutex> lock (lock_);
-    if (! thread_.joinable())
+    if (!thread_.joinable())
         return;
     if (std::this_thread::get_id() == thread_.get_id())
         return; // the thread ends itself at its next pass

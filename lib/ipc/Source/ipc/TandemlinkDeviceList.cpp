@@ -21,7 +21,7 @@ bool TandemlinkDeviceList::refresh()
     if (connection == nullptr)
         return false;
     std::vector<DeviceDescription> received;
-    if (! connection->requestDeviceList (received))
+    if (!connection->requestDeviceList (received))
         return false;
     std::lock_guard<std::mutex> lock (lock_);
     devices_.clear();

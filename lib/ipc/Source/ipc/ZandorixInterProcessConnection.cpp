@@ -49,7 +49,7 @@ bool ZandorixInterProcessConnection::connectToSocket (const std::string& host, i
         return false; // never from inside a callback
     stopReader();
     auto s = std::make_unique<juce::StreamingSocket>();
-    if (! s->connect (host, port, timeoutMs))
+    if (!s->connect (host, port, timeoutMs))
         return false;
     startReading (std::move (s));
     return true;
@@ -57,7 +57,7 @@ bool ZandorixInterProcessConnection::connectToSocket (const std::string& host, i
 
 bool ZandorixInterProcessConnection::adoptSocket (std::unique_ptr<juce::StreamingSocket> accepted)
 {
-    if (accepted == nullptr || ! accepted->isConnected())
+    if (accepted == nullptr || !accepted->isConnected())
         return false;
     std::lock_guard<std::mutex> lock (socketLock_);
     stopReader();
@@ -77,7 +77,7 @@ void ZandorixInterProcessConnection::disconnect()
 bool ZandorixInterProcessConnection::sendMessage (const ZandorixIpcMessages::Bytes& payload)
 {
     std::lock_guard<std::mutex> lock (sendLock_);
-    if (! connected_ || payload.size() > maxMessageSize_)
+    if (!connected_ || payload.size() > maxMessageSize_)
         return false;
     uint8_t header[8];
     const auto size = (uint32_t) payload.size();
@@ -94,7 +94,7 @@ bool ZandorixInterProcessConnection::readExactly (void* dest, size_t n)
 {
     auto* p = static_cast<uint8_t*> (dest);
     size_t got = 0;
-    while (got < n && ! threadShouldExit())
+    while (got < n && !threadShouldExit())
     {
         const int r = socket_->read (p + got, (int) (n - got), true);
         if (r <= 0)
@@ -109,10 +109,10 @@ void ZandorixInterProcessConnection::run()
     if (auto* c = client_.load())
         c->connectionMade();
     std::vector<uint8_t> payload;
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
         uint8_t header[8];
-        if (! readExactly (header, sizeof (header)))
+        if (!readExactly (header, sizeof (header)))
             break;
         uint32_t magic = 0, size = 0;
         for (int i = 0; i < 4; ++i)
@@ -133,7 +133,7 @@ void ZandorixInterProcessConnection::run()
         if (size == 0)
             continue;
         payload.resize (size);
-        if (! readExactly (payload.data(), size))
+        if (!readExactly (payload.data(), size))
             break;
         if (auto* c = client_.load())
             c->messageReceived (ZandorixIpcMessages::IpcMemoryBlock (payload));

@@ -144,10 +144,10 @@ TEST (KorrimByteOrder, KitVersion5FixtureBothWays)
     const auto sound = soundV3Fixture();
     for (int t = 0; t < 12; ++t)
         std::copy (sound.bytes.begin(), sound.bytes.end(), d.bytes.begin() + 46 + 168 * t);
-    d.u32 (2062, 0).u16 (2066, 0x1600).u8 (2162, 0x99); // effect: version, word 0, reserved
-    d.u8 (2170, 0x33).u8 (2186, 0x40).u8 (2187, 12).u8 (2188, 21).u8 (2189, 1);  // performance entry 0
-    d.u8 (2399, 0x20).u8 (2400, 3).u8 (2401, 8).u8 (2402, 7);                    // scene entry 0
-    d.u8 (2591, 0x00).u8 (2592, 0x05);                                           // active scene 5
+    d.u32 (2062, 0).u16 (2066, 0x1600).u8 (2162, 0x99);                         // effect: version, word 0, reserved
+    d.u8 (2170, 0x33).u8 (2186, 0x40).u8 (2187, 12).u8 (2188, 21).u8 (2189, 1); // performance entry 0
+    d.u8 (2399, 0x20).u8 (2400, 3).u8 (2401, 8).u8 (2402, 7);                   // scene entry 0
+    d.u8 (2591, 0x00).u8 (2592, 0x05);                                          // active scene 5
     d.u16 (2593, 0x0FFF).u16 (2595, 0xFFFF).u16 (2597, 0x1FFF).u8 (2599, 0x5A).u8 (2646, 0xA5);
     d.u16 (2647, 0x0003).u8 (2649, 0xFE);
     d.u16 (2650, 0x1234).u8 (2652, 20).u16 (2659, 0x0102).u8 (2661, 5).u8 (2662, 1).u8 (2665, 12);
@@ -195,9 +195,14 @@ TEST (KorrimByteOrder, KitVersion5FixtureBothWays)
 
 TEST (KorrimByteOrder, OlderKitLayouts)
 {
-    struct Case { std::uint32_t version; std::size_t size, fx, activeScene, block; };
-    const Case cases[] = { { 0, 2695, 2110, 2639, 2647 }, { 2, 2695, 2110, 2639, 2647 },
-                           { 3, 2647, 2062, 2591, 2599 }, { 4, 2681, 2062, 2591, 2599 } };
+    struct Case
+    {
+        std::uint32_t version;
+        std::size_t size, fx, activeScene, block;
+    };
+    const Case cases[] = {
+        { 0, 2695, 2110, 2639, 2647 }, { 2, 2695, 2110, 2639, 2647 }, { 3, 2647, 2062, 2591, 2599 }, { 4, 2681, 2062, 2591, 2599 }
+    };
     for (const auto& c : cases)
     {
         DeviceBytes d (c.size);

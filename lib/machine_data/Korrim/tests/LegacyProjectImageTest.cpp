@@ -18,8 +18,7 @@ struct expectedLayout
 {
     std::uint32_t version;
     std::size_t patternSize, kitSize, soundSize, settingsSize;
-    std::size_t patterns, firstKit, wordAfterFirstKit, kits, songs, wordAfterSongs, sounds, settings, globals,
-        closingWord, imageSize;
+    std::size_t patterns, firstKit, wordAfterFirstKit, kits, songs, wordAfterSongs, sounds, settings, globals, closingWord, imageSize;
     std::size_t globalsMasks; // offset of the two 16-bit masks inside a globals record
 };
 
@@ -65,8 +64,7 @@ std::vector<std::uint8_t> convert (const std::vector<std::uint8_t>& source)
 {
     std::vector<std::uint8_t> image;
     std::uint32_t version = 99;
-    EXPECT_EQ (Korrim::convertLegacyProjectImage (source.data(), source.size(), image, version),
-               Korrim::legacyImageResult_t::converted);
+    EXPECT_EQ (Korrim::convertLegacyProjectImage (source.data(), source.size(), image, version), Korrim::legacyImageResult_t::converted);
     return image;
 }
 
@@ -106,9 +104,9 @@ TEST (KorrimLegacyImage, ConverterWorksAtTheSectionOffsets)
         SCOPED_TRACE (e.version);
         DeviceBytes src (e.imageSize);
         src.u32 (0, 0xA1B2C3D4).u32 (4, e.version).text (8, "0123456789abcdef");
-        src.u32 (e.patterns, 0x50A77E01).u16 (e.patterns + 4, 0x1357);                    // first pattern, first step word
-        src.u32 (e.patterns + 128 * e.patternSize, 0x50A77E81);                           // last pattern
-        src.u32 (e.firstKit, 0x00000000 + e.version).text (e.firstKit + 4, "first kit");  // kit version, name
+        src.u32 (e.patterns, 0x50A77E01).u16 (e.patterns + 4, 0x1357);                   // first pattern, first step word
+        src.u32 (e.patterns + 128 * e.patternSize, 0x50A77E81);                          // last pattern
+        src.u32 (e.firstKit, 0x00000000 + e.version).text (e.firstKit + 4, "first kit"); // kit version, name
         src.u32 (e.wordAfterFirstKit, 0x11223344);
         src.u32 (e.kits, 0x0000A000).u32 (e.kits + 127 * e.kitSize, 0x0000A07F);
         src.u32 (e.songs, 0x5016A000).u16 (e.songs + 20, 0x2468).u32 (e.songs + 16 * 1304, 0x5016A010);
@@ -206,43 +204,103 @@ TEST (KorrimLegacyImage, SubRecordFixtures)
     using namespace Korrim;
     const recordCase cases[] = {
         // Track blocks: layout 2 has two words at 579, layout 3 one word and two bytes.
-        { "track layout 2", 649, { { 0, { 0x12, 0x34 } }, { 128, { 1, 2 } }, { 579, { 0x11, 0x22, 0x33, 0x44 } }, { 583, { 9, 8 } } },
+        { "track layout 2",
+          649,
+          { { 0, { 0x12, 0x34 } }, { 128, { 1, 2 } }, { 579, { 0x11, 0x22, 0x33, 0x44 } }, { 583, { 9, 8 } } },
           { { 0, { 0x34, 0x12 } }, { 128, { 1, 2 } }, { 579, { 0x22, 0x11, 0x44, 0x33 } }, { 583, { 9, 8 } } },
           call<patternTrack_v5_t, byteSwapPatternTrack_v5> },
-        { "track layout 3", 649, { { 579, { 0x11, 0x22, 0x33, 0x44 } }, { 647, { 5, 6 } } },
-          { { 579, { 0x22, 0x11, 0x33, 0x44 } }, { 647, { 5, 6 } } }, call<patternTrack_v6_t, byteSwapPatternTrack_v6> },
-        { "track layout 1", 648, { { 126, { 0xAB, 0xCD } }, { 581, { 0x01, 0x02 } }, { 583, { 7, 7 } } },
-          { { 126, { 0xCD, 0xAB } }, { 581, { 0x02, 0x01 } }, { 583, { 7, 7 } } }, call<patternTrack_v0_t, byteSwapPatternTrack_v0> },
-        { "pattern layout 1", 13190,
-          { { 0, { 1, 2, 3, 4 } }, { 4 + 12 * 648, { 0xAA, 0xBB } }, { 8428, { 1, 2, 3 } }, { 13180, { 1, 2, 3, 4 } }, { 13184, { 5, 6 } } },
-          { { 0, { 4, 3, 2, 1 } }, { 4 + 12 * 648, { 0xBB, 0xAA } }, { 8428, { 1, 2, 3 } }, { 13180, { 2, 1, 4, 3 } }, { 13184, { 5, 6 } } },
+        { "track layout 3",
+          649,
+          { { 579, { 0x11, 0x22, 0x33, 0x44 } }, { 647, { 5, 6 } } },
+          { { 579, { 0x22, 0x11, 0x33, 0x44 } }, { 647, { 5, 6 } } },
+          call<patternTrack_v6_t, byteSwapPatternTrack_v6> },
+        { "track layout 1",
+          648,
+          { { 126, { 0xAB, 0xCD } }, { 581, { 0x01, 0x02 } }, { 583, { 7, 7 } } },
+          { { 126, { 0xCD, 0xAB } }, { 581, { 0x02, 0x01 } }, { 583, { 7, 7 } } },
+          call<patternTrack_v0_t, byteSwapPatternTrack_v0> },
+        { "pattern layout 1",
+          13190,
+          { { 0, { 1, 2, 3, 4 } },
+            { 4 + 12 * 648, { 0xAA, 0xBB } },
+            { 8428, { 1, 2, 3 } },
+            { 13180, { 1, 2, 3, 4 } },
+            { 13184, { 5, 6 } } },
+          { { 0, { 4, 3, 2, 1 } },
+            { 4 + 12 * 648, { 0xBB, 0xAA } },
+            { 8428, { 1, 2, 3 } },
+            { 13180, { 2, 1, 4, 3 } },
+            { 13184, { 5, 6 } } },
           call<patternStorage_v0_t, byteSwapPattern_v0> },
-        { "pattern layout 2", 13205,
-          { { 4 + 12 * 649, { 0xAA, 0xBB } }, { 8441, { 1, 2 } }, { 13193, { 1, 2, 3, 4 } }, { 13197, { 9, 8, 7, 6, 5 } }, { 13202, { 0xCA, 0xFE, 0x77 } } },
-          { { 4 + 12 * 649, { 0xBB, 0xAA } }, { 8441, { 1, 2 } }, { 13193, { 2, 1, 4, 3 } }, { 13197, { 9, 8, 7, 6, 5 } }, { 13202, { 0xFE, 0xCA, 0x77 } } },
+        { "pattern layout 2",
+          13205,
+          { { 4 + 12 * 649, { 0xAA, 0xBB } },
+            { 8441, { 1, 2 } },
+            { 13193, { 1, 2, 3, 4 } },
+            { 13197, { 9, 8, 7, 6, 5 } },
+            { 13202, { 0xCA, 0xFE, 0x77 } } },
+          { { 4 + 12 * 649, { 0xBB, 0xAA } },
+            { 8441, { 1, 2 } },
+            { 13193, { 2, 1, 4, 3 } },
+            { 13197, { 9, 8, 7, 6, 5 } },
+            { 13202, { 0xFE, 0xCA, 0x77 } } },
           call<patternStorage_v5_t, byteSwapPattern_v5> },
-        { "pattern layout 3", 13205,
+        { "pattern layout 3",
+          13205,
           { { 4 + 579, { 0x11, 0x22, 0x33, 0x44 } }, { 13202, { 0xCA, 0xFE, 0x77 } } },
-          { { 4 + 579, { 0x22, 0x11, 0x33, 0x44 } }, { 13202, { 0xFE, 0xCA, 0x77 } } }, call<patternStorage_v6_t, byteSwapPattern_v6> },
-        { "song", 1304,
-          { { 0, { 1, 2, 3, 4 } }, { 4, { 5, 6 } }, { 20, { 7, 8 } }, { 274, { 9, 10 } }, { 276, { 0x0A, 0x0B, 0x0C, 0x0D } },
-            { 1296, { 1, 2, 3, 4 } }, { 1300, { 5, 6, 7, 8 } } },
-          { { 0, { 4, 3, 2, 1 } }, { 4, { 5, 6 } }, { 20, { 8, 7 } }, { 274, { 10, 9 } }, { 276, { 0x0B, 0x0A, 0x0C, 0x0D } },
-            { 1296, { 2, 1, 3, 4 } }, { 1300, { 6, 5, 8, 7 } } },
+          { { 4 + 579, { 0x22, 0x11, 0x33, 0x44 } }, { 13202, { 0xFE, 0xCA, 0x77 } } },
+          call<patternStorage_v6_t, byteSwapPattern_v6> },
+        { "song",
+          1304,
+          { { 0, { 1, 2, 3, 4 } },
+            { 4, { 5, 6 } },
+            { 20, { 7, 8 } },
+            { 274, { 9, 10 } },
+            { 276, { 0x0A, 0x0B, 0x0C, 0x0D } },
+            { 1296, { 1, 2, 3, 4 } },
+            { 1300, { 5, 6, 7, 8 } } },
+          { { 0, { 4, 3, 2, 1 } },
+            { 4, { 5, 6 } },
+            { 20, { 8, 7 } },
+            { 274, { 10, 9 } },
+            { 276, { 0x0B, 0x0A, 0x0C, 0x0D } },
+            { 1296, { 2, 1, 3, 4 } },
+            { 1300, { 6, 5, 8, 7 } } },
           call<songStorage_t, byteSwapSong> },
-        { "settings 0", 2082,
-          { { 0, { 0, 0, 0, 0 } }, { 4, { 0x00, 0x78 } }, { 6, { 1, 2, 3, 4, 5, 6 } }, { 12, { 1, 2, 3, 4, 5, 6 } }, { 18, { 1, 2, 3, 4 } },
-            { 22, { 7, 8, 9, 10 } }, { 26, { 1, 2, 3, 4 } }, { 2070, { 5, 6, 7, 8 } }, { 2074, { 1, 2, 3, 4, 5, 6, 7, 8 } } },
-          { { 0, { 0, 0, 0, 0 } }, { 4, { 0x78, 0x00 } }, { 6, { 1, 2, 3, 4, 5, 6 } }, { 12, { 2, 1, 4, 3, 6, 5 } }, { 18, { 4, 3, 2, 1 } },
-            { 22, { 7, 8, 9, 10 } }, { 26, { 4, 3, 2, 1 } }, { 2070, { 8, 7, 6, 5 } }, { 2074, { 1, 2, 3, 4, 5, 6, 7, 8 } } },
+        { "settings 0",
+          2082,
+          { { 0, { 0, 0, 0, 0 } },
+            { 4, { 0x00, 0x78 } },
+            { 6, { 1, 2, 3, 4, 5, 6 } },
+            { 12, { 1, 2, 3, 4, 5, 6 } },
+            { 18, { 1, 2, 3, 4 } },
+            { 22, { 7, 8, 9, 10 } },
+            { 26, { 1, 2, 3, 4 } },
+            { 2070, { 5, 6, 7, 8 } },
+            { 2074, { 1, 2, 3, 4, 5, 6, 7, 8 } } },
+          { { 0, { 0, 0, 0, 0 } },
+            { 4, { 0x78, 0x00 } },
+            { 6, { 1, 2, 3, 4, 5, 6 } },
+            { 12, { 2, 1, 4, 3, 6, 5 } },
+            { 18, { 4, 3, 2, 1 } },
+            { 22, { 7, 8, 9, 10 } },
+            { 26, { 4, 3, 2, 1 } },
+            { 2070, { 8, 7, 6, 5 } },
+            { 2074, { 1, 2, 3, 4, 5, 6, 7, 8 } } },
           call<projectSettingsStorage_v0_t, byteSwapProjectSettingsStorage_v0> },
-        { "settings 1", 2087, { { 22, { 1, 2, 3, 4, 5, 6, 7, 8, 9 } }, { 31, { 1, 2, 3, 4 } }, { 2079, { 5, 6 } } },
+        { "settings 1",
+          2087,
+          { { 22, { 1, 2, 3, 4, 5, 6, 7, 8, 9 } }, { 31, { 1, 2, 3, 4 } }, { 2079, { 5, 6 } } },
           { { 22, { 1, 2, 3, 4, 5, 6, 7, 8, 9 } }, { 31, { 4, 3, 2, 1 } }, { 2079, { 5, 6 } } },
           call<projectSettingsStorage_v1_t, byteSwapProjectSettingsStorage_v1> },
-        { "globals 1", 80, { { 0, { 0, 0, 0, 1 } }, { 4, { 9 } }, { 48, { 0x31 } }, { 49, { 0x12, 0x34, 0x56, 0x78 } }, { 53, { 0x42 } }, { 79, { 0x43 } } },
+        { "globals 1",
+          80,
+          { { 0, { 0, 0, 0, 1 } }, { 4, { 9 } }, { 48, { 0x31 } }, { 49, { 0x12, 0x34, 0x56, 0x78 } }, { 53, { 0x42 } }, { 79, { 0x43 } } },
           { { 0, { 1, 0, 0, 0 } }, { 4, { 9 } }, { 48, { 0x31 } }, { 49, { 0x34, 0x12, 0x78, 0x56 } }, { 53, { 0x42 } }, { 79, { 0x43 } } },
           call<projectGlobalsStorage_v1_t, byteSwapProjectGlobalsStorage_v1> },
-        { "globals 0", 80, { { 49, { 0x31 } }, { 50, { 0x12, 0x34, 0x56, 0x78 } }, { 54, { 0x42 } } },
+        { "globals 0",
+          80,
+          { { 49, { 0x31 } }, { 50, { 0x12, 0x34, 0x56, 0x78 } }, { 54, { 0x42 } } },
           { { 49, { 0x31 } }, { 50, { 0x34, 0x12, 0x78, 0x56 } }, { 54, { 0x42 } } },
           call<projectGlobalsStorage_v0_t, byteSwapProjectGlobalsStorage_v0> },
     };

@@ -15,12 +15,12 @@ namespace
 
 void buildMapsOnce()
 {
-    if (! Korrim::parameterMapsBuilt())
+    if (!Korrim::parameterMapsBuilt())
         Korrim::buildParameterMaps();
 }
 
 // Machine blocks in table order; transmit numbers are 130 + 10 * position + row within the block.
-const std::vector<int> machineBlockOrder { 0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 9, 10, 13,
+const std::vector<int> machineBlockOrder { 0,  1,  2,  3,  4,  5,  6,  7,  8,  11, 12, 9,  10, 13,
                                            14, 21, 17, 18, 24, 19, 20, 15, 16, 22, 26, 23, 25, 28 };
 
 TEST (KorrimParamDescriptors, RowsAreWellFormed)
@@ -49,7 +49,7 @@ TEST (KorrimParamDescriptors, RowsAreWellFormed)
         const bool maxMayBeFine = r == 71 || (d.block >= 38 && d.block <= 41);
         EXPECT_EQ (d.min % 256, 0);
         EXPECT_EQ (d.defaultValue % 256, 0);
-        if (! maxMayBeFine)
+        if (!maxMayBeFine)
         {
             EXPECT_EQ (d.max % 256, 0);
         }
@@ -82,8 +82,8 @@ TEST (KorrimParamDescriptors, MachineRowsFollowTheTransmitNumberRule)
         int j = 0;
         while (r <= 288 && Korrim::paramDescriptors[static_cast<std::size_t> (r)].block == machineBlockOrder[m])
         {
-            EXPECT_EQ (Korrim::paramDescriptors[static_cast<std::size_t> (r)].transmitNumber,
-                       130 + 10 * static_cast<int> (m) + j) << "row " << r;
+            EXPECT_EQ (Korrim::paramDescriptors[static_cast<std::size_t> (r)].transmitNumber, 130 + 10 * static_cast<int> (m) + j)
+                << "row " << r;
             ++r;
             ++j;
         }
@@ -94,10 +94,12 @@ TEST (KorrimParamDescriptors, MachineRowsFollowTheTransmitNumberRule)
 
 TEST (KorrimParamDescriptors, RepeatedBlocksCopyTheirOriginals)
 {
-    struct Repeat { int firstRow, block, originalFirstRow, rows; };
-    const Repeat repeats[] = { { 289, 30, 100, 8 }, { 297, 31, 108, 8 }, { 305, 32, 116, 8 }, { 313, 33, 124, 8 },
-                               { 321, 34, 132, 8 }, { 329, 35, 140, 8 }, { 337, 36, 186, 8 }, { 345, 37, 194, 8 },
-                               { 353, 29, 156, 5 } };
+    struct Repeat
+    {
+        int firstRow, block, originalFirstRow, rows;
+    };
+    const Repeat repeats[] = { { 289, 30, 100, 8 }, { 297, 31, 108, 8 }, { 305, 32, 116, 8 }, { 313, 33, 124, 8 }, { 321, 34, 132, 8 },
+                               { 329, 35, 140, 8 }, { 337, 36, 186, 8 }, { 345, 37, 194, 8 }, { 353, 29, 156, 5 } };
     for (const auto& rep : repeats)
     {
         for (int i = 0; i < rep.rows; ++i)
@@ -135,9 +137,13 @@ TEST (KorrimParamDescriptors, TransmitNumberMapInvertsTheColumn)
         }
     }
 
-    struct Case { int transmit, id; bool message; };
+    struct Case
+    {
+        int transmit, id;
+        bool message;
+    };
     const Case cases[] = { { 130, 100, false }, { 35, 28, false }, { 16, 0, false }, { 0, 0, false },
-                           { 407, 288, false }, { 408, 0, true }, { -1, 0, true } };
+                           { 407, 288, false }, { 408, 0, true },  { -1, 0, true } };
     for (const auto& c : cases)
     {
         CaptureStdout();
@@ -149,12 +155,10 @@ TEST (KorrimParamDescriptors, TransmitNumberMapInvertsTheColumn)
 TEST (KorrimParamDescriptors, SlotMapsHoldTheirRows)
 {
     buildMapsOnce();
-    const std::vector<int> soundSlots { 28, 65, 68, 70, 67, 64, 66, 69, 71, 0,  0,  0,  0,  0,
-                                        0,  0,  0,  39, 40, 41, 42, 43, 44, 45, 46, 54, 50, 51,
-                                        52, 53, 47, 48, 49, 56, 57, 58, 59, 63, 62, 55, 60, 61 };
-    const std::vector<int> fxSlots { 28, 65, 68, 70, 67, 64, 66, 69, 71, 72, 73, 74, 75, 76,
-                                     77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90,
-                                     91, 0,  92, 95, 96, 98, 97, 93, 94, 99, 0,  0,  0,  0 };
+    const std::vector<int> soundSlots { 28, 65, 68, 70, 67, 64, 66, 69, 71, 0,  0,  0,  0,  0,  0,  0,  0,  39, 40, 41, 42,
+                                        43, 44, 45, 46, 54, 50, 51, 52, 53, 47, 48, 49, 56, 57, 58, 59, 63, 62, 55, 60, 61 };
+    const std::vector<int> fxSlots { 28, 65, 68, 70, 67, 64, 66, 69, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83,
+                                     84, 85, 86, 87, 88, 89, 90, 91, 0,  92, 95, 96, 98, 97, 93, 94, 99, 0,  0,  0,  0 };
     EXPECT_EQ (std::vector<int> (std::begin (Korrim::soundSlotToLogicalParamId), std::end (Korrim::soundSlotToLogicalParamId)), soundSlots);
     EXPECT_EQ (std::vector<int> (std::begin (Korrim::fxSlotToLogicalParamId), std::end (Korrim::fxSlotToLogicalParamId)), fxSlots);
 
@@ -176,10 +180,12 @@ TEST (KorrimParamDescriptors, SlotMapsHoldTheirRows)
 TEST (KorrimParamDescriptors, SlotLookup)
 {
     buildMapsOnce();
-    struct Case { int machineType, slot, id; };
-    const Case sound[] = { { 7, 9, 156 }, { 7, 12, 0 },   { 7, 15, 0 },   { 27, 9, 0 }, { 48, 9, 0 },
-                           { -1, 9, 0 },  { 0, 0, 28 },   { 0, 10, 100 }, { 0, 17, 39 }, { 99, 41, 61 },
-                           { 0, 42, 0 },  { 0, -1, 0 },   { 28, 16, 285 } };
+    struct Case
+    {
+        int machineType, slot, id;
+    };
+    const Case sound[] = { { 7, 9, 156 },  { 7, 12, 0 },  { 7, 15, 0 },   { 27, 9, 0 }, { 48, 9, 0 }, { -1, 9, 0 },   { 0, 0, 28 },
+                           { 0, 10, 100 }, { 0, 17, 39 }, { 99, 41, 61 }, { 0, 42, 0 }, { 0, -1, 0 }, { 28, 16, 285 } };
     for (const auto& c : sound)
         EXPECT_EQ (Korrim::getSoundSlotLogicalParamId (c.machineType, c.slot), c.id) << c.machineType << "/" << c.slot;
     for (int slot : { 29, 38, 39, 40, 41, 42 })
@@ -205,10 +211,9 @@ TEST (KorrimParamDescriptors, RangesAndEffectDefaults)
     for (auto& w : fx.params)
         w = 0xABCD;
     Korrim::setFxParamsToDefaults (&fx);
-    const std::vector<std::uint16_t> expected { 0,     1024,  0,     0,     0,     28672, 16384, 0,     16384, 5888, 0,
-                                                16384, 8192,  8192,  24576, 0,     28160, 0,     0,     2048,  10240, 16384,
-                                                8192,  8192,  24576, 28160, 256,   0,     16384, 0,     24576, 512,  512,
-                                                0,     256,   0,     0,     16384, 0,     0,     0,     0 };
+    const std::vector<std::uint16_t> expected { 0,     1024, 0,     0,   0,   28672, 16384, 0,     16384, 5888,  0,     16384, 8192, 8192,
+                                                24576, 0,    28160, 0,   0,   2048,  10240, 16384, 8192,  8192,  24576, 28160, 256,  0,
+                                                16384, 0,    24576, 512, 512, 0,     256,   0,     0,     16384, 0,     0,     0,    0 };
     EXPECT_EQ (std::vector<std::uint16_t> (std::begin (fx.params), std::end (fx.params)), expected);
     Korrim::setFxParamsToDefaults (nullptr);
 }

@@ -22,8 +22,8 @@ TEST (KorrimParameterIds, VocabularyHasEveryKeyOnceWithItsGroupCounts)
         perGroup[text.substr (0, text.find ('_') + 1)]++;
     }
     EXPECT_EQ (texts.size(), 402u);
-    const std::map<std::string, int> expected { { "Sound_", 248 }, { "FX_", 37 },  { "Kit_", 30 },  { "Settings_", 37 },
-                                                { "Globals_", 4 },  { "Midi_", 39 }, { "Click_", 7 } };
+    const std::map<std::string, int> expected { { "Sound_", 248 }, { "FX_", 37 },   { "Kit_", 30 }, { "Settings_", 37 },
+                                                { "Globals_", 4 }, { "Midi_", 39 }, { "Click_", 7 } };
     EXPECT_EQ (perGroup, expected);
 }
 
@@ -90,7 +90,7 @@ TEST (KorrimMachineTypes, NameTableRows)
 
 TEST (KorrimMachineTypes, MachineListsHoldEachMachineKeyOnce)
 {
-    const std::map<int, std::size_t> sizes { { 7, 5 }, { 11, 5 }, { 19, 5 }, { 9, 4 },  { 10, 4 }, { 12, 4 },
+    const std::map<int, std::size_t> sizes { { 7, 5 },  { 11, 5 }, { 19, 5 }, { 9, 4 },  { 10, 4 }, { 12, 4 },
                                              { 16, 4 }, { 20, 4 }, { 17, 3 }, { 18, 3 }, { 27, 0 } };
     std::set<juce::String> machineKeys;
     std::size_t total = 0;

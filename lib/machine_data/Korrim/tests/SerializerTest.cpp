@@ -62,8 +62,8 @@ TEST (KorrimSerializer, ReadSoundReordersWordsAndCopiesTheSetup)
     std::memcpy (src.name, "KICK", 5);
     for (int w = 0; w < 48; ++w)
         src.params[w] = static_cast<std::uint16_t> (1000 + w);
-    src.params[36] = 0x2500;  // LFO destination: storage word 37, the LFO waveform (slot 2)
-    src.params[10] = 1;       // Sample Slot set: the sample record is taken
+    src.params[36] = 0x2500; // LFO destination: storage word 37, the LFO waveform (slot 2)
+    src.params[10] = 1;      // Sample Slot set: the sample record is taken
     src.setupParameters = { 13, 0, 2, 1, 3 };
     src.sampleFile = { { 7, 0x12345678, 48000, 9 } };
     src.velocityMod[0] = { 16, 5 };
@@ -75,14 +75,14 @@ TEST (KorrimSerializer, ReadSoundReordersWordsAndCopiesTheSetup)
     EXPECT_EQ (readSoundOutput (src, dst), "");
     EXPECT_EQ (+dst.tags, 0x00010002u);
     EXPECT_STREQ (dst.name, "KICK");
-    EXPECT_EQ (+dst.params[9], 1000);   // storage 0
-    EXPECT_EQ (+dst.params[19], 1);     // storage 10, Sample Slot
-    EXPECT_EQ (+dst.params[26], 1016);  // storage 16, filter attack
-    EXPECT_EQ (+dst.params[25], 1023);  // storage 23, filter envelope depth
-    EXPECT_EQ (+dst.params[39], 1032);  // storage 32, accent
-    EXPECT_EQ (+dst.params[5], 1033);   // storage 33, LFO speed
-    EXPECT_EQ (+dst.params[8], 1040);   // storage 40, LFO depth
-    EXPECT_EQ (+dst.params[0], 1041);   // storage 41
+    EXPECT_EQ (+dst.params[9], 1000);  // storage 0
+    EXPECT_EQ (+dst.params[19], 1);    // storage 10, Sample Slot
+    EXPECT_EQ (+dst.params[26], 1016); // storage 16, filter attack
+    EXPECT_EQ (+dst.params[25], 1023); // storage 23, filter envelope depth
+    EXPECT_EQ (+dst.params[39], 1032); // storage 32, accent
+    EXPECT_EQ (+dst.params[5], 1033);  // storage 33, LFO speed
+    EXPECT_EQ (+dst.params[8], 1040);  // storage 40, LFO depth
+    EXPECT_EQ (+dst.params[0], 1041);  // storage 41
     EXPECT_EQ (+dst.params[4], 0x0200);
     EXPECT_EQ (+dst.machineType, 13);
     EXPECT_EQ (+dst.velocityVolMode, 0);
@@ -118,13 +118,21 @@ TEST (KorrimSerializer, ReadSoundClampsSetupBytes)
           "WARNING: 'src->setupParameters.chromaticEnabledMask' > max value 3\n"
           "WARNING: 'src->setupParameters.legacyFxSend' > max value 1\n"
           "WARNING: 'src->setupParameters.envResetMask' > max value 3\n",
-          0, 1, 3, 0, 0 },
+          0,
+          1,
+          3,
+          0,
+          0 },
         { { 0, -1, -1, -1, -1 },
           "WARNING: 'src->setupParameters.velocityVolMode' < min value 0\n"
           "WARNING: 'src->setupParameters.chromaticEnabledMask' < min value 0\n"
           "WARNING: 'src->setupParameters.legacyFxSend' < min value 0\n"
           "WARNING: 'src->setupParameters.envResetMask' < min value 0\n",
-          0, 1, 3, 0, 0 },
+          0,
+          1,
+          3,
+          0,
+          0 },
     };
     for (const auto& c : cases)
     {
@@ -209,7 +217,12 @@ TEST (KorrimSerializer, ReadFxParamsReordersIntoEffectSlots)
 
 TEST (KorrimSerializer, CheckName)
 {
-    struct Case { const char* field; bool ok; const char* output; };
+    struct Case
+    {
+        const char* field;
+        bool ok;
+        const char* output;
+    };
     const Case cases[] = {
         { "", true, "" },
         { "KIT +-=&/#@?%$~ ", false, "String too long: KIT +-=&/#@?%$~ \n" }, // 16 characters, no NUL
@@ -241,14 +254,16 @@ TEST (KorrimSerializer, ReadKitChecksItsFields)
     };
     const Case cases[] = {
         { "valid", [] (Korrim::kitStorage_v5_t&) {}, "",
-          [] (const Korrim::kitParams_t& k) {
+          [] (const Korrim::kitParams_t& k)
+          {
               EXPECT_STREQ (k.name, "MY KIT");
               EXPECT_EQ (+k.activeScene, -1);
               EXPECT_EQ (+k.quickPerfSelection, 1);
               EXPECT_EQ (+k.trackLevel[12], 25600);
           } },
         { "lower-case name", [] (Korrim::kitStorage_v5_t& k) { std::memcpy (k.name, "my kit\0XYZ", 10); }, "",
-          [] (const Korrim::kitParams_t& k) {
+          [] (const Korrim::kitParams_t& k)
+          {
               EXPECT_STREQ (k.name, "NEW KIT");
               EXPECT_EQ (+k.name[7], 0);
               EXPECT_EQ (+k.name[8], 'Y'); // the bytes after the new NUL keep what was copied
@@ -256,32 +271,57 @@ TEST (KorrimSerializer, ReadKitChecksItsFields)
           } },
         { "name without NUL", [] (Korrim::kitStorage_v5_t& k) { std::memcpy (k.name, "ABCDEFGHIJKLMNOP", 16); },
           "String too long: ABCDEFGHIJKLMNOP\n", [] (const Korrim::kitParams_t& k) { EXPECT_STREQ (k.name, "NEW KIT"); } },
-        { "track level above", [] (Korrim::kitStorage_v5_t& k) { k.trackLevel[3] = 32513; k.trackLevel[4] = 32512; },
+        { "track level above",
+          [] (Korrim::kitStorage_v5_t& k)
+          {
+              k.trackLevel[3] = 32513;
+              k.trackLevel[4] = 32512;
+          },
           "WARNING: 'src->trackLevel[i]' > max value 32512\n",
-          [] (const Korrim::kitParams_t& k) { EXPECT_EQ (+k.trackLevel[3], 25600); EXPECT_EQ (+k.trackLevel[4], 32512); } },
+          [] (const Korrim::kitParams_t& k)
+          {
+              EXPECT_EQ (+k.trackLevel[3], 25600);
+              EXPECT_EQ (+k.trackLevel[4], 32512);
+          } },
         { "track level negative", [] (Korrim::kitStorage_v5_t& k) { k.trackLevel[0] = static_cast<std::int16_t> (0x8000); },
-          "WARNING: 'src->trackLevel[i]' < min value 0\n",
-          [] (const Korrim::kitParams_t& k) { EXPECT_EQ (+k.trackLevel[0], 25600); } },
+          "WARNING: 'src->trackLevel[i]' < min value 0\n", [] (const Korrim::kitParams_t& k) { EXPECT_EQ (+k.trackLevel[0], 25600); } },
         { "active scene 5", [] (Korrim::kitStorage_v5_t& k) { k.activeScene = 0x0005; }, "",
           [] (const Korrim::kitParams_t& k) { EXPECT_EQ (+k.activeScene, 5); } },
-        { "active scene 12", [] (Korrim::kitStorage_v5_t& k) { k.activeScene = 0x000C; },
-          "WARNING: 'src->activeScene' > max value 11\n", [] (const Korrim::kitParams_t& k) { EXPECT_EQ (+k.activeScene, -1); } },
-        { "active scene -2", [] (Korrim::kitStorage_v5_t& k) { k.activeScene = 0xFFFE; },
-          "WARNING: 'src->activeScene' < min value -1\n", [] (const Korrim::kitParams_t& k) { EXPECT_EQ (+k.activeScene, -1); } },
+        { "active scene 12", [] (Korrim::kitStorage_v5_t& k) { k.activeScene = 0x000C; }, "WARNING: 'src->activeScene' > max value 11\n",
+          [] (const Korrim::kitParams_t& k) { EXPECT_EQ (+k.activeScene, -1); } },
+        { "active scene -2", [] (Korrim::kitStorage_v5_t& k) { k.activeScene = 0xFFFE; }, "WARNING: 'src->activeScene' < min value -1\n",
+          [] (const Korrim::kitParams_t& k) { EXPECT_EQ (+k.activeScene, -1); } },
         { "active scene high byte ignored", [] (Korrim::kitStorage_v5_t& k) { k.activeScene = 0x7F03; }, "",
           [] (const Korrim::kitParams_t& k) { EXPECT_EQ (+k.activeScene, 3); } },
-        { "masks", [] (Korrim::kitStorage_v5_t& k) { k.trackMuteFromMainMask = -1; k.trackMuteFromFxMask = 4096; k.retrigAlwaysActiveMask = 8192; },
+        { "masks",
+          [] (Korrim::kitStorage_v5_t& k)
+          {
+              k.trackMuteFromMainMask = -1;
+              k.trackMuteFromFxMask = 4096;
+              k.retrigAlwaysActiveMask = 8192;
+          },
           "WARNING: 'src->trackMuteFromFxMask' > max value 4095\nWARNING: 'src->retrigAlwaysActiveMask' > max value 8191\n",
-          [] (const Korrim::kitParams_t& k) {
+          [] (const Korrim::kitParams_t& k)
+          {
               EXPECT_EQ (+k.trackMuteFromMainMask, -1);
               EXPECT_EQ (+k.trackMuteFromFxMask, -1);
               EXPECT_EQ (+k.retrigAlwaysActiveMask, 0);
           } },
-        { "quick performance selection", [] (Korrim::kitStorage_v5_t& k) { k.quickPerfSelection = 4096; k.followingByte = -3; },
+        { "quick performance selection",
+          [] (Korrim::kitStorage_v5_t& k)
+          {
+              k.quickPerfSelection = 4096;
+              k.followingByte = -3;
+          },
           "WARNING: 'src->quickPerfSelection' > max value 4095\n",
-          [] (const Korrim::kitParams_t& k) { EXPECT_EQ (+k.quickPerfSelection, 1); EXPECT_EQ (+k.followingByte, -3); } },
+          [] (const Korrim::kitParams_t& k)
+          {
+              EXPECT_EQ (+k.quickPerfSelection, 1);
+              EXPECT_EQ (+k.followingByte, -3);
+          } },
         { "assignment blocks",
-          [] (Korrim::kitStorage_v5_t& k) {
+          [] (Korrim::kitStorage_v5_t& k)
+          {
               k.assignBlocks[0].pairs[0] = { 0x1234, 5 };
               k.assignBlocks[0].pairs[1] = { 7, 42 };
               k.assignBlocks[1].pairs[3] = { 9, 0x90 };
@@ -289,7 +329,8 @@ TEST (KorrimSerializer, ReadKitChecksItsFields)
               k.assignBlocks[1].tracks[2] = 13;
           },
           "WARNING: 'src->tracks[i]' > max value 12\n",
-          [] (const Korrim::kitParams_t& k) {
+          [] (const Korrim::kitParams_t& k)
+          {
               EXPECT_EQ (+k.assignBlocks[0].entries[0].value, 0x1234);
               EXPECT_EQ (+k.assignBlocks[0].entries[0].slot, 14);
               EXPECT_EQ (+k.assignBlocks[0].entries[1].slot, 0);
@@ -297,8 +338,18 @@ TEST (KorrimSerializer, ReadKitChecksItsFields)
               EXPECT_EQ (+k.assignBlocks[0].tracks[0], 12);
               EXPECT_EQ (+k.assignBlocks[1].tracks[2], 0);
           } },
-        { "reserved block carried", [] (Korrim::kitStorage_v5_t& k) { k.reservedBlock[0] = 0xAB; k.reservedBlock[47] = 0xCD; }, "",
-          [] (const Korrim::kitParams_t& k) { EXPECT_EQ (+k.reservedBlock[0], 0xAB); EXPECT_EQ (+k.reservedBlock[47], 0xCD); } },
+        { "reserved block carried",
+          [] (Korrim::kitStorage_v5_t& k)
+          {
+              k.reservedBlock[0] = 0xAB;
+              k.reservedBlock[47] = 0xCD;
+          },
+          "",
+          [] (const Korrim::kitParams_t& k)
+          {
+              EXPECT_EQ (+k.reservedBlock[0], 0xAB);
+              EXPECT_EQ (+k.reservedBlock[47], 0xCD);
+          } },
     };
     for (const auto& c : cases)
     {
@@ -352,7 +403,11 @@ TEST (KorrimSerializer, DefaultTrackSounds)
     EXPECT_EQ (+sound.aftertouchMod[0].destination, 30);
 
     // The toms: one machine, three tunings.
-    struct Tom { int track; std::uint16_t s10, s11, s12, s13, s15; };
+    struct Tom
+    {
+        int track;
+        std::uint16_t s10, s11, s12, s13, s15;
+    };
     const Tom toms[] = { { 5, 27648 - 2560, 17920 - 4608, 10752 - 1536, 7424 + 1280, 25600 - 3840 },
                          { 6, 27648, 17920, 10752, 7424, 25600 },
                          { 7, 27648 + 1536, 17920 + 4864, 10752 + 2048, 7424 - 512, 25600 } };
@@ -377,11 +432,11 @@ TEST (KorrimSerializer, DefaultTrackSounds)
 TEST (KorrimSerializer, PerformanceAndSceneEntries)
 {
     auto perf = zeroed<Korrim::perfParamStorage_v0_t>();
-    perf.entries[0] = { 64, 0, 20, 3 };   // filter frequency of track 0
-    perf.entries[1] = { -1, 12, 21, 4 };  // compressor threshold of the effect track
-    perf.entries[2] = { 5, 12, 38, 0 };   // beyond the effect table
-    perf.entries[3] = { 5, 13, 1, 0 };    // no such track
-    perf.entries[4] = { 5, 1, 42, 0 };    // beyond the sound table
+    perf.entries[0] = { 64, 0, 20, 3 };  // filter frequency of track 0
+    perf.entries[1] = { -1, 12, 21, 4 }; // compressor threshold of the effect track
+    perf.entries[2] = { 5, 12, 38, 0 };  // beyond the effect table
+    perf.entries[3] = { 5, 13, 1, 0 };   // no such track
+    perf.entries[4] = { 5, 1, 42, 0 };   // beyond the sound table
     perf.entries[5] = { 5, 1, 200, 0 };
     Korrim::perfSceneEntry_t entries[48];
     ASSERT_TRUE (Korrim::convertPerformanceEntries (entries, &perf));

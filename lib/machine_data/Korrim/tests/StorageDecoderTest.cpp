@@ -133,7 +133,11 @@ TEST (KorrimStorageDecoder, DecodesPaddedAndOlderRecords)
 
 TEST (KorrimStorageDecoder, DirectoryListingCountUpToItsCapacity)
 {
-    struct Case { std::uint32_t count; int usable; };
+    struct Case
+    {
+        std::uint32_t count;
+        int usable;
+    };
     const Case cases[] = { { 0, 0 }, { 1, 1 }, { 511, 511 }, { 512, 512 }, { 513, 0 }, { 0xFFFFFFFF, 0 } };
     auto listing = std::make_unique<Korrim::TlAsyncSampleFsDirListing>();
     for (const auto& c : cases)

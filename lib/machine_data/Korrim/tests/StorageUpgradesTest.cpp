@@ -43,13 +43,17 @@ Korrim::soundStorage_v1_t upgradeToV1 (const Korrim::soundStorage_v0_t& src)
 
 TEST (KorrimStorageUpgrades, FilterValuesOfVersion0SoundsAreRescaled)
 {
-    struct Case { int word; std::uint16_t before, after; std::uint16_t lfoDestination = 0; };
+    struct Case
+    {
+        int word;
+        std::uint16_t before, after;
+        std::uint16_t lfoDestination = 0;
+    };
     const Case cases[] = {
-        { 20, 0x0500, 0x0000 }, { 20, 0x0A00, 0x0500 }, { 20, 0x4000, 0x4000 }, { 20, 0x7FFF, 0x7F00 },
-        { 20, 0xFFFF, 0x7F00 }, { 20, 0x0000, 0x0000 },
-        { 23, 0x2000, 0x1D00 }, { 23, 0x6000, 0x6300 }, { 23, 0xFFFF, 0x0000 }, { 23, 0x4000, 0x4000 },
-        { 40, 0x2000, 0x1D5A, 0x1400 }, { 40, 0x2000, 0x2000, 0x1401 }, { 40, 0x7FFF, 32512, 0x1400 },
-        { 19, 0x2000, 0x2000 }, // other words are not touched
+        { 20, 0x0500, 0x0000 },        { 20, 0x0A00, 0x0500 }, { 20, 0x4000, 0x4000 },         { 20, 0x7FFF, 0x7F00 },
+        { 20, 0xFFFF, 0x7F00 },        { 20, 0x0000, 0x0000 }, { 23, 0x2000, 0x1D00 },         { 23, 0x6000, 0x6300 },
+        { 23, 0xFFFF, 0x0000 },        { 23, 0x4000, 0x4000 }, { 40, 0x2000, 0x1D5A, 0x1400 }, { 40, 0x2000, 0x2000, 0x1401 },
+        { 40, 0x7FFF, 32512, 0x1400 }, { 19, 0x2000, 0x2000 }, // other words are not touched
     };
     for (const auto& c : cases)
     {
@@ -64,11 +68,14 @@ TEST (KorrimStorageUpgrades, FilterValuesOfVersion0SoundsAreRescaled)
 
 TEST (KorrimStorageUpgrades, PerformanceAndSceneValuesOnTheFilterFrequencyAreRescaled)
 {
-    struct Case { int track; std::int8_t before, afterPerformance, afterScene; };
+    struct Case
+    {
+        int track;
+        std::int8_t before, afterPerformance, afterScene;
+    };
     const Case cases[] = {
-        { 0, 0, 0, 0 },      { 0, 1, 2, 0 },       { 0, 64, 70, 64 }, { 0, -64, -70, -64 }, { 0, 127, 126, 127 },
-        { 0, -128, -128, -128 }, { 3, 5, 6, 0 },  { 3, 10, 10, 5 },  { 11, -1, -2, -1 },
-        { 12, 64, 64, 64 }, { 12, 5, 5, 5 }, // the effect track's word 20 is another parameter
+        { 0, 0, 0, 0 }, { 0, 1, 2, 0 },   { 0, 64, 70, 64 },  { 0, -64, -70, -64 }, { 0, 127, 126, 127 }, { 0, -128, -128, -128 },
+        { 3, 5, 6, 0 }, { 3, 10, 10, 5 }, { 11, -1, -2, -1 }, { 12, 64, 64, 64 },   { 12, 5, 5, 5 }, // the effect track's word 20 is another parameter
     };
     for (const auto& c : cases)
     {
@@ -206,9 +213,13 @@ TEST (KorrimStorageUpgrades, KitWithABrokenSoundStaysAtItsVersion)
 
 TEST (KorrimStorageUpgrades, QuickPerformanceIndexBecomesASelectionMask)
 {
-    struct Case { std::int8_t index; std::int16_t selection; };
-    const Case cases[] = { { 0, 1 }, { 3, 8 }, { 11, 2048 }, { 15, static_cast<std::int16_t> (0x8000) }, { 16, 0 },
-                           { 20, 0 }, { 35, 8 }, { -1, 0 } };
+    struct Case
+    {
+        std::int8_t index;
+        std::int16_t selection;
+    };
+    const Case cases[] = { { 0, 1 },  { 3, 8 },  { 11, 2048 }, { 15, static_cast<std::int16_t> (0x8000) },
+                           { 16, 0 }, { 20, 0 }, { 35, 8 },    { -1, 0 } };
     for (const auto& c : cases)
     {
         auto src = zeroed<Korrim::kitStorage_v4_t>();
@@ -231,7 +242,7 @@ TEST (KorrimStorageUpgrades, Version0KitPassesEveryStep)
     auto& v0 = kit->v0;
     std::memcpy (v0.name, "bad name", 9);
     v0.trackLevel[12] = 1234;
-    v0.sounds[2].params[20] = 0x0A00;          // filter frequency, rescaled by the step to version 1
+    v0.sounds[2].params[20] = 0x0A00; // filter frequency, rescaled by the step to version 1
     v0.sounds[2].sampleFile = { { 0, 0xAABBCCDD, 777, 0 } };
     v0.sounds[2].velocityMod[0] = { 12, 20 };
     v0.fxParams.params[3] = 0x3333;

@@ -17,14 +17,14 @@
 
 namespace korrimtest
 {
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
     while (std::chrono::steady_clock::now() < end)
     {
         if (condition())
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
     return condition();
 }
@@ -34,14 +34,13 @@ class Rig : public IpcAsyncOutputStream::AsyncInterface
 public:
     Rig()
     {
-        worker = std::make_unique<TlAsyncDataWorker>(this);
-        device.setSender([this](const std::vector<uint8_t>& block) {
-            worker->getIoProcessor().handlePartialAsyncData(block.data(), static_cast<int>(block.size()));
-        });
-        executor = std::make_unique<JobExecutor>(8);
-        korrim = std::make_unique<Korrim::KorrimInterface>(worker.get(), executor.get());
-        worker->getIoProcessor().startThread(juce::Thread::Priority::high);
-        waitUntil([this] { return worker->getIoProcessor().isThreadRunning(); });
+        worker = std::make_unique<TlAsyncDataWorker> (this);
+        device.setSender ([this] (const std::vector<uint8_t>& block)
+                          { worker->getIoProcessor().handlePartialAsyncData (block.data(), static_cast<int> (block.size())); });
+        executor = std::make_unique<JobExecutor> (8);
+        korrim = std::make_unique<Korrim::KorrimInterface> (worker.get(), executor.get());
+        worker->getIoProcessor().startThread (juce::Thread::Priority::high);
+        waitUntil ([this] { return worker->getIoProcessor().isThreadRunning(); });
         worker->startThread();
         korrim->getKit().startThread();
         korrim->getSettings().startThread();
@@ -50,35 +49,34 @@ public:
 
     ~Rig() override
     {
-        executor->shutdownJobs(5000);
-        worker->stopThread(5000);
-        worker->getIoProcessor().stopThread(5000);
+        executor->shutdownJobs (5000);
+        worker->stopThread (5000);
+        worker->getIoProcessor().stopThread (5000);
         korrim.reset();
         executor.reset();
         worker.reset();
     }
 
-    bool sendAsyncData(const uint8_t* bytes, int count) override
+    bool sendAsyncData (const uint8_t* bytes, int count) override
     {
-        device.receive(bytes, static_cast<size_t>(count));
+        device.receive (bytes, static_cast<size_t> (count));
         return true;
     }
 
     /** Reads the instrument received with a data type (and argument, unless negative). */
-    size_t readsOf(uint8_t dataType, int argument = -1)
+    size_t readsOf (uint8_t dataType, int argument = -1)
     {
         size_t n = 0;
-        for (const auto& t : device.port().receivedWithCommand(0x20))
+        for (const auto& t : device.port().receivedWithCommand (0x20))
             if (t.dataType == dataType && (argument < 0 || t.argument == argument))
                 ++n;
         return n;
     }
 
     /** Waits until the job pool and the worker are idle. */
-    bool settle(int timeoutMs = 10000)
+    bool settle (int timeoutMs = 10000)
     {
-        return waitUntil([this] { return executor->getNumJobs() == 0 && worker->getNumPendingReadRequests() == 0; },
-                         timeoutMs);
+        return waitUntil ([this] { return executor->getNumJobs() == 0 && worker->getNumPendingReadRequests() == 0; }, timeoutMs);
     }
 
     juce::ScopedJuceInitialiser_GUI juceInit;
@@ -87,4 +85,4 @@ public:
     std::unique_ptr<JobExecutor> executor;
     std::unique_ptr<Korrim::KorrimInterface> korrim;
 };
-}  // namespace korrimtest
+} // namespace korrimtest

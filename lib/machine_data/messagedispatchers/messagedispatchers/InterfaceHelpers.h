@@ -25,9 +25,9 @@ template <>
 struct ReadRequestTraits<signed char>
 {
     static constexpr uint8_t dataType = 42;
-    static std::shared_ptr<signed char> decode(const uint8_t* data, int length)
+    static std::shared_ptr<signed char> decode (const uint8_t* data, int length)
     {
-        return std::make_shared<signed char>(length > 0 ? static_cast<signed char>(data[0]) : 0);
+        return std::make_shared<signed char> (length > 0 ? static_cast<signed char> (data[0]) : 0);
     }
 };
 
@@ -35,12 +35,11 @@ template <>
 struct ReadRequestTraits<uint32_t>
 {
     static constexpr uint8_t dataType = 40;
-    static std::shared_ptr<uint32_t> decode(const uint8_t* data, int length)
+    static std::shared_ptr<uint32_t> decode (const uint8_t* data, int length)
     {
-        uint8_t b[4] = {0, 0, 0, 0};
-        std::memcpy(b, data, static_cast<size_t>(juce::jlimit(0, 4, length)));
-        return std::make_shared<uint32_t>((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) |
-                                          uint32_t(b[3]));
+        uint8_t b[4] = { 0, 0, 0, 0 };
+        std::memcpy (b, data, static_cast<size_t> (juce::jlimit (0, 4, length)));
+        return std::make_shared<uint32_t> ((uint32_t (b[0]) << 24) | (uint32_t (b[1]) << 16) | (uint32_t (b[2]) << 8) | uint32_t (b[3]));
     }
 };
 
@@ -48,12 +47,12 @@ namespace readrequest_detail
 {
 /** The first sizeof(T) bytes of a payload, zero-padded when it is shorter. */
 template <typename T>
-void copyPadded(T& out, const uint8_t* data, int length)
+void copyPadded (T& out, const uint8_t* data, int length)
 {
-    std::memset(&out, 0, sizeof(T));
-    std::memcpy(&out, data, static_cast<size_t>(juce::jlimit(0, static_cast<int>(sizeof(T)), length)));
+    std::memset (&out, 0, sizeof (T));
+    std::memcpy (&out, data, static_cast<size_t> (juce::jlimit (0, static_cast<int> (sizeof (T)), length)));
 }
-}  // namespace readrequest_detail
+} // namespace readrequest_detail
 
 /** A pending read of one record of type T, answered through a future. */
 template <typename T>
@@ -62,20 +61,20 @@ class ReadRequest : public TlAsyncDataWorker::AbstractReadRequest
 public:
     using Value = std::shared_ptr<T>;
 
-    ReadRequest(uint8_t dataType, int32_t argument, uint32_t first, uint32_t second)
-        : AbstractReadRequest(dataType, argument, first, second)
+    ReadRequest (uint8_t dataType, int32_t argument, uint32_t first, uint32_t second)
+        : AbstractReadRequest (dataType, argument, first, second)
     {
     }
 
-    bool decode(const uint8_t* data, int length) override
+    bool decode (const uint8_t* data, int length) override
     {
         if (data == nullptr && length > 0)
             return false;
-        auto value = ReadRequestTraits<T>::decode(data, length);
+        auto value = ReadRequestTraits<T>::decode (data, length);
         if (value == nullptr || delivered)
             return false;
         delivered = true;
-        promise.set_value(std::move(value));
+        promise.set_value (std::move (value));
         return true;
     }
 
@@ -93,17 +92,17 @@ class ReadRequest<std::vector<uint8_t>> : public TlAsyncDataWorker::AbstractRead
 public:
     using Value = std::vector<uint8_t>;
 
-    ReadRequest(uint8_t dataType, int32_t argument, uint32_t first, uint32_t second)
-        : AbstractReadRequest(dataType, argument, first, second)
+    ReadRequest (uint8_t dataType, int32_t argument, uint32_t first, uint32_t second)
+        : AbstractReadRequest (dataType, argument, first, second)
     {
     }
 
-    bool decode(const uint8_t* data, int length) override
+    bool decode (const uint8_t* data, int length) override
     {
         if (data == nullptr || length <= 0 || delivered)
             return false;
         delivered = true;
-        promise.set_value(std::vector<uint8_t>(data, data + length));
+        promise.set_value (std::vector<uint8_t> (data, data + length));
         return true;
     }
 
@@ -119,8 +118,8 @@ constexpr int kReadRequestTransmissions = 4;
 
 /** Queues a read of T and returns its future. dataType 0 takes the type's own data type. */
 template <typename T>
-std::future<typename ReadRequest<T>::Value> readAsync(TlAsyncDataWorker& worker, uint32_t first, uint32_t second,
-                                                      uint8_t dataType = 0, int32_t argument = 0)
+std::future<typename ReadRequest<T>::Value> readAsync (TlAsyncDataWorker& worker, uint32_t first, uint32_t second, uint8_t dataType = 0,
+                                                       int32_t argument = 0)
 {
     if (dataType == 0)
     {
@@ -129,10 +128,10 @@ std::future<typename ReadRequest<T>::Value> readAsync(TlAsyncDataWorker& worker,
         else
             dataType = ReadRequestTraits<T>::dataType;
     }
-    auto request = std::make_shared<ReadRequest<T>>(dataType, argument, first, second);
+    auto request = std::make_shared<ReadRequest<T>> (dataType, argument, first, second);
     request->maxTransmissions = kReadRequestTransmissions;
     auto future = request->getFuture();
-    worker.queueReadRequest(std::move(request));
+    worker.queueReadRequest (std::move (request));
     return future;
 }
 
@@ -144,14 +143,14 @@ using ReadResultArg = std::conditional_t<std::is_arithmetic_v<T>, T, typename Re
     anything, once the job is asked to stop) and hands the result to onResult, or calls onFailure
     when the read fails. */
 template <typename T>
-void startReadRequestHelper(juce::ThreadPoolJob* job, TlAsyncDataWorker* worker, uint32_t first, uint32_t second,
-                            uint8_t dataType, int32_t argument, const std::function<void(ReadResultArg<T>)>& onResult,
-                            const std::function<void()>& onFailure)
+void startReadRequestHelper (juce::ThreadPoolJob* job, TlAsyncDataWorker* worker, uint32_t first, uint32_t second, uint8_t dataType,
+                             int32_t argument, const std::function<void (ReadResultArg<T>)>& onResult,
+                             const std::function<void()>& onFailure)
 {
     if (worker == nullptr)
         return;
-    auto future = readAsync<T>(*worker, first, second, dataType, argument);
-    while (future.wait_for(std::chrono::seconds(1)) != std::future_status::ready)
+    auto future = readAsync<T> (*worker, first, second, dataType, argument);
+    while (future.wait_for (std::chrono::seconds (1)) != std::future_status::ready)
         if (job != nullptr && job->shouldExit())
             return;
 
@@ -161,25 +160,25 @@ void startReadRequestHelper(juce::ThreadPoolJob* job, TlAsyncDataWorker* worker,
         if constexpr (std::is_same_v<T, std::vector<uint8_t>>)
         {
             if (onResult)
-                onResult(std::move(value));
+                onResult (std::move (value));
         }
         else if (value != nullptr && onResult)
         {
             if constexpr (std::is_arithmetic_v<T>)
-                onResult(*value);
+                onResult (*value);
             else
-                onResult(std::move(value));
+                onResult (std::move (value));
         }
     }
     catch (const std::exception& e)
     {
-        TL_LOG_ERROR("Error: {}", e.what());
+        TL_LOG_ERROR ("Error: {}", e.what());
         if (onFailure)
             onFailure();
     }
     catch (...)
     {
-        TL_LOG_ERROR("Unexpected exception!");
+        TL_LOG_ERROR ("Unexpected exception!");
         if (onFailure)
             onFailure();
     }

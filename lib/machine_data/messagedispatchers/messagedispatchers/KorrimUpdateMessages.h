@@ -25,9 +25,9 @@ struct UpdateTotalRecallSessionIdAsync
     class Client
     {
     public:
-        virtual void handleResult(uint32_t sessionId) = 0;
+        virtual void handleResult (uint32_t sessionId) = 0;
     };
-    static void updateTotalRecallSessionIdAsync(const DispatchEntry<UpdateTotalRecallSessionIdAsync>& entry);
+    static void updateTotalRecallSessionIdAsync (const DispatchEntry<UpdateTotalRecallSessionIdAsync>& entry);
 };
 
 struct UpdateProjectFromMachineAsync
@@ -35,11 +35,11 @@ struct UpdateProjectFromMachineAsync
     class Client
     {
     public:
-        virtual void handleResult(const juce::MemoryBlock& projectData) = 0;
+        virtual void handleResult (const juce::MemoryBlock& projectData) = 0;
         virtual void handleFailure() = 0;
     };
-    static void updateProjectFromMachineAsync(const DispatchEntry<UpdateProjectFromMachineAsync>& entry,
-                                              std::weak_ptr<juce::WaitableEvent> done);
+    static void updateProjectFromMachineAsync (const DispatchEntry<UpdateProjectFromMachineAsync>& entry,
+                                               std::weak_ptr<juce::WaitableEvent> done);
 };
 
 struct UpdateKitAsync
@@ -47,9 +47,9 @@ struct UpdateKitAsync
     class Client
     {
     public:
-        virtual void handleResult(const RecordPtr<Korrim::kitParams_t>& kit) = 0;
+        virtual void handleResult (const RecordPtr<Korrim::kitParams_t>& kit) = 0;
     };
-    static void updateKitAsync(const DispatchEntry<UpdateKitAsync>& entry);
+    static void updateKitAsync (const DispatchEntry<UpdateKitAsync>& entry);
 };
 
 struct UpdateActiveKitIndexAsync
@@ -57,9 +57,9 @@ struct UpdateActiveKitIndexAsync
     class Client
     {
     public:
-        virtual void handleResult(signed char activeKit) = 0;
+        virtual void handleResult (signed char activeKit) = 0;
     };
-    static void updateActiveKitIndexAsync(const DispatchEntry<UpdateActiveKitIndexAsync>& entry);
+    static void updateActiveKitIndexAsync (const DispatchEntry<UpdateActiveKitIndexAsync>& entry);
 };
 
 struct UpdateSoundAsync
@@ -67,9 +67,9 @@ struct UpdateSoundAsync
     class Client
     {
     public:
-        virtual void handleResult(const RecordPtr<Korrim::soundParams_t>& sound, int track) = 0;
+        virtual void handleResult (const RecordPtr<Korrim::soundParams_t>& sound, int track) = 0;
     };
-    static void updateSoundAsync(const DispatchEntry<UpdateSoundAsync>& entry, int track);
+    static void updateSoundAsync (const DispatchEntry<UpdateSoundAsync>& entry, int track);
 };
 
 struct UpdateKitSetupAsync
@@ -77,9 +77,9 @@ struct UpdateKitSetupAsync
     class Client
     {
     public:
-        virtual void handleResult(const RecordPtr<Korrim::TlAsyncKitSetupData>& setup) = 0;
+        virtual void handleResult (const RecordPtr<Korrim::TlAsyncKitSetupData>& setup) = 0;
     };
-    static void updateKitSetupAsync(const DispatchEntry<UpdateKitSetupAsync>& entry);
+    static void updateKitSetupAsync (const DispatchEntry<UpdateKitSetupAsync>& entry);
 };
 
 struct UpdatePerfSetupAsync
@@ -87,9 +87,9 @@ struct UpdatePerfSetupAsync
     class Client
     {
     public:
-        virtual void handleResult(const RecordPtr<Korrim::PerfSceneEntries>& entries, int index) = 0;
+        virtual void handleResult (const RecordPtr<Korrim::PerfSceneEntries>& entries, int index) = 0;
     };
-    static void updatePerfSetupAsync(const DispatchEntry<UpdatePerfSetupAsync>& entry, int index);
+    static void updatePerfSetupAsync (const DispatchEntry<UpdatePerfSetupAsync>& entry, int index);
 };
 
 struct UpdateSceneSetupAsync
@@ -97,9 +97,9 @@ struct UpdateSceneSetupAsync
     class Client
     {
     public:
-        virtual void handleResult(const RecordPtr<Korrim::PerfSceneEntries>& entries) = 0;
+        virtual void handleResult (const RecordPtr<Korrim::PerfSceneEntries>& entries) = 0;
     };
-    static void updateSceneSetupAsync(const DispatchEntry<UpdateSceneSetupAsync>& entry);
+    static void updateSceneSetupAsync (const DispatchEntry<UpdateSceneSetupAsync>& entry);
 };
 
 struct UpdateSoundSetupAsync
@@ -107,9 +107,9 @@ struct UpdateSoundSetupAsync
     class Client
     {
     public:
-        virtual void handleResult(const RecordPtr<Korrim::TlAsyncSoundSetupData>& setup, int track) = 0;
+        virtual void handleResult (const RecordPtr<Korrim::TlAsyncSoundSetupData>& setup, int track) = 0;
     };
-    static void updateSoundSetupAsync(const DispatchEntry<UpdateSoundSetupAsync>& entry, int track);
+    static void updateSoundSetupAsync (const DispatchEntry<UpdateSoundSetupAsync>& entry, int track);
 };
 
 struct UpdateFxSetupAsync
@@ -117,9 +117,9 @@ struct UpdateFxSetupAsync
     class Client
     {
     public:
-        virtual void handleResult(const RecordPtr<Korrim::fxParams_t>& fx) = 0;
+        virtual void handleResult (const RecordPtr<Korrim::fxParams_t>& fx) = 0;
     };
-    static void updateFxSetupAsync(const DispatchEntry<UpdateFxSetupAsync>& entry);
+    static void updateFxSetupAsync (const DispatchEntry<UpdateFxSetupAsync>& entry);
 };
 
 struct UpdateSettingsAsync
@@ -127,9 +127,9 @@ struct UpdateSettingsAsync
     class Client
     {
     public:
-        virtual void handleResult(const RecordPtr<Korrim::projectSettings_t>& settings) = 0;
+        virtual void handleResult (const RecordPtr<Korrim::projectSettings_t>& settings) = 0;
     };
-    static void updateSettingsAsync(const DispatchEntry<UpdateSettingsAsync>& entry);
+    static void updateSettingsAsync (const DispatchEntry<UpdateSettingsAsync>& entry);
 };
 
 struct UpdateGlobalsAsync
@@ -137,9 +137,9 @@ struct UpdateGlobalsAsync
     class Client
     {
     public:
-        virtual void handleResult(const RecordPtr<Korrim::projectGlobals_t>& globals) = 0;
+        virtual void handleResult (const RecordPtr<Korrim::projectGlobals_t>& globals) = 0;
     };
-    static void updateGlobalsAsync(const DispatchEntry<UpdateGlobalsAsync>& entry);
+    static void updateGlobalsAsync (const DispatchEntry<UpdateGlobalsAsync>& entry);
 };
 
 struct UpdateSoundPoolListingAsync
@@ -147,9 +147,9 @@ struct UpdateSoundPoolListingAsync
     class Client
     {
     public:
-        virtual void handleResult(const RecordPtr<Korrim::TlAsyncSoundPoolListing>& listing) = 0;
+        virtual void handleResult (const RecordPtr<Korrim::TlAsyncSoundPoolListing>& listing) = 0;
     };
-    static void updateSoundPoolListingAsync(const DispatchEntry<UpdateSoundPoolListingAsync>& entry);
+    static void updateSoundPoolListingAsync (const DispatchEntry<UpdateSoundPoolListingAsync>& entry);
 };
 
 struct UpdateSoundLibraryBankListingAsync
@@ -157,10 +157,9 @@ struct UpdateSoundLibraryBankListingAsync
     class Client
     {
     public:
-        virtual void handleResult(const RecordPtr<Korrim::TlAsyncSoundBankListing>& listing) = 0;
+        virtual void handleResult (const RecordPtr<Korrim::TlAsyncSoundBankListing>& listing) = 0;
     };
-    static void updateSoundLibraryBankListingAsync(const DispatchEntry<UpdateSoundLibraryBankListingAsync>& entry,
-                                                   int bank);
+    static void updateSoundLibraryBankListingAsync (const DispatchEntry<UpdateSoundLibraryBankListingAsync>& entry, int bank);
 };
 
 struct UpdateKitNameListingAsync
@@ -168,9 +167,9 @@ struct UpdateKitNameListingAsync
     class Client
     {
     public:
-        virtual void handleResult(const RecordPtr<Korrim::TlAsyncKitNameListing>& listing) = 0;
+        virtual void handleResult (const RecordPtr<Korrim::TlAsyncKitNameListing>& listing) = 0;
     };
-    static void updateKitNameListingAsync(const DispatchEntry<UpdateKitNameListingAsync>& entry);
+    static void updateKitNameListingAsync (const DispatchEntry<UpdateKitNameListingAsync>& entry);
 };
 
 struct UpdateSampleFsSampleNameAsync
@@ -178,11 +177,10 @@ struct UpdateSampleFsSampleNameAsync
     class Client
     {
     public:
-        virtual void handleResult(const RecordPtr<Korrim::TlAsyncSampleFsFileInfo>& info, uint32_t fileHash,
-                                  uint32_t fileSize) = 0;
+        virtual void handleResult (const RecordPtr<Korrim::TlAsyncSampleFsFileInfo>& info, uint32_t fileHash, uint32_t fileSize) = 0;
     };
-    static void updateSampleFsSampleNameAsync(const DispatchEntry<UpdateSampleFsSampleNameAsync>& entry,
-                                              uint32_t fileHash, uint32_t fileSize);
+    static void updateSampleFsSampleNameAsync (const DispatchEntry<UpdateSampleFsSampleNameAsync>& entry, uint32_t fileHash,
+                                               uint32_t fileSize);
 };
 
 struct UpdateSampleFsSampleWaveformAsync
@@ -190,10 +188,10 @@ struct UpdateSampleFsSampleWaveformAsync
     class Client
     {
     public:
-        virtual void handleResult(const RecordPtr<Korrim::TlAsyncSampleWaveformInfo>& waveform) = 0;
+        virtual void handleResult (const RecordPtr<Korrim::TlAsyncSampleWaveformInfo>& waveform) = 0;
     };
-    static void updateSampleFsSampleWaveformAsync(const DispatchEntry<UpdateSampleFsSampleWaveformAsync>& entry,
-                                                  uint32_t fileHash, uint32_t fileSize);
+    static void updateSampleFsSampleWaveformAsync (const DispatchEntry<UpdateSampleFsSampleWaveformAsync>& entry, uint32_t fileHash,
+                                                   uint32_t fileSize);
 };
 
 struct UpdateSampleFsFileNameAsync
@@ -201,9 +199,9 @@ struct UpdateSampleFsFileNameAsync
     class Client
     {
     public:
-        virtual void handleResult(const RecordPtr<Korrim::TlAsyncSampleFsFileInfo>& info, uint32_t fileId) = 0;
+        virtual void handleResult (const RecordPtr<Korrim::TlAsyncSampleFsFileInfo>& info, uint32_t fileId) = 0;
     };
-    static void updateSampleFsFileNameAsync(const DispatchEntry<UpdateSampleFsFileNameAsync>& entry, uint32_t fileId);
+    static void updateSampleFsFileNameAsync (const DispatchEntry<UpdateSampleFsFileNameAsync>& entry, uint32_t fileId);
 };
 
 struct UpdateSampleFsDirListingAsync
@@ -211,17 +209,15 @@ struct UpdateSampleFsDirListingAsync
     class Client
     {
     public:
-        virtual void handleResult(const RecordPtr<Korrim::TlAsyncSampleFsDirListing>& listing, uint32_t directory) = 0;
+        virtual void handleResult (const RecordPtr<Korrim::TlAsyncSampleFsDirListing>& listing, uint32_t directory) = 0;
     };
-    static void updateSampleFsDirListingAsync(const DispatchEntry<UpdateSampleFsDirListingAsync>& entry,
-                                              uint32_t directory);
+    static void updateSampleFsDirListingAsync (const DispatchEntry<UpdateSampleFsDirListingAsync>& entry, uint32_t directory);
 };
 
 /** The dispatcher of the drum machine's interface, over its nineteen message types. */
 using KorrimMessageDispatcher =
-    MessageDispatcher<UpdateTotalRecallSessionIdAsync, UpdateProjectFromMachineAsync, UpdateKitAsync,
-                      UpdateActiveKitIndexAsync, UpdateSoundAsync, UpdateKitSetupAsync, UpdatePerfSetupAsync,
-                      UpdateSceneSetupAsync, UpdateSoundSetupAsync, UpdateFxSetupAsync, UpdateSettingsAsync,
-                      UpdateGlobalsAsync, UpdateSoundPoolListingAsync, UpdateSoundLibraryBankListingAsync,
-                      UpdateKitNameListingAsync, UpdateSampleFsSampleNameAsync, UpdateSampleFsSampleWaveformAsync,
-                      UpdateSampleFsFileNameAsync, UpdateSampleFsDirListingAsync>;
+    MessageDispatcher<UpdateTotalRecallSessionIdAsync, UpdateProjectFromMachineAsync, UpdateKitAsync, UpdateActiveKitIndexAsync,
+                      UpdateSoundAsync, UpdateKitSetupAsync, UpdatePerfSetupAsync, UpdateSceneSetupAsync, UpdateSoundSetupAsync,
+                      UpdateFxSetupAsync, UpdateSettingsAsync, UpdateGlobalsAsync, UpdateSoundPoolListingAsync,
+                      UpdateSoundLibraryBankListingAsync, UpdateKitNameListingAsync, UpdateSampleFsSampleNameAsync,
+                      UpdateSampleFsSampleWaveformAsync, UpdateSampleFsFileNameAsync, UpdateSampleFsDirListingAsync>;

@@ -23,8 +23,8 @@ public:
     class Client : public M::Client...
     {
     public:
-        Client(JobExecutor* executor, TlAsyncDataWorker* worker)
-            : entries(DispatchEntry<M>{executor, worker, static_cast<typename M::Client*>(this)}...)
+        Client (JobExecutor* executor, TlAsyncDataWorker* worker)
+            : entries (DispatchEntry<M> { executor, worker, static_cast<typename M::Client*> (this) }...)
         {
         }
         virtual ~Client() = default;
@@ -32,7 +32,7 @@ public:
         template <typename X>
         const DispatchEntry<X>& entry() const
         {
-            return std::get<DispatchEntry<X>>(entries);
+            return std::get<DispatchEntry<X>> (entries);
         }
 
     private:

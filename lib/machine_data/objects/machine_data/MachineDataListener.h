@@ -13,40 +13,40 @@
 template <typename T, typename Obj>
 class MachineDataObject::Listener : public MachineDataUpdateTimer::Client
 {
-    static_assert(std::is_same_v<T, int> || std::is_same_v<T, juce::String>, "int or juce::String values");
+    static_assert (std::is_same_v<T, int> || std::is_same_v<T, juce::String>, "int or juce::String values");
 
 public:
-    Listener(MachineDataUpdateTimer::Provider* providerToUse, Obj* objectToWatch, std::vector<juce::Identifier> idsToWatch)
-        : timer(providerToUse != nullptr ? &providerToUse->getMachineDataUpdateTimer() : nullptr),
-          provider(providerToUse),
-          dataObject(objectToWatch)
+    Listener (MachineDataUpdateTimer::Provider* providerToUse, Obj* objectToWatch, std::vector<juce::Identifier> idsToWatch)
+        : timer (providerToUse != nullptr ? &providerToUse->getMachineDataUpdateTimer() : nullptr),
+          provider (providerToUse),
+          dataObject (objectToWatch)
     {
         for (auto& id : idsToWatch)
-            if (std::find(ids.begin(), ids.end(), id) == ids.end())
-                ids.push_back(id);
-        cachedValues.resize(ids.size());
-        dirty.assign(ids.size(), true);
+            if (std::find (ids.begin(), ids.end(), id) == ids.end())
+                ids.push_back (id);
+        cachedValues.resize (ids.size());
+        dirty.assign (ids.size(), true);
         if (timer != nullptr)
-            timer->addClient(this);
+            timer->addClient (this);
     }
 
     ~Listener() override
     {
         if (provider != nullptr)
-            provider->getMachineDataUpdateTimer().removeClient(this);
+            provider->getMachineDataUpdateTimer().removeClient (this);
     }
 
-    void addIds(const std::vector<juce::Identifier>& more)
+    void addIds (const std::vector<juce::Identifier>& more)
     {
-        const std::lock_guard<std::mutex> lock(listenerMutex);
+        const std::lock_guard<std::mutex> lock (listenerMutex);
         const auto before = ids.size();
         for (auto& id : more)
-            if (std::find(ids.begin(), ids.end(), id) == ids.end())
-                ids.push_back(id);
+            if (std::find (ids.begin(), ids.end(), id) == ids.end())
+                ids.push_back (id);
         if (ids.size() != before)
         {
-            cachedValues.resize(ids.size());
-            dirty.assign(ids.size(), true);
+            cachedValues.resize (ids.size());
+            dirty.assign (ids.size(), true);
         }
     }
 
@@ -54,33 +54,33 @@ public:
     {
         if (dataObject == nullptr)
             return;
-        const std::lock_guard<std::mutex> lock(listenerMutex);
+        const std::lock_guard<std::mutex> lock (listenerMutex);
         for (size_t i = 0; i < ids.size(); ++i)
         {
             T value {};
             bool present = false;
             if constexpr (std::is_same_v<T, int>)
-                present = dataObject->getValue(ids[i], value);
+                present = dataObject->getValue (ids[i], value);
             else
-                present = dataObject->getStringValue(ids[i], value);
+                present = dataObject->getStringValue (ids[i], value);
             if (!present)
                 continue;
             if (dirty[i] || !(value == cachedValues[i]))
             {
-                onDataChanged(dataObject, ids[i], value);
+                onDataChanged (dataObject, ids[i], value);
                 cachedValues[i] = value;
                 dirty[i] = false;
             }
         }
     }
 
-    void setValue(const juce::Identifier& id, const T& value)
+    void setValue (const juce::Identifier& id, const T& value)
     {
         if (!id.isNull() && dataObject != nullptr)
-            dataObject->setValueFromGui2(id, value);
+            dataObject->setValueFromGui2 (id, value);
     }
 
-    virtual void onDataChanged(Obj*, const juce::Identifier&, T) {}
+    virtual void onDataChanged (Obj*, const juce::Identifier&, T) {}
 
 protected:
     MachineDataUpdateTimer* timer;

@@ -27,11 +27,11 @@ public:
     ParameterGestures();
     ~ParameterGestures() override;
 
-    void touch(const juce::Identifier& id, int value);
+    void touch (const juce::Identifier& id, int value);
     /** True while the identifier's countdown runs. */
-    bool isActive(const juce::Identifier& id) const;
+    bool isActive (const juce::Identifier& id) const;
     /** True while the countdown runs and the instrument's last report was this value: the echo. */
-    bool isEcho(const juce::Identifier& id, int value) const;
+    bool isEcho (const juce::Identifier& id, int value) const;
 
     void timerCallback() override;
 
@@ -106,89 +106,91 @@ public:
     /** System time in 100-nanosecond ticks; replaceable for tests. */
     using Clock = std::function<int64_t()>;
 
-    template <typename T, typename Obj> class Listener;
+    template <typename T, typename Obj>
+    class Listener;
 
-    explicit MachineDataObject(int maxStringLength = 16);
+    explicit MachineDataObject (int maxStringLength = 16);
     ~MachineDataObject() override;
 
     // Registration (constructor of the derived object, before the thread starts)
-    void addValue(const juce::Identifier& id, int32_t value);
-    void addStringValue(const juce::Identifier& id, const std::string& utf8);
-    void addRangedParameter(const juce::Identifier& id, int32_t value, Range range, int32_t parameterNumber,
-                            int32_t modulationDestination, int32_t transmitNumber, uint32_t flags);
-    void addParameter(const juce::Identifier& id, const DescriptorRow& row, int32_t parameterNumber, bool automatable,
-                      std::optional<int32_t> trackIndex, int32_t group);
-    void bindHostParameter(const juce::Identifier& id, MachineParameterIfc* parameter);
-    void setValueSteps(const juce::Identifier& id, int32_t offset, int32_t step);
-    void setExtraInfo(const juce::Identifier& id, const uint8_t flags[3], const juce::String& secondaryText);
+    void addValue (const juce::Identifier& id, int32_t value);
+    void addStringValue (const juce::Identifier& id, const std::string& utf8);
+    void addRangedParameter (const juce::Identifier& id, int32_t value, Range range, int32_t parameterNumber, int32_t modulationDestination,
+                             int32_t transmitNumber, uint32_t flags);
+    void addParameter (const juce::Identifier& id, const DescriptorRow& row, int32_t parameterNumber, bool automatable,
+                       std::optional<int32_t> trackIndex, int32_t group);
+    void bindHostParameter (const juce::Identifier& id, MachineParameterIfc* parameter);
+    void setValueSteps (const juce::Identifier& id, int32_t offset, int32_t step);
+    void setExtraInfo (const juce::Identifier& id, const uint8_t flags[3], const juce::String& secondaryText);
 
     // Queries
-    bool getValue(const juce::Identifier& id, int& out) const;
-    bool getNormalisedValue(const juce::Identifier& id, float& out) const;
-    bool getStringValue(const juce::Identifier& id, juce::String& out) const;
-    bool getStringValueUnlocked(const juce::Identifier& id, juce::String& out) const;
-    virtual bool getDefaultValue(const juce::Identifier& id, int& out) const;
-    virtual bool getNormalisedDefaultValue(const juce::Identifier& id, float& out) const;
+    bool getValue (const juce::Identifier& id, int& out) const;
+    bool getNormalisedValue (const juce::Identifier& id, float& out) const;
+    bool getStringValue (const juce::Identifier& id, juce::String& out) const;
+    bool getStringValueUnlocked (const juce::Identifier& id, juce::String& out) const;
+    virtual bool getDefaultValue (const juce::Identifier& id, int& out) const;
+    virtual bool getNormalisedDefaultValue (const juce::Identifier& id, float& out) const;
     virtual juce::Identifier getNoneId() const { return {}; }
-    bool getParameterNumber(const juce::Identifier& id, int& out) const;
-    bool hasParameterNumber(const juce::Identifier& id) const;
-    bool getModulationDestination(const juce::Identifier& id, int& out) const;
-    bool getTransmitNumber(const juce::Identifier& id, int& out) const;
-    bool getParameterIndex(const juce::Identifier& id, int& out) const;
-    juce::String getDisplayName(const juce::Identifier& id) const;
-    juce::String getDisplayNameUnlocked(const juce::Identifier& id) const;
-    juce::String getSecondaryText(const juce::Identifier& id) const;
-    bool getExtraFlag(const juce::Identifier& id, int which) const;
-    int getGroup(const juce::Identifier& id) const;
-    std::vector<juce::Identifier> getAutomatableIds(int group) const;
-    juce::Identifier findIdByParameterNumber(int number) const;
-    juce::Identifier findIdByParameterNumber(int number, int trackIndex) const;
-    juce::Identifier findIdByModulationDestination(int destination) const;
-    int getStepIndex(const juce::Identifier& id, int value) const;
+    bool getParameterNumber (const juce::Identifier& id, int& out) const;
+    bool hasParameterNumber (const juce::Identifier& id) const;
+    bool getModulationDestination (const juce::Identifier& id, int& out) const;
+    bool getTransmitNumber (const juce::Identifier& id, int& out) const;
+    bool getParameterIndex (const juce::Identifier& id, int& out) const;
+    juce::String getDisplayName (const juce::Identifier& id) const;
+    juce::String getDisplayNameUnlocked (const juce::Identifier& id) const;
+    juce::String getSecondaryText (const juce::Identifier& id) const;
+    bool getExtraFlag (const juce::Identifier& id, int which) const;
+    int getGroup (const juce::Identifier& id) const;
+    std::vector<juce::Identifier> getAutomatableIds (int group) const;
+    juce::Identifier findIdByParameterNumber (int number) const;
+    juce::Identifier findIdByParameterNumber (int number, int trackIndex) const;
+    juce::Identifier findIdByModulationDestination (int destination) const;
+    int getStepIndex (const juce::Identifier& id, int value) const;
     std::vector<juce::Identifier> getIds() const;
     int getMaxStringLength() const { return maxStringLength; }
 
     // Changes
-    bool setValueFromGui2(const juce::Identifier& id, int32_t value);
-    bool setValueFromGui2(const juce::Identifier& id, const juce::String& text);
-    bool setValueFromHost(const juce::Identifier& id, float normalisedValue);
-    bool setValueFromMachine(const juce::Identifier& id, int32_t value, bool notifyHost);
-    bool setStringValueFromMachine(const juce::Identifier& id, const std::string& deviceText);
+    bool setValueFromGui2 (const juce::Identifier& id, int32_t value);
+    bool setValueFromGui2 (const juce::Identifier& id, const juce::String& text);
+    bool setValueFromHost (const juce::Identifier& id, float normalisedValue);
+    bool setValueFromMachine (const juce::Identifier& id, int32_t value, bool notifyHost);
+    bool setStringValueFromMachine (const juce::Identifier& id, const std::string& deviceText);
 
-    void callThrottled(const std::string& key, std::function<void()> function, int64_t intervalMs);
+    void callThrottled (const std::string& key, std::function<void()> function, int64_t intervalMs);
 
     ParameterGestures& getGestures() { return gestures; }
-    void setClock(Clock newClock);
+    void setClock (Clock newClock);
 
     void run() override;
 
 protected:
-    virtual void stringValueChanged(const juce::Identifier&, const juce::String&) {}
-    virtual void valueChanged(const juce::Identifier&, int32_t) {}
-    virtual bool transmitToMachine(const juce::Identifier& id, int32_t value) = 0;
-    virtual bool resendToMachine(const juce::Identifier&) { return false; }
-    virtual bool getDefaultValueUnlocked(const juce::Identifier& id, int& out) const;
+    virtual void stringValueChanged (const juce::Identifier&, const juce::String&) {}
+    virtual void valueChanged (const juce::Identifier&, int32_t) {}
+    virtual bool transmitToMachine (const juce::Identifier& id, int32_t value) = 0;
+    virtual bool resendToMachine (const juce::Identifier&) { return false; }
+    virtual bool getDefaultValueUnlocked (const juce::Identifier& id, int& out) const;
 
     mutable std::mutex mutex;
 
 private:
     struct IdHash
     {
-        size_t operator()(const juce::Identifier& id) const noexcept
+        size_t operator() (const juce::Identifier& id) const noexcept
         {
-            return std::hash<const void*>()(id.getCharPointer().getAddress());
+            return std::hash<const void*>() (id.getCharPointer().getAddress());
         }
     };
-    template <typename V> using IdMap = std::unordered_map<juce::Identifier, V, IdHash>;
+    template <typename V>
+    using IdMap = std::unordered_map<juce::Identifier, V, IdHash>;
 
     /** Moves one queued update to the instrument; false when the thread was asked to exit. */
-    void sendUpdate(const ParameterUpdate& update);
+    void sendUpdate (const ParameterUpdate& update);
     /** Runs due throttled calls; returns the time-out until the next one, or -1 for none. */
     int runDueThrottledCalls();
-    void enqueueFailed(const juce::Identifier& id);
-    std::optional<Range> getRangeUnlocked(const juce::Identifier& id) const;
-    const ParameterInfo* findInfoUnlocked(const juce::Identifier& id) const;
-    ParameterInfo& infoForRegistrationUnlocked(const juce::Identifier& id);
+    void enqueueFailed (const juce::Identifier& id);
+    std::optional<Range> getRangeUnlocked (const juce::Identifier& id) const;
+    const ParameterInfo* findInfoUnlocked (const juce::Identifier& id) const;
+    ParameterInfo& infoForRegistrationUnlocked (const juce::Identifier& id);
     int64_t now() const;
 
     std::vector<juce::Identifier> ids;
@@ -213,5 +215,5 @@ private:
     moodycamel::ConcurrentQueue<ParameterUpdate> updateQueue;
     Clock clock;
 
-    JUCE_DECLARE_NON_COPYABLE(MachineDataObject)
+    JUCE_DECLARE_NON_COPYABLE (MachineDataObject)
 };

@@ -6,7 +6,10 @@
 #include <mutex>
 #include <vector>
 
-namespace juce { class AudioProcessor; }
+namespace juce
+{
+class AudioProcessor;
+}
 
 /** Polls the editor's data listeners about thirty times a second while an editor window is open. */
 class MachineDataUpdateTimer : public juce::Timer
@@ -27,19 +30,19 @@ public:
     };
 
     /** The processor whose active editor keeps the polling going; null stops it at the next tick. */
-    void setProcessor(juce::AudioProcessor* p) { processor = p; }
+    void setProcessor (juce::AudioProcessor* p) { processor = p; }
 
     /** Stand-in for the processor's editor query, so the timer can be driven without a processor. */
     std::function<bool()> hasActiveEditor;
 
-    void addClient(Client* client);
-    void removeClient(Client* client);
+    void addClient (Client* client);
+    void removeClient (Client* client);
     void stop();
 
     void timerCallback() override;
 
 private:
-    bool isRegistered(Client* client);
+    bool isRegistered (Client* client);
 
     std::vector<Client*> clients;
     juce::AudioProcessor* processor = nullptr;

@@ -10,5 +10,5 @@ public:
 
     /** The instrument (or the editor) changed the bound value: take it as the parameter's new
         normalised value and tell the host. Callable from any thread. */
-    virtual void setValueFromMachine(float normalisedValue) = 0;
+    virtual void setValueFromMachine (float normalisedValue) = 0;
 };

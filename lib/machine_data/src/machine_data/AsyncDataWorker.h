@@ -36,23 +36,23 @@ public:
     class AbstractReadRequest
     {
     public:
-        AbstractReadRequest(uint8_t dataType, int32_t argument, uint32_t first = 0, uint32_t second = 0)
-            : dataType(dataType), argument(argument), payload{first, second}
+        AbstractReadRequest (uint8_t dataType, int32_t argument, uint32_t first = 0, uint32_t second = 0)
+            : dataType (dataType), argument (argument), payload { first, second }
         {
         }
         virtual ~AbstractReadRequest() = default;
         /** Takes the response payload; false when it cannot be used (the request stays pending). */
-        virtual bool decode(const uint8_t* data, int length)
+        virtual bool decode (const uint8_t* data, int length)
         {
-            juce::ignoreUnused(data, length);
+            juce::ignoreUnused (data, length);
             return false;
         }
 
         uint8_t dataType;
         int32_t argument;
         uint32_t payload[2];
-        uint32_t seqNr = TlAsync::kNoSeqNr;  // of the latest transmission
-        int64_t deadline = 0;                // due at once before the first transmission
+        uint32_t seqNr = TlAsync::kNoSeqNr; // of the latest transmission
+        int64_t deadline = 0;               // due at once before the first transmission
         int transmissions = 0;
         int maxTransmissions = 4;
     };
@@ -61,40 +61,38 @@ public:
     {
     public:
         virtual ~Listener() = default;
-        virtual void onTlAsyncNotification(uint8_t dataType, uint16_t argument,
-                                           std::shared_ptr<TlAsyncParamData> data) = 0;
+        virtual void onTlAsyncNotification (uint8_t dataType, uint16_t argument, std::shared_ptr<TlAsyncParamData> data) = 0;
     };
 
     static constexpr int kMaxTransactionsPerCycle = 32;
     static constexpr int kPollIntervalMs = 10;
 
     /** clock may be null for the wall clock; it must outlive the worker. */
-    explicit TlAsyncDataWorker(IpcAsyncOutputStream::AsyncInterface* sink, Clock* clock = nullptr);
+    explicit TlAsyncDataWorker (IpcAsyncOutputStream::AsyncInterface* sink, Clock* clock = nullptr);
     ~TlAsyncDataWorker() override;
 
     /** Queues a request from any thread and wakes the worker. */
-    void queueReadRequest(std::shared_ptr<AbstractReadRequest> request);
+    void queueReadRequest (std::shared_ptr<AbstractReadRequest> request);
     /** Drops every pending request; their promises break. */
     void clearPendingReadRequests();
     /** Number of pending requests, readable from any thread without a lock. */
     int getNumPendingReadRequests() const { return numPending.load(); }
 
-    void queueMidiControllers(int track, uint16_t value, bool aftertouch, bool modulationWheel, bool pitchBend,
-                              bool breath)
+    void queueMidiControllers (int track, uint16_t value, bool aftertouch, bool modulationWheel, bool pitchBend, bool breath)
     {
-        ioProcessor.queueMidiControllers(track, value, aftertouch, modulationWheel, pitchBend, breath);
+        ioProcessor.queueMidiControllers (track, value, aftertouch, modulationWheel, pitchBend, breath);
     }
-    void queueTrigNote(int noteNumber) { ioProcessor.queueTrigNote(noteNumber); }
+    void queueTrigNote (int noteNumber) { ioProcessor.queueTrigNote (noteNumber); }
 
-    void addListener(Listener* listener);
-    void removeListener(Listener* listener);
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
 
     AsyncIoProcessor& getIoProcessor() { return ioProcessor; }
 
     /** One received transaction (header in host order). */
-    void handleTransaction(const TlAsyncDataHeader& header, const uint8_t* payload, int length);
+    void handleTransaction (const TlAsyncDataHeader& header, const uint8_t* payload, int length);
     /** Closes or re-arms the request transmitted with seqNr; false when none matches. */
-    bool markReadRequestAsReceived(uint32_t seqNr, bool success, bool acknowledged);
+    bool markReadRequestAsReceived (uint32_t seqNr, bool success, bool acknowledged);
 
     /** One cycle of the thread: received transactions, new requests, at most one transmission.
         Returns whether requests are pending. */
@@ -126,12 +124,12 @@ private:
 
     juce::ReadWriteLock pendingLock;
     std::vector<std::shared_ptr<AbstractReadRequest>> pending;
-    std::atomic<int> numPending{0};
+    std::atomic<int> numPending { 0 };
 
     juce::CriticalSection listenerLock;
     juce::Array<Listener*> listeners;
 
-    uint32_t lastSeqNr[2] = {0, 0};
+    uint32_t lastSeqNr[2] = { 0, 0 };
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE(TlAsyncDataWorker)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TlAsyncDataWorker)
 };

@@ -13,34 +13,34 @@ using namespace TlAsync;
 
 namespace
 {
-void putBe16(uint8_t* p, uint16_t v)
+void putBe16 (uint8_t* p, uint16_t v)
 {
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
+    p[0] = static_cast<uint8_t> (v >> 8);
+    p[1] = static_cast<uint8_t> (v);
 }
 
 // Decompresses exactly one LZ4 frame, refusing to produce more than maxOutput bytes: a few
 // kilobytes from the peer must not be able to claim gigabytes here.
-bool decompressFrameBounded(const uint8_t* data, size_t length, size_t maxOutput, std::vector<uint8_t>& out)
+bool decompressFrameBounded (const uint8_t* data, size_t length, size_t maxOutput, std::vector<uint8_t>& out)
 {
     out.clear();
     LZ4F_dctx* ctx = nullptr;
-    if (LZ4F_isError(LZ4F_createDecompressionContext(&ctx, LZ4F_VERSION)))
+    if (LZ4F_isError (LZ4F_createDecompressionContext (&ctx, LZ4F_VERSION)))
         return false;
-    std::vector<uint8_t> block(64 * 1024);
+    std::vector<uint8_t> block (64 * 1024);
     size_t pos = 0;
     bool complete = false;
     bool ok = length > 0;
     while (ok && pos < length)
     {
         size_t produced = block.size();
-        size_t consumed = std::min<size_t>(length - pos, 1024);
-        const size_t hint = LZ4F_decompress(ctx, block.data(), &produced, data + pos, &consumed, nullptr);
-        if (LZ4F_isError(hint) || out.size() + produced > maxOutput)
+        size_t consumed = std::min<size_t> (length - pos, 1024);
+        const size_t hint = LZ4F_decompress (ctx, block.data(), &produced, data + pos, &consumed, nullptr);
+        if (LZ4F_isError (hint) || out.size() + produced > maxOutput)
             ok = false;
         else
         {
-            out.insert(out.end(), block.data(), block.data() + produced);
+            out.insert (out.end(), block.data(), block.data() + produced);
             pos += consumed;
             if (hint == 0)
             {
@@ -51,7 +51,7 @@ bool decompressFrameBounded(const uint8_t* data, size_t length, size_t maxOutput
                 ok = false;
         }
     }
-    LZ4F_freeDecompressionContext(ctx);
+    LZ4F_freeDecompressionContext (ctx);
     if (!ok || !complete || pos != length)
     {
         out.clear();
@@ -59,32 +59,32 @@ bool decompressFrameBounded(const uint8_t* data, size_t length, size_t maxOutput
     }
     return true;
 }
-}  // namespace
+} // namespace
 
-AsyncIoProcessor::AsyncIoProcessor(IpcAsyncOutputStream::AsyncInterface* sink, Listener* l)
-    : juce::Thread("AsyncIoProcessor"),
-      realtimeSlots(kRealtimeQueueSize),
-      midiSlots(kMidiQueueSize),
-      trigSlots(kTrigQueueSize),
-      stream0(std::make_unique<TlAsyncPacketStream>(sink)),
-      stream1(std::make_unique<TlAsyncPacketStream>(sink)),
-      channel0(std::make_unique<TlAsyncChannelTransport>(0, false, stream0.get())),
-      channel1(std::make_unique<TlAsyncChannelTransport>(1, true, stream1.get())),
-      receiveSlots(kReceiveQueueSize),
-      listener(l)
+AsyncIoProcessor::AsyncIoProcessor (IpcAsyncOutputStream::AsyncInterface* sink, Listener* l)
+    : juce::Thread ("AsyncIoProcessor"),
+      realtimeSlots (kRealtimeQueueSize),
+      midiSlots (kMidiQueueSize),
+      trigSlots (kTrigQueueSize),
+      stream0 (std::make_unique<TlAsyncPacketStream> (sink)),
+      stream1 (std::make_unique<TlAsyncPacketStream> (sink)),
+      channel0 (std::make_unique<TlAsyncChannelTransport> (0, false, stream0.get())),
+      channel1 (std::make_unique<TlAsyncChannelTransport> (1, true, stream1.get())),
+      receiveSlots (kReceiveQueueSize),
+      listener (l)
 {
-    partialBuffer.reserve(2048);
-    auto cb = [this](uint8_t ch, const TlAsyncDataHeader& h, const uint8_t* p, int n) { onTransaction(ch, h, p, n); };
-    channel0->getReceiver().setTransactionCallback(cb);
-    channel1->getReceiver().setTransactionCallback(cb);
-    retryPause = [this] { wait(1); };
+    partialBuffer.reserve (2048);
+    auto cb = [this] (uint8_t ch, const TlAsyncDataHeader& h, const uint8_t* p, int n) { onTransaction (ch, h, p, n); };
+    channel0->getReceiver().setTransactionCallback (cb);
+    channel1->getReceiver().setTransactionCallback (cb);
+    retryPause = [this] { wait (1); };
 }
 
 AsyncIoProcessor::~AsyncIoProcessor()
 {
-    stopThread(5000);
-    channel0->getReceiver().setTransactionCallback({});
-    channel1->getReceiver().setTransactionCallback({});
+    stopThread (5000);
+    channel0->getReceiver().setTransactionCallback ({});
+    channel1->getReceiver().setTransactionCallback ({});
     channel0.reset();
     channel1.reset();
     // Whatever the streams still hold are whole packets; their destructors try to send them once.
@@ -92,28 +92,27 @@ AsyncIoProcessor::~AsyncIoProcessor()
     stream1.reset();
 }
 
-void AsyncIoProcessor::setRetryPause(std::function<void()> pause) { retryPause = std::move(pause); }
+void AsyncIoProcessor::setRetryPause (std::function<void()> pause) { retryPause = std::move (pause); }
 
 //==============================================================================
-bool AsyncIoProcessor::queueControllerValue(uint8_t dataType, int32_t argument, const RealtimeValue& v)
+bool AsyncIoProcessor::queueControllerValue (uint8_t dataType, int32_t argument, const RealtimeValue& v)
 {
-    std::lock_guard<std::mutex> lock(realtimeProducerMutex);
-    const auto scope = realtimeFifo.write(1);
+    std::lock_guard<std::mutex> lock (realtimeProducerMutex);
+    const auto scope = realtimeFifo.write (1);
     if (scope.blockSize1 + scope.blockSize2 < 1)
         return false;
     const int slot = scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2;
-    realtimeSlots[static_cast<size_t>(slot)] = {dataType, argument, v.index, v.parameter, v.value};
+    realtimeSlots[static_cast<size_t> (slot)] = { dataType, argument, v.index, v.parameter, v.value };
     return true;
 }
 
-void AsyncIoProcessor::queueMidiControllers(int track, uint16_t value, bool aftertouch, bool modulationWheel,
-                                            bool pitchBend, bool breath)
+void AsyncIoProcessor::queueMidiControllers (int track, uint16_t value, bool aftertouch, bool modulationWheel, bool pitchBend, bool breath)
 {
     if (track < 0 || track >= kNumControllerTracks)
         return;
     MidiControllerRecord record;
-    record.words[0] = static_cast<uint16_t>(1u << track);
-    const size_t base = 1 + 5 * static_cast<size_t>(track);
+    record.words[0] = static_cast<uint16_t> (1u << track);
+    const size_t base = 1 + 5 * static_cast<size_t> (track);
     uint16_t flags = 0;
     if (aftertouch)
     {
@@ -137,26 +136,25 @@ void AsyncIoProcessor::queueMidiControllers(int track, uint16_t value, bool afte
     }
     record.words[base] = flags;
 
-    const auto scope = midiFifo.write(1);
+    const auto scope = midiFifo.write (1);
     if (scope.blockSize1 + scope.blockSize2 < 1)
         return;
-    midiSlots[static_cast<size_t>(scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = record;
+    midiSlots[static_cast<size_t> (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = record;
 }
 
-void AsyncIoProcessor::queueTrigNote(int noteNumber)
+void AsyncIoProcessor::queueTrigNote (int noteNumber)
 {
     if (noteNumber < 0 || noteNumber > 127)
         return;
-    const juce::SpinLock::ScopedLockType lock(trigWriterLock);
-    const auto scope = trigFifo.write(1);
+    const juce::SpinLock::ScopedLockType lock (trigWriterLock);
+    const auto scope = trigFifo.write (1);
     if (scope.blockSize1 + scope.blockSize2 < 1)
         return;
-    trigSlots[static_cast<size_t>(scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] =
-        static_cast<uint8_t>(noteNumber);
+    trigSlots[static_cast<size_t> (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = static_cast<uint8_t> (noteNumber);
 }
 
 //==============================================================================
-bool AsyncIoProcessor::sendWithRetries(const std::function<bool()>& send, int& attemptsLeft)
+bool AsyncIoProcessor::sendWithRetries (const std::function<bool()>& send, int& attemptsLeft)
 {
     while (attemptsLeft > 0)
     {
@@ -180,45 +178,43 @@ void AsyncIoProcessor::runCycle()
     {
         MidiControllerRecord record;
         {
-            const auto scope = midiFifo.read(1);
-            record = midiSlots[static_cast<size_t>(scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
+            const auto scope = midiFifo.read (1);
+            record = midiSlots[static_cast<size_t> (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
         }
         uint8_t bytes[kMidiControllerRecordSize];
         for (size_t i = 0; i < record.words.size(); ++i)
-            putBe16(bytes + 2 * i, record.words[i]);
-        const bool sent = sendWithRetries(
-            [&] {
-                return channel0->getTransmitter().doTransactionOfBytes(nextSeqNr(), cmdMidiControllers,
-                                                                       dtMidiControllerRecord, 0, bytes,
-                                                                       kMidiControllerRecordSize);
+            putBe16 (bytes + 2 * i, record.words[i]);
+        const bool sent = sendWithRetries (
+            [&]
+            {
+                return channel0->getTransmitter().doTransactionOfBytes (nextSeqNr(), cmdMidiControllers, dtMidiControllerRecord, 0, bytes,
+                                                                        kMidiControllerRecordSize);
             },
             attemptsLeft);
         if (!sent)
-            TL_LOG_ERROR("Realtime controller queue flush failed!");
+            TL_LOG_ERROR ("Realtime controller queue flush failed!");
     }
 
     if (trigFifo.getNumReady() > 0)
     {
         uint8_t note = 0;
         {
-            const auto scope = trigFifo.read(1);
-            note = trigSlots[static_cast<size_t>(scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
+            const auto scope = trigFifo.read (1);
+            note = trigSlots[static_cast<size_t> (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
         }
-        const bool sent = attemptsLeft > 0 &&
-                          sendWithRetries(
-                              [&] {
-                                  return channel0->getTransmitter().doTransactionOfBytes(nextSeqNr(), cmdTrigNote,
-                                                                                         dtTrigNote, 0, &note, 1);
-                              },
-                              attemptsLeft);
+        const bool sent =
+            attemptsLeft > 0 &&
+            sendWithRetries (
+                [&] { return channel0->getTransmitter().doTransactionOfBytes (nextSeqNr(), cmdTrigNote, dtTrigNote, 0, &note, 1); },
+                attemptsLeft);
         if (!sent)
-            TL_LOG_ERROR("Automation queue flush failed!");
+            TL_LOG_ERROR ("Automation queue flush failed!");
     }
 
-    sendRealtimeBatch(attemptsLeft);
+    sendRealtimeBatch (attemptsLeft);
 }
 
-void AsyncIoProcessor::sendRealtimeBatch(int& attemptsLeft)
+void AsyncIoProcessor::sendRealtimeBatch (int& attemptsLeft)
 {
     std::vector<RealtimeChangeItem> batch;
     int discarded = 0;
@@ -227,14 +223,15 @@ void AsyncIoProcessor::sendRealtimeBatch(int& attemptsLeft)
     {
         RealtimeChangeItem item;
         {
-            const auto scope = realtimeFifo.read(1);
-            item = realtimeSlots[static_cast<size_t>(scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
+            const auto scope = realtimeFifo.read (1);
+            item = realtimeSlots[static_cast<size_t> (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
         }
         ++taken;
-        auto same = std::find_if(batch.begin(), batch.end(), [&](const RealtimeChangeItem& b) {
-            return b.dataType == item.dataType && b.argument == item.argument && b.index == item.index &&
-                   b.parameter == item.parameter;
-        });
+        auto same = std::find_if (batch.begin(), batch.end(),
+                                  [&] (const RealtimeChangeItem& b) {
+                                      return b.dataType == item.dataType && b.argument == item.argument && b.index == item.index &&
+                                             b.parameter == item.parameter;
+                                  });
         if (same != batch.end())
         {
             same->value = item.value;
@@ -242,11 +239,11 @@ void AsyncIoProcessor::sendRealtimeBatch(int& attemptsLeft)
         }
         else
         {
-            batch.push_back(item);
+            batch.push_back (item);
         }
     }
     if (discarded > 0)
-        TL_LOG_DEBUG("Merged automation! ({} discarded values)", discarded);
+        TL_LOG_DEBUG ("Merged automation! ({} discarded values)", discarded);
     if (batch.empty())
         return;
 
@@ -258,39 +255,37 @@ void AsyncIoProcessor::sendRealtimeBatch(int& attemptsLeft)
     for (size_t i = 0; i < batch.size(); ++i)
     {
         const RealtimeChangeItem& item = batch[i];
-        if (TlAsyncStreamAccess::pendingBytes(stream) + kRealtimePacketSize >= kMaxPacketSize &&
-            !(attemptsLeft > 0 && sendWithRetries([&] { return stream->flush(); }, attemptsLeft)))
+        if (TlAsyncStreamAccess::pendingBytes (stream) + kRealtimePacketSize >= kMaxPacketSize &&
+            !(attemptsLeft > 0 && sendWithRetries ([&] { return stream->flush(); }, attemptsLeft)))
         {
             dropped = batch.size() - i;
             break;
         }
         uint8_t packet[kRealtimePacketSize];
         uint8_t* payload = packet + kHeaderSize;
-        putBe16(payload, item.index);
-        putBe16(payload + 2, item.parameter);
-        putBe16(payload + 4, static_cast<uint16_t>(item.value));
+        putBe16 (payload, item.index);
+        putBe16 (payload + 2, item.parameter);
+        putBe16 (payload + 4, static_cast<uint16_t> (item.value));
         uint8_t hostPayload[6];
-        std::memcpy(hostPayload, &item.index, 2);
-        std::memcpy(hostPayload + 2, &item.parameter, 2);
-        std::memcpy(hostPayload + 4, &item.value, 2);
-        const TlAsyncDataHeader header = makeAsyncHeader(0, cmdWrite, item.dataType,
-                                                         static_cast<uint16_t>(item.argument), nextSeqNr(), 6, 6,
-                                                         hostPayload);
-        header.toWire(packet);
-        stream->write(packet, static_cast<int>(kRealtimePacketSize));
+        std::memcpy (hostPayload, &item.index, 2);
+        std::memcpy (hostPayload + 2, &item.parameter, 2);
+        std::memcpy (hostPayload + 4, &item.value, 2);
+        const TlAsyncDataHeader header =
+            makeAsyncHeader (0, cmdWrite, item.dataType, static_cast<uint16_t> (item.argument), nextSeqNr(), 6, 6, hostPayload);
+        header.toWire (packet);
+        stream->write (packet, static_cast<int> (kRealtimePacketSize));
     }
 
-    const bool flushed =
-        TlAsyncStreamAccess::pendingBytes(stream) == 0 ||
-        (attemptsLeft > 0 && sendWithRetries([&] { return stream->flush(); }, attemptsLeft));
+    const bool flushed = TlAsyncStreamAccess::pendingBytes (stream) == 0 ||
+                         (attemptsLeft > 0 && sendWithRetries ([&] { return stream->flush(); }, attemptsLeft));
     if (!flushed)
     {
         // Nothing unsent is kept for later: it would reach the next instrument stale.
-        TlAsyncStreamAccess::discardPending(stream);
-        TL_LOG_ERROR("Automation Queue flush failed!");
+        TlAsyncStreamAccess::discardPending (stream);
+        TL_LOG_ERROR ("Automation Queue flush failed!");
     }
     if (dropped > 0)
-        TL_LOG_ERROR("Automation queue flush failed! ({} changes dropped)", dropped);
+        TL_LOG_ERROR ("Automation queue flush failed! ({} changes dropped)", dropped);
 }
 
 void AsyncIoProcessor::run()
@@ -298,27 +293,27 @@ void AsyncIoProcessor::run()
     while (!threadShouldExit())
     {
         runCycle();
-        wait(1);
+        wait (1);
     }
 }
 
 //==============================================================================
 bool AsyncIoProcessor::acceptsData() const { return isThreadRunning() && !threadShouldExit(); }
 
-bool AsyncIoProcessor::isWholePacket(const uint8_t* data, size_t length)
+bool AsyncIoProcessor::isWholePacket (const uint8_t* data, size_t length)
 {
     if (length < kHeaderSize)
         return false;
-    const TlAsyncDataHeader header = TlAsyncDataHeader::fromWire(data);
-    return (header.channel & 0xE0) == 0xE0 && header.version == kProtocolVersion &&
-           header.chunkLength <= kMaxChunkSize && kHeaderSize + header.chunkLength == length;
+    const TlAsyncDataHeader header = TlAsyncDataHeader::fromWire (data);
+    return (header.channel & 0xE0) == 0xE0 && header.version == kProtocolVersion && header.chunkLength <= kMaxChunkSize &&
+           kHeaderSize + header.chunkLength == length;
 }
 
-void AsyncIoProcessor::handlePartialAsyncData(const uint8_t* data, int length)
+void AsyncIoProcessor::handlePartialAsyncData (const uint8_t* data, int length)
 {
     if (!acceptsData())
     {
-        TL_LOG_WARN("Received async data after Worker closure!");
+        TL_LOG_WARN ("Received async data after Worker closure!");
         return;
     }
     if (data == nullptr || length <= 0)
@@ -327,23 +322,23 @@ void AsyncIoProcessor::handlePartialAsyncData(const uint8_t* data, int length)
     // The engine delivers every packet of the instrument as a block of its own. When bytes of an
     // unfinished packet are held and a block arrives that is one whole packet by itself, the held
     // bytes were a packet cut short: they are dropped, or they would swallow the packets behind.
-    if (!partialBuffer.empty() && isWholePacket(data, static_cast<size_t>(length)))
+    if (!partialBuffer.empty() && isWholePacket (data, static_cast<size_t> (length)))
     {
-        TL_LOG_ERROR("Discarding {} bytes of an incomplete async packet", partialBuffer.size());
+        TL_LOG_ERROR ("Discarding {} bytes of an incomplete async packet", partialBuffer.size());
         partialBuffer.clear();
     }
-    partialBuffer.insert(partialBuffer.end(), data, data + length);
+    partialBuffer.insert (partialBuffer.end(), data, data + length);
 
     // Every complete packet held is handed on; normally a block completes exactly one.
     size_t pos = 0;
     while (partialBuffer.size() - pos >= kHeaderSize)
     {
-        const TlAsyncDataHeader header = TlAsyncDataHeader::fromWire(partialBuffer.data() + pos);
+        const TlAsyncDataHeader header = TlAsyncDataHeader::fromWire (partialBuffer.data() + pos);
         if (header.chunkLength > kMaxChunkSize)
         {
             // No sender makes such a packet; waiting for its chunk would swallow the packets behind it.
-            TL_LOG_ERROR("Discarding {} bytes of async data: chunk length {} beyond {}",
-                         partialBuffer.size() - pos, int{header.chunkLength}, kMaxChunkSize);
+            TL_LOG_ERROR ("Discarding {} bytes of async data: chunk length {} beyond {}", partialBuffer.size() - pos,
+                          int { header.chunkLength }, kMaxChunkSize);
             pos = partialBuffer.size();
             break;
         }
@@ -351,52 +346,51 @@ void AsyncIoProcessor::handlePartialAsyncData(const uint8_t* data, int length)
         if (partialBuffer.size() - pos < packetSize)
             break;
         const uint8_t* packet = partialBuffer.data() + pos;
-        if (!channel0->getReceiver().handleAsyncPacket(packet, static_cast<int>(packetSize)))
-            channel1->getReceiver().handleAsyncPacket(packet, static_cast<int>(packetSize));
+        if (!channel0->getReceiver().handleAsyncPacket (packet, static_cast<int> (packetSize)))
+            channel1->getReceiver().handleAsyncPacket (packet, static_cast<int> (packetSize));
         pos += packetSize;
     }
-    partialBuffer.erase(partialBuffer.begin(), partialBuffer.begin() + static_cast<std::ptrdiff_t>(pos));
+    partialBuffer.erase (partialBuffer.begin(), partialBuffer.begin() + static_cast<std::ptrdiff_t> (pos));
 }
 
-void AsyncIoProcessor::onTransaction(uint8_t, const TlAsyncDataHeader& header, const uint8_t* payload, int length)
+void AsyncIoProcessor::onTransaction (uint8_t, const TlAsyncDataHeader& header, const uint8_t* payload, int length)
 {
     ReceivedTransaction t;
     t.header = header;
     if (header.isCompressed())
     {
-        if (!decompressFrameBounded(payload, static_cast<size_t>(std::max(length, 0)), kMaxDecompressedLength,
-                                    t.payload))
+        if (!decompressFrameBounded (payload, static_cast<size_t> (std::max (length, 0)), kMaxDecompressedLength, t.payload))
         {
             // Handing on an empty payload would let a fixed-size read decode it as an all-zero
             // record; the transaction is dropped instead and the request is asked again.
-            TL_LOG_ERROR("Failed to decompress async packet payload");
+            TL_LOG_ERROR ("Failed to decompress async packet payload");
             return;
         }
     }
     else if (length > 0)
     {
-        t.payload.assign(payload, payload + length);
+        t.payload.assign (payload, payload + length);
     }
 
     {
         // The write is committed when the scope ends; the worker is woken only after that, or it
         // could look, find nothing and sleep through this transaction.
-        const auto scope = receiveFifo.write(1);
+        const auto scope = receiveFifo.write (1);
         if (scope.blockSize1 + scope.blockSize2 < 1)
             return;
-        receiveSlots[static_cast<size_t>(scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = std::move(t);
+        receiveSlots[static_cast<size_t> (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = std::move (t);
     }
     if (listener != nullptr)
         listener->transactionQueued();
 }
 
-bool AsyncIoProcessor::popReceivedTransaction(ReceivedTransaction& out)
+bool AsyncIoProcessor::popReceivedTransaction (ReceivedTransaction& out)
 {
     if (receiveFifo.getNumReady() < 1)
         return false;
-    const auto scope = receiveFifo.read(1);
-    auto& slot = receiveSlots[static_cast<size_t>(scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
-    out = std::move(slot);
+    const auto scope = receiveFifo.read (1);
+    auto& slot = receiveSlots[static_cast<size_t> (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
+    out = std::move (slot);
     slot.payload = {};
     return true;
 }

@@ -55,9 +55,9 @@ public:
         modulation wheel, pitch bend, breath). */
     struct MidiControllerRecord
     {
-        std::array<uint16_t, 1 + 5 * kNumControllerTracks> words{};
+        std::array<uint16_t, 1 + 5 * kNumControllerTracks> words {};
     };
-    static constexpr int kMidiControllerRecordSize = static_cast<int>(sizeof(uint16_t)) * (1 + 5 * kNumControllerTracks);
+    static constexpr int kMidiControllerRecordSize = static_cast<int> (sizeof (uint16_t)) * (1 + 5 * kNumControllerTracks);
 
     /** A complete received transaction: the (first) header in host order and the payload,
         decompressed when it came compressed. */
@@ -77,29 +77,28 @@ public:
     /** Largest payload a compressed transaction may expand to. */
     static constexpr size_t kMaxDecompressedLength = 16u * 1024u * 1024u;
 
-    AsyncIoProcessor(IpcAsyncOutputStream::AsyncInterface* sink, Listener* listener);
+    AsyncIoProcessor (IpcAsyncOutputStream::AsyncInterface* sink, Listener* listener);
     ~AsyncIoProcessor() override;
 
     /** Appends a realtime change; false (change dropped) when the queue is full. Any thread. */
-    bool queueControllerValue(uint8_t dataType, int32_t argument, const RealtimeValue& value);
+    bool queueControllerValue (uint8_t dataType, int32_t argument, const RealtimeValue& value);
     /** One MIDI controller value of one track; ignored for a track above the last. One producer. */
-    void queueMidiControllers(int track, uint16_t value, bool aftertouch, bool modulationWheel, bool pitchBend,
-                              bool breath);
+    void queueMidiControllers (int track, uint16_t value, bool aftertouch, bool modulationWheel, bool pitchBend, bool breath);
     /** A trig note; ignored above 127. Safe from several threads. */
-    void queueTrigNote(int noteNumber);
+    void queueTrigNote (int noteNumber);
 
     /** Receive entry: every block of bytes the engine delivers for this instrument. */
-    void handlePartialAsyncData(const uint8_t* data, int length);
+    void handlePartialAsyncData (const uint8_t* data, int length);
 
     /** Takes the oldest received transaction; false when there is none. Consumer: the data worker. */
-    bool popReceivedTransaction(ReceivedTransaction& out);
+    bool popReceivedTransaction (ReceivedTransaction& out);
     int getNumReceivedTransactions() const;
 
     TlAsyncChannelTransport& getChannel0() { return *channel0; }
     TlAsyncChannelTransport& getChannel1() { return *channel1; }
 
     /** The next sequence number of the counter shared by both channels and every sender. */
-    uint32_t nextSeqNr() { return seqCounter.fetch_add(1); }
+    uint32_t nextSeqNr() { return seqCounter.fetch_add (1); }
 
     /** One cycle of the sending side: a MIDI controller record, a trig note, a merged batch of
         realtime changes. The thread calls it once per millisecond. */
@@ -108,26 +107,26 @@ public:
     void run() override;
 
     /** Pause between two attempts of a refused send (1 ms on the thread); tests replace it. */
-    void setRetryPause(std::function<void()> pause);
+    void setRetryPause (std::function<void()> pause);
 
 private:
-    bool sendWithRetries(const std::function<bool()>& send, int& attemptsLeft);
-    void sendRealtimeBatch(int& attemptsLeft);
-    void onTransaction(uint8_t channelNumber, const TlAsyncDataHeader& header, const uint8_t* payload, int length);
+    bool sendWithRetries (const std::function<bool()>& send, int& attemptsLeft);
+    void sendRealtimeBatch (int& attemptsLeft);
+    void onTransaction (uint8_t channelNumber, const TlAsyncDataHeader& header, const uint8_t* payload, int length);
     bool acceptsData() const;
-    static bool isWholePacket(const uint8_t* data, size_t length);
+    static bool isWholePacket (const uint8_t* data, size_t length);
 
     // Realtime changes: many producers serialised by the mutex, one consumer.
-    juce::AbstractFifo realtimeFifo{kRealtimeQueueSize};
+    juce::AbstractFifo realtimeFifo { kRealtimeQueueSize };
     std::vector<RealtimeChangeItem> realtimeSlots;
     std::mutex realtimeProducerMutex;
 
-    juce::AbstractFifo midiFifo{kMidiQueueSize};
+    juce::AbstractFifo midiFifo { kMidiQueueSize };
     std::vector<MidiControllerRecord> midiSlots;
 
-    juce::AbstractFifo trigFifo{kTrigQueueSize};
+    juce::AbstractFifo trigFifo { kTrigQueueSize };
     std::vector<uint8_t> trigSlots;
-    juce::SpinLock trigWriterLock;  // the ring takes one writer at a time; a trig selector and MIDI may both write
+    juce::SpinLock trigWriterLock; // the ring takes one writer at a time; a trig selector and MIDI may both write
 
     std::unique_ptr<TlAsyncPacketStream> stream0;
     std::unique_ptr<TlAsyncPacketStream> stream1;
@@ -135,9 +134,9 @@ private:
     std::unique_ptr<TlAsyncChannelTransport> channel1;
 
     std::vector<uint8_t> partialBuffer;
-    std::atomic<uint32_t> seqCounter{100};
+    std::atomic<uint32_t> seqCounter { 100 };
 
-    juce::AbstractFifo receiveFifo{kReceiveQueueSize};
+    juce::AbstractFifo receiveFifo { kReceiveQueueSize };
     std::vector<ReceivedTransaction> receiveSlots;
 
     Listener* listener;

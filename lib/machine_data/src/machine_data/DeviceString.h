@@ -10,14 +10,14 @@ class DeviceString
 {
 public:
     /** One device byte per character of text, in order; refused characters become 0x3F. */
-    static std::string toDevice(const juce::String& text);
+    static std::string toDevice (const juce::String& text);
     /** One character per device byte, in order; bytes the instrument cannot hold become '?'. */
-    static juce::String fromDevice(const std::string& bytes);
+    static juce::String fromDevice (const std::string& bytes);
     /** The bytes of a fixed-length field up to its first NUL, or all of them when there is none. */
-    static std::string fromFixedLength(const uint8_t* field, size_t fieldSize);
+    static std::string fromFixedLength (const uint8_t* field, size_t fieldSize);
 
     /** Whether the instrument accepts this device byte in a name. */
-    static bool isAllowedDeviceByte(uint8_t byte);
+    static bool isAllowedDeviceByte (uint8_t byte);
 
     /** The two lookup tables, built once per process on first use. */
     class Converter

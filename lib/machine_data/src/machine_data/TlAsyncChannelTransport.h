@@ -22,7 +22,7 @@ public:
     /** Called for every complete transaction: channel number, header (host order; for a long
         transaction that of its first packet), payload as transmitted, payload length. */
     using TransactionCallback =
-        std::function<void(uint8_t channelNumber, const TlAsyncDataHeader& header, const uint8_t* payload, int length)>;
+        std::function<void (uint8_t channelNumber, const TlAsyncDataHeader& header, const uint8_t* payload, int length)>;
 
     /** Largest transaction a receiver collects; longer announcements are refused. */
     static constexpr uint32_t kMaxTransactionLength = 16u * 1024u * 1024u;
@@ -32,27 +32,25 @@ public:
     class Transmitter
     {
     public:
-        Transmitter(TlAsyncChannelTransport& owner);
+        Transmitter (TlAsyncChannelTransport& owner);
         ~Transmitter();
 
         /** Sends one transaction; true when every packet was written and flushed. An empty payload
             goes out as a header alone. */
-        bool doTransactionOfBytes(uint32_t seqNr, uint8_t command, uint8_t dataType, uint16_t argument,
-                                  const uint8_t* data, int length);
+        bool doTransactionOfBytes (uint32_t seqNr, uint8_t command, uint8_t dataType, uint16_t argument, const uint8_t* data, int length);
         /** One header-only packet. */
-        bool sendCommand(uint32_t seqNr, uint8_t command, uint8_t dataType, uint16_t argument);
+        bool sendCommand (uint32_t seqNr, uint8_t command, uint8_t dataType, uint16_t argument);
         /** sendCommand with data type 13 (kit) and argument 0. */
-        bool sendCommand13(uint32_t seqNr, uint8_t command);
+        bool sendCommand13 (uint32_t seqNr, uint8_t command);
         /** An 8-byte payload of two big-endian words. */
-        bool sendUint32Pair(uint32_t seqNr, uint8_t command, uint8_t dataType, uint16_t argument, uint32_t first,
-                            uint32_t second);
+        bool sendUint32Pair (uint32_t seqNr, uint8_t command, uint8_t dataType, uint16_t argument, uint32_t first, uint32_t second);
         /** The sample preview record {u8, u8, u32, u32} as command 0x34. */
-        bool sendCommand52(uint32_t seqNr, uint8_t state, uint8_t track, uint32_t hash, uint32_t size);
+        bool sendCommand52 (uint32_t seqNr, uint8_t state, uint8_t track, uint32_t hash, uint32_t size);
 
         bool hasCompressor() const;
 
     private:
-        bool writePacket(const TlAsyncDataHeader& header, const uint8_t* chunk, size_t chunkLength);
+        bool writePacket (const TlAsyncDataHeader& header, const uint8_t* chunk, size_t chunkLength);
 
         TlAsyncChannelTransport& owner;
         std::mutex sendMutex;
@@ -63,14 +61,14 @@ public:
     class Receiver
     {
     public:
-        explicit Receiver(uint8_t channelNumber);
+        explicit Receiver (uint8_t channelNumber);
 
-        void setTransactionCallback(TransactionCallback callback);
+        void setTransactionCallback (TransactionCallback callback);
         /** Walks the transactions in a block of received bytes; false when the block is not for this
             channel or is faulty. */
-        bool handleAsyncPacket(const uint8_t* data, int length);
+        bool handleAsyncPacket (const uint8_t* data, int length);
         /** One chunk of a long transaction. */
-        bool longTransactionStateMachine(const TlAsyncDataHeader& header, const uint8_t* chunk, int chunkLength);
+        bool longTransactionStateMachine (const TlAsyncDataHeader& header, const uint8_t* chunk, int chunkLength);
 
         bool isLongTransactionInProgress() const { return inProgress; }
 
@@ -84,11 +82,11 @@ public:
         TransactionCallback callback;
     };
 
-    TlAsyncChannelTransport(uint8_t channelNumber, bool compress, Zandorix::AbstractOutputStream* stream);
+    TlAsyncChannelTransport (uint8_t channelNumber, bool compress, Zandorix::AbstractOutputStream* stream);
     ~TlAsyncChannelTransport();
 
-    TlAsyncChannelTransport(const TlAsyncChannelTransport&) = delete;
-    TlAsyncChannelTransport& operator=(const TlAsyncChannelTransport&) = delete;
+    TlAsyncChannelTransport (const TlAsyncChannelTransport&) = delete;
+    TlAsyncChannelTransport& operator= (const TlAsyncChannelTransport&) = delete;
 
     uint8_t getChannelNumber() const { return channelNumber; }
     Zandorix::AbstractOutputStream* getStream() const { return stream; }

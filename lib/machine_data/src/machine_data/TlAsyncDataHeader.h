@@ -8,14 +8,14 @@
 namespace TlAsync
 {
 constexpr size_t kHeaderSize = 28;
-constexpr size_t kMaxPacketSize = 1023;  // one frame of the asynchronous data socket
-constexpr size_t kMaxChunkSize = kMaxPacketSize - kHeaderSize;  // 995
+constexpr size_t kMaxPacketSize = 1023;                        // one frame of the asynchronous data socket
+constexpr size_t kMaxChunkSize = kMaxPacketSize - kHeaderSize; // 995
 constexpr uint8_t kProtocolVersion = 2;
 constexpr uint32_t kCompressedFlag = 0x80000000u;
 constexpr uint32_t kLengthMask = 0x7FFFFFFFu;
 constexpr uint32_t kNoSeqNr = 0xFFFFFFFFu;
-constexpr int kCompressionThreshold = 400;  // channel 1 payloads above this are LZ4 frames
-constexpr uint8_t kChannelByteBase = 0xE0;  // channel number - 0x20 (mod 256)
+constexpr int kCompressionThreshold = 400; // channel 1 payloads above this are LZ4 frames
+constexpr uint8_t kChannelByteBase = 0xE0; // channel number - 0x20 (mod 256)
 
 enum Command : uint8_t
 {
@@ -72,7 +72,7 @@ enum DataType : uint8_t
     dtKitNameListing = 41,
     dtActiveKitIndex = 42,
 };
-}  // namespace TlAsync
+} // namespace TlAsync
 
 #pragma pack(push, 1)
 /** The 28-byte header in front of every packet on the data port.
@@ -93,26 +93,26 @@ struct TlAsyncDataHeader
     uint16_t chunkChecksum = 0;
 
     /** A copy with every multi-byte field byte-swapped; turns host order into wire order and back. */
-    static TlAsyncDataHeader toWireOrder(const TlAsyncDataHeader& header);
+    static TlAsyncDataHeader toWireOrder (const TlAsyncDataHeader& header);
 
     /** Reads 28 wire-order bytes into a host-order header. */
-    static TlAsyncDataHeader fromWire(const uint8_t* bytes);
+    static TlAsyncDataHeader fromWire (const uint8_t* bytes);
     /** Writes this host-order header as 28 wire-order bytes. */
-    void toWire(uint8_t* bytes) const;
+    void toWire (uint8_t* bytes) const;
 
     uint32_t payloadLength() const { return totalLength & TlAsync::kLengthMask; }
     bool isCompressed() const { return (totalLength & TlAsync::kCompressedFlag) != 0; }
     /** The channel number this header's channel byte stands for. */
-    uint8_t channelNumber() const { return static_cast<uint8_t>(channel + 0x20); }
+    uint8_t channelNumber() const { return static_cast<uint8_t> (channel + 0x20); }
 };
 #pragma pack(pop)
 
-static_assert(sizeof(TlAsyncDataHeader) == TlAsync::kHeaderSize, "data-port header must be 28 bytes");
+static_assert (sizeof (TlAsyncDataHeader) == TlAsync::kHeaderSize, "data-port header must be 28 bytes");
 
 /** Sum of all bytes, each unsigned, modulo 65536. */
-uint16_t asyncChecksum(const uint8_t* data, uint32_t length);
+uint16_t asyncChecksum (const uint8_t* data, uint32_t length);
 
 /** A host-order header for header-only commands and realtime changes: checksum 0, chunkChecksum
     the sum of the chunk's bytes. */
-TlAsyncDataHeader makeAsyncHeader(uint8_t channelNumber, uint8_t command, uint8_t dataType, uint16_t argument,
-                                  uint32_t seqNr, uint32_t totalLength, uint16_t chunkLength, const uint8_t* chunk);
+TlAsyncDataHeader makeAsyncHeader (uint8_t channelNumber, uint8_t command, uint8_t dataType, uint16_t argument, uint32_t seqNr,
+                                   uint32_t totalLength, uint16_t chunkLength, const uint8_t* chunk);

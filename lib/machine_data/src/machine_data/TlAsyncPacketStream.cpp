@@ -1,12 +1,12 @@
 #include "machine_data/TlAsyncPacketStream.h"
 
-TlAsyncPacketStream::TlAsyncPacketStream(IpcAsyncOutputStream::AsyncInterface* sink) : gate(sink), stream(gate) {}
+TlAsyncPacketStream::TlAsyncPacketStream (IpcAsyncOutputStream::AsyncInterface* sink) : gate (sink), stream (gate) {}
 
-bool TlAsyncPacketStream::Gate::sendAsyncData(const uint8_t* bytes, int count)
+bool TlAsyncPacketStream::Gate::sendAsyncData (const uint8_t* bytes, int count)
 {
     if (discarding)
         return true;
-    return sink != nullptr && sink->sendAsyncData(bytes, count);
+    return sink != nullptr && sink->sendAsyncData (bytes, count);
 }
 
 void TlAsyncPacketStream::discardPending()

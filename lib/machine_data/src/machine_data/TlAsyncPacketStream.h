@@ -8,13 +8,13 @@
 class TlAsyncPacketStream : public Zandorix::AbstractOutputStream, public TlAsyncFramedStreamIfc
 {
 public:
-    explicit TlAsyncPacketStream(IpcAsyncOutputStream::AsyncInterface* sink);
+    explicit TlAsyncPacketStream (IpcAsyncOutputStream::AsyncInterface* sink);
     ~TlAsyncPacketStream() override = default;
 
-    TlAsyncPacketStream(const TlAsyncPacketStream&) = delete;
-    TlAsyncPacketStream& operator=(const TlAsyncPacketStream&) = delete;
+    TlAsyncPacketStream (const TlAsyncPacketStream&) = delete;
+    TlAsyncPacketStream& operator= (const TlAsyncPacketStream&) = delete;
 
-    bool writeByte(uint8_t byte) override { return stream.writeByte(byte); }
+    bool writeByte (uint8_t byte) override { return stream.writeByte (byte); }
     bool flush() override { return stream.flush(); }
 
     size_t getNumPendingBytes() const override { return stream.getNumPending(); }
@@ -27,8 +27,8 @@ private:
     class Gate : public IpcAsyncOutputStream::AsyncInterface
     {
     public:
-        explicit Gate(IpcAsyncOutputStream::AsyncInterface* s) : sink(s) {}
-        bool sendAsyncData(const uint8_t* bytes, int count) override;
+        explicit Gate (IpcAsyncOutputStream::AsyncInterface* s) : sink (s) {}
+        bool sendAsyncData (const uint8_t* bytes, int count) override;
         IpcAsyncOutputStream::AsyncInterface* sink;
         bool discarding = false;
     };

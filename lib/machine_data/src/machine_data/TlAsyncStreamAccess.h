@@ -18,15 +18,15 @@ public:
 namespace TlAsyncStreamAccess
 {
 /** Bytes the stream holds unsent; 0 for a stream that does not frame (a vector sink). */
-inline size_t pendingBytes(const Zandorix::AbstractOutputStream* stream)
+inline size_t pendingBytes (const Zandorix::AbstractOutputStream* stream)
 {
-    auto* framed = dynamic_cast<const TlAsyncFramedStreamIfc*>(stream);
+    auto* framed = dynamic_cast<const TlAsyncFramedStreamIfc*> (stream);
     return framed != nullptr ? framed->getNumPendingBytes() : 0;
 }
 
-inline void discardPending(Zandorix::AbstractOutputStream* stream)
+inline void discardPending (Zandorix::AbstractOutputStream* stream)
 {
-    if (auto* framed = dynamic_cast<TlAsyncFramedStreamIfc*>(stream))
+    if (auto* framed = dynamic_cast<TlAsyncFramedStreamIfc*> (stream))
         framed->discardPending();
 }
-}  // namespace TlAsyncStreamAccess
+} // namespace TlAsyncStreamAccess

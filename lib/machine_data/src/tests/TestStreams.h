@@ -11,7 +11,7 @@
 
 /** A copy of a value, so that a field of the packed header is never bound to a reference. */
 template <typename T>
-T val(T value)
+T val (T value)
 {
     return value;
 }
@@ -20,22 +20,22 @@ T val(T value)
 class RecordingSink : public IpcAsyncOutputStream::AsyncInterface
 {
 public:
-    bool sendAsyncData(const uint8_t* bytes, int count) override
+    bool sendAsyncData (const uint8_t* bytes, int count) override
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock (mutex);
         ++calls;
         if (!open || acceptFrames == 0)
             return false;
         if (acceptFrames > 0)
             --acceptFrames;
-        frames.emplace_back(bytes, bytes + count);
+        frames.emplace_back (bytes, bytes + count);
         return true;
     }
 
     std::vector<std::vector<uint8_t>> takeFrames()
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        auto out = std::move(frames);
+        std::lock_guard<std::mutex> lock (mutex);
+        auto out = std::move (frames);
         frames.clear();
         return out;
     }
@@ -43,16 +43,16 @@ public:
     /** All bytes sent, frames joined. */
     std::vector<uint8_t> sentBytes()
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock (mutex);
         std::vector<uint8_t> all;
         for (const auto& f : frames)
-            all.insert(all.end(), f.begin(), f.end());
+            all.insert (all.end(), f.begin(), f.end());
         return all;
     }
 
     std::mutex mutex;
-    std::atomic<bool> open{true};
-    int acceptFrames = -1;  // frames still accepted before refusing; -1 for no limit
+    std::atomic<bool> open { true };
+    int acceptFrames = -1; // frames still accepted before refusing; -1 for no limit
     int calls = 0;
     std::vector<std::vector<uint8_t>> frames;
 };
@@ -61,12 +61,12 @@ public:
 struct FramingTestStream
 {
     RecordingSink sink;
-    TlAsyncPacketStream stream{&sink};
+    TlAsyncPacketStream stream { &sink };
 
-    void hold(size_t n)
+    void hold (size_t n)
     {
         for (size_t i = 0; i < n; ++i)
-            stream.writeByte(0xAA);
+            stream.writeByte (0xAA);
     }
 };
 
@@ -77,19 +77,19 @@ struct TestPacket
     std::vector<uint8_t> chunk;
 };
 
-inline std::vector<TestPacket> splitPackets(const std::vector<uint8_t>& bytes)
+inline std::vector<TestPacket> splitPackets (const std::vector<uint8_t>& bytes)
 {
     std::vector<TestPacket> out;
     size_t pos = 0;
     while (pos + TlAsync::kHeaderSize <= bytes.size())
     {
         TestPacket p;
-        p.header = TlAsyncDataHeader::fromWire(bytes.data() + pos);
+        p.header = TlAsyncDataHeader::fromWire (bytes.data() + pos);
         pos += TlAsync::kHeaderSize;
-        p.chunk.assign(bytes.begin() + static_cast<std::ptrdiff_t>(pos),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(pos + p.header.chunkLength));
+        p.chunk.assign (bytes.begin() + static_cast<std::ptrdiff_t> (pos),
+                        bytes.begin() + static_cast<std::ptrdiff_t> (pos + p.header.chunkLength));
         pos += p.header.chunkLength;
-        out.push_back(std::move(p));
+        out.push_back (std::move (p));
     }
     return out;
 }

@@ -9,7 +9,7 @@ juce::String sanitiseForFileName (const juce::String& text)
 {
     juce::String result;
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
     {
         const auto c = *p;
         const bool bad = c < 32 || c == 127 || juce::String ("/\\:*?\"<>|").containsChar (c);
@@ -48,7 +48,7 @@ AudioRecorder::~AudioRecorder()
 
 bool AudioRecorder::setDestinationFolder (const juce::File& folder)
 {
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
         return false;
 
     destinationFolder = folder;
@@ -171,7 +171,7 @@ bool AudioRecorder::write (const float* const* channels, int numSamples) noexcep
 {
     Writer* w = activeWriter.load();
 
-    if (w == nullptr || (w == standbyWriter.get() && ! hasListeners.load()))
+    if (w == nullptr || (w == standbyWriter.get() && !hasListeners.load()))
         return true;
 
     return w->write (channels, numSamples);
@@ -201,11 +201,10 @@ void AudioRecorder::removeListener (const std::weak_ptr<SampleSubscriberIfc>& li
     for (auto& list : channelListeners)
     {
         list.erase (std::remove_if (list.begin(), list.end(),
-                                    [&] (const auto& w) {
-                                        return w.expired() || (! w.owner_before (listener) && ! listener.owner_before (w));
-                                    }),
+                                    [&] (const auto& w)
+                                    { return w.expired() || (!w.owner_before (listener) && !listener.owner_before (w)); }),
                     list.end());
-        any = any || ! list.empty();
+        any = any || !list.empty();
     }
 
     hasListeners.store (any);
@@ -260,8 +259,8 @@ int AudioRecorder::useTimeSlice()
 }
 
 //==============================================================================
-AudioRecorderCollection::AudioRecorderCollection (const juce::String& prefix, const juce::StringArray& busNames,
-                                                  const BusChannelMap& map, bool startThread)
+AudioRecorderCollection::AudioRecorderCollection (const juce::String& prefix, const juce::StringArray& busNames, const BusChannelMap& map,
+                                                  bool startThread)
 {
     for (int i = 0; i < busNames.size() && i < (int) map.size(); ++i)
     {
@@ -282,21 +281,20 @@ AudioRecorderCollection::~AudioRecorderCollection()
     thread.stopThread (5000);
 }
 
-bool AudioRecorderCollection::startCapture (const juce::File& folder, juce::int64 startTimeMs,
-                                            const std::vector<bool>& selection)
+bool AudioRecorderCollection::startCapture (const juce::File& folder, juce::int64 startTimeMs, const std::vector<bool>& selection)
 {
     bool ok = true;
 
     for (size_t i = 0; i < recorders.size() && ok; ++i)
     {
-        if (! selection.empty() && (i >= selection.size() || ! selection[i]))
+        if (!selection.empty() && (i >= selection.size() || !selection[i]))
             continue;
 
         auto& r = *recorders[i].recorder;
         ok = r.setDestinationFolder (folder) && r.prepare (startTimeMs);
     }
 
-    if (! ok)
+    if (!ok)
     {
         for (auto& slot : recorders)
             slot.recorder->cancel();
@@ -344,7 +342,7 @@ void AudioRecorderCollection::processBlock (const float* const* channels, int nu
         if (slot.firstChannel < 0 || slot.firstChannel + r.getNumChannels() > numChannels)
             continue;
 
-        if (! r.write (channels + slot.firstChannel, numSamples) && appliedMode == capturing)
+        if (!r.write (channels + slot.firstChannel, numSamples) && appliedMode == capturing)
             writeFailed.store (true);
     }
 }

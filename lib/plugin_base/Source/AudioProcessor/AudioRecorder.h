@@ -24,8 +24,7 @@
     capture starts and handed back when it stops; only the writer handed back is then released, so a
     capture prepared meanwhile is never dropped.
 */
-class AudioRecorder : public juce::AudioFormatWriter::ThreadedWriter::IncomingDataReceiver,
-                      public juce::TimeSliceClient
+class AudioRecorder : public juce::AudioFormatWriter::ThreadedWriter::IncomingDataReceiver, public juce::TimeSliceClient
 {
 public:
     static constexpr int bitsPerSample = 24;
@@ -77,8 +76,7 @@ public:
     void removeListener (const std::weak_ptr<SampleSubscriberIfc>& listener);
 
     void reset (int, double, juce::int64) override {}
-    void addBlock (juce::int64 sampleNumber, const juce::AudioBuffer<float>& buffer, int startOffset,
-                   int numSamples) override;
+    void addBlock (juce::int64 sampleNumber, const juce::AudioBuffer<float>& buffer, int startOffset, int numSamples) override;
     int useTimeSlice() override;
 
 private:

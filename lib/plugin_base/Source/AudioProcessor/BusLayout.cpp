@@ -18,18 +18,14 @@ int BusLayout::numSidechainBuses (const HostContext& h) noexcept
     const bool au = h.wrapper == juce::AudioProcessor::wrapperType_AudioUnit;
     const bool vst = h.wrapper == juce::AudioProcessor::wrapperType_VST;
 
-    if (h.hostType == HostType::Renoise
-        || (h.hostType == HostType::Reaper && au)
-        || (h.hostType == HostType::StudioOne && vst)
-        || ((h.hostType == HostType::AppleLogic || h.isAuval) && au))
+    if (h.hostType == HostType::Renoise || (h.hostType == HostType::Reaper && au) || (h.hostType == HostType::StudioOne && vst) ||
+        ((h.hostType == HostType::AppleLogic || h.isAuval) && au))
         return 0;
 
     return maxSidechainBuses;
 }
 
-BusesProperties BusLayout::makeBusesProperties (const juce::StringArray& busNames,
-                                                                     const std::set<int>& stereoBuses,
-                                                                     const HostContext& h)
+BusesProperties BusLayout::makeBusesProperties (const juce::StringArray& busNames, const std::set<int>& stereoBuses, const HostContext& h)
 {
     BusesProperties result;
     const int sidechains = numSidechainBuses (h);
@@ -66,17 +62,16 @@ juce::AudioChannelSet BusLayout::expectedLayout (int busIndex, const BusChannelM
     if (busIndex < 0 || busIndex >= (int) map.size())
         return juce::AudioChannelSet::disabled();
 
-    if (hostType == HostType::Reason && ! map[(size_t) busIndex].stereo)
+    if (hostType == HostType::Reason && !map[(size_t) busIndex].stereo)
         return juce::AudioChannelSet::mono();
 
     return juce::AudioChannelSet::stereo();
 }
 
-bool BusLayout::isBusesLayoutSupported (const juce::AudioProcessor::BusesLayout& layouts, const BusChannelMap& map,
-                                        const HostContext& h)
+bool BusLayout::isBusesLayoutSupported (const juce::AudioProcessor::BusesLayout& layouts, const BusChannelMap& map, const HostContext& h)
 {
     for (const auto& in : layouts.inputBuses)
-        if (in != juce::AudioChannelSet::stereo() && ! in.isDisabled())
+        if (in != juce::AudioChannelSet::stereo() && !in.isDisabled())
             return false;
 
     const bool monoAllowed = h.hostType == HostType::AppleLogic || h.isAuval;

@@ -52,9 +52,8 @@ public:
     BusLayout (const juce::StringArray& busNames, const std::set<int>& stereoBuses, const HostContext& host);
 
     static int numSidechainBuses (const HostContext& host) noexcept;
-    static BusesProperties makeBusesProperties (const juce::StringArray& busNames,
-                                                                      const std::set<int>& stereoBuses,
-                                                                      const HostContext& host);
+    static BusesProperties makeBusesProperties (const juce::StringArray& busNames, const std::set<int>& stereoBuses,
+                                                const HostContext& host);
     static BusChannelMap makeBusChannelMap (int numBuses, const std::set<int>& stereoBuses);
     static juce::AudioChannelSet expectedLayout (int busIndex, const BusChannelMap& map, int hostType);
     static bool isBusesLayoutSupported (const juce::AudioProcessor::BusesLayout& layouts, const BusChannelMap& map,

@@ -15,17 +15,13 @@ struct ScopedDenormalsOff
     juce::ScopedNoDenormals noDenormals;
 };
 
-juce::AudioProcessor::WrapperType resolveWrapper (juce::AudioProcessor::WrapperType injected,
-                                                  juce::AudioProcessor::WrapperType framework)
+juce::AudioProcessor::WrapperType resolveWrapper (juce::AudioProcessor::WrapperType injected, juce::AudioProcessor::WrapperType framework)
 {
     return injected != juce::AudioProcessor::wrapperType_Undefined ? injected : framework;
 }
 } // namespace
 
-juce::String getSystemDescription()
-{
-    return juce::SystemStats::getOperatingSystemName() + ", " + juce::SystemStats::getCpuModel();
-}
+juce::String getSystemDescription() { return juce::SystemStats::getOperatingSystemName() + ", " + juce::SystemStats::getCpuModel(); }
 
 std::unique_ptr<RemoteDeviceClient> createRemoteDeviceClient (std::set<int32_t> productIds,
                                                               std::shared_ptr<GlobalPreferencesIfc> preferences,
@@ -37,8 +33,7 @@ std::unique_ptr<RemoteDeviceClient> createRemoteDeviceClient (std::set<int32_t> 
     return std::make_unique<RemoteDeviceClient> (
         std::move (productIds), std::move (preferences), std::make_unique<IpcConnectionAudioData> (std::make_unique<IpcSocket>()),
         std::make_unique<IpcConnectionAsyncData> (std::make_unique<IpcSocket>()),
-        std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()),
-        messageConnection);
+        std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()), messageConnection);
 }
 
 CommonAudioProcessor::CommonAudioProcessor (const juce::String& model, const juce::StringArray& busNames, const std::set<int>& stereoBuses,
@@ -66,7 +61,7 @@ CommonAudioProcessor::CommonAudioProcessor (const juce::String& model, const juc
         trackHasInput[(size_t) i].store (true);
     }
 
-    if (! isStandaloneWrapper())
+    if (!isStandaloneWrapper())
         initializeLog();
 
     recorders = std::make_unique<AudioRecorderCollection> (modelName, busNames, busChannelMap.getBusChannelMap());
@@ -88,10 +83,7 @@ CommonAudioProcessor::CommonAudioProcessor (const juce::String& model, const juc
     createNotifications();
 }
 
-void CommonAudioProcessor::start()
-{
-    deviceClient->start();
-}
+void CommonAudioProcessor::start() { deviceClient->start(); }
 
 CommonAudioProcessor::~CommonAudioProcessor()
 {
@@ -113,10 +105,7 @@ CommonAudioProcessor::~CommonAudioProcessor()
     recorders.reset();
 }
 
-bool CommonAudioProcessor::isStandaloneWrapper() const noexcept
-{
-    return wrapper == juce::AudioProcessor::wrapperType_Standalone;
-}
+bool CommonAudioProcessor::isStandaloneWrapper() const noexcept { return wrapper == juce::AudioProcessor::wrapperType_Standalone; }
 
 bool CommonAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -146,10 +135,7 @@ void CommonAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSiz
     monitorGainSmoothed.setCurrentAndTargetValue (monitorGain.load());
 }
 
-void CommonAudioProcessor::releaseResources()
-{
-    resourcesReleased.store (true);
-}
+void CommonAudioProcessor::releaseResources() { resourcesReleased.store (true); }
 
 void CommonAudioProcessor::configureStreams (double d2hStep, double h2dStep)
 {
@@ -198,7 +184,7 @@ void CommonAudioProcessor::updateLatency()
     // host-to-device target in host samples (the host writes it).
     const double d2h = deviceToHost.getTarget();
     const double h2d = hostToDevice.getTarget();
-    if (! std::isfinite (d2h) || ! std::isfinite (h2d))
+    if (!std::isfinite (d2h) || !std::isfinite (h2d))
         return;
     const int latency = juce::jmax (0, (int) std::lround (((double) deviceLatency + d2h) * rate / deviceSampleRate + h2d));
     if (latency != getLatencySamples())
@@ -257,7 +243,7 @@ void CommonAudioProcessor::startStreaming()
 
 void CommonAudioProcessor::handleAsyncData (const uint8_t* bytes, int count)
 {
-    if (! offerAsyncData (bytes, count))
+    if (!offerAsyncData (bytes, count))
         TL_LOG_WARN ("Received async data after Worker closure!");
 }
 
@@ -298,7 +284,7 @@ void CommonAudioProcessor::fillFromDevice (float* dest, int deviceChannel, int n
         juce::FloatVectorOperations::multiply (dest, fadeRamp.data(), n);
     // A fraction that went bad upstream must not reach the host.
     for (int i = 0; i < n; ++i)
-        if (! std::isfinite (dest[i]))
+        if (!std::isfinite (dest[i]))
             dest[i] = 0.0f;
 }
 
@@ -324,7 +310,7 @@ void CommonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
             keyboardState.processNextMidiEvent (metadata.getMessage());
     keyboardEvents.clear();
     keyboardState.processNextMidiBuffer (keyboardEvents, 0, n, true);
-    if (! keyboardEvents.isEmpty())
+    if (!keyboardEvents.isEmpty())
         midi.addEvents (keyboardEvents, 0, n, 0);
 
     if (isCubaseHost && n != hostBlockSize.load())
@@ -417,7 +403,7 @@ void CommonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     }
     prepareFadeRamp (n);
 
-    if (! isStandaloneWrapper())
+    if (!isStandaloneWrapper())
     {
         const int numOutputBuses = getBusCount (false);
         int firstChannel = 0;
@@ -433,7 +419,7 @@ void CommonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
                 bus.clear();
                 continue;
             }
-            const bool monoBus = busChannelMap.getDeviceChannel (j, 0).channel >= 0 && ! busChannelMap.getDeviceChannel (j, 0).stereo;
+            const bool monoBus = busChannelMap.getDeviceChannel (j, 0).channel >= 0 && !busChannelMap.getDeviceChannel (j, 0).stereo;
             for (int k = 0; k < numChannels; ++k)
             {
                 const auto dc = busChannelMap.getDeviceChannel (j, k);
@@ -461,9 +447,9 @@ void CommonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         const int numOutputBuses = juce::jmin (getBusCount (false), maxOutputBuses);
         for (int i = 0; i < numOutputBuses; ++i)
         {
-            if (! busChannelMap.isMonitored (i))
+            if (!busChannelMap.isMonitored (i))
                 continue;
-            const bool monoBus = ! busChannelMap.getDeviceChannel (i, 0).stereo;
+            const bool monoBus = !busChannelMap.getDeviceChannel (i, 0).stereo;
             for (int k = 0; k < outChannels; ++k)
             {
                 const auto dc = busChannelMap.getDeviceChannel (i, k);
@@ -510,10 +496,9 @@ void CommonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 // ---------------------------------------------------------------------------------------------
 // Device audio thread
 
-void CommonAudioProcessor::processDeviceAudio (const float* const* in, int numIn, float* const* out, int numOut, int frames,
-                                               double timeMs)
+void CommonAudioProcessor::processDeviceAudio (const float* const* in, int numIn, float* const* out, int numOut, int frames, double timeMs)
 {
-    if (! resourcesReleased.load())
+    if (!resourcesReleased.load())
     {
         hostToDevice.beginRead (timeMs, frames);
         const int numHostInputs = juce::jmin (getTotalNumInputChannels(), maxStreamedInputs);
@@ -582,7 +567,7 @@ void CommonAudioProcessor::sourceUpdated (SafeChangeBroadcaster& source)
         if (id == StateIds::AutoSelectDeviceEnabled)
         {
             const bool enabled = pluginState->getBool (StateIds::AutoSelectDeviceEnabled, true);
-            if (enabled && ! autoSelectWasEnabled)
+            if (enabled && !autoSelectWasEnabled)
             {
                 pluginState->setInt64 (StateIds::SelectedDeviceUID, 0);
                 deviceClient->setSelectedDeviceUID (0);
@@ -643,14 +628,14 @@ bool CommonAudioProcessor::addParameters (MachineDataObject& object, int track, 
     for (const auto& id : ids)
     {
         int parameterNumber = -1;
-        if (! object.getParameterNumber (id, parameterNumber))
+        if (!object.getParameterNumber (id, parameterNumber))
             continue;
-        auto parameter = std::make_unique<ParameterType> (&object, id, parameterNumber, track, kind, prefix,
-                                                          getTransmitNumber (object, id));
+        auto parameter =
+            std::make_unique<ParameterType> (&object, id, parameterNumber, track, kind, prefix, getTransmitNumber (object, id));
         object.bindHostParameter (id, parameter.get());
         addParameter (parameter.release());
     }
-    return ! ids.empty();
+    return !ids.empty();
 }
 
 bool CommonAudioProcessor::addSoundParameters (MachineDataObject& object, int track, int group)
@@ -685,8 +670,8 @@ HostChecks::Inputs CommonAudioProcessor::gatherHostCheckInputs()
     in.hostBlockSize = hostBlockSize.load();
     in.bufferNotificationDismissed = preferences->getBufferSizeNotificationDismissed();
     in.powerPlanNotificationDismissed = preferences->getWindowsPowerPlanNotificationDismissed();
-    in.powerPlanThrottles = ! in.powerPlanNotificationDismissed
-                            && (powerPlanQuery ? powerPlanQuery() : HostChecks::powerPlanThrottles (HostChecks::readCpuGovernor));
+    in.powerPlanThrottles = !in.powerPlanNotificationDismissed &&
+                            (powerPlanQuery ? powerPlanQuery() : HostChecks::powerPlanThrottles (HostChecks::readCpuGovernor));
     if (deviceClient != nullptr)
     {
         in.deviceLatency = deviceClient->getDeviceLatency();
@@ -724,20 +709,23 @@ void CommonAudioProcessor::createNotifications()
     {
         const int number = i + 1;
         juce::WeakReference<CommonAudioProcessor> self (this);
-        auto text = [self, number]() -> juce::String {
+        auto text = [self, number]() -> juce::String
+        {
             if (auto* p = self.get())
                 return HostChecks::getText (number, p->gatherHostCheckInputs());
             return "ERROR";
         };
-        auto timer = [self, number] {
+        auto timer = [self, number]
+        {
             if (auto* p = self.get())
                 return HostChecks::isShown (number, p->gatherHostCheckInputs()) ? N::TimerFunctionResult::Show
-                                                                                 : N::TimerFunctionResult::Dismiss;
+                                                                                : N::TimerFunctionResult::Dismiss;
             return N::TimerFunctionResult::Dismiss;
         };
         N::ResponseFunction response;
         if (number == 1 || number == 2)
-            response = [self, number] (N::Response r) {
+            response = [self, number] (N::Response r)
+            {
                 auto* p = self.get();
                 if (p == nullptr || r != N::Response::Dismiss)
                     return;

@@ -85,7 +85,11 @@ public:
 
     // Device-specific behaviour
     virtual void handleMidiMessage (const juce::MidiMessage& message) = 0;
-    virtual int getInputRouting (int input) { juce::ignoreUnused (input); return 0; }
+    virtual int getInputRouting (int input)
+    {
+        juce::ignoreUnused (input);
+        return 0;
+    }
     virtual juce::String getDeviceName() const { return modelName; }
     virtual juce::StringArray getInputChannelNames() const = 0;
     virtual void onInputBusBuffer (juce::AudioBuffer<float>&) {}
@@ -168,7 +172,11 @@ protected:
     virtual void refreshDeviceModel() {}
     /** Drops the reads of the previous session, which no instrument will answer. */
     virtual void resumeWorker() {}
-    virtual bool offerAsyncData (const uint8_t* bytes, int count) { juce::ignoreUnused (bytes, count); return false; }
+    virtual bool offerAsyncData (const uint8_t* bytes, int count)
+    {
+        juce::ignoreUnused (bytes, count);
+        return false;
+    }
     virtual int getNumPendingReadRequests() const { return 0; }
 
     /** The number that names an identifier in the instrument's controller messages; -1 names it by

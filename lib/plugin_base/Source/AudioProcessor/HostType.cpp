@@ -180,10 +180,7 @@ int current()
     return fromFramework (juce::PluginHostType().type);
 }
 
-void setOverride (std::optional<int> hostType)
-{
-    overrideValue.store (hostType.has_value() ? std::max (0, *hostType) : -1);
-}
+void setOverride (std::optional<int> hostType) { overrideValue.store (hostType.has_value() ? std::max (0, *hostType) : -1); }
 
 bool isAuvalPath (const juce::String& hostPath)
 {
@@ -191,8 +188,5 @@ bool isAuvalPath (const juce::String& hostPath)
     return fileName.contains ("auval") || fileName.contains ("com.apple.audio.InfoHelper");
 }
 
-bool isHostAuval()
-{
-    return isAuvalPath (juce::PluginHostType::getHostPath());
-}
+bool isHostAuval() { return isAuvalPath (juce::PluginHostType::getHostPath()); }
 } // namespace HostType

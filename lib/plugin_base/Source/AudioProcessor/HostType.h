@@ -95,10 +95,7 @@ int current();
 /** Replaces the detection for tests (std::nullopt restores it). */
 void setOverride (std::optional<int> hostType);
 
-inline bool isCubase (int hostType) noexcept
-{
-    return hostType >= SteinbergCubase4 && hostType <= SteinbergCubaseGeneric;
-}
+inline bool isCubase (int hostType) noexcept { return hostType >= SteinbergCubase4 && hostType <= SteinbergCubaseGeneric; }
 
 /** The host application's file name (after the last backslash or slash of its path) names the AudioUnit
     validator ("auval" or "com.apple.audio.InfoHelper", case-sensitive). */

@@ -28,15 +28,17 @@ void PluginParameter::setValueFromMachine (float normalisedValue)
         return;
     }
     juce::WeakReference<PluginParameter> self (this);
-    juce::MessageManager::callAsync ([self, normalisedValue] {
-        if (auto* p = self.get())
-            p->applyValueFromMachine (normalisedValue);
-    });
+    juce::MessageManager::callAsync (
+        [self, normalisedValue]
+        {
+            if (auto* p = self.get())
+                p->applyValueFromMachine (normalisedValue);
+        });
 }
 
 void PluginParameter::applyValueFromMachine (float normalisedValue)
 {
-    if (! gestureActive)
+    if (!gestureActive)
     {
         beginChangeGesture();
         gestureActive = true;
@@ -78,8 +80,8 @@ juce::String MachineParameter::makeHostParameterId (const MachineDataObject* obj
     return juce::String (transmitNumber) + "@" + juce::String (track);
 }
 
-MachineParameter::MachineParameter (MachineDataObject* object, const juce::Identifier& identifier, int parameterNumber, int track,
-                                    int kind, const juce::String& prefix, int transmitNumber)
+MachineParameter::MachineParameter (MachineDataObject* object, const juce::Identifier& identifier, int parameterNumber, int track, int kind,
+                                    const juce::String& prefix, int transmitNumber)
     : PluginParameter (makeHostParameterId (object, identifier, transmitNumber >= 0 ? transmitNumber : parameterNumber, track),
                        makeName (object, identifier, prefix), kind, parameterNumber, track),
       dataObject (object),
@@ -90,26 +92,23 @@ MachineParameter::MachineParameter (MachineDataObject* object, const juce::Ident
 float MachineParameter::getValue() const
 {
     float value = 0.0f;
-    if (dataObject == nullptr || id.isNull() || ! dataObject->getNormalisedValue (id, value))
+    if (dataObject == nullptr || id.isNull() || !dataObject->getNormalisedValue (id, value))
         return 0.0f;
     return value;
 }
 
 void MachineParameter::setValue (float newValue)
 {
-    if (dataObject != nullptr && ! id.isNull())
+    if (dataObject != nullptr && !id.isNull())
         dataObject->setValueFromHost (id, newValue);
 }
 
-juce::String MachineParameter::getName (int) const
-{
-    return name;
-}
+juce::String MachineParameter::getName (int) const { return name; }
 
 int MachineParameter::getRawValue() const
 {
     int value = 0;
-    if (dataObject == nullptr || id.isNull() || ! dataObject->getValue (id, value))
+    if (dataObject == nullptr || id.isNull() || !dataObject->getValue (id, value))
         return 0;
     return value;
 }

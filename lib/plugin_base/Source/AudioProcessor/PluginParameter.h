@@ -8,9 +8,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class PluginParameter : public juce::AudioProcessorParameterWithID,
-                        public juce::Timer,
-                        public MachineParameterIfc
+class PluginParameter : public juce::AudioProcessorParameterWithID, public juce::Timer, public MachineParameterIfc
 {
 public:
     enum Kind

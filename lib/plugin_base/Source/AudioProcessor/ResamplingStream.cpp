@@ -137,10 +137,7 @@ inline ResamplingStream::Position makePosition (double v) noexcept
     return { (int64_t) whole, v - whole };
 }
 
-inline double positionValue (ResamplingStream::Position p) noexcept
-{
-    return (double) p.integer + p.fraction;
-}
+inline double positionValue (ResamplingStream::Position p) noexcept { return (double) p.integer + p.fraction; }
 
 uint32_t nextPowerOfTwo (double v) noexcept
 {
@@ -164,18 +161,14 @@ ResamplingStream::ResamplingStream (double startDelaySeconds)
 
 ResamplingStream::~ResamplingStream() = default;
 
-double ResamplingStream::startDelayForHost (int hostType) noexcept
-{
-    return hostType == HostType::FruityLoops ? 1.0 : 0.01;
-}
+double ResamplingStream::startDelayForHost (int hostType) noexcept { return hostType == HostType::FruityLoops ? 1.0 : 0.01; }
 
-double ResamplingStream::configure (double wRate, int wBlock, double rRate, int rBlock,
-                                    double marginPercent, double initialStep) noexcept
+double ResamplingStream::configure (double wRate, int wBlock, double rRate, int rBlock, double marginPercent, double initialStep) noexcept
 {
     valid.store (false);
     writtenSinceConfigure.store (0);
 
-    if (! (rRate >= minReaderRate && rRate <= maxReaderRate))
+    if (!(rRate >= minReaderRate && rRate <= maxReaderRate))
         return std::numeric_limits<double>::infinity();
 
     if (wBlock < 1 || rBlock < 1)
@@ -215,7 +208,7 @@ double ResamplingStream::configure (double wRate, int wBlock, double rRate, int 
 
 int ResamplingStream::write (double timeMs, const float* const* channels, int numChannels, int n) noexcept
 {
-    if (! valid.load())
+    if (!valid.load())
         return writeNotConfigured;
 
     if (resetPending.load())
@@ -297,7 +290,7 @@ ResamplingStream::Position ResamplingStream::findWriterPosition (double tr) noex
         {
             const double span = B.time - A.time;
 
-            if (! (span > 0.0))
+            if (!(span > 0.0))
                 return { A.position, 0.0 };
 
             return makePosition ((double) A.position + (double) (B.position - A.position) * (tr - A.time) / span);
@@ -314,7 +307,7 @@ int ResamplingStream::beginRead (double timeMs, int n) noexcept
     if (writtenSinceConfigure.load() < 1)
         return readNothingWritten;
 
-    if (! valid.load())
+    if (!valid.load())
         return readNotConfigured;
 
     if (resetPending.load())
@@ -375,7 +368,7 @@ int ResamplingStream::beginRead (double timeMs, int n) noexcept
     // as after an underrun, instead of reading samples that are being replaced.
     const bool overrun = writePosition + writerBlock.load() - (readStart.integer - 16) > (int64_t) ringSize.load();
 
-    if (readEnd.integer + 32 < writePosition && ! overrun)
+    if (readEnd.integer + 32 < writePosition && !overrun)
     {
         outputValid.store (true);
         return readOk;
@@ -390,7 +383,7 @@ void ResamplingStream::readChannel (float* destination, int channel, int n) cons
     if (destination == nullptr || n <= 0)
         return;
 
-    if (! outputValid.load() || channel < 0 || channel >= maxChannels)
+    if (!outputValid.load() || channel < 0 || channel >= maxChannels)
     {
         std::fill (destination, destination + n, 0.0f);
         return;
@@ -399,8 +392,7 @@ void ResamplingStream::readChannel (float* destination, int channel, int n) cons
     interpolate (destination, channel, n, readStart, step.load(), 1.0f);
 }
 
-void ResamplingStream::interpolate (float* destination, int channel, int n, Position start, double stepSize,
-                                    float gain) const noexcept
+void ResamplingStream::interpolate (float* destination, int channel, int n, Position start, double stepSize, float gain) const noexcept
 {
     if (std::isnan (start.fraction) || destination == nullptr || channel < 0 || channel >= maxChannels)
         return;

@@ -65,8 +65,8 @@ public:
 
     /** Configures both sides; returns the target latency in writer samples, +infinity for a reader rate
         outside 11024.9 to 192000.1 Hz, or 0 for a block size below 1 (both leave it unconfigured). */
-    double configure (double writerRate, int writerBlock, double readerRate, int readerBlock,
-                      double marginPercent, double initialStep) noexcept;
+    double configure (double writerRate, int writerBlock, double readerRate, int readerBlock, double marginPercent,
+                      double initialStep) noexcept;
 
     /** Writer audio thread. Returns a WriteStatus. */
     int write (double timeMs, const float* const* channels, int numChannels, int numFrames) noexcept;
@@ -80,8 +80,7 @@ public:
 
     /** Reader audio thread: the interpolator itself, reading ring `channel` from position start onwards
         with step writer samples per output sample. Positions before the stream's start read as silence. */
-    void interpolate (float* destination, int channel, int numFrames, Position start, double step,
-                      float gain) const noexcept;
+    void interpolate (float* destination, int channel, int numFrames, Position start, double step, float gain) const noexcept;
 
     /** Writer audio thread: maps a writer sample position to the reader's sample position. */
     int64_t writerPositionToReaderPosition (int64_t writerPosition) noexcept;

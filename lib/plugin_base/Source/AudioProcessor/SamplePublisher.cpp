@@ -8,13 +8,10 @@ namespace
 {
 bool sameSubscriber (const std::weak_ptr<SampleSubscriberIfc>& a, const std::weak_ptr<SampleSubscriberIfc>& b)
 {
-    return ! a.owner_before (b) && ! b.owner_before (a);
+    return !a.owner_before (b) && !b.owner_before (a);
 }
 
-bool validDirection (int d) noexcept
-{
-    return d >= 0 && d < SamplePublisher::numDirections;
-}
+bool validDirection (int d) noexcept { return d >= 0 && d < SamplePublisher::numDirections; }
 } // namespace
 
 SamplePublisher::SamplePublisher (bool runThread, Clock c)
@@ -45,7 +42,7 @@ bool SamplePublisher::queueRequest (RequestData request)
 
 bool SamplePublisher::subscribe (int direction, int bus, int channel, std::weak_ptr<SampleSubscriberIfc> subscriber)
 {
-    if (! validDirection (direction))
+    if (!validDirection (direction))
         return false;
 
     return queueRequest ({ RequestData::subscribeKind, direction, bus, channel, std::move (subscriber) });
@@ -58,26 +55,23 @@ bool SamplePublisher::unsubscribe (std::weak_ptr<SampleSubscriberIfc> subscriber
 
 bool SamplePublisher::setBufferSize (int direction, int samples)
 {
-    if (! validDirection (direction))
+    if (!validDirection (direction))
         return false;
 
     bufferSizes[direction].store (std::clamp (samples, 0, maxBufferSize));
     return queueRequest ({ RequestData::bufferSizeKind, direction, 0, 0, {} });
 }
 
-bool SamplePublisher::flush()
-{
-    return queueRequest ({ RequestData::flushKind, 0, 0, 0, {} });
-}
+bool SamplePublisher::flush() { return queueRequest ({ RequestData::flushKind, 0, 0, 0, {} }); }
 
 void SamplePublisher::publish (int direction, int bus, int channel, const float* samples, int count) noexcept
 {
-    if (! validDirection (direction) || samples == nullptr || count <= 0)
+    if (!validDirection (direction) || samples == nullptr || count <= 0)
         return;
 
     activeWriters.fetch_add (1);
 
-    if (! writersBlocked.load())
+    if (!writersBlocked.load())
     {
         const auto& map = streams[direction];
         const auto it = map.find ({ bus, channel });
@@ -116,8 +110,7 @@ void SamplePublisher::applyFlush (int direction) noexcept
         {
             for (auto& [key, entry] : streams[direction])
                 if (entry.ring != nullptr)
-                    entry.ring->readIndex.store (entry.ring->writeIndex.load (std::memory_order_acquire),
-                                                 std::memory_order_release);
+                    entry.ring->readIndex.store (entry.ring->writeIndex.load (std::memory_order_acquire), std::memory_order_release);
 
             return;
         }
@@ -126,12 +119,12 @@ void SamplePublisher::applyFlush (int direction) noexcept
 
 void SamplePublisher::endBlock (int direction) noexcept
 {
-    if (! validDirection (direction) || (flushPending.load() & (1 << direction)) == 0)
+    if (!validDirection (direction) || (flushPending.load() & (1 << direction)) == 0)
         return;
 
     activeWriters.fetch_add (1);
 
-    if (! writersBlocked.load())
+    if (!writersBlocked.load())
         applyFlush (direction);
 
     activeWriters.fetch_sub (1);
@@ -139,7 +132,7 @@ void SamplePublisher::endBlock (int direction) noexcept
 
 void SamplePublisher::run()
 {
-    while (! threadShouldExit())
+    while (!threadShouldExit())
     {
         runPass();
         wait (wakeIntervalMs);
@@ -211,10 +204,7 @@ void SamplePublisher::blockWriters() noexcept
         std::this_thread::yield();
 }
 
-void SamplePublisher::unblockWriters() noexcept
-{
-    writersBlocked.store (false);
-}
+void SamplePublisher::unblockWriters() noexcept { writersBlocked.store (false); }
 
 void SamplePublisher::removeSubscriber (const std::weak_ptr<SampleSubscriberIfc>& subscriber)
 {
@@ -225,9 +215,9 @@ void SamplePublisher::removeSubscriber (const std::weak_ptr<SampleSubscriberIfc>
         for (auto it = map.begin(); it != map.end();)
         {
             auto& list = it->second.subscribers;
-            list.erase (std::remove_if (list.begin(), list.end(),
-                                        [&] (const auto& s) { return s.expired() || sameSubscriber (s, subscriber); }),
-                        list.end());
+            list.erase (
+                std::remove_if (list.begin(), list.end(), [&] (const auto& s) { return s.expired() || sameSubscriber (s, subscriber); }),
+                list.end());
 
             if (list.empty())
                 it = map.erase (it);
@@ -277,9 +267,7 @@ void SamplePublisher::processRequests()
                 break;
             }
 
-            case RequestData::unsubscribeKind:
-                removeSubscriber (r.subscriber);
-                break;
+            case RequestData::unsubscribeKind: removeSubscriber (r.subscriber); break;
 
             case RequestData::flushKind:
                 for (auto& map : streams)
@@ -309,13 +297,9 @@ void SamplePublisher::processRequests()
                 break;
             }
 
-            default:
-                break;
+            default: break;
         }
     }
 }
 
-int SamplePublisher::getNumStreams (int direction) const
-{
-    return validDirection (direction) ? (int) streams[direction].size() : 0;
-}
+int SamplePublisher::getNumStreams (int direction) const { return validDirection (direction) ? (int) streams[direction].size() : 0; }

@@ -55,7 +55,7 @@ public:
         time of the block. */
     double update (double t, int frames) noexcept
     {
-        if (! initialised)
+        if (!initialised)
             return state.timeNow;
 
         if (first)
@@ -100,13 +100,13 @@ public:
     {
         const double span = s.timeNext - s.timeNow;
 
-        if (! s.valid || ! (span >= 1e-6 || span <= -1e-6))
+        if (!s.valid || !(span >= 1e-6 || span <= -1e-6))
             return {};
 
         const double x = (double) (s.countNext - s.countNow) * (t - s.timeNow) / span;
         const double whole = std::floor (x);
 
-        if (! (std::abs (whole) < 9.0e18))
+        if (!(std::abs (whole) < 9.0e18))
             return {};
 
         return { s.countNow + (int64_t) whole, x - whole };

@@ -19,12 +19,14 @@ SynthAudioProcessor::SynthAudioProcessor (const juce::String& modelName, const j
 
     std::weak_ptr<TotalRecallManager> weakManager = totalRecallManager;
     totalRecallNotification = std::make_shared<Notification> (
-        [weakManager] {
+        [weakManager]
+        {
             auto manager = weakManager.lock();
             return manager != nullptr ? TotalRecallManager::getStateText (manager->getState()) : juce::String();
         },
         Notification::Type::Info, Notification::Buttons::none, true,
-        [weakManager] {
+        [weakManager]
+        {
             auto manager = weakManager.lock();
             return manager != nullptr && TotalRecallManager::isShownState (manager->getState())
                        ? Notification::TimerFunctionResult::Show
@@ -92,14 +94,16 @@ juce::String SynthAudioProcessor::getTotalRecallStatusText() const
 void SynthAudioProcessor::deviceOpened()
 {
     CommonAudioProcessor::deviceOpened();
-    if (! getPreferences().getFeatureToggleTotalRecall() || ! synthState->hasTotalRecallSession())
+    if (!getPreferences().getFeatureToggleTotalRecall() || !synthState->hasTotalRecallSession())
         return;
     const auto storedId = (uint32_t) synthState->getInt (StateIds::TotalRecallSessionId, 0);
     std::weak_ptr<TotalRecallManager> weakManager = totalRecallManager;
-    addJob ("TotalRecallRecallSession", [weakManager, storedId] (juce::ThreadPoolJob*) {
-        if (auto manager = weakManager.lock())
-            manager->recallSession (storedId);
-    });
+    addJob ("TotalRecallRecallSession",
+            [weakManager, storedId] (juce::ThreadPoolJob*)
+            {
+                if (auto manager = weakManager.lock())
+                    manager->recallSession (storedId);
+            });
 }
 
 void SynthAudioProcessor::deviceClosed()
@@ -125,15 +129,9 @@ void SynthAudioProcessor::stopDataObjectThreads()
     korrim->getKit().stopThread (5000);
 }
 
-void SynthAudioProcessor::resumeWorker()
-{
-    worker->clearPendingReadRequests();
-}
+void SynthAudioProcessor::resumeWorker() { worker->clearPendingReadRequests(); }
 
-void SynthAudioProcessor::refreshDeviceModel()
-{
-    korrim->updateAllFromMachineAsync();
-}
+void SynthAudioProcessor::refreshDeviceModel() { korrim->updateAllFromMachineAsync(); }
 
 bool SynthAudioProcessor::offerAsyncData (const uint8_t* bytes, int count)
 {
@@ -174,8 +172,8 @@ void SynthAudioProcessor::sourceUpdated (SafeChangeBroadcaster& source)
 
 void SynthAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (getPreferences().getFeatureToggleTotalRecall() && synthState->getBool (StateIds::SyncOnSave, true)
-        && synthState->hasTotalRecallSession() && totalRecallManager->isActive())
+    if (getPreferences().getFeatureToggleTotalRecall() && synthState->getBool (StateIds::SyncOnSave, true) &&
+        synthState->hasTotalRecallSession() && totalRecallManager->isActive())
     {
         const auto storedId = (uint32_t) synthState->getInt (StateIds::TotalRecallSessionId, 0);
         korrim->transmitTotalRecallRequest ({ TotalRecallManager::projectReadFollowsCommand, storedId });

@@ -6,8 +6,7 @@ class ThreadedWriterNoNotify::Buffer : public juce::TimeSliceClient
 {
 public:
     Buffer (juce::TimeSliceThread& t, std::unique_ptr<juce::AudioFormatWriter> w, int channels, int size)
-        : fifo (size), buffer (channels, size), thread (t), writer (std::move (w)), numChannels (channels),
-          bufferSize (size)
+        : fifo (size), buffer (channels, size), thread (t), writer (std::move (w)), numChannels (channels), bufferSize (size)
     {
         buffer.clear();
         thread.addTimeSliceClient (this);
@@ -27,7 +26,7 @@ public:
 
     bool write (const float* const* channels, int numSamples) noexcept
     {
-        if (numSamples <= 0 || ! isRunning.load())
+        if (numSamples <= 0 || !isRunning.load())
             return true;
 
         if (fifo.getFreeSpace() < numSamples)
@@ -112,32 +111,19 @@ private:
     std::atomic<bool> isRunning { true };
 };
 
-ThreadedWriterNoNotify::ThreadedWriterNoNotify (juce::TimeSliceThread& thread,
-                                                std::unique_ptr<juce::AudioFormatWriter> writer, int numChannels,
-                                                int bufferSamples)
+ThreadedWriterNoNotify::ThreadedWriterNoNotify (juce::TimeSliceThread& thread, std::unique_ptr<juce::AudioFormatWriter> writer,
+                                                int numChannels, int bufferSamples)
     : buffer (std::make_unique<Buffer> (thread, std::move (writer), numChannels, bufferSamples))
 {
 }
 
 ThreadedWriterNoNotify::~ThreadedWriterNoNotify() = default;
 
-bool ThreadedWriterNoNotify::write (const float* const* channels, int numSamples) noexcept
-{
-    return buffer->write (channels, numSamples);
-}
+bool ThreadedWriterNoNotify::write (const float* const* channels, int numSamples) noexcept { return buffer->write (channels, numSamples); }
 
-void ThreadedWriterNoNotify::setDataReceiver (Receiver* receiver)
-{
-    buffer->setDataReceiver (receiver);
-}
+void ThreadedWriterNoNotify::setDataReceiver (Receiver* receiver) { buffer->setDataReceiver (receiver); }
 
-int ThreadedWriterNoNotify::getNumChannels() const noexcept
-{
-    return buffer->getChannels();
-}
+int ThreadedWriterNoNotify::getNumChannels() const noexcept { return buffer->getChannels(); }
 
-bool ThreadedWriterNoNotify::hasFileWriter() const noexcept
-{
-    return buffer->hasWriter();
-}
+bool ThreadedWriterNoNotify::hasFileWriter() const noexcept { return buffer->hasWriter(); }
 } // namespace zandorix

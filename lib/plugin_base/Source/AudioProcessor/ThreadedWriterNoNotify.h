@@ -16,8 +16,8 @@ class ThreadedWriterNoNotify
 public:
     using Receiver = juce::AudioFormatWriter::ThreadedWriter::IncomingDataReceiver;
 
-    ThreadedWriterNoNotify (juce::TimeSliceThread& thread, std::unique_ptr<juce::AudioFormatWriter> writer,
-                            int numChannels, int bufferSamples);
+    ThreadedWriterNoNotify (juce::TimeSliceThread& thread, std::unique_ptr<juce::AudioFormatWriter> writer, int numChannels,
+                            int bufferSamples);
     /** Writes out what the FIFO still holds and completes the file. */
     ~ThreadedWriterNoNotify();
 

@@ -10,8 +10,7 @@ constexpr uint8_t kCommandWrite = 0x10;
 constexpr uint8_t kProjectDataType = 27;
 } // namespace
 
-TotalRecallManager::TotalRecallManager (SynthAudioProcessor& p, Korrim::KorrimInterface& device)
-    : processor (p), deviceInterface (device)
+TotalRecallManager::TotalRecallManager (SynthAudioProcessor& p, Korrim::KorrimInterface& device) : processor (p), deviceInterface (device)
 {
 }
 
@@ -26,7 +25,7 @@ void TotalRecallManager::attach()
 {
     auto& holder = deviceInterface.getTotalRecallState();
     const juce::ScopedLock sl (holder.lock);
-    if (! attached.exchange (true))
+    if (!attached.exchange (true))
         holder.addListener (this);
 }
 
@@ -41,13 +40,10 @@ juce::String TotalRecallManager::getStateText (uint8_t s)
     switch (s)
     {
         case active: return "Zazoz Uzaver is now active and synchronized!";
-        case aborted:
-            return "You have aborted the Zazoz Uzaver Operation from the machine LCD display. Please try again.";
-        case confirmingNewSession:
-            return "Waiting for the device to confirm new Zazoz Uzaver session on the machine LCD display.";
+        case aborted: return "You have aborted the Zazoz Uzaver Operation from the machine LCD display. Please try again.";
+        case confirmingNewSession: return "Waiting for the device to confirm new Zazoz Uzaver session on the machine LCD display.";
         case settingUpNewSession: return "Setting up a new Zazoz Uzaver session. This may take a couple of seconds.";
-        case acceptingRecall:
-            return "Waiting for the device to accept the Zazoz Uzaver (needs user input on the device).";
+        case acceptingRecall: return "Waiting for the device to accept the Zazoz Uzaver (needs user input on the device).";
         case sendingProjectToMachine:
         case projectToMachineRunning:
             return "Transferring Zazoz Uzaver data from plugin to the machine. This may take a couple of seconds.";
@@ -68,17 +64,12 @@ bool TotalRecallManager::isShownState (uint8_t s)
         case sendingProjectToMachine:
         case readingProjectFromMachine:
         case projectToMachineRunning:
-        case projectFromMachineRunning:
-            return true;
-        default:
-            return false;
+        case projectFromMachineRunning: return true;
+        default: return false;
     }
 }
 
-bool TotalRecallManager::featureEnabled() const
-{
-    return processor.getPreferences().getFeatureToggleTotalRecall();
-}
+bool TotalRecallManager::featureEnabled() const { return processor.getPreferences().getFeatureToggleTotalRecall(); }
 
 void TotalRecallManager::reset()
 {
@@ -87,22 +78,19 @@ void TotalRecallManager::reset()
     sendChangeMessage();
 }
 
-bool TotalRecallManager::isActive() const
-{
-    return featureEnabled() && sessionId.load() != 0 && state.load() == active;
-}
+bool TotalRecallManager::isActive() const { return featureEnabled() && sessionId.load() != 0 && state.load() == active; }
 
 bool TotalRecallManager::sendCommand (uint8_t command, uint32_t value)
 {
     const bool sent = deviceInterface.transmitTotalRecallRequest ({ command, value });
-    if (! sent)
+    if (!sent)
         TL_LOG_ERROR ("Zazoz uzaver command {} could not be sent", (int) command);
     return sent;
 }
 
 void TotalRecallManager::startSession()
 {
-    if (! featureEnabled())
+    if (!featureEnabled())
         return;
     const auto now = clock ? clock() : juce::Time::currentTimeMillis();
     const auto id = makeSessionId (now);
@@ -112,7 +100,7 @@ void TotalRecallManager::startSession()
 
 void TotalRecallManager::resync()
 {
-    if (! featureEnabled() || state.load() != active)
+    if (!featureEnabled() || state.load() != active)
         return;
     sendCommand (projectReadFollowsCommand, sessionId.load());
     readProjectFromMachine();
@@ -120,15 +108,12 @@ void TotalRecallManager::resync()
 
 void TotalRecallManager::recallSession (uint32_t storedSessionId)
 {
-    if (! featureEnabled())
+    if (!featureEnabled())
         return;
     sendCommand (recallCommand, storedSessionId);
 }
 
-void TotalRecallManager::stopSession()
-{
-    sendCommand (stopCommand, 0);
-}
+void TotalRecallManager::stopSession() { sendCommand (stopCommand, 0); }
 
 void TotalRecallManager::readProjectFromMachine (std::weak_ptr<juce::WaitableEvent> done)
 {
@@ -204,7 +189,7 @@ void TotalRecallManager::runStateMachine()
         {
             TL_LOG_DEBUG ("Zazoz Uzaver accepted. Sending project to machine");
             juce::MemoryBlock project;
-            if (! processor.getPluginState().getTotalRecallData (project))
+            if (!processor.getPluginState().getTotalRecallData (project))
             {
                 stopSession();
                 break;
@@ -213,15 +198,13 @@ void TotalRecallManager::runStateMachine()
             sendCommand (projectFollowsCommand, sessionIdForTransfer());
 
             auto* io = deviceInterface.getIoProcessor();
-            const bool sent = io != nullptr
-                              && io->getChannel1().getTransmitter().doTransactionOfBytes (
-                                  io->nextSeqNr(), kCommandWrite, kProjectDataType, 0, static_cast<const uint8_t*> (project.getData()),
-                                  (int) project.getSize());
-            if (! sent)
+            const bool sent = io != nullptr && io->getChannel1().getTransmitter().doTransactionOfBytes (
+                                                   io->nextSeqNr(), kCommandWrite, kProjectDataType, 0,
+                                                   static_cast<const uint8_t*> (project.getData()), (int) project.getSize());
+            if (!sent)
                 TL_LOG_ERROR ("Zazoz uzaver project of {} bytes could not be sent", project.getSize());
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }

@@ -32,9 +32,7 @@ public:
     virtual void stopSession() = 0;
 };
 
-class TotalRecallManager : public ITotalRecallManager,
-                           public SafeChangeBroadcaster,
-                           public Korrim::TotalRecallState::Listener
+class TotalRecallManager : public ITotalRecallManager, public SafeChangeBroadcaster, public Korrim::TotalRecallState::Listener
 {
 public:
     /** Commands to the instrument. */

@@ -14,9 +14,8 @@ SynthPluginState::LegacyImageConverters makeLegacyImageConverters()
     for (std::uint32_t version = 0; version < numLegacyProjectImageVersions; ++version)
     {
         const auto convert = legacyProjectImageConverter (version);
-        converters[version] = [convert] (const std::uint8_t* src, std::uint8_t* dst) {
-            convert (reinterpret_cast<const legacyProjectImage_t*> (src), reinterpret_cast<legacyProjectImage_t*> (dst));
-        };
+        converters[version] = [convert] (const std::uint8_t* src, std::uint8_t* dst)
+        { convert (reinterpret_cast<const legacyProjectImage_t*> (src), reinterpret_cast<legacyProjectImage_t*> (dst)); };
     }
 
     return converters;

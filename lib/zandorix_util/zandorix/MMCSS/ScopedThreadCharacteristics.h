@@ -22,11 +22,11 @@ public:
 
     /** Throws std::invalid_argument "Unknown task type." (nothing changed) or "Unknown priority."
         (the task stays joined until the thread ends); every other failure is logged only. */
-    ScopedThreadCharacteristics(TaskType taskType, Priority priority);
+    ScopedThreadCharacteristics (TaskType taskType, Priority priority);
     ~ScopedThreadCharacteristics();
 
-    ScopedThreadCharacteristics(const ScopedThreadCharacteristics&) = delete;
-    ScopedThreadCharacteristics& operator=(const ScopedThreadCharacteristics&) = delete;
+    ScopedThreadCharacteristics (const ScopedThreadCharacteristics&) = delete;
+    ScopedThreadCharacteristics& operator= (const ScopedThreadCharacteristics&) = delete;
 
     /** True while the thread is in a task. */
     bool hasTask() const;

@@ -32,7 +32,7 @@ const fieldOp_t soundV0Ops[] = {
 };
 
 const fieldOp_t soundV3Ops[] = {
-    { 0, O::swap32, 3 }, { 12, O::copy, 16 }, { 28, O::swap16, 48 }, { 124, O::copy, 8 },
+    { 0, O::swap32, 3 },   { 12, O::copy, 16 },  { 28, O::swap16, 48 }, { 124, O::copy, 8 },
     { 132, O::swap32, 4 }, { 148, O::copy, 16 }, { 164, O::swap32, 1 },
 };
 
@@ -42,31 +42,37 @@ const fieldOp_t kitAssignBlockOps[] = {
 };
 
 const fieldOp_t kitV0Ops[] = {
-    { 0, O::swap32, 1 }, { 4, O::copy, 16 }, { 20, O::swap16, 13 },
+    { 0, O::swap32, 1 },
+    { 4, O::copy, 16 },
+    { 20, O::swap16, 13 },
     { 46, O::nested, 12, &soundV0Layout },
     { 2110, O::nested, 1, &fxSetupLayout },
-    { 2218, O::copy, 229 }, { 2447, O::copy, 192 },
+    { 2218, O::copy, 229 },
+    { 2447, O::copy, 192 },
     { 2639, O::swap16, 4 }, // active scene, two mute masks, retrig mask
     { 2647, O::copy, 48 },
 };
 
-#define KORRIM_KIT_V3_HEAD                                                                                   \
-    { 0, O::swap32, 1 }, { 4, O::copy, 16 }, { 20, O::swap16, 13 }, { 46, O::nested, 12, &soundV3Layout },   \
-        { 2062, O::nested, 1, &fxSetupLayout }, { 2170, O::copy, 229 }, { 2399, O::copy, 192 },              \
-        { 2591, O::swap16, 4 }, { 2599, O::copy, 48 }
+#define KORRIM_KIT_V3_HEAD                                                                                              \
+    { 0, O::swap32, 1 }, { 4, O::copy, 16 }, { 20, O::swap16, 13 }, { 46, O::nested, 12, &soundV3Layout },              \
+        { 2062, O::nested, 1, &fxSetupLayout }, { 2170, O::copy, 229 }, { 2399, O::copy, 192 }, { 2591, O::swap16, 4 }, \
+    {                                                                                                                   \
+        2599, O::copy, 48                                                                                               \
+    }
 
 const fieldOp_t kitV3Ops[] = { KORRIM_KIT_V3_HEAD };
 const fieldOp_t kitV4Ops[] = { KORRIM_KIT_V3_HEAD, { 2647, O::copy, 2 }, { 2649, O::nested, 2, &kitAssignBlockLayout } };
-const fieldOp_t kitV5Ops[] = { KORRIM_KIT_V3_HEAD, { 2647, O::swap16, 1 }, { 2649, O::copy, 1 },
-                               { 2650, O::nested, 2, &kitAssignBlockLayout } };
+const fieldOp_t kitV5Ops[] = {
+    KORRIM_KIT_V3_HEAD, { 2647, O::swap16, 1 }, { 2649, O::copy, 1 }, { 2650, O::nested, 2, &kitAssignBlockLayout }
+};
 #undef KORRIM_KIT_V3_HEAD
 
 const fieldOp_t perfParamOps[] = { { 0, O::copy, 229 } };
 const fieldOp_t sceneOps[] = { { 0, O::copy, 192 } };
 
 const fieldOp_t projectSettingsOps[] = {
-    { 0, O::swap32, 1 }, { 4, O::swap16, 1 }, { 6, O::copy, 6 }, { 12, O::swap16, 3 }, { 18, O::swap32, 1 },
-    { 22, O::copy, 9 },  { 31, O::swap32, 512 }, { 2079, O::copy, 8 },
+    { 0, O::swap32, 1 },  { 4, O::swap16, 1 }, { 6, O::copy, 6 },      { 12, O::swap16, 3 },
+    { 18, O::swap32, 1 }, { 22, O::copy, 9 },  { 31, O::swap32, 512 }, { 2079, O::copy, 8 },
 };
 
 const fieldOp_t projectGlobalsOps[] = { { 0, O::swap32, 1 }, { 4, O::copy, 46 }, { 50, O::swap16, 2 }, { 54, O::copy, 26 } };
@@ -116,10 +122,27 @@ KORRIM_LAYOUT (sampleWaveformInfoLayout, "sample waveform", TlAsyncSampleWavefor
 const layout_t* const* allLayouts (std::size_t& count)
 {
     static const layout_t* const layouts[] = {
-        &fxSetupLayout, &soundV0Layout, &soundV3Layout, &kitV0Layout, &kitV3Layout, &kitV4Layout, &kitV5Layout,
-        &kitAssignBlockLayout, &perfParamLayout, &sceneLayout, &projectSettingsLayout, &projectGlobalsLayout,
-        &kitSetupLayout, &soundSetupLayout, &listingEntryLayout, &soundPoolListingLayout, &soundBankListingLayout,
-        &kitNameListingLayout, &sampleFsDirListingLayout, &sampleFsDirEntryLayout, &sampleFsFileInfoLayout,
+        &fxSetupLayout,
+        &soundV0Layout,
+        &soundV3Layout,
+        &kitV0Layout,
+        &kitV3Layout,
+        &kitV4Layout,
+        &kitV5Layout,
+        &kitAssignBlockLayout,
+        &perfParamLayout,
+        &sceneLayout,
+        &projectSettingsLayout,
+        &projectGlobalsLayout,
+        &kitSetupLayout,
+        &soundSetupLayout,
+        &listingEntryLayout,
+        &soundPoolListingLayout,
+        &soundBankListingLayout,
+        &kitNameListingLayout,
+        &sampleFsDirListingLayout,
+        &sampleFsDirEntryLayout,
+        &sampleFsFileInfoLayout,
         &sampleWaveformInfoLayout,
     };
     count = sizeof (layouts) / sizeof (layouts[0]);
@@ -135,9 +158,7 @@ void convert (const layout_t& layout, const std::uint8_t* src, std::uint8_t* dst
         auto* d = dst + f.offset;
         switch (f.op)
         {
-            case op_t::copy:
-                std::memcpy (d, s, f.count);
-                break;
+            case op_t::copy: std::memcpy (d, s, f.count); break;
             case op_t::swap16:
                 for (std::size_t w = 0; w < f.count; ++w, s += 2, d += 2)
                 {
@@ -197,20 +218,44 @@ void byteSwapUint16Array48 (const std::uint16_t* src, std::uint16_t* dst)
 
 using namespace byteOrder;
 
-fxSetupStorage_v0_t* byteSwapTrackParamBlock (const fxSetupStorage_v0_t* src, fxSetupStorage_v0_t* dst) { return convertRecord (fxSetupLayout, src, dst); }
-soundStorage_v0_t* byteSwapSoundStorage_v0 (const soundStorage_v0_t* src, soundStorage_v0_t* dst) { return convertRecord (soundV0Layout, src, dst); }
-soundStorage_v1_t* byteSwapSoundStorage_v1 (const soundStorage_v1_t* src, soundStorage_v1_t* dst) { return convertRecord (soundV0Layout, src, dst); }
-soundStorage_v2_t* byteSwapSoundStorage_v2 (const soundStorage_v2_t* src, soundStorage_v2_t* dst) { return convertRecord (soundV0Layout, src, dst); }
-soundStorage_v3_t* byteSwapSoundStorage_v3 (const soundStorage_v3_t* src, soundStorage_v3_t* dst) { return convertRecord (soundV3Layout, src, dst); }
+fxSetupStorage_v0_t* byteSwapTrackParamBlock (const fxSetupStorage_v0_t* src, fxSetupStorage_v0_t* dst)
+{
+    return convertRecord (fxSetupLayout, src, dst);
+}
+soundStorage_v0_t* byteSwapSoundStorage_v0 (const soundStorage_v0_t* src, soundStorage_v0_t* dst)
+{
+    return convertRecord (soundV0Layout, src, dst);
+}
+soundStorage_v1_t* byteSwapSoundStorage_v1 (const soundStorage_v1_t* src, soundStorage_v1_t* dst)
+{
+    return convertRecord (soundV0Layout, src, dst);
+}
+soundStorage_v2_t* byteSwapSoundStorage_v2 (const soundStorage_v2_t* src, soundStorage_v2_t* dst)
+{
+    return convertRecord (soundV0Layout, src, dst);
+}
+soundStorage_v3_t* byteSwapSoundStorage_v3 (const soundStorage_v3_t* src, soundStorage_v3_t* dst)
+{
+    return convertRecord (soundV3Layout, src, dst);
+}
 kitStorage_v0_t* byteSwapKitStorage_v0 (const kitStorage_v0_t* src, kitStorage_v0_t* dst) { return convertRecord (kitV0Layout, src, dst); }
 kitStorage_v1_t* byteSwapKitStorage_v1 (const kitStorage_v1_t* src, kitStorage_v1_t* dst) { return convertRecord (kitV0Layout, src, dst); }
 kitStorage_v2_t* byteSwapKitStorage_v2 (const kitStorage_v2_t* src, kitStorage_v2_t* dst) { return convertRecord (kitV0Layout, src, dst); }
 kitStorage_v3_t* byteSwapKitStorage_v3 (const kitStorage_v3_t* src, kitStorage_v3_t* dst) { return convertRecord (kitV3Layout, src, dst); }
 kitStorage_v4_t* byteSwapKitStorage_v4 (const kitStorage_v4_t* src, kitStorage_v4_t* dst) { return convertRecord (kitV4Layout, src, dst); }
 kitStorage_v5_t* byteSwapKitStorage_v5 (const kitStorage_v5_t* src, kitStorage_v5_t* dst) { return convertRecord (kitV5Layout, src, dst); }
-kitAssignBlock_t* byteSwapKitAssignBlock (const kitAssignBlock_t* src, kitAssignBlock_t* dst) { return convertRecord (kitAssignBlockLayout, src, dst); }
-perfParamStorage_v0_t* byteSwapPerfParamStorage_v0 (const perfParamStorage_v0_t* src, perfParamStorage_v0_t* dst) { return convertRecord (perfParamLayout, src, dst); }
-sceneStorage_v0_t* byteSwapSceneStorage_v0 (const sceneStorage_v0_t* src, sceneStorage_v0_t* dst) { return convertRecord (sceneLayout, src, dst); }
+kitAssignBlock_t* byteSwapKitAssignBlock (const kitAssignBlock_t* src, kitAssignBlock_t* dst)
+{
+    return convertRecord (kitAssignBlockLayout, src, dst);
+}
+perfParamStorage_v0_t* byteSwapPerfParamStorage_v0 (const perfParamStorage_v0_t* src, perfParamStorage_v0_t* dst)
+{
+    return convertRecord (perfParamLayout, src, dst);
+}
+sceneStorage_v0_t* byteSwapSceneStorage_v0 (const sceneStorage_v0_t* src, sceneStorage_v0_t* dst)
+{
+    return convertRecord (sceneLayout, src, dst);
+}
 
 projectSettingsStorage_v2_t* byteSwapProjectSettingsStorage_v2 (const projectSettingsStorage_v2_t* src, projectSettingsStorage_v2_t* dst)
 {
@@ -222,12 +267,30 @@ projectGlobalsStorage_v2_t* byteSwapProjectGlobalsStorage_v2 (const projectGloba
     return convertRecord (projectGlobalsLayout, src, dst);
 }
 
-TlAsyncKitSetupData* byteSwapKitSetupData (const TlAsyncKitSetupData* src, TlAsyncKitSetupData* dst) { return convertRecord (kitSetupLayout, src, dst); }
-TlAsyncSoundSetupData* byteSwapSoundSetupData (const TlAsyncSoundSetupData* src, TlAsyncSoundSetupData* dst) { return convertRecord (soundSetupLayout, src, dst); }
-TlAsyncListingEntry* byteSwapListingEntry (const TlAsyncListingEntry* src, TlAsyncListingEntry* dst) { return convertRecord (listingEntryLayout, src, dst); }
-TlAsyncSoundPoolListing* byteSwapSoundPoolListing (const TlAsyncSoundPoolListing* src, TlAsyncSoundPoolListing* dst) { return convertRecord (soundPoolListingLayout, src, dst); }
-TlAsyncSoundBankListing* byteSwapSoundBankListing (const TlAsyncSoundBankListing* src, TlAsyncSoundBankListing* dst) { return convertRecord (soundBankListingLayout, src, dst); }
-TlAsyncKitNameListing* byteSwapKitNameListing (const TlAsyncKitNameListing* src, TlAsyncKitNameListing* dst) { return convertRecord (kitNameListingLayout, src, dst); }
+TlAsyncKitSetupData* byteSwapKitSetupData (const TlAsyncKitSetupData* src, TlAsyncKitSetupData* dst)
+{
+    return convertRecord (kitSetupLayout, src, dst);
+}
+TlAsyncSoundSetupData* byteSwapSoundSetupData (const TlAsyncSoundSetupData* src, TlAsyncSoundSetupData* dst)
+{
+    return convertRecord (soundSetupLayout, src, dst);
+}
+TlAsyncListingEntry* byteSwapListingEntry (const TlAsyncListingEntry* src, TlAsyncListingEntry* dst)
+{
+    return convertRecord (listingEntryLayout, src, dst);
+}
+TlAsyncSoundPoolListing* byteSwapSoundPoolListing (const TlAsyncSoundPoolListing* src, TlAsyncSoundPoolListing* dst)
+{
+    return convertRecord (soundPoolListingLayout, src, dst);
+}
+TlAsyncSoundBankListing* byteSwapSoundBankListing (const TlAsyncSoundBankListing* src, TlAsyncSoundBankListing* dst)
+{
+    return convertRecord (soundBankListingLayout, src, dst);
+}
+TlAsyncKitNameListing* byteSwapKitNameListing (const TlAsyncKitNameListing* src, TlAsyncKitNameListing* dst)
+{
+    return convertRecord (kitNameListingLayout, src, dst);
+}
 
 TlAsyncSampleFsDirListing* byteSwapSampleFsDirListing (const TlAsyncSampleFsDirListing* src, TlAsyncSampleFsDirListing* dst)
 {

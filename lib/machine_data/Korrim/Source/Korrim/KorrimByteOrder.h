@@ -52,7 +52,7 @@ const layout_t* const* allLayouts (std::size_t& count);
 extern const layout_t fxSetupLayout;
 extern const layout_t soundV0Layout; // also versions 1 and 2
 extern const layout_t soundV3Layout;
-extern const layout_t kitV0Layout;   // also versions 1 and 2
+extern const layout_t kitV0Layout; // also versions 1 and 2
 extern const layout_t kitV3Layout;
 extern const layout_t kitV4Layout;
 extern const layout_t kitV5Layout;
@@ -95,10 +95,8 @@ kitAssignBlock_t* byteSwapKitAssignBlock (const kitAssignBlock_t* src, kitAssign
 perfParamStorage_v0_t* byteSwapPerfParamStorage_v0 (const perfParamStorage_v0_t* src, perfParamStorage_v0_t* dst);
 sceneStorage_v0_t* byteSwapSceneStorage_v0 (const sceneStorage_v0_t* src, sceneStorage_v0_t* dst);
 
-projectSettingsStorage_v2_t* byteSwapProjectSettingsStorage_v2 (const projectSettingsStorage_v2_t* src,
-                                                                 projectSettingsStorage_v2_t* dst);
-projectGlobalsStorage_v2_t* byteSwapProjectGlobalsStorage_v2 (const projectGlobalsStorage_v2_t* src,
-                                                               projectGlobalsStorage_v2_t* dst);
+projectSettingsStorage_v2_t* byteSwapProjectSettingsStorage_v2 (const projectSettingsStorage_v2_t* src, projectSettingsStorage_v2_t* dst);
+projectGlobalsStorage_v2_t* byteSwapProjectGlobalsStorage_v2 (const projectGlobalsStorage_v2_t* src, projectGlobalsStorage_v2_t* dst);
 
 TlAsyncKitSetupData* byteSwapKitSetupData (const TlAsyncKitSetupData* src, TlAsyncKitSetupData* dst);
 TlAsyncSoundSetupData* byteSwapSoundSetupData (const TlAsyncSoundSetupData* src, TlAsyncSoundSetupData* dst);
@@ -107,8 +105,7 @@ TlAsyncListingEntry* byteSwapListingEntry (const TlAsyncListingEntry* src, TlAsy
 TlAsyncSoundPoolListing* byteSwapSoundPoolListing (const TlAsyncSoundPoolListing* src, TlAsyncSoundPoolListing* dst);
 TlAsyncSoundBankListing* byteSwapSoundBankListing (const TlAsyncSoundBankListing* src, TlAsyncSoundBankListing* dst);
 TlAsyncKitNameListing* byteSwapKitNameListing (const TlAsyncKitNameListing* src, TlAsyncKitNameListing* dst);
-TlAsyncSampleFsDirListing* byteSwapSampleFsDirListing (const TlAsyncSampleFsDirListing* src,
-                                                       TlAsyncSampleFsDirListing* dst);
+TlAsyncSampleFsDirListing* byteSwapSampleFsDirListing (const TlAsyncSampleFsDirListing* src, TlAsyncSampleFsDirListing* dst);
 
 TlAsyncSampleFsFileInfo* byteSwapSampleFsFileInfo (const TlAsyncSampleFsFileInfo* src, TlAsyncSampleFsFileInfo* dst);
 TlAsyncSampleWaveformInfo* byteSwapSampleWaveformInfo (const TlAsyncSampleWaveformInfo* src, TlAsyncSampleWaveformInfo* dst);

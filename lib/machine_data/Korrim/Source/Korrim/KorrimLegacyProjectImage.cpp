@@ -24,14 +24,19 @@ const fieldOp_t patternTrackV6Ops[] = { { 0, O::swap16, 64 }, { 128, O::copy, 45
 const fieldOp_t patternByteBlockOps[] = { { 0, O::copy, sizeof (patternByteBlock_t) } };
 
 const fieldOp_t patternV0Ops[] = {
-    { 0, O::swap32, 1 }, { 4, O::nested, numPatternTracks, &patternTrackV0Layout },
-    { 8428, O::nested, 1, &patternByteBlockLayout }, { 13180, O::swap16, 2 }, { 13184, O::copy, 6 },
+    { 0, O::swap32, 1 },
+    { 4, O::nested, numPatternTracks, &patternTrackV0Layout },
+    { 8428, O::nested, 1, &patternByteBlockLayout },
+    { 13180, O::swap16, 2 },
+    { 13184, O::copy, 6 },
 };
 
-#define KORRIM_PATTERN_V5_OPS(trackLayout)                                                                  \
-    { 0, O::swap32, 1 }, { 4, O::nested, numPatternTracks, &trackLayout },                                  \
-        { 8441, O::nested, 1, &patternByteBlockLayout }, { 13193, O::swap16, 2 }, { 13197, O::copy, 5 },    \
-        { 13202, O::swap16, 1 }, { 13204, O::copy, 1 }
+#define KORRIM_PATTERN_V5_OPS(trackLayout)                                                                                  \
+    { 0, O::swap32, 1 }, { 4, O::nested, numPatternTracks, &trackLayout }, { 8441, O::nested, 1, &patternByteBlockLayout }, \
+        { 13193, O::swap16, 2 }, { 13197, O::copy, 5 }, { 13202, O::swap16, 1 },                                            \
+    {                                                                                                                       \
+        13204, O::copy, 1                                                                                                   \
+    }
 
 const fieldOp_t patternV5Ops[] = { KORRIM_PATTERN_V5_OPS (patternTrackV5Layout) };
 const fieldOp_t patternV6Ops[] = { KORRIM_PATTERN_V5_OPS (patternTrackV6Layout) };
@@ -40,13 +45,12 @@ const fieldOp_t patternV6Ops[] = { KORRIM_PATTERN_V5_OPS (patternTrackV6Layout) 
 const fieldOp_t songEntryOps[] = { { 0, O::swap16, 1 }, { 2, O::copy, 2 } };
 const layout_t songEntryLayout { "song entry", sizeof (songEntry_t), songEntryOps, countOf (songEntryOps) };
 const fieldOp_t songOps[] = {
-    { 0, O::swap32, 1 }, { 4, O::copy, 16 }, { 20, O::swap16, 128 }, { 276, O::nested, 256, &songEntryLayout },
-    { 1300, O::swap16, 2 },
+    { 0, O::swap32, 1 }, { 4, O::copy, 16 }, { 20, O::swap16, 128 }, { 276, O::nested, 256, &songEntryLayout }, { 1300, O::swap16, 2 },
 };
 
 const fieldOp_t projectSettingsV0Ops[] = {
-    { 0, O::swap32, 1 }, { 4, O::swap16, 1 }, { 6, O::copy, 6 },     { 12, O::swap16, 3 },
-    { 18, O::swap32, 1 }, { 22, O::copy, 4 }, { 26, O::swap32, 512 }, { 2074, O::copy, 8 },
+    { 0, O::swap32, 1 },  { 4, O::swap16, 1 }, { 6, O::copy, 6 },      { 12, O::swap16, 3 },
+    { 18, O::swap32, 1 }, { 22, O::copy, 4 },  { 26, O::swap32, 512 }, { 2074, O::copy, 8 },
 };
 
 const fieldOp_t projectGlobalsV1Ops[] = { { 0, O::swap32, 1 }, { 4, O::copy, 45 }, { 49, O::swap16, 2 }, { 53, O::copy, 27 } };
@@ -124,26 +128,29 @@ constexpr std::size_t settings0 = sizeof (projectSettingsStorage_v0_t);
 constexpr std::size_t settings2 = sizeof (projectSettingsStorage_v2_t);
 
 constexpr imageVersion_t imageVersions[numLegacyProjectImageVersions] = {
-    makeImageVersion (makeImageLayout (0, patternL1, sizeof (kitStorage_v0_t), sizeof (soundStorage_v0_t), settings0),
-                      &patternV0Layout, &kitV0Layout, &soundV0Layout, &projectSettingsV0Layout, &projectGlobalsLayout),
-    makeImageVersion (makeImageLayout (1, patternL1, sizeof (kitStorage_v1_t), sizeof (soundStorage_v1_t), settings0),
-                      &patternV0Layout, &kitV0Layout, &soundV0Layout, &projectSettingsV0Layout, &projectGlobalsLayout),
-    makeImageVersion (makeImageLayout (2, patternL1, sizeof (kitStorage_v2_t), sizeof (soundStorage_v2_t), settings0),
-                      &patternV0Layout, &kitV0Layout, &soundV0Layout, &projectSettingsV0Layout, &projectGlobalsLayout),
-    makeImageVersion (makeImageLayout (3, patternL1, sizeof (kitStorage_v3_t), sizeof (soundStorage_v3_t), settings0),
-                      &patternV0Layout, &kitV3Layout, &soundV3Layout, &projectSettingsV0Layout, &projectGlobalsLayout),
-    makeImageVersion (makeImageLayout (4, patternL1, sizeof (kitStorage_v4_t), sizeof (soundStorage_v3_t), settings2),
-                      &patternV0Layout, &kitV4Layout, &soundV3Layout, &projectSettingsLayout, &projectGlobalsLayout),
-    makeImageVersion (makeImageLayout (5, patternL2, sizeof (kitStorage_v5_t), sizeof (soundStorage_v3_t), settings2),
-                      &patternV5Layout, &kitV5Layout, &soundV3Layout, &projectSettingsLayout, &projectGlobalsV1Layout),
-    makeImageVersion (makeImageLayout (6, patternL2, sizeof (kitStorage_v5_t), sizeof (soundStorage_v3_t), settings2),
-                      &patternV6Layout, &kitV5Layout, &soundV3Layout, &projectSettingsLayout, &projectGlobalsLayout),
+    makeImageVersion (makeImageLayout (0, patternL1, sizeof (kitStorage_v0_t), sizeof (soundStorage_v0_t), settings0), &patternV0Layout,
+                      &kitV0Layout, &soundV0Layout, &projectSettingsV0Layout, &projectGlobalsLayout),
+    makeImageVersion (makeImageLayout (1, patternL1, sizeof (kitStorage_v1_t), sizeof (soundStorage_v1_t), settings0), &patternV0Layout,
+                      &kitV0Layout, &soundV0Layout, &projectSettingsV0Layout, &projectGlobalsLayout),
+    makeImageVersion (makeImageLayout (2, patternL1, sizeof (kitStorage_v2_t), sizeof (soundStorage_v2_t), settings0), &patternV0Layout,
+                      &kitV0Layout, &soundV0Layout, &projectSettingsV0Layout, &projectGlobalsLayout),
+    makeImageVersion (makeImageLayout (3, patternL1, sizeof (kitStorage_v3_t), sizeof (soundStorage_v3_t), settings0), &patternV0Layout,
+                      &kitV3Layout, &soundV3Layout, &projectSettingsV0Layout, &projectGlobalsLayout),
+    makeImageVersion (makeImageLayout (4, patternL1, sizeof (kitStorage_v4_t), sizeof (soundStorage_v3_t), settings2), &patternV0Layout,
+                      &kitV4Layout, &soundV3Layout, &projectSettingsLayout, &projectGlobalsLayout),
+    makeImageVersion (makeImageLayout (5, patternL2, sizeof (kitStorage_v5_t), sizeof (soundStorage_v3_t), settings2), &patternV5Layout,
+                      &kitV5Layout, &soundV3Layout, &projectSettingsLayout, &projectGlobalsV1Layout),
+    makeImageVersion (makeImageLayout (6, patternL2, sizeof (kitStorage_v5_t), sizeof (soundStorage_v3_t), settings2), &patternV6Layout,
+                      &kitV5Layout, &soundV3Layout, &projectSettingsLayout, &projectGlobalsLayout),
 };
 
 static_assert (imageVersions[0].layout.imageSize == legacyProjectImageSize, "largest image");
 static_assert (imageVersions[5].layout.imageSize <= legacyProjectImageSize, "largest image");
 
-#define KORRIM_IMAGE_LAYOUT(v) { "legacy project image v" #v, imageVersions[v].layout.imageSize, imageVersions[v].ops.data(), numImageOps }
+#define KORRIM_IMAGE_LAYOUT(v)                                                                                   \
+    {                                                                                                            \
+        "legacy project image v" #v, imageVersions[v].layout.imageSize, imageVersions[v].ops.data(), numImageOps \
+    }
 const layout_t imageLayouts[numLegacyProjectImageVersions] = {
     KORRIM_IMAGE_LAYOUT (0), KORRIM_IMAGE_LAYOUT (1), KORRIM_IMAGE_LAYOUT (2), KORRIM_IMAGE_LAYOUT (3),
     KORRIM_IMAGE_LAYOUT (4), KORRIM_IMAGE_LAYOUT (5), KORRIM_IMAGE_LAYOUT (6),
@@ -154,11 +161,11 @@ const layout_t imageLayouts[numLegacyProjectImageVersions] = {
 const layout_t* const* legacyLayouts (std::size_t& count)
 {
     static const layout_t* const layouts[] = {
-        &patternTrackV0Layout, &patternTrackV5Layout, &patternTrackV6Layout, &patternByteBlockLayout,
-        &patternV0Layout,      &patternV5Layout,      &patternV6Layout,      &songEntryLayout,
-        &songLayout,           &projectSettingsV0Layout, &projectGlobalsV1Layout,
-        &imageLayouts[0],      &imageLayouts[1],      &imageLayouts[2],      &imageLayouts[3],
-        &imageLayouts[4],      &imageLayouts[5],      &imageLayouts[6],
+        &patternTrackV0Layout, &patternTrackV5Layout,    &patternTrackV6Layout,   &patternByteBlockLayout,
+        &patternV0Layout,      &patternV5Layout,         &patternV6Layout,        &songEntryLayout,
+        &songLayout,           &projectSettingsV0Layout, &projectGlobalsV1Layout, &imageLayouts[0],
+        &imageLayouts[1],      &imageLayouts[2],         &imageLayouts[3],        &imageLayouts[4],
+        &imageLayouts[5],      &imageLayouts[6],
     };
     count = sizeof (layouts) / sizeof (layouts[0]);
     return layouts;
@@ -186,13 +193,34 @@ const legacyProjectImageLayout_t* legacyProjectImageLayout (std::uint32_t versio
     return version < numLegacyProjectImageVersions ? &byteOrder::imageVersions[version].layout : nullptr;
 }
 
-patternTrack_v0_t* byteSwapPatternTrack_v0 (const patternTrack_v0_t* src, patternTrack_v0_t* dst) { return convertRecord (byteOrder::patternTrackV0Layout, src, dst); }
-patternTrack_v5_t* byteSwapPatternTrack_v5 (const patternTrack_v5_t* src, patternTrack_v5_t* dst) { return convertRecord (byteOrder::patternTrackV5Layout, src, dst); }
-patternTrack_v6_t* byteSwapPatternTrack_v6 (const patternTrack_v6_t* src, patternTrack_v6_t* dst) { return convertRecord (byteOrder::patternTrackV6Layout, src, dst); }
-patternByteBlock_t* copyPatternByteBlock (const patternByteBlock_t* src, patternByteBlock_t* dst) { return convertRecord (byteOrder::patternByteBlockLayout, src, dst); }
-patternStorage_v0_t* byteSwapPattern_v0 (const patternStorage_v0_t* src, patternStorage_v0_t* dst) { return convertRecord (byteOrder::patternV0Layout, src, dst); }
-patternStorage_v5_t* byteSwapPattern_v5 (const patternStorage_v5_t* src, patternStorage_v5_t* dst) { return convertRecord (byteOrder::patternV5Layout, src, dst); }
-patternStorage_v6_t* byteSwapPattern_v6 (const patternStorage_v6_t* src, patternStorage_v6_t* dst) { return convertRecord (byteOrder::patternV6Layout, src, dst); }
+patternTrack_v0_t* byteSwapPatternTrack_v0 (const patternTrack_v0_t* src, patternTrack_v0_t* dst)
+{
+    return convertRecord (byteOrder::patternTrackV0Layout, src, dst);
+}
+patternTrack_v5_t* byteSwapPatternTrack_v5 (const patternTrack_v5_t* src, patternTrack_v5_t* dst)
+{
+    return convertRecord (byteOrder::patternTrackV5Layout, src, dst);
+}
+patternTrack_v6_t* byteSwapPatternTrack_v6 (const patternTrack_v6_t* src, patternTrack_v6_t* dst)
+{
+    return convertRecord (byteOrder::patternTrackV6Layout, src, dst);
+}
+patternByteBlock_t* copyPatternByteBlock (const patternByteBlock_t* src, patternByteBlock_t* dst)
+{
+    return convertRecord (byteOrder::patternByteBlockLayout, src, dst);
+}
+patternStorage_v0_t* byteSwapPattern_v0 (const patternStorage_v0_t* src, patternStorage_v0_t* dst)
+{
+    return convertRecord (byteOrder::patternV0Layout, src, dst);
+}
+patternStorage_v5_t* byteSwapPattern_v5 (const patternStorage_v5_t* src, patternStorage_v5_t* dst)
+{
+    return convertRecord (byteOrder::patternV5Layout, src, dst);
+}
+patternStorage_v6_t* byteSwapPattern_v6 (const patternStorage_v6_t* src, patternStorage_v6_t* dst)
+{
+    return convertRecord (byteOrder::patternV6Layout, src, dst);
+}
 songStorage_t* byteSwapSong (const songStorage_t* src, songStorage_t* dst) { return convertRecord (byteOrder::songLayout, src, dst); }
 
 projectSettingsStorage_v0_t* byteSwapProjectSettingsStorage_v0 (const projectSettingsStorage_v0_t* src, projectSettingsStorage_v0_t* dst)
@@ -215,20 +243,40 @@ projectGlobalsStorage_v1_t* byteSwapProjectGlobalsStorage_v1 (const projectGloba
     return convertRecord (byteOrder::projectGlobalsV1Layout, src, dst);
 }
 
-legacyProjectImage_t* byteSwapLegacyProjectImage_v0 (const legacyProjectImage_t* src, legacyProjectImage_t* dst) { return convertImage (0, src, dst); }
-legacyProjectImage_t* byteSwapLegacyProjectImage_v1 (const legacyProjectImage_t* src, legacyProjectImage_t* dst) { return convertImage (1, src, dst); }
-legacyProjectImage_t* byteSwapLegacyProjectImage_v2 (const legacyProjectImage_t* src, legacyProjectImage_t* dst) { return convertImage (2, src, dst); }
-legacyProjectImage_t* byteSwapLegacyProjectImage_v3 (const legacyProjectImage_t* src, legacyProjectImage_t* dst) { return convertImage (3, src, dst); }
-legacyProjectImage_t* byteSwapLegacyProjectImage_v4 (const legacyProjectImage_t* src, legacyProjectImage_t* dst) { return convertImage (4, src, dst); }
-legacyProjectImage_t* byteSwapLegacyProjectImage_v5 (const legacyProjectImage_t* src, legacyProjectImage_t* dst) { return convertImage (5, src, dst); }
-legacyProjectImage_t* byteSwapLegacyProjectImage_v6 (const legacyProjectImage_t* src, legacyProjectImage_t* dst) { return convertImage (6, src, dst); }
+legacyProjectImage_t* byteSwapLegacyProjectImage_v0 (const legacyProjectImage_t* src, legacyProjectImage_t* dst)
+{
+    return convertImage (0, src, dst);
+}
+legacyProjectImage_t* byteSwapLegacyProjectImage_v1 (const legacyProjectImage_t* src, legacyProjectImage_t* dst)
+{
+    return convertImage (1, src, dst);
+}
+legacyProjectImage_t* byteSwapLegacyProjectImage_v2 (const legacyProjectImage_t* src, legacyProjectImage_t* dst)
+{
+    return convertImage (2, src, dst);
+}
+legacyProjectImage_t* byteSwapLegacyProjectImage_v3 (const legacyProjectImage_t* src, legacyProjectImage_t* dst)
+{
+    return convertImage (3, src, dst);
+}
+legacyProjectImage_t* byteSwapLegacyProjectImage_v4 (const legacyProjectImage_t* src, legacyProjectImage_t* dst)
+{
+    return convertImage (4, src, dst);
+}
+legacyProjectImage_t* byteSwapLegacyProjectImage_v5 (const legacyProjectImage_t* src, legacyProjectImage_t* dst)
+{
+    return convertImage (5, src, dst);
+}
+legacyProjectImage_t* byteSwapLegacyProjectImage_v6 (const legacyProjectImage_t* src, legacyProjectImage_t* dst)
+{
+    return convertImage (6, src, dst);
+}
 
 legacyProjectImageConverter_t legacyProjectImageConverter (std::uint32_t version)
 {
     static constexpr legacyProjectImageConverter_t converters[numLegacyProjectImageVersions] = {
-        byteSwapLegacyProjectImage_v0, byteSwapLegacyProjectImage_v1, byteSwapLegacyProjectImage_v2,
-        byteSwapLegacyProjectImage_v3, byteSwapLegacyProjectImage_v4, byteSwapLegacyProjectImage_v5,
-        byteSwapLegacyProjectImage_v6,
+        byteSwapLegacyProjectImage_v0, byteSwapLegacyProjectImage_v1, byteSwapLegacyProjectImage_v2, byteSwapLegacyProjectImage_v3,
+        byteSwapLegacyProjectImage_v4, byteSwapLegacyProjectImage_v5, byteSwapLegacyProjectImage_v6,
     };
     return version < numLegacyProjectImageVersions ? converters[version] : nullptr;
 }
@@ -260,7 +308,7 @@ legacyImageResult_t convertLegacyProjectImage (const void* source, std::size_t s
     if (source == nullptr || size < 8)
         return legacyImageResult_t::truncated;
 
-    if (! readLegacyProjectImageVersion (source, size, version))
+    if (!readLegacyProjectImageVersion (source, size, version))
         return legacyImageResult_t::unknownVersion;
 
     if (size < legacyProjectImageLayout (version)->imageSize)

@@ -139,15 +139,13 @@ struct legacyProjectImage_t
 
 #pragma pack(pop)
 
-static_assert (sizeof (patternTrack_v0_t) == 648 && sizeof (patternTrack_v5_t) == 649
-                   && sizeof (patternTrack_v6_t) == 649,
+static_assert (sizeof (patternTrack_v0_t) == 648 && sizeof (patternTrack_v5_t) == 649 && sizeof (patternTrack_v6_t) == 649,
                "record layout");
 static_assert (sizeof (patternStorage_v0_t) == 13190 && offsetof (patternStorage_v0_t, byteBlock) == 8428, "record layout");
 static_assert (sizeof (patternStorage_v5_t) == 13205 && offsetof (patternStorage_v5_t, lastWord) == 13202, "record layout");
 static_assert (sizeof (patternStorage_v6_t) == 13205 && offsetof (patternStorage_v6_t, byteBlock) == 8441, "record layout");
 static_assert (sizeof (songStorage_t) == 1304 && offsetof (songStorage_t, tail) == 1300, "record layout");
-static_assert (sizeof (projectSettingsStorage_v0_t) == 2082 && offsetof (projectSettingsStorage_v0_t, tail) == 2074,
-               "record layout");
+static_assert (sizeof (projectSettingsStorage_v0_t) == 2082 && offsetof (projectSettingsStorage_v0_t, tail) == 2074, "record layout");
 static_assert (sizeof (projectGlobalsStorage_v1_t) == 80 && offsetof (projectGlobalsStorage_v1_t, trackMuteFromFxMask) == 51,
                "record layout");
 
@@ -156,8 +154,7 @@ struct legacyProjectImageLayout_t
 {
     std::uint32_t version;
     std::size_t patternSize, kitSize, soundSize, settingsSize;
-    std::size_t patterns, firstKit, wordAfterFirstKit, kits, songs, wordAfterSongs, sounds, settings, globals,
-        closingWord, imageSize;
+    std::size_t patterns, firstKit, wordAfterFirstKit, kits, songs, wordAfterSongs, sounds, settings, globals, closingWord, imageSize;
 };
 
 /** The layout of a version, or null for a version without one. */
@@ -171,14 +168,10 @@ patternStorage_v0_t* byteSwapPattern_v0 (const patternStorage_v0_t* src, pattern
 patternStorage_v5_t* byteSwapPattern_v5 (const patternStorage_v5_t* src, patternStorage_v5_t* dst);
 patternStorage_v6_t* byteSwapPattern_v6 (const patternStorage_v6_t* src, patternStorage_v6_t* dst);
 songStorage_t* byteSwapSong (const songStorage_t* src, songStorage_t* dst);
-projectSettingsStorage_v0_t* byteSwapProjectSettingsStorage_v0 (const projectSettingsStorage_v0_t* src,
-                                                                 projectSettingsStorage_v0_t* dst);
-projectSettingsStorage_v1_t* byteSwapProjectSettingsStorage_v1 (const projectSettingsStorage_v1_t* src,
-                                                                 projectSettingsStorage_v1_t* dst);
-projectGlobalsStorage_v0_t* byteSwapProjectGlobalsStorage_v0 (const projectGlobalsStorage_v0_t* src,
-                                                               projectGlobalsStorage_v0_t* dst);
-projectGlobalsStorage_v1_t* byteSwapProjectGlobalsStorage_v1 (const projectGlobalsStorage_v1_t* src,
-                                                               projectGlobalsStorage_v1_t* dst);
+projectSettingsStorage_v0_t* byteSwapProjectSettingsStorage_v0 (const projectSettingsStorage_v0_t* src, projectSettingsStorage_v0_t* dst);
+projectSettingsStorage_v1_t* byteSwapProjectSettingsStorage_v1 (const projectSettingsStorage_v1_t* src, projectSettingsStorage_v1_t* dst);
+projectGlobalsStorage_v0_t* byteSwapProjectGlobalsStorage_v0 (const projectGlobalsStorage_v0_t* src, projectGlobalsStorage_v0_t* dst);
+projectGlobalsStorage_v1_t* byteSwapProjectGlobalsStorage_v1 (const projectGlobalsStorage_v1_t* src, projectGlobalsStorage_v1_t* dst);
 
 // Whole-image converters. Each reads the image size of its version from `src` (legacyProjectImageLayout)
 // and writes as many bytes of `dst`; the rest of `dst` is not touched. They check nothing: callers

@@ -8,9 +8,9 @@
 namespace Korrim
 {
 
-constexpr int numMachineTypes = 48;      // 0 to 47
+constexpr int numMachineTypes = 48;           // 0 to 47
 constexpr int numSelectableMachineTypes = 29; // the editor offers 0 to 28
-constexpr int disabledMachineType = 27;  // "Disable": no parameters
+constexpr int disabledMachineType = 27;       // "Disable": no parameters
 
 /** Short and long display name of a machine type. */
 struct MachineTypeName

@@ -46,11 +46,11 @@ struct paramRange_t
     std::int32_t defaultValue;
 };
 
-constexpr int numParamDescriptors = 416;  // logical parameter ids 0 to 415; 0 is no parameter
-constexpr int numTransmitNumbers = 408;   // 0 to 407
-constexpr int numLogicalSlots = 42;       // words of a sound's or the effect track's logical block
+constexpr int numParamDescriptors = 416; // logical parameter ids 0 to 415; 0 is no parameter
+constexpr int numTransmitNumbers = 408;  // 0 to 407
+constexpr int numLogicalSlots = 42;      // words of a sound's or the effect track's logical block
 constexpr int firstMachineSlot = 9;
-constexpr int numMachineSlots = 8;        // slots 9 to 16
+constexpr int numMachineSlots = 8; // slots 9 to 16
 constexpr int numMachineBlocks = 48;
 
 /** The descriptor rows, indexed by logical parameter id. */

@@ -9,7 +9,14 @@ namespace Korrim
 
 namespace
 {
-enum class fieldType_t { s8, u8, s16, u16, s32 };
+enum class fieldType_t
+{
+    s8,
+    u8,
+    s16,
+    u16,
+    s32
+};
 
 constexpr std::int32_t noHighest = std::numeric_limits<std::int32_t>::max();
 
@@ -32,9 +39,24 @@ std::int32_t readField (const std::uint8_t* record, std::size_t offset, fieldTyp
     {
         case fieldType_t::s8: return static_cast<std::int8_t> (record[offset]);
         case fieldType_t::u8: return record[offset];
-        case fieldType_t::s16: { std::int16_t v; std::memcpy (&v, record + offset, sizeof v); return v; }
-        case fieldType_t::u16: { std::uint16_t v; std::memcpy (&v, record + offset, sizeof v); return v; }
-        case fieldType_t::s32: { std::int32_t v; std::memcpy (&v, record + offset, sizeof v); return v; }
+        case fieldType_t::s16:
+        {
+            std::int16_t v;
+            std::memcpy (&v, record + offset, sizeof v);
+            return v;
+        }
+        case fieldType_t::u16:
+        {
+            std::uint16_t v;
+            std::memcpy (&v, record + offset, sizeof v);
+            return v;
+        }
+        case fieldType_t::s32:
+        {
+            std::int32_t v;
+            std::memcpy (&v, record + offset, sizeof v);
+            return v;
+        }
     }
     return 0;
 }
@@ -45,56 +67,47 @@ void checkFields (Unpacked* dst, const std::uint8_t* record, const checkedField_
     for (const auto& f : fields)
     {
         const auto value = readField (record, f.offset, f.type);
-        dst->*(f.destination) = f.highest == noHighest
-                                    ? detail::clampFieldLowest (value, f.lowest, f.defaultValue, f.label)
-                                    : detail::clampField (value, f.lowest, f.highest, f.defaultValue, f.label);
+        dst->*(f.destination) = f.highest == noHighest ? detail::clampFieldLowest (value, f.lowest, f.defaultValue, f.label)
+                                                       : detail::clampField (value, f.lowest, f.highest, f.defaultValue, f.label);
     }
 }
 
 using S = projectSettingsStorage_v2_t;
 using PS = projectSettings_t;
-#define KORRIM_SETTING(name, type, lo, hi, def) { "src->" #name, offsetof (S, name), fieldType_t::type, lo, hi, def, &PS::name }
+#define KORRIM_SETTING(name, type, lo, hi, def)                                      \
+    {                                                                                \
+        "src->" #name, offsetof (S, name), fieldType_t::type, lo, hi, def, &PS::name \
+    }
 
 // In the order they are checked.
 const checkedField_t<PS> settingsFields[] = {
-    KORRIM_SETTING (tempo, u16, 3600, 36000, 14400),
-    KORRIM_SETTING (patternTempoEnabled, s8, 0, 1, 0),
-    KORRIM_SETTING (activeEditTrack, s8, 0, 12, 0),
-    KORRIM_SETTING (activePlayTrack, s8, 0, 12, 0),
-    KORRIM_SETTING (activeSynthParamPage, s8, 0, 5, 0),
-    KORRIM_SETTING (activeFxParamPage, s8, 0, 5, 0),
-    KORRIM_SETTING (activeScalePage, s8, 0, 3, 0),
-    KORRIM_SETTING (activeBankGroup, s8, 0, 1, 0),
-    KORRIM_SETTING (trackMuteMask, s16, 0, 8191, 0),
-    KORRIM_SETTING (trackSoloMask, s16, 0, 8191, 0),
-    KORRIM_SETTING (activeSong, s16, 0, 15, 0),
-    KORRIM_SETTING (songMode, s32, 0, 2, 0),
-    KORRIM_SETTING (patternChangeMode, s8, 0, 2, 0),
-    KORRIM_SETTING (midiTurboSpeed, s8, 0, 11, 0),
-    KORRIM_SETTING (globalSlot, s8, 0, 3, 0),
-    KORRIM_SETTING (gridMode, s8, 0, 1, 0),
-    KORRIM_SETTING (fixedVelocityEnabled, s8, 0, 1, 0),
-    KORRIM_SETTING (fixedVelocity, s8, 0, noHighest, 100),
-    KORRIM_SETTING (samplerSource, s8, 0, 14, 0),
-    KORRIM_SETTING (samplerThreshold, s8, 0, noHighest, 0),
+    KORRIM_SETTING (tempo, u16, 3600, 36000, 14400),    KORRIM_SETTING (patternTempoEnabled, s8, 0, 1, 0),
+    KORRIM_SETTING (activeEditTrack, s8, 0, 12, 0),     KORRIM_SETTING (activePlayTrack, s8, 0, 12, 0),
+    KORRIM_SETTING (activeSynthParamPage, s8, 0, 5, 0), KORRIM_SETTING (activeFxParamPage, s8, 0, 5, 0),
+    KORRIM_SETTING (activeScalePage, s8, 0, 3, 0),      KORRIM_SETTING (activeBankGroup, s8, 0, 1, 0),
+    KORRIM_SETTING (trackMuteMask, s16, 0, 8191, 0),    KORRIM_SETTING (trackSoloMask, s16, 0, 8191, 0),
+    KORRIM_SETTING (activeSong, s16, 0, 15, 0),         KORRIM_SETTING (songMode, s32, 0, 2, 0),
+    KORRIM_SETTING (patternChangeMode, s8, 0, 2, 0),    KORRIM_SETTING (midiTurboSpeed, s8, 0, 11, 0),
+    KORRIM_SETTING (globalSlot, s8, 0, 3, 0),           KORRIM_SETTING (gridMode, s8, 0, 1, 0),
+    KORRIM_SETTING (fixedVelocityEnabled, s8, 0, 1, 0), KORRIM_SETTING (fixedVelocity, s8, 0, noHighest, 100),
+    KORRIM_SETTING (samplerSource, s8, 0, 14, 0),       KORRIM_SETTING (samplerThreshold, s8, 0, noHighest, 0),
     KORRIM_SETTING (samplerMonitor, s8, 0, 1, 0),
 };
 #undef KORRIM_SETTING
 
 using G = projectGlobalsStorage_v2_t;
 using PG = projectGlobals_t;
-#define KORRIM_GLOBAL(name, type, lo, hi, def) { "src->" #name, offsetof (G, name), fieldType_t::type, lo, hi, def, &PG::name }
+#define KORRIM_GLOBAL(name, type, lo, hi, def)                                       \
+    {                                                                                \
+        "src->" #name, offsetof (G, name), fieldType_t::type, lo, hi, def, &PG::name \
+    }
 
 // clickEnabled to midiAutoChannel; the per-track MIDI channels follow separately.
 const checkedField_t<PG> globalsFieldsBeforeChannels[] = {
-    KORRIM_GLOBAL (clickEnabled, s8, 0, 1, 0),
-    KORRIM_GLOBAL (clickNumerator, s8, 0, 15, 3),
-    KORRIM_GLOBAL (clickDenominator, s8, 0, 4, 2),
-    KORRIM_GLOBAL (clickPreroll, s8, 0, 16, 0),
-    KORRIM_GLOBAL (clickVolume, s8, 0, noHighest, 64),
-    KORRIM_GLOBAL (clickTonalEnabled, s8, 0, 1, 0),
-    KORRIM_GLOBAL (clickPitch, s8, 0, noHighest, 64),
-    KORRIM_GLOBAL (midiAutoChannel, s8, -1, 15, 8),
+    KORRIM_GLOBAL (clickEnabled, s8, 0, 1, 0),         KORRIM_GLOBAL (clickNumerator, s8, 0, 15, 3),
+    KORRIM_GLOBAL (clickDenominator, s8, 0, 4, 2),     KORRIM_GLOBAL (clickPreroll, s8, 0, 16, 0),
+    KORRIM_GLOBAL (clickVolume, s8, 0, noHighest, 64), KORRIM_GLOBAL (clickTonalEnabled, s8, 0, 1, 0),
+    KORRIM_GLOBAL (clickPitch, s8, 0, noHighest, 64),  KORRIM_GLOBAL (midiAutoChannel, s8, -1, 15, 8),
 };
 
 // midiProgramChangeRxChannel to trackMuteFromFxMask.
@@ -130,10 +143,8 @@ const checkedField_t<PG> globalsFieldsAfterChannels[] = {
 
 // After the global slot name.
 const checkedField_t<PG> globalsFieldsAfterName[] = {
-    KORRIM_GLOBAL (auto_trk_switch, s8, 0, 1, 1),
-    KORRIM_GLOBAL (usb_cc_mode_in, u8, 0, 255, 0),
-    KORRIM_GLOBAL (usb_cc_mode_out, u8, 0, 255, 0),
-    KORRIM_GLOBAL (usb_to_main_volume, s8, 0, 3, 0),
+    KORRIM_GLOBAL (auto_trk_switch, s8, 0, 1, 1),   KORRIM_GLOBAL (usb_cc_mode_in, u8, 0, 255, 0),
+    KORRIM_GLOBAL (usb_cc_mode_out, u8, 0, 255, 0), KORRIM_GLOBAL (usb_to_main_volume, s8, 0, 3, 0),
     KORRIM_GLOBAL (int_to_usb_volume, s8, 0, 5, 0),
 };
 #undef KORRIM_GLOBAL
@@ -169,7 +180,7 @@ bool Serializer::readGlobals (projectGlobals_t* dst, const projectGlobalsStorage
     checkFields (dst, record, globalsFieldsAfterChannels);
 
     std::memcpy (dst->name, src->name, sizeof (dst->name));
-    if (! checkName (src->name))
+    if (!checkName (src->name))
         std::memcpy (dst->name, "GLOBAL SLOT", sizeof ("GLOBAL SLOT"));
 
     checkFields (dst, record, globalsFieldsAfterName);

@@ -9,8 +9,7 @@ namespace Korrim
 
 namespace detail
 {
-std::int32_t clampField (std::int32_t value, std::int32_t lowest, std::int32_t highest, std::int32_t defaultValue,
-                         const char* label)
+std::int32_t clampField (std::int32_t value, std::int32_t lowest, std::int32_t highest, std::int32_t defaultValue, const char* label)
 {
     if (value > highest)
     {
@@ -55,10 +54,7 @@ std::int16_t depthFromByte (std::int8_t depth)
     return static_cast<std::int16_t> (static_cast<std::uint16_t> (static_cast<std::uint8_t> (depth) << 8));
 }
 
-void writeNameOver (char* name, const char* text)
-{
-    std::memcpy (name, text, std::strlen (text) + 1);
-}
+void writeNameOver (char* name, const char* text) { std::memcpy (name, text, std::strlen (text) + 1); }
 
 void convertEntriesFromStorage (perfSceneEntry_t* dst, const perfSceneStorageEntry_t* src)
 {
@@ -137,10 +133,15 @@ void initDefaultTrackSound (soundParams_t* sound, int track, int machineType)
     // The three toms share one machine and differ by their tuning.
     if (machineType == 8)
     {
-        struct offset_t { int slot; int delta; };
+        struct offset_t
+        {
+            int slot;
+            int delta;
+        };
         static constexpr offset_t highTom[] = { { 10, 1536 }, { 11, 4864 }, { 12, 2048 }, { 13, -512 } };
         static constexpr offset_t lowTom[] = { { 10, -2560 }, { 11, -4608 }, { 12, -1536 }, { 13, 1280 }, { 15, -3840 } };
-        auto apply = [sound] (const auto& offsets) {
+        auto apply = [sound] (const auto& offsets)
+        {
             for (const auto& o : offsets)
                 sound->params[o.slot] = static_cast<std::uint16_t> (sound->params[o.slot] + o.delta);
         };
@@ -227,16 +228,12 @@ bool Serializer::readSound (soundParams_t* dst, const soundStorage_v3_t* src)
     dst->params[4] = static_cast<std::uint16_t> (soundSlotOfStorageIndex (lfoDestination) * 256);
 
     const auto& setup = src->setupParameters;
-    dst->machineType = static_cast<std::int8_t> (
-        clampField (setup.machineType, -1, 47, 0, "src->setupParameters.machineType"));
-    dst->velocityVolMode = static_cast<std::uint8_t> (
-        clampField (setup.velocityVolMode, 0, 1, 1, "src->setupParameters.velocityVolMode"));
-    dst->chromaticEnableMask = static_cast<std::uint8_t> (
-        clampField (setup.chromaticEnabledMask, 0, 3, 3, "src->setupParameters.chromaticEnabledMask"));
-    dst->legacyFxSend = static_cast<std::uint8_t> (
-        clampField (setup.legacyFxSend, 0, 1, 0, "src->setupParameters.legacyFxSend"));
-    dst->envResetMask = static_cast<std::uint8_t> (
-        clampField (setup.envResetMask, 0, 3, 0, "src->setupParameters.envResetMask"));
+    dst->machineType = static_cast<std::int8_t> (clampField (setup.machineType, -1, 47, 0, "src->setupParameters.machineType"));
+    dst->velocityVolMode = static_cast<std::uint8_t> (clampField (setup.velocityVolMode, 0, 1, 1, "src->setupParameters.velocityVolMode"));
+    dst->chromaticEnableMask =
+        static_cast<std::uint8_t> (clampField (setup.chromaticEnabledMask, 0, 3, 3, "src->setupParameters.chromaticEnabledMask"));
+    dst->legacyFxSend = static_cast<std::uint8_t> (clampField (setup.legacyFxSend, 0, 1, 0, "src->setupParameters.legacyFxSend"));
+    dst->envResetMask = static_cast<std::uint8_t> (clampField (setup.envResetMask, 0, 3, 0, "src->setupParameters.envResetMask"));
 
     readModulationEntries (dst->velocityMod, src->velocityMod);
     readModulationEntries (dst->aftertouchMod, src->aftertouchMod);
@@ -278,18 +275,17 @@ bool Serializer::readKit (kitParams_t* dst, const kitStorage_v5_t* src)
     ensureParameterMapsBuilt();
 
     std::memcpy (dst->name, src->name, sizeof (dst->name));
-    if (! checkName (src->name))
+    if (!checkName (src->name))
         writeNameOver (dst->name, "NEW KIT");
 
     for (int i = 0; i < numTrackLevels; ++i)
-        dst->trackLevel[i] = static_cast<std::uint16_t> (clampField (src->trackLevel[i], 0, 32512, 25600,
-                                                                     "src->trackLevel[i]"));
+        dst->trackLevel[i] = static_cast<std::uint16_t> (clampField (src->trackLevel[i], 0, 32512, 25600, "src->trackLevel[i]"));
 
     for (int t = 0; t < numDrumTracks; ++t)
-        if (! readSound (&dst->sounds[t], &src->sounds[t]))
+        if (!readSound (&dst->sounds[t], &src->sounds[t]))
             initDefaultTrackSound (&dst->sounds[t], t, trackDefaultMachineType[static_cast<std::size_t> (t)]);
 
-    if (! readFxParams (&dst->fxParams, &src->fxParams))
+    if (!readFxParams (&dst->fxParams, &src->fxParams))
         setFxParamsToDefaults (&dst->fxParams);
 
     convertPerformanceEntries (dst->perfEntries, &src->perfParams);

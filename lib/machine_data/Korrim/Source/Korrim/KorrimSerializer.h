@@ -10,23 +10,24 @@ namespace Korrim
 
 /** Storage word index of a sound record (0 to 41) to logical slot. */
 inline constexpr std::array<std::uint8_t, numSoundStorageWords> soundStorageToSlot {
-    9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 26, 28, 27, 29, 30,
-    31, 32, 25, 33, 34, 35, 36, 40, 41, 38, 37, 39, 5, 1, 6, 4, 2, 7, 3, 8, 0 };
+    9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 26, 28, 27, 29, 30,
+    31, 32, 25, 33, 34, 35, 36, 40, 41, 38, 37, 39, 5,  1,  6,  4,  2,  7,  3,  8,  0
+};
 
 /** Logical slot (0 to 41) to storage word index of a sound record. */
-inline constexpr std::array<std::uint8_t, numParamSlots> soundSlotToStorage {
-    41, 34, 37, 39, 36, 33, 35, 38, 40, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
-    12, 13, 14, 15, 23, 16, 18, 17, 19, 20, 21, 22, 24, 25, 26, 27, 31, 30, 32, 28, 29 };
+inline constexpr std::array<std::uint8_t, numParamSlots> soundSlotToStorage { 41, 34, 37, 39, 36, 33, 35, 38, 40, 0,  1,  2,  3,  4,
+                                                                              5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 23, 16, 18,
+                                                                              17, 19, 20, 21, 22, 24, 25, 26, 27, 31, 30, 32, 28, 29 };
 
 /** Storage word index of the effect record (0 to 37) to effect slot. */
-inline constexpr std::array<std::uint8_t, numFxStorageWords> fxStorageToSlot {
-    9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
-    28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 5, 1, 6, 4, 2, 7, 3, 8, 0 };
+inline constexpr std::array<std::uint8_t, numFxStorageWords> fxStorageToSlot { 9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                                                               22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34,
+                                                                               35, 36, 37, 5,  1,  6,  4,  2,  7,  3,  8,  0 };
 
 /** Effect slot (0 to 37) to storage word index of the effect record. */
-inline constexpr std::array<std::uint8_t, numFxStorageWords> fxSlotToStorage {
-    37, 30, 33, 35, 32, 29, 31, 34, 36, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
-    10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28 };
+inline constexpr std::array<std::uint8_t, numFxStorageWords> fxSlotToStorage { 37, 30, 33, 35, 32, 29, 31, 34, 36, 0,  1,  2,  3,
+                                                                               4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                                                                               17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28 };
 
 /** Machine type of each drum track's default sound. */
 inline constexpr std::array<std::int8_t, numDrumTracks> trackDefaultMachineType { 0, 2, 4, 6, 7, 8, 8, 8, 9, 10, 11, 12 };
@@ -82,8 +83,7 @@ public:
 namespace detail
 {
 /** The clamping rule: out-of-range values print a warning and take the default. */
-std::int32_t clampField (std::int32_t value, std::int32_t lowest, std::int32_t highest, std::int32_t defaultValue,
-                         const char* label);
+std::int32_t clampField (std::int32_t value, std::int32_t lowest, std::int32_t highest, std::int32_t defaultValue, const char* label);
 std::int32_t clampFieldLowest (std::int32_t value, std::int32_t lowest, std::int32_t defaultValue, const char* label);
 } // namespace detail
 

@@ -25,10 +25,9 @@ std::uint32_t bigEndian32At (const void* bytes, std::size_t offset)
 }
 
 template <typename Record>
-bool convertFixed (const void* bytes, std::size_t size, const char* what, Record& host,
-                   Record* (*converter) (const Record*, Record*))
+bool convertFixed (const void* bytes, std::size_t size, const char* what, Record& host, Record* (*converter) (const Record*, Record*) )
 {
-    if (! longEnough (bytes, size, sizeof (Record), what))
+    if (!longEnough (bytes, size, sizeof (Record), what))
         return false;
     Record device;
     std::memcpy (&device, bytes, sizeof (Record));
@@ -41,7 +40,9 @@ std::size_t kitRecordSize (std::uint32_t version)
 {
     switch (version)
     {
-        case 0: case 1: case 2: return sizeof (kitStorage_v0_t);
+        case 0:
+        case 1:
+        case 2: return sizeof (kitStorage_v0_t);
         case 3: return sizeof (kitStorage_v3_t);
         case 4: return sizeof (kitStorage_v4_t);
         case 5: return sizeof (kitStorage_v5_t);
@@ -53,7 +54,9 @@ std::size_t soundRecordSize (std::uint32_t version)
 {
     switch (version)
     {
-        case 0: case 1: case 2: return sizeof (soundStorage_v0_t);
+        case 0:
+        case 1:
+        case 2: return sizeof (soundStorage_v0_t);
         case 3: return sizeof (soundStorage_v3_t);
         default: return 0;
     }
@@ -61,10 +64,10 @@ std::size_t soundRecordSize (std::uint32_t version)
 
 bool decodeKit (const void* bytes, std::size_t size, kitParams_t& kit)
 {
-    if (! longEnough (bytes, size, 4, "Kit"))
+    if (!longEnough (bytes, size, 4, "Kit"))
         return false;
     const auto needed = kitRecordSize (bigEndian32At (bytes, 0));
-    if (needed != 0 && ! longEnough (bytes, size, needed, "Kit"))
+    if (needed != 0 && !longEnough (bytes, size, needed, "Kit"))
         return false;
     auto container = makeKitStorageContainer (bytes, size);
     return Serializer::upgradeKit (container.get()) && Serializer::readKit (&kit, &container->v5);
@@ -72,10 +75,10 @@ bool decodeKit (const void* bytes, std::size_t size, kitParams_t& kit)
 
 bool decodeSound (const void* bytes, std::size_t size, soundParams_t& sound)
 {
-    if (! longEnough (bytes, size, 8, "Sound"))
+    if (!longEnough (bytes, size, 8, "Sound"))
         return false;
     const auto needed = soundRecordSize (bigEndian32At (bytes, 4));
-    if (needed != 0 && ! longEnough (bytes, size, needed, "Sound"))
+    if (needed != 0 && !longEnough (bytes, size, needed, "Sound"))
         return false;
     auto container = makeSoundStorageContainer (bytes, size);
     // Older versions have their framing checked by the upgrade steps; check the newest one here.
@@ -90,7 +93,7 @@ bool decodeSound (const void* bytes, std::size_t size, soundParams_t& sound)
 
 bool decodeFxParams (const void* bytes, std::size_t size, fxParams_t& fx)
 {
-    if (! longEnough (bytes, size, sizeof (fxSetupStorage_v0_t), "Effect"))
+    if (!longEnough (bytes, size, sizeof (fxSetupStorage_v0_t), "Effect"))
         return false;
     auto container = makeFxSetupStorageContainer (bytes, size);
     if (container->v0.version != 0)
@@ -104,8 +107,7 @@ bool decodeFxParams (const void* bytes, std::size_t size, fxParams_t& fx)
 bool decodePerformanceEntries (const void* bytes, std::size_t size, perfSceneEntry_t (&entries)[numPerfSceneEntries])
 {
     perfParamStorage_v0_t host;
-    return convertFixed (bytes, size, "Performance", host, byteSwapPerfParamStorage_v0)
-           && convertPerformanceEntries (entries, &host);
+    return convertFixed (bytes, size, "Performance", host, byteSwapPerfParamStorage_v0) && convertPerformanceEntries (entries, &host);
 }
 
 bool decodeSceneEntries (const void* bytes, std::size_t size, perfSceneEntry_t (&entries)[numPerfSceneEntries])
@@ -117,15 +119,15 @@ bool decodeSceneEntries (const void* bytes, std::size_t size, perfSceneEntry_t (
 bool decodeSettings (const void* bytes, std::size_t size, projectSettings_t& settings)
 {
     projectSettingsStorage_v2_t host;
-    return convertFixed (bytes, size, "Project settings", host, byteSwapProjectSettingsStorage_v2)
-           && Serializer::readSettings (&settings, &host);
+    return convertFixed (bytes, size, "Project settings", host, byteSwapProjectSettingsStorage_v2) &&
+           Serializer::readSettings (&settings, &host);
 }
 
 bool decodeGlobals (const void* bytes, std::size_t size, projectGlobals_t& globals)
 {
     projectGlobalsStorage_v2_t host;
-    return convertFixed (bytes, size, "Project globals", host, byteSwapProjectGlobalsStorage_v2)
-           && Serializer::readGlobals (&globals, &host);
+    return convertFixed (bytes, size, "Project globals", host, byteSwapProjectGlobalsStorage_v2) &&
+           Serializer::readGlobals (&globals, &host);
 }
 
 int sampleFsDirEntryCount (const TlAsyncSampleFsDirListing& listing)

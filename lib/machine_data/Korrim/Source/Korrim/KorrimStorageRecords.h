@@ -440,7 +440,7 @@ static_assert (sizeof (TlAsyncSampleWaveformInfo) == 736, "record layout");
 
 struct modulationEntry_t
 {
-    std::int16_t depth;      // storage depth byte << 8
+    std::int16_t depth;       // storage depth byte << 8
     std::uint8_t destination; // slot
 };
 

@@ -16,10 +16,7 @@ constexpr int lfoDestinationWord = 36;
 constexpr int lfoDepthWord = 40;
 constexpr std::uint16_t lfoOnFilterFrequency = 0x1400; // storage index 20 in the high byte
 
-std::int32_t clampToFullScale (std::int32_t x)
-{
-    return std::clamp<std::int32_t> (x, 0, 32512);
-}
+std::int32_t clampToFullScale (std::int32_t x) { return std::clamp<std::int32_t> (x, 0, 32512); }
 
 // The filter's frequency scale changed: old word v maps to v * 17741 / 16384 - 1411.
 std::int32_t rescaleFrequency (std::int32_t v)
@@ -29,32 +26,20 @@ std::int32_t rescaleFrequency (std::int32_t v)
 }
 
 // Depths on the frequency are stretched around the centre by the same factor.
-std::int32_t rescaleDepth (std::int32_t v)
-{
-    return clampToFullScale ((v - 16384) * 17741 / 16384 + 16384);
-}
+std::int32_t rescaleDepth (std::int32_t v) { return clampToFullScale ((v - 16384) * 17741 / 16384 + 16384); }
 
-std::int32_t roundToCoarse (std::int32_t x)
-{
-    return (x + 128) & 0x7F00;
-}
+std::int32_t roundToCoarse (std::int32_t x) { return (x + 128) & 0x7F00; }
 
-bool distinct (const void* a, const void* b)
-{
-    return a != nullptr && b != nullptr && a != b;
-}
+bool distinct (const void* a, const void* b) { return a != nullptr && b != nullptr && a != b; }
 
-bool soundFramingValid (const soundStorage_v0_t* s)
-{
-    return s->magic == soundMagic && s->trailer == soundTrailer;
-}
+bool soundFramingValid (const soundStorage_v0_t* s) { return s->magic == soundMagic && s->trailer == soundTrailer; }
 
 template <typename Dst, typename Src>
 void copyKitHead (Dst* dst, const Src* src, std::uint32_t version)
 {
     dst->version = version;
     std::memcpy (dst->name, src->name, sizeof (dst->name));
-    if (! checkName (src->name))
+    if (!checkName (src->name))
         std::memcpy (dst->name, "NEW KIT", sizeof ("NEW KIT"));
     std::memcpy (dst->trackLevel, src->trackLevel, sizeof (dst->trackLevel));
 }
@@ -65,7 +50,7 @@ bool upgradeSounds (Dst* dst, const Src* src, Step step)
     bool allUpgraded = true;
     for (int t = 0; t < numDrumTracks; ++t)
     {
-        if (! step (&dst->sounds[t], &src->sounds[t]))
+        if (!step (&dst->sounds[t], &src->sounds[t]))
         {
             printStorageLine ("Track sound upgrade failed");
             allUpgraded = false;
@@ -106,7 +91,7 @@ std::uint32_t containerVersion (const std::uint8_t* bytes, std::size_t offset)
 
 bool Serializer::upgradeSoundToV1 (soundStorage_v1_t* dst, const soundStorage_v0_t* src)
 {
-    if (! distinct (dst, src) || src->version != 0 || ! soundFramingValid (src))
+    if (!distinct (dst, src) || src->version != 0 || !soundFramingValid (src))
         return false;
     *dst = *src;
     dst->version = 1;
@@ -127,7 +112,7 @@ bool Serializer::upgradeSoundToV1 (soundStorage_v1_t* dst, const soundStorage_v0
 
 bool Serializer::upgradeSoundToV2 (soundStorage_v2_t* dst, const soundStorage_v1_t* src)
 {
-    if (! distinct (dst, src) || src->version != 1 || ! soundFramingValid (src))
+    if (!distinct (dst, src) || src->version != 1 || !soundFramingValid (src))
         return false;
     *dst = *src;
     dst->version = 2;
@@ -137,7 +122,7 @@ bool Serializer::upgradeSoundToV2 (soundStorage_v2_t* dst, const soundStorage_v1
 
 bool Serializer::upgradeSoundToV3 (soundStorage_v3_t* dst, const soundStorage_v2_t* src)
 {
-    if (! distinct (dst, src) || src->version != 2 || ! soundFramingValid (src))
+    if (!distinct (dst, src) || src->version != 2 || !soundFramingValid (src))
         return false;
     std::memset (dst, 0, sizeof (*dst));
     dst->magic = src->magic;
@@ -161,7 +146,7 @@ bool Serializer::upgradeSoundToV3 (soundStorage_v3_t* dst, const soundStorage_v2
 
 bool Serializer::upgradePerformanceToV1 (perfParamStorage_v0_t* dst, const perfParamStorage_v0_t* src)
 {
-    if (! distinct (dst, src))
+    if (!distinct (dst, src))
         return false;
     *dst = *src;
     for (auto& e : dst->entries)
@@ -177,7 +162,7 @@ bool Serializer::upgradePerformanceToV1 (perfParamStorage_v0_t* dst, const perfP
 
 bool Serializer::upgradeSceneToV1 (sceneStorage_v0_t* dst, const sceneStorage_v0_t* src)
 {
-    if (! distinct (dst, src))
+    if (!distinct (dst, src))
         return false;
     *dst = *src;
     for (auto& e : dst->entries)
@@ -191,7 +176,7 @@ bool Serializer::upgradeSceneToV1 (sceneStorage_v0_t* dst, const sceneStorage_v0
 
 bool Serializer::upgradeKitToV1 (kitStorage_v1_t* dst, const kitStorage_v0_t* src)
 {
-    if (! distinct (dst, src) || src->version != 0)
+    if (!distinct (dst, src) || src->version != 0)
         return false;
     copyKitHead (dst, src, 1);
     const bool soundsUpgraded = upgradeSounds (dst, src, upgradeSoundToV1);
@@ -203,7 +188,7 @@ bool Serializer::upgradeKitToV1 (kitStorage_v1_t* dst, const kitStorage_v0_t* sr
 
 bool Serializer::upgradeKitToV2 (kitStorage_v2_t* dst, const kitStorage_v1_t* src)
 {
-    if (! distinct (dst, src) || src->version != 1)
+    if (!distinct (dst, src) || src->version != 1)
         return false;
     copyKitHead (dst, src, 2);
     const bool soundsUpgraded = upgradeSounds (dst, src, upgradeSoundToV2);
@@ -213,7 +198,7 @@ bool Serializer::upgradeKitToV2 (kitStorage_v2_t* dst, const kitStorage_v1_t* sr
 
 bool Serializer::upgradeKitToV3 (kitStorage_v3_t* dst, const kitStorage_v2_t* src)
 {
-    if (! distinct (dst, src) || src->version != 2)
+    if (!distinct (dst, src) || src->version != 2)
         return false;
     copyKitHead (dst, src, 3);
     const bool soundsUpgraded = upgradeSounds (dst, src, upgradeSoundToV3);
@@ -223,7 +208,7 @@ bool Serializer::upgradeKitToV3 (kitStorage_v3_t* dst, const kitStorage_v2_t* sr
 
 bool Serializer::upgradeKitToV4 (kitStorage_v4_t* dst, const kitStorage_v3_t* src)
 {
-    if (! distinct (dst, src) || src->version != 3)
+    if (!distinct (dst, src) || src->version != 3)
         return false;
     std::memset (dst, 0, sizeof (*dst));
     std::memcpy (dst, src, sizeof (kitStorage_v3_t));
@@ -233,7 +218,7 @@ bool Serializer::upgradeKitToV4 (kitStorage_v4_t* dst, const kitStorage_v3_t* sr
 
 bool Serializer::upgradeKitToV5 (kitStorage_v5_t* dst, const kitStorage_v4_t* src)
 {
-    if (! distinct (dst, src) || src->version != 4)
+    if (!distinct (dst, src) || src->version != 4)
         return false;
     std::memcpy (dst, src, offsetof (kitStorage_v4_t, quickPerfIndex));
     copyKitHead (dst, src, 5);

@@ -12,10 +12,10 @@ public:
     Globals();
     ~Globals() override;
 
-    bool setFromGlobalsStorage(const projectGlobals_t& record);
+    bool setFromGlobalsStorage (const projectGlobals_t& record);
 
 protected:
-    bool transmitToMachine(const juce::Identifier&, int32_t) override { return false; }
-    bool resendToMachine(const juce::Identifier&) override { return false; }
+    bool transmitToMachine (const juce::Identifier&, int32_t) override { return false; }
+    bool resendToMachine (const juce::Identifier&) override { return false; }
 };
-}  // namespace Korrim
+} // namespace Korrim

@@ -44,7 +44,7 @@ public:
     };
     static constexpr uint32_t rootDirectory = 2;
 
-    KorrimInterface(TlAsyncDataWorker* worker, JobExecutor* executor);
+    KorrimInterface (TlAsyncDataWorker* worker, JobExecutor* executor);
     ~KorrimInterface() override;
 
     // Owned objects
@@ -58,72 +58,71 @@ public:
 
     /** A copy of the kit names ("001 NAME" ... "128 --"); empty before the first listing. */
     juce::StringArray getKitNames() const;
-    juce::String getKitName(int index) const;
+    juce::String getKitName (int index) const;
     int getActiveKitIndex() const { return activeKitIndex.load(); }
 
     TlAsyncDataWorker* getWorker() const { return worker; }
     AsyncIoProcessor* getIoProcessor() const { return ioProcessor; }
 
     // Storage commands
-    bool loadSampleToSlot(int slot, uint32_t fileHash, uint32_t fileSize) override;
-    bool removeSampleFromSlot(int slot) override;
-    bool startSamplePreview(uint32_t fileHash, uint32_t fileSize, uint8_t track) override;
+    bool loadSampleToSlot (int slot, uint32_t fileHash, uint32_t fileSize) override;
+    bool removeSampleFromSlot (int slot) override;
+    bool startSamplePreview (uint32_t fileHash, uint32_t fileSize, uint8_t track) override;
     bool stopSamplePreview() override;
-    bool saveTrackSoundToPool(int track, int poolSlot) override;
-    bool loadPoolSoundToTrack(int track, int poolSlot) override;
-    bool removePoolSound(int poolSlot) override;
-    bool saveTrackSoundToLibrary(int track, int position) override;
-    bool loadLibrarySoundToTrack(int track, int position) override;
-    bool copyPoolSoundToLibrary(int poolSlot, int position) override;
-    bool copyLibrarySoundToPool(int position, int poolSlot) override;
-    bool removeLibrarySound(int position) override;
-    bool transmitTotalRecallRequest(const TotalRecallRequest& request);
+    bool saveTrackSoundToPool (int track, int poolSlot) override;
+    bool loadPoolSoundToTrack (int track, int poolSlot) override;
+    bool removePoolSound (int poolSlot) override;
+    bool saveTrackSoundToLibrary (int track, int position) override;
+    bool loadLibrarySoundToTrack (int track, int position) override;
+    bool copyPoolSoundToLibrary (int poolSlot, int position) override;
+    bool copyLibrarySoundToPool (int position, int poolSlot) override;
+    bool removeLibrarySound (int position) override;
+    bool transmitTotalRecallRequest (const TotalRecallRequest& request);
 
     // Update requests
     void updateSoundPoolAsync() override;
-    void updateSoundLibraryBankAsync(int bank) override;
-    void updateSampleDirListingAsync(uint32_t directoryId) override;
+    void updateSoundLibraryBankAsync (int bank) override;
+    void updateSampleDirListingAsync (uint32_t directoryId) override;
     void updateSettingsAsync();
     void updateGlobalsAsync();
     void updateKitNameListingAsync();
     /** The full refresh when the device has been opened: 23 jobs. */
     void updateAllFromMachineAsync();
     /** Reads the project image; done is signalled once it is stored. */
-    void updateProjectFromMachineAsync(std::weak_ptr<juce::WaitableEvent> done);
+    void updateProjectFromMachineAsync (std::weak_ptr<juce::WaitableEvent> done);
 
     // Device notifications (worker thread)
-    void onTlAsyncNotification(uint8_t notificationType, uint16_t argument,
-                               std::shared_ptr<TlAsyncParamData> payload) override;
+    void onTlAsyncNotification (uint8_t notificationType, uint16_t argument, std::shared_ptr<TlAsyncParamData> payload) override;
 
     // Results of the update jobs (pool threads)
-    void handleResult(uint32_t sessionId) override;
-    void handleResult(const juce::MemoryBlock& projectData) override;
+    void handleResult (uint32_t sessionId) override;
+    void handleResult (const juce::MemoryBlock& projectData) override;
     void handleFailure() override;
-    void handleResult(const RecordPtr<kitParams_t>& kitRecord) override;
-    void handleResult(signed char activeKit) override;
-    void handleResult(const RecordPtr<soundParams_t>& sound, int track) override;
-    void handleResult(const RecordPtr<TlAsyncKitSetupData>& setup) override;
-    void handleResult(const RecordPtr<PerfSceneEntries>& entries, int index) override;
-    void handleResult(const RecordPtr<PerfSceneEntries>& entries) override;
-    void handleResult(const RecordPtr<TlAsyncSoundSetupData>& setup, int track) override;
-    void handleResult(const RecordPtr<fxParams_t>& fx) override;
-    void handleResult(const RecordPtr<projectSettings_t>& settingsRecord) override;
-    void handleResult(const RecordPtr<projectGlobals_t>& globalsRecord) override;
-    void handleResult(const RecordPtr<TlAsyncSoundPoolListing>& listing) override;
-    void handleResult(const RecordPtr<TlAsyncSoundBankListing>& listing) override;
-    void handleResult(const RecordPtr<TlAsyncKitNameListing>& listing) override;
-    void handleResult(const RecordPtr<TlAsyncSampleFsFileInfo>& info, uint32_t fileHash, uint32_t fileSize) override;
-    void handleResult(const RecordPtr<TlAsyncSampleWaveformInfo>& waveform) override;
-    void handleResult(const RecordPtr<TlAsyncSampleFsFileInfo>& info, uint32_t fileId) override;
-    void handleResult(const RecordPtr<TlAsyncSampleFsDirListing>& listing, uint32_t directory) override;
+    void handleResult (const RecordPtr<kitParams_t>& kitRecord) override;
+    void handleResult (signed char activeKit) override;
+    void handleResult (const RecordPtr<soundParams_t>& sound, int track) override;
+    void handleResult (const RecordPtr<TlAsyncKitSetupData>& setup) override;
+    void handleResult (const RecordPtr<PerfSceneEntries>& entries, int index) override;
+    void handleResult (const RecordPtr<PerfSceneEntries>& entries) override;
+    void handleResult (const RecordPtr<TlAsyncSoundSetupData>& setup, int track) override;
+    void handleResult (const RecordPtr<fxParams_t>& fx) override;
+    void handleResult (const RecordPtr<projectSettings_t>& settingsRecord) override;
+    void handleResult (const RecordPtr<projectGlobals_t>& globalsRecord) override;
+    void handleResult (const RecordPtr<TlAsyncSoundPoolListing>& listing) override;
+    void handleResult (const RecordPtr<TlAsyncSoundBankListing>& listing) override;
+    void handleResult (const RecordPtr<TlAsyncKitNameListing>& listing) override;
+    void handleResult (const RecordPtr<TlAsyncSampleFsFileInfo>& info, uint32_t fileHash, uint32_t fileSize) override;
+    void handleResult (const RecordPtr<TlAsyncSampleWaveformInfo>& waveform) override;
+    void handleResult (const RecordPtr<TlAsyncSampleFsFileInfo>& info, uint32_t fileId) override;
+    void handleResult (const RecordPtr<TlAsyncSampleFsDirListing>& listing, uint32_t directory) override;
 
     /** The kit-name texts of a listing. */
-    static juce::StringArray buildKitNames(const TlAsyncKitNameListing& listing);
+    static juce::StringArray buildKitNames (const TlAsyncKitNameListing& listing);
 
 private:
-    void applyParameterChange(MachineDataObject& object, const TlAsyncParamData& data, bool withIndex);
-    bool sendPair(uint8_t command, uint8_t dataType, uint32_t first, uint32_t second);
-    bool sendHeaderOnly(uint8_t command, uint8_t dataType, uint16_t argument);
+    void applyParameterChange (MachineDataObject& object, const TlAsyncParamData& data, bool withIndex);
+    bool sendPair (uint8_t command, uint8_t dataType, uint32_t first, uint32_t second);
+    bool sendHeaderOnly (uint8_t command, uint8_t dataType, uint16_t argument);
 
     TlAsyncDataWorker* const worker;
     AsyncIoProcessor* const ioProcessor;
@@ -139,7 +138,7 @@ private:
     mutable juce::CriticalSection kitNamesLock;
     std::unique_ptr<juce::StringArray> kitNames;
 
-    std::atomic<int> activeKitIndex{0};
+    std::atomic<int> activeKitIndex { 0 };
     bool samplePreviewRunning = false;
 };
-}  // namespace Korrim
+} // namespace Korrim

@@ -18,10 +18,10 @@ public:
     /** Empties the cache and enters id 0 as "---". */
     void clear();
     /** The caller holds `mutex`. */
-    bool contains(uint32_t id) const;
+    bool contains (uint32_t id) const;
     /** The name and true, or "<wait>" and false. */
-    bool getName(uint32_t id, juce::String& out) const;
-    void setName(uint32_t id, const juce::String& name);
+    bool getName (uint32_t id, juce::String& out) const;
+    void setName (uint32_t id, const juce::String& name);
 
     mutable std::mutex mutex;
 
@@ -39,17 +39,17 @@ public:
         uint8_t second = 0;
     };
 
-    bool contains(uint32_t id) const;
+    bool contains (uint32_t id) const;
     /** Header is the 16-byte waveform record header (word 1 at byte 4 is the sample id, host order). */
-    void setWaveform(const uint8_t* header, const uint8_t* first, const uint8_t* second, int count);
+    void setWaveform (const uint8_t* header, const uint8_t* first, const uint8_t* second, int count);
     /** The points of a sample; null when none. Use while holding `lock`. */
-    const std::vector<Point>* findWaveform(uint32_t id) const;
+    const std::vector<Point>* findWaveform (uint32_t id) const;
     /** A copy of the points of a sample (empty when none). */
-    std::vector<Point> getWaveform(uint32_t id) const;
+    std::vector<Point> getWaveform (uint32_t id) const;
 
     juce::CriticalSection lock;
 
 private:
     std::unordered_map<uint32_t, std::vector<Point>> waveforms;
 };
-}  // namespace Korrim
+} // namespace Korrim

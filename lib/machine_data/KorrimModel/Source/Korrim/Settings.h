@@ -15,27 +15,27 @@ namespace Korrim
 class Settings : public KorrimDataObject, public SafeChangeBroadcaster
 {
 public:
-    explicit Settings(KorrimInterface* interface);
+    explicit Settings (KorrimInterface* interface);
     ~Settings() override;
 
-    bool setFromSettingsStorage(const projectSettings_t& record);
+    bool setFromSettingsStorage (const projectSettings_t& record);
 
-    void setSampleSlotInfo(int slot, const sampleFileRecord_t& record);
+    void setSampleSlotInfo (int slot, const sampleFileRecord_t& record);
     /** The slot's file hash and size (words 0 and 3 read as 0); false for a slot never reported. */
-    bool getSampleSlotInfo(int slot, sampleFileRecord_t& out) const;
+    bool getSampleSlotInfo (int slot, sampleFileRecord_t& out) const;
 
     SampleNameCache sampleNameCache;
     SampleWaveformCache sampleWaveformCache;
 
 protected:
-    bool transmitToMachine(const juce::Identifier& id, int32_t value) override;
-    bool resendToMachine(const juce::Identifier& id) override;
+    bool transmitToMachine (const juce::Identifier& id, int32_t value) override;
+    bool resendToMachine (const juce::Identifier& id) override;
 
 private:
-    bool queueChange(const juce::Identifier& id, int32_t value);
+    bool queueChange (const juce::Identifier& id, int32_t value);
 
     KorrimInterface* const interface;
     std::unordered_map<int, sampleFileRecord_t> sampleSlots;
     mutable std::mutex sampleSlotsMutex;
 };
-}  // namespace Korrim
+} // namespace Korrim

@@ -19,7 +19,7 @@ class SoundPoolCommon : public SafeChangeBroadcaster
 public:
     juce::CriticalSection lock;
 };
-}  // namespace Korrim
+} // namespace Korrim
 
 /** The project's 128 pool slots. */
 class SoundPool : public Korrim::SoundPoolCommon
@@ -35,16 +35,16 @@ public:
     };
     static constexpr int numEntries = 128;
 
-    explicit SoundPool(MachineSoundPoolIfc* poolInterface);
+    explicit SoundPool (MachineSoundPoolIfc* poolInterface);
 
-    void setEntries(const std::vector<Entry>& list);
+    void setEntries (const std::vector<Entry>& list);
     std::vector<Entry> getEntries() const;
-    Entry getEntry(int slot) const;
+    Entry getEntry (int slot) const;
 
     /** The editor's pool actions; saving and clearing refresh the listing. */
-    bool saveTrackSound(int track, int poolSlot);
-    bool loadToTrack(int track, int poolSlot);
-    bool clearSlot(int poolSlot);
+    bool saveTrackSound (int track, int poolSlot);
+    bool loadToTrack (int track, int poolSlot);
+    bool clearSlot (int poolSlot);
 
     MachineSoundPoolIfc* const poolInterface;
 
@@ -55,7 +55,7 @@ private:
 namespace Korrim
 {
 /** Entries of one pool or bank listing in host order (as the handlers build them). */
-SoundPool::Entry makeListingEntry(const TlAsyncListingEntry& e);
+SoundPool::Entry makeListingEntry (const TlAsyncListingEntry& e);
 
 /** The instrument's sound library: 4096 positions in 16 banks of 256. */
 class SoundLibrary : public SafeChangeBroadcaster
@@ -72,15 +72,15 @@ public:
     };
     static constexpr int numEntries = 4096;
 
-    explicit SoundLibrary(MachineSoundLibraryIfc* libraryInterface);
+    explicit SoundLibrary (MachineSoundLibraryIfc* libraryInterface);
 
     std::vector<Entry> getEntries() const;
-    Entry getEntry(int position) const;
+    Entry getEntry (int position) const;
     /** Stores a bank listing's entries at the positions they name. */
-    void setBankEntries(const TlAsyncSoundBankListing& listing);
+    void setBankEntries (const TlAsyncSoundBankListing& listing);
 
-    bool saveTrackSound(int track, int position);
-    bool clearSlot(int position);
+    bool saveTrackSound (int track, int position);
+    bool clearSlot (int position);
 
     juce::CriticalSection lock;
     MachineSoundLibraryIfc* const libraryInterface;
@@ -93,10 +93,10 @@ private:
 class SampleFileSystemNameCache : public SafeChangeBroadcaster
 {
 public:
-    void setName(uint32_t id, const juce::String& name);
+    void setName (uint32_t id, const juce::String& name);
     /** The name and true, or "<wait>" and false. */
-    bool getName(uint32_t id, juce::String& out) const;
-    bool contains(uint32_t id) const;
+    bool getName (uint32_t id, juce::String& out) const;
+    bool contains (uint32_t id) const;
 
     juce::CriticalSection lock;
 
@@ -124,24 +124,24 @@ public:
         {
             juce::String name;
             if (nameCache != nullptr)
-                nameCache->getName(id, name);
+                nameCache->getName (id, name);
             return name;
         }
     };
 
-    explicit SampleFileSystem(MachineSampleFileSystemIfc* fileSystemInterface);
+    explicit SampleFileSystem (MachineSampleFileSystemIfc* fileSystemInterface);
 
     /** Replaces the listing; returns the identifiers whose names are not cached yet (to be fetched). */
-    std::vector<uint32_t> setDirectoryListing(const TlAsyncSampleFsDirListing& listing);
+    std::vector<uint32_t> setDirectoryListing (const TlAsyncSampleFsDirListing& listing);
     /** Enters a received file name (file-name record) into the cache. */
-    void setFileName(const TlAsyncSampleFsFileInfo& info);
+    void setFileName (const TlAsyncSampleFsFileInfo& info);
 
     std::vector<Entry> getEntries() const;
     /** Empties the listing and asks for the listing of a directory. */
-    void enterDirectory(uint32_t directoryId);
+    void enterDirectory (uint32_t directoryId);
 
-    bool loadSampleToSlot(int slot, uint32_t fileHash, uint32_t fileSize);
-    bool startSamplePreview(uint32_t fileHash, uint32_t fileSize, uint8_t track);
+    bool loadSampleToSlot (int slot, uint32_t fileHash, uint32_t fileSize);
+    bool startSamplePreview (uint32_t fileHash, uint32_t fileSize, uint8_t track);
     bool stopSamplePreview();
 
     SampleFileSystemNameCache& getNameCache() { return nameCache; }
@@ -169,23 +169,23 @@ public:
         virtual void onTotalRecallProjectDataFailed() {}
     };
 
-    void addListener(Listener* listener);
-    void removeListener(Listener* listener);
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
 
     uint8_t getState() const;
     uint32_t getSessionId() const;
     juce::MemoryBlock getProjectData() const;
 
-    void setState(uint8_t newState);
-    void setSessionId(uint32_t newSessionId);
-    void setProjectData(const juce::MemoryBlock& data);
+    void setState (uint8_t newState);
+    void setSessionId (uint32_t newSessionId);
+    void setProjectData (const juce::MemoryBlock& data);
     void projectDataFailed();
 
     juce::CriticalSection lock;
 
 private:
     template <typename F>
-    void callListeners(F&& f);
+    void callListeners (F&& f);
 
     uint8_t state = 0;
     uint32_t sessionId = 0;
@@ -194,8 +194,8 @@ private:
 };
 
 /** Converts the four header words of a sample record from device order. */
-void byteSwapSampleInfoHeader(const uint32_t* source, uint32_t* destination);
+void byteSwapSampleInfoHeader (const uint32_t* source, uint32_t* destination);
 
 /** A sample or file name of a file-info record: at most its length byte, up to the first NUL. */
-juce::String fileInfoName(const TlAsyncSampleFsFileInfo& info);
-}  // namespace Korrim
+juce::String fileInfoName (const TlAsyncSampleFsFileInfo& info);
+} // namespace Korrim

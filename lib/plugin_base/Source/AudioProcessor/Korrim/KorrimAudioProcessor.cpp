@@ -85,7 +85,7 @@ void KorrimAudioProcessor::handleMidiMessage (const juce::MidiMessage& message)
 {
     const auto action = translateHostMidi (message);
     auto* io = getAsyncReceiver();
-    if (! action || io == nullptr)
+    if (!action || io == nullptr)
         return;
     if (action->type == HostMidiAction::trigNote)
     {
@@ -103,9 +103,9 @@ std::unique_ptr<KorrimAudioProcessor> createDeviceProcessor()
     auto state = std::make_shared<SynthPluginState> (makeLegacyImageConverters());
     std::shared_ptr<RemoteIpcMessageConnectionIfc> engine;
     auto client = createRemoteDeviceClient (KorrimAudioProcessor::productIds(), preferences, &engine);
-    auto processor = std::make_unique<KorrimAudioProcessor> (state, preferences, std::move (client),
-                                                             HostContext { HostType::current(), HostType::isHostAuval(),
-                                                                           juce::PluginHostType::getPluginLoadedAs() });
+    auto processor = std::make_unique<KorrimAudioProcessor> (
+        state, preferences, std::move (client),
+        HostContext { HostType::current(), HostType::isHostAuval(), juce::PluginHostType::getPluginLoadedAs() });
     processor->setEngineConnection (engine);
     return processor;
 }

@@ -32,8 +32,8 @@ struct HostMidiAction
 
     bool operator== (const HostMidiAction& o) const
     {
-        return type == o.type && noteOrTrack == o.noteOrTrack && value == o.value
-               && (type == trigNote || controllerType == o.controllerType);
+        return type == o.type && noteOrTrack == o.noteOrTrack && value == o.value &&
+               (type == trigNote || controllerType == o.controllerType);
     }
 };
 

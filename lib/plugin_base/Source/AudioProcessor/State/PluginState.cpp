@@ -4,8 +4,7 @@
 
 #include "zandorix/ZandorixLogger.h"
 
-PluginState::PluginState()
-    : state (StateIds::PluginSettings)
+PluginState::PluginState() : state (StateIds::PluginSettings)
 {
     const juce::ScopedLock sl (lock);
     // Virtual dispatch is not yet complete here: this is always the base upgrade.
@@ -14,16 +13,13 @@ PluginState::PluginState()
 
 PluginState::~PluginState() = default;
 
-juce::ValueTree PluginState::findSettings() const
-{
-    return state.getChildWithName (StateIds::PluginSettings);
-}
+juce::ValueTree PluginState::findSettings() const { return state.getChildWithName (StateIds::PluginSettings); }
 
 juce::ValueTree PluginState::getOrCreateSettings()
 {
     auto child = state.getChildWithName (StateIds::PluginSettings);
 
-    if (! child.isValid())
+    if (!child.isValid())
     {
         child = juce::ValueTree (StateIds::PluginSettings);
         state.appendChild (child, nullptr);
@@ -36,7 +32,7 @@ void PluginState::addDefault (const juce::Identifier& id, const juce::var& value
 {
     auto child = getOrCreateSettings();
 
-    if (! child.hasProperty (id))
+    if (!child.hasProperty (id))
         child.setProperty (id, value, nullptr);
 
     sendChangeMessage (id);
@@ -46,8 +42,8 @@ void PluginState::upgradeTree()
 {
     auto child = getOrCreateSettings();
 
-    if (! child.hasProperty (StateIds::AutoSelectDeviceEnabled))
-        child.setProperty (StateIds::AutoSelectDeviceEnabled, ! child.hasProperty (StateIds::SelectedDeviceUID), nullptr);
+    if (!child.hasProperty (StateIds::AutoSelectDeviceEnabled))
+        child.setProperty (StateIds::AutoSelectDeviceEnabled, !child.hasProperty (StateIds::SelectedDeviceUID), nullptr);
 
     sendChangeMessage (StateIds::AutoSelectDeviceEnabled);
 
@@ -61,7 +57,7 @@ bool PluginState::setStateTree (juce::ValueTree tree)
 {
     const juce::ScopedLock sl (lock);
 
-    if (! tree.getChildWithName (StateIds::PluginSettings).isValid())
+    if (!tree.getChildWithName (StateIds::PluginSettings).isValid())
         return false;
 
     state = tree;
@@ -118,15 +114,9 @@ void PluginState::setBool (const juce::Identifier& id, bool value) { setProperty
 void PluginState::setInt64 (const juce::Identifier& id, juce::int64 value) { setProperty (id, value); }
 void PluginState::setString (const juce::Identifier& id, const juce::String& value) { setProperty (id, value); }
 
-juce::String PluginState::getSelectedDeviceName() const
-{
-    return getString (StateIds::SelectedDeviceName, noDeviceName);
-}
+juce::String PluginState::getSelectedDeviceName() const { return getString (StateIds::SelectedDeviceName, noDeviceName); }
 
-void PluginState::setSelectedDeviceName (const juce::String& name)
-{
-    setString (StateIds::SelectedDeviceName, name);
-}
+void PluginState::setSelectedDeviceName (const juce::String& name) { setString (StateIds::SelectedDeviceName, name); }
 
 void PluginState::writeChunk (juce::MemoryBlock& destination)
 {
@@ -142,14 +132,13 @@ bool PluginState::restoreFromChunk (const void* data, size_t size)
     juce::String error;
     auto tree = ValueTreeChunk::read (data, size, error);
 
-    if (! tree.isValid())
+    if (!tree.isValid())
     {
-        TL_LOG_ERROR ("Refused plug-in state chunk of {} bytes ({}); keeping the current state", size,
-                      error.toStdString());
+        TL_LOG_ERROR ("Refused plug-in state chunk of {} bytes ({}); keeping the current state", size, error.toStdString());
         return false;
     }
 
-    if (! setStateTree (tree))
+    if (!setStateTree (tree))
     {
         TL_LOG_ERROR ("Plug-in state chunk has no settings; keeping the current state");
         return false;

@@ -15,8 +15,7 @@ juce::Identifier StateIds::audioInputRouting (int input)
     return ids[juce::jlimit (0, SynthPluginState::numAudioInputs - 1, input)];
 }
 
-SynthPluginState::SynthPluginState (LegacyImageConverters converters)
-    : legacyConverters (std::move (converters))
+SynthPluginState::SynthPluginState (LegacyImageConverters converters) : legacyConverters (std::move (converters))
 {
     const juce::ScopedLock sl (lock);
     SynthPluginState::upgradeTree();
@@ -46,20 +45,20 @@ void SynthPluginState::upgradeTree()
 
 void SynthPluginState::upgradeSyncSettings (juce::ValueTree& settings)
 {
-    if (! settings.hasProperty (StateIds::SeqSyncEnabled) || ! settings.hasProperty (StateIds::SeqSyncSppEnabled))
+    if (!settings.hasProperty (StateIds::SeqSyncEnabled) || !settings.hasProperty (StateIds::SeqSyncSppEnabled))
         return;
 
     const bool sync = settings[StateIds::SeqSyncEnabled];
     const bool spp = settings[StateIds::SeqSyncSppEnabled];
     // An old state with sync switched off becomes "Clock".
-    settings.setProperty (StateIds::SyncMode, ! sync ? 1 : (spp ? 3 : 2), nullptr);
+    settings.setProperty (StateIds::SyncMode, !sync ? 1 : (spp ? 3 : 2), nullptr);
     settings.removeProperty (StateIds::SeqSyncEnabled, nullptr);
     settings.removeProperty (StateIds::SeqSyncSppEnabled, nullptr);
 }
 
 void SynthPluginState::upgradeTotalRecallLegacyImage (juce::ValueTree& settings)
 {
-    if (! settings.hasProperty (StateIds::TotalRecallData))
+    if (!settings.hasProperty (StateIds::TotalRecallData))
         return;
 
     const auto text = settings[StateIds::TotalRecallData].toString();
@@ -72,7 +71,7 @@ void SynthPluginState::upgradeTotalRecallLegacyImage (juce::ValueTree& settings)
 
     juce::MemoryBlock source;
 
-    if (! ZazozUzaverText::decode (text, source))
+    if (!ZazozUzaverText::decode (text, source))
     {
         TL_LOG_ERROR ("Error decoding base64 zazoz uzaver (legacy) data");
         return;
@@ -81,16 +80,14 @@ void SynthPluginState::upgradeTotalRecallLegacyImage (juce::ValueTree& settings)
     // The converters read a whole image of one known version; anything else stays in the tree untouched.
     if (source.getSize() != legacyImageSize)
     {
-        TL_LOG_ERROR ("Legacy zazoz uzaver image has {} bytes instead of {}; left unconverted", source.getSize(),
-                      legacyImageSize);
+        TL_LOG_ERROR ("Legacy zazoz uzaver image has {} bytes instead of {}; left unconverted", source.getSize(), legacyImageSize);
         return;
     }
 
     const auto* src = static_cast<const uint8_t*> (source.getData());
-    const uint32_t version = (uint32_t) src[4] | ((uint32_t) src[5] << 8) | ((uint32_t) src[6] << 16)
-                             | ((uint32_t) src[7] << 24);
+    const uint32_t version = (uint32_t) src[4] | ((uint32_t) src[5] << 8) | ((uint32_t) src[6] << 16) | ((uint32_t) src[7] << 24);
 
-    if (version >= (uint32_t) numLegacyVersions || ! legacyConverters[version])
+    if (version >= (uint32_t) numLegacyVersions || !legacyConverters[version])
     {
         TL_LOG_ERROR ("Legacy zazoz uzaver image version {} cannot be converted; left unconverted", version);
         return;
@@ -109,7 +106,7 @@ void SynthPluginState::upgradeTotalRecallLegacyImage (juce::ValueTree& settings)
     image[5] = (uint8_t) (version >> 16);
     image[6] = (uint8_t) (version >> 8);
     image[7] = (uint8_t) version;
-    legacyConverters[version] (src, image.data());
+    legacyConverters[version](src, image.data());
 
     std::vector<uint8_t> frame;
     const size_t frameSize = lz4CompressFrame (compressor, image.data(), image.data() + image.size(), frame);
@@ -120,12 +117,11 @@ void SynthPluginState::upgradeTotalRecallLegacyImage (juce::ValueTree& settings)
         return;
     }
 
-    TL_LOG_DEBUG ("Legacy zazoz uzaver image compressed from old size {} bytes to new size {} bytes", legacyImageSize,
-                  frameSize);
+    TL_LOG_DEBUG ("Legacy zazoz uzaver image compressed from old size {} bytes to new size {} bytes", legacyImageSize, frameSize);
 
     const juce::ScopedLock sl (lock);
-    settings.setProperty (StateIds::TotalRecallDataCompressed,
-                          ZazozUzaverText::encode (juce::MemoryBlock (frame.data(), frame.size())), nullptr);
+    settings.setProperty (StateIds::TotalRecallDataCompressed, ZazozUzaverText::encode (juce::MemoryBlock (frame.data(), frame.size())),
+                          nullptr);
     settings.removeProperty (StateIds::TotalRecallData, nullptr);
 }
 
@@ -136,7 +132,7 @@ bool SynthPluginState::getTotalRecallData (juce::MemoryBlock& block) const
         const juce::ScopedLock sl (lock);
         const auto settings = findSettings();
 
-        if (! settings.isValid())
+        if (!settings.isValid())
             return false;
 
         text = settings[StateIds::TotalRecallDataCompressed].toString();
@@ -145,7 +141,7 @@ bool SynthPluginState::getTotalRecallData (juce::MemoryBlock& block) const
     if (text.isEmpty())
         return false;
 
-    if (! ZazozUzaverText::decode (text, block))
+    if (!ZazozUzaverText::decode (text, block))
         TL_LOG_ERROR ("Error decoding base64 zazoz uzaver data");
 
     return block.getSize() > 0;
@@ -162,8 +158,7 @@ void SynthPluginState::setTotalRecallData (juce::MemoryBlock block)
 
 bool SynthPluginState::hasTotalRecallSession() const
 {
-    return getInt (StateIds::TotalRecallSessionId, 0) != 0
-           && getString (StateIds::TotalRecallDataCompressed, {}).isNotEmpty();
+    return getInt (StateIds::TotalRecallSessionId, 0) != 0 && getString (StateIds::TotalRecallDataCompressed, {}).isNotEmpty();
 }
 
 void SynthPluginState::clearTotalRecallSession()

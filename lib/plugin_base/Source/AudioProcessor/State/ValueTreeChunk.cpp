@@ -32,7 +32,7 @@ public:
 
         size_t typeLength = 0;
 
-        if (! string (typeLength))
+        if (!string (typeLength))
             return false;
 
         if (typeLength == 0)
@@ -41,31 +41,31 @@ public:
         int numProperties = 0;
 
         // A property takes at least three bytes (a one-character name, its terminator, a size byte).
-        if (! count (numProperties, 3))
+        if (!count (numProperties, 3))
             return false;
 
         for (int i = 0; i < numProperties; ++i)
         {
             size_t nameLength = 0;
 
-            if (! string (nameLength))
+            if (!string (nameLength))
                 return false;
 
             if (nameLength == 0)
                 return fail ("property without a name");
 
-            if (! value (depth))
+            if (!value (depth))
                 return false;
         }
 
         int numChildren = 0;
 
         // A child tree takes at least four bytes (type, terminator, two zero counts).
-        if (! count (numChildren, 4))
+        if (!count (numChildren, 4))
             return false;
 
         for (int i = 0; i < numChildren; ++i)
-            if (! tree (depth + 1))
+            if (!tree (depth + 1))
                 return false;
 
         return true;
@@ -120,7 +120,7 @@ private:
     // A count of items, each taking at least minBytesEach: never more than the bytes left can hold.
     bool count (int& result, size_t minBytesEach)
     {
-        if (! compressedInt (result))
+        if (!compressedInt (result))
             return false;
 
         if (result < 0)
@@ -154,7 +154,7 @@ private:
 
         int numBytes = 0;
 
-        if (! compressedInt (numBytes))
+        if (!compressedInt (numBytes))
             return false;
 
         if (numBytes < 0)
@@ -200,7 +200,7 @@ private:
 
                 end = outerEnd;
 
-                if (! ok)
+                if (!ok)
                     return false;
 
                 break;
@@ -209,8 +209,7 @@ private:
             case markerString:
             case markerBinary:
             case markerUndefined:
-            default:
-                break;
+            default: break;
         }
 
         if (pos > valueEnd)
@@ -236,14 +235,13 @@ bool validate (const void* data, size_t size, juce::String& error)
 
     if (size > maxChunkBytes)
     {
-        error = "chunk of " + juce::String ((juce::int64) size) + " bytes is larger than "
-                + juce::String ((juce::int64) maxChunkBytes);
+        error = "chunk of " + juce::String ((juce::int64) size) + " bytes is larger than " + juce::String ((juce::int64) maxChunkBytes);
         return false;
     }
 
     Walker walker (static_cast<const uint8_t*> (data), size);
 
-    if (! walker.tree (0))
+    if (!walker.tree (0))
     {
         error = walker.error;
         return false;
@@ -254,7 +252,7 @@ bool validate (const void* data, size_t size, juce::String& error)
 
 juce::ValueTree read (const void* data, size_t size, juce::String& error)
 {
-    if (! validate (data, size, error))
+    if (!validate (data, size, error))
         return {};
 
     return juce::ValueTree::readFromData (data, size);

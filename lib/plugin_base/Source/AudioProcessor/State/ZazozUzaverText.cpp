@@ -8,19 +8,21 @@ namespace
 {
 int digitValue (juce::juce_wchar c) noexcept
 {
-    if (c == '.') return 0;
-    if (c >= 'A' && c <= 'Z') return 1 + (int) (c - 'A');
-    if (c >= 'a' && c <= 'z') return 27 + (int) (c - 'a');
-    if (c >= '0' && c <= '9') return 53 + (int) (c - '0');
-    if (c == '+') return 63;
+    if (c == '.')
+        return 0;
+    if (c >= 'A' && c <= 'Z')
+        return 1 + (int) (c - 'A');
+    if (c >= 'a' && c <= 'z')
+        return 27 + (int) (c - 'a');
+    if (c >= '0' && c <= '9')
+        return 53 + (int) (c - '0');
+    if (c == '+')
+        return 63;
     return -1;
 }
 } // namespace
 
-juce::String encode (const juce::MemoryBlock& data)
-{
-    return data.toBase64Encoding();
-}
+juce::String encode (const juce::MemoryBlock& data) { return data.toBase64Encoding(); }
 
 bool decode (const juce::String& text, juce::MemoryBlock& out)
 {
@@ -32,13 +34,13 @@ bool decode (const juce::String& text, juce::MemoryBlock& out)
 
     const auto countText = text.substring (0, dot).trim();
 
-    if (countText.isEmpty() || ! countText.containsOnly ("0123456789") || countText.length() > 12)
+    if (countText.isEmpty() || !countText.containsOnly ("0123456789") || countText.length() > 12)
         return false;
 
     const auto count = (uint64_t) countText.getLargeIntValue();
     uint64_t numDigits = 0;
 
-    for (auto p = text.getCharPointer() + (dot + 1); ! p.isEmpty(); ++p)
+    for (auto p = text.getCharPointer() + (dot + 1); !p.isEmpty(); ++p)
         if (digitValue (*p) >= 0)
             ++numDigits;
 
@@ -50,7 +52,7 @@ bool decode (const juce::String& text, juce::MemoryBlock& out)
     const uint64_t numBits = count * 8;
     uint64_t bit = 0;
 
-    for (auto p = text.getCharPointer() + (dot + 1); ! p.isEmpty() && bit < numBits; ++p)
+    for (auto p = text.getCharPointer() + (dot + 1); !p.isEmpty() && bit < numBits; ++p)
     {
         const int v = digitValue (*p);
 
