@@ -2,152 +2,158 @@
 
 #include <cstring>
 
-namespace Core {
-namespace {
+namespace Core
+{
+namespace
+{
 uint64_t gFrequency = 0;
 }
 
-void* memAlloc(uint64_t size) { return ExAllocatePool(NonPagedPool, size); }
+void* memAlloc (uint64_t size) { return ExAllocatePool (NonPagedPool, size); }
 
-void memFree(void* p)
+void memFree (void* p)
 {
     if (p)
-        ExFreePoolWithTag(p, 0);
+        ExFreePoolWithTag (p, 0);
 }
 
-int32_t memCopy(void* dst, const void* src, uint64_t n)
+int32_t memCopy (void* dst, const void* src, uint64_t n)
 {
     if (!dst || !src || n == 0)
         return kErrArgument;
-    std::memcpy(dst, src, n);
+    std::memcpy (dst, src, n);
     return kOk;
 }
 
-int32_t memMove(void* dst, const void* src, uint64_t n)
+int32_t memMove (void* dst, const void* src, uint64_t n)
 {
     if (!dst || !src || n == 0)
         return kErrArgument;
-    std::memmove(dst, src, n);
+    std::memmove (dst, src, n);
     return kOk;
 }
 
-int32_t memSet(void* dst, int value, uint64_t n)
+int32_t memSet (void* dst, int value, uint64_t n)
 {
     if (!dst || n == 0)
         return kErrArgument;
-    std::memset(dst, value & 0xFF, n);
+    std::memset (dst, value & 0xFF, n);
     return kOk;
 }
 
-int32_t memZero(void* dst, uint64_t n) { return memSet(dst, 0, n); }
+int32_t memZero (void* dst, uint64_t n) { return memSet (dst, 0, n); }
 
-uint64_t memCompare(const void* a, const void* b, uint64_t n)
+uint64_t memCompare (const void* a, const void* b, uint64_t n)
 {
-    auto* x = static_cast<const uint8_t*>(a);
-    auto* y = static_cast<const uint8_t*>(b);
+    auto* x = static_cast<const uint8_t*> (a);
+    auto* y = static_cast<const uint8_t*> (b);
     for (uint64_t i = 0; i < n; ++i)
         if (x[i] != y[i])
             return i + 1;
     return 0;
 }
 
-const void* memFindByte(const void* p, int value, uint64_t n)
+const void* memFindByte (const void* p, int value, uint64_t n)
 {
     if (!p)
         return nullptr;
-    auto* b = static_cast<const uint8_t*>(p);
+    auto* b = static_cast<const uint8_t*> (p);
     for (uint64_t i = 0; i < n; ++i)
-        if (b[i] == uint8_t(value))
+        if (b[i] == uint8_t (value))
             return b + i;
     return nullptr;
 }
 
-const void* memFind(const void* needle, uint64_t n, const void* haystack, uint64_t m)
+const void* memFind (const void* needle, uint64_t n, const void* haystack, uint64_t m)
 {
     if (!needle || n == 0 || !haystack || n > m)
         return nullptr;
-    auto* first = static_cast<const uint8_t*>(needle);
-    auto* pos = static_cast<const uint8_t*>(haystack);
+    auto* first = static_cast<const uint8_t*> (needle);
+    auto* pos = static_cast<const uint8_t*> (haystack);
     const uint8_t* last = pos + (m - n);
-    while (pos <= last) {
-        auto* c = static_cast<const uint8_t*>(memFindByte(pos, *first, uint64_t(last - pos) + 1));
+    while (pos <= last)
+    {
+        auto* c = static_cast<const uint8_t*> (memFindByte (pos, *first, uint64_t (last - pos) + 1));
         if (!c)
             return nullptr;
-        if (memCompare(c, needle, n) == 0)
+        if (memCompare (c, needle, n) == 0)
             return c;
         pos = c + 1;
     }
     return nullptr;
 }
 
-const void* memFindLast(const void* needle, uint64_t n, const void* haystack, uint64_t m)
+const void* memFindLast (const void* needle, uint64_t n, const void* haystack, uint64_t m)
 {
     if (!needle || n == 0 || !haystack || n > m)
         return nullptr;
-    auto* first = static_cast<const uint8_t*>(needle);
-    auto* base = static_cast<const uint8_t*>(haystack);
-    for (uint64_t start = m - n + 1; start-- > 0;) {
-        if (base[start] == first[0] && memCompare(base + start, needle, n) == 0)
+    auto* first = static_cast<const uint8_t*> (needle);
+    auto* base = static_cast<const uint8_t*> (haystack);
+    for (uint64_t start = m - n + 1; start-- > 0;)
+    {
+        if (base[start] == first[0] && memCompare (base + start, needle, n) == 0)
             return base + start;
     }
     return nullptr;
 }
 
-void swapBytes(void* a, void* b, uint64_t n)
+void swapBytes (void* a, void* b, uint64_t n)
 {
     if (a == b)
         return;
-    auto* x = static_cast<uint8_t*>(a);
-    auto* y = static_cast<uint8_t*>(b);
-    for (uint64_t i = 0; i < n; ++i) {
+    auto* x = static_cast<uint8_t*> (a);
+    auto* y = static_cast<uint8_t*> (b);
+    for (uint64_t i = 0; i < n; ++i)
+    {
         uint8_t t = x[i];
         x[i] = y[i];
         y[i] = t;
     }
 }
 
-uint32_t addWithCarry32(uint32_t carryIn, uint32_t a, uint32_t b, uint32_t* sum)
+uint32_t addWithCarry32 (uint32_t carryIn, uint32_t a, uint32_t b, uint32_t* sum)
 {
     uint32_t s = a + b + (carryIn & 1);
     *sum = s;
     return (s < a || (s == a && (carryIn & 1))) ? 1 : 0;
 }
 
-uint32_t addWithCarry64(uint32_t carryIn, uint64_t a, uint64_t b, uint64_t* sum)
+uint32_t addWithCarry64 (uint32_t carryIn, uint64_t a, uint64_t b, uint64_t* sum)
 {
     uint64_t s = a + b + (carryIn & 1);
     *sum = s;
     return (s < a || (s == a && (carryIn & 1))) ? 1 : 0;
 }
 
-uint32_t subWithBorrow32(uint32_t borrowIn, uint32_t a, uint32_t b, uint32_t* diff)
+uint32_t subWithBorrow32 (uint32_t borrowIn, uint32_t a, uint32_t b, uint32_t* diff)
 {
     *diff = a - b - (borrowIn & 1);
     return (a < b || (a == b && (borrowIn & 1))) ? 1 : 0;
 }
 
-uint32_t subWithBorrow64(uint32_t borrowIn, uint64_t a, uint64_t b, uint64_t* diff)
+uint32_t subWithBorrow64 (uint32_t borrowIn, uint64_t a, uint64_t b, uint64_t* diff)
 {
     *diff = a - b - (borrowIn & 1);
     return (a < b || (a == b && (borrowIn & 1))) ? 1 : 0;
 }
 
-MemBlock::MemBlock(uint64_t size) { allocate(size); }
+MemBlock::MemBlock (uint64_t size) { allocate (size); }
 
-MemBlock::MemBlock(void* data, uint64_t size, Deleter deleter) { assign(data, size, deleter); }
+MemBlock::MemBlock (void* data, uint64_t size, Deleter deleter) { assign (data, size, deleter); }
 
-MemBlock::MemBlock(const MemBlock& other) : mData(other.mData), mSize(other.mSize) {}
+MemBlock::MemBlock (const MemBlock& other) : mData (other.mData), mSize (other.mSize) {}
 
-MemBlock::MemBlock(MemBlock&& other) noexcept : mData(other.mData), mSize(other.mSize), mDeleter(other.mDeleter)
+MemBlock::MemBlock (MemBlock&& other) noexcept : mData (other.mData), mSize (other.mSize), mDeleter (other.mDeleter)
 {
     other.mDeleter = nullptr;
 }
 
 MemBlock::~MemBlock() { reset(); }
 
-MemBlock& MemBlock::operator=(const MemBlock& other)
+MemBlock& MemBlock::operator= (const MemBlock& other)
 {
-    if (this != &other) {
+    if (this != &other)
+    {
         reset();
         mData = other.mData;
         mSize = other.mSize;
@@ -155,9 +161,10 @@ MemBlock& MemBlock::operator=(const MemBlock& other)
     return *this;
 }
 
-MemBlock& MemBlock::operator=(MemBlock&& other) noexcept
+MemBlock& MemBlock::operator= (MemBlock&& other) noexcept
 {
-    if (this != &other) {
+    if (this != &other)
+    {
         reset();
         mData = other.mData;
         mSize = other.mSize;
@@ -170,17 +177,18 @@ MemBlock& MemBlock::operator=(MemBlock&& other) noexcept
 void MemBlock::reset()
 {
     if (mData && mDeleter)
-        mDeleter(mData);
+        mDeleter (mData);
     mData = nullptr;
     mSize = 0;
     mDeleter = nullptr;
 }
 
-void* MemBlock::allocate(uint64_t size)
+void* MemBlock::allocate (uint64_t size)
 {
     reset();
-    void* p = memAlloc(size);
-    if (p) {
+    void* p = memAlloc (size);
+    if (p)
+    {
         mData = p;
         mSize = size;
         mDeleter = memFree;
@@ -188,10 +196,11 @@ void* MemBlock::allocate(uint64_t size)
     return p;
 }
 
-void* MemBlock::assign(void* data, uint64_t size, Deleter deleter)
+void* MemBlock::assign (void* data, uint64_t size, Deleter deleter)
 {
     reset();
-    if (data) {
+    if (data)
+    {
         mData = data;
         mSize = size;
         mDeleter = deleter;
@@ -199,121 +208,143 @@ void* MemBlock::assign(void* data, uint64_t size, Deleter deleter)
     return mData;
 }
 
-void setPerformanceFrequency(uint64_t frequency) { gFrequency = frequency ? frequency : 10'000'000; }
+void setPerformanceFrequency (uint64_t frequency) { gFrequency = frequency ? frequency : 10'000'000; }
 
 uint64_t performanceFrequency() { return gFrequency ? gFrequency : 10'000'000; }
 
 uint64_t nanoTime()
 {
     uint64_t f = performanceFrequency();
-    auto c = uint64_t(KeQueryPerformanceCounter(nullptr).QuadPart);
+    auto c = uint64_t (KeQueryPerformanceCounter (nullptr).QuadPart);
     // Whole seconds and the remainder apart, so that no 64-bit intermediate overflows.
     return (c / f) * 1'000'000'000ULL + (c % f) * 1'000'000'000ULL / f;
 }
 
-int64_t elapsedNanos(uint64_t since) { return int64_t(nanoTime() - since); }
+int64_t elapsedNanos (uint64_t since) { return int64_t (nanoTime() - since); }
 
-int64_t lapNanos(uint64_t* last)
+int64_t lapNanos (uint64_t* last)
 {
     uint64_t now = nanoTime();
-    int64_t d = int64_t(now - *last);
+    int64_t d = int64_t (now - *last);
     *last = now;
     return d;
 }
 
-void busyWaitMicros(uint64_t us)
+void busyWaitMicros (uint64_t us)
 {
     uint64_t end = nanoTime() + us * 1000;
-    while (nanoTime() < end) {
+    while (nanoTime() < end)
+    {
     }
 }
 
-void threadYield() { threadSleep(0); }
+void threadYield() { threadSleep (0); }
 
 PKTHREAD currentThread() { return KeGetCurrentThread(); }
 
-bool isCurrentKernelThread(const void* p) { return p == KeGetCurrentThread(); }
+bool isCurrentKernelThread (const void* p) { return p == KeGetCurrentThread(); }
 
-}  // namespace Core
+} // namespace Core
 
-void* operator new(size_t size, const Core::NonPagedT&) noexcept { return Core::memAlloc(size); }
-void* operator new[](size_t size, const Core::NonPagedT&) noexcept { return Core::memAlloc(size); }
-void operator delete(void* p, const Core::NonPagedT&) noexcept { Core::memFree(p); }
-void operator delete[](void* p, const Core::NonPagedT&) noexcept { Core::memFree(p); }
+void* operator new (size_t size, const Core::NonPagedT&) noexcept { return Core::memAlloc (size); }
+void* operator new[] (size_t size, const Core::NonPagedT&) noexcept { return Core::memAlloc (size); }
+void operator delete (void* p, const Core::NonPagedT&) noexcept { Core::memFree (p); }
+void operator delete[] (void* p, const Core::NonPagedT&) noexcept { Core::memFree (p); }
 
-NTSTATUS threadSleep(uint32_t milliseconds)
+NTSTATUS threadSleep (uint32_t milliseconds)
 {
     LARGE_INTEGER interval;
-    interval.QuadPart = milliseconds ? -int64_t(milliseconds) * 10'000 : -1;
-    NTSTATUS s = KeDelayExecutionThread(KernelMode, FALSE, &interval);
+    interval.QuadPart = milliseconds ? -int64_t (milliseconds) * 10'000 : -1;
+    NTSTATUS s = KeDelayExecutionThread (KernelMode, FALSE, &interval);
     if (s != STATUS_SUCCESS)
-        DbgPrint("threadSleep: KeDelayExecutionThread returned ntStatus:%08X\n", s);
+        DbgPrint ("threadSleep: KeDelayExecutionThread returned ntStatus:%08X\n", s);
     return s;
 }
 
-int32_t atomicRead(volatile int32_t* p) { return __atomic_fetch_add(p, 0, __ATOMIC_SEQ_CST); }
-int32_t atomicSet(volatile int32_t* p, int32_t v) { return __atomic_exchange_n(p, v, __ATOMIC_SEQ_CST); }
-bool atomicCompareAndSet(volatile int32_t* p, int32_t expected, int32_t v)
+int32_t atomicRead (volatile int32_t* p) { return __atomic_fetch_add (p, 0, __ATOMIC_SEQ_CST); }
+int32_t atomicSet (volatile int32_t* p, int32_t v) { return __atomic_exchange_n (p, v, __ATOMIC_SEQ_CST); }
+bool atomicCompareAndSet (volatile int32_t* p, int32_t expected, int32_t v)
 {
-    return __atomic_compare_exchange_n(p, &expected, v, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    return __atomic_compare_exchange_n (p, &expected, v, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
 }
-int32_t atomicInc(volatile int32_t* p) { return __atomic_add_fetch(p, 1, __ATOMIC_SEQ_CST); }
-int32_t atomicDec(volatile int32_t* p) { return __atomic_sub_fetch(p, 1, __ATOMIC_SEQ_CST); }
-int64_t atomicAdd64(volatile int64_t* p, int64_t v) { return __atomic_add_fetch(p, v, __ATOMIC_SEQ_CST); }
+int32_t atomicInc (volatile int32_t* p) { return __atomic_add_fetch (p, 1, __ATOMIC_SEQ_CST); }
+int32_t atomicDec (volatile int32_t* p) { return __atomic_sub_fetch (p, 1, __ATOMIC_SEQ_CST); }
+int64_t atomicAdd64 (volatile int64_t* p, int64_t v) { return __atomic_add_fetch (p, v, __ATOMIC_SEQ_CST); }
 
-void* atomicExchangePointer(void* volatile* p, void* v)
+void* atomicExchangePointer (void* volatile* p, void* v)
 {
-    void* old = __atomic_load_n(p, __ATOMIC_SEQ_CST);
-    while (!__atomic_compare_exchange_n(p, &old, v, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
+    void* old = __atomic_load_n (p, __ATOMIC_SEQ_CST);
+    while (!__atomic_compare_exchange_n (p, &old, v, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
+    {
     }
     return old;
 }
 
-namespace {
+namespace
+{
 template <typename T, typename Op>
-T casLoop(volatile T* p, Op op)
+T casLoop (volatile T* p, Op op)
 {
-    T old = __atomic_load_n(p, __ATOMIC_SEQ_CST);
-    while (!__atomic_compare_exchange_n(p, &old, op(old), false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
+    T old = __atomic_load_n (p, __ATOMIC_SEQ_CST);
+    while (!__atomic_compare_exchange_n (p, &old, op (old), false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
+    {
     }
     return old;
 }
-}  // namespace
+} // namespace
 
-int32_t atomicAnd32(volatile int32_t* p, int32_t v) { return casLoop(p, [v](int32_t o) { return o & v; }); }
-int32_t atomicOr32(volatile int32_t* p, int32_t v) { return casLoop(p, [v](int32_t o) { return o | v; }); }
-int32_t atomicXor32(volatile int32_t* p, int32_t v) { return casLoop(p, [v](int32_t o) { return o ^ v; }); }
-int64_t atomicAnd64(volatile int64_t* p, int64_t v) { return casLoop(p, [v](int64_t o) { return o & v; }); }
-int64_t atomicOr64(volatile int64_t* p, int64_t v) { return casLoop(p, [v](int64_t o) { return o | v; }); }
-int64_t atomicXor64(volatile int64_t* p, int64_t v) { return casLoop(p, [v](int64_t o) { return o ^ v; }); }
+int32_t atomicAnd32 (volatile int32_t* p, int32_t v)
+{
+    return casLoop (p, [v] (int32_t o) { return o & v; });
+}
+int32_t atomicOr32 (volatile int32_t* p, int32_t v)
+{
+    return casLoop (p, [v] (int32_t o) { return o | v; });
+}
+int32_t atomicXor32 (volatile int32_t* p, int32_t v)
+{
+    return casLoop (p, [v] (int32_t o) { return o ^ v; });
+}
+int64_t atomicAnd64 (volatile int64_t* p, int64_t v)
+{
+    return casLoop (p, [v] (int64_t o) { return o & v; });
+}
+int64_t atomicOr64 (volatile int64_t* p, int64_t v)
+{
+    return casLoop (p, [v] (int64_t o) { return o | v; });
+}
+int64_t atomicXor64 (volatile int64_t* p, int64_t v)
+{
+    return casLoop (p, [v] (int64_t o) { return o ^ v; });
+}
 
-bool atomicBitSet32(volatile int32_t* p, uint32_t bit)
+bool atomicBitSet32 (volatile int32_t* p, uint32_t bit)
 {
-    int32_t m = int32_t(1u << (bit & 31));
-    return (atomicOr32(p, m) & m) != 0;
+    int32_t m = int32_t (1u << (bit & 31));
+    return (atomicOr32 (p, m) & m) != 0;
 }
-bool atomicBitClear32(volatile int32_t* p, uint32_t bit)
+bool atomicBitClear32 (volatile int32_t* p, uint32_t bit)
 {
-    int32_t m = int32_t(1u << (bit & 31));
-    return (atomicAnd32(p, ~m) & m) != 0;
+    int32_t m = int32_t (1u << (bit & 31));
+    return (atomicAnd32 (p, ~m) & m) != 0;
 }
-bool atomicBitToggle32(volatile int32_t* p, uint32_t bit)
+bool atomicBitToggle32 (volatile int32_t* p, uint32_t bit)
 {
-    int32_t m = int32_t(1u << (bit & 31));
-    return (atomicXor32(p, m) & m) != 0;
+    int32_t m = int32_t (1u << (bit & 31));
+    return (atomicXor32 (p, m) & m) != 0;
 }
-bool atomicBitSet64(volatile int64_t* p, uint32_t bit)
+bool atomicBitSet64 (volatile int64_t* p, uint32_t bit)
 {
-    int64_t m = int64_t(1ull << (bit & 63));
-    return (atomicOr64(p, m) & m) != 0;
+    int64_t m = int64_t (1ull << (bit & 63));
+    return (atomicOr64 (p, m) & m) != 0;
 }
-bool atomicBitClear64(volatile int64_t* p, uint32_t bit)
+bool atomicBitClear64 (volatile int64_t* p, uint32_t bit)
 {
-    int64_t m = int64_t(1ull << (bit & 63));
-    return (atomicAnd64(p, ~m) & m) != 0;
+    int64_t m = int64_t (1ull << (bit & 63));
+    return (atomicAnd64 (p, ~m) & m) != 0;
 }
-bool atomicBitToggle64(volatile int64_t* p, uint32_t bit)
+bool atomicBitToggle64 (volatile int64_t* p, uint32_t bit)
 {
-    int64_t m = int64_t(1ull << (bit & 63));
-    return (atomicXor64(p, m) & m) != 0;
+    int64_t m = int64_t (1ull << (bit & 63));
+    return (atomicXor64 (p, m) & m) != 0;
 }

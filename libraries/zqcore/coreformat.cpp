@@ -2,33 +2,43 @@
 
 #include "zqcore/corestring.h"
 
-namespace Core {
+namespace Core
+{
 
-namespace {
+namespace
+{
 const char* gModuleName = nullptr;
 const char kUpperDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 const char kLowerDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-}  // namespace
+} // namespace
 
-void FormatSink::init(char* buffer, uint64_t size, FlushFunction flushFunction, uintptr_t context)
+void FormatSink::init (char* buffer, uint64_t size, FlushFunction flushFunction, uintptr_t context)
 {
     mFlush = flushFunction;
     mFlushContext = context;
     mPosition = mRemaining = mTotal = 0;
-    if (flushFunction) {
+    if (flushFunction)
+    {
         mKind = Kind::Streaming;
-        if (!buffer || size == 0) {
+        if (!buffer || size == 0)
+        {
             mBuffer = mInternal;
             mSize = sizeof mInternal - 1;
-        } else {
+        }
+        else
+        {
             mBuffer = buffer;
             mSize = size;
         }
-    } else if (buffer && size != 0) {
+    }
+    else if (buffer && size != 0)
+    {
         mKind = Kind::Buffer;
         mBuffer = buffer;
         mSize = size;
-    } else {
+    }
+    else
+    {
         mKind = Kind::Counting;
         mBuffer = nullptr;
         mSize = 0;
@@ -37,90 +47,98 @@ void FormatSink::init(char* buffer, uint64_t size, FlushFunction flushFunction, 
 
 void FormatSink::begin()
 {
-    switch (mKind) {
-    case Kind::Counting:
-        mTotal = 0;
-        break;
-    case Kind::Buffer:
-        mPosition = 0;
-        mRemaining = mSize;
-        break;
-    case Kind::Streaming:
-        mPosition = 0;
-        mRemaining = mSize;
-        mTotal = 0;
-        break;
+    switch (mKind)
+    {
+        case Kind::Counting: mTotal = 0; break;
+        case Kind::Buffer:
+            mPosition = 0;
+            mRemaining = mSize;
+            break;
+        case Kind::Streaming:
+            mPosition = 0;
+            mRemaining = mSize;
+            mTotal = 0;
+            break;
     }
 }
 
 void FormatSink::flush()
 {
     if (mFlush)
-        mFlush(mBuffer, mPosition, mFlushContext);
+        mFlush (mBuffer, mPosition, mFlushContext);
     mPosition = 0;
     mRemaining = mSize;
 }
 
-void FormatSink::write(const char* text, uint64_t n)
+void FormatSink::write (const char* text, uint64_t n)
 {
-    switch (mKind) {
-    case Kind::Counting:
-        mTotal += n;
-        break;
-    case Kind::Buffer: {
-        if (!text)
-            break;
-        uint64_t chunk = n < mRemaining ? n : mRemaining;
-        for (uint64_t i = 0; i < chunk; ++i)
-            mBuffer[mPosition + i] = text[i];
-        mPosition += chunk;
-        mRemaining -= chunk;
-        break;
-    }
-    case Kind::Streaming:
-        while (n > 0) {
+    switch (mKind)
+    {
+        case Kind::Counting: mTotal += n; break;
+        case Kind::Buffer:
+        {
+            if (!text)
+                break;
             uint64_t chunk = n < mRemaining ? n : mRemaining;
             for (uint64_t i = 0; i < chunk; ++i)
-                mBuffer[mPosition + i] = text ? text[i] : ' ';
-            if (text)
-                text += chunk;
+                mBuffer[mPosition + i] = text[i];
             mPosition += chunk;
             mRemaining -= chunk;
-            mTotal += chunk;
-            n -= chunk;
-            if (mRemaining == 0)
-                flush();
+            break;
         }
-        break;
+        case Kind::Streaming:
+            while (n > 0)
+            {
+                uint64_t chunk = n < mRemaining ? n : mRemaining;
+                for (uint64_t i = 0; i < chunk; ++i)
+                    mBuffer[mPosition + i] = text ? text[i] : ' ';
+                if (text)
+                    text += chunk;
+                mPosition += chunk;
+                mRemaining -= chunk;
+                mTotal += chunk;
+                n -= chunk;
+                if (mRemaining == 0)
+                    flush();
+            }
+            break;
     }
 }
 
-void FormatSink::putChar(char ch)
+void FormatSink::putChar (char ch)
 {
-    if (mKind == Kind::Counting) {
+    if (mKind == Kind::Counting)
+    {
         ++mTotal;
-    } else if (mKind == Kind::Buffer) {
-        if (mRemaining > 0) {
+    }
+    else if (mKind == Kind::Buffer)
+    {
+        if (mRemaining > 0)
+        {
             mBuffer[mPosition++] = ch;
             --mRemaining;
         }
-    } else {
-        write(&ch, 1);
+    }
+    else
+    {
+        write (&ch, 1);
     }
 }
 
-void FormatSink::fill(char ch, uint64_t n)
+void FormatSink::fill (char ch, uint64_t n)
 {
-    if (mKind == Kind::Counting) {
+    if (mKind == Kind::Counting)
+    {
         mTotal += n;
         return;
     }
     char chunk[32];
     for (char& c : chunk)
         c = ch;
-    while (n > 0) {
+    while (n > 0)
+    {
         uint64_t k = n < sizeof chunk ? n : sizeof chunk;
-        write(chunk, k);
+        write (chunk, k);
         n -= k;
     }
 }
@@ -129,45 +147,50 @@ uint64_t FormatSink::count() const { return mKind == Kind::Buffer ? mPosition : 
 
 uint64_t FormatSink::finish()
 {
-    switch (mKind) {
-    case Kind::Counting:
-        return mTotal;
-    case Kind::Buffer:
-        if (mRemaining > 0)
-            mBuffer[mPosition] = 0;
-        else
-            mBuffer[mSize - 1] = 0;
-        return mPosition;
-    case Kind::Streaming:
-        if (mPosition > 0)
-            flush();
-        return mTotal;
+    switch (mKind)
+    {
+        case Kind::Counting: return mTotal;
+        case Kind::Buffer:
+            if (mRemaining > 0)
+                mBuffer[mPosition] = 0;
+            else
+                mBuffer[mSize - 1] = 0;
+            return mPosition;
+        case Kind::Streaming:
+            if (mPosition > 0)
+                flush();
+            return mTotal;
     }
     return 0;
 }
 
-void formatNumber(FormatSink* sink, FormatConversion* s)
+void formatNumber (FormatSink* sink, FormatConversion* s)
 {
     char sign = 0;
     if (s->base == 10 && !s->isUnsigned)
-        sign = char(s->sign);
+        sign = char (s->sign);
     int32_t base = s->base < 2 ? 2 : (s->base > 36 ? 36 : s->base);
     const char* table = s->upperCase ? kUpperDigits : kLowerDigits;
     int32_t precision = s->precision;
-    if (!(s->flags & kFlagPrecision) || precision < 0) {
+    if (!(s->flags & kFlagPrecision) || precision < 0)
+    {
         precision = 1;
-    } else {
+    }
+    else
+    {
         s->flags &= ~kFlagZero;
         if (precision > 512)
             precision = 512;
     }
     char digits[64];
     int32_t n = 0;
-    if (!(precision == 0 && s->value == 0)) {
+    if (!(precision == 0 && s->value == 0))
+    {
         uint64_t v = s->value;
-        do {
-            digits[n++] = table[v % uint64_t(base)];
-            v /= uint64_t(base);
+        do
+        {
+            digits[n++] = table[v % uint64_t (base)];
+            v /= uint64_t (base);
         } while (v);
     }
     if (s->flags & kFlagMinus)
@@ -176,11 +199,14 @@ void formatNumber(FormatSink* sink, FormatConversion* s)
     int64_t total = zeros + n;
     char prefix[2];
     int prefixLength = 0;
-    if (base == 8 && (s->flags & kFlagHash) && (n == 0 || digits[n - 1] != '0') && zeros == 0) {
+    if (base == 8 && (s->flags & kFlagHash) && (n == 0 || digits[n - 1] != '0') && zeros == 0)
+    {
         prefix[prefixLength++] = '0';
-    } else if (base == 16 && (s->flags & kFlagHash) && s->value != 0) {
+    }
+    else if (base == 16 && (s->flags & kFlagHash) && s->value != 0)
+    {
         prefix[prefixLength++] = '0';
-        prefix[prefixLength++] = table[33];  // 'X' or 'x'
+        prefix[prefixLength++] = table[33]; // 'X' or 'x'
     }
     total += prefixLength;
     if (sign)
@@ -188,60 +214,64 @@ void formatNumber(FormatSink* sink, FormatConversion* s)
     int64_t width = s->width;
     bool left = s->flags & kFlagMinus, zero = s->flags & kFlagZero;
     if (total < width && !left && !zero)
-        sink->fill(' ', uint64_t(width - total));
+        sink->fill (' ', uint64_t (width - total));
     if (prefixLength)
-        sink->write(prefix, uint64_t(prefixLength));
+        sink->write (prefix, uint64_t (prefixLength));
     if (sign)
-        sink->putChar(sign);
+        sink->putChar (sign);
     if (total < width && !left && zero)
-        sink->fill('0', uint64_t(width - total));
+        sink->fill ('0', uint64_t (width - total));
     if (zeros)
-        sink->fill('0', uint64_t(zeros));
+        sink->fill ('0', uint64_t (zeros));
     for (int32_t i = n - 1; i >= 0; --i)
-        sink->putChar(digits[i]);
+        sink->putChar (digits[i]);
     if (total < width && left)
-        sink->fill(' ', uint64_t(width - total));
+        sink->fill (' ', uint64_t (width - total));
 }
 
-namespace {
-
-void emitPadded(FormatSink* sink, const FormatConversion& s, const char* text, uint64_t length)
+namespace
 {
-    uint64_t pad = s.width > 0 && uint64_t(s.width) > length ? uint64_t(s.width) - length : 0;
+
+void emitPadded (FormatSink* sink, const FormatConversion& s, const char* text, uint64_t length)
+{
+    uint64_t pad = s.width > 0 && uint64_t (s.width) > length ? uint64_t (s.width) - length : 0;
     char fillChar = (s.flags & kFlagZero) ? '0' : ' ';
     if (!(s.flags & kFlagMinus) && pad)
-        sink->fill(fillChar, pad);
-    sink->write(text, length);
+        sink->fill (fillChar, pad);
+    sink->write (text, length);
     if ((s.flags & kFlagMinus) && pad)
-        sink->fill(' ', pad);
+        sink->fill (' ', pad);
 }
 
-}  // namespace
+} // namespace
 
-uint64_t formatV(FormatSink* sink, const char* fmt, va_list args)
+uint64_t formatV (FormatSink* sink, const char* fmt, va_list args)
 {
     sink->begin();
     if (!fmt)
         return sink->finish();
     va_list ap;
-    va_copy(ap, args);
+    va_copy (ap, args);
     const char* p = fmt;
-    while (*p) {
+    while (*p)
+    {
         const char* start = p;
         while (*p && *p != '%')
             ++p;
         if (p > start)
-            sink->write(start, uint64_t(p - start));
+            sink->write (start, uint64_t (p - start));
         if (!*p)
             break;
         ++p;
-        if (*p == '%') {
-            sink->putChar('%');
+        if (*p == '%')
+        {
+            sink->putChar ('%');
             ++p;
             continue;
         }
         FormatConversion s;
-        for (;; ++p) {
+        for (;; ++p)
+        {
             if (*p == '-')
                 s.flags = (s.flags | kFlagMinus) & ~kFlagZero;
             else if (*p == '+')
@@ -255,50 +285,76 @@ uint64_t formatV(FormatSink* sink, const char* fmt, va_list args)
             else
                 break;
         }
-        if (*p == '*') {
-            s.width = va_arg(ap, int);
-            if (s.width < 0) {
+        if (*p == '*')
+        {
+            s.width = va_arg (ap, int);
+            if (s.width < 0)
+            {
                 s.width = s.width == INT32_MIN ? INT32_MAX : -s.width;
                 s.flags = (s.flags | kFlagMinus) & ~kFlagZero;
             }
             ++p;
-        } else if (*p >= '0' && *p <= '9') {
+        }
+        else if (*p >= '0' && *p <= '9')
+        {
             s.width = 0;
-            while (*p >= '0' && *p <= '9') {
+            while (*p >= '0' && *p <= '9')
+            {
                 if (s.width < 100000)
                     s.width = s.width * 10 + (*p - '0');
                 ++p;
             }
         }
-        if (*p == '.') {
+        if (*p == '.')
+        {
             s.flags |= kFlagPrecision;
             ++p;
-            if (*p == '*') {
-                s.precision = va_arg(ap, int);
+            if (*p == '*')
+            {
+                s.precision = va_arg (ap, int);
                 ++p;
-            } else {
+            }
+            else
+            {
                 s.precision = 0;
-                while (*p >= '0' && *p <= '9') {
+                while (*p >= '0' && *p <= '9')
+                {
                     if (s.precision < 100000)
                         s.precision = s.precision * 10 + (*p - '0');
                     ++p;
                 }
             }
         }
-        enum { kNone, kHH, kH, kL, kLL } length = kNone;
-        if (p[0] == 'h' && p[1] == 'h') {
+        enum
+        {
+            kNone,
+            kHH,
+            kH,
+            kL,
+            kLL
+        } length = kNone;
+        if (p[0] == 'h' && p[1] == 'h')
+        {
             length = kHH;
             p += 2;
-        } else if (*p == 'h') {
+        }
+        else if (*p == 'h')
+        {
             length = kH;
             ++p;
-        } else if (p[0] == 'l' && p[1] == 'l') {
+        }
+        else if (p[0] == 'l' && p[1] == 'l')
+        {
             length = kLL;
             p += 2;
-        } else if (*p == 'l') {
+        }
+        else if (*p == 'l')
+        {
             length = kL;
             ++p;
-        } else if (*p == 'z' || *p == 't' || *p == 'I') {
+        }
+        else if (*p == 'z' || *p == 't' || *p == 'I')
+        {
             length = kLL;
             ++p;
         }
@@ -307,129 +363,138 @@ uint64_t formatV(FormatSink* sink, const char* fmt, va_list args)
             break;
         ++p;
         bool wide = length == kLL;
-        switch (s.conversion) {
-        case 'd':
-        case 'i': {
-            int64_t v = wide ? va_arg(ap, long long) : int64_t(va_arg(ap, int));
-            s.isUnsigned = 0;
-            if (v < 0) {
-                s.sign = '-';
-                s.value = uint64_t(0) - uint64_t(v);
-            } else {
-                s.sign = (s.flags & kFlagPlus) ? '+' : ((s.flags & kFlagSpace) ? ' ' : 0);
-                s.value = uint64_t(v);
+        switch (s.conversion)
+        {
+            case 'd':
+            case 'i':
+            {
+                int64_t v = wide ? va_arg (ap, long long) : int64_t (va_arg (ap, int));
+                s.isUnsigned = 0;
+                if (v < 0)
+                {
+                    s.sign = '-';
+                    s.value = uint64_t (0) - uint64_t (v);
+                }
+                else
+                {
+                    s.sign = (s.flags & kFlagPlus) ? '+' : ((s.flags & kFlagSpace) ? ' ' : 0);
+                    s.value = uint64_t (v);
+                }
+                formatNumber (sink, &s);
+                break;
             }
-            formatNumber(sink, &s);
-            break;
-        }
-        case 'u':
-        case 'o':
-        case 'x':
-        case 'X': {
-            uint64_t v = wide ? va_arg(ap, unsigned long long) : uint64_t(va_arg(ap, unsigned));
-            if (length == kHH)
-                v &= 0xFF;
-            else if (length == kH)
-                v &= 0xFFFF;
-            s.isUnsigned = 1;
-            s.value = v;
-            s.base = s.conversion == 'u' ? 10 : (s.conversion == 'o' ? 8 : 16);
-            s.upperCase = s.conversion == 'X' ? 1 : (s.conversion == 'x' ? 0 : 1);
-            formatNumber(sink, &s);
-            break;
-        }
-        case 'p':
-        case 'P':
-            s.isUnsigned = 1;
-            s.value = uint64_t(reinterpret_cast<uintptr_t>(va_arg(ap, void*)));
-            s.base = 16;
-            s.upperCase = 1;
-            s.precision = 16;
-            s.flags |= kFlagPrecision;
-            formatNumber(sink, &s);
-            break;
-        case 'c': {
-            char c = char(va_arg(ap, int));
-            emitPadded(sink, s, &c, 1);
-            break;
-        }
-        case 's': {
-            const char* text = va_arg(ap, const char*);
-            if (!text)
-                text = "(null)";
-            uint64_t n = (s.flags & kFlagPrecision) && s.precision >= 0 ? strLenMax(text, uint64_t(s.precision), nullptr)
-                                                                          : strLen(text);
-            emitPadded(sink, s, text, n);
-            break;
-        }
-        case 'n': {
-            auto* out = va_arg(ap, int32_t*);
-            if (out)
-                *out = int32_t(sink->count());
-            break;
-        }
-        default:
-            va_end(ap);
-            return sink->finish();
+            case 'u':
+            case 'o':
+            case 'x':
+            case 'X':
+            {
+                uint64_t v = wide ? va_arg (ap, unsigned long long) : uint64_t (va_arg (ap, unsigned));
+                if (length == kHH)
+                    v &= 0xFF;
+                else if (length == kH)
+                    v &= 0xFFFF;
+                s.isUnsigned = 1;
+                s.value = v;
+                s.base = s.conversion == 'u' ? 10 : (s.conversion == 'o' ? 8 : 16);
+                s.upperCase = s.conversion == 'X' ? 1 : (s.conversion == 'x' ? 0 : 1);
+                formatNumber (sink, &s);
+                break;
+            }
+            case 'p':
+            case 'P':
+                s.isUnsigned = 1;
+                s.value = uint64_t (reinterpret_cast<uintptr_t> (va_arg (ap, void*)));
+                s.base = 16;
+                s.upperCase = 1;
+                s.precision = 16;
+                s.flags |= kFlagPrecision;
+                formatNumber (sink, &s);
+                break;
+            case 'c':
+            {
+                char c = char (va_arg (ap, int));
+                emitPadded (sink, s, &c, 1);
+                break;
+            }
+            case 's':
+            {
+                const char* text = va_arg (ap, const char*);
+                if (!text)
+                    text = "(null)";
+                uint64_t n =
+                    (s.flags & kFlagPrecision) && s.precision >= 0 ? strLenMax (text, uint64_t (s.precision), nullptr) : strLen (text);
+                emitPadded (sink, s, text, n);
+                break;
+            }
+            case 'n':
+            {
+                auto* out = va_arg (ap, int32_t*);
+                if (out)
+                    *out = int32_t (sink->count());
+                break;
+            }
+            default: va_end (ap); return sink->finish();
         }
     }
-    va_end(ap);
+    va_end (ap);
     return sink->finish();
 }
 
-uint64_t format(FormatSink* sink, const char* fmt, ...)
+uint64_t format (FormatSink* sink, const char* fmt, ...)
 {
     va_list args;
-    va_start(args, fmt);
-    uint64_t r = formatV(sink, fmt, args);
-    va_end(args);
+    va_start (args, fmt);
+    uint64_t r = formatV (sink, fmt, args);
+    va_end (args);
     return r;
 }
 
-uint64_t formatStringV(char* buffer, uint64_t size, const char* fmt, va_list args)
+uint64_t formatStringV (char* buffer, uint64_t size, const char* fmt, va_list args)
 {
-    FormatSink sink(buffer, size);
-    formatV(&sink, fmt, args);
+    FormatSink sink (buffer, size);
+    formatV (&sink, fmt, args);
     return sink.count();
 }
 
-uint64_t formatString(char* buffer, uint64_t size, const char* fmt, ...)
+uint64_t formatString (char* buffer, uint64_t size, const char* fmt, ...)
 {
     va_list args;
-    va_start(args, fmt);
-    uint64_t r = formatStringV(buffer, size, fmt, args);
-    va_end(args);
+    va_start (args, fmt);
+    uint64_t r = formatStringV (buffer, size, fmt, args);
+    va_end (args);
     return r;
 }
 
-void debugInit(const char* name)
+void debugInit (const char* name)
 {
-    DbgPrint("%s\n", "Core::debugInit");
+    DbgPrint ("%s\n", "Core::debugInit");
     gModuleName = name;
 }
 
 const char* moduleName() { return gModuleName; }
 
-void memoryDump(const void* data, uint64_t length, int style, int bytesPerLine)
+void memoryDump (const void* data, uint64_t length, int style, int bytesPerLine)
 {
-    DbgPrint("%s", style == 1 ? "unsigned char _data[] = {\n" : "MemoryDump:\n");
+    DbgPrint ("%s", style == 1 ? "unsigned char _data[] = {\n" : "MemoryDump:\n");
     int most = style == 1 ? 170 : 341;
     if (bytesPerLine < 1)
         bytesPerLine = 1;
     if (bytesPerLine > most)
         bytesPerLine = most;
-    auto* p = static_cast<const uint8_t*>(data);
-    while (p && length > 0) {
+    auto* p = static_cast<const uint8_t*> (data);
+    while (p && length > 0)
+    {
         char line[1024];
         line[0] = 0;
-        for (int i = 0; i < bytesPerLine && length > 0; ++i, ++p, --length) {
+        for (int i = 0; i < bytesPerLine && length > 0; ++i, ++p, --length)
+        {
             char item[64];
-            formatString(item, sizeof item, style == 1 ? "0x%02X, " : "%02X ", unsigned(*p));
-            stringAppend(line, item);
+            formatString (item, sizeof item, style == 1 ? "0x%02X, " : "%02X ", unsigned (*p));
+            stringAppend (line, item);
         }
-        DbgPrint("%s\n", line);
+        DbgPrint ("%s\n", line);
     }
-    DbgPrint("%s", style == 1 ? "};\n" : "END MemoryDump--------------------\n");
+    DbgPrint ("%s", style == 1 ? "};\n" : "END MemoryDump--------------------\n");
 }
 
-}  // namespace Core
+} // namespace Core

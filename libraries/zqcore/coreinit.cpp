@@ -5,28 +5,31 @@
 #include "zqcore/zqobject.h"
 #include "zqcore/zqthread.h"
 
-namespace Core {
+namespace Core
+{
 
-namespace {
+namespace
+{
 
-struct TermCallback {
+struct TermCallback
+{
     TermFunction callback;
     void* context;
     TermCallback* next;
 };
 
-void* poolAlloc(AllocHooks*, uint64_t size) { return memAlloc(size); }
-void poolFree(AllocHooks*, void* p) { memFree(p); }
+void* poolAlloc (AllocHooks*, uint64_t size) { return memAlloc (size); }
+void poolFree (AllocHooks*, void* p) { memFree (p); }
 
 KMUTEX gGlobalMutex;
-AllocHooks gPoolHooks{poolAlloc, poolFree};
+AllocHooks gPoolHooks { poolAlloc, poolFree };
 AllocHooks* gHooks = nullptr;
 uint64_t gInitMarker = 0;
 TermCallback* volatile gTermList = nullptr;
 InitEntry* gInitHead = nullptr;
 InitEntry* gInitTail = nullptr;
 
-void appendEntry(InitEntry* e)
+void appendEntry (InitEntry* e)
 {
     e->next = nullptr;
     if (gInitTail)
@@ -36,55 +39,53 @@ void appendEntry(InitEntry* e)
     gInitTail = e;
 }
 
-}  // namespace
+} // namespace
 
 uint64_t initMarker() { return gInitMarker; }
 
-bool addTermCallback(TermFunction callback, void* context)
+bool addTermCallback (TermFunction callback, void* context)
 {
     if (!callback)
         return false;
-    auto* record = static_cast<TermCallback*>(memAlloc(sizeof(TermCallback)));
+    auto* record = static_cast<TermCallback*> (memAlloc (sizeof (TermCallback)));
     if (!record)
         return false;
     record->callback = callback;
     record->context = context;
-    auto* head = reinterpret_cast<void* volatile*>(&gTermList);
-    for (;;) {
-        void* expected = __atomic_load_n(head, __ATOMIC_SEQ_CST);
-        record->next = static_cast<TermCallback*>(expected);
-        if (__atomic_compare_exchange_n(head, &expected, static_cast<void*>(record), false, __ATOMIC_SEQ_CST,
-                                        __ATOMIC_SEQ_CST))
+    auto* head = reinterpret_cast<void* volatile*> (&gTermList);
+    for (;;)
+    {
+        void* expected = __atomic_load_n (head, __ATOMIC_SEQ_CST);
+        record->next = static_cast<TermCallback*> (expected);
+        if (__atomic_compare_exchange_n (head, &expected, static_cast<void*> (record), false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
             return true;
     }
 }
 
-InitEntry::InitEntry(InitFunction cb, void* d, uint32_t l) : callback(cb), data(d), next(nullptr), level(l)
-{
-    addInitEntry(this);
-}
+InitEntry::InitEntry (InitFunction cb, void* d, uint32_t l) : callback (cb), data (d), next (nullptr), level (l) { addInitEntry (this); }
 
-void addInitEntry(InitEntry* entry)
+void addInitEntry (InitEntry* entry)
 {
     if (!entry || !entry->callback)
         return;
     if (gInitMarker == kInitMarkerInitialised)
-        entry->callback(entry);
+        entry->callback (entry);
     else
-        appendEntry(entry);
+        appendEntry (entry);
 }
 
-void runInitEntries(uint32_t level)
+void runInitEntries (uint32_t level)
 {
     InitEntry* e = gInitHead;
     gInitHead = gInitTail = nullptr;
-    while (e) {
+    while (e)
+    {
         InitEntry* next = e->next;
         e->next = nullptr;
         if (e->level == level)
-            e->callback(e);
+            e->callback (e);
         else
-            appendEntry(e);
+            appendEntry (e);
         e = next;
     }
 }
@@ -97,69 +98,73 @@ uint64_t pendingInitEntries()
     return n;
 }
 
-void lock() { mutexAcquire(&gGlobalMutex); }
-void unlock() { mutexRelease(&gGlobalMutex); }
+void lock() { mutexAcquire (&gGlobalMutex); }
+void unlock() { mutexRelease (&gGlobalMutex); }
 
 AllocHooks* allocHooks() { return gHooks; }
 
-void* hookAlloc(AllocHooks* hooks, uint64_t size)
+void* hookAlloc (AllocHooks* hooks, uint64_t size)
 {
     if (!hooks || !hooks->alloc)
         return nullptr;
-    return hooks->alloc(hooks, size);
+    return hooks->alloc (hooks, size);
 }
 
-void* hookAllocZeroed(AllocHooks* hooks, uint64_t size)
+void* hookAllocZeroed (AllocHooks* hooks, uint64_t size)
 {
-    void* p = hookAlloc(hooks, size);
+    void* p = hookAlloc (hooks, size);
     if (p)
-        memZero(p, size);
+        memZero (p, size);
     return p;
 }
 
 void term()
 {
-    DbgPrint("%s\n", "Core::term();\n");
-    if (gInitMarker != kInitMarkerInitialised) {
-        DbgPrint("%s - init not called or term already called\n", "Core::term");
+    DbgPrint ("%s\n", "Core::term();\n");
+    if (gInitMarker != kInitMarkerInitialised)
+    {
+        DbgPrint ("%s - init not called or term already called\n", "Core::term");
         return;
     }
-    DbgPrint("%s\n", "Core::term");
-    for (;;) {
+    DbgPrint ("%s\n", "Core::term");
+    for (;;)
+    {
         TermCallback* record = gTermList;
         if (!record)
             break;
         gTermList = record->next;
         if (record->callback)
-            record->callback(record->context);
-        memFree(record);
+            record->callback (record->context);
+        memFree (record);
     }
-    mutexTerm(&gGlobalMutex);
-    ExSetTimerResolution(0, FALSE);
+    mutexTerm (&gGlobalMutex);
+    ExSetTimerResolution (0, FALSE);
     gInitMarker = kInitMarkerTerminated;
 }
 
-}  // namespace Core
+} // namespace Core
 
-namespace ZqCore {
-
-void init(const char* name)
+namespace ZqCore
 {
-    if (Core::gInitMarker == Core::kInitMarkerInitialised) {
-        DbgPrint("ZqCore::init already initialised\n");
+
+void init (const char* name)
+{
+    if (Core::gInitMarker == Core::kInitMarkerInitialised)
+    {
+        DbgPrint ("ZqCore::init already initialised\n");
         return;
     }
     Core::gInitMarker = Core::kInitMarkerInitialised;
     Core::gHooks = &Core::gPoolHooks;
-    Core::debugInit(name);
+    Core::debugInit (name);
     LARGE_INTEGER frequency;
-    KeQueryPerformanceCounter(&frequency);
-    Core::setPerformanceFrequency(uint64_t(frequency.QuadPart));
-    ExSetTimerResolution(10'000, TRUE);
-    Core::randomSeed(uint32_t(Core::nanoTime()));
+    KeQueryPerformanceCounter (&frequency);
+    Core::setPerformanceFrequency (uint64_t (frequency.QuadPart));
+    ExSetTimerResolution (10'000, TRUE);
+    Core::randomSeed (uint32_t (Core::nanoTime()));
     Core::threadsInit();
-    Core::mutexInit(&Core::gGlobalMutex);
-    Core::runInitEntries(0);
+    Core::mutexInit (&Core::gGlobalMutex);
+    Core::runInitEntries (0);
 }
 
-}  // namespace ZqCore
+} // namespace ZqCore

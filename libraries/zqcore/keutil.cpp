@@ -1,15 +1,16 @@
 #include "zqcore/keutil.h"
 
-namespace {
-constexpr ULONG kDriverTag = poolTag("TlKe");
-constexpr ULONG kPagedTag = poolTag("TlKp");
-}  // namespace
+namespace
+{
+constexpr ULONG kDriverTag = poolTag ("TlKe");
+constexpr ULONG kPagedTag = poolTag ("TlKp");
+} // namespace
 
 // ObjectList -------------------------------------------------------------------------------------
 
 ObjectList::~ObjectList() { clear(); }
 
-bool ObjectList::add(ListItem* member)
+bool ObjectList::add (ListItem* member)
 {
     if (!member || mCount >= kCapacity)
         return false;
@@ -18,14 +19,14 @@ bool ObjectList::add(ListItem* member)
     return true;
 }
 
-ListItem* ObjectList::get(int32_t index) const
+ListItem* ObjectList::get (int32_t index) const
 {
     if (index < 0 || index >= mCount)
         return nullptr;
     return mMembers[index];
 }
 
-bool ObjectList::containsOwner(const ListItem* fileOwner) const
+bool ObjectList::containsOwner (const ListItem* fileOwner) const
 {
     if (!fileOwner)
         return false;
@@ -35,9 +36,10 @@ bool ObjectList::containsOwner(const ListItem* fileOwner) const
     return false;
 }
 
-ListItem* ObjectList::remove(ListItem* member)
+ListItem* ObjectList::remove (ListItem* member)
 {
-    for (int32_t i = 0; i < mCount; ++i) {
+    for (int32_t i = 0; i < mCount; ++i)
+    {
         if (mMembers[i] != member)
             continue;
         member->release();
@@ -49,16 +51,17 @@ ListItem* ObjectList::remove(ListItem* member)
     return nullptr;
 }
 
-void ObjectList::removeAndDelete(ListItem* member)
+void ObjectList::removeAndDelete (ListItem* member)
 {
-    ListItem* m = remove(member);
+    ListItem* m = remove (member);
     if (m && m->canDelete())
         delete m;
 }
 
 void ObjectList::clear()
 {
-    for (int32_t i = 0; i < mCount; ++i) {
+    for (int32_t i = 0; i < mCount; ++i)
+    {
         ListItem* m = mMembers[i];
         m->release();
         if (m->canDelete())
@@ -72,60 +75,63 @@ void ObjectList::clear()
 
 // KeUnicodeString --------------------------------------------------------------------------------
 
-KeUnicodeString::KeUnicodeString(uint32_t capacity)
+KeUnicodeString::KeUnicodeString (uint32_t capacity)
 {
-    uint64_t size = 2 * uint64_t(capacity) + 8;
+    uint64_t size = 2 * uint64_t (capacity) + 8;
     if (size > 0xFFFE)
         size = 0xFFFF;
-    mString.Buffer = static_cast<PWSTR>(Core::memAlloc(size));
+    mString.Buffer = static_cast<PWSTR> (Core::memAlloc (size));
     mString.Length = 0;
-    if (mString.Buffer) {
-        Core::memZero(mString.Buffer, size);
-        mString.MaximumLength = uint16_t(size);
-    } else {
+    if (mString.Buffer)
+    {
+        Core::memZero (mString.Buffer, size);
+        mString.MaximumLength = uint16_t (size);
+    }
+    else
+    {
         mString.MaximumLength = 0;
     }
 }
 
-KeUnicodeString::~KeUnicodeString() { Core::memFree(mString.Buffer); }
+KeUnicodeString::~KeUnicodeString() { Core::memFree (mString.Buffer); }
 
-void KeUnicodeString::append(PCWSTR text)
+void KeUnicodeString::append (PCWSTR text)
 {
     if (mString.Buffer && text)
-        RtlAppendUnicodeToString(&mString, text);
+        RtlAppendUnicodeToString (&mString, text);
 }
 
-void KeUnicodeString::appendCounted(PCUNICODE_STRING other)
+void KeUnicodeString::appendCounted (PCUNICODE_STRING other)
 {
     if (mString.Buffer && other)
-        RtlAppendUnicodeStringToString(&mString, other);
+        RtlAppendUnicodeStringToString (&mString, other);
 }
 
-void KeUnicodeString::appendString(const KeUnicodeString& other) { appendCounted(&other.mString); }
+void KeUnicodeString::appendString (const KeUnicodeString& other) { appendCounted (&other.mString); }
 
 void KeUnicodeString::clearText()
 {
-    Core::memZero(mString.Buffer, mString.MaximumLength);
+    Core::memZero (mString.Buffer, mString.MaximumLength);
     mString.Length = 0;
 }
 
-void KeUnicodeString::assign(PCWSTR text)
+void KeUnicodeString::assign (PCWSTR text)
 {
     if (!mString.Buffer)
         return;
     clearText();
-    append(text);
+    append (text);
 }
 
-void KeUnicodeString::setInteger(uint32_t value)
+void KeUnicodeString::setInteger (uint32_t value)
 {
     if (!mString.Buffer)
         return;
     clearText();
-    RtlIntegerToUnicodeString(value, 10, &mString);
+    RtlIntegerToUnicodeString (value, 10, &mString);
 }
 
-char* Core::unicodeToAnsi(PCWSTR text, uint16_t* size16, uint32_t* size32)
+char* Core::unicodeToAnsi (PCWSTR text, uint16_t* size16, uint32_t* size32)
 {
     if (size16)
         *size16 = 0;
@@ -134,59 +140,60 @@ char* Core::unicodeToAnsi(PCWSTR text, uint16_t* size16, uint32_t* size32)
     if (!text)
         return nullptr;
     UNICODE_STRING u;
-    RtlInitUnicodeString(&u, text);
-    uint64_t bytes = uint64_t(u.Length) + 2;
-    auto* buffer = static_cast<char*>(memAlloc(bytes));
+    RtlInitUnicodeString (&u, text);
+    uint64_t bytes = uint64_t (u.Length) + 2;
+    auto* buffer = static_cast<char*> (memAlloc (bytes));
     if (!buffer)
         return nullptr;
-    memZero(buffer, bytes);
-    ANSI_STRING a{0, uint16_t(bytes > 0xFFFF ? 0xFFFF : bytes), buffer};
-    if (!NT_SUCCESS(RtlUnicodeStringToAnsiString(&a, &u, FALSE))) {
-        memFree(buffer);
+    memZero (buffer, bytes);
+    ANSI_STRING a { 0, uint16_t (bytes > 0xFFFF ? 0xFFFF : bytes), buffer };
+    if (!NT_SUCCESS (RtlUnicodeStringToAnsiString (&a, &u, FALSE)))
+    {
+        memFree (buffer);
         return nullptr;
     }
     if (size16)
-        *size16 = uint16_t(bytes);
+        *size16 = uint16_t (bytes);
     if (size32)
-        *size32 = uint32_t(bytes);
+        *size32 = uint32_t (bytes);
     return buffer;
 }
 
 // Reader -----------------------------------------------------------------------------------------
 
-void Reader::init(const void* data, uint32_t size)
+void Reader::init (const void* data, uint32_t size)
 {
-    mData = static_cast<const uint8_t*>(data);
+    mData = static_cast<const uint8_t*> (data);
     mSize = data ? size : 0;
     mPosition = 0;
 }
 
-void Reader::read(void* destination, uint32_t n)
+void Reader::read (void* destination, uint32_t n)
 {
     if (!destination || !mData)
         return;
-    auto* d = static_cast<uint8_t*>(destination);
+    auto* d = static_cast<uint8_t*> (destination);
     for (uint32_t i = 0; i < n && mPosition < mSize; ++i)
         d[i] = mData[mPosition++];
 }
 
-void Reader::readChar(int8_t* out)
+void Reader::readChar (int8_t* out)
 {
     if (mData && mPosition < mSize)
-        *out = int8_t(mData[mPosition++]);
+        *out = int8_t (mData[mPosition++]);
 }
 
-void Reader::readShort(int16_t* out)
+void Reader::readShort (int16_t* out)
 {
     uint8_t lo = 0, hi = 0;
     if (mData && mPosition < mSize)
         lo = mData[mPosition++];
     if (mData && mPosition < mSize)
         hi = mData[mPosition++];
-    *out = int16_t(lo | (hi << 8));
+    *out = int16_t (lo | (hi << 8));
 }
 
-void Reader::skip(uint32_t n)
+void Reader::skip (uint32_t n)
 {
     if (remaining() < n)
         setEnd();
@@ -194,7 +201,7 @@ void Reader::skip(uint32_t n)
         mPosition += n;
 }
 
-uint8_t Reader::peek(uint32_t index) const
+uint8_t Reader::peek (uint32_t index) const
 {
     if (!mData || index >= remaining())
         return 0;
@@ -203,180 +210,195 @@ uint8_t Reader::peek(uint32_t index) const
 
 // Pool and references ----------------------------------------------------------------------------
 
-void* KeAllocateMemory(uint64_t size) { return ExAllocatePoolWithTag(NonPagedPool, size, kDriverTag); }
+void* KeAllocateMemory (uint64_t size) { return ExAllocatePoolWithTag (NonPagedPool, size, kDriverTag); }
 
-void KeFreeMemory(void* block)
+void KeFreeMemory (void* block)
 {
     if (block)
-        ExFreePoolWithTag(block, kDriverTag);
+        ExFreePoolWithTag (block, kDriverTag);
 }
 
-void* Core::memAllocPaged(uint64_t size)
+void* Core::memAllocPaged (uint64_t size)
 {
     if (KeGetCurrentIrql() >= DISPATCH_LEVEL)
         return nullptr;
-    return ExAllocatePoolWithTag(PagedPool, size, kPagedTag);
+    return ExAllocatePoolWithTag (PagedPool, size, kPagedTag);
 }
 
-void Core::memFreePaged(void* p)
+void Core::memFreePaged (void* p)
 {
     if (p)
-        ExFreePoolWithTag(p, kPagedTag);
+        ExFreePoolWithTag (p, kPagedTag);
 }
 
-void KeRetainObject(void* object, const char*)
+void KeRetainObject (void* object, const char*)
 {
     if (object)
-        ObfReferenceObject(object);
+        ObfReferenceObject (object);
 }
 
-void KeReleaseObject(void* object, const char*)
+void KeReleaseObject (void* object, const char*)
 {
     if (object)
-        ObfDereferenceObject(object);
+        ObfDereferenceObject (object);
 }
 
-void* KeRetainObjectByHandle(HANDLE handle, POBJECT_TYPE type, KPROCESSOR_MODE mode)
+void* KeRetainObjectByHandle (HANDLE handle, POBJECT_TYPE type, KPROCESSOR_MODE mode)
 {
     if (!handle)
         return nullptr;
     PVOID object = nullptr;
-    if (!NT_SUCCESS(ObReferenceObjectByHandle(handle, 0, type, mode, &object, nullptr)))
+    if (!NT_SUCCESS (ObReferenceObjectByHandle (handle, 0, type, mode, &object, nullptr)))
         return nullptr;
     return object;
 }
 
-NTSTATUS KeWaitForEvent(void* object, int32_t timeoutMs, int32_t callerId)
+NTSTATUS KeWaitForEvent (void* object, int32_t timeoutMs, int32_t callerId)
 {
     KIRQL irql = KeGetCurrentIrql();
-    if (!(irql == PASSIVE_LEVEL || (irql <= DISPATCH_LEVEL && timeoutMs == 0))) {
-        DbgPrint("KeWaitForEvent - invalid IRQ Level %d / timeout %d /ID %d", int(irql), timeoutMs, callerId);
+    if (!(irql == PASSIVE_LEVEL || (irql <= DISPATCH_LEVEL && timeoutMs == 0)))
+    {
+        DbgPrint ("KeWaitForEvent - invalid IRQ Level %d / timeout %d /ID %d", int (irql), timeoutMs, callerId);
         return STATUS_SUCCESS;
     }
     LARGE_INTEGER timeout;
-    timeout.QuadPart = -int64_t(timeoutMs) * 10'000;
-    return KeWaitForSingleObject(object, Executive, KernelMode, FALSE, timeoutMs < 0 ? nullptr : &timeout);
+    timeout.QuadPart = -int64_t (timeoutMs) * 10'000;
+    return KeWaitForSingleObject (object, Executive, KernelMode, FALSE, timeoutMs < 0 ? nullptr : &timeout);
 }
 
 // KeSharedMem ------------------------------------------------------------------------------------
 
-KeSharedMem::KeSharedMem() { KeInitializeEvent(&m_cSharedMemoryLockEvent, NotificationEvent, FALSE); }
+KeSharedMem::KeSharedMem() { KeInitializeEvent (&m_cSharedMemoryLockEvent, NotificationEvent, FALSE); }
 
 KeSharedMem::~KeSharedMem() { terminate(); }
 
-void* KeSharedMem::attach(void* clientBuffer, uint32_t size, KPROCESSOR_MODE mode)
+void* KeSharedMem::attach (void* clientBuffer, uint32_t size, KPROCESSOR_MODE mode)
 {
     if (!clientBuffer)
         return nullptr;
-    PMDL mdl = IoAllocateMdl(clientBuffer, size, FALSE, FALSE, nullptr);
+    PMDL mdl = IoAllocateMdl (clientBuffer, size, FALSE, FALSE, nullptr);
     if (!mdl)
         return nullptr;
-    try {
-        MmProbeAndLockPages(mdl, mode, IoModifyAccess);
-    } catch (const kernel::NtException&) {
-        IoFreeMdl(mdl);
+    try
+    {
+        MmProbeAndLockPages (mdl, mode, IoModifyAccess);
+    }
+    catch (const kernel::NtException&)
+    {
+        IoFreeMdl (mdl);
         return nullptr;
     }
     void* address;
     bool mapped = false;
-    if (mdl->MdlFlags & (MDL_MAPPED_TO_SYSTEM_VA | MDL_SOURCE_IS_NONPAGED_POOL)) {
+    if (mdl->MdlFlags & (MDL_MAPPED_TO_SYSTEM_VA | MDL_SOURCE_IS_NONPAGED_POOL))
+    {
         address = mdl->MappedSystemVa;
-    } else {
-        address = MmMapLockedPagesSpecifyCache(mdl, KernelMode, MmCached, nullptr, FALSE, HighPagePriority);
+    }
+    else
+    {
+        address = MmMapLockedPagesSpecifyCache (mdl, KernelMode, MmCached, nullptr, FALSE, HighPagePriority);
         mapped = address != nullptr;
     }
-    if (!address) {
-        MmUnlockPages(mdl);
-        IoFreeMdl(mdl);
+    if (!address)
+    {
+        MmUnlockPages (mdl);
+        IoFreeMdl (mdl);
         return nullptr;
     }
     m_pMdl = mdl;
     m_bMapped = mapped;
     m_iDraining = 0;
     m_iSharedMemoryLockCounter = 1;
-    atomicExchangePointer(&m_pSharedMemory, address);
+    atomicExchangePointer (&m_pSharedMemory, address);
     return address;
 }
 
-namespace {
-void* loadPointer(void* volatile* p) { return __atomic_load_n(p, __ATOMIC_SEQ_CST); }
-}  // namespace
-
-void* KeSharedMem::lock(int32_t* count)
+namespace
 {
-    void* memory = loadPointer(&m_pSharedMemory);
+void* loadPointer (void* volatile* p) { return __atomic_load_n (p, __ATOMIC_SEQ_CST); }
+} // namespace
+
+void* KeSharedMem::lock (int32_t* count)
+{
+    void* memory = loadPointer (&m_pSharedMemory);
     if (!memory)
         return nullptr;
-    int32_t n = atomicInc(&m_iSharedMemoryLockCounter);
+    int32_t n = atomicInc (&m_iSharedMemoryLockCounter);
     if (count)
         *count = n;
-    if (n < 2) {
-        DbgPrint("%s failed. atomicInc(&m_iSharedMemoryLockCounter):%d <= 1\n", "KeSharedMem::lock", n);
+    if (n < 2)
+    {
+        DbgPrint ("%s failed. atomicInc(&m_iSharedMemoryLockCounter):%d <= 1\n", "KeSharedMem::lock", n);
         // The memory is being given back: take the use back so that the count stays where it was.
-        if (loadPointer(&m_pSharedMemory))
-            unlock(nullptr);
+        if (loadPointer (&m_pSharedMemory))
+            unlock (nullptr);
         else
-            atomicDec(&m_iSharedMemoryLockCounter);
+            atomicDec (&m_iSharedMemoryLockCounter);
         return nullptr;
     }
     // Once the owner gives the memory back no new use starts, so that its wait ends.
-    if (atomicRead(&m_iDraining)) {
-        unlock(memory);
+    if (atomicRead (&m_iDraining))
+    {
+        unlock (memory);
         return nullptr;
     }
-    if (!loadPointer(&m_pSharedMemory)) {
-        DbgPrint("%s failed. m_pSharedMemory is NULL\n", "KeSharedMem::lock");
-        atomicDec(&m_iSharedMemoryLockCounter);
+    if (!loadPointer (&m_pSharedMemory))
+    {
+        DbgPrint ("%s failed. m_pSharedMemory is NULL\n", "KeSharedMem::lock");
+        atomicDec (&m_iSharedMemoryLockCounter);
         return nullptr;
     }
     return memory;
 }
 
-void KeSharedMem::unlock(void* memory)
+void KeSharedMem::unlock (void* memory)
 {
-    void* current = loadPointer(&m_pSharedMemory);
+    void* current = loadPointer (&m_pSharedMemory);
     if (memory != current)
-        DbgPrint("ERROR %s pTheMemory(%p) != m_pSharedMemory(%p).\n", "KeSharedMem::unlock", memory, current);
+        DbgPrint ("ERROR %s pTheMemory(%p) != m_pSharedMemory(%p).\n", "KeSharedMem::unlock", memory, current);
     if (!current)
         return;
-    if (atomicDec(&m_iSharedMemoryLockCounter) <= 0) {
-        atomicExchangePointer(&m_pSharedMemory, nullptr);
-        KeSetEvent(&m_cSharedMemoryLockEvent, 0, FALSE);
+    if (atomicDec (&m_iSharedMemoryLockCounter) <= 0)
+    {
+        atomicExchangePointer (&m_pSharedMemory, nullptr);
+        KeSetEvent (&m_cSharedMemoryLockEvent, 0, FALSE);
     }
 }
 
 void KeSharedMem::terminate()
 {
     const char* self = "KeSharedMem::terminate";
-    void* memory = loadPointer(&m_pSharedMemory);
-    if (memory) {
-        atomicSet(&m_iDraining, 1);
-        unlock(memory);
-        NTSTATUS s = KeWaitForEvent(&m_cSharedMemoryLockEvent, 0, 18);
-        if (s != STATUS_SUCCESS) {
-            DbgPrint("Info: KeWaitForEvent(&m_cSharedMemoryLockEvent, 0, 18) in %s returned status:%08X\n", self, s);
-            s = KeWaitForEvent(&m_cSharedMemoryLockEvent, 1, 19);
-            if (s != STATUS_SUCCESS) {
-                DbgPrint("Warning: KeWaitForEvent(&m_cSharedMemoryLockEvent, 1, 19) in %s returned status:%08X\n",
-                         self, s);
-                s = KeWaitForEvent(&m_cSharedMemoryLockEvent, 10, 20);
-                if (s != STATUS_SUCCESS) {
-                    DbgPrint("Warning: KeWaitForEvent(&m_cSharedMemoryLockEvent, 10, 20) in %s returned status:%08X\n",
-                             self, s);
-                    s = KeWaitForEvent(&m_cSharedMemoryLockEvent, -1, 21);
-                    DbgPrint("Info: KeWaitForEvent(&m_cSharedMemoryLockEvent, -1, 21) in %s returned status:%08X\n",
-                             self, s);
+    void* memory = loadPointer (&m_pSharedMemory);
+    if (memory)
+    {
+        atomicSet (&m_iDraining, 1);
+        unlock (memory);
+        NTSTATUS s = KeWaitForEvent (&m_cSharedMemoryLockEvent, 0, 18);
+        if (s != STATUS_SUCCESS)
+        {
+            DbgPrint ("Info: KeWaitForEvent(&m_cSharedMemoryLockEvent, 0, 18) in %s returned status:%08X\n", self, s);
+            s = KeWaitForEvent (&m_cSharedMemoryLockEvent, 1, 19);
+            if (s != STATUS_SUCCESS)
+            {
+                DbgPrint ("Warning: KeWaitForEvent(&m_cSharedMemoryLockEvent, 1, 19) in %s returned status:%08X\n", self, s);
+                s = KeWaitForEvent (&m_cSharedMemoryLockEvent, 10, 20);
+                if (s != STATUS_SUCCESS)
+                {
+                    DbgPrint ("Warning: KeWaitForEvent(&m_cSharedMemoryLockEvent, 10, 20) in %s returned status:%08X\n", self, s);
+                    s = KeWaitForEvent (&m_cSharedMemoryLockEvent, -1, 21);
+                    DbgPrint ("Info: KeWaitForEvent(&m_cSharedMemoryLockEvent, -1, 21) in %s returned status:%08X\n", self, s);
                 }
             }
-            DbgPrint("Info: KeWaitForEvent(...) in %s returned status:%08X\n", self, s);
+            DbgPrint ("Info: KeWaitForEvent(...) in %s returned status:%08X\n", self, s);
         }
     }
-    atomicExchangePointer(&m_pSharedMemory, nullptr);
-    if (m_pMdl) {
+    atomicExchangePointer (&m_pSharedMemory, nullptr);
+    if (m_pMdl)
+    {
         if (m_bMapped)
-            MmUnmapLockedPages(nullptr, m_pMdl);
-        MmUnlockPages(m_pMdl);
-        IoFreeMdl(m_pMdl);
+            MmUnmapLockedPages (nullptr, m_pMdl);
+        MmUnlockPages (m_pMdl);
+        IoFreeMdl (m_pMdl);
         m_pMdl = nullptr;
         m_bMapped = false;
     }

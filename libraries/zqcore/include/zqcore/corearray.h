@@ -4,25 +4,27 @@
 
 #include "zqcore/core.h"
 
-namespace Core {
+namespace Core
+{
 
 // Negative when a sorts before b, 0 when equal, positive after.
-using Comparator = int64_t (*)(const void* a, const void* b);
+using Comparator = int64_t (*) (const void* a, const void* b);
 
-class Array {
+class Array
+{
 public:
-    void init(uint64_t elementSize, Comparator comparator);
+    void init (uint64_t elementSize, Comparator comparator);
     void term();
-    void* itemAt(uint64_t index) const;
+    void* itemAt (uint64_t index) const;
     bool sort();
-    void* find(const void* key, int64_t* index) const;
-    int64_t getIndexOf(const void* item) const;
-    bool add(const void* items, uint64_t n);
-    bool addUnsorted(const void* items, uint64_t n);
-    bool addArray(const Array& other);
-    bool addArrayUnsorted(const Array& other);
-    bool remove(const void* item);
-    bool removeAt(uint64_t index);
+    void* find (const void* key, int64_t* index) const;
+    int64_t getIndexOf (const void* item) const;
+    bool add (const void* items, uint64_t n);
+    bool addUnsorted (const void* items, uint64_t n);
+    bool addArray (const Array& other);
+    bool addArrayUnsorted (const Array& other);
+    bool remove (const void* item);
+    bool removeAt (uint64_t index);
 
     uint64_t count() const { return mCount; }
     uint64_t capacity() const { return mCapacity; }
@@ -37,27 +39,27 @@ public:
     uint8_t mSorted = 0;
 };
 
-class HashTable {
+class HashTable
+{
 public:
-    void init(int32_t bucketCount, uint64_t elementSize, Comparator comparator);
+    void init (int32_t bucketCount, uint64_t elementSize, Comparator comparator);
     void term();
-    void* find(const void* key, uint64_t hash) const;
-    bool insert(const void* item, uint64_t hash);
-    bool remove(const void* item, uint64_t hash);
+    void* find (const void* key, uint64_t hash) const;
+    bool insert (const void* item, uint64_t hash);
+    bool remove (const void* item, uint64_t hash);
     int32_t bucketCount() const { return mBucketCount; }
-    Array* bucket(uint64_t hash) const { return mBuckets ? &mBuckets[hash % uint64_t(mBucketCount)] : nullptr; }
+    Array* bucket (uint64_t hash) const { return mBuckets ? &mBuckets[hash % uint64_t (mBucketCount)] : nullptr; }
 
     Array* mBuckets = nullptr;
     int32_t mBucketCount = 0;
 };
 
-void sortItems(void* base, uint64_t count, uint64_t elementSize, Comparator comparator);
-void selectionSort(void* lo, void* hi, uint64_t elementSize, Comparator comparator);
-void* binarySearch(const void* key, const void* base, uint64_t count, uint64_t elementSize, Comparator comparator,
-                   int64_t* index);
+void sortItems (void* base, uint64_t count, uint64_t elementSize, Comparator comparator);
+void selectionSort (void* lo, void* hi, uint64_t elementSize, Comparator comparator);
+void* binarySearch (const void* key, const void* base, uint64_t count, uint64_t elementSize, Comparator comparator, int64_t* index);
 
-void randomSeed(uint32_t seed);
+void randomSeed (uint32_t seed);
 int32_t random();
 uint32_t randomState();
 
-}  // namespace Core
+} // namespace Core

@@ -6,29 +6,36 @@
 
 #include <cstdarg>
 
-namespace Core {
+namespace Core
+{
 
-class FormatSink {
+class FormatSink
+{
 public:
-    using FlushFunction = void (*)(const char* area, uint64_t length, uintptr_t context);
+    using FlushFunction = void (*) (const char* area, uint64_t length, uintptr_t context);
 
-    FormatSink() { init(nullptr, 0, nullptr, 0); }
-    FormatSink(char* buffer, uint64_t size) { init(buffer, size, nullptr, 0); }
-    FormatSink(char* buffer, uint64_t size, FlushFunction flush, uintptr_t context) { init(buffer, size, flush, context); }
+    FormatSink() { init (nullptr, 0, nullptr, 0); }
+    FormatSink (char* buffer, uint64_t size) { init (buffer, size, nullptr, 0); }
+    FormatSink (char* buffer, uint64_t size, FlushFunction flush, uintptr_t context) { init (buffer, size, flush, context); }
 
     // With a flush function a streaming sink (its own 63-byte area when no buffer is given), else with a
     // buffer a buffer sink, else a counting sink.
-    void init(char* buffer, uint64_t size, FlushFunction flush, uintptr_t context);
+    void init (char* buffer, uint64_t size, FlushFunction flush, uintptr_t context);
 
     void begin();
-    void write(const char* text, uint64_t length);
-    void putChar(char ch);
-    void fill(char ch, uint64_t count);
+    void write (const char* text, uint64_t length);
+    void putChar (char ch);
+    void fill (char ch, uint64_t count);
     uint64_t count() const;
     uint64_t finish();
 
 private:
-    enum class Kind { Counting, Buffer, Streaming };
+    enum class Kind
+    {
+        Counting,
+        Buffer,
+        Streaming
+    };
     void flush();
 
     Kind mKind = Kind::Counting;
@@ -43,10 +50,11 @@ private:
 };
 
 // The state of one conversion, as the number emitter sees it.
-struct FormatConversion {
+struct FormatConversion
+{
     int32_t width = -1;
     int32_t precision = -1;
-    uint32_t flags = 0;  // 1 '-', 2 '+', 4 ' ', 8 '#', 16 '0', 32 precision given
+    uint32_t flags = 0; // 1 '-', 2 '+', 4 ' ', 8 '#', 16 '0', 32 precision given
     char conversion = 0;
     uint64_t value = 0;
     int32_t base = 10;
@@ -54,20 +62,19 @@ struct FormatConversion {
     uint8_t sign = 0;
     uint8_t upperCase = 1;
 };
-constexpr uint32_t kFlagMinus = 1, kFlagPlus = 2, kFlagSpace = 4, kFlagHash = 8, kFlagZero = 16,
-                   kFlagPrecision = 32;
+constexpr uint32_t kFlagMinus = 1, kFlagPlus = 2, kFlagSpace = 4, kFlagHash = 8, kFlagZero = 16, kFlagPrecision = 32;
 
-uint64_t formatV(FormatSink* sink, const char* format, va_list args);
-uint64_t format(FormatSink* sink, const char* format, ...);
-uint64_t formatStringV(char* buffer, uint64_t size, const char* format, va_list args);
-uint64_t formatString(char* buffer, uint64_t size, const char* format, ...);
-void formatNumber(FormatSink* sink, FormatConversion* conversion);
+uint64_t formatV (FormatSink* sink, const char* format, va_list args);
+uint64_t format (FormatSink* sink, const char* format, ...);
+uint64_t formatStringV (char* buffer, uint64_t size, const char* format, va_list args);
+uint64_t formatString (char* buffer, uint64_t size, const char* format, ...);
+void formatNumber (FormatSink* sink, FormatConversion* conversion);
 
-void debugInit(const char* name);
+void debugInit (const char* name);
 const char* moduleName();
 
 // Style 1 prints a C array ("0x%02X, " per byte), other styles "%02X " per byte. bytesPerLine is held
 // to 1..170 (style 1) or 1..341 so that a line fits its 1024-character buffer.
-void memoryDump(const void* data, uint64_t length, int style, int bytesPerLine);
+void memoryDump (const void* data, uint64_t length, int style, int bytesPerLine);
 
-}  // namespace Core
+} // namespace Core

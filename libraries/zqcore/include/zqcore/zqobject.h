@@ -4,61 +4,65 @@
 
 #include "zqcore/core.h"
 
-using ZqRoutine = int64_t (*)(uint64_t value);
+using ZqRoutine = int64_t (*) (uint64_t value);
 
 // Base of every object that several threads hold at once. Allocated from the non-paged pool; a failed
 // allocation gives null (the operators do not throw).
-class Object {
+class Object
+{
 public:
-    using ReleaseHook = bool (*)(Object* object, int32_t newCount);
+    using ReleaseHook = bool (*) (Object* object, int32_t newCount);
 
     Object() = default;
-    Object(const Object&) {}
-    Object& operator=(const Object&) { return *this; }
+    Object (const Object&) {}
+    Object& operator= (const Object&) { return *this; }
     virtual ~Object();
 
     virtual int64_t reserved1() { return 0; }
     virtual int64_t reserved2() { return 0; }
-    virtual int64_t handleMessage(uint64_t code, ZqRoutine routine, uint64_t value);
+    virtual int64_t handleMessage (uint64_t code, ZqRoutine routine, uint64_t value);
 
     int32_t retain();
     int32_t release();
-    int32_t refCount() { return atomicRead(&mRefCounter); }
-    void setReleaseHook(ReleaseHook hook) { mReleaseHook = hook; }
-    static bool neverDelete(Object* object, int32_t newCount);
+    int32_t refCount() { return atomicRead (&mRefCounter); }
+    void setReleaseHook (ReleaseHook hook) { mReleaseHook = hook; }
+    static bool neverDelete (Object* object, int32_t newCount);
 
-    static void* operator new(size_t size) noexcept;
-    static void* operator new[](size_t size) noexcept;
-    static void operator delete(void* p) noexcept;
-    static void operator delete[](void* p) noexcept;
+    static void* operator new (size_t size) noexcept;
+    static void* operator new[] (size_t size) noexcept;
+    static void operator delete (void* p) noexcept;
+    static void operator delete[] (void* p) noexcept;
 
     volatile int32_t mRefCounter = 0;
     ReleaseHook mReleaseHook = nullptr;
 };
 
-namespace Core {
+namespace Core
+{
 
-int32_t atomicRelease(Object* object);
+int32_t atomicRelease (Object* object);
 
 // A counted reference to an Object or subclass.
 template <typename T = Object>
-class Ref {
+class Ref
+{
 public:
     Ref() = default;
-    Ref(T* p) : mPtr(p)
+    Ref (T* p) : mPtr (p)
     {
         if (mPtr)
             mPtr->retain();
     }
-    Ref(const Ref& o) : Ref(o.mPtr) {}
+    Ref (const Ref& o) : Ref (o.mPtr) {}
     ~Ref()
     {
         if (mPtr)
             mPtr->release();
     }
-    Ref& operator=(const Ref& o)
+    Ref& operator= (const Ref& o)
     {
-        if (o.mPtr != mPtr) {
+        if (o.mPtr != mPtr)
+        {
             T* old = mPtr;
             mPtr = o.mPtr;
             if (mPtr)
@@ -76,38 +80,41 @@ private:
     T* mPtr = nullptr;
 };
 
-void mutexInit(KMUTEX* m);
-void mutexTerm(KMUTEX* m);
-void mutexAcquire(KMUTEX* m);
-bool mutexTryAcquire(KMUTEX* m);
-LONG mutexRelease(KMUTEX* m);
+void mutexInit (KMUTEX* m);
+void mutexTerm (KMUTEX* m);
+void mutexAcquire (KMUTEX* m);
+bool mutexTryAcquire (KMUTEX* m);
+LONG mutexRelease (KMUTEX* m);
 
-int32_t semaphoreInit(KSEMAPHORE* sem, int32_t count);
-void semaphoreTerm(KSEMAPHORE* sem);
-void semaphoreClear(KSEMAPHORE* sem);
+int32_t semaphoreInit (KSEMAPHORE* sem, int32_t count);
+void semaphoreTerm (KSEMAPHORE* sem);
+void semaphoreClear (KSEMAPHORE* sem);
 
-class ZqSemaphore {
+class ZqSemaphore
+{
 public:
-    explicit ZqSemaphore(int32_t count) { semaphoreInit(&mSemaphore, count); }
-    virtual ~ZqSemaphore() { semaphoreTerm(&mSemaphore); }
+    explicit ZqSemaphore (int32_t count) { semaphoreInit (&mSemaphore, count); }
+    virtual ~ZqSemaphore() { semaphoreTerm (&mSemaphore); }
     KSEMAPHORE* get() { return &mSemaphore; }
 
 private:
     KSEMAPHORE mSemaphore;
 };
 
-struct Event {
+struct Event
+{
     uint8_t mManualReset;
     KEVENT mEvent;
 };
-int32_t eventInit(Event* event, bool manualReset, bool signalled);
-void eventTerm(Event* event);
-int32_t eventWait(Event* event, int32_t milliseconds);
-int32_t eventSet(Event* event);
-int32_t eventReset(Event* event);
+int32_t eventInit (Event* event, bool manualReset, bool signalled);
+void eventTerm (Event* event);
+int32_t eventWait (Event* event, int32_t milliseconds);
+int32_t eventSet (Event* event);
+int32_t eventReset (Event* event);
 
 // Readers share the write semaphore as a group: the first reader takes it, the last gives it back.
-class ReadWriteLock {
+class ReadWriteLock
+{
 public:
     void init();
     void term();
@@ -117,33 +124,34 @@ public:
     void writeUnlock();
 
 private:
-    KSEMAPHORE mA;  // guards the reader count
-    KSEMAPHORE mB;  // held by one writer or by the readers as a group
+    KSEMAPHORE mA; // guards the reader count
+    KSEMAPHORE mB; // held by one writer or by the readers as a group
     uint32_t mReaders = 0;
 };
 
 KIRQL getCurrentIrql();
 
 // Maps a kernel wait status to a library result code.
-int32_t waitStatusToCode(NTSTATUS status);
+int32_t waitStatusToCode (NTSTATUS status);
 
-}  // namespace Core
+} // namespace Core
 
 // Semaphore waits are alertable. A wait other than a try never blocks at DISPATCH_LEVEL.
-int32_t semaphoreTryAcquire(KSEMAPHORE* sem);
-int32_t semaphoreAcquire(KSEMAPHORE* sem, int32_t milliseconds);
-int32_t semaphoreRelease(KSEMAPHORE* sem, KPRIORITY priorityIncrement, bool wait);
+int32_t semaphoreTryAcquire (KSEMAPHORE* sem);
+int32_t semaphoreAcquire (KSEMAPHORE* sem, int32_t milliseconds);
+int32_t semaphoreRelease (KSEMAPHORE* sem, KPRIORITY priorityIncrement, bool wait);
 
 // A kernel mutex with the five mutex operations.
-class Mutex {
+class Mutex
+{
 public:
-    Mutex() { Core::mutexInit(&mMutex); }
-    ~Mutex() { Core::mutexTerm(&mMutex); }
-    Mutex(const Mutex&) = delete;
-    Mutex& operator=(const Mutex&) = delete;
-    void acquire() { Core::mutexAcquire(&mMutex); }
-    bool tryAcquire() { return Core::mutexTryAcquire(&mMutex); }
-    LONG release() { return Core::mutexRelease(&mMutex); }
+    Mutex() { Core::mutexInit (&mMutex); }
+    ~Mutex() { Core::mutexTerm (&mMutex); }
+    Mutex (const Mutex&) = delete;
+    Mutex& operator= (const Mutex&) = delete;
+    void acquire() { Core::mutexAcquire (&mMutex); }
+    bool tryAcquire() { return Core::mutexTryAcquire (&mMutex); }
+    LONG release() { return Core::mutexRelease (&mMutex); }
 
 private:
     KMUTEX mMutex;
