@@ -22,109 +22,116 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace devhost {
+namespace devhost
+{
 
-namespace {
+namespace
+{
 
 constexpr NTSTATUS kInvalidParameter = STATUS_INVALID_PARAMETER;
 
 // An eventfd the client gave us; closed when the kernel event that signals it goes.
-struct EventFd {
+struct EventFd
+{
     int fd = -1;
-    ~EventFd() { close(fd); }
+    ~EventFd() { close (fd); }
 };
 
-struct Client {
+struct Client
+{
     uint32_t process = 0;
     int fd = -1;
     std::thread thread;
     std::map<uint64_t, PFILE_OBJECT> files;
     std::set<uint64_t> events;
     uint64_t nextFile = 0x7F000000;
-    std::atomic<bool> done{false};
+    std::atomic<bool> done { false };
 };
 
-struct Subscriber {
+struct Subscriber
+{
     int fd;
     GUID interfaceClass;
 };
 
-bool readGuid(Reader& r, GUID& g)
+bool readGuid (Reader& r, GUID& g) { return r.u32 (g.Data1) && r.u16 (g.Data2) && r.u16 (g.Data3) && r.raw (g.Data4, 8); }
+
+void writeGuid (Writer& w, const GUID& g)
 {
-    return r.u32(g.Data1) && r.u16(g.Data2) && r.u16(g.Data3) && r.raw(g.Data4, 8);
+    w.u32 (g.Data1);
+    w.u16 (g.Data2);
+    w.u16 (g.Data3);
+    w.raw (g.Data4, 8);
 }
 
-void writeGuid(Writer& w, const GUID& g)
-{
-    w.u32(g.Data1);
-    w.u16(g.Data2);
-    w.u16(g.Data3);
-    w.raw(g.Data4, 8);
-}
-
-std::vector<uint8_t> replyHeader(uint32_t op, uint32_t seq, NTSTATUS status)
+std::vector<uint8_t> replyHeader (uint32_t op, uint32_t seq, NTSTATUS status)
 {
     Writer w;
-    w.u32(op | kReplyFlag);
-    w.u32(seq);
-    w.i32(status);
+    w.u32 (op | kReplyFlag);
+    w.u32 (seq);
+    w.i32 (status);
     return w.bytes;
 }
 
-}  // namespace
+} // namespace
 
-struct DeviceHost::Impl : usb::UsbBus::Listener {
+struct DeviceHost::Impl : usb::UsbBus::Listener
+{
     DeviceHost* owner = nullptr;
-    std::mutex controlMutex;  // one control command at a time
+    std::mutex controlMutex; // one control command at a time
     std::vector<DriverSlot> slots;
     std::vector<PDRIVER_OBJECT> drivers;
     std::unique_ptr<usb::UsbBus> bus;
     std::map<int, std::shared_ptr<TlSim::Usb::Instrument>> instruments;
     std::string path;
     int listenFd = -1;
-    int wake[2] = {-1, -1};
-    std::atomic<bool> stopping{false};
-    mutable std::mutex mutex;  // clients and subscribers
+    int wake[2] = { -1, -1 };
+    std::atomic<bool> stopping { false };
+    mutable std::mutex mutex; // clients and subscribers
     std::vector<std::unique_ptr<Client>> clients;
     std::vector<Subscriber> subscribers;
     uint32_t nextProcess = 100;
     int interfaceListener = 0;
     bool stepped = false;
 
-    void deviceArrived(int, PDEVICE_OBJECT, const std::string&) override {}
+    void deviceArrived (int, PDEVICE_OBJECT, const std::string&) override {}
 
-    void interfaceChanged(const kernel::sim::DeviceInterface& i, bool arrived)
+    void interfaceChanged (const kernel::sim::DeviceInterface& i, bool arrived)
     {
         Writer w;
-        w.u32(uint32_t(Op::deviceChange));
-        w.u32(0);
-        w.i32(0);
-        w.u32(arrived ? 1 : 0);
-        w.u32(i.devInst);
-        writeGuid(w, i.interfaceClass);
-        w.text(i.path);
-        std::lock_guard<std::mutex> lock(mutex);
-        for (auto it = subscribers.begin(); it != subscribers.end();) {
-            if (it->interfaceClass == i.interfaceClass && !sendMessage(it->fd, w.bytes)) {
-                close(it->fd);
-                it = subscribers.erase(it);
-            } else {
+        w.u32 (uint32_t (Op::deviceChange));
+        w.u32 (0);
+        w.i32 (0);
+        w.u32 (arrived ? 1 : 0);
+        w.u32 (i.devInst);
+        writeGuid (w, i.interfaceClass);
+        w.text (i.path);
+        std::lock_guard<std::mutex> lock (mutex);
+        for (auto it = subscribers.begin(); it != subscribers.end();)
+        {
+            if (it->interfaceClass == i.interfaceClass && !sendMessage (it->fd, w.bytes))
+            {
+                close (it->fd);
+                it = subscribers.erase (it);
+            }
+            else
+            {
                 ++it;
             }
         }
     }
 
-    void serveClient(Client* c);
-    void endClient(Client* c);
-    std::vector<uint8_t> handle(Client& c, uint32_t op, uint32_t seq, Reader& r, std::vector<int>& fds,
-                                std::vector<int>& outFds, bool& subscribed);
+    void serveClient (Client* c);
+    void endClient (Client* c);
+    std::vector<uint8_t> handle (Client& c, uint32_t op, uint32_t seq, Reader& r, std::vector<int>& fds, std::vector<int>& outFds,
+                                 bool& subscribed);
     void acceptLoop();
 };
 
-DeviceHost::DeviceHost(std::vector<DriverSlot> d) : impl(std::make_unique<Impl>())
+DeviceHost::DeviceHost (std::vector<DriverSlot> d) : impl (std::make_unique<Impl>())
 {
     impl->owner = this;
-    impl->slots = std::move(d);
+    impl->slots = std::move (d);
 }
 
 DeviceHost::~DeviceHost()
@@ -133,105 +140,111 @@ DeviceHost::~DeviceHost()
     // Clients end first (their files close through the drivers), then the devices, then the drivers.
     std::vector<std::unique_ptr<Client>> clients;
     {
-        std::lock_guard<std::mutex> lock(impl->mutex);
+        std::lock_guard<std::mutex> lock (impl->mutex);
         for (auto& c : impl->clients)
-            shutdown(c->fd, SHUT_RDWR);
-        clients.swap(impl->clients);
+            shutdown (c->fd, SHUT_RDWR);
+        clients.swap (impl->clients);
     }
     for (auto& c : clients)
         if (c->thread.joinable())
             c->thread.join();
     {
-        std::lock_guard<std::mutex> lock(impl->mutex);
+        std::lock_guard<std::mutex> lock (impl->mutex);
         for (auto& s : impl->subscribers)
-            close(s.fd);
+            close (s.fd);
         impl->subscribers.clear();
     }
     impl->bus.reset();
     if (impl->interfaceListener)
-        kernel::sim::removeDeviceInterfaceListener(impl->interfaceListener);
+        kernel::sim::removeDeviceInterfaceListener (impl->interfaceListener);
     for (PDRIVER_OBJECT d : impl->drivers)
-        kernel::sim::unloadDriver(d);
+        kernel::sim::unloadDriver (d);
     kernel::sim::joinSystemThreads();
-    if (impl->listenFd >= 0) {
-        close(impl->listenFd);
-        unlink(impl->path.c_str());
+    if (impl->listenFd >= 0)
+    {
+        close (impl->listenFd);
+        unlink (impl->path.c_str());
     }
     for (int f : impl->wake)
         if (f >= 0)
-            close(f);
+            close (f);
 }
 
 usb::UsbBus& DeviceHost::bus() { return *impl->bus; }
 
 int DeviceHost::clientCount() const
 {
-    std::lock_guard<std::mutex> lock(impl->mutex);
+    std::lock_guard<std::mutex> lock (impl->mutex);
     int n = 0;
     for (auto& c : impl->clients)
         n += c->done ? 0 : 1;
     return n;
 }
 
-bool DeviceHost::start(const Options& options, std::string* error)
+bool DeviceHost::start (const Options& options, std::string* error)
 {
-    auto failWith = [&](const std::string& e) {
+    auto failWith = [&] (const std::string& e)
+    {
         if (error)
             *error = e;
         return false;
     };
     impl->stepped = options.stepped;
     impl->path = options.socketPath.empty() ? socketPath() : options.socketPath;
-    if (pipe2(impl->wake, O_CLOEXEC) != 0)
-        return failWith("cannot create the wake pipe");
-    impl->interfaceListener = kernel::sim::addDeviceInterfaceListener(
-        [this](const kernel::sim::DeviceInterface& i, bool arrived) { impl->interfaceChanged(i, arrived); });
-    for (const DriverSlot& s : impl->slots) {
+    if (pipe2 (impl->wake, O_CLOEXEC) != 0)
+        return failWith ("cannot create the wake pipe");
+    impl->interfaceListener = kernel::sim::addDeviceInterfaceListener ([this] (const kernel::sim::DeviceInterface& i, bool arrived)
+                                                                       { impl->interfaceChanged (i, arrived); });
+    for (const DriverSlot& s : impl->slots)
+    {
         PDRIVER_OBJECT d = nullptr;
-        NTSTATUS st = kernel::sim::loadDriver(s.serviceName, s.entry, &d);
-        if (!NT_SUCCESS(st))
-            return failWith("driver " + s.serviceName + " failed to load: " + std::to_string(st));
-        impl->drivers.push_back(d);
+        NTSTATUS st = kernel::sim::loadDriver (s.serviceName, s.entry, &d);
+        if (!NT_SUCCESS (st))
+            return failWith ("driver " + s.serviceName + " failed to load: " + std::to_string (st));
+        impl->drivers.push_back (d);
     }
     impl->bus = std::make_unique<usb::UsbBus>();
-    impl->bus->setListener(impl.get());
+    impl->bus->setListener (impl.get());
     if (!impl->drivers.empty())
-        impl->bus->setFunctionDriver(impl->drivers.front());
+        impl->bus->setFunctionDriver (impl->drivers.front());
     if (!impl->stepped)
         impl->bus->startRealTime();
 
-    sockaddr_un addr{};
+    sockaddr_un addr {};
     if (impl->path.size() >= sizeof addr.sun_path)
-        return failWith("socket path too long: " + impl->path);
-    impl->listenFd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        return failWith ("socket path too long: " + impl->path);
+    impl->listenFd = socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (impl->listenFd < 0)
-        return failWith("cannot create the socket");
+        return failWith ("cannot create the socket");
     addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, impl->path.c_str(), impl->path.size() + 1);
-    unlink(impl->path.c_str());
-    mode_t old = umask(0077);  // only this user's programs talk to the drivers
-    int bound = bind(impl->listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    umask(old);
-    if (bound != 0 || listen(impl->listenFd, 16) != 0) {
-        close(impl->listenFd);
+    std::memcpy (addr.sun_path, impl->path.c_str(), impl->path.size() + 1);
+    unlink (impl->path.c_str());
+    mode_t old = umask (0077); // only this user's programs talk to the drivers
+    int bound = bind (impl->listenFd, reinterpret_cast<sockaddr*> (&addr), sizeof addr);
+    umask (old);
+    if (bound != 0 || listen (impl->listenFd, 16) != 0)
+    {
+        close (impl->listenFd);
         impl->listenFd = -1;
-        return failWith("cannot listen on " + impl->path + ": " + std::strerror(errno));
+        return failWith ("cannot listen on " + impl->path + ": " + std::strerror (errno));
     }
-    for (const std::string& text : options.instruments) {
-        std::string answer = control("attach " + text);
-        if (answer.rfind("error", 0) == 0)
-            return failWith(answer);
+    for (const std::string& text : options.instruments)
+    {
+        std::string answer = control ("attach " + text);
+        if (answer.rfind ("error", 0) == 0)
+            return failWith (answer);
     }
     return true;
 }
 
 void DeviceHost::stop()
 {
-    if (impl->stopping.exchange(true))
+    if (impl->stopping.exchange (true))
         return;
-    if (impl->wake[1] >= 0) {
+    if (impl->wake[1] >= 0)
+    {
         char b = 1;
-        (void)!write(impl->wake[1], &b, 1);
+        (void) !write (impl->wake[1], &b, 1);
     }
 }
 
@@ -239,27 +252,32 @@ void DeviceHost::run() { impl->acceptLoop(); }
 
 void DeviceHost::Impl::acceptLoop()
 {
-    while (!stopping) {
-        pollfd p[2] = {{listenFd, POLLIN, 0}, {wake[0], POLLIN, 0}};
-        if (poll(p, 2, 500) < 0 && errno != EINTR)
+    while (!stopping)
+    {
+        pollfd p[2] = { { listenFd, POLLIN, 0 }, { wake[0], POLLIN, 0 } };
+        if (poll (p, 2, 500) < 0 && errno != EINTR)
             break;
         if (p[1].revents || stopping)
             break;
         if (!(p[0].revents & POLLIN))
             continue;
-        int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        int fd = accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        int size = int(kMaxMessage * 2);
-        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-        std::lock_guard<std::mutex> lock(mutex);
+        int size = int (kMaxMessage * 2);
+        setsockopt (fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        setsockopt (fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        std::lock_guard<std::mutex> lock (mutex);
         // Reap clients that ended.
-        for (auto it = clients.begin(); it != clients.end();) {
-            if ((*it)->done) {
+        for (auto it = clients.begin(); it != clients.end();)
+        {
+            if ((*it)->done)
+            {
                 (*it)->thread.join();
-                it = clients.erase(it);
-            } else {
+                it = clients.erase (it);
+            }
+            else
+            {
                 ++it;
             }
         }
@@ -267,367 +285,394 @@ void DeviceHost::Impl::acceptLoop()
         c->fd = fd;
         c->process = nextProcess++;
         Client* raw = c.get();
-        c->thread = std::thread([this, raw] { serveClient(raw); });
-        clients.push_back(std::move(c));
+        c->thread = std::thread ([this, raw] { serveClient (raw); });
+        clients.push_back (std::move (c));
     }
 }
 
-void DeviceHost::Impl::serveClient(Client* c)
+void DeviceHost::Impl::serveClient (Client* c)
 {
     std::vector<uint8_t> bytes;
     std::vector<int> fds;
     bool subscribed = false;
-    for (;;) {
-        long n = receiveMessage(c->fd, bytes, fds);
+    for (;;)
+    {
+        long n = receiveMessage (c->fd, bytes, fds);
         if (n <= 0)
             break;
-        Reader r(bytes.data(), size_t(n));
+        Reader r (bytes.data(), size_t (n));
         Header h;
-        if (!r.raw(&h, sizeof h)) {
+        if (!r.raw (&h, sizeof h))
+        {
             for (int f : fds)
-                close(f);
-            DbgPrint("devhost: client %u: short message refused\n", c->process);
+                close (f);
+            DbgPrint ("devhost: client %u: short message refused\n", c->process);
             continue;
         }
         std::vector<int> outFds;
-        std::vector<uint8_t> reply = handle(*c, h.op, h.sequence, r, fds, outFds, subscribed);
+        std::vector<uint8_t> reply = handle (*c, h.op, h.sequence, r, fds, outFds, subscribed);
         for (int f : fds)
-            close(f);  // descriptors the request did not take
+            close (f); // descriptors the request did not take
         if (subscribed)
-            return;  // the subscriber list owns the socket now
-        bool sent = sendMessage(c->fd, reply, outFds.data(), outFds.size());
+            return; // the subscriber list owns the socket now
+        bool sent = sendMessage (c->fd, reply, outFds.data(), outFds.size());
         for (int f : outFds)
-            close(f);
+            close (f);
         if (!sent)
             break;
     }
-    endClient(c);
+    endClient (c);
 }
 
-void DeviceHost::Impl::endClient(Client* c)
+void DeviceHost::Impl::endClient (Client* c)
 {
     // As on process exit: every file the client left open is closed, its handles and mappings go.
-    kernel::sim::ScopedProcess process(c->process);
+    kernel::sim::ScopedProcess process (c->process);
     for (auto& [h, file] : c->files)
-        kernel::sim::closeFile(file);
+        kernel::sim::closeFile (file);
     c->files.clear();
-    kernel::sim::closeProcessHandles(c->process);
-    kernel::sim::dropUserMappings(c->process);
-    close(c->fd);
+    kernel::sim::closeProcessHandles (c->process);
+    kernel::sim::dropUserMappings (c->process);
+    close (c->fd);
     c->done = true;
 }
 
-std::vector<uint8_t> DeviceHost::Impl::handle(Client& c, uint32_t op, uint32_t seq, Reader& r, std::vector<int>& fds,
-                                              std::vector<int>& outFds, bool& subscribed)
+std::vector<uint8_t> DeviceHost::Impl::handle (Client& c, uint32_t op, uint32_t seq, Reader& r, std::vector<int>& fds,
+                                               std::vector<int>& outFds, bool& subscribed)
 {
-    kernel::sim::ScopedProcess process(c.process);
-    auto refuse = [&](NTSTATUS s) { return replyHeader(op, seq, s); };
-    switch (Op(op)) {
-    case Op::enumerate: {
-        GUID g;
-        if (!readGuid(r, g) || r.remaining())
-            return refuse(kInvalidParameter);
-        std::vector<kernel::sim::DeviceInterface> list = kernel::sim::enabledDeviceInterfaces(g);
-        Writer w;
-        w.raw(replyHeader(op, seq, STATUS_SUCCESS).data(), sizeof(Header));
-        w.u32(uint32_t(list.size()));
-        for (auto& i : list) {
-            w.u32(i.devInst);
-            w.text(i.path);
-        }
-        return w.bytes;
-    }
-    case Op::open: {
-        std::string path;
-        if (!r.text(path, kMaxPath) || r.remaining())
-            return refuse(kInvalidParameter);
-        std::string rest;
-        PDEVICE_OBJECT device = kernel::sim::findInterfaceDevice(path, &rest);
-        if (!device)
-            return refuse(STATUS_OBJECT_NAME_NOT_FOUND);
-        PFILE_OBJECT file = nullptr;
-        NTSTATUS s = kernel::sim::createFile(device, rest, UserMode, &file);
-        if (!NT_SUCCESS(s))
-            return refuse(s);
-        uint64_t handle = c.nextFile;
-        c.nextFile += 4;
-        c.files[handle] = file;
-        Writer w;
-        w.raw(replyHeader(op, seq, s).data(), sizeof(Header));
-        w.u64(handle);
-        return w.bytes;
-    }
-    case Op::close: {
-        uint64_t handle;
-        if (!r.u64(handle) || r.remaining())
-            return refuse(kInvalidParameter);
-        auto it = c.files.find(handle);
-        if (it == c.files.end())
-            return refuse(STATUS_INVALID_HANDLE);
-        kernel::sim::closeFile(it->second);
-        c.files.erase(it);
-        return refuse(STATUS_SUCCESS);
-    }
-    case Op::ioctl: {
-        uint64_t handle;
-        uint32_t code, outLength;
-        if (!r.u64(handle) || !r.u32(code) || !r.u32(outLength))
-            return refuse(kInvalidParameter);
-        auto it = c.files.find(handle);
-        if (it == c.files.end())
-            return refuse(STATUS_INVALID_HANDLE);
-        size_t inLength = r.remaining();
-        if (outLength > kMaxIoBuffer || inLength > kMaxIoBuffer)
-            return refuse(kInvalidParameter);
-        std::vector<uint8_t> input(r.rest(), r.rest() + inLength), output(outLength);
-        ULONG_PTR information = 0;
-        NTSTATUS s = kernel::sim::deviceControl(it->second, code, input.data(), ULONG(inLength), output.data(),
-                                                outLength, &information, UserMode);
-        if (information > outLength)
-            information = outLength;
-        std::vector<kernel::sim::UserMapping> maps = kernel::sim::takeNewUserMappings(c.process);
-        std::vector<uint64_t> gone = kernel::sim::takeRemovedUserMappings(c.process);
-        if (maps.size() > kMaxFds) {
-            for (size_t i = kMaxFds; i < maps.size(); ++i)
-                close(maps[i].fd);
-            maps.resize(kMaxFds);
-        }
-        Writer w;
-        w.raw(replyHeader(op, seq, s).data(), sizeof(Header));
-        w.u32(uint32_t(information));
-        w.raw(output.data(), information);
-        w.u32(uint32_t(maps.size()));
-        for (auto& m : maps) {
-            w.u64(m.address);
-            w.u64(m.size);
-            w.u64(m.offset);
-            outFds.push_back(m.fd);
-        }
-        if (gone.size() > 1024)
-            gone.resize(1024);
-        w.u32(uint32_t(gone.size()));
-        for (uint64_t a : gone)
-            w.u64(a);
-        return w.bytes;
-    }
-    case Op::createEvent: {
-        uint32_t manual;
-        if (!r.u32(manual) || r.remaining() || fds.size() != 1)
-            return refuse(kInvalidParameter);
-        auto holder = std::make_shared<EventFd>();
-        holder->fd = fds[0];
-        fds.clear();
-        HANDLE h = kernel::sim::createProcessEvent(c.process, manual ? NotificationEvent : SynchronizationEvent,
-                                                   [holder] {
-                                                       uint64_t one = 1;
-                                                       (void)!write(holder->fd, &one, 8);
-                                                   });
-        auto value = uint64_t(reinterpret_cast<uintptr_t>(h));
-        c.events.insert(value);
-        Writer w;
-        w.raw(replyHeader(op, seq, STATUS_SUCCESS).data(), sizeof(Header));
-        w.u64(value);
-        return w.bytes;
-    }
-    case Op::threadToken: {
-        if (r.remaining())
-            return refuse(kInvalidParameter);
-        HANDLE h = kernel::sim::createProcessThreadToken(c.process);
-        auto value = uint64_t(reinterpret_cast<uintptr_t>(h));
-        c.events.insert(value);  // closed like an event handle
-        DbgPrint("devhost: client %u thread token %p\n", c.process, h);
-        Writer w;
-        w.raw(replyHeader(op, seq, STATUS_SUCCESS).data(), sizeof(Header));
-        w.u64(value);
-        return w.bytes;
-    }
-    case Op::closeEvent: {
-        uint64_t handle;
-        if (!r.u64(handle) || r.remaining())
-            return refuse(kInvalidParameter);
-        if (!c.events.erase(handle) ||
-            !kernel::sim::closeProcessHandle(c.process, reinterpret_cast<HANDLE>(uintptr_t(handle))))
-            return refuse(STATUS_INVALID_HANDLE);
-        return refuse(STATUS_SUCCESS);
-    }
-    case Op::subscribe: {
-        GUID g;
-        if (!readGuid(r, g) || r.remaining())
-            return refuse(kInvalidParameter);
-        // The acknowledgement and the entry in the list happen under the lock that pushes changes, so
-        // no change is missed and none arrives before the acknowledgement.
-        std::vector<uint8_t> reply = refuse(STATUS_SUCCESS);
+    kernel::sim::ScopedProcess process (c.process);
+    auto refuse = [&] (NTSTATUS s) { return replyHeader (op, seq, s); };
+    switch (Op (op))
+    {
+        case Op::enumerate:
         {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (!sendMessage(c.fd, reply))
-                return reply;
-            subscribers.push_back(Subscriber{dup(c.fd), g});
+            GUID g;
+            if (!readGuid (r, g) || r.remaining())
+                return refuse (kInvalidParameter);
+            std::vector<kernel::sim::DeviceInterface> list = kernel::sim::enabledDeviceInterfaces (g);
+            Writer w;
+            w.raw (replyHeader (op, seq, STATUS_SUCCESS).data(), sizeof (Header));
+            w.u32 (uint32_t (list.size()));
+            for (auto& i : list)
+            {
+                w.u32 (i.devInst);
+                w.text (i.path);
+            }
+            return w.bytes;
         }
-        subscribed = true;
-        // The duplicate lives in the list; this client's own record ends.
-        c.files.clear();
-        close(c.fd);
-        c.fd = -1;
-        c.done = true;
-        return {};
-    }
-    case Op::control: {
-        std::string command;
-        if (!r.text(command, kMaxPath) || r.remaining())
-            return refuse(kInvalidParameter);
-        std::string answer = owner->control(command);
-        bool bad = answer.rfind("error", 0) == 0;
-        Writer w;
-        w.raw(replyHeader(op, seq, bad ? STATUS_INVALID_PARAMETER : STATUS_SUCCESS).data(), sizeof(Header));
-        if (answer.size() > kMaxPath * 16)
-            answer.resize(kMaxPath * 16);
-        w.text(answer);
-        return w.bytes;
-    }
-    default:
-        DbgPrint("devhost: client %u: unknown request %u refused\n", c.process, op);
-        return refuse(STATUS_INVALID_DEVICE_REQUEST);
+        case Op::open:
+        {
+            std::string path;
+            if (!r.text (path, kMaxPath) || r.remaining())
+                return refuse (kInvalidParameter);
+            std::string rest;
+            PDEVICE_OBJECT device = kernel::sim::findInterfaceDevice (path, &rest);
+            if (!device)
+                return refuse (STATUS_OBJECT_NAME_NOT_FOUND);
+            PFILE_OBJECT file = nullptr;
+            NTSTATUS s = kernel::sim::createFile (device, rest, UserMode, &file);
+            if (!NT_SUCCESS (s))
+                return refuse (s);
+            uint64_t handle = c.nextFile;
+            c.nextFile += 4;
+            c.files[handle] = file;
+            Writer w;
+            w.raw (replyHeader (op, seq, s).data(), sizeof (Header));
+            w.u64 (handle);
+            return w.bytes;
+        }
+        case Op::close:
+        {
+            uint64_t handle;
+            if (!r.u64 (handle) || r.remaining())
+                return refuse (kInvalidParameter);
+            auto it = c.files.find (handle);
+            if (it == c.files.end())
+                return refuse (STATUS_INVALID_HANDLE);
+            kernel::sim::closeFile (it->second);
+            c.files.erase (it);
+            return refuse (STATUS_SUCCESS);
+        }
+        case Op::ioctl:
+        {
+            uint64_t handle;
+            uint32_t code, outLength;
+            if (!r.u64 (handle) || !r.u32 (code) || !r.u32 (outLength))
+                return refuse (kInvalidParameter);
+            auto it = c.files.find (handle);
+            if (it == c.files.end())
+                return refuse (STATUS_INVALID_HANDLE);
+            size_t inLength = r.remaining();
+            if (outLength > kMaxIoBuffer || inLength > kMaxIoBuffer)
+                return refuse (kInvalidParameter);
+            std::vector<uint8_t> input (r.rest(), r.rest() + inLength), output (outLength);
+            ULONG_PTR information = 0;
+            NTSTATUS s = kernel::sim::deviceControl (it->second, code, input.data(), ULONG (inLength), output.data(), outLength,
+                                                     &information, UserMode);
+            if (information > outLength)
+                information = outLength;
+            std::vector<kernel::sim::UserMapping> maps = kernel::sim::takeNewUserMappings (c.process);
+            std::vector<uint64_t> gone = kernel::sim::takeRemovedUserMappings (c.process);
+            if (maps.size() > kMaxFds)
+            {
+                for (size_t i = kMaxFds; i < maps.size(); ++i)
+                    close (maps[i].fd);
+                maps.resize (kMaxFds);
+            }
+            Writer w;
+            w.raw (replyHeader (op, seq, s).data(), sizeof (Header));
+            w.u32 (uint32_t (information));
+            w.raw (output.data(), information);
+            w.u32 (uint32_t (maps.size()));
+            for (auto& m : maps)
+            {
+                w.u64 (m.address);
+                w.u64 (m.size);
+                w.u64 (m.offset);
+                outFds.push_back (m.fd);
+            }
+            if (gone.size() > 1024)
+                gone.resize (1024);
+            w.u32 (uint32_t (gone.size()));
+            for (uint64_t a : gone)
+                w.u64 (a);
+            return w.bytes;
+        }
+        case Op::createEvent:
+        {
+            uint32_t manual;
+            if (!r.u32 (manual) || r.remaining() || fds.size() != 1)
+                return refuse (kInvalidParameter);
+            auto holder = std::make_shared<EventFd>();
+            holder->fd = fds[0];
+            fds.clear();
+            HANDLE h = kernel::sim::createProcessEvent (c.process, manual ? NotificationEvent : SynchronizationEvent,
+                                                        [holder]
+                                                        {
+                                                            uint64_t one = 1;
+                                                            (void) !write (holder->fd, &one, 8);
+                                                        });
+            auto value = uint64_t (reinterpret_cast<uintptr_t> (h));
+            c.events.insert (value);
+            Writer w;
+            w.raw (replyHeader (op, seq, STATUS_SUCCESS).data(), sizeof (Header));
+            w.u64 (value);
+            return w.bytes;
+        }
+        case Op::threadToken:
+        {
+            if (r.remaining())
+                return refuse (kInvalidParameter);
+            HANDLE h = kernel::sim::createProcessThreadToken (c.process);
+            auto value = uint64_t (reinterpret_cast<uintptr_t> (h));
+            c.events.insert (value); // closed like an event handle
+            DbgPrint ("devhost: client %u thread token %p\n", c.process, h);
+            Writer w;
+            w.raw (replyHeader (op, seq, STATUS_SUCCESS).data(), sizeof (Header));
+            w.u64 (value);
+            return w.bytes;
+        }
+        case Op::closeEvent:
+        {
+            uint64_t handle;
+            if (!r.u64 (handle) || r.remaining())
+                return refuse (kInvalidParameter);
+            if (!c.events.erase (handle) || !kernel::sim::closeProcessHandle (c.process, reinterpret_cast<HANDLE> (uintptr_t (handle))))
+                return refuse (STATUS_INVALID_HANDLE);
+            return refuse (STATUS_SUCCESS);
+        }
+        case Op::subscribe:
+        {
+            GUID g;
+            if (!readGuid (r, g) || r.remaining())
+                return refuse (kInvalidParameter);
+            // The acknowledgement and the entry in the list happen under the lock that pushes changes, so
+            // no change is missed and none arrives before the acknowledgement.
+            std::vector<uint8_t> reply = refuse (STATUS_SUCCESS);
+            {
+                std::lock_guard<std::mutex> lock (mutex);
+                if (!sendMessage (c.fd, reply))
+                    return reply;
+                subscribers.push_back (Subscriber { dup (c.fd), g });
+            }
+            subscribed = true;
+            // The duplicate lives in the list; this client's own record ends.
+            c.files.clear();
+            close (c.fd);
+            c.fd = -1;
+            c.done = true;
+            return {};
+        }
+        case Op::control:
+        {
+            std::string command;
+            if (!r.text (command, kMaxPath) || r.remaining())
+                return refuse (kInvalidParameter);
+            std::string answer = owner->control (command);
+            bool bad = answer.rfind ("error", 0) == 0;
+            Writer w;
+            w.raw (replyHeader (op, seq, bad ? STATUS_INVALID_PARAMETER : STATUS_SUCCESS).data(), sizeof (Header));
+            if (answer.size() > kMaxPath * 16)
+                answer.resize (kMaxPath * 16);
+            w.text (answer);
+            return w.bytes;
+        }
+        default:
+            DbgPrint ("devhost: client %u: unknown request %u refused\n", c.process, op);
+            return refuse (STATUS_INVALID_DEVICE_REQUEST);
     }
 }
 
-std::string DeviceHost::control(const std::string& command)
+std::string DeviceHost::control (const std::string& command)
 {
-    std::lock_guard<std::mutex> serialised(impl->controlMutex);
-    std::istringstream in(command);
+    std::lock_guard<std::mutex> serialised (impl->controlMutex);
+    std::istringstream in (command);
     std::string verb;
     in >> verb;
-    auto portArg = [&](int& port) { return bool(in >> port) && impl->instruments.count(port); };
-    if (verb == "attach") {
+    auto portArg = [&] (int& port) { return bool (in >> port) && impl->instruments.count (port); };
+    if (verb == "attach")
+    {
         std::string text, error;
         in >> text;
-        auto instrument = TlSim::Usb::createInstrument(text, &error);
+        auto instrument = TlSim::Usb::createInstrument (text, &error);
         if (!instrument)
             return "error " + error;
         char serial[20];
-        std::snprintf(serial, sizeof serial, "%016llX", static_cast<unsigned long long>(instrument->uid()));
-        int port = impl->bus->attach(instrument, serial);
+        std::snprintf (serial, sizeof serial, "%016llX", static_cast<unsigned long long> (instrument->uid()));
+        int port = impl->bus->attach (instrument, serial);
         if (port < 0)
             return "error no port";
         impl->instruments[port] = instrument;
-        return "port " + std::to_string(port);
+        return "port " + std::to_string (port);
     }
-    if (verb == "detach") {
+    if (verb == "detach")
+    {
         int port;
-        if (!portArg(port))
+        if (!portArg (port))
             return "error no such port";
-        impl->bus->detach(port);
-        impl->instruments.erase(port);
+        impl->bus->detach (port);
+        impl->instruments.erase (port);
         return "ok";
     }
-    if (verb == "list") {
+    if (verb == "list")
+    {
         std::string out;
-        for (auto& [port, i] : impl->instruments) {
+        for (auto& [port, i] : impl->instruments)
+        {
             char line[96];
-            std::snprintf(line, sizeof line, "%d %s %016llX\n", port, i->kind().name,
-                          static_cast<unsigned long long>(i->uid()));
+            std::snprintf (line, sizeof line, "%d %s %016llX\n", port, i->kind().name, static_cast<unsigned long long> (i->uid()));
             out += line;
         }
         return out;
     }
-    if (verb == "fault" || verb == "clear") {
+    if (verb == "fault" || verb == "clear")
+    {
         int port;
-        if (!portArg(port))
+        if (!portArg (port))
             return "error no such port";
-        if (verb == "clear") {
-            impl->bus->clearFaults(port);
+        if (verb == "clear")
+        {
+            impl->bus->clearFaults (port);
             return "ok";
         }
         std::string kind;
         unsigned endpoint = 0;
         in >> kind >> std::hex >> endpoint;
-        static const std::map<std::string, usb::Fault> faults = {{"stall", usb::Fault::stallEndpoint},
-                                                                 {"drop", usb::Fault::dropInPackets},
-                                                                 {"corrupt", usb::Fault::corruptInPackets},
-                                                                 {"hold", usb::Fault::holdControlRequests}};
-        auto f = faults.find(kind);
+        static const std::map<std::string, usb::Fault> faults = { { "stall", usb::Fault::stallEndpoint },
+                                                                  { "drop", usb::Fault::dropInPackets },
+                                                                  { "corrupt", usb::Fault::corruptInPackets },
+                                                                  { "hold", usb::Fault::holdControlRequests } };
+        auto f = faults.find (kind);
         if (f == faults.end() || endpoint > 0xFF)
             return "error unknown fault";
-        impl->bus->injectFault(port, f->second, uint8_t(endpoint));
+        impl->bus->injectFault (port, f->second, uint8_t (endpoint));
         return "ok";
     }
-    if (verb == "stats") {
+    if (verb == "stats")
+    {
         int port;
-        if (!portArg(port))
+        if (!portArg (port))
             return "error no such port";
-        auto s = impl->bus->stats(port);
+        auto s = impl->bus->stats (port);
         auto& i = *impl->instruments[port];
         std::ostringstream out;
-        out << "urbs=" << s.urbs << " iso_in=" << s.isoPacketsIn << " interrupt_in=" << s.interruptIn
-            << " late=" << s.lateIsoRequests << " in_packets=" << i.inputPackets() << " out_packets=" << i.outputPackets()
-            << " frames=" << i.framesSent();
+        out << "urbs=" << s.urbs << " iso_in=" << s.isoPacketsIn << " interrupt_in=" << s.interruptIn << " late=" << s.lateIsoRequests
+            << " in_packets=" << i.inputPackets() << " out_packets=" << i.outputPackets() << " frames=" << i.framesSent();
         return out.str();
     }
-    if (verb == "step") {
+    if (verb == "step")
+    {
         uint64_t n = 0;
         if (!(in >> n) || n > 80000)
             return "error bad count";
         if (!impl->stepped)
             return "error the clock runs in real time";
-        impl->bus->step(n);
-        return "frame " + std::to_string(impl->bus->frame());
+        impl->bus->step (n);
+        return "frame " + std::to_string (impl->bus->frame());
     }
-    if (verb == "dbgcount") {
+    if (verb == "dbgcount")
+    {
         std::string text;
-        std::getline(in, text);
+        std::getline (in, text);
         if (!text.empty() && text[0] == ' ')
-            text.erase(0, 1);
-        return std::to_string(kernel::sim::countDebugLines(text));
+            text.erase (0, 1);
+        return std::to_string (kernel::sim::countDebugLines (text));
     }
     if (verb == "clients")
-        return std::to_string(clientCount());
-    if (verb == "quit") {
+        return std::to_string (clientCount());
+    if (verb == "quit")
+    {
         stop();
         return "ok";
     }
     return "error unknown command";
 }
 
-namespace {
-std::atomic<DeviceHost*> gHost{nullptr};
-void onSignal(int)
+namespace
+{
+std::atomic<DeviceHost*> gHost { nullptr };
+void onSignal (int)
 {
     if (DeviceHost* h = gHost.load())
         h->stop();
 }
-}  // namespace
+} // namespace
 
-int devhostMain(int argc, char** argv, std::vector<DriverSlot> drivers)
+int devhostMain (int argc, char** argv, std::vector<DriverSlot> drivers)
 {
     Options options;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i)
+    {
         std::string a = argv[i];
         if (a == "--socket" && i + 1 < argc)
             options.socketPath = argv[++i];
         else if (a == "--instrument" && i + 1 < argc)
-            options.instruments.push_back(argv[++i]);
+            options.instruments.push_back (argv[++i]);
         else if (a == "--stepped")
             options.stepped = true;
-        else {
-            std::fprintf(stderr, "usage: tandemlink-devhost [--socket PATH] [--instrument NAME[,uid=HEX]]... [--stepped]\n");
+        else
+        {
+            std::fprintf (stderr, "usage: tandemlink-devhost [--socket PATH] [--instrument NAME[,uid=HEX]]... [--stepped]\n");
             return 2;
         }
     }
-    DeviceHost host(std::move(drivers));
+    DeviceHost host (std::move (drivers));
     std::string error;
     gHost = &host;
-    std::signal(SIGTERM, onSignal);
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGPIPE, SIG_IGN);
-    if (!host.start(options, &error)) {
-        std::fprintf(stderr, "tandemlink-devhost: %s\n", error.c_str());
+    std::signal (SIGTERM, onSignal);
+    std::signal (SIGINT, onSignal);
+    std::signal (SIGPIPE, SIG_IGN);
+    if (!host.start (options, &error))
+    {
+        std::fprintf (stderr, "tandemlink-devhost: %s\n", error.c_str());
         gHost = nullptr;
         return 1;
     }
-    std::printf("tandemlink-devhost: ready\n");
-    std::fflush(stdout);
+    std::printf ("tandemlink-devhost: ready\n");
+    std::fflush (stdout);
     host.run();
     gHost = nullptr;
     return 0;
 }
 
-}  // namespace devhost
+} // namespace devhost

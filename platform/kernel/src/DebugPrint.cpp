@@ -8,12 +8,14 @@
 #include <deque>
 #include <iostream>
 
-namespace {
+namespace
+{
 
-struct DebugLog {
+struct DebugLog
+{
     std::mutex mutex;
     std::deque<std::string> lines;
-    std::atomic<bool> echo{std::getenv("TL_KERNEL_DBGPRINT") != nullptr};
+    std::atomic<bool> echo { std::getenv ("TL_KERNEL_DBGPRINT") != nullptr };
     static constexpr size_t kKeep = 100000;
 
     static DebugLog& get()
@@ -26,313 +28,380 @@ struct DebugLog {
 thread_local std::string tPartial;
 
 template <typename T>
-void appendFormatted(std::string& out, const std::string& directive, T value)
+void appendFormatted (std::string& out, const std::string& directive, T value)
 {
     char buffer[128];
-    int n = std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
+    int n = std::snprintf (buffer, sizeof buffer, directive.c_str(), value);
     if (n < 0)
         return;
-    if (size_t(n) < sizeof buffer) {
-        out.append(buffer, size_t(n));
+    if (size_t (n) < sizeof buffer)
+    {
+        out.append (buffer, size_t (n));
         return;
     }
-    std::string big(size_t(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), directive.c_str(), value);
-    out.append(big.data(), size_t(n));
+    std::string big (size_t (n) + 1, '\0');
+    std::snprintf (big.data(), big.size(), directive.c_str(), value);
+    out.append (big.data(), size_t (n));
 }
 
-std::string wideToNarrow(const char16_t* s, size_t n)
+std::string wideToNarrow (const char16_t* s, size_t n) { return kernel::sim::toUtf8 (s, n); }
+
+} // namespace
+
+namespace kernel::sim
 {
-    return kernel::sim::toUtf8(s, n);
-}
 
-}  // namespace
-
-namespace kernel::sim {
-
-std::u16string toUtf16(const std::string& utf8)
+std::u16string toUtf16 (const std::string& utf8)
 {
     std::u16string out;
     size_t i = 0;
-    while (i < utf8.size()) {
-        auto c = static_cast<unsigned char>(utf8[i]);
+    while (i < utf8.size())
+    {
+        auto c = static_cast<unsigned char> (utf8[i]);
         uint32_t cp = c;
         size_t len = 1;
-        if (c >= 0xF0 && i + 3 < utf8.size()) {
+        if (c >= 0xF0 && i + 3 < utf8.size())
+        {
             cp = ((c & 0x07u) << 18) | ((utf8[i + 1] & 0x3Fu) << 12) | ((utf8[i + 2] & 0x3Fu) << 6) | (utf8[i + 3] & 0x3Fu);
             len = 4;
-        } else if (c >= 0xE0 && i + 2 < utf8.size()) {
+        }
+        else if (c >= 0xE0 && i + 2 < utf8.size())
+        {
             cp = ((c & 0x0Fu) << 12) | ((utf8[i + 1] & 0x3Fu) << 6) | (utf8[i + 2] & 0x3Fu);
             len = 3;
-        } else if (c >= 0xC0 && i + 1 < utf8.size()) {
+        }
+        else if (c >= 0xC0 && i + 1 < utf8.size())
+        {
             cp = ((c & 0x1Fu) << 6) | (utf8[i + 1] & 0x3Fu);
             len = 2;
-        } else if (c >= 0x80) {
+        }
+        else if (c >= 0x80)
+        {
             cp = 0xFFFD;
         }
         i += len;
-        if (cp >= 0x10000 && cp <= 0x10FFFF) {
+        if (cp >= 0x10000 && cp <= 0x10FFFF)
+        {
             cp -= 0x10000;
-            out += char16_t(0xD800 + (cp >> 10));
-            out += char16_t(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += char16_t(cp > 0x10FFFF ? 0xFFFD : cp);
+            out += char16_t (0xD800 + (cp >> 10));
+            out += char16_t (0xDC00 + (cp & 0x3FF));
+        }
+        else
+        {
+            out += char16_t (cp > 0x10FFFF ? 0xFFFD : cp);
         }
     }
     return out;
 }
 
-std::string toUtf8(const char16_t* s, size_t n)
+std::string toUtf8 (const char16_t* s, size_t n)
 {
     std::string out;
     if (!s)
         return out;
-    for (size_t i = 0; i < n && s[i]; ++i) {
+    for (size_t i = 0; i < n && s[i]; ++i)
+    {
         uint32_t cp = s[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
+        {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+        }
+        else if (cp >= 0xD800 && cp <= 0xDFFF)
+        {
             cp = 0xFFFD;
         }
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
+        if (cp < 0x80)
+        {
+            out += char (cp);
+        }
+        else if (cp < 0x800)
+        {
+            out += char (0xC0 | (cp >> 6));
+            out += char (0x80 | (cp & 0x3F));
+        }
+        else if (cp < 0x10000)
+        {
+            out += char (0xE0 | (cp >> 12));
+            out += char (0x80 | ((cp >> 6) & 0x3F));
+            out += char (0x80 | (cp & 0x3F));
+        }
+        else
+        {
+            out += char (0xF0 | (cp >> 18));
+            out += char (0x80 | ((cp >> 12) & 0x3F));
+            out += char (0x80 | ((cp >> 6) & 0x3F));
+            out += char (0x80 | (cp & 0x3F));
         }
     }
     return out;
 }
 
-std::string formatDebugV(const char* format, va_list args)
+std::string formatDebugV (const char* format, va_list args)
 {
     std::string out;
     if (!format)
         return out;
     va_list ap;
-    va_copy(ap, args);
+    va_copy (ap, args);
     const char* p = format;
-    while (*p) {
-        if (*p != '%') {
+    while (*p)
+    {
+        if (*p != '%')
+        {
             out += *p++;
             continue;
         }
         const char* start = p++;
-        if (*p == '%') {
+        if (*p == '%')
+        {
             out += '%';
             ++p;
             continue;
         }
         std::string directive = "%";
-        while (*p && std::strchr("-+ #0", *p))
+        while (*p && std::strchr ("-+ #0", *p))
             directive += *p++;
-        if (*p == '*') {
-            directive += std::to_string(va_arg(ap, int));
+        if (*p == '*')
+        {
+            directive += std::to_string (va_arg (ap, int));
             ++p;
-        } else {
+        }
+        else
+        {
             while (*p >= '0' && *p <= '9')
                 directive += *p++;
         }
-        if (*p == '.') {
+        if (*p == '.')
+        {
             directive += *p++;
-            if (*p == '*') {
-                directive += std::to_string(va_arg(ap, int));
+            if (*p == '*')
+            {
+                directive += std::to_string (va_arg (ap, int));
                 ++p;
-            } else {
+            }
+            else
+            {
                 while (*p >= '0' && *p <= '9')
                     directive += *p++;
             }
         }
-        enum { kNone, kChar, kShort, kLong64, kWide } length = kNone;
-        if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
+        enum
+        {
+            kNone,
+            kChar,
+            kShort,
+            kLong64,
+            kWide
+        } length = kNone;
+        if (p[0] == 'I' && p[1] == '6' && p[2] == '4')
+        {
             length = kLong64;
             p += 3;
-        } else if (p[0] == 'I' && p[1] == '3' && p[2] == '2') {
+        }
+        else if (p[0] == 'I' && p[1] == '3' && p[2] == '2')
+        {
             p += 3;
-        } else if (*p == 'I' || *p == 'z' || *p == 't' || *p == 'j') {
+        }
+        else if (*p == 'I' || *p == 'z' || *p == 't' || *p == 'j')
+        {
             length = kLong64;
             ++p;
-        } else if (p[0] == 'l' && p[1] == 'l') {
+        }
+        else if (p[0] == 'l' && p[1] == 'l')
+        {
             length = kLong64;
             p += 2;
-        } else if (p[0] == 'h' && p[1] == 'h') {
+        }
+        else if (p[0] == 'h' && p[1] == 'h')
+        {
             length = kChar;
             p += 2;
-        } else if (*p == 'h') {
+        }
+        else if (*p == 'h')
+        {
             length = kShort;
             ++p;
-        } else if (*p == 'l') {
-            ++p;  // long is 32 bits in the kernel's model
-        } else if (*p == 'w') {
+        }
+        else if (*p == 'l')
+        {
+            ++p; // long is 32 bits in the kernel's model
+        }
+        else if (*p == 'w')
+        {
             length = kWide;
             ++p;
         }
         char conversion = *p ? *p++ : '\0';
-        switch (conversion) {
-        case 'd':
-        case 'i': {
-            long long v = length == kLong64 ? va_arg(ap, long long) : va_arg(ap, int);
-            if (length == kShort)
-                v = short(v);
-            if (length == kChar)
-                v = static_cast<signed char>(v);
-            appendFormatted(out, directive + "lld", v);
-            break;
-        }
-        case 'u':
-        case 'x':
-        case 'X':
-        case 'o': {
-            unsigned long long v = length == kLong64 ? va_arg(ap, unsigned long long) : va_arg(ap, unsigned);
-            if (length == kShort)
-                v &= 0xFFFF;
-            if (length == kChar)
-                v &= 0xFF;
-            appendFormatted(out, directive + "ll" + conversion, v);
-            break;
-        }
-        case 'c':
-        case 'C': {
-            int v = va_arg(ap, int);
-            if (conversion == 'C' || length == kWide) {
-                char16_t w[2] = {char16_t(v), 0};
-                appendFormatted(out, directive + "s", wideToNarrow(w, 1).c_str());
-            } else {
-                appendFormatted(out, directive + "c", v);
+        switch (conversion)
+        {
+            case 'd':
+            case 'i':
+            {
+                long long v = length == kLong64 ? va_arg (ap, long long) : va_arg (ap, int);
+                if (length == kShort)
+                    v = short (v);
+                if (length == kChar)
+                    v = static_cast<signed char> (v);
+                appendFormatted (out, directive + "lld", v);
+                break;
             }
-            break;
-        }
-        case 's':
-        case 'S': {
-            if (conversion == 'S' || length == kWide) {
-                const char16_t* w = va_arg(ap, const char16_t*);
-                appendFormatted(out, directive + "s", w ? wideToNarrow(w, size_t(-1)).c_str() : "(null)");
-            } else {
-                const char* s = va_arg(ap, const char*);
-                appendFormatted(out, directive + "s", s ? s : "(null)");
+            case 'u':
+            case 'x':
+            case 'X':
+            case 'o':
+            {
+                unsigned long long v = length == kLong64 ? va_arg (ap, unsigned long long) : va_arg (ap, unsigned);
+                if (length == kShort)
+                    v &= 0xFFFF;
+                if (length == kChar)
+                    v &= 0xFF;
+                appendFormatted (out, directive + "ll" + conversion, v);
+                break;
             }
-            break;
-        }
-        case 'Z': {
-            if (length == kWide) {
-                auto* u = va_arg(ap, const UNICODE_STRING*);
-                std::string t = u && u->Buffer ? wideToNarrow(u->Buffer, u->Length / 2) : "(null)";
-                appendFormatted(out, directive + "s", t.c_str());
-            } else {
-                auto* a = va_arg(ap, const ANSI_STRING*);
-                std::string t = a && a->Buffer ? std::string(a->Buffer, a->Length) : "(null)";
-                appendFormatted(out, directive + "s", t.c_str());
+            case 'c':
+            case 'C':
+            {
+                int v = va_arg (ap, int);
+                if (conversion == 'C' || length == kWide)
+                {
+                    char16_t w[2] = { char16_t (v), 0 };
+                    appendFormatted (out, directive + "s", wideToNarrow (w, 1).c_str());
+                }
+                else
+                {
+                    appendFormatted (out, directive + "c", v);
+                }
+                break;
             }
-            break;
-        }
-        case 'p':
-        case 'P': {
-            void* v = va_arg(ap, void*);
-            appendFormatted(out, std::string("%016llX"), static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(v)));
-            break;
-        }
-        case 'n':
-            (void)va_arg(ap, void*);
-            break;
-        case 'f':
-        case 'e':
-        case 'g': {
-            double v = va_arg(ap, double);
-            appendFormatted(out, directive + conversion, v);
-            break;
-        }
-        default:
-            out.append(start, size_t(p - start));
-            break;
+            case 's':
+            case 'S':
+            {
+                if (conversion == 'S' || length == kWide)
+                {
+                    const char16_t* w = va_arg (ap, const char16_t*);
+                    appendFormatted (out, directive + "s", w ? wideToNarrow (w, size_t (-1)).c_str() : "(null)");
+                }
+                else
+                {
+                    const char* s = va_arg (ap, const char*);
+                    appendFormatted (out, directive + "s", s ? s : "(null)");
+                }
+                break;
+            }
+            case 'Z':
+            {
+                if (length == kWide)
+                {
+                    auto* u = va_arg (ap, const UNICODE_STRING*);
+                    std::string t = u && u->Buffer ? wideToNarrow (u->Buffer, u->Length / 2) : "(null)";
+                    appendFormatted (out, directive + "s", t.c_str());
+                }
+                else
+                {
+                    auto* a = va_arg (ap, const ANSI_STRING*);
+                    std::string t = a && a->Buffer ? std::string (a->Buffer, a->Length) : "(null)";
+                    appendFormatted (out, directive + "s", t.c_str());
+                }
+                break;
+            }
+            case 'p':
+            case 'P':
+            {
+                void* v = va_arg (ap, void*);
+                appendFormatted (out, std::string ("%016llX"), static_cast<unsigned long long> (reinterpret_cast<uintptr_t> (v)));
+                break;
+            }
+            case 'n': (void) va_arg (ap, void*); break;
+            case 'f':
+            case 'e':
+            case 'g':
+            {
+                double v = va_arg (ap, double);
+                appendFormatted (out, directive + conversion, v);
+                break;
+            }
+            default: out.append (start, size_t (p - start)); break;
         }
     }
-    va_end(ap);
+    va_end (ap);
     return out;
 }
 
-std::string formatDebug(const char* format, ...)
+std::string formatDebug (const char* format, ...)
 {
     va_list args;
-    va_start(args, format);
-    std::string s = formatDebugV(format, args);
-    va_end(args);
+    va_start (args, format);
+    std::string s = formatDebugV (format, args);
+    va_end (args);
     return s;
 }
 
 std::vector<std::string> debugLines()
 {
     DebugLog& log = DebugLog::get();
-    std::lock_guard<std::mutex> lock(log.mutex);
-    return {log.lines.begin(), log.lines.end()};
+    std::lock_guard<std::mutex> lock (log.mutex);
+    return { log.lines.begin(), log.lines.end() };
 }
 
 void clearDebugLines()
 {
     DebugLog& log = DebugLog::get();
-    std::lock_guard<std::mutex> lock(log.mutex);
+    std::lock_guard<std::mutex> lock (log.mutex);
     log.lines.clear();
 }
 
-size_t countDebugLines(const std::string& substring)
+size_t countDebugLines (const std::string& substring)
 {
     DebugLog& log = DebugLog::get();
-    std::lock_guard<std::mutex> lock(log.mutex);
+    std::lock_guard<std::mutex> lock (log.mutex);
     size_t n = 0;
     for (const auto& l : log.lines)
-        if (l.find(substring) != std::string::npos)
+        if (l.find (substring) != std::string::npos)
             ++n;
     return n;
 }
 
-bool hasDebugLine(const std::string& substring) { return countDebugLines(substring) > 0; }
+bool hasDebugLine (const std::string& substring) { return countDebugLines (substring) > 0; }
 
-void setDebugEcho(bool on) { DebugLog::get().echo = on; }
+void setDebugEcho (bool on) { DebugLog::get().echo = on; }
 
-}  // namespace kernel::sim
+} // namespace kernel::sim
 
-ULONG vDbgPrint(PCSTR format, va_list args)
+ULONG vDbgPrint (PCSTR format, va_list args)
 {
-    std::string text = kernel::sim::formatDebugV(format, args);
+    std::string text = kernel::sim::formatDebugV (format, args);
     tPartial += text;
     size_t pos;
     DebugLog& log = DebugLog::get();
-    while ((pos = tPartial.find('\n')) != std::string::npos) {
-        std::string line = tPartial.substr(0, pos);
-        tPartial.erase(0, pos + 1);
+    while ((pos = tPartial.find ('\n')) != std::string::npos)
+    {
+        std::string line = tPartial.substr (0, pos);
+        tPartial.erase (0, pos + 1);
         if (log.echo)
             std::cerr << "[kernel] " << line << '\n';
-        std::lock_guard<std::mutex> lock(log.mutex);
-        log.lines.push_back(std::move(line));
+        std::lock_guard<std::mutex> lock (log.mutex);
+        log.lines.push_back (std::move (line));
         if (log.lines.size() > DebugLog::kKeep)
             log.lines.pop_front();
     }
     return STATUS_SUCCESS;
 }
 
-ULONG DbgPrint(PCSTR format, ...)
+ULONG DbgPrint (PCSTR format, ...)
 {
     va_list args;
-    va_start(args, format);
-    ULONG r = vDbgPrint(format, args);
-    va_end(args);
+    va_start (args, format);
+    ULONG r = vDbgPrint (format, args);
+    va_end (args);
     return r;
 }
 
-ULONG DbgPrintEx(ULONG, ULONG, PCSTR format, ...)
+ULONG DbgPrintEx (ULONG, ULONG, PCSTR format, ...)
 {
     va_list args;
-    va_start(args, format);
-    ULONG r = vDbgPrint(format, args);
-    va_end(args);
+    va_start (args, format);
+    ULONG r = vDbgPrint (format, args);
+    va_end (args);
     return r;
 }

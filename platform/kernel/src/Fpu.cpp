@@ -3,33 +3,35 @@
 
 #include <cstring>
 
-namespace {
-constexpr ULONG kSaveMagic = 0x46585356;  // marks a record that holds a saved state
-
-void* roundUp16(void* p)
+namespace
 {
-    auto v = reinterpret_cast<uintptr_t>(p);
-    return reinterpret_cast<void*>((v + 15) & ~uintptr_t(15));
+constexpr ULONG kSaveMagic = 0x46585356; // marks a record that holds a saved state
+
+void* roundUp16 (void* p)
+{
+    auto v = reinterpret_cast<uintptr_t> (p);
+    return reinterpret_cast<void*> ((v + 15) & ~uintptr_t (15));
 }
-}  // namespace
+} // namespace
 
-namespace kernel {
-
-void fxsaveRoundedUp(void* area)
+namespace kernel
 {
-    void* image = roundUp16(area);
+
+void fxsaveRoundedUp (void* area)
+{
+    void* image = roundUp16 (area);
     asm volatile("fwait\n\tfxsave64 (%0)" : : "r"(image) : "memory");
 }
 
-void fxrstorRoundedUp(void* area)
+void fxrstorRoundedUp (void* area)
 {
-    void* image = roundUp16(area);
+    void* image = roundUp16 (area);
     asm volatile("fxrstor64 (%0)\n\tfwait" : : "r"(image) : "memory");
 }
 
-}  // namespace kernel
+} // namespace kernel
 
-NTSTATUS KeSaveFloatingPointState(PKFLOATING_SAVE save)
+NTSTATUS KeSaveFloatingPointState (PKFLOATING_SAVE save)
 {
     if (!save)
         return STATUS_INVALID_PARAMETER;
@@ -40,7 +42,7 @@ NTSTATUS KeSaveFloatingPointState(PKFLOATING_SAVE save)
     return STATUS_SUCCESS;
 }
 
-NTSTATUS KeRestoreFloatingPointState(PKFLOATING_SAVE save)
+NTSTATUS KeRestoreFloatingPointState (PKFLOATING_SAVE save)
 {
     if (!save || save->Magic != kSaveMagic)
         return STATUS_INVALID_PARAMETER;

@@ -8,7 +8,8 @@
 #include <functional>
 #include <mutex>
 
-enum : UCHAR {
+enum : UCHAR
+{
     kTypeNotificationEvent = 0,
     kTypeSynchronizationEvent = 1,
     kTypeMutant = 2,
@@ -18,50 +19,52 @@ enum : UCHAR {
     kTypeSynchronizationTimer = 9,
 };
 
-struct KTHREAD {
-    DISPATCHER_HEADER Header;  // signalled once the thread has ended
+struct KTHREAD
+{
+    DISPATCHER_HEADER Header; // signalled once the thread has ended
     KPRIORITY priority = 8;
     bool systemThread = false;
-    bool alertPending = false;    // guarded by the dispatcher lock
-    bool userApcPending = false;  // guarded by the dispatcher lock
-    bool internal = false;        // a service thread of the simulation (not counted as blocked)
+    bool alertPending = false;   // guarded by the dispatcher lock
+    bool userApcPending = false; // guarded by the dispatcher lock
+    bool internal = false;       // a service thread of the simulation (not counted as blocked)
 };
 
-namespace kernel::detail {
+namespace kernel::detail
+{
 
 // One lock guards every dispatcher object; every change that can end a wait notifies all waiters.
 std::mutex& dispatcherMutex();
 std::condition_variable& dispatcherCv();
 void notifyWaiters();
 
-void bugCheck(const char* format, ...);
+void bugCheck (const char* format, ...);
 KTHREAD* currentThread();
-void setCurrentThread(KTHREAD* thread);
+void setCurrentThread (KTHREAD* thread);
 void markCurrentThreadInternal();
 
 // Waits under the dispatcher lock until `ready` answers true (returns STATUS_SUCCESS), the deadline
 // in interrupt time passes (STATUS_TIMEOUT) or, when alertable, an alert arrives.
-NTSTATUS waitLocked(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready, bool hasDeadline,
-                    int64_t deadline, bool alertable);
+NTSTATUS waitLocked (std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready, bool hasDeadline, int64_t deadline,
+                     bool alertable);
 
 // Object manager.
-using Destroyer = void (*)(void* body);
-void registerObject(void* body, POBJECT_TYPE type, long initialRefs, Destroyer destroy);
-bool objectType(void* body, POBJECT_TYPE* type);
-HANDLE createHandle(void* body, bool kernelOnly, uint32_t owner = 0);
+using Destroyer = void (*) (void* body);
+void registerObject (void* body, POBJECT_TYPE type, long initialRefs, Destroyer destroy);
+bool objectType (void* body, POBJECT_TYPE* type);
+HANDLE createHandle (void* body, bool kernelOnly, uint32_t owner = 0);
 // The object behind a handle, referenced once more; null when the handle is unknown.
-void* referenceHandle(HANDLE handle, POBJECT_TYPE* type, bool* kernelOnly, uint32_t* owner = nullptr);
+void* referenceHandle (HANDLE handle, POBJECT_TYPE* type, bool* kernelOnly, uint32_t* owner = nullptr);
 
 // Pool blocks of at least this size are backed by a memory file of their own, so that they can be
 // mapped into a client process.
 constexpr size_t kShareableBlockSize = 64 * 1024;
-void* allocateShareable(size_t size);
-void freeShareable(void* p);
+void* allocateShareable (size_t size);
+void freeShareable (void* p);
 // The memory file and offset behind [p, p + size), or -1 when the range is not in a shareable block.
-int shareableFd(const void* p, size_t size, size_t* offset);
+int shareableFd (const void* p, size_t size, size_t* offset);
 
 // Called by KeSetEvent after the event was set (outside the dispatcher lock).
-void eventWasSet(PKEVENT event);
+void eventWasSet (PKEVENT event);
 extern std::atomic<int> gEventHooks;
 
-}  // namespace kernel::detail
+} // namespace kernel::detail

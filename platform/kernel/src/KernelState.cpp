@@ -6,27 +6,31 @@
 #include <deque>
 #include <thread>
 
-namespace kernel {
-namespace {
+namespace kernel
+{
+namespace
+{
 
 std::mutex gBugMutex;
 std::vector<std::string> gBugChecks;
 
 sim::RealClock gRealClock;
-std::atomic<sim::Clock*> gClock{&gRealClock};
-int gBlocked = 0;  // guarded by the dispatcher lock
+std::atomic<sim::Clock*> gClock { &gRealClock };
+int gBlocked = 0; // guarded by the dispatcher lock
 
 thread_local KIRQL tIrql = PASSIVE_LEVEL;
 
-struct ForeignThread {
-    KTHREAD thread{};
+struct ForeignThread
+{
+    KTHREAD thread {};
     ForeignThread() { thread.Header.Type = kTypeThread; }
 };
 thread_local KTHREAD* tThread = nullptr;
 
-}  // namespace
+} // namespace
 
-namespace detail {
+namespace detail
+{
 
 std::mutex& dispatcherMutex()
 {
@@ -42,24 +46,25 @@ std::condition_variable& dispatcherCv()
 
 void notifyWaiters() { dispatcherCv().notify_all(); }
 
-void bugCheck(const char* format, ...)
+void bugCheck (const char* format, ...)
 {
     va_list args;
-    va_start(args, format);
-    std::string text = sim::formatDebugV(format, args);
-    va_end(args);
+    va_start (args, format);
+    std::string text = sim::formatDebugV (format, args);
+    va_end (args);
     {
-        std::lock_guard<std::mutex> lock(gBugMutex);
-        gBugChecks.push_back(text);
+        std::lock_guard<std::mutex> lock (gBugMutex);
+        gBugChecks.push_back (text);
     }
-    DbgPrint("*** BUGCHECK %s\n", text.c_str());
+    DbgPrint ("*** BUGCHECK %s\n", text.c_str());
 }
 
-void setCurrentThread(KTHREAD* thread) { tThread = thread; }
+void setCurrentThread (KTHREAD* thread) { tThread = thread; }
 
 KTHREAD* currentThread()
 {
-    if (!tThread) {
+    if (!tThread)
+    {
         thread_local ForeignThread foreign;
         tThread = &foreign.thread;
     }
@@ -68,20 +73,23 @@ KTHREAD* currentThread()
 
 void markCurrentThreadInternal() { currentThread()->internal = true; }
 
-NTSTATUS waitLocked(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready, bool hasDeadline,
-                    int64_t deadline, bool alertable)
+NTSTATUS waitLocked (std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready, bool hasDeadline, int64_t deadline,
+                     bool alertable)
 {
     KTHREAD* self = currentThread();
-    for (;;) {
+    for (;;)
+    {
         // The clock is read afresh under the lock: a test may swap it while this thread waits.
         sim::Clock& c = sim::clock();
         if (ready())
             return STATUS_SUCCESS;
-        if (alertable && self->userApcPending) {
+        if (alertable && self->userApcPending)
+        {
             self->userApcPending = false;
             return STATUS_USER_APC;
         }
-        if (alertable && self->alertPending) {
+        if (alertable && self->alertPending)
+        {
             self->alertPending = false;
             return STATUS_ALERTED;
         }
@@ -90,24 +98,25 @@ NTSTATUS waitLocked(std::unique_lock<std::mutex>& lock, const std::function<bool
             return STATUS_TIMEOUT;
         if (!self->internal)
             ++gBlocked;
-        notifyWaiters();  // lets waitForBlockedThreads see the new count
+        notifyWaiters(); // lets waitForBlockedThreads see the new count
         if (!hasDeadline || c.isManual())
-            dispatcherCv().wait(lock);
+            dispatcherCv().wait (lock);
         else
-            dispatcherCv().wait_for(lock, std::chrono::nanoseconds((deadline - now) * 100));
+            dispatcherCv().wait_for (lock, std::chrono::nanoseconds ((deadline - now) * 100));
         if (!self->internal)
             --gBlocked;
     }
 }
 
-}  // namespace detail
+} // namespace detail
 
-namespace sim {
+namespace sim
+{
 
 int64_t RealClock::interruptTime()
 {
     auto t = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(t).count() / 100;
+    return std::chrono::duration_cast<std::chrono::nanoseconds> (t).count() / 100;
 }
 
 int64_t RealClock::systemTime()
@@ -115,12 +124,12 @@ int64_t RealClock::systemTime()
     // 100 ns units between 1601-01-01 and 1970-01-01.
     constexpr int64_t kEpochDelta = 116444736000000000LL;
     auto t = std::chrono::system_clock::now().time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(t).count() / 100 + kEpochDelta;
+    return std::chrono::duration_cast<std::chrono::nanoseconds> (t).count() / 100 + kEpochDelta;
 }
 
 int64_t RealClock::performanceCounter() { return interruptTime(); }
 
-ManualClock::ManualClock(int64_t startInterruptTime, int64_t f) : now(startInterruptTime), frequency(f) {}
+ManualClock::ManualClock (int64_t startInterruptTime, int64_t f) : now (startInterruptTime), frequency (f) {}
 
 int64_t ManualClock::interruptTime() { return now.load(); }
 
@@ -136,54 +145,54 @@ int64_t ManualClock::performanceCounter()
 
 int64_t ManualClock::performanceFrequency() { return frequency.load(); }
 
-void ManualClock::setFrequency(int64_t f) { frequency = f; }
+void ManualClock::setFrequency (int64_t f) { frequency = f; }
 
-void ManualClock::advance(int64_t interval)
+void ManualClock::advance (int64_t interval)
 {
     now += interval;
-    std::lock_guard<std::mutex> lock(detail::dispatcherMutex());
+    std::lock_guard<std::mutex> lock (detail::dispatcherMutex());
     detail::notifyWaiters();
 }
 
-bool ManualClock::sleepByAdvancing(int64_t interval)
+bool ManualClock::sleepByAdvancing (int64_t interval)
 {
     if (!sleepAdvances)
         return false;
-    advance(interval);
+    advance (interval);
     return true;
 }
 
-void setClock(Clock* c)
+void setClock (Clock* c)
 {
-    std::lock_guard<std::mutex> lock(detail::dispatcherMutex());
+    std::lock_guard<std::mutex> lock (detail::dispatcherMutex());
     gClock = c ? c : &gRealClock;
     detail::notifyWaiters();
 }
 
 Clock& clock() { return *gClock.load(); }
 
-void waitForBlockedThreads(int count)
+void waitForBlockedThreads (int count)
 {
-    std::unique_lock<std::mutex> lock(detail::dispatcherMutex());
-    detail::dispatcherCv().wait(lock, [&] { return gBlocked >= count; });
+    std::unique_lock<std::mutex> lock (detail::dispatcherMutex());
+    detail::dispatcherCv().wait (lock, [&] { return gBlocked >= count; });
 }
 
 int blockedThreadCount()
 {
-    std::lock_guard<std::mutex> lock(detail::dispatcherMutex());
+    std::lock_guard<std::mutex> lock (detail::dispatcherMutex());
     return gBlocked;
 }
 
-void setCurrentIrql(KIRQL irql) { tIrql = irql; }
+void setCurrentIrql (KIRQL irql) { tIrql = irql; }
 
-ScopedIrql::ScopedIrql(KIRQL irql) : previous(tIrql) { tIrql = irql; }
+ScopedIrql::ScopedIrql (KIRQL irql) : previous (tIrql) { tIrql = irql; }
 ScopedIrql::~ScopedIrql() { tIrql = previous; }
 
-void alertThread(PKTHREAD thread, bool asUserApc)
+void alertThread (PKTHREAD thread, bool asUserApc)
 {
     if (!thread)
         return;
-    std::lock_guard<std::mutex> lock(detail::dispatcherMutex());
+    std::lock_guard<std::mutex> lock (detail::dispatcherMutex());
     if (asUserApc)
         thread->userApcPending = true;
     else
@@ -193,92 +202,95 @@ void alertThread(PKTHREAD thread, bool asUserApc)
 
 std::vector<std::string> bugChecks()
 {
-    std::lock_guard<std::mutex> lock(gBugMutex);
+    std::lock_guard<std::mutex> lock (gBugMutex);
     return gBugChecks;
 }
 
 void clearBugChecks()
 {
-    std::lock_guard<std::mutex> lock(gBugMutex);
+    std::lock_guard<std::mutex> lock (gBugMutex);
     gBugChecks.clear();
 }
 
-}  // namespace sim
-}  // namespace kernel
+} // namespace sim
+} // namespace kernel
 
 KIRQL KeGetCurrentIrql() { return kernel::tIrql; }
 
-void KeRaiseIrql(KIRQL newIrql, PKIRQL oldIrql)
+void KeRaiseIrql (KIRQL newIrql, PKIRQL oldIrql)
 {
     if (newIrql < kernel::tIrql)
-        kernel::detail::bugCheck("IRQL_NOT_GREATER_OR_EQUAL KeRaiseIrql %u from %u", newIrql, kernel::tIrql);
+        kernel::detail::bugCheck ("IRQL_NOT_GREATER_OR_EQUAL KeRaiseIrql %u from %u", newIrql, kernel::tIrql);
     if (oldIrql)
         *oldIrql = kernel::tIrql;
     kernel::tIrql = newIrql;
 }
 
-void KeLowerIrql(KIRQL newIrql)
+void KeLowerIrql (KIRQL newIrql)
 {
     if (newIrql > kernel::tIrql)
-        kernel::detail::bugCheck("IRQL_NOT_LESS_OR_EQUAL KeLowerIrql %u from %u", newIrql, kernel::tIrql);
+        kernel::detail::bugCheck ("IRQL_NOT_LESS_OR_EQUAL KeLowerIrql %u from %u", newIrql, kernel::tIrql);
     kernel::tIrql = newIrql;
 }
 
 KIRQL KeRaiseIrqlToDpcLevel()
 {
     KIRQL old;
-    KeRaiseIrql(DISPATCH_LEVEL, &old);
+    KeRaiseIrql (DISPATCH_LEVEL, &old);
     return old;
 }
 
-void KeInitializeSpinLock(PKSPIN_LOCK lock) { *lock = 0; }
+void KeInitializeSpinLock (PKSPIN_LOCK lock) { *lock = 0; }
 
-void KeAcquireSpinLockAtDpcLevel(PKSPIN_LOCK lock)
+void KeAcquireSpinLockAtDpcLevel (PKSPIN_LOCK lock)
 {
-    auto self = reinterpret_cast<ULONG_PTR>(kernel::detail::currentThread());
-    if (__atomic_load_n(lock, __ATOMIC_RELAXED) == self) {
-        kernel::detail::bugCheck("SPIN_LOCK_ALREADY_OWNED %p", static_cast<void*>(lock));
+    auto self = reinterpret_cast<ULONG_PTR> (kernel::detail::currentThread());
+    if (__atomic_load_n (lock, __ATOMIC_RELAXED) == self)
+    {
+        kernel::detail::bugCheck ("SPIN_LOCK_ALREADY_OWNED %p", static_cast<void*> (lock));
         return;
     }
-    for (unsigned spins = 0;; ++spins) {
+    for (unsigned spins = 0;; ++spins)
+    {
         ULONG_PTR expected = 0;
-        if (__atomic_compare_exchange_n(lock, &expected, self, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
+        if (__atomic_compare_exchange_n (lock, &expected, self, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
             return;
         if (spins > 64)
             std::this_thread::yield();
     }
 }
 
-void KeReleaseSpinLockFromDpcLevel(PKSPIN_LOCK lock)
+void KeReleaseSpinLockFromDpcLevel (PKSPIN_LOCK lock)
 {
-    auto self = reinterpret_cast<ULONG_PTR>(kernel::detail::currentThread());
-    if (__atomic_load_n(lock, __ATOMIC_RELAXED) != self) {
-        kernel::detail::bugCheck("SPIN_LOCK_NOT_OWNED %p", static_cast<void*>(lock));
+    auto self = reinterpret_cast<ULONG_PTR> (kernel::detail::currentThread());
+    if (__atomic_load_n (lock, __ATOMIC_RELAXED) != self)
+    {
+        kernel::detail::bugCheck ("SPIN_LOCK_NOT_OWNED %p", static_cast<void*> (lock));
         return;
     }
-    __atomic_store_n(lock, 0, __ATOMIC_RELEASE);
+    __atomic_store_n (lock, 0, __ATOMIC_RELEASE);
 }
 
-void KeAcquireSpinLock(PKSPIN_LOCK lock, PKIRQL oldIrql)
+void KeAcquireSpinLock (PKSPIN_LOCK lock, PKIRQL oldIrql)
 {
-    KeRaiseIrql(DISPATCH_LEVEL, oldIrql);
-    KeAcquireSpinLockAtDpcLevel(lock);
+    KeRaiseIrql (DISPATCH_LEVEL, oldIrql);
+    KeAcquireSpinLockAtDpcLevel (lock);
 }
 
-void KeReleaseSpinLock(PKSPIN_LOCK lock, KIRQL newIrql)
+void KeReleaseSpinLock (PKSPIN_LOCK lock, KIRQL newIrql)
 {
-    KeReleaseSpinLockFromDpcLevel(lock);
-    KeLowerIrql(newIrql);
+    KeReleaseSpinLockFromDpcLevel (lock);
+    KeLowerIrql (newIrql);
 }
 
 PKTHREAD KeGetCurrentThread() { return kernel::detail::currentThread(); }
 PETHREAD PsGetCurrentThread() { return kernel::detail::currentThread(); }
 
-void KeQuerySystemTime(PLARGE_INTEGER t) { t->QuadPart = kernel::sim::clock().systemTime(); }
+void KeQuerySystemTime (PLARGE_INTEGER t) { t->QuadPart = kernel::sim::clock().systemTime(); }
 
-ULONGLONG KeQueryInterruptTime() { return static_cast<ULONGLONG>(kernel::sim::clock().interruptTime()); }
+ULONGLONG KeQueryInterruptTime() { return static_cast<ULONGLONG> (kernel::sim::clock().interruptTime()); }
 
-LARGE_INTEGER KeQueryPerformanceCounter(PLARGE_INTEGER frequency)
+LARGE_INTEGER KeQueryPerformanceCounter (PLARGE_INTEGER frequency)
 {
     kernel::sim::Clock& c = kernel::sim::clock();
     if (frequency)
@@ -290,11 +302,12 @@ LARGE_INTEGER KeQueryPerformanceCounter(PLARGE_INTEGER frequency)
 
 ULONG KeQueryTimeIncrement() { return 156250; }
 
-namespace {
-std::atomic<ULONG> gTimerResolution{0};
+namespace
+{
+std::atomic<ULONG> gTimerResolution { 0 };
 }
 
-ULONG ExSetTimerResolution(ULONG desiredTime, BOOLEAN setResolution)
+ULONG ExSetTimerResolution (ULONG desiredTime, BOOLEAN setResolution)
 {
     gTimerResolution = setResolution ? desiredTime : 0;
     return setResolution ? desiredTime : 156250;

@@ -9,347 +9,366 @@
 
 using namespace kernel;
 
-namespace {
+namespace
+{
 
-struct ManualClockFixture : ::testing::Test {
-    sim::ManualClock clock{1'000'000};
-    void SetUp() override { sim::setClock(&clock); }
+struct ManualClockFixture : ::testing::Test
+{
+    sim::ManualClock clock { 1'000'000 };
+    void SetUp() override { sim::setClock (&clock); }
     void TearDown() override
     {
         sim::joinSystemThreads();
-        sim::setClock(nullptr);
+        sim::setClock (nullptr);
     }
 };
 
-LARGE_INTEGER relativeMs(int64_t ms)
+LARGE_INTEGER relativeMs (int64_t ms)
 {
     LARGE_INTEGER t;
     t.QuadPart = -ms * 10'000;
     return t;
 }
 
-}  // namespace
+} // namespace
 
-TEST(KernelWaits, EventSemaphoreAndMutexStates)
+TEST (KernelWaits, EventSemaphoreAndMutexStates)
 {
     KEVENT sync, notify;
-    KeInitializeEvent(&sync, SynchronizationEvent, TRUE);
-    KeInitializeEvent(&notify, NotificationEvent, TRUE);
-    LARGE_INTEGER zero{};
-    EXPECT_EQ(KeWaitForSingleObject(&sync, Executive, KernelMode, FALSE, &zero), STATUS_SUCCESS);
-    EXPECT_EQ(KeWaitForSingleObject(&sync, Executive, KernelMode, FALSE, &zero), STATUS_TIMEOUT);  // auto-reset
-    EXPECT_EQ(KeWaitForSingleObject(&notify, Executive, KernelMode, FALSE, &zero), STATUS_SUCCESS);
-    EXPECT_EQ(KeWaitForSingleObject(&notify, Executive, KernelMode, FALSE, &zero), STATUS_SUCCESS);
-    EXPECT_EQ(KeSetEvent(&sync, 0, FALSE), 0);
-    EXPECT_EQ(KeResetEvent(&sync), 1);
+    KeInitializeEvent (&sync, SynchronizationEvent, TRUE);
+    KeInitializeEvent (&notify, NotificationEvent, TRUE);
+    LARGE_INTEGER zero {};
+    EXPECT_EQ (KeWaitForSingleObject (&sync, Executive, KernelMode, FALSE, &zero), STATUS_SUCCESS);
+    EXPECT_EQ (KeWaitForSingleObject (&sync, Executive, KernelMode, FALSE, &zero), STATUS_TIMEOUT); // auto-reset
+    EXPECT_EQ (KeWaitForSingleObject (&notify, Executive, KernelMode, FALSE, &zero), STATUS_SUCCESS);
+    EXPECT_EQ (KeWaitForSingleObject (&notify, Executive, KernelMode, FALSE, &zero), STATUS_SUCCESS);
+    EXPECT_EQ (KeSetEvent (&sync, 0, FALSE), 0);
+    EXPECT_EQ (KeResetEvent (&sync), 1);
 
     KSEMAPHORE sem;
-    KeInitializeSemaphore(&sem, 1, 2);
-    EXPECT_EQ(KeWaitForSingleObject(&sem, Executive, KernelMode, FALSE, &zero), STATUS_SUCCESS);
-    EXPECT_EQ(KeWaitForSingleObject(&sem, Executive, KernelMode, FALSE, &zero), STATUS_TIMEOUT);
-    EXPECT_EQ(KeReleaseSemaphore(&sem, 0, 2, FALSE), 0);
+    KeInitializeSemaphore (&sem, 1, 2);
+    EXPECT_EQ (KeWaitForSingleObject (&sem, Executive, KernelMode, FALSE, &zero), STATUS_SUCCESS);
+    EXPECT_EQ (KeWaitForSingleObject (&sem, Executive, KernelMode, FALSE, &zero), STATUS_TIMEOUT);
+    EXPECT_EQ (KeReleaseSemaphore (&sem, 0, 2, FALSE), 0);
     sim::clearBugChecks();
-    EXPECT_EQ(KeReleaseSemaphore(&sem, 0, 1, FALSE), 2);  // over the limit: refused
-    EXPECT_EQ(KeReadStateSemaphore(&sem), 2);
-    EXPECT_EQ(sim::bugChecks().size(), 1u);
+    EXPECT_EQ (KeReleaseSemaphore (&sem, 0, 1, FALSE), 2); // over the limit: refused
+    EXPECT_EQ (KeReadStateSemaphore (&sem), 2);
+    EXPECT_EQ (sim::bugChecks().size(), 1u);
 
     KMUTEX m;
-    KeInitializeMutex(&m, 0);
-    EXPECT_EQ(KeWaitForSingleObject(&m, Executive, KernelMode, FALSE, nullptr), STATUS_SUCCESS);
-    EXPECT_EQ(KeWaitForSingleObject(&m, Executive, KernelMode, FALSE, nullptr), STATUS_SUCCESS);  // recursive
-    std::thread other([&] { EXPECT_EQ(KeWaitForSingleObject(&m, Executive, KernelMode, FALSE, &zero), STATUS_TIMEOUT); });
+    KeInitializeMutex (&m, 0);
+    EXPECT_EQ (KeWaitForSingleObject (&m, Executive, KernelMode, FALSE, nullptr), STATUS_SUCCESS);
+    EXPECT_EQ (KeWaitForSingleObject (&m, Executive, KernelMode, FALSE, nullptr), STATUS_SUCCESS); // recursive
+    std::thread other ([&] { EXPECT_EQ (KeWaitForSingleObject (&m, Executive, KernelMode, FALSE, &zero), STATUS_TIMEOUT); });
     other.join();
-    KeReleaseMutex(&m, FALSE);
-    KeReleaseMutex(&m, FALSE);
-    std::thread again([&] {
-        EXPECT_EQ(KeWaitForSingleObject(&m, Executive, KernelMode, FALSE, &zero), STATUS_SUCCESS);
-        KeReleaseMutex(&m, FALSE);
-    });
+    KeReleaseMutex (&m, FALSE);
+    KeReleaseMutex (&m, FALSE);
+    std::thread again (
+        [&]
+        {
+            EXPECT_EQ (KeWaitForSingleObject (&m, Executive, KernelMode, FALSE, &zero), STATUS_SUCCESS);
+            KeReleaseMutex (&m, FALSE);
+        });
     again.join();
     sim::clearBugChecks();
 }
 
-TEST_F(ManualClockFixture, TimeoutsFollowTheInjectedClock)
+TEST_F (ManualClockFixture, TimeoutsFollowTheInjectedClock)
 {
     KEVENT e;
-    KeInitializeEvent(&e, NotificationEvent, FALSE);
-    std::atomic<NTSTATUS> result{-1};
-    std::thread waiter([&] {
-        LARGE_INTEGER t = relativeMs(100);
-        result = KeWaitForSingleObject(&e, Executive, KernelMode, FALSE, &t);
-    });
-    sim::waitForBlockedThreads(1);
-    clock.advanceMs(99);
-    EXPECT_EQ(result.load(), -1);
-    clock.advanceMs(1);
+    KeInitializeEvent (&e, NotificationEvent, FALSE);
+    std::atomic<NTSTATUS> result { -1 };
+    std::thread waiter (
+        [&]
+        {
+            LARGE_INTEGER t = relativeMs (100);
+            result = KeWaitForSingleObject (&e, Executive, KernelMode, FALSE, &t);
+        });
+    sim::waitForBlockedThreads (1);
+    clock.advanceMs (99);
+    EXPECT_EQ (result.load(), -1);
+    clock.advanceMs (1);
     waiter.join();
-    EXPECT_EQ(result.load(), STATUS_TIMEOUT);
+    EXPECT_EQ (result.load(), STATUS_TIMEOUT);
 
     // A sleep moves the manual clock instead of sleeping.
     int64_t before = clock.interruptTime();
-    LARGE_INTEGER oneHour = relativeMs(3'600'000);
-    EXPECT_EQ(KeDelayExecutionThread(KernelMode, FALSE, &oneHour), STATUS_SUCCESS);
-    EXPECT_EQ(clock.interruptTime() - before, 36'000'000'000LL);
+    LARGE_INTEGER oneHour = relativeMs (3'600'000);
+    EXPECT_EQ (KeDelayExecutionThread (KernelMode, FALSE, &oneHour), STATUS_SUCCESS);
+    EXPECT_EQ (clock.interruptTime() - before, 36'000'000'000LL);
 }
 
-TEST_F(ManualClockFixture, AlertableWaitsEndWithAlertOrUserApc)
+TEST_F (ManualClockFixture, AlertableWaitsEndWithAlertOrUserApc)
 {
     KEVENT e;
-    KeInitializeEvent(&e, NotificationEvent, FALSE);
-    for (bool apc : {false, true}) {
-        std::atomic<PKTHREAD> waiterThread{nullptr};
-        std::atomic<NTSTATUS> result{-1};
-        std::thread waiter([&] {
-            waiterThread = KeGetCurrentThread();
-            result = KeWaitForSingleObject(&e, Executive, KernelMode, TRUE, nullptr);
-        });
-        sim::waitForBlockedThreads(1);
-        sim::alertThread(waiterThread, apc);
-        waiter.join();
-        EXPECT_EQ(result.load(), apc ? STATUS_USER_APC : STATUS_ALERTED);
-    }
-}
-
-TEST(KernelWaits, DispatchLevelWaitIsRecordedAndOnlyPolls)
-{
-    sim::clearBugChecks();
-    KEVENT e;
-    KeInitializeEvent(&e, NotificationEvent, FALSE);
+    KeInitializeEvent (&e, NotificationEvent, FALSE);
+    for (bool apc : { false, true })
     {
-        sim::ScopedIrql dpc(DISPATCH_LEVEL);
-        EXPECT_EQ(KeWaitForSingleObject(&e, Executive, KernelMode, FALSE, nullptr), STATUS_TIMEOUT);
-        EXPECT_EQ(ExAllocatePoolWithTag(PagedPool, 16, poolTag("Test")), nullptr);
+        std::atomic<PKTHREAD> waiterThread { nullptr };
+        std::atomic<NTSTATUS> result { -1 };
+        std::thread waiter (
+            [&]
+            {
+                waiterThread = KeGetCurrentThread();
+                result = KeWaitForSingleObject (&e, Executive, KernelMode, TRUE, nullptr);
+            });
+        sim::waitForBlockedThreads (1);
+        sim::alertThread (waiterThread, apc);
+        waiter.join();
+        EXPECT_EQ (result.load(), apc ? STATUS_USER_APC : STATUS_ALERTED);
     }
-    EXPECT_EQ(sim::bugChecks().size(), 2u);
-    EXPECT_TRUE(sim::hasDebugLine("*** BUGCHECK IRQL_NOT_LESS_OR_EQUAL"));
+}
+
+TEST (KernelWaits, DispatchLevelWaitIsRecordedAndOnlyPolls)
+{
+    sim::clearBugChecks();
+    KEVENT e;
+    KeInitializeEvent (&e, NotificationEvent, FALSE);
+    {
+        sim::ScopedIrql dpc (DISPATCH_LEVEL);
+        EXPECT_EQ (KeWaitForSingleObject (&e, Executive, KernelMode, FALSE, nullptr), STATUS_TIMEOUT);
+        EXPECT_EQ (ExAllocatePoolWithTag (PagedPool, 16, poolTag ("Test")), nullptr);
+    }
+    EXPECT_EQ (sim::bugChecks().size(), 2u);
+    EXPECT_TRUE (sim::hasDebugLine ("*** BUGCHECK IRQL_NOT_LESS_OR_EQUAL"));
     sim::clearBugChecks();
 }
 
-namespace {
-struct ThreadContext {
-    std::atomic<int> ran{0};
+namespace
+{
+struct ThreadContext
+{
+    std::atomic<int> ran { 0 };
     bool exitEarly = false;
 };
-void threadBody(PVOID p)
+void threadBody (PVOID p)
 {
-    auto* c = static_cast<ThreadContext*>(p);
+    auto* c = static_cast<ThreadContext*> (p);
     if (c->exitEarly)
-        PsTerminateSystemThread(STATUS_SUCCESS);
+        PsTerminateSystemThread (STATUS_SUCCESS);
     c->ran = 1;
 }
-}  // namespace
+} // namespace
 
-TEST(KernelThreads, SystemThreadIsAWaitableReferencedObject)
+TEST (KernelThreads, SystemThreadIsAWaitableReferencedObject)
 {
-    for (bool early : {false, true}) {
+    for (bool early : { false, true })
+    {
         ThreadContext ctx;
         ctx.exitEarly = early;
         HANDLE h = nullptr;
-        ASSERT_EQ(PsCreateSystemThread(&h, 0, nullptr, nullptr, nullptr, threadBody, &ctx), STATUS_SUCCESS);
+        ASSERT_EQ (PsCreateSystemThread (&h, 0, nullptr, nullptr, nullptr, threadBody, &ctx), STATUS_SUCCESS);
         PVOID object = nullptr;
-        EXPECT_EQ(ObReferenceObjectByHandle(h, THREAD_ALL_ACCESS, *ExEventObjectType, KernelMode, &object, nullptr),
-                  STATUS_OBJECT_TYPE_MISMATCH);
-        EXPECT_EQ(ObReferenceObjectByHandle(h, THREAD_ALL_ACCESS, *PsThreadType, UserMode, &object, nullptr),
-                  STATUS_INVALID_HANDLE);
-        ASSERT_EQ(ObReferenceObjectByHandle(h, THREAD_ALL_ACCESS, nullptr, KernelMode, &object, nullptr),
-                  STATUS_SUCCESS);
-        EXPECT_EQ(ZwClose(h), STATUS_SUCCESS);
-        EXPECT_EQ(KeWaitForSingleObject(object, Executive, KernelMode, FALSE, nullptr), STATUS_SUCCESS);
-        EXPECT_EQ(ctx.ran.load(), early ? 0 : 1);
-        EXPECT_EQ(KeSetPriorityThread(static_cast<PKTHREAD>(object), 24), 8);
-        ObDereferenceObject(object);
+        EXPECT_EQ (ObReferenceObjectByHandle (h, THREAD_ALL_ACCESS, *ExEventObjectType, KernelMode, &object, nullptr),
+                   STATUS_OBJECT_TYPE_MISMATCH);
+        EXPECT_EQ (ObReferenceObjectByHandle (h, THREAD_ALL_ACCESS, *PsThreadType, UserMode, &object, nullptr), STATUS_INVALID_HANDLE);
+        ASSERT_EQ (ObReferenceObjectByHandle (h, THREAD_ALL_ACCESS, nullptr, KernelMode, &object, nullptr), STATUS_SUCCESS);
+        EXPECT_EQ (ZwClose (h), STATUS_SUCCESS);
+        EXPECT_EQ (KeWaitForSingleObject (object, Executive, KernelMode, FALSE, nullptr), STATUS_SUCCESS);
+        EXPECT_EQ (ctx.ran.load(), early ? 0 : 1);
+        EXPECT_EQ (KeSetPriorityThread (static_cast<PKTHREAD> (object), 24), 8);
+        ObDereferenceObject (object);
     }
     sim::joinSystemThreads();
-    EXPECT_EQ(sim::liveSystemThreadCount(), 0);
+    EXPECT_EQ (sim::liveSystemThreadCount(), 0);
 
-    sim::failSystemThreadCreations(1);
+    sim::failSystemThreadCreations (1);
     HANDLE h;
     ThreadContext ctx;
-    EXPECT_EQ(PsCreateSystemThread(&h, 0, nullptr, nullptr, nullptr, threadBody, &ctx), STATUS_INSUFFICIENT_RESOURCES);
+    EXPECT_EQ (PsCreateSystemThread (&h, 0, nullptr, nullptr, nullptr, threadBody, &ctx), STATUS_INSUFFICIENT_RESOURCES);
 }
 
-TEST(KernelObjects, ClientEventHandlesResolveByModeAndType)
+TEST (KernelObjects, ClientEventHandlesResolveByModeAndType)
 {
-    HANDLE user = sim::createEventHandle(NotificationEvent, false, true);
-    HANDLE kern = sim::createEventHandle(SynchronizationEvent, true, false);
+    HANDLE user = sim::createEventHandle (NotificationEvent, false, true);
+    HANDLE kern = sim::createEventHandle (SynchronizationEvent, true, false);
     PVOID o = nullptr;
-    EXPECT_EQ(ObReferenceObjectByHandle(user, 0, *ExEventObjectType, UserMode, &o, nullptr), STATUS_SUCCESS);
-    ObDereferenceObject(o);
-    EXPECT_EQ(ObReferenceObjectByHandle(kern, 0, *ExEventObjectType, UserMode, &o, nullptr), STATUS_INVALID_HANDLE);
-    EXPECT_EQ(o, nullptr);
-    EXPECT_EQ(ObReferenceObjectByHandle(kern, 0, *ExEventObjectType, KernelMode, &o, nullptr), STATUS_SUCCESS);
-    EXPECT_EQ(KeReadStateEvent(static_cast<PKEVENT>(o)), 1);
-    ObDereferenceObject(o);
-    EXPECT_EQ(ObReferenceObjectByHandle(reinterpret_cast<HANDLE>(0x7), 0, nullptr, KernelMode, &o, nullptr),
-              STATUS_INVALID_HANDLE);
-    EXPECT_EQ(ZwClose(user), STATUS_SUCCESS);
-    EXPECT_EQ(ZwClose(kern), STATUS_SUCCESS);
-    EXPECT_EQ(ZwClose(kern), STATUS_INVALID_HANDLE);
+    EXPECT_EQ (ObReferenceObjectByHandle (user, 0, *ExEventObjectType, UserMode, &o, nullptr), STATUS_SUCCESS);
+    ObDereferenceObject (o);
+    EXPECT_EQ (ObReferenceObjectByHandle (kern, 0, *ExEventObjectType, UserMode, &o, nullptr), STATUS_INVALID_HANDLE);
+    EXPECT_EQ (o, nullptr);
+    EXPECT_EQ (ObReferenceObjectByHandle (kern, 0, *ExEventObjectType, KernelMode, &o, nullptr), STATUS_SUCCESS);
+    EXPECT_EQ (KeReadStateEvent (static_cast<PKEVENT> (o)), 1);
+    ObDereferenceObject (o);
+    EXPECT_EQ (ObReferenceObjectByHandle (reinterpret_cast<HANDLE> (0x7), 0, nullptr, KernelMode, &o, nullptr), STATUS_INVALID_HANDLE);
+    EXPECT_EQ (ZwClose (user), STATUS_SUCCESS);
+    EXPECT_EQ (ZwClose (kern), STATUS_SUCCESS);
+    EXPECT_EQ (ZwClose (kern), STATUS_INVALID_HANDLE);
 }
 
-TEST(KernelPool, LeaksAreReportedWithTheirTagAndFailuresInjected)
+TEST (KernelPool, LeaksAreReportedWithTheirTagAndFailuresInjected)
 {
     uint64_t mark = sim::poolMark();
-    void* kept = ExAllocatePoolWithTag(NonPagedPool, 24, poolTag("Leak"));
-    void* freed = ExAllocatePoolWithTag(PagedPool, 8, poolTag("Free"));
-    ExFreePoolWithTag(freed, poolTag("Free"));
-    auto leaks = sim::reportPoolLeaks(mark);
-    ASSERT_EQ(leaks.size(), 1u);
-    EXPECT_EQ(sim::tagText(leaks[0].tag), "Leak");
-    EXPECT_EQ(leaks[0].size, 24u);
-    EXPECT_TRUE(sim::hasDebugLine("POOL LEAK tag 'Leak' size 24"));
+    void* kept = ExAllocatePoolWithTag (NonPagedPool, 24, poolTag ("Leak"));
+    void* freed = ExAllocatePoolWithTag (PagedPool, 8, poolTag ("Free"));
+    ExFreePoolWithTag (freed, poolTag ("Free"));
+    auto leaks = sim::reportPoolLeaks (mark);
+    ASSERT_EQ (leaks.size(), 1u);
+    EXPECT_EQ (sim::tagText (leaks[0].tag), "Leak");
+    EXPECT_EQ (leaks[0].size, 24u);
+    EXPECT_TRUE (sim::hasDebugLine ("POOL LEAK tag 'Leak' size 24"));
 
     sim::clearBugChecks();
-    ExFreePoolWithTag(kept, poolTag("Wrng"));  // wrong tag: refused, block kept
-    EXPECT_EQ(sim::poolLiveBlocks(mark).size(), 1u);
-    ExFreePoolWithTag(kept, poolTag("Leak"));
-    ExFreePool(kept);  // double free: recorded, no crash
-    EXPECT_EQ(sim::bugChecks().size(), 2u);
+    ExFreePoolWithTag (kept, poolTag ("Wrng")); // wrong tag: refused, block kept
+    EXPECT_EQ (sim::poolLiveBlocks (mark).size(), 1u);
+    ExFreePoolWithTag (kept, poolTag ("Leak"));
+    ExFreePool (kept); // double free: recorded, no crash
+    EXPECT_EQ (sim::bugChecks().size(), 2u);
     sim::clearBugChecks();
-    EXPECT_TRUE(sim::poolLiveBlocks(mark).empty());
+    EXPECT_TRUE (sim::poolLiveBlocks (mark).empty());
 
     {
-        sim::ScopedPoolFailure fail(1, 1);
-        void* a = ExAllocatePool(NonPagedPool, 4);
-        EXPECT_NE(a, nullptr);
-        EXPECT_EQ(ExAllocatePool(NonPagedPool, 4), nullptr);
-        void* c = ExAllocatePool(NonPagedPool, 4);
-        EXPECT_NE(c, nullptr);
-        ExFreePool(a);
-        ExFreePool(c);
+        sim::ScopedPoolFailure fail (1, 1);
+        void* a = ExAllocatePool (NonPagedPool, 4);
+        EXPECT_NE (a, nullptr);
+        EXPECT_EQ (ExAllocatePool (NonPagedPool, 4), nullptr);
+        void* c = ExAllocatePool (NonPagedPool, 4);
+        EXPECT_NE (c, nullptr);
+        ExFreePool (a);
+        ExFreePool (c);
     }
 }
 
-TEST(KernelDebugPrint, KernelConversionsAndLineCapture)
+TEST (KernelDebugPrint, KernelConversionsAndLineCapture)
 {
-    struct Case {
+    struct Case
+    {
         std::string got, want;
     };
     UNICODE_STRING u;
-    RtlInitUnicodeString(&u, u"Param\u00e9");
+    RtlInitUnicodeString (&u, u"Param\u00e9");
     const Case cases[] = {
-        {sim::formatDebug("%ws|%S", u"wide", u"text"), "wide|text"},
-        {sim::formatDebug("%wZ", &u), "Param\xC3\xA9"},
-        {sim::formatDebug("%I64d %I64X", -5LL, 0x1122334455667788ULL), "-5 1122334455667788"},
-        {sim::formatDebug("%08X %d %ld", 0xC0000034u, -3, 7), "C0000034 -3 7"},
-        {sim::formatDebug("%p", reinterpret_cast<void*>(0xABCULL)), "0000000000000ABC"},
-        {sim::formatDebug("%s|%5s|%-3d|", static_cast<const char*>(nullptr), "ab", 4), "(null)|   ab|4  |"},
+        { sim::formatDebug ("%ws|%S", u"wide", u"text"), "wide|text" },
+        { sim::formatDebug ("%wZ", &u), "Param\xC3\xA9" },
+        { sim::formatDebug ("%I64d %I64X", -5LL, 0x1122334455667788ULL), "-5 1122334455667788" },
+        { sim::formatDebug ("%08X %d %ld", 0xC0000034u, -3, 7), "C0000034 -3 7" },
+        { sim::formatDebug ("%p", reinterpret_cast<void*> (0xABCULL)), "0000000000000ABC" },
+        { sim::formatDebug ("%s|%5s|%-3d|", static_cast<const char*> (nullptr), "ab", 4), "(null)|   ab|4  |" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.got, c.want);
+        EXPECT_EQ (c.got, c.want);
 
     sim::clearDebugLines();
-    DbgPrint("first %d", 1);
-    DbgPrint(" still first\nsecond\n");
-    std::thread([] { DbgPrint("other thread\n"); }).join();
+    DbgPrint ("first %d", 1);
+    DbgPrint (" still first\nsecond\n");
+    std::thread ([] { DbgPrint ("other thread\n"); }).join();
     auto lines = sim::debugLines();
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "first 1 still first");
-    EXPECT_EQ(lines[1], "second");
-    EXPECT_EQ(lines[2], "other thread");
+    ASSERT_EQ (lines.size(), 3u);
+    EXPECT_EQ (lines[0], "first 1 still first");
+    EXPECT_EQ (lines[1], "second");
+    EXPECT_EQ (lines[2], "other thread");
 }
 
-namespace {
-std::atomic<int> gDpcRuns{0};
-std::atomic<int> gDpcIrql{-1};
-void countDpc(PKDPC, PVOID, PVOID, PVOID)
+namespace
+{
+std::atomic<int> gDpcRuns { 0 };
+std::atomic<int> gDpcIrql { -1 };
+void countDpc (PKDPC, PVOID, PVOID, PVOID)
 {
     gDpcIrql = KeGetCurrentIrql();
     ++gDpcRuns;
 }
-}  // namespace
+} // namespace
 
-TEST_F(ManualClockFixture, TimerQueuesItsDpcWhenTheClockPassesItsDueTime)
+TEST_F (ManualClockFixture, TimerQueuesItsDpcWhenTheClockPassesItsDueTime)
 {
     KDPC dpc;
-    KeInitializeDpc(&dpc, countDpc, nullptr);
+    KeInitializeDpc (&dpc, countDpc, nullptr);
     KTIMER timer;
-    KeInitializeTimer(&timer);
+    KeInitializeTimer (&timer);
     gDpcRuns = 0;
-    EXPECT_FALSE(KeSetTimer(&timer, relativeMs(50), &dpc));
-    clock.advanceMs(49);
+    EXPECT_FALSE (KeSetTimer (&timer, relativeMs (50), &dpc));
+    clock.advanceMs (49);
     KeFlushQueuedDpcs();
-    EXPECT_EQ(gDpcRuns.load(), 0);
-    clock.advanceMs(1);
-    LARGE_INTEGER t = relativeMs(1000);  // real wait bound only; the timer fires on the clock step above
-    EXPECT_EQ(KeWaitForSingleObject(&timer, Executive, KernelMode, FALSE, nullptr), STATUS_SUCCESS);
-    (void)t;
-    for (int i = 0; i < 1000 && gDpcRuns.load() == 0; ++i) {
+    EXPECT_EQ (gDpcRuns.load(), 0);
+    clock.advanceMs (1);
+    LARGE_INTEGER t = relativeMs (1000); // real wait bound only; the timer fires on the clock step above
+    EXPECT_EQ (KeWaitForSingleObject (&timer, Executive, KernelMode, FALSE, nullptr), STATUS_SUCCESS);
+    (void) t;
+    for (int i = 0; i < 1000 && gDpcRuns.load() == 0; ++i)
+    {
         KeFlushQueuedDpcs();
         std::this_thread::yield();
     }
-    EXPECT_EQ(gDpcRuns.load(), 1);
-    EXPECT_EQ(gDpcIrql.load(), DISPATCH_LEVEL);
-    EXPECT_FALSE(KeCancelTimer(&timer));
+    EXPECT_EQ (gDpcRuns.load(), 1);
+    EXPECT_EQ (gDpcIrql.load(), DISPATCH_LEVEL);
+    EXPECT_FALSE (KeCancelTimer (&timer));
 }
 
-TEST(KernelDpc, SecondInsertOfAQueuedDpcIsRefused)
+TEST (KernelDpc, SecondInsertOfAQueuedDpcIsRefused)
 {
     KEVENT gate;
-    KeInitializeEvent(&gate, NotificationEvent, FALSE);
+    KeInitializeEvent (&gate, NotificationEvent, FALSE);
     KDPC blocker, dpc;
     // The first DPC holds the DPC thread so that the second stays queued.
-    KeInitializeDpc(&blocker, [](PKDPC, PVOID g, PVOID, PVOID) {
-        LARGE_INTEGER zero{};
-        while (KeWaitForSingleObject(g, Executive, KernelMode, FALSE, &zero) != STATUS_SUCCESS)
-            std::this_thread::yield();
-    }, &gate);
-    KeInitializeDpc(&dpc, countDpc, nullptr);
+    KeInitializeDpc (
+        &blocker,
+        [] (PKDPC, PVOID g, PVOID, PVOID)
+        {
+            LARGE_INTEGER zero {};
+            while (KeWaitForSingleObject (g, Executive, KernelMode, FALSE, &zero) != STATUS_SUCCESS)
+                std::this_thread::yield();
+        },
+        &gate);
+    KeInitializeDpc (&dpc, countDpc, nullptr);
     gDpcRuns = 0;
-    EXPECT_TRUE(KeInsertQueueDpc(&blocker, nullptr, nullptr));
-    EXPECT_TRUE(KeInsertQueueDpc(&dpc, nullptr, nullptr));
-    EXPECT_FALSE(KeInsertQueueDpc(&dpc, nullptr, nullptr));
-    KeSetEvent(&gate, 0, FALSE);
+    EXPECT_TRUE (KeInsertQueueDpc (&blocker, nullptr, nullptr));
+    EXPECT_TRUE (KeInsertQueueDpc (&dpc, nullptr, nullptr));
+    EXPECT_FALSE (KeInsertQueueDpc (&dpc, nullptr, nullptr));
+    KeSetEvent (&gate, 0, FALSE);
     KeFlushQueuedDpcs();
-    EXPECT_EQ(gDpcRuns.load(), 1);
-    EXPECT_TRUE(KeInsertQueueDpc(&dpc, nullptr, nullptr));
+    EXPECT_EQ (gDpcRuns.load(), 1);
+    EXPECT_TRUE (KeInsertQueueDpc (&dpc, nullptr, nullptr));
     KeFlushQueuedDpcs();
-    EXPECT_EQ(gDpcRuns.load(), 2);
+    EXPECT_EQ (gDpcRuns.load(), 2);
 }
 
-TEST(KernelFpu, SavedStateIsRestored)
+TEST (KernelFpu, SavedStateIsRestored)
 {
     unsigned original = _mm_getcsr();
-    alignas(16) unsigned char area[527 + 1];
-    kernel::fxsaveRoundedUp(area + 1);  // an unaligned area is rounded up
-    _mm_setcsr((original & ~0x6000u) | 0x6000u);  // round toward zero
-    kernel::fxrstorRoundedUp(area + 1);
-    EXPECT_EQ(_mm_getcsr(), original);
+    alignas (16) unsigned char area[527 + 1];
+    kernel::fxsaveRoundedUp (area + 1);           // an unaligned area is rounded up
+    _mm_setcsr ((original & ~0x6000u) | 0x6000u); // round toward zero
+    kernel::fxrstorRoundedUp (area + 1);
+    EXPECT_EQ (_mm_getcsr(), original);
 
-    KFLOATING_SAVE save{};
-    EXPECT_EQ(KeRestoreFloatingPointState(&save), STATUS_INVALID_PARAMETER);  // nothing saved yet
-    ASSERT_EQ(KeSaveFloatingPointState(&save), STATUS_SUCCESS);
-    _mm_setcsr((original & ~0x6000u) | 0x2000u);
-    ASSERT_EQ(KeRestoreFloatingPointState(&save), STATUS_SUCCESS);
-    EXPECT_EQ(_mm_getcsr(), original);
+    KFLOATING_SAVE save {};
+    EXPECT_EQ (KeRestoreFloatingPointState (&save), STATUS_INVALID_PARAMETER); // nothing saved yet
+    ASSERT_EQ (KeSaveFloatingPointState (&save), STATUS_SUCCESS);
+    _mm_setcsr ((original & ~0x6000u) | 0x2000u);
+    ASSERT_EQ (KeRestoreFloatingPointState (&save), STATUS_SUCCESS);
+    EXPECT_EQ (_mm_getcsr(), original);
 }
 
-TEST(KernelMemory, ProbesFollowTheAccessModeAndContiguousMemoryIsPool)
+TEST (KernelMemory, ProbesFollowTheAccessModeAndContiguousMemoryIsPool)
 {
-    std::vector<uint8_t> buffer(256);
-    PMDL mdl = IoAllocateMdl(buffer.data(), 256, FALSE, FALSE, nullptr);
-    ASSERT_NE(mdl, nullptr);
+    std::vector<uint8_t> buffer (256);
+    PMDL mdl = IoAllocateMdl (buffer.data(), 256, FALSE, FALSE, nullptr);
+    ASSERT_NE (mdl, nullptr);
     bool raised = false;
-    try {
-        MmProbeAndLockPages(mdl, UserMode, IoModifyAccess);  // not lent by a client
-    } catch (const NtException& e) {
+    try
+    {
+        MmProbeAndLockPages (mdl, UserMode, IoModifyAccess); // not lent by a client
+    }
+    catch (const NtException& e)
+    {
         raised = e.status == STATUS_ACCESS_VIOLATION;
     }
-    EXPECT_TRUE(raised);
-    sim::registerUserRange(buffer.data(), buffer.size());
-    MmProbeAndLockPages(mdl, UserMode, IoModifyAccess);
-    EXPECT_EQ(MmGetSystemAddressForMdlSafe(mdl, NormalPagePriority), buffer.data());
-    MmUnlockPages(mdl);
-    IoFreeMdl(mdl);
-    sim::unregisterUserRange(buffer.data());
+    EXPECT_TRUE (raised);
+    sim::registerUserRange (buffer.data(), buffer.size());
+    MmProbeAndLockPages (mdl, UserMode, IoModifyAccess);
+    EXPECT_EQ (MmGetSystemAddressForMdlSafe (mdl, NormalPagePriority), buffer.data());
+    MmUnlockPages (mdl);
+    IoFreeMdl (mdl);
+    sim::unregisterUserRange (buffer.data());
 
     uint64_t mark = sim::poolMark();
     PHYSICAL_ADDRESS any;
     any.QuadPart = -1;
-    void* c = MmAllocateContiguousMemorySpecifyCache(4096, PHYSICAL_ADDRESS{}, any, PHYSICAL_ADDRESS{}, MmCached);
-    ASSERT_NE(c, nullptr);
-    EXPECT_EQ(MmGetPhysicalAddress(c).QuadPart, LONGLONG(reinterpret_cast<uintptr_t>(c)));
-    EXPECT_EQ(sim::poolLiveBlocks(mark).size(), 1u);
-    MmFreeContiguousMemorySpecifyCache(c, 4096, MmCached);
-    EXPECT_TRUE(sim::poolLiveBlocks(mark).empty());
+    void* c = MmAllocateContiguousMemorySpecifyCache (4096, PHYSICAL_ADDRESS {}, any, PHYSICAL_ADDRESS {}, MmCached);
+    ASSERT_NE (c, nullptr);
+    EXPECT_EQ (MmGetPhysicalAddress (c).QuadPart, LONGLONG (reinterpret_cast<uintptr_t> (c)));
+    EXPECT_EQ (sim::poolLiveBlocks (mark).size(), 1u);
+    MmFreeContiguousMemorySpecifyCache (c, 4096, MmCached);
+    EXPECT_TRUE (sim::poolLiveBlocks (mark).empty());
 }

@@ -12,67 +12,67 @@
 
 using namespace kernel;
 
-namespace {
+namespace
+{
 
 // A small device: configuration 1 with interface 0 (iso IN 0x81, 52 bytes) and interface 1
 // (interrupt IN 0x82, 60 bytes; bulk OUT 0x03, 64 bytes). Vendor IN request 0 answers 8 bytes.
-class TinyDevice : public usb::UsbDeviceModel {
+class TinyDevice : public usb::UsbDeviceModel
+{
 public:
-    explicit TinyDevice(bool hs) : hs(hs) {}
+    explicit TinyDevice (bool hs) : hs (hs) {}
     bool highSpeed() const override { return hs; }
     std::vector<uint8_t> deviceDescriptor() const override
     {
-        return {18, 1, 0x00, 0x02, 0xFF, 0, 0, 64, 0x1B, 0x2A, 0x08, 0x00, 0x03, 0x00, 1, 2, 0, 1};
+        return { 18, 1, 0x00, 0x02, 0xFF, 0, 0, 64, 0x1B, 0x2A, 0x08, 0x00, 0x03, 0x00, 1, 2, 0, 1 };
     }
-    std::vector<uint8_t> configurationDescriptor(uint8_t index) const override
+    std::vector<uint8_t> configurationDescriptor (uint8_t index) const override
     {
         if (index != 0)
             return {};
-        std::vector<uint8_t> c = {9, 2, 0, 0, 2, 1, 0, 0x80, 50,
-                                  9, 4, 0, 0, 1, 0xFF, 0, 0, 0,
-                                  7, 5, 0x81, 0x01, 52, 0, 1,
-                                  9, 4, 1, 0, 2, 0xFF, 0, 0, 0,
-                                  7, 5, 0x82, 0x03, 60, 0, 1,
-                                  7, 5, 0x03, 0x02, 64, 0, 0};
-        c[2] = uint8_t(c.size());
+        std::vector<uint8_t> c = { 9, 2, 0, 0, 2, 1, 0,    0x80, 50, 9, 4, 0, 0,    1,    0xFF, 0, 0, 0, 7, 5,    0x81, 0x01, 52, 0,
+                                   1, 9, 4, 1, 0, 2, 0xFF, 0,    0,  0, 7, 5, 0x82, 0x03, 60,   0, 1, 7, 5, 0x03, 0x02, 64,   0,  0 };
+        c[2] = uint8_t (c.size());
         return c;
     }
-    std::vector<uint8_t> stringDescriptor(uint8_t, uint16_t) const override { return {}; }
-    std::optional<size_t> controlRequest(const usb::SetupPacket& s, uint8_t* data) override
+    std::vector<uint8_t> stringDescriptor (uint8_t, uint16_t) const override { return {}; }
+    std::optional<size_t> controlRequest (const usb::SetupPacket& s, uint8_t* data) override
     {
-        if (s.bmRequestType == (usb::kDirectionIn | usb::kRequestTypeVendor) && s.bRequest == 0) {
+        if (s.bmRequestType == (usb::kDirectionIn | usb::kRequestTypeVendor) && s.bRequest == 0)
+        {
             for (int i = 0; i < 8 && i < s.wLength; ++i)
-                data[i] = uint8_t(0x10 + i);
-            return std::min<size_t>(8, s.wLength);
+                data[i] = uint8_t (0x10 + i);
+            return std::min<size_t> (8, s.wLength);
         }
         return std::nullopt;
     }
-    std::optional<size_t> in(uint8_t ep, uint64_t frame, uint8_t* data, size_t max) override
+    std::optional<size_t> in (uint8_t ep, uint64_t frame, uint8_t* data, size_t max) override
     {
         if (ep == 0x82 && frame % 2)
-            return std::nullopt;  // data every other unit
-        size_t n = std::min<size_t>(ep == 0x81 ? 49 : 60, max);
-        std::memset(data, int(frame & 0xFF), n);
+            return std::nullopt; // data every other unit
+        size_t n = std::min<size_t> (ep == 0x81 ? 49 : 60, max);
+        std::memset (data, int (frame & 0xFF), n);
         return n;
     }
-    bool out(uint8_t, uint64_t, const uint8_t* data, size_t length) override
+    bool out (uint8_t, uint64_t, const uint8_t* data, size_t length) override
     {
-        received.insert(received.end(), data, data + length);
+        received.insert (received.end(), data, data + length);
         return true;
     }
     bool hs;
     std::vector<uint8_t> received;
 };
 
-NTSTATUS callPdo(PDEVICE_OBJECT pdo, PURB urb, IO_STATUS_BLOCK* iosb, KEVENT* event)
+NTSTATUS callPdo (PDEVICE_OBJECT pdo, PURB urb, IO_STATUS_BLOCK* iosb, KEVENT* event)
 {
-    PIRP irp = IoBuildDeviceIoControlRequest(IOCTL_INTERNAL_USB_SUBMIT_URB, pdo, nullptr, 0, nullptr, 0, TRUE, event, iosb);
-    IoGetNextIrpStackLocation(irp)->Parameters.Others.Argument1 = urb;
-    return IoCallDriver(pdo, irp);
+    PIRP irp = IoBuildDeviceIoControlRequest (IOCTL_INTERNAL_USB_SUBMIT_URB, pdo, nullptr, 0, nullptr, 0, TRUE, event, iosb);
+    IoGetNextIrpStackLocation (irp)->Parameters.Others.Argument1 = urb;
+    return IoCallDriver (pdo, irp);
 }
 
-struct BusFixture : ::testing::Test {
-    sim::ManualClock clock{1'000'000};
+struct BusFixture : ::testing::Test
+{
+    sim::ManualClock clock { 1'000'000 };
     std::unique_ptr<usb::UsbBus> bus;
     std::shared_ptr<TinyDevice> device;
     int port = 0;
@@ -80,32 +80,33 @@ struct BusFixture : ::testing::Test {
     URB_SELECT_CONFIGURATION* select = nullptr;
     std::vector<uint8_t> config;
 
-    void SetUp() override { sim::setClock(&clock); }
-    void plug(bool hs)
+    void SetUp() override { sim::setClock (&clock); }
+    void plug (bool hs)
     {
         bus = std::make_unique<usb::UsbBus>();
-        device = std::make_shared<TinyDevice>(hs);
-        port = bus->attach(device);
-        pdo = bus->physicalDevice(port);
-        ASSERT_NE(pdo, nullptr);
+        device = std::make_shared<TinyDevice> (hs);
+        port = bus->attach (device);
+        pdo = bus->physicalDevice (port);
+        ASSERT_NE (pdo, nullptr);
     }
     void configure()
     {
-        config = device->configurationDescriptor(0);
-        auto* c = reinterpret_cast<USB_CONFIGURATION_DESCRIPTOR*>(config.data());
+        config = device->configurationDescriptor (0);
+        auto* c = reinterpret_cast<USB_CONFIGURATION_DESCRIPTOR*> (config.data());
         USBD_INTERFACE_LIST_ENTRY list[3] = {
-            {const_cast<USB_INTERFACE_DESCRIPTOR*>(usb::findInterface(c, config.size(), c, 0, 0, -1)), nullptr},
-            {const_cast<USB_INTERFACE_DESCRIPTOR*>(usb::findInterface(c, config.size(), c, 1, 0, -1)), nullptr},
-            {nullptr, nullptr}};
-        ASSERT_NE(list[1].InterfaceDescriptor, nullptr);
+            { const_cast<USB_INTERFACE_DESCRIPTOR*> (usb::findInterface (c, config.size(), c, 0, 0, -1)), nullptr },
+            { const_cast<USB_INTERFACE_DESCRIPTOR*> (usb::findInterface (c, config.size(), c, 1, 0, -1)), nullptr },
+            { nullptr, nullptr }
+        };
+        ASSERT_NE (list[1].InterfaceDescriptor, nullptr);
         USHORT size = 0;
-        PURB urb = usb::createConfigurationRequest(c, list, &size);
-        EXPECT_EQ(size, 40 + 48 + 72);
-        ASSERT_EQ(USB::submitUrbAndWait(urb, pdo), STATUS_SUCCESS);
+        PURB urb = usb::createConfigurationRequest (c, list, &size);
+        EXPECT_EQ (size, 40 + 48 + 72);
+        ASSERT_EQ (USB::submitUrbAndWait (urb, pdo), STATUS_SUCCESS);
         select = &urb->UrbSelectConfiguration;
-        EXPECT_EQ(list[0].Interface->NumberOfPipes, 1u);
-        EXPECT_EQ(list[1].Interface->Pipes[1].EndpointAddress, 0x03);
-        EXPECT_EQ(list[1].Interface->Pipes[0].PipeType, UsbdPipeTypeInterrupt);
+        EXPECT_EQ (list[0].Interface->NumberOfPipes, 1u);
+        EXPECT_EQ (list[1].Interface->Pipes[1].EndpointAddress, 0x03);
+        EXPECT_EQ (list[1].Interface->Pipes[0].PipeType, UsbdPipeTypeInterrupt);
         iso = list[0].Interface->Pipes[0].PipeHandle;
         interruptIn = list[1].Interface->Pipes[0].PipeHandle;
         bulkOut = list[1].Interface->Pipes[1].PipeHandle;
@@ -113,69 +114,69 @@ struct BusFixture : ::testing::Test {
     void TearDown() override
     {
         if (select)
-            ExFreePool(reinterpret_cast<PURB>(select));
+            ExFreePool (reinterpret_cast<PURB> (select));
         bus.reset();
         sim::joinSystemThreads();
-        sim::setClock(nullptr);
-        EXPECT_EQ(sim::liveIrpCount(), 0);
+        sim::setClock (nullptr);
+        EXPECT_EQ (sim::liveIrpCount(), 0);
     }
     USBD_PIPE_HANDLE iso = nullptr, interruptIn = nullptr, bulkOut = nullptr;
 };
 
-TEST_F(BusFixture, DescriptorsVendorRequestAndStall)
+TEST_F (BusFixture, DescriptorsVendorRequestAndStall)
 {
-    plug(false);
+    plug (false);
     uint8_t buffer[1033] = {};
-    URB urb{};
+    URB urb {};
     auto& d = urb.UrbControlDescriptorRequest;
-    d.Hdr.Length = sizeof(d);
+    d.Hdr.Length = sizeof (d);
     d.Hdr.Function = URB_FUNCTION_GET_DESCRIPTOR_FROM_DEVICE;
     d.DescriptorType = USB_CONFIGURATION_DESCRIPTOR_TYPE;
     d.TransferBuffer = buffer;
     d.TransferBufferLength = sizeof buffer;
-    ASSERT_EQ(USB::submitUrbAndWait(&urb, pdo), STATUS_SUCCESS);
-    EXPECT_EQ(d.TransferBufferLength, 48u);
-    EXPECT_EQ(buffer[5], 1);
+    ASSERT_EQ (USB::submitUrbAndWait (&urb, pdo), STATUS_SUCCESS);
+    EXPECT_EQ (d.TransferBufferLength, 48u);
+    EXPECT_EQ (buffer[5], 1);
 
-    URB v{};
+    URB v {};
     auto& r = v.UrbControlVendorClassRequest;
-    r.Hdr.Length = sizeof(r);
+    r.Hdr.Length = sizeof (r);
     r.Hdr.Function = URB_FUNCTION_VENDOR_DEVICE;
     r.TransferFlags = USBD_TRANSFER_DIRECTION_IN;
     r.TransferBuffer = buffer;
     r.TransferBufferLength = 32;
-    ASSERT_EQ(USB::submitUrbAndWait(&v, pdo), STATUS_SUCCESS);
-    EXPECT_EQ(r.TransferBufferLength, 8u);
-    EXPECT_EQ(buffer[7], 0x17);
+    ASSERT_EQ (USB::submitUrbAndWait (&v, pdo), STATUS_SUCCESS);
+    EXPECT_EQ (r.TransferBufferLength, 8u);
+    EXPECT_EQ (buffer[7], 0x17);
     // An unknown request stalls, and the caller learns it (not a success).
     r.Request = 99;
     r.TransferBufferLength = 4;
-    EXPECT_EQ(USB::submitUrbAndWait(&v, pdo), STATUS_UNSUCCESSFUL);
-    EXPECT_EQ(r.Hdr.Status, USBD_STATUS_STALL_PID);
+    EXPECT_EQ (USB::submitUrbAndWait (&v, pdo), STATUS_UNSUCCESSFUL);
+    EXPECT_EQ (r.Hdr.Status, USBD_STATUS_STALL_PID);
     // Unknown functions and short blocks are refused.
-    URB bad{};
+    URB bad {};
     bad.UrbHeader.Length = 8;
     bad.UrbHeader.Function = URB_FUNCTION_GET_DESCRIPTOR_FROM_DEVICE;
-    EXPECT_EQ(USB::submitUrbAndWait(&bad, pdo), STATUS_INVALID_PARAMETER);
+    EXPECT_EQ (USB::submitUrbAndWait (&bad, pdo), STATUS_INVALID_PARAMETER);
     bad.UrbHeader.Function = 0x7777;
-    bad.UrbHeader.Length = sizeof(URB);
-    EXPECT_EQ(USB::submitUrbAndWait(&bad, pdo), STATUS_INVALID_PARAMETER);
+    bad.UrbHeader.Length = sizeof (URB);
+    EXPECT_EQ (USB::submitUrbAndWait (&bad, pdo), STATUS_INVALID_PARAMETER);
     {
-        sim::ScopedIrql dispatch(DISPATCH_LEVEL);
-        EXPECT_EQ(USB::submitUrbAndWait(&urb, pdo), STATUS_INVALID_LEVEL);
+        sim::ScopedIrql dispatch (DISPATCH_LEVEL);
+        EXPECT_EQ (USB::submitUrbAndWait (&urb, pdo), STATUS_INVALID_LEVEL);
     }
-    EXPECT_EQ(USB::submitUrbAndWait(nullptr, pdo), STATUS_INVALID_PARAMETER);
+    EXPECT_EQ (USB::submitUrbAndWait (nullptr, pdo), STATUS_INVALID_PARAMETER);
 }
 
-TEST_F(BusFixture, IsochronousInOnePacketPerFrameFromTheStartFrame)
+TEST_F (BusFixture, IsochronousInOnePacketPerFrameFromTheStartFrame)
 {
-    plug(false);
+    plug (false);
     configure();
-    bus->stepFrames(10);
-    std::vector<uint8_t> storage(isoUrbSize(4));
-    auto* x = reinterpret_cast<URB_ISOCH_TRANSFER*>(storage.data());
+    bus->stepFrames (10);
+    std::vector<uint8_t> storage (isoUrbSize (4));
+    auto* x = reinterpret_cast<URB_ISOCH_TRANSFER*> (storage.data());
     uint8_t data[4 * 52];
-    x->Hdr.Length = USHORT(storage.size());
+    x->Hdr.Length = USHORT (storage.size());
     x->Hdr.Function = URB_FUNCTION_ISOCH_TRANSFER;
     x->PipeHandle = iso;
     x->TransferFlags = USBD_TRANSFER_DIRECTION_IN;
@@ -183,92 +184,94 @@ TEST_F(BusFixture, IsochronousInOnePacketPerFrameFromTheStartFrame)
     x->TransferBufferLength = sizeof data;
     x->NumberOfPackets = 4;
     for (int i = 0; i < 4; ++i)
-        x->IsoPacket[i].Offset = ULONG(52 * i);
+        x->IsoPacket[i].Offset = ULONG (52 * i);
     x->StartFrame = 12;
     KEVENT done;
-    KeInitializeEvent(&done, NotificationEvent, FALSE);
-    IO_STATUS_BLOCK iosb{};
-    ASSERT_EQ(callPdo(pdo, reinterpret_cast<PURB>(x), &iosb, &done), STATUS_PENDING);
-    bus->stepFrames(4);  // frames 11..14: packets at 12, 13, 14
-    EXPECT_EQ(KeReadStateEvent(&done), 0);
-    bus->stepFrames(1);
-    ASSERT_EQ(KeReadStateEvent(&done), 1);
-    EXPECT_EQ(iosb.Status, STATUS_SUCCESS);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(x->IsoPacket[i].Length, 49u);
-        EXPECT_EQ(data[52 * i], 12 + i);
+    KeInitializeEvent (&done, NotificationEvent, FALSE);
+    IO_STATUS_BLOCK iosb {};
+    ASSERT_EQ (callPdo (pdo, reinterpret_cast<PURB> (x), &iosb, &done), STATUS_PENDING);
+    bus->stepFrames (4); // frames 11..14: packets at 12, 13, 14
+    EXPECT_EQ (KeReadStateEvent (&done), 0);
+    bus->stepFrames (1);
+    ASSERT_EQ (KeReadStateEvent (&done), 1);
+    EXPECT_EQ (iosb.Status, STATUS_SUCCESS);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (x->IsoPacket[i].Length, 49u);
+        EXPECT_EQ (data[52 * i], 12 + i);
     }
     // A request for frames already gone fails at once.
     x->StartFrame = bus->frame();
-    KeClearEvent(&done);
-    callPdo(pdo, reinterpret_cast<PURB>(x), &iosb, &done);
-    EXPECT_EQ(iosb.Status, STATUS_UNSUCCESSFUL);
-    EXPECT_EQ(x->Hdr.Status, USBD_STATUS_BAD_START_FRAME);
-    EXPECT_EQ(bus->stats(port).lateIsoRequests, 1u);
+    KeClearEvent (&done);
+    callPdo (pdo, reinterpret_cast<PURB> (x), &iosb, &done);
+    EXPECT_EQ (iosb.Status, STATUS_UNSUCCESSFUL);
+    EXPECT_EQ (x->Hdr.Status, USBD_STATUS_BAD_START_FRAME);
+    EXPECT_EQ (bus->stats (port).lateIsoRequests, 1u);
 }
 
-TEST_F(BusFixture, InterruptInAcrossMicroframesAndBulkOut)
+TEST_F (BusFixture, InterruptInAcrossMicroframesAndBulkOut)
 {
-    plug(true);
+    plug (true);
     configure();
     uint8_t data[150] = {};
-    URB urb{};
+    URB urb {};
     auto& t = urb.UrbBulkOrInterruptTransfer;
-    t.Hdr.Length = sizeof(t);
+    t.Hdr.Length = sizeof (t);
     t.Hdr.Function = URB_FUNCTION_BULK_OR_INTERRUPT_TRANSFER;
     t.PipeHandle = interruptIn;
     t.TransferFlags = USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK;
     t.TransferBuffer = data;
     t.TransferBufferLength = sizeof data;
     KEVENT done;
-    KeInitializeEvent(&done, NotificationEvent, FALSE);
-    IO_STATUS_BLOCK iosb{};
-    ASSERT_EQ(callPdo(pdo, &urb, &iosb, &done), STATUS_PENDING);
-    bus->step(4);  // microframes 1..4: data at 2 and 4
-    EXPECT_EQ(KeReadStateEvent(&done), 0);
-    bus->step(2);  // 6: the last 30 bytes, a short packet
-    ASSERT_EQ(KeReadStateEvent(&done), 1);
-    EXPECT_EQ(t.TransferBufferLength, 150u);
-    EXPECT_EQ(data[0], 2);
-    EXPECT_EQ(data[60], 4);
-    EXPECT_EQ(data[149], 6);
+    KeInitializeEvent (&done, NotificationEvent, FALSE);
+    IO_STATUS_BLOCK iosb {};
+    ASSERT_EQ (callPdo (pdo, &urb, &iosb, &done), STATUS_PENDING);
+    bus->step (4); // microframes 1..4: data at 2 and 4
+    EXPECT_EQ (KeReadStateEvent (&done), 0);
+    bus->step (2); // 6: the last 30 bytes, a short packet
+    ASSERT_EQ (KeReadStateEvent (&done), 1);
+    EXPECT_EQ (t.TransferBufferLength, 150u);
+    EXPECT_EQ (data[0], 2);
+    EXPECT_EQ (data[60], 4);
+    EXPECT_EQ (data[149], 6);
 
     uint8_t outData[100];
     for (int i = 0; i < 100; ++i)
-        outData[i] = uint8_t(i);
+        outData[i] = uint8_t (i);
     t.PipeHandle = bulkOut;
     t.TransferFlags = 0;
     t.TransferBuffer = outData;
     t.TransferBufferLength = 100;
-    KeClearEvent(&done);
-    ASSERT_EQ(callPdo(pdo, &urb, &iosb, &done), STATUS_PENDING);
-    bus->step(1);
-    ASSERT_EQ(KeReadStateEvent(&done), 1);
-    EXPECT_EQ(device->received, std::vector<uint8_t>(outData, outData + 100));
+    KeClearEvent (&done);
+    ASSERT_EQ (callPdo (pdo, &urb, &iosb, &done), STATUS_PENDING);
+    bus->step (1);
+    ASSERT_EQ (KeReadStateEvent (&done), 1);
+    EXPECT_EQ (device->received, std::vector<uint8_t> (outData, outData + 100));
 
     // A stalled pipe halts until it is reset.
-    bus->injectFault(port, usb::Fault::stallEndpoint, 0x03);
-    EXPECT_EQ(USB::submitUrbAndWait(&urb, pdo), STATUS_UNSUCCESSFUL);
-    EXPECT_EQ(USB::submitUrbAndWait(&urb, pdo), STATUS_UNSUCCESSFUL);
-    EXPECT_EQ(t.Hdr.Status, USBD_STATUS_HALTED);
-    URB reset{};
-    reset.UrbPipeRequest.Hdr.Length = sizeof(URB_PIPE_REQUEST);
+    bus->injectFault (port, usb::Fault::stallEndpoint, 0x03);
+    EXPECT_EQ (USB::submitUrbAndWait (&urb, pdo), STATUS_UNSUCCESSFUL);
+    EXPECT_EQ (USB::submitUrbAndWait (&urb, pdo), STATUS_UNSUCCESSFUL);
+    EXPECT_EQ (t.Hdr.Status, USBD_STATUS_HALTED);
+    URB reset {};
+    reset.UrbPipeRequest.Hdr.Length = sizeof (URB_PIPE_REQUEST);
     reset.UrbPipeRequest.Hdr.Function = URB_FUNCTION_SYNC_RESET_PIPE_AND_CLEAR_STALL;
     reset.UrbPipeRequest.PipeHandle = bulkOut;
-    EXPECT_EQ(USB::submitUrbAndWait(&reset, pdo), STATUS_SUCCESS);
-    reset.UrbPipeRequest.PipeHandle = &reset;  // not a pipe
-    EXPECT_EQ(USB::submitUrbAndWait(&reset, pdo), STATUS_INVALID_PARAMETER);
+    EXPECT_EQ (USB::submitUrbAndWait (&reset, pdo), STATUS_SUCCESS);
+    reset.UrbPipeRequest.PipeHandle = &reset; // not a pipe
+    EXPECT_EQ (USB::submitUrbAndWait (&reset, pdo), STATUS_INVALID_PARAMETER);
 }
 
-TEST_F(BusFixture, PendingTransfersEndWhenTheDeviceLeavesOrThePipeIsAborted)
+TEST_F (BusFixture, PendingTransfersEndWhenTheDeviceLeavesOrThePipeIsAborted)
 {
-    plug(true);
+    plug (true);
     configure();
     uint8_t data[64];
-    URB a{}, b{};
-    for (URB* u : {&a, &b}) {
+    URB a {}, b {};
+    for (URB* u : { &a, &b })
+    {
         auto& t = u->UrbBulkOrInterruptTransfer;
-        t.Hdr.Length = sizeof(t);
+        t.Hdr.Length = sizeof (t);
         t.Hdr.Function = URB_FUNCTION_BULK_OR_INTERRUPT_TRANSFER;
         t.PipeHandle = interruptIn;
         t.TransferFlags = USBD_TRANSFER_DIRECTION_IN;
@@ -276,107 +279,115 @@ TEST_F(BusFixture, PendingTransfersEndWhenTheDeviceLeavesOrThePipeIsAborted)
         t.TransferBufferLength = sizeof data;
     }
     KEVENT ea, eb;
-    KeInitializeEvent(&ea, NotificationEvent, FALSE);
-    KeInitializeEvent(&eb, NotificationEvent, FALSE);
-    IO_STATUS_BLOCK ia{}, ib{};
-    ASSERT_EQ(callPdo(pdo, &a, &ia, &ea), STATUS_PENDING);
-    URB abort{};
-    abort.UrbPipeRequest.Hdr.Length = sizeof(URB_PIPE_REQUEST);
+    KeInitializeEvent (&ea, NotificationEvent, FALSE);
+    KeInitializeEvent (&eb, NotificationEvent, FALSE);
+    IO_STATUS_BLOCK ia {}, ib {};
+    ASSERT_EQ (callPdo (pdo, &a, &ia, &ea), STATUS_PENDING);
+    URB abort {};
+    abort.UrbPipeRequest.Hdr.Length = sizeof (URB_PIPE_REQUEST);
     abort.UrbPipeRequest.Hdr.Function = URB_FUNCTION_ABORT_PIPE;
     abort.UrbPipeRequest.PipeHandle = interruptIn;
-    EXPECT_EQ(USB::submitUrbAndWait(&abort, pdo), STATUS_SUCCESS);
-    EXPECT_EQ(ia.Status, STATUS_CANCELLED);
-    EXPECT_EQ(a.UrbHeader.Status, USBD_STATUS_CANCELED);
+    EXPECT_EQ (USB::submitUrbAndWait (&abort, pdo), STATUS_SUCCESS);
+    EXPECT_EQ (ia.Status, STATUS_CANCELLED);
+    EXPECT_EQ (a.UrbHeader.Status, USBD_STATUS_CANCELED);
 
-    ASSERT_EQ(callPdo(pdo, &b, &ib, &eb), STATUS_PENDING);
-    ExFreePool(reinterpret_cast<PURB>(select));
+    ASSERT_EQ (callPdo (pdo, &b, &ib, &eb), STATUS_PENDING);
+    ExFreePool (reinterpret_cast<PURB> (select));
     select = nullptr;
-    EXPECT_TRUE(bus->detach(port));
-    EXPECT_EQ(ib.Status, STATUS_DEVICE_NOT_CONNECTED);
-    EXPECT_EQ(b.UrbHeader.Status, USBD_STATUS_DEVICE_GONE);
-    EXPECT_FALSE(bus->detach(port));
+    EXPECT_TRUE (bus->detach (port));
+    EXPECT_EQ (ib.Status, STATUS_DEVICE_NOT_CONNECTED);
+    EXPECT_EQ (b.UrbHeader.Status, USBD_STATUS_DEVICE_GONE);
+    EXPECT_FALSE (bus->detach (port));
 }
 
-TEST_F(BusFixture, CyclePortEnumeratesTheDeviceAgain)
+TEST_F (BusFixture, CyclePortEnumeratesTheDeviceAgain)
 {
-    struct Counter : usb::UsbBus::Listener {
-        std::atomic<int> arrived{0}, left{0};
-        void deviceArrived(int, PDEVICE_OBJECT, const std::string&) override { ++arrived; }
-        void deviceLeft(int, PDEVICE_OBJECT) override { ++left; }
+    struct Counter : usb::UsbBus::Listener
+    {
+        std::atomic<int> arrived { 0 }, left { 0 };
+        void deviceArrived (int, PDEVICE_OBJECT, const std::string&) override { ++arrived; }
+        void deviceLeft (int, PDEVICE_OBJECT) override { ++left; }
     } counter;
-    plug(false);
-    bus->setListener(&counter);
+    plug (false);
+    bus->setListener (&counter);
     ULONG portStatus = 0;
-    for (ULONG code : {IOCTL_INTERNAL_USB_GET_PORT_STATUS, IOCTL_INTERNAL_USB_CYCLE_PORT}) {
+    for (ULONG code : { IOCTL_INTERNAL_USB_GET_PORT_STATUS, IOCTL_INTERNAL_USB_CYCLE_PORT })
+    {
         KEVENT done;
-        KeInitializeEvent(&done, NotificationEvent, FALSE);
-        IO_STATUS_BLOCK iosb{};
-        PIRP irp = IoBuildDeviceIoControlRequest(code, pdo, nullptr, 0, nullptr, 0, TRUE, &done, &iosb);
-        IoGetNextIrpStackLocation(irp)->Parameters.Others.Argument1 = &portStatus;
-        EXPECT_EQ(IoCallDriver(pdo, irp), STATUS_SUCCESS);
+        KeInitializeEvent (&done, NotificationEvent, FALSE);
+        IO_STATUS_BLOCK iosb {};
+        PIRP irp = IoBuildDeviceIoControlRequest (code, pdo, nullptr, 0, nullptr, 0, TRUE, &done, &iosb);
+        IoGetNextIrpStackLocation (irp)->Parameters.Others.Argument1 = &portStatus;
+        EXPECT_EQ (IoCallDriver (pdo, irp), STATUS_SUCCESS);
     }
-    EXPECT_EQ(portStatus, USBD_PORT_ENABLED | USBD_PORT_CONNECTED);
+    EXPECT_EQ (portStatus, USBD_PORT_ENABLED | USBD_PORT_CONNECTED);
     for (int i = 0; i < 500 && counter.arrived < 1; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_EQ(counter.left, 1);
-    EXPECT_EQ(counter.arrived, 1);
-    EXPECT_NE(bus->physicalDevice(port), nullptr);
-    bus->detach(port);  // joins the re-enumeration first
-    bus->setListener(nullptr);
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    EXPECT_EQ (counter.left, 1);
+    EXPECT_EQ (counter.arrived, 1);
+    EXPECT_NE (bus->physicalDevice (port), nullptr);
+    bus->detach (port); // joins the re-enumeration first
+    bus->setListener (nullptr);
 }
 
 // The synchronous helper against a stack that answers late or never (the clock is stepped by hand).
-TEST_F(BusFixture, SubmitAndWaitWaitsTwiceThenCancels)
+TEST_F (BusFixture, SubmitAndWaitWaitsTwiceThenCancels)
 {
-    plug(false);
-    URB v{};
+    plug (false);
+    URB v {};
     uint8_t buffer[8];
     auto& r = v.UrbControlVendorClassRequest;
-    r.Hdr.Length = sizeof(r);
+    r.Hdr.Length = sizeof (r);
     r.Hdr.Function = URB_FUNCTION_VENDOR_DEVICE;
     r.TransferFlags = USBD_TRANSFER_DIRECTION_IN;
     r.TransferBuffer = buffer;
     r.TransferBufferLength = 8;
 
     // Moves the clock in 100 ms steps while the caller waits; returns the time moved when it returned.
-    std::atomic<bool> finished{false};
-    auto advanceUntil = [&](int64_t limitMs) {
+    std::atomic<bool> finished { false };
+    auto advanceUntil = [&] (int64_t limitMs)
+    {
         int64_t moved = 0;
-        while (!finished.load() && moved < limitMs) {
-            sim::waitForBlockedThreads(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            clock.advanceMs(100);
+        while (!finished.load() && moved < limitMs)
+        {
+            sim::waitForBlockedThreads (1);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            clock.advanceMs (100);
             moved += 100;
         }
         return moved;
     };
 
     // Answered after 1.5 s: the second wait sees it, and the request's own status comes back.
-    bus->injectFault(port, usb::Fault::holdControlRequests);
+    bus->injectFault (port, usb::Fault::holdControlRequests);
     NTSTATUS result = STATUS_PENDING;
-    std::thread caller([&] {
-        result = USB::submitUrbAndWait(&v, pdo);
-        finished = true;
-    });
-    advanceUntil(1500);
-    EXPECT_FALSE(finished.load());
-    bus->releaseHeldControlRequests(port);
+    std::thread caller (
+        [&]
+        {
+            result = USB::submitUrbAndWait (&v, pdo);
+            finished = true;
+        });
+    advanceUntil (1500);
+    EXPECT_FALSE (finished.load());
+    bus->releaseHeldControlRequests (port);
     caller.join();
-    EXPECT_EQ(result, STATUS_SUCCESS);
+    EXPECT_EQ (result, STATUS_SUCCESS);
 
     // Never answered: cancelled after about two seconds, and the cancelled status comes back.
     finished = false;
-    bus->injectFault(port, usb::Fault::holdControlRequests);
-    std::thread caller2([&] {
-        result = USB::submitUrbAndWait(&v, pdo);
-        finished = true;
-    });
-    int64_t moved = advanceUntil(5000);
+    bus->injectFault (port, usb::Fault::holdControlRequests);
+    std::thread caller2 (
+        [&]
+        {
+            result = USB::submitUrbAndWait (&v, pdo);
+            finished = true;
+        });
+    int64_t moved = advanceUntil (5000);
     caller2.join();
-    EXPECT_GE(moved, 2000);
-    EXPECT_LE(moved, 2400);
-    EXPECT_EQ(result, STATUS_CANCELLED);
-    EXPECT_EQ(r.Hdr.Status, USBD_STATUS_CANCELED);
+    EXPECT_GE (moved, 2000);
+    EXPECT_LE (moved, 2400);
+    EXPECT_EQ (result, STATUS_CANCELLED);
+    EXPECT_EQ (r.Hdr.Status, USBD_STATUS_CANCELED);
 }
 
-}  // namespace
+} // namespace

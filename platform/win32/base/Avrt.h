@@ -18,13 +18,13 @@ enum AVRT_PRIORITY : int
 
 /** Joins the calling thread to the task ("Audio" or "Pro Audio"). Returns the task handle and its
     index, or nullptr with the last error set (ERROR_INVALID_TASK_NAME for an unknown task). */
-HANDLE AvSetMmThreadCharacteristicsW(const wchar_t* taskName, DWORD* taskIndex);
+HANDLE AvSetMmThreadCharacteristicsW (const wchar_t* taskName, DWORD* taskIndex);
 
 /** Sets the thread's priority relative to its task. Must be called on the thread that joined. */
-BOOL AvSetMmThreadPriority(HANDLE task, AVRT_PRIORITY priority);
+BOOL AvSetMmThreadPriority (HANDLE task, AVRT_PRIORITY priority);
 
 /** Leaves the task and restores the thread's previous scheduling. Must run on the joining thread. */
-BOOL AvRevertMmThreadCharacteristics(HANDLE task);
+BOOL AvRevertMmThreadCharacteristics (HANDLE task);
 
 namespace mmcss
 {
@@ -43,7 +43,7 @@ struct Granted
 };
 
 /** What a live task handle was granted; false for an unknown handle. */
-bool queryGranted(HANDLE task, Granted& out);
+bool queryGranted (HANDLE task, Granted& out);
 
 /** Failures to inject (tests): a non-zero code makes the call fail with that last error. */
 struct Faults
@@ -52,6 +52,6 @@ struct Faults
     DWORD priority = 0;
     DWORD revert = 0;
 };
-void setFaultsForTesting(const Faults& faults);
+void setFaultsForTesting (const Faults& faults);
 } // namespace mmcss
 } // namespace win32

@@ -34,12 +34,12 @@ struct EXCEPTION_POINTERS
     void* ContextRecord = nullptr; // the signal's ucontext_t
 };
 
-using LPTOP_LEVEL_EXCEPTION_FILTER = long (*)(EXCEPTION_POINTERS*);
+using LPTOP_LEVEL_EXCEPTION_FILTER = long (*) (EXCEPTION_POINTERS*);
 
 /** Installs the filter for fatal signals and returns the previous filter; nullptr uninstalls
     (the signals' previous actions come back). After the filter returns, the signal takes its
     default action, so the process ends as it would have without a filter. */
-LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter);
+LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter (LPTOP_LEVEL_EXCEPTION_FILTER filter);
 
 struct MINIDUMP_EXCEPTION_INFORMATION
 {
@@ -49,14 +49,14 @@ struct MINIDUMP_EXCEPTION_INFORMATION
 };
 
 /** Writes a normal dump of the calling process into an open file. Async-signal-safe. */
-BOOL MiniDumpWriteDump(int fileDescriptor, const MINIDUMP_EXCEPTION_INFORMATION* exceptionInfo);
+BOOL MiniDumpWriteDump (int fileDescriptor, const MINIDUMP_EXCEPTION_INFORMATION* exceptionInfo);
 
 /** Kernel thread id of the calling thread. */
 DWORD GetCurrentThreadId();
 
-using _invalid_parameter_handler = void (*)(const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, std::uintptr_t);
-_invalid_parameter_handler _set_invalid_parameter_handler(_invalid_parameter_handler handler);
+using _invalid_parameter_handler = void (*) (const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, std::uintptr_t);
+_invalid_parameter_handler _set_invalid_parameter_handler (_invalid_parameter_handler handler);
 
 using _purecall_handler = void (*)();
-_purecall_handler _set_purecall_handler(_purecall_handler handler);
+_purecall_handler _set_purecall_handler (_purecall_handler handler);
 } // namespace win32

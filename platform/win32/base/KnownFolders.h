@@ -14,5 +14,5 @@ enum class Csidl
 };
 
 /** The folder's path, or nothing when it cannot be determined (no home folder, relative paths). */
-std::optional<std::filesystem::path> SHGetFolderPath(Csidl folder);
+std::optional<std::filesystem::path> SHGetFolderPath (Csidl folder);
 } // namespace win32

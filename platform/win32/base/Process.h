@@ -12,5 +12,5 @@ bool IsDebuggerPresent();
 
 /** Replaces the debugger probe (tests); nullptr restores the real one. */
 using DebuggerProbe = bool (*)();
-void setDebuggerProbeForTesting(DebuggerProbe probe);
+void setDebuggerProbeForTesting (DebuggerProbe probe);
 } // namespace win32

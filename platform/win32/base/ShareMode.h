@@ -14,8 +14,8 @@ constexpr int _SH_DENYNO = 0x40;
 
 /** fopen with a share mode: nullptr (errno EACCES, last error ERROR_SHARING_VIOLATION) when another
     opener denies writing. */
-std::FILE* _fsopen(const char* fileName, const char* mode, int shareFlag);
+std::FILE* _fsopen (const char* fileName, const char* mode, int shareFlag);
 
 /** Applies deny-write sharing to a file that is already open: false when another opener holds it. */
-bool denyWriteOthers(std::FILE* file);
+bool denyWriteOthers (std::FILE* file);
 } // namespace win32

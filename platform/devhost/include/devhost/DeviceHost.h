@@ -9,37 +9,41 @@
 #include <string>
 #include <vector>
 
-namespace devhost {
+namespace devhost
+{
 
 // A driver linked into the host, entered through its DriverEntry.
-struct DriverSlot {
+struct DriverSlot
+{
     std::string serviceName;
     PDRIVER_INITIALIZE entry;
 };
 
-struct Options {
-    std::string socketPath;                // empty: socketPath() of the protocol
-    std::vector<std::string> instruments;  // "korrim,uid=0x..." each
-    bool stepped = false;                  // the frame clock moves only on "step" commands
+struct Options
+{
+    std::string socketPath;               // empty: socketPath() of the protocol
+    std::vector<std::string> instruments; // "korrim,uid=0x..." each
+    bool stepped = false;                 // the frame clock moves only on "step" commands
 };
 
-class DeviceHost {
+class DeviceHost
+{
 public:
     // The first driver is the function driver of the instruments plugged into the bus.
-    explicit DeviceHost(std::vector<DriverSlot> drivers);
+    explicit DeviceHost (std::vector<DriverSlot> drivers);
     ~DeviceHost();
-    DeviceHost(const DeviceHost&) = delete;
-    DeviceHost& operator=(const DeviceHost&) = delete;
+    DeviceHost (const DeviceHost&) = delete;
+    DeviceHost& operator= (const DeviceHost&) = delete;
 
     // Loads the drivers, plugs in the instruments, listens. False with *error on failure.
-    bool start(const Options& options, std::string* error);
+    bool start (const Options& options, std::string* error);
     // Serves until stop() or a "quit" command.
     void run();
     void stop();
 
     // A control command ("attach korrim", "detach 1", "list", "fault 1 stall 0x81", "clear 1",
     // "stats 1", "step 8", "dbgcount text", "quit"): the answer, or a text starting "error".
-    std::string control(const std::string& command);
+    std::string control (const std::string& command);
 
     usb::UsbBus& bus();
     int clientCount() const;
@@ -51,6 +55,6 @@ private:
 };
 
 // The program: parses --socket PATH, --instrument NAME[,uid=HEX] (repeatable), --stepped; runs until SIGTERM.
-int devhostMain(int argc, char** argv, std::vector<DriverSlot> drivers);
+int devhostMain (int argc, char** argv, std::vector<DriverSlot> drivers);
 
-}  // namespace devhost
+} // namespace devhost

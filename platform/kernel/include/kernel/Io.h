@@ -77,15 +77,17 @@ constexpr ULONG METHOD_IN_DIRECT = 1;
 constexpr ULONG METHOD_OUT_DIRECT = 2;
 constexpr ULONG METHOD_NEITHER = 3;
 constexpr ULONG FILE_ANY_ACCESS = 0;
-constexpr ULONG CTL_CODE(ULONG deviceType, ULONG function, ULONG method, ULONG access)
+constexpr ULONG CTL_CODE (ULONG deviceType, ULONG function, ULONG method, ULONG access)
 {
     return (deviceType << 16) | (access << 14) | (function << 2) | method;
 }
 
 using CCHAR = char;
 
-struct IO_STATUS_BLOCK {
-    union {
+struct IO_STATUS_BLOCK
+{
+    union
+    {
         NTSTATUS Status;
         PVOID Pointer;
     };
@@ -93,21 +95,20 @@ struct IO_STATUS_BLOCK {
 };
 using PIO_STATUS_BLOCK = IO_STATUS_BLOCK*;
 
-struct GUID {
+struct GUID
+{
     ULONG Data1;
     USHORT Data2;
     USHORT Data3;
     UCHAR Data4[8];
 };
-inline bool operator==(const GUID& a, const GUID& b)
-{
-    return __builtin_memcmp(&a, &b, sizeof(GUID)) == 0;
-}
+inline bool operator== (const GUID& a, const GUID& b) { return __builtin_memcmp (&a, &b, sizeof (GUID)) == 0; }
 using LPGUID = GUID*;
 using LPCGUID = const GUID*;
 
 // Power ------------------------------------------------------------------------------------------
-enum SYSTEM_POWER_STATE {
+enum SYSTEM_POWER_STATE
+{
     PowerSystemUnspecified = 0,
     PowerSystemWorking = 1,
     PowerSystemSleeping1 = 2,
@@ -116,35 +117,50 @@ enum SYSTEM_POWER_STATE {
     PowerSystemHibernate = 5,
     PowerSystemShutdown = 6,
 };
-enum DEVICE_POWER_STATE {
+enum DEVICE_POWER_STATE
+{
     PowerDeviceUnspecified = 0,
     PowerDeviceD0 = 1,
     PowerDeviceD1 = 2,
     PowerDeviceD2 = 3,
     PowerDeviceD3 = 4,
 };
-enum POWER_STATE_TYPE { SystemPowerState = 0, DevicePowerState = 1 };
-union POWER_STATE {
+enum POWER_STATE_TYPE
+{
+    SystemPowerState = 0,
+    DevicePowerState = 1
+};
+union POWER_STATE
+{
     SYSTEM_POWER_STATE SystemState;
     DEVICE_POWER_STATE DeviceState;
 };
-enum POWER_ACTION { PowerActionNone = 0, PowerActionSleep = 2, PowerActionHibernate = 3, PowerActionShutdown = 4 };
+enum POWER_ACTION
+{
+    PowerActionNone = 0,
+    PowerActionSleep = 2,
+    PowerActionHibernate = 3,
+    PowerActionShutdown = 4
+};
 
 // Plug and Play records ---------------------------------------------------------------------------
-enum DEVICE_RELATION_TYPE {
+enum DEVICE_RELATION_TYPE
+{
     BusRelations = 0,
     EjectionRelations = 1,
     PowerRelations = 2,
     RemovalRelations = 3,
     TargetDeviceRelation = 4,
 };
-struct DEVICE_RELATIONS {
+struct DEVICE_RELATIONS
+{
     ULONG Count;
     PDEVICE_OBJECT Objects[1];
 };
 using PDEVICE_RELATIONS = DEVICE_RELATIONS*;
 
-enum BUS_QUERY_ID_TYPE {
+enum BUS_QUERY_ID_TYPE
+{
     BusQueryDeviceID = 0,
     BusQueryHardwareIDs = 1,
     BusQueryCompatibleIDs = 2,
@@ -152,9 +168,14 @@ enum BUS_QUERY_ID_TYPE {
     BusQueryDeviceSerialNumber = 4,
     BusQueryContainerID = 5,
 };
-enum DEVICE_TEXT_TYPE { DeviceTextDescription = 0, DeviceTextLocationInformation = 1 };
+enum DEVICE_TEXT_TYPE
+{
+    DeviceTextDescription = 0,
+    DeviceTextLocationInformation = 1
+};
 
-struct DEVICE_CAPABILITIES {
+struct DEVICE_CAPABILITIES
+{
     USHORT Size;
     USHORT Version;
     ULONG DeviceD1 : 1;
@@ -179,9 +200,10 @@ struct DEVICE_CAPABILITIES {
 };
 using PDEVICE_CAPABILITIES = DEVICE_CAPABILITIES*;
 
-using PINTERFACE_REFERENCE = void (*)(PVOID context);
-using PINTERFACE_DEREFERENCE = void (*)(PVOID context);
-struct INTERFACE {
+using PINTERFACE_REFERENCE = void (*) (PVOID context);
+using PINTERFACE_DEREFERENCE = void (*) (PVOID context);
+struct INTERFACE
+{
     USHORT Size;
     USHORT Version;
     PVOID Context;
@@ -191,68 +213,81 @@ struct INTERFACE {
 using PINTERFACE = INTERFACE*;
 
 // Stack locations ----------------------------------------------------------------------------------
-using PIO_COMPLETION_ROUTINE = NTSTATUS (*)(PDEVICE_OBJECT device, PIRP irp, PVOID context);
+using PIO_COMPLETION_ROUTINE = NTSTATUS (*) (PDEVICE_OBJECT device, PIRP irp, PVOID context);
 constexpr UCHAR SL_PENDING_RETURNED = 0x01;
 constexpr UCHAR SL_INVOKE_ON_CANCEL = 0x20;
 constexpr UCHAR SL_INVOKE_ON_SUCCESS = 0x40;
 constexpr UCHAR SL_INVOKE_ON_ERROR = 0x80;
 
-struct IO_STACK_LOCATION {
+struct IO_STACK_LOCATION
+{
     UCHAR MajorFunction;
     UCHAR MinorFunction;
     UCHAR Flags;
     UCHAR Control;
-    union {
-        struct {
+    union
+    {
+        struct
+        {
             PVOID SecurityContext;
             ULONG Options;
             USHORT FileAttributes;
             USHORT ShareAccess;
             ULONG EaLength;
         } Create;
-        struct {
+        struct
+        {
             ULONG Length;
             ULONG Key;
             LONGLONG ByteOffset;
         } Read;
-        struct {
+        struct
+        {
             ULONG Length;
             ULONG Key;
             LONGLONG ByteOffset;
         } Write;
-        struct {
+        struct
+        {
             ULONG OutputBufferLength;
             ULONG InputBufferLength;
             ULONG IoControlCode;
             PVOID Type3InputBuffer;
         } DeviceIoControl;
-        struct {
+        struct
+        {
             PVOID Argument1;
             PVOID Argument2;
             PVOID Argument3;
             PVOID Argument4;
         } Others;
-        struct {
+        struct
+        {
             DEVICE_RELATION_TYPE Type;
         } QueryDeviceRelations;
-        struct {
+        struct
+        {
             const GUID* InterfaceType;
             USHORT Size;
             USHORT Version;
             PINTERFACE Interface;
             PVOID InterfaceSpecificData;
         } QueryInterface;
-        struct {
+        struct
+        {
             PDEVICE_CAPABILITIES Capabilities;
         } DeviceCapabilities;
-        struct {
+        struct
+        {
             BUS_QUERY_ID_TYPE IdType;
         } QueryId;
-        struct {
+        struct
+        {
             DEVICE_TEXT_TYPE DeviceTextType;
             ULONG LocaleId;
         } QueryDeviceText;
-        struct {
+        struct
+        {
             ULONG SystemContext;
             POWER_STATE_TYPE Type;
             POWER_STATE State;
@@ -266,14 +301,16 @@ struct IO_STACK_LOCATION {
 };
 using PIO_STACK_LOCATION = IO_STACK_LOCATION*;
 
-using PDRIVER_CANCEL = void (*)(PDEVICE_OBJECT device, PIRP irp);
+using PDRIVER_CANCEL = void (*) (PDEVICE_OBJECT device, PIRP irp);
 
-struct IRP {
+struct IRP
+{
     USHORT Type;
     USHORT Size;
     PMDL MdlAddress;
     ULONG Flags;
-    union {
+    union
+    {
         PIRP MasterIrp;
         PVOID SystemBuffer;
     } AssociatedIrp;
@@ -288,8 +325,10 @@ struct IRP {
     PKEVENT UserEvent;
     volatile PDRIVER_CANCEL CancelRoutine;
     PVOID UserBuffer;
-    struct {
-        struct {
+    struct
+    {
+        struct
+        {
             PVOID DriverContext[4];
             PKTHREAD Thread;
             LIST_ENTRY ListEntry;
@@ -303,7 +342,8 @@ struct IRP {
     IO_STACK_LOCATION* stack;
 };
 
-struct FILE_OBJECT {
+struct FILE_OBJECT
+{
     USHORT Type;
     USHORT Size;
     PDEVICE_OBJECT DeviceObject;
@@ -313,7 +353,8 @@ struct FILE_OBJECT {
     ULONG Flags;
 };
 
-struct DEVICE_OBJECT {
+struct DEVICE_OBJECT
+{
     USHORT Type;
     USHORT Size;
     LONG ReferenceCount;
@@ -332,19 +373,21 @@ struct DEVICE_OBJECT {
     bool deletePending;
 };
 
-using PDRIVER_ADD_DEVICE = NTSTATUS (*)(PDRIVER_OBJECT driver, PDEVICE_OBJECT physicalDevice);
-using PDRIVER_DISPATCH = NTSTATUS (*)(PDEVICE_OBJECT device, PIRP irp);
-using PDRIVER_UNLOAD = void (*)(PDRIVER_OBJECT driver);
-using PDRIVER_INITIALIZE = NTSTATUS (*)(PDRIVER_OBJECT driver, PUNICODE_STRING registryPath);
+using PDRIVER_ADD_DEVICE = NTSTATUS (*) (PDRIVER_OBJECT driver, PDEVICE_OBJECT physicalDevice);
+using PDRIVER_DISPATCH = NTSTATUS (*) (PDEVICE_OBJECT device, PIRP irp);
+using PDRIVER_UNLOAD = void (*) (PDRIVER_OBJECT driver);
+using PDRIVER_INITIALIZE = NTSTATUS (*) (PDRIVER_OBJECT driver, PUNICODE_STRING registryPath);
 
-struct DRIVER_EXTENSION {
+struct DRIVER_EXTENSION
+{
     PDRIVER_OBJECT DriverObject;
     PDRIVER_ADD_DEVICE AddDevice;
     ULONG Count;
     UNICODE_STRING ServiceKeyName;
 };
 
-struct DRIVER_OBJECT {
+struct DRIVER_OBJECT
+{
     USHORT Type;
     USHORT Size;
     PDEVICE_OBJECT DeviceObject;
@@ -356,75 +399,74 @@ struct DRIVER_OBJECT {
 };
 
 // Stack-location helpers -------------------------------------------------------------------------
-inline PIO_STACK_LOCATION IoGetCurrentIrpStackLocation(PIRP irp) { return irp->Tail.Overlay.CurrentStackLocation; }
-inline PIO_STACK_LOCATION IoGetNextIrpStackLocation(PIRP irp) { return irp->Tail.Overlay.CurrentStackLocation - 1; }
-inline void IoSkipCurrentIrpStackLocation(PIRP irp)
+inline PIO_STACK_LOCATION IoGetCurrentIrpStackLocation (PIRP irp) { return irp->Tail.Overlay.CurrentStackLocation; }
+inline PIO_STACK_LOCATION IoGetNextIrpStackLocation (PIRP irp) { return irp->Tail.Overlay.CurrentStackLocation - 1; }
+inline void IoSkipCurrentIrpStackLocation (PIRP irp)
 {
     irp->CurrentLocation++;
     irp->Tail.Overlay.CurrentStackLocation++;
 }
-inline void IoCopyCurrentIrpStackLocationToNext(PIRP irp)
+inline void IoCopyCurrentIrpStackLocationToNext (PIRP irp)
 {
-    PIO_STACK_LOCATION cur = IoGetCurrentIrpStackLocation(irp), next = IoGetNextIrpStackLocation(irp);
+    PIO_STACK_LOCATION cur = IoGetCurrentIrpStackLocation (irp), next = IoGetNextIrpStackLocation (irp);
     *next = *cur;
     next->CompletionRoutine = nullptr;
     next->Context = nullptr;
     next->Control = 0;
 }
-inline void IoSetCompletionRoutine(PIRP irp, PIO_COMPLETION_ROUTINE routine, PVOID context, BOOLEAN onSuccess,
-                                   BOOLEAN onError, BOOLEAN onCancel)
+inline void IoSetCompletionRoutine (PIRP irp, PIO_COMPLETION_ROUTINE routine, PVOID context, BOOLEAN onSuccess, BOOLEAN onError,
+                                    BOOLEAN onCancel)
 {
-    PIO_STACK_LOCATION next = IoGetNextIrpStackLocation(irp);
+    PIO_STACK_LOCATION next = IoGetNextIrpStackLocation (irp);
     next->CompletionRoutine = routine;
     next->Context = context;
-    next->Control = UCHAR((onSuccess ? SL_INVOKE_ON_SUCCESS : 0) | (onError ? SL_INVOKE_ON_ERROR : 0) |
-                          (onCancel ? SL_INVOKE_ON_CANCEL : 0));
+    next->Control =
+        UCHAR ((onSuccess ? SL_INVOKE_ON_SUCCESS : 0) | (onError ? SL_INVOKE_ON_ERROR : 0) | (onCancel ? SL_INVOKE_ON_CANCEL : 0));
 }
-inline void IoMarkIrpPending(PIRP irp) { IoGetCurrentIrpStackLocation(irp)->Control |= SL_PENDING_RETURNED; }
+inline void IoMarkIrpPending (PIRP irp) { IoGetCurrentIrpStackLocation (irp)->Control |= SL_PENDING_RETURNED; }
 
 constexpr CHAR IO_NO_INCREMENT = 0;
 constexpr CHAR IO_SOUND_INCREMENT = 8;
 
 // IRPs ----------------------------------------------------------------------------------------------
-PIRP IoAllocateIrp(CCHAR stackSize, BOOLEAN chargeQuota);
-void IoFreeIrp(PIRP irp);
-void IoReuseIrp(PIRP irp, NTSTATUS status);
-void IoInitializeIrp(PIRP irp, USHORT packetSize, CCHAR stackSize);
-USHORT IoSizeOfIrp(CCHAR stackSize);
+PIRP IoAllocateIrp (CCHAR stackSize, BOOLEAN chargeQuota);
+void IoFreeIrp (PIRP irp);
+void IoReuseIrp (PIRP irp, NTSTATUS status);
+void IoInitializeIrp (PIRP irp, USHORT packetSize, CCHAR stackSize);
+USHORT IoSizeOfIrp (CCHAR stackSize);
 // A device-control request for the top of `device`'s stack. The I/O manager frees it after completion,
 // sets `event` and copies the status into `ioStatus`.
-PIRP IoBuildDeviceIoControlRequest(ULONG ioControlCode, PDEVICE_OBJECT device, PVOID inputBuffer,
-                                   ULONG inputLength, PVOID outputBuffer, ULONG outputLength,
-                                   BOOLEAN internalDeviceIoControl, PKEVENT event, PIO_STATUS_BLOCK ioStatus);
-NTSTATUS IofCallDriver(PDEVICE_OBJECT device, PIRP irp);
-inline NTSTATUS IoCallDriver(PDEVICE_OBJECT device, PIRP irp) { return IofCallDriver(device, irp); }
-void IofCompleteRequest(PIRP irp, CCHAR priorityBoost);
-inline void IoCompleteRequest(PIRP irp, CCHAR priorityBoost) { IofCompleteRequest(irp, priorityBoost); }
-BOOLEAN IoCancelIrp(PIRP irp);
-PDRIVER_CANCEL IoSetCancelRoutine(PIRP irp, PDRIVER_CANCEL routine);
-void IoAcquireCancelSpinLock(PKIRQL irql);
-void IoReleaseCancelSpinLock(KIRQL irql);
+PIRP IoBuildDeviceIoControlRequest (ULONG ioControlCode, PDEVICE_OBJECT device, PVOID inputBuffer, ULONG inputLength, PVOID outputBuffer,
+                                    ULONG outputLength, BOOLEAN internalDeviceIoControl, PKEVENT event, PIO_STATUS_BLOCK ioStatus);
+NTSTATUS IofCallDriver (PDEVICE_OBJECT device, PIRP irp);
+inline NTSTATUS IoCallDriver (PDEVICE_OBJECT device, PIRP irp) { return IofCallDriver (device, irp); }
+void IofCompleteRequest (PIRP irp, CCHAR priorityBoost);
+inline void IoCompleteRequest (PIRP irp, CCHAR priorityBoost) { IofCompleteRequest (irp, priorityBoost); }
+BOOLEAN IoCancelIrp (PIRP irp);
+PDRIVER_CANCEL IoSetCancelRoutine (PIRP irp, PDRIVER_CANCEL routine);
+void IoAcquireCancelSpinLock (PKIRQL irql);
+void IoReleaseCancelSpinLock (KIRQL irql);
 
 // Devices -------------------------------------------------------------------------------------------
-NTSTATUS IoCreateDevice(PDRIVER_OBJECT driver, ULONG extensionSize, PUNICODE_STRING name, DEVICE_TYPE type,
-                        ULONG characteristics, BOOLEAN exclusive, PDEVICE_OBJECT* device);
-void IoDeleteDevice(PDEVICE_OBJECT device);
-PDEVICE_OBJECT IoAttachDeviceToDeviceStack(PDEVICE_OBJECT source, PDEVICE_OBJECT target);
-void IoDetachDevice(PDEVICE_OBJECT target);
-PDEVICE_OBJECT IoGetAttachedDeviceReference(PDEVICE_OBJECT device);
-void IoInvalidateDeviceRelations(PDEVICE_OBJECT device, DEVICE_RELATION_TYPE type);
+NTSTATUS IoCreateDevice (PDRIVER_OBJECT driver, ULONG extensionSize, PUNICODE_STRING name, DEVICE_TYPE type, ULONG characteristics,
+                         BOOLEAN exclusive, PDEVICE_OBJECT* device);
+void IoDeleteDevice (PDEVICE_OBJECT device);
+PDEVICE_OBJECT IoAttachDeviceToDeviceStack (PDEVICE_OBJECT source, PDEVICE_OBJECT target);
+void IoDetachDevice (PDEVICE_OBJECT target);
+PDEVICE_OBJECT IoGetAttachedDeviceReference (PDEVICE_OBJECT device);
+void IoInvalidateDeviceRelations (PDEVICE_OBJECT device, DEVICE_RELATION_TYPE type);
 
 // Device interfaces: a driver registers an interface class on its physical device and enables it;
 // enabled interfaces are what user-mode clients enumerate and open.
-NTSTATUS IoRegisterDeviceInterface(PDEVICE_OBJECT physicalDevice, const GUID* interfaceClass,
-                                   PUNICODE_STRING referenceString, PUNICODE_STRING symbolicLinkName);
-NTSTATUS IoSetDeviceInterfaceState(PUNICODE_STRING symbolicLinkName, BOOLEAN enable);
+NTSTATUS IoRegisterDeviceInterface (PDEVICE_OBJECT physicalDevice, const GUID* interfaceClass, PUNICODE_STRING referenceString,
+                                    PUNICODE_STRING symbolicLinkName);
+NTSTATUS IoSetDeviceInterfaceState (PUNICODE_STRING symbolicLinkName, BOOLEAN enable);
 
 // Power -------------------------------------------------------------------------------------------
-using PREQUEST_POWER_COMPLETE = void (*)(PDEVICE_OBJECT device, UCHAR minorFunction, POWER_STATE state,
-                                         PVOID context, PIO_STATUS_BLOCK ioStatus);
-void PoStartNextPowerIrp(PIRP irp);
-NTSTATUS PoCallDriver(PDEVICE_OBJECT device, PIRP irp);
-POWER_STATE PoSetPowerState(PDEVICE_OBJECT device, POWER_STATE_TYPE type, POWER_STATE state);
-NTSTATUS PoRequestPowerIrp(PDEVICE_OBJECT device, UCHAR minorFunction, POWER_STATE state,
-                           PREQUEST_POWER_COMPLETE completion, PVOID context, PIRP* irp);
+using PREQUEST_POWER_COMPLETE = void (*) (PDEVICE_OBJECT device, UCHAR minorFunction, POWER_STATE state, PVOID context,
+                                          PIO_STATUS_BLOCK ioStatus);
+void PoStartNextPowerIrp (PIRP irp);
+NTSTATUS PoCallDriver (PDEVICE_OBJECT device, PIRP irp);
+POWER_STATE PoSetPowerState (PDEVICE_OBJECT device, POWER_STATE_TYPE type, POWER_STATE state);
+NTSTATUS PoRequestPowerIrp (PDEVICE_OBJECT device, UCHAR minorFunction, POWER_STATE state, PREQUEST_POWER_COMPLETE completion,
+                            PVOID context, PIRP* irp);

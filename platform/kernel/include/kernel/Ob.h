@@ -3,7 +3,8 @@
 
 #include "kernel/NtDef.h"
 
-struct OBJECT_TYPE {
+struct OBJECT_TYPE
+{
     const char* Name;
 };
 using POBJECT_TYPE = OBJECT_TYPE*;
@@ -17,7 +18,8 @@ constexpr ULONG OBJ_CASE_INSENSITIVE = 0x40;
 constexpr ULONG OBJ_OPENIF = 0x80;
 constexpr ULONG OBJ_KERNEL_HANDLE = 0x200;
 
-struct OBJECT_ATTRIBUTES {
+struct OBJECT_ATTRIBUTES
+{
     ULONG Length;
     HANDLE RootDirectory;
     PUNICODE_STRING ObjectName;
@@ -27,10 +29,9 @@ struct OBJECT_ATTRIBUTES {
 };
 using POBJECT_ATTRIBUTES = OBJECT_ATTRIBUTES*;
 
-inline void InitializeObjectAttributes(POBJECT_ATTRIBUTES a, PUNICODE_STRING name, ULONG attributes, HANDLE root,
-                                       PVOID security)
+inline void InitializeObjectAttributes (POBJECT_ATTRIBUTES a, PUNICODE_STRING name, ULONG attributes, HANDLE root, PVOID security)
 {
-    a->Length = sizeof(OBJECT_ATTRIBUTES);
+    a->Length = sizeof (OBJECT_ATTRIBUTES);
     a->RootDirectory = root;
     a->ObjectName = name;
     a->Attributes = attributes;
@@ -42,17 +43,18 @@ constexpr ACCESS_MASK THREAD_ALL_ACCESS = 0x1FFFFF;
 constexpr ACCESS_MASK EVENT_MODIFY_STATE = 0x0002;
 constexpr ACCESS_MASK SYNCHRONIZE = 0x00100000;
 
-struct OBJECT_HANDLE_INFORMATION {
+struct OBJECT_HANDLE_INFORMATION
+{
     ULONG HandleAttributes;
     ACCESS_MASK GrantedAccess;
 };
 
 // Resolves a handle of the expected type (null type: any) in the given access mode: a user-mode
 // reference refuses kernel handles. On success the object carries one more reference.
-NTSTATUS ObReferenceObjectByHandle(HANDLE handle, ACCESS_MASK access, POBJECT_TYPE type, KPROCESSOR_MODE mode,
-                                   PVOID* object, OBJECT_HANDLE_INFORMATION* info);
-LONG_PTR ObfReferenceObject(PVOID object);
-LONG_PTR ObfDereferenceObject(PVOID object);
-inline LONG_PTR ObReferenceObject(PVOID object) { return ObfReferenceObject(object); }
-inline LONG_PTR ObDereferenceObject(PVOID object) { return ObfDereferenceObject(object); }
-NTSTATUS ZwClose(HANDLE handle);
+NTSTATUS ObReferenceObjectByHandle (HANDLE handle, ACCESS_MASK access, POBJECT_TYPE type, KPROCESSOR_MODE mode, PVOID* object,
+                                    OBJECT_HANDLE_INFORMATION* info);
+LONG_PTR ObfReferenceObject (PVOID object);
+LONG_PTR ObfDereferenceObject (PVOID object);
+inline LONG_PTR ObReferenceObject (PVOID object) { return ObfReferenceObject (object); }
+inline LONG_PTR ObDereferenceObject (PVOID object) { return ObfDereferenceObject (object); }
+NTSTATUS ZwClose (HANDLE handle);

@@ -11,24 +11,27 @@
 #include <string>
 #include <vector>
 
-namespace kernel::sim {
+namespace kernel::sim
+{
 
 // Time source of the kernel: interrupt time and system time in 100 ns units, and the performance counter.
-class Clock {
+class Clock
+{
 public:
     virtual ~Clock() = default;
-    virtual int64_t interruptTime() = 0;  // 100 ns units since boot
-    virtual int64_t systemTime() = 0;     // 100 ns units since 1601-01-01
+    virtual int64_t interruptTime() = 0; // 100 ns units since boot
+    virtual int64_t systemTime() = 0;    // 100 ns units since 1601-01-01
     virtual int64_t performanceCounter() = 0;
     virtual int64_t performanceFrequency() = 0;
     // A manual clock moves only when told; waits then never time out on their own.
     virtual bool isManual() const { return false; }
     // Called by KeDelayExecutionThread on a manual clock: true when the sleep is done by moving the clock.
-    virtual bool sleepByAdvancing(int64_t /*interval100ns*/) { return false; }
+    virtual bool sleepByAdvancing (int64_t /*interval100ns*/) { return false; }
 };
 
 // Steady clock of the host, 10 MHz performance counter.
-class RealClock : public Clock {
+class RealClock : public Clock
+{
 public:
     int64_t interruptTime() override;
     int64_t systemTime() override;
@@ -37,65 +40,67 @@ public:
 };
 
 // A clock that tests step by hand. Advancing wakes waits whose time-out has passed and fires due timers.
-class ManualClock : public Clock {
+class ManualClock : public Clock
+{
 public:
-    explicit ManualClock(int64_t startInterruptTime = 0, int64_t frequency = 10'000'000);
+    explicit ManualClock (int64_t startInterruptTime = 0, int64_t frequency = 10'000'000);
     int64_t interruptTime() override;
     int64_t systemTime() override;
     int64_t performanceCounter() override;
     int64_t performanceFrequency() override;
     bool isManual() const override { return true; }
-    bool sleepByAdvancing(int64_t interval100ns) override;
+    bool sleepByAdvancing (int64_t interval100ns) override;
 
-    void advance(int64_t interval100ns);
-    void advanceMs(int64_t ms) { advance(ms * 10'000); }
-    void setFrequency(int64_t frequency);
+    void advance (int64_t interval100ns);
+    void advanceMs (int64_t ms) { advance (ms * 10'000); }
+    void setFrequency (int64_t frequency);
     // When set (the default), KeDelayExecutionThread returns at once and moves the clock by its interval.
-    void setSleepAdvances(bool on) { sleepAdvances = on; }
+    void setSleepAdvances (bool on) { sleepAdvances = on; }
 
 private:
     std::atomic<int64_t> now;
     std::atomic<int64_t> frequency;
-    std::atomic<bool> sleepAdvances{true};
+    std::atomic<bool> sleepAdvances { true };
 };
 
 // Installs a clock (null: the real clock). The caller keeps it alive while installed.
-void setClock(Clock* clock);
+void setClock (Clock* clock);
 Clock& clock();
 
 // Blocks until at least `count` threads wait in a kernel wait (tests advance a manual clock after it).
-void waitForBlockedThreads(int count);
+void waitForBlockedThreads (int count);
 int blockedThreadCount();
 
 // Processor level of the calling thread, for tests that run code as a DPC would.
-void setCurrentIrql(KIRQL irql);
-class ScopedIrql {
+void setCurrentIrql (KIRQL irql);
+class ScopedIrql
+{
 public:
-    explicit ScopedIrql(KIRQL irql);
+    explicit ScopedIrql (KIRQL irql);
     ~ScopedIrql();
-    ScopedIrql(const ScopedIrql&) = delete;
-    ScopedIrql& operator=(const ScopedIrql&) = delete;
+    ScopedIrql (const ScopedIrql&) = delete;
+    ScopedIrql& operator= (const ScopedIrql&) = delete;
 
 private:
     KIRQL previous;
 };
 
 // Alerts a thread: its next or current alertable wait ends with STATUS_ALERTED (or STATUS_USER_APC).
-void alertThread(PKTHREAD thread, bool asUserApc = false);
+void alertThread (PKTHREAD thread, bool asUserApc = false);
 
 // Waits until every system thread started so far has ended and left its host thread.
 void joinSystemThreads();
 int liveSystemThreadCount();
 
 // Makes the next `count` PsCreateSystemThread calls fail with STATUS_INSUFFICIENT_RESOURCES.
-void failSystemThreadCreations(int count);
+void failSystemThreadCreations (int count);
 
 // A new event object reached through a handle, as a client's event handle would be. A user handle
 // resolves in both modes, a kernel handle only in kernel mode. ZwClose ends it.
-HANDLE createEventHandle(EVENT_TYPE type, bool signalled, bool userHandle);
+HANDLE createEventHandle (EVENT_TYPE type, bool signalled, bool userHandle);
 
 // Priority bookkeeping: the last priority set per thread.
-KPRIORITY recordedPriority(PKTHREAD thread);
+KPRIORITY recordedPriority (PKTHREAD thread);
 
 // Rule violations that a real kernel would stop the machine for (wait at DISPATCH_LEVEL, paged pool at
 // DISPATCH_LEVEL, bad pool free, ...). Each is also printed with DbgPrint as "*** BUGCHECK ...".
@@ -106,16 +111,17 @@ void clearBugChecks();
 // Complete lines (without their '\n') in the order printed; the last 100000 are kept.
 std::vector<std::string> debugLines();
 void clearDebugLines();
-size_t countDebugLines(const std::string& substring);
-bool hasDebugLine(const std::string& substring);
+size_t countDebugLines (const std::string& substring);
+bool hasDebugLine (const std::string& substring);
 // Echo every line to standard error as well (also with the environment variable TL_KERNEL_DBGPRINT=1).
-void setDebugEcho(bool on);
+void setDebugEcho (bool on);
 // Formats like DbgPrint into a string.
-std::string formatDebug(const char* format, ...);
-std::string formatDebugV(const char* format, __builtin_va_list args);
+std::string formatDebug (const char* format, ...);
+std::string formatDebugV (const char* format, __builtin_va_list args);
 
 // Pool accounting -------------------------------------------------------------------------------
-struct PoolBlock {
+struct PoolBlock
+{
     uint64_t serial;
     ULONG tag;
     POOL_TYPE type;
@@ -124,148 +130,153 @@ struct PoolBlock {
 };
 // A mark before a stretch of work; leaks are the blocks allocated after it and still live.
 uint64_t poolMark();
-std::vector<PoolBlock> poolLiveBlocks(uint64_t sinceMark = 0);
+std::vector<PoolBlock> poolLiveBlocks (uint64_t sinceMark = 0);
 size_t poolLiveBytes();
 // Prints "POOL LEAK tag 'Abcd' size %zu at %p" per live block allocated after the mark and returns them;
 // the device host calls it after a driver's unload.
-std::vector<PoolBlock> reportPoolLeaks(uint64_t sinceMark = 0);
-std::string tagText(ULONG tag);
+std::vector<PoolBlock> reportPoolLeaks (uint64_t sinceMark = 0);
+std::string tagText (ULONG tag);
 
 // Failure injection: allocations for which the predicate answers true fail (null). Null clears it.
-using PoolFailurePredicate = std::function<bool(POOL_TYPE type, size_t size, ULONG tag)>;
-void setPoolFailure(PoolFailurePredicate predicate);
+using PoolFailurePredicate = std::function<bool (POOL_TYPE type, size_t size, ULONG tag)>;
+void setPoolFailure (PoolFailurePredicate predicate);
 // Lets `skip` allocations succeed, then fails the next `count` (count < 0: all).
-void failPoolAllocations(int skip, int count);
-struct ScopedPoolFailure {
-    ScopedPoolFailure(int skip, int count) { failPoolAllocations(skip, count); }
-    ~ScopedPoolFailure() { setPoolFailure(nullptr); }
+void failPoolAllocations (int skip, int count);
+struct ScopedPoolFailure
+{
+    ScopedPoolFailure (int skip, int count) { failPoolAllocations (skip, count); }
+    ~ScopedPoolFailure() { setPoolFailure (nullptr); }
 };
 
 // Timer resolution requests (ExSetTimerResolution): the resolution currently requested, 0 when none.
 ULONG requestedTimerResolution();
 
 // Memory a user-mode client lent the kernel: user-mode probes succeed only inside registered ranges.
-void registerUserRange(const void* base, size_t size);
-void unregisterUserRange(const void* base);
+void registerUserRange (const void* base, size_t size);
+void unregisterUserRange (const void* base);
 // Makes the next `count` system mappings of locked pages fail.
-void failSystemMappings(int count);
+void failSystemMappings (int count);
 
 // Text helpers for the 16-bit characters of the kernel.
-std::u16string toUtf16(const std::string& utf8);
-std::string toUtf8(const char16_t* text, size_t length = size_t(-1));
+std::u16string toUtf16 (const std::string& utf8);
+std::string toUtf8 (const char16_t* text, size_t length = size_t (-1));
 
-}  // namespace kernel::sim
+} // namespace kernel::sim
 
-namespace kernel::sim {
+namespace kernel::sim
+{
 
 // Client processes of the device host. Requests made on behalf of a client run with its process id as
 // the current process (0: the system); a user-mode handle reference resolves only that client's handles.
 uint32_t currentProcess();
-void setCurrentProcess(uint32_t process);
-class ScopedProcess {
+void setCurrentProcess (uint32_t process);
+class ScopedProcess
+{
 public:
-    explicit ScopedProcess(uint32_t process) : previous(currentProcess()) { setCurrentProcess(process); }
-    ~ScopedProcess() { setCurrentProcess(previous); }
-    ScopedProcess(const ScopedProcess&) = delete;
-    ScopedProcess& operator=(const ScopedProcess&) = delete;
+    explicit ScopedProcess (uint32_t process) : previous (currentProcess()) { setCurrentProcess (process); }
+    ~ScopedProcess() { setCurrentProcess (previous); }
+    ScopedProcess (const ScopedProcess&) = delete;
+    ScopedProcess& operator= (const ScopedProcess&) = delete;
 
 private:
     uint32_t previous;
 };
 
 // An event owned by a client; `onSet` runs (outside kernel locks) every time the kernel sets it.
-HANDLE createProcessEvent(uint32_t process, EVENT_TYPE type, std::function<void()> onSet);
+HANDLE createProcessEvent (uint32_t process, EVENT_TYPE type, std::function<void()> onSet);
 // A thread object standing for one of the client's threads (reached by handle, e.g. to raise its
 // priority); the priority a driver sets is kept in the object.
-HANDLE createProcessThreadToken(uint32_t process);
+HANDLE createProcessThreadToken (uint32_t process);
 // Closes one handle of the client, false when it is not the client's.
-bool closeProcessHandle(uint32_t process, HANDLE handle);
+bool closeProcessHandle (uint32_t process, HANDLE handle);
 // Closes every handle the client still holds (the client ended).
-void closeProcessHandles(uint32_t process);
+void closeProcessHandles (uint32_t process);
 // Puts an object under reference counting (one reference held by the caller).
-void registerKernelObject(void* body, POBJECT_TYPE type, void (*destroy)(void*));
+void registerKernelObject (void* body, POBJECT_TYPE type, void (*destroy) (void*));
 
 // Driver memory mapped into a client: large pool blocks are backed by memory files; a user-mode
 // mapping records the file, offset and size for the client of the current process.
-struct UserMapping {
+struct UserMapping
+{
     uint32_t process;
-    uint64_t address;  // the address the driver was given (a token for the client)
+    uint64_t address; // the address the driver was given (a token for the client)
     size_t size;
-    int fd;            // owned by the kernel while the mapping lives
-    size_t offset;     // of the address within the file
+    int fd;        // owned by the kernel while the mapping lives
+    size_t offset; // of the address within the file
 };
 // Mappings made for the client since the last call (each with a duplicated fd the caller must close),
 // and the addresses of mappings removed since then.
-std::vector<UserMapping> takeNewUserMappings(uint32_t process);
-std::vector<uint64_t> takeRemovedUserMappings(uint32_t process);
+std::vector<UserMapping> takeNewUserMappings (uint32_t process);
+std::vector<uint64_t> takeRemovedUserMappings (uint32_t process);
 // Removes every mapping of a client (the client ended); the driver's unmapping later is harmless.
-void dropUserMappings(uint32_t process);
-size_t userMappingCount(uint32_t process);
+void dropUserMappings (uint32_t process);
+size_t userMappingCount (uint32_t process);
 
-}  // namespace kernel::sim
+} // namespace kernel::sim
 
 #include "kernel/Io.h"
 
-namespace kernel::sim {
+namespace kernel::sim
+{
 
 // Device interfaces enabled by drivers, as clients enumerate them.
-struct DeviceInterface {
-    std::string path;  // "\\?\usb#vid_..." (the symbolic link as a client spells it)
+struct DeviceInterface
+{
+    std::string path; // "\\?\usb#vid_..." (the symbolic link as a client spells it)
     GUID interfaceClass;
     PDEVICE_OBJECT physicalDevice;
-    std::string instanceId;  // device instance ("USB\VID_2A1B&PID_0008\1")
-    uint32_t devInst;        // a number per device instance, new with every arrival
+    std::string instanceId; // device instance ("USB\VID_2A1B&PID_0008\1")
+    uint32_t devInst;       // a number per device instance, new with every arrival
 };
 std::vector<DeviceInterface> enabledDeviceInterfaces();
-std::vector<DeviceInterface> enabledDeviceInterfaces(const GUID& interfaceClass);
+std::vector<DeviceInterface> enabledDeviceInterfaces (const GUID& interfaceClass);
 // Called after an interface is enabled (arrived true) or disabled, from the thread that changed it.
-using DeviceInterfaceListener = std::function<void(const DeviceInterface& which, bool arrived)>;
-int addDeviceInterfaceListener(DeviceInterfaceListener listener);
-void removeDeviceInterfaceListener(int id);
-std::string guidText(const GUID& guid);  // "{F6960B6C-24CC-4323-881B-32364113ED92}"
-bool parseGuid(const std::string& text, GUID* guid);
+using DeviceInterfaceListener = std::function<void (const DeviceInterface& which, bool arrived)>;
+int addDeviceInterfaceListener (DeviceInterfaceListener listener);
+void removeDeviceInterfaceListener (int id);
+std::string guidText (const GUID& guid); // "{F6960B6C-24CC-4323-881B-32364113ED92}"
+bool parseGuid (const std::string& text, GUID* guid);
 
 // The device an interface path (compared without regard to case) names, with the remainder of the path
 // after it (its file name, e.g. "\IO_ASIO"); null when no enabled interface matches.
-PDEVICE_OBJECT findInterfaceDevice(const std::string& path, std::string* remainder);
+PDEVICE_OBJECT findInterfaceDevice (const std::string& path, std::string* remainder);
 
 // Opens a file on a device stack: sends IRP_MJ_CREATE with a new file object named `fileName` in the
 // current process's mode. Returns the status; on success *file holds the object (closed by closeFile).
-NTSTATUS createFile(PDEVICE_OBJECT device, const std::string& fileName, KPROCESSOR_MODE mode, PFILE_OBJECT* file);
+NTSTATUS createFile (PDEVICE_OBJECT device, const std::string& fileName, KPROCESSOR_MODE mode, PFILE_OBJECT* file);
 // Sends IRP_MJ_CLEANUP and IRP_MJ_CLOSE and frees the file object.
-void closeFile(PFILE_OBJECT file);
+void closeFile (PFILE_OBJECT file);
 // A buffered device-control request on the file's device, waited for. `output` receives up to
 // `outputLength` bytes; *information the count the driver reported (never more than outputLength).
-NTSTATUS deviceControl(PFILE_OBJECT file, ULONG code, const void* input, ULONG inputLength, void* output,
-                       ULONG outputLength, ULONG_PTR* information, KPROCESSOR_MODE mode);
+NTSTATUS deviceControl (PFILE_OBJECT file, ULONG code, const void* input, ULONG inputLength, void* output, ULONG outputLength,
+                        ULONG_PTR* information, KPROCESSOR_MODE mode);
 
 // The Plug and Play manager -------------------------------------------------------------------------
 // Runs a driver's entry; the driver object lives until unloadDriver.
-NTSTATUS loadDriver(const std::string& serviceName, PDRIVER_INITIALIZE entry, PDRIVER_OBJECT* driver);
+NTSTATUS loadDriver (const std::string& serviceName, PDRIVER_INITIALIZE entry, PDRIVER_OBJECT* driver);
 // Calls DriverUnload (when every device is gone) and frees the driver object.
-void unloadDriver(PDRIVER_OBJECT driver);
+void unloadDriver (PDRIVER_OBJECT driver);
 
 // A physical device reported by a bus driver: the PnP manager offers it to the function driver
 // (AddDevice), then sends START_DEVICE and the working power state.
-NTSTATUS startDevice(PDRIVER_OBJECT functionDriver, PDEVICE_OBJECT physicalDevice, const std::string& instanceId);
+NTSTATUS startDevice (PDRIVER_OBJECT functionDriver, PDEVICE_OBJECT physicalDevice, const std::string& instanceId);
 // An orderly stop: QUERY_STOP, then STOP (CANCEL_STOP when refused). Then START again with restartDevice.
-NTSTATUS stopDevice(PDEVICE_OBJECT physicalDevice);
-NTSTATUS restartDevice(PDEVICE_OBJECT physicalDevice);
+NTSTATUS stopDevice (PDEVICE_OBJECT physicalDevice);
+NTSTATUS restartDevice (PDEVICE_OBJECT physicalDevice);
 // An orderly removal: QUERY_REMOVE, then REMOVE (CANCEL_REMOVE when refused).
-NTSTATUS removeDevice(PDEVICE_OBJECT physicalDevice);
+NTSTATUS removeDevice (PDEVICE_OBJECT physicalDevice);
 // The device went away: SURPRISE_REMOVAL, then REMOVE.
-void surpriseRemoveDevice(PDEVICE_OBJECT physicalDevice);
+void surpriseRemoveDevice (PDEVICE_OBJECT physicalDevice);
 // A system power change sent to the device's stack (S0 working: D0, else D3 by the driver's choice).
-NTSTATUS setSystemPower(PDEVICE_OBJECT physicalDevice, SYSTEM_POWER_STATE state);
+NTSTATUS setSystemPower (PDEVICE_OBJECT physicalDevice, SYSTEM_POWER_STATE state);
 // A Plug and Play request with this minor function, sent to the top of the stack and waited for.
-NTSTATUS sendPnp(PDEVICE_OBJECT physicalDevice, UCHAR minor, IO_STACK_LOCATION* parameters = nullptr,
-                 ULONG_PTR* information = nullptr);
+NTSTATUS sendPnp (PDEVICE_OBJECT physicalDevice, UCHAR minor, IO_STACK_LOCATION* parameters = nullptr, ULONG_PTR* information = nullptr);
 // Device relations invalidated by drivers (IoInvalidateDeviceRelations), counted per type.
-int invalidatedRelations(DEVICE_RELATION_TYPE type);
+int invalidatedRelations (DEVICE_RELATION_TYPE type);
 // The last power state a device reported with PoSetPowerState.
-DEVICE_POWER_STATE reportedDevicePower(PDEVICE_OBJECT device);
+DEVICE_POWER_STATE reportedDevicePower (PDEVICE_OBJECT device);
 
 // The live IRPs (allocated and not freed), for leak checks.
 int liveIrpCount();
 
-}  // namespace kernel::sim
+} // namespace kernel::sim

@@ -23,7 +23,8 @@ constexpr UCHAR USB_INTERFACE_DESCRIPTOR_TYPE = 4;
 constexpr UCHAR USB_ENDPOINT_DESCRIPTOR_TYPE = 5;
 
 #pragma pack(push, 1)
-struct USB_DEVICE_DESCRIPTOR {
+struct USB_DEVICE_DESCRIPTOR
+{
     UCHAR bLength;
     UCHAR bDescriptorType;
     USHORT bcdUSB;
@@ -39,7 +40,8 @@ struct USB_DEVICE_DESCRIPTOR {
     UCHAR iSerialNumber;
     UCHAR bNumConfigurations;
 };
-struct USB_CONFIGURATION_DESCRIPTOR {
+struct USB_CONFIGURATION_DESCRIPTOR
+{
     UCHAR bLength;
     UCHAR bDescriptorType;
     USHORT wTotalLength;
@@ -49,7 +51,8 @@ struct USB_CONFIGURATION_DESCRIPTOR {
     UCHAR bmAttributes;
     UCHAR MaxPower;
 };
-struct USB_INTERFACE_DESCRIPTOR {
+struct USB_INTERFACE_DESCRIPTOR
+{
     UCHAR bLength;
     UCHAR bDescriptorType;
     UCHAR bInterfaceNumber;
@@ -60,7 +63,8 @@ struct USB_INTERFACE_DESCRIPTOR {
     UCHAR bInterfaceProtocol;
     UCHAR iInterface;
 };
-struct USB_ENDPOINT_DESCRIPTOR {
+struct USB_ENDPOINT_DESCRIPTOR
+{
     UCHAR bLength;
     UCHAR bDescriptorType;
     UCHAR bEndpointAddress;
@@ -69,10 +73,10 @@ struct USB_ENDPOINT_DESCRIPTOR {
     UCHAR bInterval;
 };
 #pragma pack(pop)
-static_assert(sizeof(USB_DEVICE_DESCRIPTOR) == 18);
-static_assert(sizeof(USB_CONFIGURATION_DESCRIPTOR) == 9);
-static_assert(sizeof(USB_INTERFACE_DESCRIPTOR) == 9);
-static_assert(sizeof(USB_ENDPOINT_DESCRIPTOR) == 7);
+static_assert (sizeof (USB_DEVICE_DESCRIPTOR) == 18);
+static_assert (sizeof (USB_CONFIGURATION_DESCRIPTOR) == 9);
+static_assert (sizeof (USB_INTERFACE_DESCRIPTOR) == 9);
+static_assert (sizeof (USB_ENDPOINT_DESCRIPTOR) == 7);
 
 constexpr UCHAR USB_ENDPOINT_TYPE_CONTROL = 0;
 constexpr UCHAR USB_ENDPOINT_TYPE_ISOCHRONOUS = 1;
@@ -83,22 +87,22 @@ constexpr UCHAR USB_ENDPOINT_DIRECTION_IN = 0x80;
 // USBD status codes (the transfer's own status, in the request block).
 using USBD_STATUS = LONG;
 constexpr USBD_STATUS USBD_STATUS_SUCCESS = 0;
-constexpr USBD_STATUS USBD_STATUS_PENDING = LONG(0x40000000);
-constexpr USBD_STATUS USBD_STATUS_HALTED = LONG(0xC0000000);
-constexpr USBD_STATUS USBD_STATUS_CRC = LONG(0xC0000001);
-constexpr USBD_STATUS USBD_STATUS_STALL_PID = LONG(0xC0000004);
-constexpr USBD_STATUS USBD_STATUS_DATA_OVERRUN = LONG(0xC0000008);
-constexpr USBD_STATUS USBD_STATUS_DATA_UNDERRUN = LONG(0xC0000009);
-constexpr USBD_STATUS USBD_STATUS_NOT_ACCESSED = LONG(0xC000000F);
-constexpr USBD_STATUS USBD_STATUS_BAD_START_FRAME = LONG(0xC0000A00);
-constexpr USBD_STATUS USBD_STATUS_ISOCH_REQUEST_FAILED = LONG(0xC0000B00);
-constexpr USBD_STATUS USBD_STATUS_INVALID_URB_FUNCTION = LONG(0x80000200);
-constexpr USBD_STATUS USBD_STATUS_INVALID_PARAMETER = LONG(0x80000300);
-constexpr USBD_STATUS USBD_STATUS_INVALID_PIPE_HANDLE = LONG(0x80000600);
-constexpr USBD_STATUS USBD_STATUS_DEVICE_GONE = LONG(0xC0007000);
-constexpr USBD_STATUS USBD_STATUS_CANCELED = LONG(0xC0010000);
-constexpr USBD_STATUS USBD_STATUS_BUFFER_TOO_SMALL = LONG(0xC0003000);
-inline bool USBD_SUCCESS(USBD_STATUS s) { return s >= 0; }
+constexpr USBD_STATUS USBD_STATUS_PENDING = LONG (0x40000000);
+constexpr USBD_STATUS USBD_STATUS_HALTED = LONG (0xC0000000);
+constexpr USBD_STATUS USBD_STATUS_CRC = LONG (0xC0000001);
+constexpr USBD_STATUS USBD_STATUS_STALL_PID = LONG (0xC0000004);
+constexpr USBD_STATUS USBD_STATUS_DATA_OVERRUN = LONG (0xC0000008);
+constexpr USBD_STATUS USBD_STATUS_DATA_UNDERRUN = LONG (0xC0000009);
+constexpr USBD_STATUS USBD_STATUS_NOT_ACCESSED = LONG (0xC000000F);
+constexpr USBD_STATUS USBD_STATUS_BAD_START_FRAME = LONG (0xC0000A00);
+constexpr USBD_STATUS USBD_STATUS_ISOCH_REQUEST_FAILED = LONG (0xC0000B00);
+constexpr USBD_STATUS USBD_STATUS_INVALID_URB_FUNCTION = LONG (0x80000200);
+constexpr USBD_STATUS USBD_STATUS_INVALID_PARAMETER = LONG (0x80000300);
+constexpr USBD_STATUS USBD_STATUS_INVALID_PIPE_HANDLE = LONG (0x80000600);
+constexpr USBD_STATUS USBD_STATUS_DEVICE_GONE = LONG (0xC0007000);
+constexpr USBD_STATUS USBD_STATUS_CANCELED = LONG (0xC0010000);
+constexpr USBD_STATUS USBD_STATUS_BUFFER_TOO_SMALL = LONG (0xC0003000);
+inline bool USBD_SUCCESS (USBD_STATUS s) { return s >= 0; }
 
 // URB functions.
 constexpr USHORT URB_FUNCTION_SELECT_CONFIGURATION = 0x0000;
@@ -130,13 +134,20 @@ constexpr ULONG USBD_TRANSFER_DIRECTION_IN = 0x1;
 constexpr ULONG USBD_SHORT_TRANSFER_OK = 0x2;
 constexpr ULONG USBD_START_ISO_TRANSFER_ASAP = 0x4;
 
-enum USBD_PIPE_TYPE { UsbdPipeTypeControl = 0, UsbdPipeTypeIsochronous = 1, UsbdPipeTypeBulk = 2, UsbdPipeTypeInterrupt = 3 };
+enum USBD_PIPE_TYPE
+{
+    UsbdPipeTypeControl = 0,
+    UsbdPipeTypeIsochronous = 1,
+    UsbdPipeTypeBulk = 2,
+    UsbdPipeTypeInterrupt = 3
+};
 
 using USBD_PIPE_HANDLE = PVOID;
 using USBD_CONFIGURATION_HANDLE = PVOID;
 using USBD_INTERFACE_HANDLE = PVOID;
 
-struct URB_HEADER {
+struct URB_HEADER
+{
     USHORT Length;
     USHORT Function;
     USBD_STATUS Status;
@@ -144,11 +155,13 @@ struct URB_HEADER {
     ULONG UsbdFlags;
 };
 
-struct URB_HCD_AREA {
+struct URB_HCD_AREA
+{
     PVOID Reserved8[8];
 };
 
-struct USBD_PIPE_INFORMATION {
+struct USBD_PIPE_INFORMATION
+{
     USHORT MaximumPacketSize;
     UCHAR EndpointAddress;
     UCHAR Interval;
@@ -158,7 +171,8 @@ struct USBD_PIPE_INFORMATION {
     ULONG PipeFlags;
 };
 
-struct USBD_INTERFACE_INFORMATION {
+struct USBD_INTERFACE_INFORMATION
+{
     USHORT Length;
     UCHAR InterfaceNumber;
     UCHAR AlternateSetting;
@@ -171,31 +185,36 @@ struct USBD_INTERFACE_INFORMATION {
     USBD_PIPE_INFORMATION Pipes[1];
 };
 
-struct URB_SELECT_CONFIGURATION {
+struct URB_SELECT_CONFIGURATION
+{
     URB_HEADER Hdr;
     USB_CONFIGURATION_DESCRIPTOR* ConfigurationDescriptor;
     USBD_CONFIGURATION_HANDLE ConfigurationHandle;
     USBD_INTERFACE_INFORMATION Interface;
 };
 
-struct URB_SELECT_INTERFACE {
+struct URB_SELECT_INTERFACE
+{
     URB_HEADER Hdr;
     USBD_CONFIGURATION_HANDLE ConfigurationHandle;
     USBD_INTERFACE_INFORMATION Interface;
 };
 
-struct URB_PIPE_REQUEST {
+struct URB_PIPE_REQUEST
+{
     URB_HEADER Hdr;
     USBD_PIPE_HANDLE PipeHandle;
     ULONG Reserved;
 };
 
-struct URB_FRAME_NUMBER {
+struct URB_FRAME_NUMBER
+{
     URB_HEADER Hdr;
     ULONG FrameNumber;
 };
 
-struct URB_BULK_OR_INTERRUPT_TRANSFER {
+struct URB_BULK_OR_INTERRUPT_TRANSFER
+{
     URB_HEADER Hdr;
     USBD_PIPE_HANDLE PipeHandle;
     ULONG TransferFlags;
@@ -206,13 +225,15 @@ struct URB_BULK_OR_INTERRUPT_TRANSFER {
     URB_HCD_AREA hca;
 };
 
-struct USBD_ISO_PACKET_DESCRIPTOR {
+struct USBD_ISO_PACKET_DESCRIPTOR
+{
     ULONG Offset;
     ULONG Length;
     USBD_STATUS Status;
 };
 
-struct URB_ISOCH_TRANSFER {
+struct URB_ISOCH_TRANSFER
+{
     URB_HEADER Hdr;
     USBD_PIPE_HANDLE PipeHandle;
     ULONG TransferFlags;
@@ -226,12 +247,13 @@ struct URB_ISOCH_TRANSFER {
     ULONG ErrorCount;
     USBD_ISO_PACKET_DESCRIPTOR IsoPacket[1];
 };
-constexpr ULONG isoUrbSize(ULONG packets)
+constexpr ULONG isoUrbSize (ULONG packets)
 {
-    return ULONG(offsetof(URB_ISOCH_TRANSFER, IsoPacket) + packets * sizeof(USBD_ISO_PACKET_DESCRIPTOR));
+    return ULONG (offsetof (URB_ISOCH_TRANSFER, IsoPacket) + packets * sizeof (USBD_ISO_PACKET_DESCRIPTOR));
 }
 
-struct URB_CONTROL_DESCRIPTOR_REQUEST {
+struct URB_CONTROL_DESCRIPTOR_REQUEST
+{
     URB_HEADER Hdr;
     PVOID Reserved;
     ULONG Reserved0;
@@ -247,7 +269,8 @@ struct URB_CONTROL_DESCRIPTOR_REQUEST {
     USHORT Reserved2;
 };
 
-struct URB_CONTROL_VENDOR_OR_CLASS_REQUEST {
+struct URB_CONTROL_VENDOR_OR_CLASS_REQUEST
+{
     URB_HEADER Hdr;
     PVOID Reserved;
     ULONG TransferFlags;
@@ -263,7 +286,8 @@ struct URB_CONTROL_VENDOR_OR_CLASS_REQUEST {
     USHORT Reserved1;
 };
 
-struct URB_CONTROL_FEATURE_REQUEST {
+struct URB_CONTROL_FEATURE_REQUEST
+{
     URB_HEADER Hdr;
     PVOID Reserved;
     ULONG Reserved2;
@@ -278,7 +302,8 @@ struct URB_CONTROL_FEATURE_REQUEST {
     USHORT Reserved1;
 };
 
-union URB {
+union URB
+{
     URB_HEADER UrbHeader;
     URB_SELECT_INTERFACE UrbSelectInterface;
     URB_SELECT_CONFIGURATION UrbSelectConfiguration;
@@ -292,23 +317,24 @@ union URB {
 };
 using PURB = URB*;
 
-static_assert(sizeof(URB_HEADER) == 24);
-static_assert(sizeof(URB_SELECT_CONFIGURATION) == 88);
-static_assert(sizeof(URB_PIPE_REQUEST) == 40);
-static_assert(sizeof(URB_BULK_OR_INTERRUPT_TRANSFER) == 128);
-static_assert(sizeof(URB_CONTROL_DESCRIPTOR_REQUEST) == 136);
-static_assert(sizeof(URB_CONTROL_VENDOR_OR_CLASS_REQUEST) == 136);
-static_assert(offsetof(URB_ISOCH_TRANSFER, PipeHandle) == 24);
-static_assert(offsetof(URB_ISOCH_TRANSFER, TransferFlags) == 32);
-static_assert(offsetof(URB_ISOCH_TRANSFER, TransferBufferLength) == 36);
-static_assert(offsetof(URB_ISOCH_TRANSFER, TransferBuffer) == 40);
-static_assert(offsetof(URB_ISOCH_TRANSFER, StartFrame) == 128);
-static_assert(offsetof(URB_ISOCH_TRANSFER, NumberOfPackets) == 132);
-static_assert(offsetof(URB_ISOCH_TRANSFER, IsoPacket) == 140);
+static_assert (sizeof (URB_HEADER) == 24);
+static_assert (sizeof (URB_SELECT_CONFIGURATION) == 88);
+static_assert (sizeof (URB_PIPE_REQUEST) == 40);
+static_assert (sizeof (URB_BULK_OR_INTERRUPT_TRANSFER) == 128);
+static_assert (sizeof (URB_CONTROL_DESCRIPTOR_REQUEST) == 136);
+static_assert (sizeof (URB_CONTROL_VENDOR_OR_CLASS_REQUEST) == 136);
+static_assert (offsetof (URB_ISOCH_TRANSFER, PipeHandle) == 24);
+static_assert (offsetof (URB_ISOCH_TRANSFER, TransferFlags) == 32);
+static_assert (offsetof (URB_ISOCH_TRANSFER, TransferBufferLength) == 36);
+static_assert (offsetof (URB_ISOCH_TRANSFER, TransferBuffer) == 40);
+static_assert (offsetof (URB_ISOCH_TRANSFER, StartFrame) == 128);
+static_assert (offsetof (URB_ISOCH_TRANSFER, NumberOfPackets) == 132);
+static_assert (offsetof (URB_ISOCH_TRANSFER, IsoPacket) == 140);
 
 // Interface information for `interfaces` selections of a configuration, as one request block
 // (the driver fills the interface numbers and alternates, the stack the pipes).
-struct USBD_INTERFACE_LIST_ENTRY {
+struct USBD_INTERFACE_LIST_ENTRY
+{
     USB_INTERFACE_DESCRIPTOR* InterfaceDescriptor;
     USBD_INTERFACE_INFORMATION* Interface;
 };
@@ -318,19 +344,20 @@ extern const GUID USB_BUS_INTERFACE_USBDI_GUID;
 constexpr USHORT USB_BUSIF_USBDI_VERSION_0 = 0;
 constexpr USHORT USB_BUSIF_USBDI_VERSION_1 = 1;
 
-struct USBD_VERSION_INFORMATION {
+struct USBD_VERSION_INFORMATION
+{
     ULONG USBDI_Version;
     ULONG Supported_USB_Version;
 };
 
-using PUSB_BUSIFFN_GETUSBDI_VERSION = void (*)(PVOID context, USBD_VERSION_INFORMATION* version, ULONG* hcdCapabilities);
-using PUSB_BUSIFFN_QUERY_BUS_TIME = NTSTATUS (*)(PVOID context, ULONG* currentUsbFrame);
-using PUSB_BUSIFFN_SUBMIT_ISO_OUT_URB = NTSTATUS (*)(PVOID context, PURB urb);
-using PUSB_BUSIFFN_QUERY_BUS_INFORMATION = NTSTATUS (*)(PVOID context, ULONG level, PVOID buffer, ULONG* length,
-                                                        ULONG* actualLength);
-using PUSB_BUSIFFN_IS_DEVICE_HIGH_SPEED = BOOLEAN (*)(PVOID context);
+using PUSB_BUSIFFN_GETUSBDI_VERSION = void (*) (PVOID context, USBD_VERSION_INFORMATION* version, ULONG* hcdCapabilities);
+using PUSB_BUSIFFN_QUERY_BUS_TIME = NTSTATUS (*) (PVOID context, ULONG* currentUsbFrame);
+using PUSB_BUSIFFN_SUBMIT_ISO_OUT_URB = NTSTATUS (*) (PVOID context, PURB urb);
+using PUSB_BUSIFFN_QUERY_BUS_INFORMATION = NTSTATUS (*) (PVOID context, ULONG level, PVOID buffer, ULONG* length, ULONG* actualLength);
+using PUSB_BUSIFFN_IS_DEVICE_HIGH_SPEED = BOOLEAN (*) (PVOID context);
 
-struct USB_BUS_INTERFACE_USBDI_V0 {
+struct USB_BUS_INTERFACE_USBDI_V0
+{
     USHORT Size;
     USHORT Version;
     PVOID BusContext;
@@ -341,7 +368,8 @@ struct USB_BUS_INTERFACE_USBDI_V0 {
     PUSB_BUSIFFN_SUBMIT_ISO_OUT_URB SubmitIsoOutUrb;
     PUSB_BUSIFFN_QUERY_BUS_INFORMATION QueryBusInformation;
 };
-struct USB_BUS_INTERFACE_USBDI_V1 {
+struct USB_BUS_INTERFACE_USBDI_V1
+{
     USHORT Size;
     USHORT Version;
     PVOID BusContext;
@@ -353,29 +381,29 @@ struct USB_BUS_INTERFACE_USBDI_V1 {
     PUSB_BUSIFFN_QUERY_BUS_INFORMATION QueryBusInformation;
     PUSB_BUSIFFN_IS_DEVICE_HIGH_SPEED IsDeviceHighSpeed;
 };
-static_assert(sizeof(USB_BUS_INTERFACE_USBDI_V0) == 64);
-static_assert(sizeof(USB_BUS_INTERFACE_USBDI_V1) == 72);
+static_assert (sizeof (USB_BUS_INTERFACE_USBDI_V0) == 64);
+static_assert (sizeof (USB_BUS_INTERFACE_USBDI_V1) == 72);
 
 // Request-block builders and descriptor walkers of our own (what a driver library offers).
-namespace usb {
+namespace usb
+{
 // The first interface descriptor in the configuration at or after `start` matching the given values
 // (-1: any); every length is checked against wTotalLength and the buffer.
-const USB_INTERFACE_DESCRIPTOR* findInterface(const USB_CONFIGURATION_DESCRIPTOR* config, size_t bufferLength,
-                                              const void* start, int number, int alternate, int interfaceClass);
+const USB_INTERFACE_DESCRIPTOR* findInterface (const USB_CONFIGURATION_DESCRIPTOR* config, size_t bufferLength, const void* start,
+                                               int number, int alternate, int interfaceClass);
 // The endpoint descriptors of an interface, in order (at most `max`); returns how many were found.
-size_t interfaceEndpoints(const USB_CONFIGURATION_DESCRIPTOR* config, size_t bufferLength,
-                          const USB_INTERFACE_DESCRIPTOR* interface, const USB_ENDPOINT_DESCRIPTOR** out, size_t max);
+size_t interfaceEndpoints (const USB_CONFIGURATION_DESCRIPTOR* config, size_t bufferLength, const USB_INTERFACE_DESCRIPTOR* interface,
+                           const USB_ENDPOINT_DESCRIPTOR** out, size_t max);
 // A select-configuration request block with room for the pipes of the listed interfaces (their
 // descriptors' endpoint counts), in pool; null on failure. Free with ExFreePool.
-PURB createConfigurationRequest(const USB_CONFIGURATION_DESCRIPTOR* config, USBD_INTERFACE_LIST_ENTRY* list,
-                                USHORT* size);
+PURB createConfigurationRequest (const USB_CONFIGURATION_DESCRIPTOR* config, USBD_INTERFACE_LIST_ENTRY* list, USHORT* size);
 // The next interface information record after `info` inside a select-configuration block.
-inline USBD_INTERFACE_INFORMATION* nextInterfaceInformation(USBD_INTERFACE_INFORMATION* info)
+inline USBD_INTERFACE_INFORMATION* nextInterfaceInformation (USBD_INTERFACE_INFORMATION* info)
 {
-    return reinterpret_cast<USBD_INTERFACE_INFORMATION*>(reinterpret_cast<char*>(info) + info->Length);
+    return reinterpret_cast<USBD_INTERFACE_INFORMATION*> (reinterpret_cast<char*> (info) + info->Length);
 }
-constexpr USHORT interfaceInformationSize(ULONG pipes)
+constexpr USHORT interfaceInformationSize (ULONG pipes)
 {
-    return USHORT(offsetof(USBD_INTERFACE_INFORMATION, Pipes) + pipes * sizeof(USBD_PIPE_INFORMATION));
+    return USHORT (offsetof (USBD_INTERFACE_INFORMATION, Pipes) + pipes * sizeof (USBD_PIPE_INFORMATION));
 }
-}  // namespace usb
+} // namespace usb

@@ -12,61 +12,66 @@
 #include <string>
 #include <vector>
 
-namespace usb {
+namespace usb
+{
 
 // Faults a test can inject per port.
-enum class Fault {
+enum class Fault
+{
     none,
-    stallEndpoint,        // the next transfer on the endpoint stalls and halts the pipe
-    dropInPackets,        // IN transactions on the endpoint return nothing (late data)
-    corruptInPackets,     // IN iso packets on the endpoint complete with a CRC error
-    holdControlRequests,  // control requests stay pending until released or cancelled
+    stallEndpoint,       // the next transfer on the endpoint stalls and halts the pipe
+    dropInPackets,       // IN transactions on the endpoint return nothing (late data)
+    corruptInPackets,    // IN iso packets on the endpoint complete with a CRC error
+    holdControlRequests, // control requests stay pending until released or cancelled
 };
 
-class UsbBus {
+class UsbBus
+{
 public:
     // Called when a device is plugged in (the PnP manager should start it) or leaves (after removal).
-    struct Listener {
+    struct Listener
+    {
         virtual ~Listener() = default;
-        virtual void deviceArrived(int port, PDEVICE_OBJECT physicalDevice, const std::string& instanceId) = 0;
-        virtual void deviceLeft(int /*port*/, PDEVICE_OBJECT /*physicalDevice*/) {}
+        virtual void deviceArrived (int port, PDEVICE_OBJECT physicalDevice, const std::string& instanceId) = 0;
+        virtual void deviceLeft (int /*port*/, PDEVICE_OBJECT /*physicalDevice*/) {}
     };
 
     UsbBus();
     ~UsbBus();
-    UsbBus(const UsbBus&) = delete;
-    UsbBus& operator=(const UsbBus&) = delete;
+    UsbBus (const UsbBus&) = delete;
+    UsbBus& operator= (const UsbBus&) = delete;
 
     // A driver that starts plugged-in devices itself (startDevice with this function driver);
     // null leaves that to the listener.
-    void setFunctionDriver(PDRIVER_OBJECT functionDriver);
-    void setListener(Listener* listener);
+    void setFunctionDriver (PDRIVER_OBJECT functionDriver);
+    void setListener (Listener* listener);
 
     // Plugs a device into a free port (returned, from 1) and lets the PnP manager start it.
-    int attach(std::shared_ptr<UsbDeviceModel> model, const std::string& serial = {});
+    int attach (std::shared_ptr<UsbDeviceModel> model, const std::string& serial = {});
     // Unplugs it: pending requests fail with "device gone", then surprise removal.
-    bool detach(int port);
+    bool detach (int port);
     std::vector<int> ports() const;
-    PDEVICE_OBJECT physicalDevice(int port) const;
-    std::shared_ptr<UsbDeviceModel> model(int port) const;
+    PDEVICE_OBJECT physicalDevice (int port) const;
+    std::shared_ptr<UsbDeviceModel> model (int port) const;
 
     // Frame clock.
     void startRealTime();
     void stopRealTime();
     bool realTime() const;
     // Moves the clock by `microframes` (eight per millisecond frame), serving transfers on the way.
-    void step(uint64_t microframes);
-    void stepFrames(uint64_t frames) { step(frames * 8); }
+    void step (uint64_t microframes);
+    void stepFrames (uint64_t frames) { step (frames * 8); }
     uint64_t microframe() const;
-    uint32_t frame() const { return uint32_t(microframe() / 8); }
+    uint32_t frame() const { return uint32_t (microframe() / 8); }
 
-    void injectFault(int port, Fault fault, uint8_t endpoint = 0);
-    void clearFaults(int port);
+    void injectFault (int port, Fault fault, uint8_t endpoint = 0);
+    void clearFaults (int port);
     // Completes the held control requests of a port (Fault::holdControlRequests) with success.
-    void releaseHeldControlRequests(int port);
+    void releaseHeldControlRequests (int port);
 
     // Counters for tests.
-    struct Stats {
+    struct Stats
+    {
         uint64_t urbs = 0;
         uint64_t isoPacketsIn = 0;
         uint64_t isoPacketsOut = 0;
@@ -77,7 +82,7 @@ public:
         uint64_t portResets = 0;
         uint64_t portCycles = 0;
     };
-    Stats stats(int port) const;
+    Stats stats (int port) const;
 
     struct Impl;
 
@@ -85,4 +90,4 @@ private:
     std::unique_ptr<Impl> impl;
 };
 
-}  // namespace usb
+} // namespace usb

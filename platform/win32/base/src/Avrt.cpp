@@ -46,10 +46,7 @@ std::set<Task*> liveTasks;
 DWORD nextTaskIndex = 1;
 mmcss::Faults faults;
 
-pid_t currentThreadId()
-{
-    return static_cast<pid_t>(::syscall(SYS_gettid));
-}
+pid_t currentThreadId() { return static_cast<pid_t> (::syscall (SYS_gettid)); }
 
 // A thread that ends still in a task leaves it, as the scheduler service does on Windows.
 struct ThreadExitReaper
@@ -58,13 +55,13 @@ struct ThreadExitReaper
 
     ~ThreadExitReaper()
     {
-        std::lock_guard<std::mutex> lock(registryMutex);
+        std::lock_guard<std::mutex> lock (registryMutex);
         for (auto it = liveTasks.begin(); it != liveTasks.end();)
         {
             if ((*it)->threadId == threadId)
             {
                 delete *it;
-                it = liveTasks.erase(it);
+                it = liveTasks.erase (it);
             }
             else
                 ++it;
@@ -72,51 +69,48 @@ struct ThreadExitReaper
     }
 };
 
-bool trySetRealTime(int priority)
+bool trySetRealTime (int priority)
 {
     sched_param param {};
-    param.sched_priority = std::clamp(priority, sched_get_priority_min(SCHED_FIFO), sched_get_priority_max(SCHED_FIFO));
-    return ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &param) == 0;
+    param.sched_priority = std::clamp (priority, sched_get_priority_min (SCHED_FIFO), sched_get_priority_max (SCHED_FIFO));
+    return ::pthread_setschedparam (::pthread_self(), SCHED_FIFO, &param) == 0;
 }
 
-bool trySetNice(pid_t tid, int value)
-{
-    return ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), std::clamp(value, -20, 19)) == 0;
-}
+bool trySetNice (pid_t tid, int value) { return ::setpriority (PRIO_PROCESS, static_cast<id_t> (tid), std::clamp (value, -20, 19)) == 0; }
 
-int readNice(pid_t tid)
+int readNice (pid_t tid)
 {
     errno = 0;
-    const int value = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+    const int value = ::getpriority (PRIO_PROCESS, static_cast<id_t> (tid));
     return errno == 0 ? value : 0;
 }
 
 // Looks up a live task that belongs to the calling thread; sets the last error otherwise.
-Task* ownTask(HANDLE handle)
+Task* ownTask (HANDLE handle)
 {
-    auto* task = static_cast<Task*>(handle);
-    if (task == nullptr || liveTasks.count(task) == 0 || task->threadId != currentThreadId())
+    auto* task = static_cast<Task*> (handle);
+    if (task == nullptr || liveTasks.count (task) == 0 || task->threadId != currentThreadId())
     {
-        SetLastError(ERROR_INVALID_HANDLE);
+        SetLastError (ERROR_INVALID_HANDLE);
         return nullptr;
     }
     return task;
 }
 
-bool applyGrant(Task& task, int relative)
+bool applyGrant (Task& task, int relative)
 {
     if (task.granted.scheduling == mmcss::Scheduling::RealTime)
     {
         const int wanted = task.profile->realTimeBase + 5 * relative;
-        if (! trySetRealTime(wanted))
+        if (!trySetRealTime (wanted))
             return false;
-        task.granted.realTimePriority = std::clamp(wanted, sched_get_priority_min(SCHED_FIFO), sched_get_priority_max(SCHED_FIFO));
+        task.granted.realTimePriority = std::clamp (wanted, sched_get_priority_min (SCHED_FIFO), sched_get_priority_max (SCHED_FIFO));
         return true;
     }
     if (task.granted.scheduling == mmcss::Scheduling::Nice)
     {
-        const int wanted = std::clamp(task.profile->niceBase - 2 * relative, -20, 19);
-        if (! trySetNice(task.threadId, wanted))
+        const int wanted = std::clamp (task.profile->niceBase - 2 * relative, -20, 19);
+        if (!trySetNice (task.threadId, wanted))
             return false;
         task.granted.niceValue = wanted;
         return true;
@@ -125,26 +119,26 @@ bool applyGrant(Task& task, int relative)
 }
 } // namespace
 
-HANDLE AvSetMmThreadCharacteristicsW(const wchar_t* taskName, DWORD* taskIndex)
+HANDLE AvSetMmThreadCharacteristicsW (const wchar_t* taskName, DWORD* taskIndex)
 {
-    std::lock_guard<std::mutex> lock(registryMutex);
+    std::lock_guard<std::mutex> lock (registryMutex);
     if (faults.join != 0)
     {
-        SetLastError(faults.join);
+        SetLastError (faults.join);
         return nullptr;
     }
     if (taskName == nullptr || taskIndex == nullptr)
     {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError (ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     const TaskProfile* profile = nullptr;
     for (const auto& p : taskProfiles)
-        if (::wcscmp(p.name, taskName) == 0)
+        if (::wcscmp (p.name, taskName) == 0)
             profile = &p;
     if (profile == nullptr)
     {
-        SetLastError(ERROR_INVALID_TASK_NAME);
+        SetLastError (ERROR_INVALID_TASK_NAME);
         return nullptr;
     }
 
@@ -153,15 +147,15 @@ HANDLE AvSetMmThreadCharacteristicsW(const wchar_t* taskName, DWORD* taskIndex)
     auto task = std::make_unique<Task>();
     task->threadId = currentThreadId();
     task->profile = profile;
-    ::pthread_getschedparam(::pthread_self(), &task->previousPolicy, &task->previousParam);
-    task->previousNice = readNice(task->threadId);
+    ::pthread_getschedparam (::pthread_self(), &task->previousPolicy, &task->previousParam);
+    task->previousNice = readNice (task->threadId);
 
-    if (trySetRealTime(profile->realTimeBase))
+    if (trySetRealTime (profile->realTimeBase))
     {
         task->granted.scheduling = mmcss::Scheduling::RealTime;
         task->granted.realTimePriority = profile->realTimeBase;
     }
-    else if (trySetNice(task->threadId, profile->niceBase))
+    else if (trySetNice (task->threadId, profile->niceBase))
     {
         task->granted.scheduling = mmcss::Scheduling::Nice;
         task->granted.niceValue = profile->niceBase;
@@ -169,70 +163,70 @@ HANDLE AvSetMmThreadCharacteristicsW(const wchar_t* taskName, DWORD* taskIndex)
 
     task->index = nextTaskIndex++;
     *taskIndex = task->index;
-    liveTasks.insert(task.get());
-    SetLastError(ERROR_SUCCESS);
+    liveTasks.insert (task.get());
+    SetLastError (ERROR_SUCCESS);
     return task.release();
 }
 
-BOOL AvSetMmThreadPriority(HANDLE handle, AVRT_PRIORITY priority)
+BOOL AvSetMmThreadPriority (HANDLE handle, AVRT_PRIORITY priority)
 {
-    std::lock_guard<std::mutex> lock(registryMutex);
-    Task* task = ownTask(handle);
+    std::lock_guard<std::mutex> lock (registryMutex);
+    Task* task = ownTask (handle);
     if (task == nullptr)
         return FALSE_;
     if (faults.priority != 0)
     {
-        SetLastError(faults.priority);
+        SetLastError (faults.priority);
         return FALSE_;
     }
     if (priority < AVRT_PRIORITY_VERYLOW || priority > AVRT_PRIORITY_CRITICAL)
     {
-        SetLastError(ERROR_INVALID_PARAMETER);
+        SetLastError (ERROR_INVALID_PARAMETER);
         return FALSE_;
     }
-    if (! applyGrant(*task, static_cast<int>(priority)))
+    if (!applyGrant (*task, static_cast<int> (priority)))
     {
-        SetLastError(ERROR_PRIVILEGE_NOT_HELD);
+        SetLastError (ERROR_PRIVILEGE_NOT_HELD);
         return FALSE_;
     }
     return TRUE_;
 }
 
-BOOL AvRevertMmThreadCharacteristics(HANDLE handle)
+BOOL AvRevertMmThreadCharacteristics (HANDLE handle)
 {
-    std::lock_guard<std::mutex> lock(registryMutex);
-    Task* task = ownTask(handle);
+    std::lock_guard<std::mutex> lock (registryMutex);
+    Task* task = ownTask (handle);
     if (task == nullptr)
         return FALSE_;
     if (faults.revert != 0)
     {
-        SetLastError(faults.revert);
+        SetLastError (faults.revert);
         return FALSE_;
     }
     if (task->granted.scheduling == mmcss::Scheduling::RealTime)
-        ::pthread_setschedparam(::pthread_self(), task->previousPolicy, &task->previousParam);
+        ::pthread_setschedparam (::pthread_self(), task->previousPolicy, &task->previousParam);
     if (task->granted.scheduling != mmcss::Scheduling::None)
-        trySetNice(task->threadId, task->previousNice);
-    liveTasks.erase(task);
+        trySetNice (task->threadId, task->previousNice);
+    liveTasks.erase (task);
     delete task;
     return TRUE_;
 }
 
 namespace mmcss
 {
-bool queryGranted(HANDLE handle, Granted& out)
+bool queryGranted (HANDLE handle, Granted& out)
 {
-    std::lock_guard<std::mutex> lock(registryMutex);
-    auto* task = static_cast<Task*>(handle);
-    if (liveTasks.count(task) == 0)
+    std::lock_guard<std::mutex> lock (registryMutex);
+    auto* task = static_cast<Task*> (handle);
+    if (liveTasks.count (task) == 0)
         return false;
     out = task->granted;
     return true;
 }
 
-void setFaultsForTesting(const Faults& f)
+void setFaultsForTesting (const Faults& f)
 {
-    std::lock_guard<std::mutex> lock(registryMutex);
+    std::lock_guard<std::mutex> lock (registryMutex);
     faults = f;
 }
 } // namespace mmcss

@@ -13,12 +13,12 @@ namespace
 {
 bool tracerAttached()
 {
-    std::ifstream status("/proc/self/status");
+    std::ifstream status ("/proc/self/status");
     std::string line;
-    while (std::getline(status, line))
+    while (std::getline (status, line))
     {
-        if (line.rfind("TracerPid:", 0) == 0)
-            return std::atoi(line.c_str() + 10) != 0;
+        if (line.rfind ("TracerPid:", 0) == 0)
+            return std::atoi (line.c_str() + 10) != 0;
     }
     return false;
 }
@@ -29,10 +29,10 @@ std::atomic<DebuggerProbe> debuggerProbe { nullptr };
 std::string GetProcessImageFileName()
 {
     char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    const ssize_t n = ::readlink ("/proc/self/exe", buffer, sizeof (buffer) - 1);
     if (n <= 0)
         return {};
-    return std::string(buffer, static_cast<size_t>(n));
+    return std::string (buffer, static_cast<size_t> (n));
 }
 
 bool IsDebuggerPresent()
@@ -42,8 +42,5 @@ bool IsDebuggerPresent()
     return tracerAttached();
 }
 
-void setDebuggerProbeForTesting(DebuggerProbe probe)
-{
-    debuggerProbe.store(probe);
-}
+void setDebuggerProbeForTesting (DebuggerProbe probe) { debuggerProbe.store (probe); }
 } // namespace win32

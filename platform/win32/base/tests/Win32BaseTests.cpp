@@ -21,21 +21,21 @@ namespace
 class ScopedEnv
 {
 public:
-    ScopedEnv(const char* name, const char* value) : name(name)
+    ScopedEnv (const char* name, const char* value) : name (name)
     {
-        if (const char* old = std::getenv(name))
-            saved = std::string(old);
+        if (const char* old = std::getenv (name))
+            saved = std::string (old);
         if (value != nullptr)
-            ::setenv(name, value, 1);
+            ::setenv (name, value, 1);
         else
-            ::unsetenv(name);
+            ::unsetenv (name);
     }
     ~ScopedEnv()
     {
         if (saved)
-            ::setenv(name, saved->c_str(), 1);
+            ::setenv (name, saved->c_str(), 1);
         else
-            ::unsetenv(name);
+            ::unsetenv (name);
     }
 
 private:
@@ -43,13 +43,13 @@ private:
     std::optional<std::string> saved;
 };
 
-std::filesystem::path tempPath(const std::string& name)
+std::filesystem::path tempPath (const std::string& name)
 {
-    return std::filesystem::temp_directory_path() / ("tl_win32_" + std::to_string(::getpid()) + "_" + name);
+    return std::filesystem::temp_directory_path() / ("tl_win32_" + std::to_string (::getpid()) + "_" + name);
 }
 } // namespace
 
-TEST(KnownFolders, UserAndCommonApplicationData)
+TEST (KnownFolders, UserAndCommonApplicationData)
 {
     struct Case
     {
@@ -67,139 +67,142 @@ TEST(KnownFolders, UserAndCommonApplicationData)
     };
     for (const auto& c : cases)
     {
-        ScopedEnv a("XDG_CONFIG_HOME", c.configHome), b("XDG_CONFIG_DIRS", c.configDirs), h("HOME", c.home);
-        const auto user = win32::SHGetFolderPath(win32::Csidl::AppData);
-        ASSERT_TRUE(user.has_value());
-        EXPECT_EQ(user->string(), *c.user);
-        EXPECT_EQ(win32::SHGetFolderPath(win32::Csidl::CommonAppData)->string(), c.common);
+        ScopedEnv a ("XDG_CONFIG_HOME", c.configHome), b ("XDG_CONFIG_DIRS", c.configDirs), h ("HOME", c.home);
+        const auto user = win32::SHGetFolderPath (win32::Csidl::AppData);
+        ASSERT_TRUE (user.has_value());
+        EXPECT_EQ (user->string(), *c.user);
+        EXPECT_EQ (win32::SHGetFolderPath (win32::Csidl::CommonAppData)->string(), c.common);
     }
 }
 
-TEST(ShareMode, DenyWriteRefusesEverySecondOpenerUntilClosed)
+TEST (ShareMode, DenyWriteRefusesEverySecondOpenerUntilClosed)
 {
-    const auto path = tempPath("share.log");
-    std::FILE* first = win32::_fsopen(path.c_str(), "ab", win32::_SH_DENYWR);
-    ASSERT_NE(first, nullptr);
+    const auto path = tempPath ("share.log");
+    std::FILE* first = win32::_fsopen (path.c_str(), "ab", win32::_SH_DENYWR);
+    ASSERT_NE (first, nullptr);
 
-    win32::SetLastError(0);
-    EXPECT_EQ(win32::_fsopen(path.c_str(), "ab", win32::_SH_DENYWR), nullptr);
-    EXPECT_EQ(win32::GetLastError(), win32::ERROR_SHARING_VIOLATION);
+    win32::SetLastError (0);
+    EXPECT_EQ (win32::_fsopen (path.c_str(), "ab", win32::_SH_DENYWR), nullptr);
+    EXPECT_EQ (win32::GetLastError(), win32::ERROR_SHARING_VIOLATION);
 
-    std::FILE* plain = std::fopen(path.c_str(), "ab");
-    ASSERT_NE(plain, nullptr);
-    EXPECT_FALSE(win32::denyWriteOthers(plain));
-    std::fclose(plain);
+    std::FILE* plain = std::fopen (path.c_str(), "ab");
+    ASSERT_NE (plain, nullptr);
+    EXPECT_FALSE (win32::denyWriteOthers (plain));
+    std::fclose (plain);
 
-    std::fclose(first);
-    std::FILE* again = win32::_fsopen(path.c_str(), "ab", win32::_SH_DENYWR);
-    EXPECT_NE(again, nullptr);
+    std::fclose (first);
+    std::FILE* again = win32::_fsopen (path.c_str(), "ab", win32::_SH_DENYWR);
+    EXPECT_NE (again, nullptr);
     if (again != nullptr)
-        std::fclose(again);
-    std::filesystem::remove(path);
+        std::fclose (again);
+    std::filesystem::remove (path);
 }
 
-TEST(Process, ImageNameAndDebuggerProbe)
+TEST (Process, ImageNameAndDebuggerProbe)
 {
-    EXPECT_EQ(std::filesystem::path(win32::GetProcessImageFileName()).filename(), "tl_win32_base_tests");
-    EXPECT_FALSE(win32::IsDebuggerPresent()); // tests do not run under a tracer
-    win32::setDebuggerProbeForTesting([] { return true; });
-    EXPECT_TRUE(win32::IsDebuggerPresent());
-    win32::setDebuggerProbeForTesting(nullptr);
+    EXPECT_EQ (std::filesystem::path (win32::GetProcessImageFileName()).filename(), "tl_win32_base_tests");
+    EXPECT_FALSE (win32::IsDebuggerPresent()); // tests do not run under a tracer
+    win32::setDebuggerProbeForTesting ([] { return true; });
+    EXPECT_TRUE (win32::IsDebuggerPresent());
+    win32::setDebuggerProbeForTesting (nullptr);
 }
 
-TEST(Avrt, JoinRecordsWhatWasGrantedAndRevertRestores)
+TEST (Avrt, JoinRecordsWhatWasGrantedAndRevertRestores)
 {
     errno = 0;
-    const int niceBefore = ::getpriority(PRIO_PROCESS, 0);
+    const int niceBefore = ::getpriority (PRIO_PROCESS, 0);
     int policyBefore = 0;
     sched_param paramBefore {};
-    ::pthread_getschedparam(::pthread_self(), &policyBefore, &paramBefore);
+    ::pthread_getschedparam (::pthread_self(), &policyBefore, &paramBefore);
 
     win32::DWORD index = 0;
-    win32::HANDLE task = win32::AvSetMmThreadCharacteristicsW(L"Pro Audio", &index);
-    ASSERT_NE(task, nullptr);
-    EXPECT_GT(index, 0u);
+    win32::HANDLE task = win32::AvSetMmThreadCharacteristicsW (L"Pro Audio", &index);
+    ASSERT_NE (task, nullptr);
+    EXPECT_GT (index, 0u);
     win32::mmcss::Granted granted;
-    ASSERT_TRUE(win32::mmcss::queryGranted(task, granted));
+    ASSERT_TRUE (win32::mmcss::queryGranted (task, granted));
 
     int policy = 0;
     sched_param param {};
-    ::pthread_getschedparam(::pthread_self(), &policy, &param);
+    ::pthread_getschedparam (::pthread_self(), &policy, &param);
     switch (granted.scheduling)
     {
         case win32::mmcss::Scheduling::RealTime:
-            EXPECT_EQ(policy, SCHED_FIFO);
-            EXPECT_EQ(param.sched_priority, granted.realTimePriority);
+            EXPECT_EQ (policy, SCHED_FIFO);
+            EXPECT_EQ (param.sched_priority, granted.realTimePriority);
             break;
-        case win32::mmcss::Scheduling::Nice: EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), granted.niceValue); break;
-        case win32::mmcss::Scheduling::None: EXPECT_EQ(policy, policyBefore); break;
+        case win32::mmcss::Scheduling::Nice: EXPECT_EQ (::getpriority (PRIO_PROCESS, 0), granted.niceValue); break;
+        case win32::mmcss::Scheduling::None: EXPECT_EQ (policy, policyBefore); break;
     }
-    EXPECT_TRUE(win32::AvSetMmThreadPriority(task, win32::AVRT_PRIORITY_CRITICAL));
-    EXPECT_FALSE(win32::AvSetMmThreadPriority(task, static_cast<win32::AVRT_PRIORITY>(7)));
-    EXPECT_EQ(win32::GetLastError(), win32::ERROR_INVALID_PARAMETER);
+    EXPECT_TRUE (win32::AvSetMmThreadPriority (task, win32::AVRT_PRIORITY_CRITICAL));
+    EXPECT_FALSE (win32::AvSetMmThreadPriority (task, static_cast<win32::AVRT_PRIORITY> (7)));
+    EXPECT_EQ (win32::GetLastError(), win32::ERROR_INVALID_PARAMETER);
 
     // Another thread cannot use or revert this thread's task.
-    std::thread([task] {
-        EXPECT_FALSE(win32::AvRevertMmThreadCharacteristics(task));
-        EXPECT_EQ(win32::GetLastError(), win32::ERROR_INVALID_HANDLE);
-    }).join();
+    std::thread (
+        [task]
+        {
+            EXPECT_FALSE (win32::AvRevertMmThreadCharacteristics (task));
+            EXPECT_EQ (win32::GetLastError(), win32::ERROR_INVALID_HANDLE);
+        })
+        .join();
 
-    EXPECT_TRUE(win32::AvRevertMmThreadCharacteristics(task));
-    ::pthread_getschedparam(::pthread_self(), &policy, &param);
-    EXPECT_EQ(policy, policyBefore);
-    EXPECT_EQ(param.sched_priority, paramBefore.sched_priority);
-    EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), niceBefore);
-    EXPECT_FALSE(win32::mmcss::queryGranted(task, granted)); // the handle is gone
-    EXPECT_FALSE(win32::AvRevertMmThreadCharacteristics(task));
+    EXPECT_TRUE (win32::AvRevertMmThreadCharacteristics (task));
+    ::pthread_getschedparam (::pthread_self(), &policy, &param);
+    EXPECT_EQ (policy, policyBefore);
+    EXPECT_EQ (param.sched_priority, paramBefore.sched_priority);
+    EXPECT_EQ (::getpriority (PRIO_PROCESS, 0), niceBefore);
+    EXPECT_FALSE (win32::mmcss::queryGranted (task, granted)); // the handle is gone
+    EXPECT_FALSE (win32::AvRevertMmThreadCharacteristics (task));
 }
 
-TEST(Avrt, RefusesUnknownTasksAndInjectedFailures)
+TEST (Avrt, RefusesUnknownTasksAndInjectedFailures)
 {
     win32::DWORD index = 0;
-    EXPECT_EQ(win32::AvSetMmThreadCharacteristicsW(L"Games!", &index), nullptr);
-    EXPECT_EQ(win32::GetLastError(), win32::ERROR_INVALID_TASK_NAME);
-    EXPECT_EQ(win32::AvSetMmThreadCharacteristicsW(L"Audio", nullptr), nullptr);
-    EXPECT_EQ(win32::GetLastError(), win32::ERROR_INVALID_PARAMETER);
+    EXPECT_EQ (win32::AvSetMmThreadCharacteristicsW (L"Games!", &index), nullptr);
+    EXPECT_EQ (win32::GetLastError(), win32::ERROR_INVALID_TASK_NAME);
+    EXPECT_EQ (win32::AvSetMmThreadCharacteristicsW (L"Audio", nullptr), nullptr);
+    EXPECT_EQ (win32::GetLastError(), win32::ERROR_INVALID_PARAMETER);
 
-    win32::mmcss::setFaultsForTesting({ 1552, 0, 0 });
-    EXPECT_EQ(win32::AvSetMmThreadCharacteristicsW(L"Audio", &index), nullptr);
-    EXPECT_EQ(win32::GetLastError(), 1552u);
-    win32::mmcss::setFaultsForTesting({});
+    win32::mmcss::setFaultsForTesting ({ 1552, 0, 0 });
+    EXPECT_EQ (win32::AvSetMmThreadCharacteristicsW (L"Audio", &index), nullptr);
+    EXPECT_EQ (win32::GetLastError(), 1552u);
+    win32::mmcss::setFaultsForTesting ({});
 }
 
-TEST(CrashDump, WritesSignalThreadAndBacktrace)
+TEST (CrashDump, WritesSignalThreadAndBacktrace)
 {
-    const auto path = tempPath("dump.dmp");
-    std::FILE* f = std::fopen(path.c_str(), "w+b");
-    ASSERT_NE(f, nullptr);
+    const auto path = tempPath ("dump.dmp");
+    std::FILE* f = std::fopen (path.c_str(), "w+b");
+    ASSERT_NE (f, nullptr);
     win32::EXCEPTION_RECORD record;
     record.ExceptionCode = win32::EXCEPTION_ACCESS_VIOLATION;
     record.Signal = 11;
-    record.ExceptionAddress = reinterpret_cast<void*>(0x1234);
+    record.ExceptionAddress = reinterpret_cast<void*> (0x1234);
     win32::EXCEPTION_POINTERS pointers;
     pointers.ExceptionRecord = &record;
     win32::MINIDUMP_EXCEPTION_INFORMATION info;
     info.ThreadId = 77;
     info.ExceptionPointers = &pointers;
-    EXPECT_TRUE(win32::MiniDumpWriteDump(::fileno(f), &info));
-    std::fclose(f);
+    EXPECT_TRUE (win32::MiniDumpWriteDump (::fileno (f), &info));
+    std::fclose (f);
 
-    std::ifstream in(path);
-    const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(dump.find("Thread: 77\nSignal: 11 (SIGSEGV)\nException code: 0xC0000005\nAddress: 0x1234\nBacktrace:\n"), std::string::npos)
+    std::ifstream in (path);
+    const std::string dump ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    EXPECT_NE (dump.find ("Thread: 77\nSignal: 11 (SIGSEGV)\nException code: 0xC0000005\nAddress: 0x1234\nBacktrace:\n"), std::string::npos)
         << dump;
-    EXPECT_NE(dump.find("tl_win32_base_tests"), std::string::npos); // frames name the program
-    EXPECT_FALSE(win32::MiniDumpWriteDump(-1, &info));
-    std::filesystem::remove(path);
+    EXPECT_NE (dump.find ("tl_win32_base_tests"), std::string::npos); // frames name the program
+    EXPECT_FALSE (win32::MiniDumpWriteDump (-1, &info));
+    std::filesystem::remove (path);
 }
 
-TEST(CrashDump, FilterAndRuntimeHandlersSwapAndRestore)
+TEST (CrashDump, FilterAndRuntimeHandlersSwapAndRestore)
 {
-    auto filter = [](win32::EXCEPTION_POINTERS*) -> long { return 0; };
-    EXPECT_EQ(win32::SetUnhandledExceptionFilter(filter), nullptr);
-    EXPECT_EQ(win32::SetUnhandledExceptionFilter(nullptr), filter);
+    auto filter = [] (win32::EXCEPTION_POINTERS*) -> long { return 0; };
+    EXPECT_EQ (win32::SetUnhandledExceptionFilter (filter), nullptr);
+    EXPECT_EQ (win32::SetUnhandledExceptionFilter (nullptr), filter);
 
     auto pure = [] {};
-    EXPECT_EQ(win32::_set_purecall_handler(pure), nullptr);
-    EXPECT_EQ(win32::_set_purecall_handler(nullptr), pure);
+    EXPECT_EQ (win32::_set_purecall_handler (pure), nullptr);
+    EXPECT_EQ (win32::_set_purecall_handler (nullptr), pure);
 }

@@ -19,45 +19,49 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace win32 {
+namespace win32
+{
 
-namespace {
+namespace
+{
 
-constexpr NTSTATUS kInvalidHandle = NTSTATUS(0xC0000008);
-constexpr NTSTATUS kInvalidParameter = NTSTATUS(0xC000000D);
-constexpr NTSTATUS kNotConnected = NTSTATUS(0xC000009D);  // the device host is gone
+constexpr NTSTATUS kInvalidHandle = NTSTATUS (0xC0000008);
+constexpr NTSTATUS kInvalidParameter = NTSTATUS (0xC000000D);
+constexpr NTSTATUS kNotConnected = NTSTATUS (0xC000009D); // the device host is gone
 
 thread_local NTSTATUS tLastStatus = 0;
 
-bool fail(NTSTATUS status)
+bool fail (NTSTATUS status)
 {
     tLastStatus = status;
-    SetLastError(errorFromNtStatus(status));
+    SetLastError (errorFromNtStatus (status));
     return false;
 }
 
 int connectSocket()
 {
     std::string path = devhost::socketPath();
-    sockaddr_un addr{};
+    sockaddr_un addr {};
     if (path.size() >= sizeof addr.sun_path)
         return -1;
-    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    int fd = socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
     addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        close(fd);
+    std::memcpy (addr.sun_path, path.c_str(), path.size() + 1);
+    if (connect (fd, reinterpret_cast<sockaddr*> (&addr), sizeof addr) != 0)
+    {
+        close (fd);
         return -1;
     }
-    int size = int(devhost::kMaxMessage * 2);
-    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    int size = int (devhost::kMaxMessage * 2);
+    setsockopt (fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    setsockopt (fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
     return fd;
 }
 
-struct Mapping {
+struct Mapping
+{
     uint64_t address;
     uint64_t size;
     void* view;
@@ -65,13 +69,15 @@ struct Mapping {
     uint8_t* local;
 };
 
-struct Event {
+struct Event
+{
     int fd;
     bool manualReset;
 };
 
 // One connection per process, shared by all calls; requests are answered in order.
-class Connection {
+class Connection
+{
 public:
     static Connection& get()
     {
@@ -80,76 +86,82 @@ public:
     }
 
     // Sends a request and waits for its reply; false when the host cannot be reached.
-    bool call(devhost::Op op, const devhost::Writer& body, std::vector<uint8_t>& reply, NTSTATUS& status,
-              const int* fds = nullptr, size_t fdCount = 0, std::vector<int>* replyFds = nullptr)
+    bool call (devhost::Op op, const devhost::Writer& body, std::vector<uint8_t>& reply, NTSTATUS& status, const int* fds = nullptr,
+               size_t fdCount = 0, std::vector<int>* replyFds = nullptr)
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock (mutex);
         if (fd < 0 && (fd = connectSocket()) < 0)
             return false;
         uint32_t seq = ++sequence;
         devhost::Writer w;
-        w.u32(uint32_t(op));
-        w.u32(seq);
-        w.i32(0);
-        w.raw(body.bytes.data(), body.bytes.size());
-        if (!devhost::sendMessage(fd, w.bytes, fds, fdCount)) {
+        w.u32 (uint32_t (op));
+        w.u32 (seq);
+        w.i32 (0);
+        w.raw (body.bytes.data(), body.bytes.size());
+        if (!devhost::sendMessage (fd, w.bytes, fds, fdCount))
+        {
             dropLocked();
             return false;
         }
         std::vector<int> got;
-        for (;;) {
-            long n = devhost::receiveMessage(fd, reply, got);
-            if (n <= 0) {
+        for (;;)
+        {
+            long n = devhost::receiveMessage (fd, reply, got);
+            if (n <= 0)
+            {
                 dropLocked();
                 return false;
             }
             devhost::Header h;
-            if (size_t(n) < sizeof h) {
-                closeAll(got);
+            if (size_t (n) < sizeof h)
+            {
+                closeAll (got);
                 continue;
             }
-            std::memcpy(&h, reply.data(), sizeof h);
-            if (h.op != (uint32_t(op) | devhost::kReplyFlag) || h.sequence != seq) {
-                closeAll(got);
-                continue;  // a stray answer (an earlier request given up); not ours
+            std::memcpy (&h, reply.data(), sizeof h);
+            if (h.op != (uint32_t (op) | devhost::kReplyFlag) || h.sequence != seq)
+            {
+                closeAll (got);
+                continue; // a stray answer (an earlier request given up); not ours
             }
             status = h.status;
-            reply.erase(reply.begin(), reply.begin() + sizeof h);
+            reply.erase (reply.begin(), reply.begin() + sizeof h);
             if (replyFds)
-                *replyFds = std::move(got);
+                *replyFds = std::move (got);
             else
-                closeAll(got);
+                closeAll (got);
             return true;
         }
     }
 
-    void addMappings(const std::vector<devhost::MappingRecord>& records, std::vector<int>& fds)
+    void addMappings (const std::vector<devhost::MappingRecord>& records, std::vector<int>& fds)
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        size_t page = size_t(sysconf(_SC_PAGESIZE));
-        for (size_t i = 0; i < records.size() && i < fds.size(); ++i) {
+        std::lock_guard<std::mutex> lock (mutex);
+        size_t page = size_t (sysconf (_SC_PAGESIZE));
+        for (size_t i = 0; i < records.size() && i < fds.size(); ++i)
+        {
             const auto& r = records[i];
-            size_t base = size_t(r.offset) / page * page;
-            size_t length = size_t(r.offset - base + r.size);
-            void* view = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fds[i], off_t(base));
-            if (view != MAP_FAILED) {
-                removeMappingLocked(r.address);
-                mappings.push_back(Mapping{r.address, r.size, view, length,
-                                           static_cast<uint8_t*>(view) + (r.offset - base)});
+            size_t base = size_t (r.offset) / page * page;
+            size_t length = size_t (r.offset - base + r.size);
+            void* view = mmap (nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fds[i], off_t (base));
+            if (view != MAP_FAILED)
+            {
+                removeMappingLocked (r.address);
+                mappings.push_back (Mapping { r.address, r.size, view, length, static_cast<uint8_t*> (view) + (r.offset - base) });
             }
         }
-        closeAll(fds);
+        closeAll (fds);
     }
 
-    void removeMapping(uint64_t address)
+    void removeMapping (uint64_t address)
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        removeMappingLocked(address);
+        std::lock_guard<std::mutex> lock (mutex);
+        removeMappingLocked (address);
     }
 
-    void* translate(uint64_t address, size_t size)
+    void* translate (uint64_t address, size_t size)
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock (mutex);
         for (const Mapping& m : mappings)
             if (address >= m.address && address - m.address <= m.size && size <= m.size - (address - m.address))
                 return m.local + (address - m.address);
@@ -161,33 +173,34 @@ public:
 
     void reset()
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock (mutex);
         dropLocked();
     }
 
 private:
-    static void closeAll(std::vector<int>& fds)
+    static void closeAll (std::vector<int>& fds)
     {
         for (int f : fds)
-            close(f);
+            close (f);
         fds.clear();
     }
-    void removeMappingLocked(uint64_t address)
+    void removeMappingLocked (uint64_t address)
     {
         for (auto it = mappings.begin(); it != mappings.end(); ++it)
-            if (it->address == address) {
-                munmap(it->view, it->viewLength);
-                mappings.erase(it);
+            if (it->address == address)
+            {
+                munmap (it->view, it->viewLength);
+                mappings.erase (it);
                 return;
             }
     }
     void dropLocked()
     {
         if (fd >= 0)
-            close(fd);
+            close (fd);
         fd = -1;
         for (Mapping& m : mappings)
-            munmap(m.view, m.viewLength);
+            munmap (m.view, m.viewLength);
         mappings.clear();
     }
 
@@ -197,191 +210,189 @@ private:
     std::vector<Mapping> mappings;
 };
 
-void writeGuid(devhost::Writer& w, const GUID& g)
+void writeGuid (devhost::Writer& w, const GUID& g)
 {
-    w.u32(g.Data1);
-    w.u16(g.Data2);
-    w.u16(g.Data3);
-    w.raw(g.Data4, 8);
+    w.u32 (g.Data1);
+    w.u16 (g.Data2);
+    w.u16 (g.Data3);
+    w.raw (g.Data4, 8);
 }
 
-uint64_t handleValue(HANDLE h) { return uint64_t(reinterpret_cast<uintptr_t>(h)); }
+uint64_t handleValue (HANDLE h) { return uint64_t (reinterpret_cast<uintptr_t> (h)); }
 
-}  // namespace
+} // namespace
 
-DWORD errorFromNtStatus(NTSTATUS s)
+DWORD errorFromNtStatus (NTSTATUS s)
 {
-    switch (uint32_t(s)) {
-    case 0x00000000:
-        return ERROR_SUCCESS;
-    case 0xC0000008:
-        return ERROR_INVALID_HANDLE;
-    case 0xC000000D:
-    case 0xC00000F0:
-        return ERROR_INVALID_PARAMETER;
-    case 0xC0000010:
-    case 0xC0000002:
-        return ERROR_INVALID_FUNCTION;
-    case 0xC0000022:
-        return ERROR_ACCESS_DENIED;
-    case 0xC0000023:
-        return ERROR_INSUFFICIENT_BUFFER;
-    case 0x80000005:
-        return 234;  // ERROR_MORE_DATA, declared with the registry calls
-    case 0xC0000034:
-    case 0xC000003A:
-    case 0xC000000E:
-        return ERROR_FILE_NOT_FOUND;
-    case 0xC000009A:
-    case 0xC0000017:
-        return ERROR_NOT_ENOUGH_MEMORY;
-    case 0xC00000BB:
-        return ERROR_NOT_SUPPORTED;
-    case 0xC000009D:
-        return ERROR_DEVICE_NOT_CONNECTED;
-    case 0xC0000120:
-        return ERROR_OPERATION_ABORTED;
-    default:
-        return ERROR_GEN_FAILURE;
+    switch (uint32_t (s))
+    {
+        case 0x00000000: return ERROR_SUCCESS;
+        case 0xC0000008: return ERROR_INVALID_HANDLE;
+        case 0xC000000D:
+        case 0xC00000F0: return ERROR_INVALID_PARAMETER;
+        case 0xC0000010:
+        case 0xC0000002: return ERROR_INVALID_FUNCTION;
+        case 0xC0000022: return ERROR_ACCESS_DENIED;
+        case 0xC0000023: return ERROR_INSUFFICIENT_BUFFER;
+        case 0x80000005: return 234; // ERROR_MORE_DATA, declared with the registry calls
+        case 0xC0000034:
+        case 0xC000003A:
+        case 0xC000000E: return ERROR_FILE_NOT_FOUND;
+        case 0xC000009A:
+        case 0xC0000017: return ERROR_NOT_ENOUGH_MEMORY;
+        case 0xC00000BB: return ERROR_NOT_SUPPORTED;
+        case 0xC000009D: return ERROR_DEVICE_NOT_CONNECTED;
+        case 0xC0000120: return ERROR_OPERATION_ABORTED;
+        default: return ERROR_GEN_FAILURE;
     }
 }
 
 NTSTATUS lastNtStatus() { return tLastStatus; }
 
-bool EnumerateDeviceInterfaces(const GUID& interfaceClass, std::vector<DeviceInterfaceDetail>& out)
+bool EnumerateDeviceInterfaces (const GUID& interfaceClass, std::vector<DeviceInterfaceDetail>& out)
 {
     out.clear();
     devhost::Writer w;
-    writeGuid(w, interfaceClass);
+    writeGuid (w, interfaceClass);
     std::vector<uint8_t> reply;
     NTSTATUS status;
-    if (!Connection::get().call(devhost::Op::enumerate, w, reply, status))
-        return fail(kNotConnected);
-    devhost::Reader r(reply.data(), reply.size());
+    if (!Connection::get().call (devhost::Op::enumerate, w, reply, status))
+        return fail (kNotConnected);
+    devhost::Reader r (reply.data(), reply.size());
     uint32_t count = 0;
-    if (status != 0 || !r.u32(count))
-        return fail(status ? status : kInvalidParameter);
-    for (uint32_t i = 0; i < count; ++i) {
+    if (status != 0 || !r.u32 (count))
+        return fail (status ? status : kInvalidParameter);
+    for (uint32_t i = 0; i < count; ++i)
+    {
         DeviceInterfaceDetail d;
         uint32_t devInst;
-        if (!r.u32(devInst) || !r.text(d.DevicePath, devhost::kMaxPath))
-            return fail(kInvalidParameter);
+        if (!r.u32 (devInst) || !r.text (d.DevicePath, devhost::kMaxPath))
+            return fail (kInvalidParameter);
         d.DevInst = devInst;
-        out.push_back(std::move(d));
+        out.push_back (std::move (d));
     }
     tLastStatus = 0;
     return true;
 }
 
-HANDLE CreateFileA(const char* path)
+HANDLE CreateFileA (const char* path)
 {
-    if (!path || std::strlen(path) > devhost::kMaxPath) {
-        fail(kInvalidParameter);
+    if (!path || std::strlen (path) > devhost::kMaxPath)
+    {
+        fail (kInvalidParameter);
         return INVALID_HANDLE_VALUE;
     }
     devhost::Writer w;
-    w.text(path);
+    w.text (path);
     std::vector<uint8_t> reply;
     NTSTATUS status;
-    if (!Connection::get().call(devhost::Op::open, w, reply, status)) {
-        fail(kNotConnected);
+    if (!Connection::get().call (devhost::Op::open, w, reply, status))
+    {
+        fail (kNotConnected);
         return INVALID_HANDLE_VALUE;
     }
-    devhost::Reader r(reply.data(), reply.size());
+    devhost::Reader r (reply.data(), reply.size());
     uint64_t handle = 0;
-    if (status < 0 || !r.u64(handle) || handle == 0) {
-        fail(status < 0 ? status : kInvalidParameter);
+    if (status < 0 || !r.u64 (handle) || handle == 0)
+    {
+        fail (status < 0 ? status : kInvalidParameter);
         return INVALID_HANDLE_VALUE;
     }
     tLastStatus = 0;
-    return reinterpret_cast<HANDLE>(uintptr_t(handle));
+    return reinterpret_cast<HANDLE> (uintptr_t (handle));
 }
 
-BOOL DeviceIoControl(HANDLE device, DWORD code, const void* input, DWORD inputLength, void* output, DWORD outputLength,
-                     DWORD* bytesReturned, void*)
+BOOL DeviceIoControl (HANDLE device, DWORD code, const void* input, DWORD inputLength, void* output, DWORD outputLength,
+                      DWORD* bytesReturned, void*)
 {
     if (bytesReturned)
         *bytesReturned = 0;
-    if (inputLength > devhost::kMaxIoBuffer || outputLength > devhost::kMaxIoBuffer || (inputLength && !input) ||
-        (outputLength && !output))
-        return fail(kInvalidParameter);
+    if (inputLength > devhost::kMaxIoBuffer || outputLength > devhost::kMaxIoBuffer || (inputLength && !input) || (outputLength && !output))
+        return fail (kInvalidParameter);
     devhost::Writer w;
-    w.u64(handleValue(device));
-    w.u32(code);
-    w.u32(outputLength);
-    w.raw(input, inputLength);
+    w.u64 (handleValue (device));
+    w.u32 (code);
+    w.u32 (outputLength);
+    w.raw (input, inputLength);
     std::vector<uint8_t> reply;
     std::vector<int> fds;
     NTSTATUS status;
     Connection& c = Connection::get();
-    if (!c.call(devhost::Op::ioctl, w, reply, status, nullptr, 0, &fds))
-        return fail(kNotConnected);
-    if (status < 0 && reply.empty()) {
+    if (!c.call (devhost::Op::ioctl, w, reply, status, nullptr, 0, &fds))
+        return fail (kNotConnected);
+    if (status < 0 && reply.empty())
+    {
         // Refused before it reached a driver.
         for (int f : fds)
-            close(f);
-        return fail(status);
+            close (f);
+        return fail (status);
     }
-    devhost::Reader r(reply.data(), reply.size());
+    devhost::Reader r (reply.data(), reply.size());
     uint32_t information = 0, mapped = 0, unmapped = 0;
-    bool ok = r.u32(information) && information <= outputLength && r.remaining() >= information;
+    bool ok = r.u32 (information) && information <= outputLength && r.remaining() >= information;
     if (ok && information)
-        r.raw(output, information);
+        r.raw (output, information);
     std::vector<devhost::MappingRecord> records;
-    ok = ok && r.u32(mapped) && mapped <= devhost::kMaxFds;
-    for (uint32_t i = 0; ok && i < mapped; ++i) {
+    ok = ok && r.u32 (mapped) && mapped <= devhost::kMaxFds;
+    for (uint32_t i = 0; ok && i < mapped; ++i)
+    {
         devhost::MappingRecord m;
-        ok = r.u64(m.address) && r.u64(m.size) && r.u64(m.offset);
-        records.push_back(m);
+        ok = r.u64 (m.address) && r.u64 (m.size) && r.u64 (m.offset);
+        records.push_back (m);
     }
-    ok = ok && r.u32(unmapped) && unmapped <= 1024;
-    for (uint32_t i = 0; ok && i < unmapped; ++i) {
+    ok = ok && r.u32 (unmapped) && unmapped <= 1024;
+    for (uint32_t i = 0; ok && i < unmapped; ++i)
+    {
         uint64_t a;
-        ok = r.u64(a);
+        ok = r.u64 (a);
         if (ok)
-            c.removeMapping(a);
+            c.removeMapping (a);
     }
-    if (!ok || records.size() != fds.size()) {
+    if (!ok || records.size() != fds.size())
+    {
         for (int f : fds)
-            close(f);
-        return fail(kInvalidParameter);
+            close (f);
+        return fail (kInvalidParameter);
     }
-    c.addMappings(records, fds);
+    c.addMappings (records, fds);
     if (bytesReturned)
         *bytesReturned = information;
-    if (status < 0 || status == NTSTATUS(0x80000005))
-        return fail(status);
+    if (status < 0 || status == NTSTATUS (0x80000005))
+        return fail (status);
     tLastStatus = status;
     return TRUE_;
 }
 
-HANDLE CreateEventA(void*, BOOL manualReset, BOOL initialState, const char*)
+HANDLE CreateEventA (void*, BOOL manualReset, BOOL initialState, const char*)
 {
-    int fd = eventfd(initialState ? 1 : 0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (fd < 0) {
-        fail(NTSTATUS(0xC000009A));
+    int fd = eventfd (initialState ? 1 : 0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0)
+    {
+        fail (NTSTATUS (0xC000009A));
         return nullptr;
     }
     devhost::Writer w;
-    w.u32(manualReset ? 1 : 0);
+    w.u32 (manualReset ? 1 : 0);
     std::vector<uint8_t> reply;
     NTSTATUS status;
     Connection& c = Connection::get();
-    if (!c.call(devhost::Op::createEvent, w, reply, status, &fd, 1)) {
-        close(fd);
-        fail(kNotConnected);
+    if (!c.call (devhost::Op::createEvent, w, reply, status, &fd, 1))
+    {
+        close (fd);
+        fail (kNotConnected);
         return nullptr;
     }
-    devhost::Reader r(reply.data(), reply.size());
+    devhost::Reader r (reply.data(), reply.size());
     uint64_t handle = 0;
-    if (status < 0 || !r.u64(handle) || handle == 0) {
-        close(fd);
-        fail(status < 0 ? status : kInvalidParameter);
+    if (status < 0 || !r.u64 (handle) || handle == 0)
+    {
+        close (fd);
+        fail (status < 0 ? status : kInvalidParameter);
         return nullptr;
     }
-    HANDLE h = reinterpret_cast<HANDLE>(uintptr_t(handle));
-    std::lock_guard<std::mutex> lock(c.eventMutex);
-    c.events[h] = Event{fd, bool(manualReset)};
+    HANDLE h = reinterpret_cast<HANDLE> (uintptr_t (handle));
+    std::lock_guard<std::mutex> lock (c.eventMutex);
+    c.events[h] = Event { fd, bool (manualReset) };
     return h;
 }
 
@@ -391,71 +402,78 @@ HANDLE CreateDeviceThreadHandle()
     std::vector<uint8_t> reply;
     NTSTATUS status;
     Connection& c = Connection::get();
-    if (!c.call(devhost::Op::threadToken, w, reply, status)) {
-        fail(kNotConnected);
+    if (!c.call (devhost::Op::threadToken, w, reply, status))
+    {
+        fail (kNotConnected);
         return nullptr;
     }
-    devhost::Reader r(reply.data(), reply.size());
+    devhost::Reader r (reply.data(), reply.size());
     uint64_t handle = 0;
-    if (status < 0 || !r.u64(handle) || handle == 0) {
-        fail(status < 0 ? status : kInvalidParameter);
+    if (status < 0 || !r.u64 (handle) || handle == 0)
+    {
+        fail (status < 0 ? status : kInvalidParameter);
         return nullptr;
     }
-    HANDLE h = reinterpret_cast<HANDLE>(uintptr_t(handle));
-    std::lock_guard<std::mutex> lock(c.eventMutex);
-    c.events[h] = Event{-1, false};  // no descriptor: not waitable here
+    HANDLE h = reinterpret_cast<HANDLE> (uintptr_t (handle));
+    std::lock_guard<std::mutex> lock (c.eventMutex);
+    c.events[h] = Event { -1, false }; // no descriptor: not waitable here
     return h;
 }
 
-namespace {
-int eventFd(HANDLE h, bool* manual = nullptr)
+namespace
+{
+int eventFd (HANDLE h, bool* manual = nullptr)
 {
     Connection& c = Connection::get();
-    std::lock_guard<std::mutex> lock(c.eventMutex);
-    auto it = c.events.find(h);
+    std::lock_guard<std::mutex> lock (c.eventMutex);
+    auto it = c.events.find (h);
     if (it == c.events.end())
         return -1;
     if (manual)
         *manual = it->second.manualReset;
     return it->second.fd;
 }
-}  // namespace
+} // namespace
 
-BOOL SetEvent(HANDLE event)
+BOOL SetEvent (HANDLE event)
 {
-    int fd = eventFd(event);
+    int fd = eventFd (event);
     if (fd < 0)
-        return fail(kInvalidHandle);
+        return fail (kInvalidHandle);
     uint64_t one = 1;
-    return write(fd, &one, 8) == 8 ? TRUE_ : fail(NTSTATUS(0xC0000001));
+    return write (fd, &one, 8) == 8 ? TRUE_ : fail (NTSTATUS (0xC0000001));
 }
 
-BOOL ResetEvent(HANDLE event)
+BOOL ResetEvent (HANDLE event)
 {
-    int fd = eventFd(event);
+    int fd = eventFd (event);
     if (fd < 0)
-        return fail(kInvalidHandle);
+        return fail (kInvalidHandle);
     uint64_t v;
-    while (read(fd, &v, 8) == 8) {
+    while (read (fd, &v, 8) == 8)
+    {
     }
     return TRUE_;
 }
 
-DWORD WaitForSingleObject(HANDLE handle, DWORD ms)
+DWORD WaitForSingleObject (HANDLE handle, DWORD ms)
 {
     bool manual = false;
-    int fd = eventFd(handle, &manual);
-    if (fd < 0) {
-        fail(kInvalidHandle);
+    int fd = eventFd (handle, &manual);
+    if (fd < 0)
+    {
+        fail (kInvalidHandle);
         return WAIT_FAILED;
     }
-    for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        int n = poll(&p, 1, ms == INFINITE ? -1 : int(std::min<DWORD>(ms, 0x7FFFFFFF)));
+    for (;;)
+    {
+        pollfd p { fd, POLLIN, 0 };
+        int n = poll (&p, 1, ms == INFINITE ? -1 : int (std::min<DWORD> (ms, 0x7FFFFFFF)));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            fail(NTSTATUS(0xC0000001));
+        if (n < 0)
+        {
+            fail (NTSTATUS (0xC0000001));
             return WAIT_FAILED;
         }
         if (n == 0)
@@ -464,47 +482,50 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD ms)
             return WAIT_OBJECT_0;
         // An auto-reset event: the wait consumes the signal; another waiter may have taken it first.
         uint64_t v;
-        if (read(fd, &v, 8) == 8)
+        if (read (fd, &v, 8) == 8)
             return WAIT_OBJECT_0;
         if (ms != INFINITE)
             return WAIT_TIMEOUT;
     }
 }
 
-BOOL CloseHandle(HANDLE handle)
+BOOL CloseHandle (HANDLE handle)
 {
     Connection& c = Connection::get();
     int fd = -1;
-    bool kernelObject = false;  // an event or thread handle rather than a file
+    bool kernelObject = false; // an event or thread handle rather than a file
     {
-        std::lock_guard<std::mutex> lock(c.eventMutex);
-        auto it = c.events.find(handle);
-        if (it != c.events.end()) {
+        std::lock_guard<std::mutex> lock (c.eventMutex);
+        auto it = c.events.find (handle);
+        if (it != c.events.end())
+        {
             fd = it->second.fd;
             kernelObject = true;
-            c.events.erase(it);
+            c.events.erase (it);
         }
     }
     devhost::Writer w;
-    w.u64(handleValue(handle));
+    w.u64 (handleValue (handle));
     std::vector<uint8_t> reply;
     NTSTATUS status;
-    bool reached = c.call(kernelObject ? devhost::Op::closeEvent : devhost::Op::close, w, reply, status);
+    bool reached = c.call (kernelObject ? devhost::Op::closeEvent : devhost::Op::close, w, reply, status);
     if (fd >= 0)
-        close(fd);
+        close (fd);
     if (!reached)
-        return kernelObject ? TRUE_ : fail(kNotConnected);
-    return status < 0 ? fail(status) : TRUE_;
+        return kernelObject ? TRUE_ : fail (kNotConnected);
+    return status < 0 ? fail (status) : TRUE_;
 }
 
-void* MapDeviceMemory(uint64_t address, size_t size) { return Connection::get().translate(address, size); }
+void* MapDeviceMemory (uint64_t address, size_t size) { return Connection::get().translate (address, size); }
 
 // Device-change registrations ---------------------------------------------------------------------
-namespace {
+namespace
+{
 
-struct Registration {
+struct Registration
+{
     int fd = -1;
-    int wake[2] = {-1, -1};
+    int wake[2] = { -1, -1 };
     std::thread thread;
 };
 
@@ -512,126 +533,134 @@ std::mutex gRegistrationMutex;
 std::map<int, std::unique_ptr<Registration>> gRegistrations;
 int gNextRegistration = 1;
 
-void stopRegistration(Registration& reg)
+void stopRegistration (Registration& reg)
 {
     char b = 1;
-    (void)!write(reg.wake[1], &b, 1);
+    (void) !write (reg.wake[1], &b, 1);
     if (reg.thread.joinable())
         reg.thread.join();
-    close(reg.fd);
-    close(reg.wake[0]);
-    close(reg.wake[1]);
+    close (reg.fd);
+    close (reg.wake[0]);
+    close (reg.wake[1]);
 }
 
 // Registrations a program leaves behind end with it.
-struct RegistrationsAtExit {
+struct RegistrationsAtExit
+{
     ~RegistrationsAtExit()
     {
-        std::lock_guard<std::mutex> lock(gRegistrationMutex);
+        std::lock_guard<std::mutex> lock (gRegistrationMutex);
         for (auto& [id, reg] : gRegistrations)
-            stopRegistration(*reg);
+            stopRegistration (*reg);
         gRegistrations.clear();
     }
 } gRegistrationsAtExit;
 
-}  // namespace
+} // namespace
 
-int RegisterDeviceNotification(const GUID& interfaceClass, DeviceChangeCallback callback)
+int RegisterDeviceNotification (const GUID& interfaceClass, DeviceChangeCallback callback)
 {
     int fd = connectSocket();
-    if (fd < 0) {
-        fail(kNotConnected);
+    if (fd < 0)
+    {
+        fail (kNotConnected);
         return 0;
     }
     devhost::Writer w;
-    w.u32(uint32_t(devhost::Op::subscribe));
-    w.u32(1);
-    w.i32(0);
-    writeGuid(w, interfaceClass);
+    w.u32 (uint32_t (devhost::Op::subscribe));
+    w.u32 (1);
+    w.i32 (0);
+    writeGuid (w, interfaceClass);
     std::vector<uint8_t> reply;
     std::vector<int> fds;
-    if (!devhost::sendMessage(fd, w.bytes) || devhost::receiveMessage(fd, reply, fds) < long(sizeof(devhost::Header))) {
-        close(fd);
-        fail(kNotConnected);
+    if (!devhost::sendMessage (fd, w.bytes) || devhost::receiveMessage (fd, reply, fds) < long (sizeof (devhost::Header)))
+    {
+        close (fd);
+        fail (kNotConnected);
         return 0;
     }
     auto reg = std::make_unique<Registration>();
     reg->fd = fd;
-    if (pipe2(reg->wake, O_CLOEXEC) != 0) {
-        close(fd);
-        fail(NTSTATUS(0xC000009A));
+    if (pipe2 (reg->wake, O_CLOEXEC) != 0)
+    {
+        close (fd);
+        fail (NTSTATUS (0xC000009A));
         return 0;
     }
     Registration* raw = reg.get();
-    reg->thread = std::thread([raw, callback = std::move(callback)] {
-        std::vector<uint8_t> bytes;
-        std::vector<int> fds;
-        for (;;) {
-            pollfd p[2] = {{raw->fd, POLLIN, 0}, {raw->wake[0], POLLIN, 0}};
-            if (poll(p, 2, -1) < 0) {
-                if (errno == EINTR)
+    reg->thread = std::thread (
+        [raw, callback = std::move (callback)]
+        {
+            std::vector<uint8_t> bytes;
+            std::vector<int> fds;
+            for (;;)
+            {
+                pollfd p[2] = { { raw->fd, POLLIN, 0 }, { raw->wake[0], POLLIN, 0 } };
+                if (poll (p, 2, -1) < 0)
+                {
+                    if (errno == EINTR)
+                        continue;
+                    return;
+                }
+                if (p[1].revents)
+                    return;
+                long n = devhost::receiveMessage (raw->fd, bytes, fds);
+                for (int f : fds)
+                    close (f);
+                if (n <= 0)
+                    return;
+                devhost::Reader r (bytes.data(), size_t (n));
+                devhost::Header h;
+                uint32_t arrived, devInst;
+                uint8_t guid[16];
+                DeviceChange change;
+                if (!r.raw (&h, sizeof h) || h.op != uint32_t (devhost::Op::deviceChange) || !r.u32 (arrived) || !r.u32 (devInst) ||
+                    !r.raw (guid, 16) || !r.text (change.DevicePath, devhost::kMaxPath))
                     continue;
-                return;
+                change.arrived = arrived != 0;
+                change.DevInst = devInst;
+                callback (change);
             }
-            if (p[1].revents)
-                return;
-            long n = devhost::receiveMessage(raw->fd, bytes, fds);
-            for (int f : fds)
-                close(f);
-            if (n <= 0)
-                return;
-            devhost::Reader r(bytes.data(), size_t(n));
-            devhost::Header h;
-            uint32_t arrived, devInst;
-            uint8_t guid[16];
-            DeviceChange change;
-            if (!r.raw(&h, sizeof h) || h.op != uint32_t(devhost::Op::deviceChange) || !r.u32(arrived) ||
-                !r.u32(devInst) || !r.raw(guid, 16) || !r.text(change.DevicePath, devhost::kMaxPath))
-                continue;
-            change.arrived = arrived != 0;
-            change.DevInst = devInst;
-            callback(change);
-        }
-    });
-    std::lock_guard<std::mutex> lock(gRegistrationMutex);
+        });
+    std::lock_guard<std::mutex> lock (gRegistrationMutex);
     int id = gNextRegistration++;
-    gRegistrations[id] = std::move(reg);
+    gRegistrations[id] = std::move (reg);
     return id;
 }
 
-void UnregisterDeviceNotification(int id)
+void UnregisterDeviceNotification (int id)
 {
     std::unique_ptr<Registration> reg;
     {
-        std::lock_guard<std::mutex> lock(gRegistrationMutex);
-        auto it = gRegistrations.find(id);
+        std::lock_guard<std::mutex> lock (gRegistrationMutex);
+        auto it = gRegistrations.find (id);
         if (it == gRegistrations.end())
             return;
-        reg = std::move(it->second);
-        gRegistrations.erase(it);
+        reg = std::move (it->second);
+        gRegistrations.erase (it);
     }
-    stopRegistration(*reg);
+    stopRegistration (*reg);
 }
 
-bool DevhostControl(const std::string& command, std::string& answer)
+bool DevhostControl (const std::string& command, std::string& answer)
 {
     answer.clear();
     if (command.size() > devhost::kMaxPath)
-        return fail(kInvalidParameter);
+        return fail (kInvalidParameter);
     devhost::Writer w;
-    w.text(command);
+    w.text (command);
     std::vector<uint8_t> reply;
     NTSTATUS status;
-    if (!Connection::get().call(devhost::Op::control, w, reply, status))
-        return fail(kNotConnected);
-    devhost::Reader r(reply.data(), reply.size());
-    r.text(answer, devhost::kMaxMessage);
+    if (!Connection::get().call (devhost::Op::control, w, reply, status))
+        return fail (kNotConnected);
+    devhost::Reader r (reply.data(), reply.size());
+    r.text (answer, devhost::kMaxMessage);
     if (status < 0)
-        return fail(status);
+        return fail (status);
     tLastStatus = 0;
     return true;
 }
 
 void ResetDevhostConnection() { Connection::get().reset(); }
 
-}  // namespace win32
+} // namespace win32

@@ -20,8 +20,7 @@ typedef VstInt32 VstIntPtr;
 #endif
 
 // Four characters packed big-endian into an int ('VstP', unique identifiers).
-#define CCONST(a, b, c, d) \
-    ((((VstInt32) (a)) << 24) | (((VstInt32) (b)) << 16) | (((VstInt32) (c)) << 8) | (((VstInt32) (d)) << 0))
+#define CCONST(a, b, c, d) ((((VstInt32) (a)) << 24) | (((VstInt32) (b)) << 16) | (((VstInt32) (c)) << 8) | (((VstInt32) (d)) << 0))
 
 // Macros, not enumerators: they are used outside any namespace the header is included in.
 #define kEffectMagic CCONST ('V', 's', 't', 'P')
@@ -29,38 +28,36 @@ typedef VstInt32 VstIntPtr;
 
 struct AEffect;
 
-typedef VstIntPtr (VSTCALLBACK* audioMasterCallback) (AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                                      VstIntPtr value, void* ptr, float opt);
-typedef VstIntPtr (VSTCALLBACK* AEffectDispatcherProc) (AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                                        VstIntPtr value, void* ptr, float opt);
-typedef void (VSTCALLBACK* AEffectProcessProc) (AEffect* effect, float** inputs, float** outputs,
-                                                VstInt32 sampleFrames);
-typedef void (VSTCALLBACK* AEffectProcessDoubleProc) (AEffect* effect, double** inputs, double** outputs,
-                                                      VstInt32 sampleFrames);
+typedef VstIntPtr (VSTCALLBACK* audioMasterCallback) (AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                                      float opt);
+typedef VstIntPtr (VSTCALLBACK* AEffectDispatcherProc) (AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                                        float opt);
+typedef void (VSTCALLBACK* AEffectProcessProc) (AEffect* effect, float** inputs, float** outputs, VstInt32 sampleFrames);
+typedef void (VSTCALLBACK* AEffectProcessDoubleProc) (AEffect* effect, double** inputs, double** outputs, VstInt32 sampleFrames);
 typedef void (VSTCALLBACK* AEffectSetParameterProc) (AEffect* effect, VstInt32 index, float parameter);
 typedef float (VSTCALLBACK* AEffectGetParameterProc) (AEffect* effect, VstInt32 index);
 
 // The record a plug-in's entry point returns. Its layout is fixed by the binary interface.
 struct AEffect
 {
-    VstInt32 magic;                     // kEffectMagic
-    AEffectDispatcherProc dispatcher;   // host to plug-in opcodes
-    AEffectProcessProc process;         // accumulating process, unused since 2.4
+    VstInt32 magic;                   // kEffectMagic
+    AEffectDispatcherProc dispatcher; // host to plug-in opcodes
+    AEffectProcessProc process;       // accumulating process, unused since 2.4
     AEffectSetParameterProc setParameter;
     AEffectGetParameterProc getParameter;
     VstInt32 numPrograms;
     VstInt32 numParams;
     VstInt32 numInputs;
     VstInt32 numOutputs;
-    VstInt32 flags;                     // VstAEffectFlags
+    VstInt32 flags; // VstAEffectFlags
     VstIntPtr resvd1;
     VstIntPtr resvd2;
-    VstInt32 initialDelay;              // latency in samples
+    VstInt32 initialDelay; // latency in samples
     VstInt32 realQualities;
     VstInt32 offQualities;
     float ioRatio;
-    void* object;                       // the plug-in's own object
-    void* user;                         // free for the host
+    void* object; // the plug-in's own object
+    void* user;   // free for the host
     VstInt32 uniqueID;
     VstInt32 version;
     AEffectProcessProc processReplacing;

@@ -18,9 +18,9 @@ enum VstStringConstantsX
 
 struct VstEvent
 {
-    VstInt32 type;          // VstEventTypes
-    VstInt32 byteSize;      // size of the whole event record
-    VstInt32 deltaFrames;   // offset in the current block
+    VstInt32 type;        // VstEventTypes
+    VstInt32 byteSize;    // size of the whole event record
+    VstInt32 deltaFrames; // offset in the current block
     VstInt32 flags;
     char data[16];
 };
@@ -45,13 +45,13 @@ struct VstEvents
 
 struct VstMidiEvent
 {
-    VstInt32 type;          // kVstMidiType
-    VstInt32 byteSize;      // sizeof (VstMidiEvent)
+    VstInt32 type;     // kVstMidiType
+    VstInt32 byteSize; // sizeof (VstMidiEvent)
     VstInt32 deltaFrames;
-    VstInt32 flags;         // VstMidiEventFlags
+    VstInt32 flags; // VstMidiEventFlags
     VstInt32 noteLength;
     VstInt32 noteOffset;
-    char midiData[4];       // one to three bytes of a MIDI message, zero padded
+    char midiData[4]; // one to three bytes of a MIDI message, zero padded
     char detune;
     char noteOffVelocity;
     char reserved1;
@@ -65,8 +65,8 @@ enum VstMidiEventFlags
 
 struct VstMidiSysexEvent
 {
-    VstInt32 type;          // kVstSysExType
-    VstInt32 byteSize;      // sizeof (VstMidiSysexEvent)
+    VstInt32 type;     // kVstSysExType
+    VstInt32 byteSize; // sizeof (VstMidiSysexEvent)
     VstInt32 deltaFrames;
     VstInt32 flags;
     VstInt32 dumpBytes;
@@ -80,20 +80,20 @@ struct VstMidiSysexEvent
 
 struct VstTimeInfo
 {
-    double samplePos;           // current position of the block's first sample
+    double samplePos; // current position of the block's first sample
     double sampleRate;
-    double nanoSeconds;         // system time
-    double ppqPos;              // musical position in quarter notes
-    double tempo;               // beats per minute
-    double barStartPos;         // quarter-note position of the last bar start
+    double nanoSeconds; // system time
+    double ppqPos;      // musical position in quarter notes
+    double tempo;       // beats per minute
+    double barStartPos; // quarter-note position of the last bar start
     double cycleStartPos;
     double cycleEndPos;
     VstInt32 timeSigNumerator;
     VstInt32 timeSigDenominator;
     VstInt32 smpteOffset;
-    VstInt32 smpteFrameRate;    // VstSmpteFrameRate
+    VstInt32 smpteFrameRate; // VstSmpteFrameRate
     VstInt32 samplesToNextClock;
-    VstInt32 flags;             // VstTimeInfoFlags
+    VstInt32 flags; // VstTimeInfoFlags
 };
 
 enum VstTimeInfoFlags
@@ -135,25 +135,25 @@ enum VstSmpteFrameRate
 
 enum AudioMasterOpcodesX
 {
-    audioMasterWantMidi = audioMasterPinConnected + 2,   // 6
-    audioMasterGetTime,                                  // 7
-    audioMasterProcessEvents,                            // 8
+    audioMasterWantMidi = audioMasterPinConnected + 2, // 6
+    audioMasterGetTime,                                // 7
+    audioMasterProcessEvents,                          // 8
     audioMasterSetTime,
     audioMasterTempoAt,
     audioMasterGetNumAutomatableParameters,
     audioMasterGetParameterQuantization,
-    audioMasterIOChanged,                                // 13
+    audioMasterIOChanged, // 13
     audioMasterNeedIdle,
-    audioMasterSizeWindow,                               // 15
-    audioMasterGetSampleRate,                            // 16
-    audioMasterGetBlockSize,                             // 17
+    audioMasterSizeWindow,    // 15
+    audioMasterGetSampleRate, // 16
+    audioMasterGetBlockSize,  // 17
     audioMasterGetInputLatency,
     audioMasterGetOutputLatency,
     audioMasterGetPreviousPlug,
     audioMasterGetNextPlug,
     audioMasterWillReplaceOrAccumulate,
-    audioMasterGetCurrentProcessLevel,                   // 23
-    audioMasterGetAutomationState,                       // 24
+    audioMasterGetCurrentProcessLevel, // 23
+    audioMasterGetAutomationState,     // 24
     audioMasterOfflineStart,
     audioMasterOfflineRead,
     audioMasterOfflineWrite,
@@ -161,24 +161,24 @@ enum AudioMasterOpcodesX
     audioMasterOfflineGetCurrentMetaPass,
     audioMasterSetOutputSampleRate,
     audioMasterGetOutputSpeakerArrangement,
-    audioMasterGetVendorString,                          // 32
-    audioMasterGetProductString,                         // 33
-    audioMasterGetVendorVersion,                         // 34
-    audioMasterVendorSpecific,                           // 35
+    audioMasterGetVendorString,  // 32
+    audioMasterGetProductString, // 33
+    audioMasterGetVendorVersion, // 34
+    audioMasterVendorSpecific,   // 35
     audioMasterSetIcon,
-    audioMasterCanDo,                                    // 37
-    audioMasterGetLanguage,                              // 38
+    audioMasterCanDo,       // 37
+    audioMasterGetLanguage, // 38
     audioMasterOpenWindow,
     audioMasterCloseWindow,
-    audioMasterGetDirectory,                             // 41
-    audioMasterUpdateDisplay,                            // 42
-    audioMasterBeginEdit,                                // 43
-    audioMasterEndEdit,                                  // 44
+    audioMasterGetDirectory,  // 41
+    audioMasterUpdateDisplay, // 42
+    audioMasterBeginEdit,     // 43
+    audioMasterEndEdit,       // 44
     audioMasterOpenFileSelector,
     audioMasterCloseFileSelector,
     audioMasterEditFile,
     audioMasterGetChunkFile,
-    audioMasterGetInputSpeakerArrangement                // 49
+    audioMasterGetInputSpeakerArrangement // 49
 };
 
 //------------------------------------------------------------------------------------------------
@@ -186,61 +186,61 @@ enum AudioMasterOpcodesX
 
 enum AEffectXOpcodes
 {
-    effProcessEvents = effSetChunk + 1,   // 25
-    effCanBeAutomated,                    // 26
-    effString2Parameter,                  // 27
+    effProcessEvents = effSetChunk + 1, // 25
+    effCanBeAutomated,                  // 26
+    effString2Parameter,                // 27
     effGetNumProgramCategories,
-    effGetProgramNameIndexed,             // 29
+    effGetProgramNameIndexed, // 29
     effCopyProgram,
     effConnectInput,
     effConnectOutput,
-    effGetInputProperties,                // 33
-    effGetOutputProperties,               // 34
-    effGetPlugCategory,                   // 35
+    effGetInputProperties,  // 33
+    effGetOutputProperties, // 34
+    effGetPlugCategory,     // 35
     effGetCurrentPosition,
     effGetDestinationBuffer,
     effOfflineNotify,
     effOfflinePrepare,
     effOfflineRun,
     effProcessVarIo,
-    effSetSpeakerArrangement,             // 42
+    effSetSpeakerArrangement, // 42
     effSetBlockSizeAndSampleRate,
-    effSetBypass,                         // 44
-    effGetEffectName,                     // 45
+    effSetBypass,     // 44
+    effGetEffectName, // 45
     effGetErrorText,
-    effGetVendorString,                   // 47
-    effGetProductString,                  // 48
-    effGetVendorVersion,                  // 49
-    effVendorSpecific,                    // 50
-    effCanDo,                             // 51
-    effGetTailSize,                       // 52
+    effGetVendorString,  // 47
+    effGetProductString, // 48
+    effGetVendorVersion, // 49
+    effVendorSpecific,   // 50
+    effCanDo,            // 51
+    effGetTailSize,      // 52
     effIdle,
     effGetIcon,
     effSetViewPosition,
-    effGetParameterProperties,            // 56
-    effKeysRequired,                      // 57
-    effGetVstVersion,                     // 58
+    effGetParameterProperties, // 56
+    effKeysRequired,           // 57
+    effGetVstVersion,          // 58
     effEditKeyDown,
     effEditKeyUp,
     effSetEditKnobMode,
     effGetMidiProgramName,
-    effGetCurrentMidiProgram,             // 63
+    effGetCurrentMidiProgram, // 63
     effGetMidiProgramCategory,
     effHasMidiProgramsChanged,
     effGetMidiKeyName,
-    effBeginSetProgram,                   // 67
-    effEndSetProgram,                     // 68
-    effGetSpeakerArrangement,             // 69
+    effBeginSetProgram,       // 67
+    effEndSetProgram,         // 68
+    effGetSpeakerArrangement, // 69
     effShellGetNextPlugin,
-    effStartProcess,                      // 71
-    effStopProcess,                       // 72
-    effSetTotalSampleToProcess,           // 73
+    effStartProcess,            // 71
+    effStopProcess,             // 72
+    effSetTotalSampleToProcess, // 73
     effSetPanLaw,
     effBeginLoadBank,
     effBeginLoadProgram,
-    effSetProcessPrecision,               // 77
-    effGetNumMidiInputChannels,           // 78
-    effGetNumMidiOutputChannels           // 79
+    effSetProcessPrecision,     // 77
+    effGetNumMidiInputChannels, // 78
+    effGetNumMidiOutputChannels // 79
 };
 
 enum VstProcessPrecision
@@ -293,7 +293,7 @@ struct VstParameterProperties
     float smallStepFloat;
     float largeStepFloat;
     char label[kVstMaxLabelLen];
-    VstInt32 flags;             // VstParameterFlags
+    VstInt32 flags; // VstParameterFlags
     VstInt32 minInteger;
     VstInt32 maxInteger;
     VstInt32 stepInteger;
@@ -324,8 +324,8 @@ enum VstParameterFlags
 struct VstPinProperties
 {
     char label[kVstMaxLabelLen];
-    VstInt32 flags;                 // VstPinPropertiesFlags
-    VstInt32 arrangementType;       // VstSpeakerArrangementType
+    VstInt32 flags;           // VstPinPropertiesFlags
+    VstInt32 arrangementType; // VstSpeakerArrangementType
     char shortLabel[kVstMaxShortLabelLen];
     char future[48];
 };
@@ -344,14 +344,14 @@ struct VstSpeakerProperties
     float radius;
     float reserved;
     char name[kVstMaxNameLen];
-    VstInt32 type;                  // VstSpeakerType
+    VstInt32 type; // VstSpeakerType
     char future[28];
 };
 
 // Room for eight speakers; a larger arrangement is allocated with more speakers after the record.
 struct VstSpeakerArrangement
 {
-    VstInt32 type;                  // VstSpeakerArrangementType
+    VstInt32 type; // VstSpeakerArrangementType
     VstInt32 numChannels;
     VstSpeakerProperties speakers[8];
 };

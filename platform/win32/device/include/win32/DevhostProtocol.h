@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
-namespace devhost {
+namespace devhost
+{
 
-enum class Op : uint32_t {
+enum class Op : uint32_t
+{
     enumerate = 1,    // guid[16] -> count, {devInst u32, pathLength u16, path}...
     open = 2,         // path -> handle u64
     close = 3,        // handle u64
@@ -31,62 +33,66 @@ constexpr size_t kMaxIoBuffer = kMaxMessage - 64;
 constexpr size_t kMaxPath = 1024;
 constexpr size_t kMaxFds = 16;
 
-struct Header {
+struct Header
+{
     uint32_t op;
     uint32_t sequence;
-    int32_t status;  // replies: the NTSTATUS of the request
+    int32_t status; // replies: the NTSTATUS of the request
 };
 
 // A memory file the reply carries: the driver-side address (a token for the client), its size and
 // the offset of that address in the file.
-struct MappingRecord {
+struct MappingRecord
+{
     uint64_t address;
     uint64_t size;
     uint64_t offset;
 };
 
 // Byte writer and checked reader for message bodies.
-class Writer {
+class Writer
+{
 public:
-    void u16(uint16_t v) { raw(&v, 2); }
-    void u32(uint32_t v) { raw(&v, 4); }
-    void i32(int32_t v) { raw(&v, 4); }
-    void u64(uint64_t v) { raw(&v, 8); }
-    void raw(const void* p, size_t n)
+    void u16 (uint16_t v) { raw (&v, 2); }
+    void u32 (uint32_t v) { raw (&v, 4); }
+    void i32 (int32_t v) { raw (&v, 4); }
+    void u64 (uint64_t v) { raw (&v, 8); }
+    void raw (const void* p, size_t n)
     {
-        const auto* b = static_cast<const uint8_t*>(p);
-        bytes.insert(bytes.end(), b, b + n);
+        const auto* b = static_cast<const uint8_t*> (p);
+        bytes.insert (bytes.end(), b, b + n);
     }
-    void text(const std::string& s)
+    void text (const std::string& s)
     {
-        u16(uint16_t(s.size()));
-        raw(s.data(), s.size());
+        u16 (uint16_t (s.size()));
+        raw (s.data(), s.size());
     }
     std::vector<uint8_t> bytes;
 };
 
-class Reader {
+class Reader
+{
 public:
-    Reader(const uint8_t* data, size_t length) : p(data), left(length) {}
-    bool u16(uint16_t& v) { return raw(&v, 2); }
-    bool u32(uint32_t& v) { return raw(&v, 4); }
-    bool i32(int32_t& v) { return raw(&v, 4); }
-    bool u64(uint64_t& v) { return raw(&v, 8); }
-    bool raw(void* out, size_t n)
+    Reader (const uint8_t* data, size_t length) : p (data), left (length) {}
+    bool u16 (uint16_t& v) { return raw (&v, 2); }
+    bool u32 (uint32_t& v) { return raw (&v, 4); }
+    bool i32 (int32_t& v) { return raw (&v, 4); }
+    bool u64 (uint64_t& v) { return raw (&v, 8); }
+    bool raw (void* out, size_t n)
     {
         if (n > left)
             return false;
-        std::memcpy(out, p, n);
+        std::memcpy (out, p, n);
         p += n;
         left -= n;
         return true;
     }
-    bool text(std::string& s, size_t max)
+    bool text (std::string& s, size_t max)
     {
         uint16_t n;
-        if (!u16(n) || n > max || n > left)
+        if (!u16 (n) || n > max || n > left)
             return false;
-        s.assign(reinterpret_cast<const char*>(p), n);
+        s.assign (reinterpret_cast<const char*> (p), n);
         p += n;
         left -= n;
         return true;
@@ -100,12 +106,12 @@ private:
 };
 
 // Sends one datagram with optional descriptors; false on failure.
-bool sendMessage(int socket, const std::vector<uint8_t>& bytes, const int* fds = nullptr, size_t fdCount = 0);
+bool sendMessage (int socket, const std::vector<uint8_t>& bytes, const int* fds = nullptr, size_t fdCount = 0);
 // Receives one datagram (up to kMaxMessage) and any descriptors (closed beyond kMaxFds). Returns the
 // length, 0 on orderly end, -1 on error.
-long receiveMessage(int socket, std::vector<uint8_t>& bytes, std::vector<int>& fds);
+long receiveMessage (int socket, std::vector<uint8_t>& bytes, std::vector<int>& fds);
 
 // The socket path: $TANDEMLINK_DEVHOST_SOCKET, else $XDG_RUNTIME_DIR (or /tmp)/tandemlink-devhost.sock.
 std::string socketPath();
 
-}  // namespace devhost
+} // namespace devhost

@@ -15,18 +15,20 @@
 #include <string>
 #include <vector>
 
-namespace win32 {
+namespace win32
+{
 
-struct GUID {
+struct GUID
+{
     uint32_t Data1;
     uint16_t Data2;
     uint16_t Data3;
     uint8_t Data4[8];
 };
-inline bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+inline bool operator== (const GUID& a, const GUID& b) { return std::memcmp (&a, &b, sizeof (GUID)) == 0; }
 
 using NTSTATUS = std::int32_t;
-inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~uintptr_t(0));
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE> (~uintptr_t (0));
 
 constexpr DWORD ERROR_INVALID_FUNCTION = 1;
 constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
@@ -42,55 +44,57 @@ constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 constexpr DWORD INFINITE = 0xFFFFFFFF;
 
 // The Win32 error for an NTSTATUS, as the system translates device-control results.
-DWORD errorFromNtStatus(NTSTATUS status);
+DWORD errorFromNtStatus (NTSTATUS status);
 // The NTSTATUS of the calling thread's last device call (0 after a success).
 NTSTATUS lastNtStatus();
 
-struct DeviceInterfaceDetail {
+struct DeviceInterfaceDetail
+{
     std::string DevicePath;
     DWORD DevInst;
 };
 // The present interfaces of a class, in the host's order (SetupAPI's present-interface list and detail).
 // False when the device host cannot be reached.
-bool EnumerateDeviceInterfaces(const GUID& interfaceClass, std::vector<DeviceInterfaceDetail>& out);
+bool EnumerateDeviceInterfaces (const GUID& interfaceClass, std::vector<DeviceInterfaceDetail>& out);
 
 // Opens an interface path plus optional suffix; INVALID_HANDLE_VALUE on failure.
-HANDLE CreateFileA(const char* path);
+HANDLE CreateFileA (const char* path);
 // A device-control request. With a non-null `bytesReturned` the driver's byte count is stored.
-BOOL DeviceIoControl(HANDLE device, DWORD code, const void* input, DWORD inputLength, void* output, DWORD outputLength,
-                     DWORD* bytesReturned, void* overlapped = nullptr);
+BOOL DeviceIoControl (HANDLE device, DWORD code, const void* input, DWORD inputLength, void* output, DWORD outputLength,
+                      DWORD* bytesReturned, void* overlapped = nullptr);
 
 // Events a client can hand to a driver (by handle value inside a request) and wait for.
-HANDLE CreateEventA(void* attributes, BOOL manualReset, BOOL initialState, const char* name);
-BOOL SetEvent(HANDLE event);
-BOOL ResetEvent(HANDLE event);
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+HANDLE CreateEventA (void* attributes, BOOL manualReset, BOOL initialState, const char* name);
+BOOL SetEvent (HANDLE event);
+BOOL ResetEvent (HANDLE event);
+DWORD WaitForSingleObject (HANDLE handle, DWORD milliseconds);
 // A handle standing for the calling thread that can be handed to a driver (which may ask for a
 // higher priority for it; the request is recorded by the device host, not applied). Close it with CloseHandle.
 HANDLE CreateDeviceThreadHandle();
 // Closes a device, event or thread handle of this layer.
-BOOL CloseHandle(HANDLE handle);
+BOOL CloseHandle (HANDLE handle);
 
 // The local address of driver memory whose driver-side address a request returned; null when no
 // mapping of this process covers [address, address + size).
-void* MapDeviceMemory(uint64_t address, size_t size);
+void* MapDeviceMemory (uint64_t address, size_t size);
 
 // Arrival and removal of interfaces of a class, delivered on a thread of the registration.
-struct DeviceChange {
+struct DeviceChange
+{
     bool arrived;
     std::string DevicePath;
     DWORD DevInst;
 };
-using DeviceChangeCallback = std::function<void(const DeviceChange&)>;
+using DeviceChangeCallback = std::function<void (const DeviceChange&)>;
 // Returns a registration id (0 on failure).
-int RegisterDeviceNotification(const GUID& interfaceClass, DeviceChangeCallback callback);
-void UnregisterDeviceNotification(int id);
+int RegisterDeviceNotification (const GUID& interfaceClass, DeviceChangeCallback callback);
+void UnregisterDeviceNotification (int id);
 
 // A command to the device host's control interface ("attach korrim", "detach 1", ...); the answer
 // text, or empty with false when refused or unreachable.
-bool DevhostControl(const std::string& command, std::string& answer);
+bool DevhostControl (const std::string& command, std::string& answer);
 
 // Forgets the connection (tests point TANDEMLINK_DEVHOST_SOCKET elsewhere, then reconnect).
 void ResetDevhostConnection();
 
-}  // namespace win32
+} // namespace win32
