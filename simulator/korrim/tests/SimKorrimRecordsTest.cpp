@@ -7,8 +7,8 @@ namespace
 
 std::uint32_t be32 (const SimKorrim::Bytes& b, std::size_t offset)
 {
-    return (std::uint32_t (b.at (offset)) << 24) | (std::uint32_t (b.at (offset + 1)) << 16)
-           | (std::uint32_t (b.at (offset + 2)) << 8) | b.at (offset + 3);
+    return (std::uint32_t (b.at (offset)) << 24) | (std::uint32_t (b.at (offset + 1)) << 16) | (std::uint32_t (b.at (offset + 2)) << 8) |
+           b.at (offset + 3);
 }
 
 std::uint16_t be16 (const SimKorrim::Bytes& b, std::size_t offset)
@@ -19,14 +19,17 @@ std::uint16_t be16 (const SimKorrim::Bytes& b, std::size_t offset)
 TEST (SimKorrimRecords, StoreServesEveryRecordInItsSize)
 {
     const SimKorrim::ObjectStore store;
-    struct Case { std::uint8_t dataType; std::uint32_t argument; std::size_t size; };
+    struct Case
+    {
+        std::uint8_t dataType;
+        std::uint32_t argument;
+        std::size_t size;
+    };
     const Case cases[] = {
-        { SimKorrim::kitRecord, 0, 2682 },        { SimKorrim::soundRecord, 0, 168 },
-        { SimKorrim::soundRecord, 11, 168 },      { SimKorrim::fxRecord, 12, 108 },
-        { SimKorrim::performanceRecord, 0, 229 }, { SimKorrim::sceneRecord, 0, 192 },
-        { SimKorrim::settingsRecord, 0, 2087 },   { SimKorrim::globalsRecord, 0, 80 },
-        { SimKorrim::kitSetup, 0, 23 },           { SimKorrim::soundSetup, 3, 59 },
-        { SimKorrim::kitNameListing, 0, 2048 },   { SimKorrim::soundPoolListing, 0, 3072 },
+        { SimKorrim::kitRecord, 0, 2682 },         { SimKorrim::soundRecord, 0, 168 },         { SimKorrim::soundRecord, 11, 168 },
+        { SimKorrim::fxRecord, 12, 108 },          { SimKorrim::performanceRecord, 0, 229 },   { SimKorrim::sceneRecord, 0, 192 },
+        { SimKorrim::settingsRecord, 0, 2087 },    { SimKorrim::globalsRecord, 0, 80 },        { SimKorrim::kitSetup, 0, 23 },
+        { SimKorrim::soundSetup, 3, 59 },          { SimKorrim::kitNameListing, 0, 2048 },     { SimKorrim::soundPoolListing, 0, 3072 },
         { SimKorrim::soundBankListing, 15, 6144 }, { SimKorrim::sampleFsDirListing, 0, 9224 },
     };
     for (const auto& c : cases)
@@ -37,7 +40,11 @@ TEST (SimKorrimRecords, StoreServesEveryRecordInItsSize)
 
 TEST (SimKorrimRecords, OlderVersionsInTheirOwnLayouts)
 {
-    struct Case { std::uint32_t version; std::size_t size; };
+    struct Case
+    {
+        std::uint32_t version;
+        std::size_t size;
+    };
     for (const auto& c : { Case { 0, 2695 }, Case { 1, 2695 }, Case { 2, 2695 }, Case { 3, 2647 }, Case { 4, 2681 }, Case { 5, 2682 } })
     {
         const auto kit = SimKorrim::makeKitRecord (c.version);
@@ -52,7 +59,7 @@ TEST (SimKorrimRecords, OlderVersionsInTheirOwnLayouts)
         const auto sound = SimKorrim::makeSoundRecord (1, version);
         ASSERT_EQ (sound.size(), 172u);
         EXPECT_EQ (be32 (sound, 4), version);
-        EXPECT_EQ (sound[124], 2);                 // SD Hard
+        EXPECT_EQ (sound[124], 2); // SD Hard
         EXPECT_EQ (sound[127], version == 2 ? 1 : 0);
         EXPECT_EQ (be32 (sound, 136), 0xFFFFFFFFu); // no sample
     }

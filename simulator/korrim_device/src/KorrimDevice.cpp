@@ -10,8 +10,8 @@ namespace
 constexpr std::size_t kHeaderSize = 28;
 constexpr std::size_t kMaxChunk = 995;
 constexpr std::size_t kListingEntrySize = 24;
-constexpr std::size_t kSoundNameOffset = 12;      // magic, version, tags
-constexpr std::size_t kSettingsSampleSlots = 31;  // first sample slot record
+constexpr std::size_t kSoundNameOffset = 12;     // magic, version, tags
+constexpr std::size_t kSettingsSampleSlots = 31; // first sample slot record
 constexpr std::uint8_t kCommandRead = 0x20;
 constexpr std::uint8_t kCommandWrite = 0x10;
 constexpr std::uint8_t kCommandTotalRecall = 0x50;
@@ -33,232 +33,226 @@ constexpr std::uint8_t kStateRecallKeepsOwn = 10;
 constexpr std::uint8_t kStateReceivingProject = 11;
 constexpr std::uint8_t kStateSendingProject = 12;
 
-void putBe32At(Bytes& b, std::size_t offset, std::uint32_t v)
+void putBe32At (Bytes& b, std::size_t offset, std::uint32_t v)
 {
     if (offset + 4 > b.size())
         return;
-    b[offset] = static_cast<std::uint8_t>(v >> 24);
-    b[offset + 1] = static_cast<std::uint8_t>(v >> 16);
-    b[offset + 2] = static_cast<std::uint8_t>(v >> 8);
-    b[offset + 3] = static_cast<std::uint8_t>(v);
+    b[offset] = static_cast<std::uint8_t> (v >> 24);
+    b[offset + 1] = static_cast<std::uint8_t> (v >> 16);
+    b[offset + 2] = static_cast<std::uint8_t> (v >> 8);
+    b[offset + 3] = static_cast<std::uint8_t> (v);
 }
 
-std::uint32_t be32(const std::uint8_t* p)
+std::uint32_t be32 (const std::uint8_t* p)
 {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+    return (std::uint32_t (p[0]) << 24) | (std::uint32_t (p[1]) << 16) | (std::uint32_t (p[2]) << 8) | p[3];
 }
 
 /** The 16-byte name of a sound record (version 3 and older share its place). */
-std::string soundName(const Bytes& sound)
+std::string soundName (const Bytes& sound)
 {
     if (sound.size() < kSoundNameOffset + 16)
         return {};
-    const char* p = reinterpret_cast<const char*>(sound.data() + kSoundNameOffset);
-    return std::string(p, strnlen(p, 16));
+    const char* p = reinterpret_cast<const char*> (sound.data() + kSoundNameOffset);
+    return std::string (p, strnlen (p, 16));
 }
 
-void putName(Bytes& b, std::size_t offset, const std::string& name)
+void putName (Bytes& b, std::size_t offset, const std::string& name)
 {
     if (offset + 16 > b.size())
         return;
-    std::fill(b.begin() + static_cast<long>(offset), b.begin() + static_cast<long>(offset + 16), 0);
-    std::memcpy(b.data() + offset, name.data(), std::min<std::size_t>(16, name.size()));
+    std::fill (b.begin() + static_cast<long> (offset), b.begin() + static_cast<long> (offset + 16), 0);
+    std::memcpy (b.data() + offset, name.data(), std::min<std::size_t> (16, name.size()));
 }
 
 Bytes directoryNine()
 {
     Bytes out;
-    TlSim::putBe32(out, 9);
-    TlSim::putBe32(out, 2);
-    const std::uint32_t entries[2][4] = {{2, 0, 0, 0}, {11, 0x0BADF00D, 96000, 0}};
-    const std::uint8_t kinds[2] = {2, 0};
+    TlSim::putBe32 (out, 9);
+    TlSim::putBe32 (out, 2);
+    const std::uint32_t entries[2][4] = { { 2, 0, 0, 0 }, { 11, 0x0BADF00D, 96000, 0 } };
+    const std::uint8_t kinds[2] = { 2, 0 };
     for (int i = 0; i < 2; ++i)
     {
         for (auto w : entries[i])
-            TlSim::putBe32(out, w);
-        out.push_back(kinds[i]);
-        out.push_back(0);
+            TlSim::putBe32 (out, w);
+        out.push_back (kinds[i]);
+        out.push_back (0);
     }
-    out.resize(9224, 0);
+    out.resize (9224, 0);
     return out;
 }
-}  // namespace
+} // namespace
 
-Bytes KorrimDevice::makeFileInfo(std::uint32_t id, std::uint32_t fileHash, std::uint32_t fileSize,
-                                 const std::string& name)
+Bytes KorrimDevice::makeFileInfo (std::uint32_t id, std::uint32_t fileHash, std::uint32_t fileSize, const std::string& name)
 {
     Bytes out;
-    for (auto w : {id, fileHash, fileSize, 0u})
-        TlSim::putBe32(out, w);
-    out.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(name.size(), 255)));
-    out.insert(out.end(), name.begin(), name.begin() + static_cast<long>(std::min<std::size_t>(name.size(), 255)));
-    out.resize(273, 0);
+    for (auto w : { id, fileHash, fileSize, 0u })
+        TlSim::putBe32 (out, w);
+    out.push_back (static_cast<std::uint8_t> (std::min<std::size_t> (name.size(), 255)));
+    out.insert (out.end(), name.begin(), name.begin() + static_cast<long> (std::min<std::size_t> (name.size(), 255)));
+    out.resize (273, 0);
     return out;
 }
 
-Bytes KorrimDevice::makeWaveform(std::uint32_t id, std::uint32_t fileHash, std::uint32_t fileSize, const Bytes& first,
-                                 const Bytes& second)
+Bytes KorrimDevice::makeWaveform (std::uint32_t id, std::uint32_t fileHash, std::uint32_t fileSize, const Bytes& first, const Bytes& second)
 {
     Bytes out;
-    for (auto w : {id, fileHash, fileSize, 0u})
-        TlSim::putBe32(out, w);
+    for (auto w : { id, fileHash, fileSize, 0u })
+        TlSim::putBe32 (out, w);
     Bytes a = first, b = second;
-    a.resize(360, 0);
-    b.resize(360, 0);
-    out.insert(out.end(), a.begin(), a.end());
-    out.insert(out.end(), b.begin(), b.end());
+    a.resize (360, 0);
+    b.resize (360, 0);
+    out.insert (out.end(), a.begin(), a.end());
+    out.insert (out.end(), b.begin(), b.end());
     return out;
 }
 
-KorrimDevice::KorrimDevice(Sender sender) : instrument(std::move(sender))
+KorrimDevice::KorrimDevice (Sender sender) : instrument (std::move (sender))
 {
     const ObjectStore defaults;
-    const std::pair<std::uint8_t, std::uint16_t> keys[] = {
-        {kitRecord, 0},        {kitSetup, 0},        {fxRecord, 12},       {performanceRecord, 0}, {sceneRecord, 0},
-        {settingsRecord, 0},   {globalsRecord, 0},   {kitNameListing, 0},  {soundPoolListing, 0}};
+    const std::pair<std::uint8_t, std::uint16_t> keys[] = { { kitRecord, 0 },         { kitSetup, 0 },       { fxRecord, 12 },
+                                                            { performanceRecord, 0 }, { sceneRecord, 0 },    { settingsRecord, 0 },
+                                                            { globalsRecord, 0 },     { kitNameListing, 0 }, { soundPoolListing, 0 } };
     for (const auto& [dt, arg] : keys)
-        instrument.setObject(dt, arg, defaults.read(dt, arg));
+        instrument.setObject (dt, arg, defaults.read (dt, arg));
     for (std::uint16_t t = 0; t < numTracks; ++t)
     {
-        instrument.setObject(soundRecord, t, defaults.read(soundRecord, t));
-        instrument.setObject(soundSetup, t, defaults.read(soundSetup, t));
+        instrument.setObject (soundRecord, t, defaults.read (soundRecord, t));
+        instrument.setObject (soundSetup, t, defaults.read (soundSetup, t));
     }
     for (std::uint16_t bank = 0; bank < 16; ++bank)
-        instrument.setObject(soundBankListing, bank, defaults.read(soundBankListing, bank));
-    instrument.setObject(activeKit, 0, {0});
-    instrument.setObject(totalRecallSession, 0, {0x00, 0x00, 0x00, 0x00});
-    Bytes image(4096);
+        instrument.setObject (soundBankListing, bank, defaults.read (soundBankListing, bank));
+    instrument.setObject (activeKit, 0, { 0 });
+    instrument.setObject (totalRecallSession, 0, { 0x00, 0x00, 0x00, 0x00 });
+    Bytes image (4096);
     for (std::size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    instrument.setObject(projectImage, 0, image);
+        image[i] = static_cast<std::uint8_t> (i * 7 + 3);
+    instrument.setObject (projectImage, 0, image);
 
     // The sample storage: the root (2) with the directory 9 and the file 10, and the file 11 in 9.
-    directoryListings[2] = makeSampleFsDirListing(2);
+    directoryListings[2] = makeSampleFsDirListing (2);
     directoryListings[9] = directoryNine();
-    fileNames[2] = makeFileInfo(2, 0, 0, "..");
-    fileNames[9] = makeFileInfo(9, 0, 0, "DRUMS");
-    fileNames[10] = makeFileInfo(10, 0x12345678, 48000, "KICK 01");
-    fileNames[11] = makeFileInfo(11, 0x0BADF00D, 96000, "SNARE 02");
-    sampleNames[0x12345678] = makeFileInfo(10, 0x12345678, 48000, "KICK 01");
-    Bytes first(360), second(360);
+    fileNames[2] = makeFileInfo (2, 0, 0, "..");
+    fileNames[9] = makeFileInfo (9, 0, 0, "DRUMS");
+    fileNames[10] = makeFileInfo (10, 0x12345678, 48000, "KICK 01");
+    fileNames[11] = makeFileInfo (11, 0x0BADF00D, 96000, "SNARE 02");
+    sampleNames[0x12345678] = makeFileInfo (10, 0x12345678, 48000, "KICK 01");
+    Bytes first (360), second (360);
     for (int i = 0; i < 360; ++i)
     {
-        first[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i % 128);
-        second[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(255 - i % 128);
+        first[static_cast<std::size_t> (i)] = static_cast<std::uint8_t> (i % 128);
+        second[static_cast<std::size_t> (i)] = static_cast<std::uint8_t> (255 - i % 128);
     }
-    sampleWaveforms[0x12345678] = makeWaveform(10, 0x12345678, 48000, first, second);
+    sampleWaveforms[0x12345678] = makeWaveform (10, 0x12345678, 48000, first, second);
 
     // The pool's two sounds as its listing names them.
-    Bytes kick = makeSoundRecord(0);
-    putName(kick, kSoundNameOffset, "KICK");
-    Bytes snare = makeSoundRecord(1);
-    putName(snare, kSoundNameOffset, "SNARE");
+    Bytes kick = makeSoundRecord (0);
+    putName (kick, kSoundNameOffset, "KICK");
+    Bytes snare = makeSoundRecord (1);
+    putName (snare, kSoundNameOffset, "SNARE");
     poolSounds[0] = kick;
     poolSounds[1] = snare;
 }
 
-void KorrimDevice::setSender(Sender sender) { instrument.setSender(std::move(sender)); }
+void KorrimDevice::setSender (Sender sender) { instrument.setSender (std::move (sender)); }
 
-Bytes KorrimDevice::record(std::uint8_t dataType, std::uint16_t argument) const
+Bytes KorrimDevice::record (std::uint8_t dataType, std::uint16_t argument) const { return instrument.object (dataType, argument); }
+
+void KorrimDevice::setRecord (std::uint8_t dataType, std::uint16_t argument, Bytes bytes)
 {
-    return instrument.object(dataType, argument);
+    instrument.setObject (dataType, argument, std::move (bytes));
 }
 
-void KorrimDevice::setRecord(std::uint8_t dataType, std::uint16_t argument, Bytes bytes)
+void KorrimDevice::setSampleName (std::uint32_t fileHash, std::uint32_t fileSize, const std::string& name)
 {
-    instrument.setObject(dataType, argument, std::move(bytes));
+    const std::lock_guard<std::mutex> l (lock);
+    sampleNames[fileHash] = makeFileInfo (0, fileHash, fileSize, name);
 }
 
-void KorrimDevice::setSampleName(std::uint32_t fileHash, std::uint32_t fileSize, const std::string& name)
+void KorrimDevice::setSampleWaveform (std::uint32_t fileHash, const Bytes& first, const Bytes& second)
 {
-    const std::lock_guard<std::mutex> l(lock);
-    sampleNames[fileHash] = makeFileInfo(0, fileHash, fileSize, name);
+    const std::lock_guard<std::mutex> l (lock);
+    sampleWaveforms[fileHash] = makeWaveform (0, fileHash, 0, first, second);
 }
 
-void KorrimDevice::setSampleWaveform(std::uint32_t fileHash, const Bytes& first, const Bytes& second)
+void KorrimDevice::setDirectoryListing (std::uint32_t directory, Bytes listing)
 {
-    const std::lock_guard<std::mutex> l(lock);
-    sampleWaveforms[fileHash] = makeWaveform(0, fileHash, 0, first, second);
+    const std::lock_guard<std::mutex> l (lock);
+    directoryListings[directory] = std::move (listing);
 }
 
-void KorrimDevice::setDirectoryListing(std::uint32_t directory, Bytes listing)
+void KorrimDevice::setFileName (std::uint32_t id, const std::string& name)
 {
-    const std::lock_guard<std::mutex> l(lock);
-    directoryListings[directory] = std::move(listing);
-}
-
-void KorrimDevice::setFileName(std::uint32_t id, const std::string& name)
-{
-    const std::lock_guard<std::mutex> l(lock);
-    fileNames[id] = makeFileInfo(id, 0, 0, name);
+    const std::lock_guard<std::mutex> l (lock);
+    fileNames[id] = makeFileInfo (id, 0, 0, name);
 }
 
 //==============================================================================
-void KorrimDevice::receive(const std::uint8_t* data, std::size_t length)
+void KorrimDevice::receive (const std::uint8_t* data, std::size_t length)
 {
-    const std::lock_guard<std::recursive_mutex> port(portMutex);
+    const std::lock_guard<std::recursive_mutex> port (portMutex);
     std::vector<Bytes> packets;
     Bytes unsplit;
     {
-        const std::lock_guard<std::mutex> l(lock);
-        inbox.insert(inbox.end(), data, data + length);
+        const std::lock_guard<std::mutex> l (lock);
+        inbox.insert (inbox.end(), data, data + length);
         std::size_t pos = 0;
         while (inbox.size() - pos >= kHeaderSize)
         {
             const std::uint8_t* h = inbox.data() + pos;
-            const std::size_t chunk = (std::size_t(h[22]) << 8) | h[23];
+            const std::size_t chunk = (std::size_t (h[22]) << 8) | h[23];
             if ((h[0] != 0xE0 && h[0] != 0xE1) || chunk > kMaxChunk)
             {
                 // Not a packet boundary: the port itself reports and resynchronises.
-                unsplit.assign(inbox.begin() + static_cast<long>(pos), inbox.end());
+                unsplit.assign (inbox.begin() + static_cast<long> (pos), inbox.end());
                 pos = inbox.size();
                 break;
             }
             if (inbox.size() - pos < kHeaderSize + chunk)
                 break;
-            packets.emplace_back(inbox.begin() + static_cast<long>(pos),
-                                 inbox.begin() + static_cast<long>(pos + kHeaderSize + chunk));
+            packets.emplace_back (inbox.begin() + static_cast<long> (pos), inbox.begin() + static_cast<long> (pos + kHeaderSize + chunk));
             pos += kHeaderSize + chunk;
         }
-        inbox.erase(inbox.begin(), inbox.begin() + static_cast<long>(pos));
+        inbox.erase (inbox.begin(), inbox.begin() + static_cast<long> (pos));
     }
     for (const auto& p : packets)
-        forwardPacket(p.data(), p.size());
+        forwardPacket (p.data(), p.size());
     if (!unsplit.empty())
-        instrument.receive(unsplit.data(), unsplit.size());
+        instrument.receive (unsplit.data(), unsplit.size());
     applyNewTransactions();
 }
 
-void KorrimDevice::forwardPacket(const std::uint8_t* packet, std::size_t length)
+void KorrimDevice::forwardPacket (const std::uint8_t* packet, std::size_t length)
 {
     const bool channel1 = packet[0] == 0xE1;
     const std::uint8_t command = packet[14];
     const std::uint8_t dataType = packet[15];
     if (channel1 && command == kCommandRead && length >= kHeaderSize + 8 &&
-        (dataType == sampleName || dataType == sampleWaveform || dataType == sampleFileName ||
-         dataType == sampleFsDirListing))
-        prepareKeyedRead(dataType, be32(packet + kHeaderSize), be32(packet + kHeaderSize + 4));
-    instrument.receive(packet, length);
+        (dataType == sampleName || dataType == sampleWaveform || dataType == sampleFileName || dataType == sampleFsDirListing))
+        prepareKeyedRead (dataType, be32 (packet + kHeaderSize), be32 (packet + kHeaderSize + 4));
+    instrument.receive (packet, length);
 }
 
-void KorrimDevice::prepareKeyedRead(std::uint8_t dataType, std::uint32_t first, std::uint32_t second)
+void KorrimDevice::prepareKeyedRead (std::uint8_t dataType, std::uint32_t first, std::uint32_t second)
 {
-    const std::lock_guard<std::mutex> l(lock);
-    auto pick = [&](const std::map<std::uint32_t, Bytes>& from, Bytes fallback) {
-        auto it = from.find(first);
-        instrument.setObject(dataType, 0, it != from.end() ? it->second : std::move(fallback));
+    const std::lock_guard<std::mutex> l (lock);
+    auto pick = [&] (const std::map<std::uint32_t, Bytes>& from, Bytes fallback)
+    {
+        auto it = from.find (first);
+        instrument.setObject (dataType, 0, it != from.end() ? it->second : std::move (fallback));
     };
     switch (dataType)
     {
-        case sampleName: pick(sampleNames, makeFileInfo(0, first, second, "")); break;
-        case sampleWaveform: pick(sampleWaveforms, makeWaveform(0, first, second, {}, {})); break;
-        case sampleFileName: pick(fileNames, makeFileInfo(first, 0, 0, "")); break;
+        case sampleName: pick (sampleNames, makeFileInfo (0, first, second, "")); break;
+        case sampleWaveform: pick (sampleWaveforms, makeWaveform (0, first, second, {}, {})); break;
+        case sampleFileName: pick (fileNames, makeFileInfo (first, 0, 0, "")); break;
         default:
         {
             Bytes empty;
-            TlSim::putBe32(empty, first);
-            empty.resize(9224, 0);
-            pick(directoryListings, empty);
+            TlSim::putBe32 (empty, first);
+            empty.resize (9224, 0);
+            pick (directoryListings, empty);
             break;
         }
     }
@@ -269,7 +263,7 @@ std::vector<TlSim::PortTransaction> KorrimDevice::storageCommands() const
     std::vector<TlSim::PortTransaction> out;
     for (auto& t : instrument.received())
         if (t.command == 0x34 || (t.command >= 0x40 && t.command <= 0x45) || t.command == 0x50)
-            out.push_back(t);
+            out.push_back (t);
     return out;
 }
 
@@ -278,64 +272,64 @@ void KorrimDevice::applyNewTransactions()
     const auto log = instrument.received();
     std::vector<PendingNotification> notes;
     {
-        const std::lock_guard<std::mutex> l(lock);
+        const std::lock_guard<std::mutex> l (lock);
         if (log.size() < transactionsApplied)
         {
-            transactionsApplied = 0;  // the log was cleared
+            transactionsApplied = 0; // the log was cleared
             sessionReadsCountFrom = 0;
         }
         batchEnd = log.size();
         for (; transactionsApplied < log.size(); ++transactionsApplied)
-            applyCommandLocked(log[transactionsApplied], notes);
+            applyCommandLocked (log[transactionsApplied], notes);
     }
-    notify(notes);
+    notify (notes);
 }
 
-void KorrimDevice::notify(const std::vector<PendingNotification>& notes)
+void KorrimDevice::notify (const std::vector<PendingNotification>& notes)
 {
     for (const auto& n : notes)
-        instrument.emitNotification(n.dataType, 0, n.index, 0, n.value);
+        instrument.emitNotification (n.dataType, 0, n.index, 0, n.value);
 }
 
-void KorrimDevice::setPoolEntryLocked(int slot, const Bytes* sound)
+void KorrimDevice::setPoolEntryLocked (int slot, const Bytes* sound)
 {
-    auto listing = instrument.object(soundPoolListing, 0);
-    const std::size_t at = static_cast<std::size_t>(slot) * kListingEntrySize;
+    auto listing = instrument.object (soundPoolListing, 0);
+    const std::size_t at = static_cast<std::size_t> (slot) * kListingEntrySize;
     if (at + kListingEntrySize > listing.size())
         return;
-    listing[at] = sound != nullptr ? static_cast<std::uint8_t>(slot) : 0xFF;
+    listing[at] = sound != nullptr ? static_cast<std::uint8_t> (slot) : 0xFF;
     listing[at + 1] = 0;
     listing[at + 2] = 0;
     listing[at + 3] = 0;
-    putBe32At(listing, at + 4, sound != nullptr ? 1u : 0u);
-    putName(listing, at + 8, sound != nullptr ? soundName(*sound) : std::string());
-    instrument.setObject(soundPoolListing, 0, listing);
+    putBe32At (listing, at + 4, sound != nullptr ? 1u : 0u);
+    putName (listing, at + 8, sound != nullptr ? soundName (*sound) : std::string());
+    instrument.setObject (soundPoolListing, 0, listing);
 }
 
-void KorrimDevice::setLibraryEntryLocked(int position, const Bytes* sound)
+void KorrimDevice::setLibraryEntryLocked (int position, const Bytes* sound)
 {
-    const auto bank = static_cast<std::uint16_t>(position / 256);
-    auto listing = instrument.object(soundBankListing, bank);
-    const std::size_t at = static_cast<std::size_t>(position % 256) * kListingEntrySize;
+    const auto bank = static_cast<std::uint16_t> (position / 256);
+    auto listing = instrument.object (soundBankListing, bank);
+    const std::size_t at = static_cast<std::size_t> (position % 256) * kListingEntrySize;
     if (at + kListingEntrySize > listing.size())
         return;
-    listing[at] = sound != nullptr ? static_cast<std::uint8_t>(position % 256) : 0xFF;
+    listing[at] = sound != nullptr ? static_cast<std::uint8_t> (position % 256) : 0xFF;
     listing[at + 1] = 0;
-    listing[at + 2] = static_cast<std::uint8_t>(position >> 8);
-    listing[at + 3] = static_cast<std::uint8_t>(position);
-    putBe32At(listing, at + 4, sound != nullptr ? static_cast<std::uint32_t>(position) : 0u);
-    putName(listing, at + 8, sound != nullptr ? soundName(*sound) : std::string());
-    instrument.setObject(soundBankListing, bank, listing);
+    listing[at + 2] = static_cast<std::uint8_t> (position >> 8);
+    listing[at + 3] = static_cast<std::uint8_t> (position);
+    putBe32At (listing, at + 4, sound != nullptr ? static_cast<std::uint32_t> (position) : 0u);
+    putName (listing, at + 8, sound != nullptr ? soundName (*sound) : std::string());
+    instrument.setObject (soundBankListing, bank, listing);
 }
 
-void KorrimDevice::applyCommandLocked(const TlSim::PortTransaction& t, std::vector<PendingNotification>& out)
+void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vector<PendingNotification>& out)
 {
     if ((t.channelByte & 0x0F) != 1)
         return;
     const bool hasPair = t.payload.size() >= 8;
-    const std::uint32_t first = hasPair ? be32(t.payload.data()) : 0;
-    const std::uint32_t second = hasPair ? be32(t.payload.data() + 4) : 0;
-    auto validTrack = [](std::uint32_t track) { return track < static_cast<std::uint32_t>(numTracks); };
+    const std::uint32_t first = hasPair ? be32 (t.payload.data()) : 0;
+    const std::uint32_t second = hasPair ? be32 (t.payload.data() + 4) : 0;
+    auto validTrack = [] (std::uint32_t track) { return track < static_cast<std::uint32_t> (numTracks); };
 
     switch (t.command)
     {
@@ -344,17 +338,17 @@ void KorrimDevice::applyCommandLocked(const TlSim::PortTransaction& t, std::vect
             // also renames the track's sound record.
             if (t.dataType == soundSetup && t.argument < numTracks && t.payload.size() >= 22)
             {
-                auto sound = instrument.object(soundRecord, t.argument);
-                putName(sound, kSoundNameOffset,
-                        std::string(reinterpret_cast<const char*>(t.payload.data() + 6),
-                                    strnlen(reinterpret_cast<const char*>(t.payload.data() + 6), 16)));
-                instrument.setObject(soundRecord, t.argument, sound);
+                auto sound = instrument.object (soundRecord, t.argument);
+                putName (sound, kSoundNameOffset,
+                         std::string (reinterpret_cast<const char*> (t.payload.data() + 6),
+                                      strnlen (reinterpret_cast<const char*> (t.payload.data() + 6), 16)));
+                instrument.setObject (soundRecord, t.argument, sound);
             }
             // The port has stored the whole project by now.
             if (t.dataType == projectImage && t.argument == 0 && recallStep == RecallStep::awaitingProjectWrite)
             {
                 recallStep = RecallStep::idle;
-                reportStateLocked(kStateActive, out);
+                reportStateLocked (kStateActive, out);
             }
             break;
         case kCommandRead:
@@ -365,151 +359,143 @@ void KorrimDevice::applyCommandLocked(const TlSim::PortTransaction& t, std::vect
                 transactionsApplied >= sessionReadsCountFrom)
             {
                 recallStep = RecallStep::idle;
-                reportStateLocked(stateAfterSessionRead, out);
+                reportStateLocked (stateAfterSessionRead, out);
             }
             else if (t.dataType == projectImage && recallStep == RecallStep::awaitingProjectRead)
             {
                 recallStep = RecallStep::idle;
-                reportStateLocked(kStateActive, out);
+                reportStateLocked (kStateActive, out);
             }
             break;
-        case kCommandTotalRecall:
-            applyTotalRecallLocked(t, out);
-            break;
-        case 0x44:  // save
-            if (t.dataType == soundPool && hasPair && validTrack(first) && second < 128)
+        case kCommandTotalRecall: applyTotalRecallLocked (t, out); break;
+        case 0x44: // save
+            if (t.dataType == soundPool && hasPair && validTrack (first) && second < 128)
             {
-                const auto sound = instrument.object(soundRecord, static_cast<std::uint16_t>(first));
-                poolSounds[static_cast<int>(second)] = sound;
-                setPoolEntryLocked(static_cast<int>(second), &sound);
-                out.push_back({soundPoolListing, 0, 0});
+                const auto sound = instrument.object (soundRecord, static_cast<std::uint16_t> (first));
+                poolSounds[static_cast<int> (second)] = sound;
+                setPoolEntryLocked (static_cast<int> (second), &sound);
+                out.push_back ({ soundPoolListing, 0, 0 });
             }
-            else if (t.dataType == soundLibrary && hasPair && validTrack(first) && second < 4096)
+            else if (t.dataType == soundLibrary && hasPair && validTrack (first) && second < 4096)
             {
-                const auto sound = instrument.object(soundRecord, static_cast<std::uint16_t>(first));
-                librarySounds[static_cast<int>(second)] = sound;
-                setLibraryEntryLocked(static_cast<int>(second), &sound);
-                out.push_back({soundBankListing, 0, static_cast<std::uint16_t>(second)});
+                const auto sound = instrument.object (soundRecord, static_cast<std::uint16_t> (first));
+                librarySounds[static_cast<int> (second)] = sound;
+                setLibraryEntryLocked (static_cast<int> (second), &sound);
+                out.push_back ({ soundBankListing, 0, static_cast<std::uint16_t> (second) });
             }
             break;
-        case 0x43:  // load
-            if (t.dataType == soundPool && hasPair && validTrack(second) && poolSounds.count(static_cast<int>(first)))
+        case 0x43: // load
+            if (t.dataType == soundPool && hasPair && validTrack (second) && poolSounds.count (static_cast<int> (first)))
             {
-                instrument.setObject(soundRecord, static_cast<std::uint16_t>(second), poolSounds[static_cast<int>(first)]);
-                out.push_back({soundRecord, static_cast<std::uint16_t>(second), 0});
+                instrument.setObject (soundRecord, static_cast<std::uint16_t> (second), poolSounds[static_cast<int> (first)]);
+                out.push_back ({ soundRecord, static_cast<std::uint16_t> (second), 0 });
             }
-            else if (t.dataType == soundLibrary && hasPair && validTrack(second) &&
-                     librarySounds.count(static_cast<int>(first)))
+            else if (t.dataType == soundLibrary && hasPair && validTrack (second) && librarySounds.count (static_cast<int> (first)))
             {
-                instrument.setObject(soundRecord, static_cast<std::uint16_t>(second),
-                                     librarySounds[static_cast<int>(first)]);
-                out.push_back({soundRecord, static_cast<std::uint16_t>(second), 0});
+                instrument.setObject (soundRecord, static_cast<std::uint16_t> (second), librarySounds[static_cast<int> (first)]);
+                out.push_back ({ soundRecord, static_cast<std::uint16_t> (second), 0 });
             }
             else if (t.dataType == sampleSlots && hasPair)
             {
                 const int slot = t.argument == 0xFFFF ? 0 : t.argument;
-                auto settings = instrument.object(settingsRecord, 0);
-                const std::size_t at = kSettingsSampleSlots + static_cast<std::size_t>(slot) * 16;
+                auto settings = instrument.object (settingsRecord, 0);
+                const std::size_t at = kSettingsSampleSlots + static_cast<std::size_t> (slot) * 16;
                 if (slot < 128 && at + 16 <= settings.size())
                 {
-                    putBe32At(settings, at, 0);
-                    putBe32At(settings, at + 4, first);
-                    putBe32At(settings, at + 8, second);
-                    putBe32At(settings, at + 12, 0);
-                    instrument.setObject(settingsRecord, 0, settings);
-                    out.push_back({settingsRecord, 0, 0});
+                    putBe32At (settings, at, 0);
+                    putBe32At (settings, at + 4, first);
+                    putBe32At (settings, at + 8, second);
+                    putBe32At (settings, at + 12, 0);
+                    instrument.setObject (settingsRecord, 0, settings);
+                    out.push_back ({ settingsRecord, 0, 0 });
                 }
             }
             break;
-        case 0x42:  // clear
+        case 0x42: // clear
             if (t.dataType == soundPool && t.argument < 128)
             {
-                poolSounds.erase(t.argument);
-                setPoolEntryLocked(t.argument, nullptr);
-                out.push_back({soundPoolListing, 0, 0});
+                poolSounds.erase (t.argument);
+                setPoolEntryLocked (t.argument, nullptr);
+                out.push_back ({ soundPoolListing, 0, 0 });
             }
             else if (t.dataType == soundLibrary && t.argument < 4096)
             {
-                librarySounds.erase(t.argument);
-                setLibraryEntryLocked(t.argument, nullptr);
-                out.push_back({soundBankListing, 0, t.argument});
+                librarySounds.erase (t.argument);
+                setLibraryEntryLocked (t.argument, nullptr);
+                out.push_back ({ soundBankListing, 0, t.argument });
             }
             else if (t.dataType == sampleSlots && t.argument < 128)
             {
-                auto settings = instrument.object(settingsRecord, 0);
-                const std::size_t at = kSettingsSampleSlots + static_cast<std::size_t>(t.argument) * 16;
-                putBe32At(settings, at, 0xFFFFFFFFu);
-                putBe32At(settings, at + 4, 0);
-                putBe32At(settings, at + 8, 0);
-                putBe32At(settings, at + 12, 0);
-                instrument.setObject(settingsRecord, 0, settings);
-                out.push_back({settingsRecord, 0, 0});
+                auto settings = instrument.object (settingsRecord, 0);
+                const std::size_t at = kSettingsSampleSlots + static_cast<std::size_t> (t.argument) * 16;
+                putBe32At (settings, at, 0xFFFFFFFFu);
+                putBe32At (settings, at + 4, 0);
+                putBe32At (settings, at + 8, 0);
+                putBe32At (settings, at + 12, 0);
+                instrument.setObject (settingsRecord, 0, settings);
+                out.push_back ({ settingsRecord, 0, 0 });
             }
             break;
-        case 0x45:  // copy
-            if (t.dataType == soundPool && hasPair && poolSounds.count(static_cast<int>(first)) && second < 4096)
+        case 0x45: // copy
+            if (t.dataType == soundPool && hasPair && poolSounds.count (static_cast<int> (first)) && second < 4096)
             {
-                librarySounds[static_cast<int>(second)] = poolSounds[static_cast<int>(first)];
-                setLibraryEntryLocked(static_cast<int>(second), &librarySounds[static_cast<int>(second)]);
-                out.push_back({soundBankListing, 0, static_cast<std::uint16_t>(second)});
+                librarySounds[static_cast<int> (second)] = poolSounds[static_cast<int> (first)];
+                setLibraryEntryLocked (static_cast<int> (second), &librarySounds[static_cast<int> (second)]);
+                out.push_back ({ soundBankListing, 0, static_cast<std::uint16_t> (second) });
             }
-            else if (t.dataType == soundLibrary && hasPair && librarySounds.count(static_cast<int>(first)) &&
-                     second < 128)
+            else if (t.dataType == soundLibrary && hasPair && librarySounds.count (static_cast<int> (first)) && second < 128)
             {
-                poolSounds[static_cast<int>(second)] = librarySounds[static_cast<int>(first)];
-                setPoolEntryLocked(static_cast<int>(second), &poolSounds[static_cast<int>(second)]);
-                out.push_back({soundPoolListing, 0, 0});
+                poolSounds[static_cast<int> (second)] = librarySounds[static_cast<int> (first)];
+                setPoolEntryLocked (static_cast<int> (second), &poolSounds[static_cast<int> (second)]);
+                out.push_back ({ soundPoolListing, 0, 0 });
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
-void KorrimDevice::reportStateLocked(std::uint8_t state, std::vector<PendingNotification>& out)
+void KorrimDevice::reportStateLocked (std::uint8_t state, std::vector<PendingNotification>& out)
 {
     recallState = state;
-    out.push_back({SimKorrim::totalRecallState, 0, state});
+    out.push_back ({ SimKorrim::totalRecallState, 0, state });
 }
 
-void KorrimDevice::applyTotalRecallLocked(const TlSim::PortTransaction& t, std::vector<PendingNotification>& out)
+void KorrimDevice::applyTotalRecallLocked (const TlSim::PortTransaction& t, std::vector<PendingNotification>& out)
 {
     if (t.dataType != 0 || t.payload.size() < 5)
         return;
     const std::uint8_t code = t.payload[0];
-    const std::uint32_t value = be32(t.payload.data() + 1);
+    const std::uint32_t value = be32 (t.payload.data() + 1);
     switch (code)
     {
         case kRecallNewSession:
         case kRecallStoredSession:
             offeredSession = value;
             recallStep = code == kRecallNewSession ? RecallStep::askingNewSession : RecallStep::askingRecall;
-            reportStateLocked(code == kRecallNewSession ? kStateConfirmNew : kStateAcceptRecall, out);
+            reportStateLocked (code == kRecallNewSession ? kStateConfirmNew : kStateAcceptRecall, out);
             // The identifier's notification leaves after this batch: only reads after it count.
-            answerQuestionLocked(recallUser, batchEnd, out);
+            answerQuestionLocked (recallUser, batchEnd, out);
             break;
         case kRecallProjectReadFollows:
             recallStep = RecallStep::awaitingProjectRead;
-            reportStateLocked(kStateSendingProject, out);
+            reportStateLocked (kStateSendingProject, out);
             break;
         case kRecallProjectFollows:
             recallStep = RecallStep::awaitingProjectWrite;
-            reportStateLocked(kStateReceivingProject, out);
+            reportStateLocked (kStateReceivingProject, out);
             break;
         case kRecallStop:
             recallStep = RecallStep::idle;
             recallSession = 0;
-            instrument.setObject(totalRecallSession, 0, {0, 0, 0, 0});
-            out.push_back({totalRecallSession, 0, 0});
-            reportStateLocked(kStateNone, out);
+            instrument.setObject (totalRecallSession, 0, { 0, 0, 0, 0 });
+            out.push_back ({ totalRecallSession, 0, 0 });
+            reportStateLocked (kStateNone, out);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
-void KorrimDevice::answerQuestionLocked(TotalRecallUser answer, std::size_t readsCountFrom,
-                                        std::vector<PendingNotification>& out)
+void KorrimDevice::answerQuestionLocked (TotalRecallUser answer, std::size_t readsCountFrom, std::vector<PendingNotification>& out)
 {
     const bool newSession = recallStep == RecallStep::askingNewSession;
     if ((!newSession && recallStep != RecallStep::askingRecall) || answer == TotalRecallUser::waits)
@@ -517,105 +503,103 @@ void KorrimDevice::answerQuestionLocked(TotalRecallUser answer, std::size_t read
     if (answer == TotalRecallUser::declines)
     {
         recallStep = RecallStep::idle;
-        reportStateLocked(kStateAborted, out);
+        reportStateLocked (kStateAborted, out);
         return;
     }
     recallSession = offeredSession;
     Bytes id;
-    TlSim::putBe32(id, recallSession);
-    instrument.setObject(totalRecallSession, 0, std::move(id));
-    out.push_back({totalRecallSession, 0, 0});
-    stateAfterSessionRead = newSession                                  ? kStateNewAccepted
+    TlSim::putBe32 (id, recallSession);
+    instrument.setObject (totalRecallSession, 0, std::move (id));
+    out.push_back ({ totalRecallSession, 0, 0 });
+    stateAfterSessionRead = newSession                                   ? kStateNewAccepted
                             : answer == TotalRecallUser::keepsOwnProject ? kStateRecallKeepsOwn
                                                                          : kStateRecallAccepted;
     recallStep = RecallStep::awaitingSessionRead;
     sessionReadsCountFrom = readsCountFrom;
 }
 
-void KorrimDevice::setTotalRecallUser(TotalRecallUser user)
+void KorrimDevice::setTotalRecallUser (TotalRecallUser user)
 {
-    const std::lock_guard<std::mutex> l(lock);
+    const std::lock_guard<std::mutex> l (lock);
     recallUser = user;
 }
 
-void KorrimDevice::answerTotalRecall(TotalRecallUser answer)
+void KorrimDevice::answerTotalRecall (TotalRecallUser answer)
 {
-    const std::lock_guard<std::recursive_mutex> port(portMutex);
+    const std::lock_guard<std::recursive_mutex> port (portMutex);
     std::vector<PendingNotification> notes;
     {
-        const std::lock_guard<std::mutex> l(lock);
+        const std::lock_guard<std::mutex> l (lock);
         // Reads the port has logged so far were answered before the identifier changed.
-        answerQuestionLocked(answer, instrument.received().size(), notes);
+        answerQuestionLocked (answer, instrument.received().size(), notes);
     }
-    notify(notes);
+    notify (notes);
 }
 
 std::uint8_t KorrimDevice::totalRecallState() const
 {
-    const std::lock_guard<std::mutex> l(lock);
+    const std::lock_guard<std::mutex> l (lock);
     return recallState;
 }
 
 std::uint32_t KorrimDevice::totalRecallSessionId() const
 {
-    const std::lock_guard<std::mutex> l(lock);
+    const std::lock_guard<std::mutex> l (lock);
     return recallSession;
 }
 
 //==============================================================================
-void KorrimDevice::emitNotification(std::uint8_t dataType, std::uint16_t index, std::uint16_t parameter,
-                                    std::uint16_t value)
+void KorrimDevice::emitNotification (std::uint8_t dataType, std::uint16_t index, std::uint16_t parameter, std::uint16_t value)
 {
-    const std::lock_guard<std::recursive_mutex> port(portMutex);
-    instrument.emitNotification(dataType, 0, index, parameter, value);
+    const std::lock_guard<std::recursive_mutex> port (portMutex);
+    instrument.emitNotification (dataType, 0, index, parameter, value);
 }
 
-void KorrimDevice::turnKnob(std::uint8_t dataType, std::uint16_t index, std::uint16_t transmitNumber,
-                            std::uint16_t value)
+void KorrimDevice::turnKnob (std::uint8_t dataType, std::uint16_t index, std::uint16_t transmitNumber, std::uint16_t value)
 {
-    const std::lock_guard<std::recursive_mutex> port(portMutex);
-    instrument.emitNotification(dataType, 0, index, transmitNumber, value);
+    const std::lock_guard<std::recursive_mutex> port (portMutex);
+    instrument.emitNotification (dataType, 0, index, transmitNumber, value);
 }
 
-void KorrimDevice::loadKit(int kitIndex, Bytes kitRecordBytes)
+void KorrimDevice::loadKit (int kitIndex, Bytes kitRecordBytes)
 {
-    const std::lock_guard<std::recursive_mutex> port(portMutex);
-    instrument.setObject(kitRecord, 0, std::move(kitRecordBytes));
-    instrument.setObject(activeKit, 0, {static_cast<std::uint8_t>(kitIndex)});
-    instrument.emitNotification(kitRecord, 0, 0, 0, 0);
-    instrument.emitNotification(activeKit, 0, 0, 0, static_cast<std::uint16_t>(kitIndex));
+    const std::lock_guard<std::recursive_mutex> port (portMutex);
+    instrument.setObject (kitRecord, 0, std::move (kitRecordBytes));
+    instrument.setObject (activeKit, 0, { static_cast<std::uint8_t> (kitIndex) });
+    instrument.emitNotification (kitRecord, 0, 0, 0, 0);
+    instrument.emitNotification (activeKit, 0, 0, 0, static_cast<std::uint16_t> (kitIndex));
 }
 
-void KorrimDevice::saveSoundToPool(int track, int poolSlot)
+void KorrimDevice::saveSoundToPool (int track, int poolSlot)
 {
-    const std::lock_guard<std::recursive_mutex> port(portMutex);
+    const std::lock_guard<std::recursive_mutex> port (portMutex);
     if (track < 0 || track >= numTracks || poolSlot < 0 || poolSlot >= 128)
         return;
     {
-        const std::lock_guard<std::mutex> l(lock);
-        const auto sound = instrument.object(soundRecord, static_cast<std::uint16_t>(track));
+        const std::lock_guard<std::mutex> l (lock);
+        const auto sound = instrument.object (soundRecord, static_cast<std::uint16_t> (track));
         poolSounds[poolSlot] = sound;
-        setPoolEntryLocked(poolSlot, &sound);
+        setPoolEntryLocked (poolSlot, &sound);
     }
-    instrument.emitNotification(soundPoolListing, 0, 0, 0, 0);
+    instrument.emitNotification (soundPoolListing, 0, 0, 0, 0);
 }
 
-void KorrimDevice::replaceSound(int track, Bytes soundRecordBytes)
+void KorrimDevice::replaceSound (int track, Bytes soundRecordBytes)
 {
-    const std::lock_guard<std::recursive_mutex> port(portMutex);
+    const std::lock_guard<std::recursive_mutex> port (portMutex);
     if (track < 0 || track >= numTracks)
         return;
-    instrument.setObject(soundRecord, static_cast<std::uint16_t>(track), std::move(soundRecordBytes));
-    instrument.emitNotification(soundRecord, 0, static_cast<std::uint16_t>(track), 0, 0);
+    instrument.setObject (soundRecord, static_cast<std::uint16_t> (track), std::move (soundRecordBytes));
+    instrument.emitNotification (soundRecord, 0, static_cast<std::uint16_t> (track), 0, 0);
 }
 
-void KorrimDevice::setTotalRecallState(std::uint8_t state)
+void KorrimDevice::setTotalRecallState (std::uint8_t state)
 {
-    const std::lock_guard<std::recursive_mutex> port(portMutex);
+    const std::lock_guard<std::recursive_mutex> port (portMutex);
     {
-        const std::lock_guard<std::mutex> l(lock);
+        const std::lock_guard<std::mutex> l (lock);
         recallState = state;
     }
-    instrument.emitNotification(SimKorrim::totalRecallState, 0, 0, 0, state);
+    instrument.emitNotification (SimKorrim::totalRecallState, 0, 0, 0, state);
 }
-}  // namespace SimKorrim
+} // namespace SimKorrim

@@ -6,26 +6,27 @@
 #include <cstdlib>
 #include <cerrno>
 
-namespace TlSim::Usb {
+namespace TlSim::Usb
+{
 
 const std::vector<InstrumentKind>& instrumentKinds()
 {
     static const std::vector<InstrumentKind> kinds = {
-        {"vessik", "Zandorix Vessik", 4, Generation::first, 8, 6},
-        {"ombrel", "Zandorix Ombrel", 6, Generation::first, 8, 6},
-        {"korrim", "Zandorix Korrim", 8, Generation::first, 10, 12},
-        {"ardelon", "Zandorix Ardelon", 10, Generation::second, 4, 4},
-        {"brenvik", "Zandorix Brenvik", 12, Generation::second, 12, 2},
-        {"vessik2", "Zandorix Vessik MKII", 14, Generation::second, 8, 6},
-        {"korrim2", "Zandorix Korrim MKII", 16, Generation::second, 12, 12},
-        {"faltrum", "Zandorix Faltrum", 20, Generation::second, 12, 2},
-        {"ardelon2", "Zandorix Ardelon MKII", 22, Generation::second, 4, 4},
-        {"faltrumkeys", "Zandorix Faltrum Keys", 28, Generation::second, 12, 2},
+        { "vessik", "Zandorix Vessik", 4, Generation::first, 8, 6 },
+        { "ombrel", "Zandorix Ombrel", 6, Generation::first, 8, 6 },
+        { "korrim", "Zandorix Korrim", 8, Generation::first, 10, 12 },
+        { "ardelon", "Zandorix Ardelon", 10, Generation::second, 4, 4 },
+        { "brenvik", "Zandorix Brenvik", 12, Generation::second, 12, 2 },
+        { "vessik2", "Zandorix Vessik MKII", 14, Generation::second, 8, 6 },
+        { "korrim2", "Zandorix Korrim MKII", 16, Generation::second, 12, 12 },
+        { "faltrum", "Zandorix Faltrum", 20, Generation::second, 12, 2 },
+        { "ardelon2", "Zandorix Ardelon MKII", 22, Generation::second, 4, 4 },
+        { "faltrumkeys", "Zandorix Faltrum Keys", 28, Generation::second, 12, 2 },
     };
     return kinds;
 }
 
-const InstrumentKind* findKind(const std::string& name)
+const InstrumentKind* findKind (const std::string& name)
 {
     for (const auto& k : instrumentKinds())
         if (name == k.name)
@@ -33,47 +34,49 @@ const InstrumentKind* findKind(const std::string& name)
     return nullptr;
 }
 
-int32_t testSample(int channel, uint64_t frame, int bits)
+int32_t testSample (int channel, uint64_t frame, int bits)
 {
     // Channel number in the top 5 bits, the frame counter (wrapping) below.
     int low = bits - 5;
-    uint32_t v = (uint32_t(channel & 0x1F) << low) | uint32_t(frame & ((1u << low) - 1));
+    uint32_t v = (uint32_t (channel & 0x1F) << low) | uint32_t (frame & ((1u << low) - 1));
     // Sign-extend from `bits`.
-    return int32_t(v << (32 - bits)) >> (32 - bits);
+    return int32_t (v << (32 - bits)) >> (32 - bits);
 }
 
-AlternateFormat gen1Alternate(int alternate)
+AlternateFormat gen1Alternate (int alternate)
 {
-    static const AlternateFormat table[8] = {{0, 0}, {0, 2}, {2, 2}, {2, 3}, {4, 2}, {6, 2}, {8, 2}, {6, 3}};
-    return alternate >= 0 && alternate < 8 ? table[alternate] : AlternateFormat{0, 0};
+    static const AlternateFormat table[8] = { { 0, 0 }, { 0, 2 }, { 2, 2 }, { 2, 3 }, { 4, 2 }, { 6, 2 }, { 8, 2 }, { 6, 3 } };
+    return alternate >= 0 && alternate < 8 ? table[alternate] : AlternateFormat { 0, 0 };
 }
 
-uint16_t Instrument::gen1InMaxPacket(int alternate)
+uint16_t Instrument::gen1InMaxPacket (int alternate)
 {
-    AlternateFormat f = gen1Alternate(alternate);
+    AlternateFormat f = gen1Alternate (alternate);
     // Room for 50 frames (48 +- 2) after the 6-byte header.
-    return uint16_t(std::min(1023, 6 + 50 * f.channels * f.bytesPerSample + (f.channels ? 0 : 2)));
+    return uint16_t (std::min (1023, 6 + 50 * f.channels * f.bytesPerSample + (f.channels ? 0 : 2)));
 }
 
-uint16_t Instrument::gen1OutMaxPacket(int alternate)
+uint16_t Instrument::gen1OutMaxPacket (int alternate)
 {
-    AlternateFormat f = gen1Alternate(alternate);
-    return uint16_t(std::min(1023, 104 + 50 * f.channels * f.bytesPerSample));
+    AlternateFormat f = gen1Alternate (alternate);
+    return uint16_t (std::min (1023, 104 + 50 * f.channels * f.bytesPerSample));
 }
 
-Instrument::Instrument(const InstrumentKind& kind, uint64_t uid)
-    : info(kind), uidValue(uid), productName(kind.productName), port(std::make_unique<TlSim::DataPortInstrument>())
+Instrument::Instrument (const InstrumentKind& kind, uint64_t uid)
+    : info (kind), uidValue (uid), productName (kind.productName), port (std::make_unique<TlSim::DataPortInstrument>())
 {
-    port->setSender([this](const std::vector<uint8_t>& block) {
-        // Called with or without our lock held by the caller's thread; the queue has its own use of it.
-        std::lock_guard<std::mutex> lock(mutex);
-        dataOut.push_back(block);
-    });
+    port->setSender (
+        [this] (const std::vector<uint8_t>& block)
+        {
+            // Called with or without our lock held by the caller's thread; the queue has its own use of it.
+            std::lock_guard<std::mutex> lock (mutex);
+            dataOut.push_back (block);
+        });
 }
 
 std::string Instrument::name() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock (mutex);
     return productName;
 }
 
@@ -81,90 +84,109 @@ std::vector<uint8_t> Instrument::deviceDescriptor() const
 {
     bool hs = highSpeed();
     uint16_t usbVersion = hs ? 0x0200 : 0x0110, release = hs ? 0x0001 : 0x0003;
-    return {18, 1, uint8_t(usbVersion), uint8_t(usbVersion >> 8), 0xEF, 0x02, 0x01, 64, uint8_t(kVendorZandorix),
-            uint8_t(kVendorZandorix >> 8), uint8_t(info.productId), uint8_t(info.productId >> 8), uint8_t(release),
-            uint8_t(release >> 8), 1, 2, 3, uint8_t(hs ? 1 : 2)};
+    return { 18,
+             1,
+             uint8_t (usbVersion),
+             uint8_t (usbVersion >> 8),
+             0xEF,
+             0x02,
+             0x01,
+             64,
+             uint8_t (kVendorZandorix),
+             uint8_t (kVendorZandorix >> 8),
+             uint8_t (info.productId),
+             uint8_t (info.productId >> 8),
+             uint8_t (release),
+             uint8_t (release >> 8),
+             1,
+             2,
+             3,
+             uint8_t (hs ? 1 : 2) };
 }
 
-namespace {
+namespace
+{
 
-void add(std::vector<uint8_t>& c, std::initializer_list<uint8_t> bytes) { c.insert(c.end(), bytes); }
-void interface(std::vector<uint8_t>& c, uint8_t number, uint8_t alt, uint8_t endpoints, uint8_t cls, uint8_t sub)
+void add (std::vector<uint8_t>& c, std::initializer_list<uint8_t> bytes) { c.insert (c.end(), bytes); }
+void interface (std::vector<uint8_t>& c, uint8_t number, uint8_t alt, uint8_t endpoints, uint8_t cls, uint8_t sub)
 {
-    add(c, {9, 4, number, alt, endpoints, cls, sub, 0, 0});
+    add (c, { 9, 4, number, alt, endpoints, cls, sub, 0, 0 });
 }
-void endpoint(std::vector<uint8_t>& c, uint8_t address, uint8_t type, uint16_t maxPacket, uint8_t interval)
+void endpoint (std::vector<uint8_t>& c, uint8_t address, uint8_t type, uint16_t maxPacket, uint8_t interval)
 {
-    add(c, {7, 5, address, type, uint8_t(maxPacket), uint8_t(maxPacket >> 8), interval});
+    add (c, { 7, 5, address, type, uint8_t (maxPacket), uint8_t (maxPacket >> 8), interval });
 }
-void finish(std::vector<uint8_t>& c, uint8_t interfaces, uint8_t value)
+void finish (std::vector<uint8_t>& c, uint8_t interfaces, uint8_t value)
 {
-    c[2] = uint8_t(c.size());
-    c[3] = uint8_t(c.size() >> 8);
+    c[2] = uint8_t (c.size());
+    c[3] = uint8_t (c.size() >> 8);
     c[4] = interfaces;
     c[5] = value;
 }
-void midiAndData(std::vector<uint8_t>& c, uint16_t bulkSize)
+void midiAndData (std::vector<uint8_t>& c, uint16_t bulkSize)
 {
-    interface(c, kMidiInterface, 0, 2, 0x01, 0x03);
-    endpoint(c, kMidiOutEndpoint, 2, bulkSize, 0);
-    endpoint(c, kMidiInEndpoint, 3, 64, 1);
-    interface(c, kDataInterface, 0, 2, 0xFF, 0x00);
-    endpoint(c, kDataOutEndpoint, 2, bulkSize, 0);
-    endpoint(c, kDataInEndpoint, 2, bulkSize, 0);
+    interface (c, kMidiInterface, 0, 2, 0x01, 0x03);
+    endpoint (c, kMidiOutEndpoint, 2, bulkSize, 0);
+    endpoint (c, kMidiInEndpoint, 3, 64, 1);
+    interface (c, kDataInterface, 0, 2, 0xFF, 0x00);
+    endpoint (c, kDataOutEndpoint, 2, bulkSize, 0);
+    endpoint (c, kDataInEndpoint, 2, bulkSize, 0);
 }
 
-}  // namespace
+} // namespace
 
-std::vector<uint8_t> Instrument::gen1Configuration(uint8_t index) const
+std::vector<uint8_t> Instrument::gen1Configuration (uint8_t index) const
 {
-    std::vector<uint8_t> c = {9, 2, 0, 0, 0, 0, 0, 0x80, 250};
-    if (index == 0) {
+    std::vector<uint8_t> c = { 9, 2, 0, 0, 0, 0, 0, 0x80, 250 };
+    if (index == 0)
+    {
         // The first configuration offers the control and data interfaces only.
-        midiAndData(c, 64);
-        finish(c, 2, 1);
+        midiAndData (c, 64);
+        finish (c, 2, 1);
         return c;
     }
-    interface(c, kAudioInInterfaceGen1, 0, 0, 0xFF, 0x02);
-    for (uint8_t alt = 1; alt <= 7; ++alt) {
-        interface(c, kAudioInInterfaceGen1, alt, 1, 0xFF, 0x02);
-        endpoint(c, kAudioInEndpoint, 0x05, gen1InMaxPacket(alt), 1);
+    interface (c, kAudioInInterfaceGen1, 0, 0, 0xFF, 0x02);
+    for (uint8_t alt = 1; alt <= 7; ++alt)
+    {
+        interface (c, kAudioInInterfaceGen1, alt, 1, 0xFF, 0x02);
+        endpoint (c, kAudioInEndpoint, 0x05, gen1InMaxPacket (alt), 1);
     }
-    interface(c, kAudioOutInterfaceGen1, 0, 0, 0xFF, 0x02);
-    for (uint8_t alt = 1; alt <= 7; ++alt) {
-        interface(c, kAudioOutInterfaceGen1, alt, 1, 0xFF, 0x02);
-        endpoint(c, kAudioOutEndpoint, 0x09, gen1OutMaxPacket(alt), 1);
+    interface (c, kAudioOutInterfaceGen1, 0, 0, 0xFF, 0x02);
+    for (uint8_t alt = 1; alt <= 7; ++alt)
+    {
+        interface (c, kAudioOutInterfaceGen1, alt, 1, 0xFF, 0x02);
+        endpoint (c, kAudioOutEndpoint, 0x09, gen1OutMaxPacket (alt), 1);
     }
-    midiAndData(c, 64);
-    finish(c, 4, 2);
+    midiAndData (c, 64);
+    finish (c, 4, 2);
     return c;
 }
 
 std::vector<uint8_t> Instrument::gen2Configuration() const
 {
-    std::vector<uint8_t> c = {9, 2, 0, 0, 0, 0, 0, 0x80, 250};
-    interface(c, kAudioInInterfaceGen2, 0, 0, 0xFF, 0x02);
-    interface(c, kAudioInInterfaceGen2, 1, 1, 0xFF, 0x02);
-    endpoint(c, kAudioInEndpoint, 3, gen2MaxPacket(info.inputs), 1);
-    interface(c, kAudioOutInterfaceGen2, 0, 0, 0xFF, 0x02);
-    interface(c, kAudioOutInterfaceGen2, 1, 1, 0xFF, 0x02);
-    endpoint(c, kAudioOutEndpoint, 3, gen2MaxPacket(info.outputs), 1);
-    midiAndData(c, 512);
-    finish(c, 4, 1);
+    std::vector<uint8_t> c = { 9, 2, 0, 0, 0, 0, 0, 0x80, 250 };
+    interface (c, kAudioInInterfaceGen2, 0, 0, 0xFF, 0x02);
+    interface (c, kAudioInInterfaceGen2, 1, 1, 0xFF, 0x02);
+    endpoint (c, kAudioInEndpoint, 3, gen2MaxPacket (info.inputs), 1);
+    interface (c, kAudioOutInterfaceGen2, 0, 0, 0xFF, 0x02);
+    interface (c, kAudioOutInterfaceGen2, 1, 1, 0xFF, 0x02);
+    endpoint (c, kAudioOutEndpoint, 3, gen2MaxPacket (info.outputs), 1);
+    midiAndData (c, 512);
+    finish (c, 4, 1);
     return c;
 }
 
-std::vector<uint8_t> Instrument::configurationDescriptor(uint8_t index) const
+std::vector<uint8_t> Instrument::configurationDescriptor (uint8_t index) const
 {
     if (highSpeed())
-        return index == 0 ? gen2Configuration() : std::vector<uint8_t>{};
-    return index < 2 ? gen1Configuration(index) : std::vector<uint8_t>{};
+        return index == 0 ? gen2Configuration() : std::vector<uint8_t> {};
+    return index < 2 ? gen1Configuration (index) : std::vector<uint8_t> {};
 }
 
-std::vector<uint8_t> Instrument::stringDescriptor(uint8_t index, uint16_t languageId) const
+std::vector<uint8_t> Instrument::stringDescriptor (uint8_t index, uint16_t languageId) const
 {
     if (index == 0)
-        return {4, 3, 0x09, 0x04};
+        return { 4, 3, 0x09, 0x04 };
     if (languageId != 0x0409)
         return {};
     std::string text;
@@ -172,166 +194,184 @@ std::vector<uint8_t> Instrument::stringDescriptor(uint8_t index, uint16_t langua
         text = "Zandorix";
     else if (index == 2)
         text = name();
-    else if (index == 3) {
+    else if (index == 3)
+    {
         char serial[20];
-        std::snprintf(serial, sizeof serial, "%016llX", static_cast<unsigned long long>(uidValue));
+        std::snprintf (serial, sizeof serial, "%016llX", static_cast<unsigned long long> (uidValue));
         text = serial;
-    } else
+    }
+    else
         return {};
-    std::vector<uint8_t> d = {uint8_t(2 + 2 * text.size()), 3};
-    for (char ch : text) {
-        d.push_back(uint8_t(ch));
-        d.push_back(0);
+    std::vector<uint8_t> d = { uint8_t (2 + 2 * text.size()), 3 };
+    for (char ch : text)
+    {
+        d.push_back (uint8_t (ch));
+        d.push_back (0);
     }
     return d;
 }
 
-std::optional<size_t> Instrument::controlRequest(const usb::SetupPacket& s, uint8_t* data)
+std::optional<size_t> Instrument::controlRequest (const usb::SetupPacket& s, uint8_t* data)
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock (mutex);
     bool in = s.bmRequestType & usb::kDirectionIn;
     uint8_t type = s.bmRequestType & 0x60, recipient = s.bmRequestType & 0x1F;
     if (type != usb::kRequestTypeVendor)
         return std::nullopt;
-    if (recipient == usb::kRecipientDevice) {
-        if (in && s.bRequest == 0) {  // unique id, 8 bytes little-endian
-            size_t n = std::min<size_t>(8, s.wLength);
+    if (recipient == usb::kRecipientDevice)
+    {
+        if (in && s.bRequest == 0)
+        { // unique id, 8 bytes little-endian
+            size_t n = std::min<size_t> (8, s.wLength);
             for (size_t i = 0; i < n; ++i)
-                data[i] = uint8_t(uidValue >> (8 * i));
+                data[i] = uint8_t (uidValue >> (8 * i));
             return n;
         }
-        if (in && s.bRequest == 1) {  // name, 32 bytes NUL-padded
-            size_t n = std::min<size_t>(32, s.wLength);
-            std::memset(data, 0, n);
-            std::memcpy(data, productName.data(), std::min(n, productName.size()));
+        if (in && s.bRequest == 1)
+        { // name, 32 bytes NUL-padded
+            size_t n = std::min<size_t> (32, s.wLength);
+            std::memset (data, 0, n);
+            std::memcpy (data, productName.data(), std::min (n, productName.size()));
             return n;
         }
-        if (!in && s.bRequest == 1) {
-            size_t n = std::min<size_t>(32, s.wLength);
-            productName.assign(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), n));
+        if (!in && s.bRequest == 1)
+        {
+            size_t n = std::min<size_t> (32, s.wLength);
+            productName.assign (reinterpret_cast<const char*> (data), strnlen (reinterpret_cast<const char*> (data), n));
             return 0;
         }
         return std::nullopt;
     }
-    if (recipient == usb::kRecipientInterface) {
-        if (!in && (s.bRequest == 0 || s.bRequest == 1)) {  // resolution, channel map
+    if (recipient == usb::kRecipientInterface)
+    {
+        if (!in && (s.bRequest == 0 || s.bRequest == 1))
+        { // resolution, channel map
             if (s.bRequest == 1)
-                map.assign(data, data + s.wLength);
+                map.assign (data, data + s.wLength);
             return 0;
         }
-        if (in && highSpeed() && (s.bRequest == 0x11 || s.bRequest == 0x12) && (s.wIndex == 1 || s.wIndex == 2) &&
-            s.wLength >= 1) {
-            data[0] = s.bRequest == 0x11 ? uint8_t(info.inputs) : uint8_t(info.outputs);
+        if (in && highSpeed() && (s.bRequest == 0x11 || s.bRequest == 0x12) && (s.wIndex == 1 || s.wIndex == 2) && s.wLength >= 1)
+        {
+            data[0] = s.bRequest == 0x11 ? uint8_t (info.inputs) : uint8_t (info.outputs);
             return 1;
         }
     }
     return std::nullopt;
 }
 
-void Instrument::configurationSelected(uint8_t value)
+void Instrument::configurationSelected (uint8_t value)
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock (mutex);
     configuration = value;
-    alternates.fill(0);
+    alternates.fill (0);
 }
 
-void Instrument::interfaceSelected(uint8_t number, uint8_t alternate)
+void Instrument::interfaceSelected (uint8_t number, uint8_t alternate)
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock (mutex);
     if (number < alternates.size())
         alternates[number] = alternate;
 }
 
-size_t Instrument::gen1InPacket(uint8_t* data, size_t maxLength)
+size_t Instrument::gen1InPacket (uint8_t* data, size_t maxLength)
 {
-    AlternateFormat f = gen1Alternate(alternates[kAudioInInterfaceGen1]);
-    size_t frameBytes = size_t(f.channels * f.bytesPerSample);
+    AlternateFormat f = gen1Alternate (alternates[kAudioInInterfaceGen1]);
+    size_t frameBytes = size_t (f.channels * f.bytesPerSample);
     size_t n = 48;
     if (6 + n * frameBytes > maxLength)
         n = frameBytes ? (maxLength - 6) / frameBytes : 0;
     if (maxLength < 6)
         return 0;
-    std::memset(data, 0, 6);
-    data[0] = uint8_t(n);
+    std::memset (data, 0, 6);
+    data[0] = uint8_t (n);
     uint8_t* p = data + 6;
     for (size_t i = 0; i < n; ++i, ++frameCounter)
-        for (int ch = 0; ch < f.channels; ++ch) {
-            int32_t v = testSample(ch, frameCounter, 8 * f.bytesPerSample);
+        for (int ch = 0; ch < f.channels; ++ch)
+        {
+            int32_t v = testSample (ch, frameCounter, 8 * f.bytesPerSample);
             for (int b = 0; b < f.bytesPerSample; ++b)
-                *p++ = uint8_t(uint32_t(v) >> (8 * b));
+                *p++ = uint8_t (uint32_t (v) >> (8 * b));
         }
     return 6 + n * frameBytes;
 }
 
-size_t Instrument::gen2InUnit(uint8_t* data, size_t maxLength)
+size_t Instrument::gen2InUnit (uint8_t* data, size_t maxLength)
 {
-    size_t unit = gen2MaxPacket(info.inputs);
+    size_t unit = gen2MaxPacket (info.inputs);
     if (maxLength < unit)
         return 0;
-    std::memset(data, 0, unit);
-    const size_t n = 6;  // 48 frames per millisecond
-    data[0] = uint8_t(n);
+    std::memset (data, 0, unit);
+    const size_t n = 6; // 48 frames per millisecond
+    data[0] = uint8_t (n);
     uint8_t* p = data + 32;
     for (size_t i = 0; i < n; ++i, ++frameCounter)
-        for (int ch = 0; ch < info.inputs; ++ch) {
-            uint32_t v = uint32_t(testSample(ch, frameCounter, 32));
-            *p++ = uint8_t(v >> 24);
-            *p++ = uint8_t(v >> 16);
-            *p++ = uint8_t(v >> 8);
-            *p++ = uint8_t(v);
+        for (int ch = 0; ch < info.inputs; ++ch)
+        {
+            uint32_t v = uint32_t (testSample (ch, frameCounter, 32));
+            *p++ = uint8_t (v >> 24);
+            *p++ = uint8_t (v >> 16);
+            *p++ = uint8_t (v >> 8);
+            *p++ = uint8_t (v);
         }
-    return unit;  // every unit padded to its full size
+    return unit; // every unit padded to its full size
 }
 
-std::optional<size_t> Instrument::in(uint8_t ep, uint64_t, uint8_t* data, size_t maxLength)
+std::optional<size_t> Instrument::in (uint8_t ep, uint64_t, uint8_t* data, size_t maxLength)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (ep == kAudioInEndpoint) {
+    std::lock_guard<std::mutex> lock (mutex);
+    if (ep == kAudioInEndpoint)
+    {
         uint8_t iface = highSpeed() ? kAudioInInterfaceGen2 : kAudioInInterfaceGen1;
         if (alternates[iface] == 0)
             return std::nullopt;
         ++inPackets;
-        return highSpeed() ? gen2InUnit(data, maxLength) : gen1InPacket(data, maxLength);
+        return highSpeed() ? gen2InUnit (data, maxLength) : gen1InPacket (data, maxLength);
     }
-    if (ep == kDataInEndpoint) {
+    if (ep == kDataInEndpoint)
+    {
         if (dataOut.empty())
             return std::nullopt;
         const std::vector<uint8_t>& block = dataOut.front();
         size_t left = block.size() - dataOutOffset;
-        size_t n = std::min(left, maxLength);
-        std::memcpy(data, block.data() + dataOutOffset, n);
+        size_t n = std::min (left, maxLength);
+        std::memcpy (data, block.data() + dataOutOffset, n);
         dataOutOffset += n;
         // A block ends with a short (possibly empty) packet.
-        if (n < maxLength) {
+        if (n < maxLength)
+        {
             dataOut.pop_front();
             dataOutOffset = 0;
         }
         return n;
     }
-    return std::nullopt;  // MIDI IN: nothing to say
+    return std::nullopt; // MIDI IN: nothing to say
 }
 
-bool Instrument::out(uint8_t ep, uint64_t, const uint8_t* data, size_t length)
+bool Instrument::out (uint8_t ep, uint64_t, const uint8_t* data, size_t length)
 {
-    if (ep == kDataOutEndpoint) {
-        port->receive(data, length);
+    if (ep == kDataOutEndpoint)
+    {
+        port->receive (data, length);
         return true;
     }
-    std::lock_guard<std::mutex> lock(mutex);
-    if (ep == kAudioOutEndpoint) {
-        if (highSpeed()) {
+    std::lock_guard<std::mutex> lock (mutex);
+    if (ep == kAudioOutEndpoint)
+    {
+        if (highSpeed())
+        {
             // Six frames leave per microframe; a seven-frame unit waits (NAK) until there is room.
-            outCredit = std::min(outCredit + 6, 14);
+            outCredit = std::min (outCredit + 6, 14);
             if (outCredit < 7)
                 return false;
             outCredit -= 7;
         }
         ++outPackets;
-        lastOut.assign(data, data + length);
+        lastOut.assign (data, data + length);
         return true;
     }
-    if (ep == kMidiOutEndpoint) {
-        midi.insert(midi.end(), data, data + length);
+    if (ep == kMidiOutEndpoint)
+    {
+        midi.insert (midi.end(), data, data + length);
         return true;
     }
     return false;
@@ -339,68 +379,74 @@ bool Instrument::out(uint8_t ep, uint64_t, const uint8_t* data, size_t length)
 
 uint64_t Instrument::inputPackets() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock (mutex);
     return inPackets;
 }
 uint64_t Instrument::outputPackets() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock (mutex);
     return outPackets;
 }
 uint64_t Instrument::framesSent() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock (mutex);
     return frameCounter;
 }
 std::vector<uint8_t> Instrument::lastOutputPacket() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock (mutex);
     return lastOut;
 }
 std::vector<uint8_t> Instrument::midiReceived() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock (mutex);
     return midi;
 }
 std::vector<uint8_t> Instrument::channelMap() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock (mutex);
     return map;
 }
 
-std::shared_ptr<Instrument> createInstrument(const std::string& text, std::string* error)
+std::shared_ptr<Instrument> createInstrument (const std::string& text, std::string* error)
 {
-    std::string kindName = text.substr(0, text.find(','));
-    const InstrumentKind* kind = findKind(kindName);
-    if (!kind) {
+    std::string kindName = text.substr (0, text.find (','));
+    const InstrumentKind* kind = findKind (kindName);
+    if (!kind)
+    {
         if (error)
             *error = "unknown instrument \"" + kindName + "\"";
         return nullptr;
     }
     uint64_t uid = 0x1A2B3C4D00000000ull | kind->productId;
-    size_t at = text.find(',');
-    while (at != std::string::npos) {
-        size_t next = text.find(',', at + 1);
-        std::string option = text.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
-        if (option.rfind("uid=", 0) == 0) {
+    size_t at = text.find (',');
+    while (at != std::string::npos)
+    {
+        size_t next = text.find (',', at + 1);
+        std::string option = text.substr (at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        if (option.rfind ("uid=", 0) == 0)
+        {
             const char* digits = option.c_str() + 4;
             char* end = nullptr;
             errno = 0;
-            unsigned long long v = std::strtoull(digits, &end, 16);
-            if (!*digits || *end || errno) {
+            unsigned long long v = std::strtoull (digits, &end, 16);
+            if (!*digits || *end || errno)
+            {
                 if (error)
-                    *error = "bad uid \"" + option.substr(4) + "\"";
+                    *error = "bad uid \"" + option.substr (4) + "\"";
                 return nullptr;
             }
             uid = v;
-        } else {
+        }
+        else
+        {
             if (error)
                 *error = "unknown option \"" + option + "\"";
             return nullptr;
         }
         at = next;
     }
-    return std::make_shared<Instrument>(*kind, uid);
+    return std::make_shared<Instrument> (*kind, uid);
 }
 
-}  // namespace TlSim::Usb
+} // namespace TlSim::Usb

@@ -12,10 +12,12 @@
 using namespace kernel;
 using namespace TlSim::Usb;
 
-namespace {
+namespace
+{
 
-struct Plugged : ::testing::Test {
-    sim::ManualClock clock{1'000'000};
+struct Plugged : ::testing::Test
+{
+    sim::ManualClock clock { 1'000'000 };
     std::unique_ptr<usb::UsbBus> bus;
     std::shared_ptr<Instrument> instrument;
     PDEVICE_OBJECT pdo = nullptr;
@@ -24,248 +26,254 @@ struct Plugged : ::testing::Test {
 
     void SetUp() override
     {
-        sim::setClock(&clock);
+        sim::setClock (&clock);
         bus = std::make_unique<usb::UsbBus>();
     }
-    void plug(const std::string& name)
+    void plug (const std::string& name)
     {
         std::string error;
-        instrument = createInstrument(name, &error);
-        ASSERT_TRUE(instrument) << error;
-        pdo = bus->physicalDevice(bus->attach(instrument));
+        instrument = createInstrument (name, &error);
+        ASSERT_TRUE (instrument) << error;
+        pdo = bus->physicalDevice (bus->attach (instrument));
     }
-    std::vector<uint8_t> descriptor(UCHAR type, UCHAR index, size_t length)
+    std::vector<uint8_t> descriptor (UCHAR type, UCHAR index, size_t length)
     {
-        std::vector<uint8_t> out(length);
-        URB urb{};
+        std::vector<uint8_t> out (length);
+        URB urb {};
         auto& d = urb.UrbControlDescriptorRequest;
-        d.Hdr.Length = sizeof(d);
+        d.Hdr.Length = sizeof (d);
         d.Hdr.Function = URB_FUNCTION_GET_DESCRIPTOR_FROM_DEVICE;
         d.DescriptorType = type;
         d.Index = index;
         d.LanguageId = 0x0409;
         d.TransferBuffer = out.data();
-        d.TransferBufferLength = ULONG(length);
-        EXPECT_EQ(USB::submitUrbAndWait(&urb, pdo), STATUS_SUCCESS);
-        out.resize(d.TransferBufferLength);
+        d.TransferBufferLength = ULONG (length);
+        EXPECT_EQ (USB::submitUrbAndWait (&urb, pdo), STATUS_SUCCESS);
+        out.resize (d.TransferBufferLength);
         return out;
     }
     // Selects configuration `index` with the given alternates of the audio interfaces.
-    std::vector<USBD_PIPE_HANDLE> configure(UCHAR index, std::vector<std::pair<int, int>> interfaces)
+    std::vector<USBD_PIPE_HANDLE> configure (UCHAR index, std::vector<std::pair<int, int>> interfaces)
     {
-        config = descriptor(USB_CONFIGURATION_DESCRIPTOR_TYPE, index, 1033);
-        auto* c = reinterpret_cast<USB_CONFIGURATION_DESCRIPTOR*>(config.data());
+        config = descriptor (USB_CONFIGURATION_DESCRIPTOR_TYPE, index, 1033);
+        auto* c = reinterpret_cast<USB_CONFIGURATION_DESCRIPTOR*> (config.data());
         std::vector<USBD_INTERFACE_LIST_ENTRY> list;
         for (auto [n, alt] : interfaces)
-            list.push_back({const_cast<USB_INTERFACE_DESCRIPTOR*>(usb::findInterface(c, config.size(), c, n, alt, -1)), nullptr});
-        list.push_back({nullptr, nullptr});
-        select = usb::createConfigurationRequest(c, list.data(), nullptr);
-        EXPECT_EQ(USB::submitUrbAndWait(select, pdo), STATUS_SUCCESS);
+            list.push_back ({ const_cast<USB_INTERFACE_DESCRIPTOR*> (usb::findInterface (c, config.size(), c, n, alt, -1)), nullptr });
+        list.push_back ({ nullptr, nullptr });
+        select = usb::createConfigurationRequest (c, list.data(), nullptr);
+        EXPECT_EQ (USB::submitUrbAndWait (select, pdo), STATUS_SUCCESS);
         std::vector<USBD_PIPE_HANDLE> pipes;
         for (auto& e : list)
             if (e.Interface)
                 for (ULONG i = 0; i < e.Interface->NumberOfPipes; ++i)
-                    pipes.push_back(e.Interface->Pipes[i].PipeHandle);
+                    pipes.push_back (e.Interface->Pipes[i].PipeHandle);
         return pipes;
     }
     void TearDown() override
     {
         if (select)
-            ExFreePool(select);
+            ExFreePool (select);
         bus.reset();
-        sim::setClock(nullptr);
+        sim::setClock (nullptr);
     }
 };
 
-TEST(InstrumentTable, GenerationsProductIdsAndReleases)
+TEST (InstrumentTable, GenerationsProductIdsAndReleases)
 {
-    for (const InstrumentKind& k : instrumentKinds()) {
-        Instrument i(k, 1);
+    for (const InstrumentKind& k : instrumentKinds())
+    {
+        Instrument i (k, 1);
         std::vector<uint8_t> d = i.deviceDescriptor();
-        ASSERT_EQ(d.size(), 18u);
-        EXPECT_EQ(d[8] | d[9] << 8, 0x1935);
-        EXPECT_EQ(d[10] | d[11] << 8, k.productId);
+        ASSERT_EQ (d.size(), 18u);
+        EXPECT_EQ (d[8] | d[9] << 8, 0x1935);
+        EXPECT_EQ (d[10] | d[11] << 8, k.productId);
         bool gen1 = k.productId == 4 || k.productId == 6 || k.productId == 8;
-        EXPECT_EQ(k.generation == Generation::first, gen1) << k.name;
-        EXPECT_EQ(d[12] | d[13] << 8, gen1 ? 0x0003 : 0x0001) << k.name;
-        EXPECT_EQ(i.highSpeed(), !gen1);
-        EXPECT_EQ(d[17], gen1 ? 2 : 1);
+        EXPECT_EQ (k.generation == Generation::first, gen1) << k.name;
+        EXPECT_EQ (d[12] | d[13] << 8, gen1 ? 0x0003 : 0x0001) << k.name;
+        EXPECT_EQ (i.highSpeed(), !gen1);
+        EXPECT_EQ (d[17], gen1 ? 2 : 1);
     }
     std::string error;
-    EXPECT_EQ(createInstrument("korrim,uid=0x1a2b3c4d5e6f7081", &error)->uid(), 0x1a2b3c4d5e6f7081ull);
-    for (const char* bad : {"korim", "korrim,uid=", "korrim,uid=0xZZ", "korrim,colour=red"}) {
-        EXPECT_EQ(createInstrument(bad, &error), nullptr) << bad;
-        EXPECT_FALSE(error.empty());
+    EXPECT_EQ (createInstrument ("korrim,uid=0x1a2b3c4d5e6f7081", &error)->uid(), 0x1a2b3c4d5e6f7081ull);
+    for (const char* bad : { "korim", "korrim,uid=", "korrim,uid=0xZZ", "korrim,colour=red" })
+    {
+        EXPECT_EQ (createInstrument (bad, &error), nullptr) << bad;
+        EXPECT_FALSE (error.empty());
     }
 }
 
-TEST(InstrumentTable, EndpointSizesFollowTheFormats)
+TEST (InstrumentTable, EndpointSizesFollowTheFormats)
 {
-    for (int alt = 1; alt <= 7; ++alt) {
-        AlternateFormat f = gen1Alternate(alt);
-        EXPECT_GE(Instrument::gen1InMaxPacket(alt), 6 + 48 * f.channels * f.bytesPerSample);
-        EXPECT_LE(Instrument::gen1InMaxPacket(alt), 1023);
-        EXPECT_GE(Instrument::gen1OutMaxPacket(alt), 104 + 48 * f.channels * f.bytesPerSample);
-        EXPECT_LE(Instrument::gen1OutMaxPacket(alt), 1023);
+    for (int alt = 1; alt <= 7; ++alt)
+    {
+        AlternateFormat f = gen1Alternate (alt);
+        EXPECT_GE (Instrument::gen1InMaxPacket (alt), 6 + 48 * f.channels * f.bytesPerSample);
+        EXPECT_LE (Instrument::gen1InMaxPacket (alt), 1023);
+        EXPECT_GE (Instrument::gen1OutMaxPacket (alt), 104 + 48 * f.channels * f.bytesPerSample);
+        EXPECT_LE (Instrument::gen1OutMaxPacket (alt), 1023);
     }
-    EXPECT_EQ(gen1Alternate(7).channels, 6);
-    EXPECT_EQ(gen1Alternate(7).bytesPerSample, 3);
-    EXPECT_EQ(Instrument::gen2MaxPacket(12), 32 + 28 * 12);
+    EXPECT_EQ (gen1Alternate (7).channels, 6);
+    EXPECT_EQ (gen1Alternate (7).bytesPerSample, 3);
+    EXPECT_EQ (Instrument::gen2MaxPacket (12), 32 + 28 * 12);
 }
 
-TEST_F(Plugged, FirstGenerationSendsFortyEightFramesPerMillisecond)
+TEST_F (Plugged, FirstGenerationSendsFortyEightFramesPerMillisecond)
 {
-    plug("korrim,uid=0x1122334455667788");
+    plug ("korrim,uid=0x1122334455667788");
     // Identity by vendor request and strings.
-    URB v{};
+    URB v {};
     uint8_t uid[8];
     auto& r = v.UrbControlVendorClassRequest;
-    r.Hdr.Length = sizeof(r);
+    r.Hdr.Length = sizeof (r);
     r.Hdr.Function = URB_FUNCTION_VENDOR_DEVICE;
     r.TransferFlags = USBD_TRANSFER_DIRECTION_IN;
     r.TransferBuffer = uid;
     r.TransferBufferLength = 8;
-    ASSERT_EQ(USB::submitUrbAndWait(&v, pdo), STATUS_SUCCESS);
-    EXPECT_EQ(uid[0], 0x88);
-    EXPECT_EQ(uid[7], 0x11);
-    std::vector<uint8_t> product = descriptor(USB_STRING_DESCRIPTOR_TYPE, 2, 255);
-    ASSERT_GE(product.size(), 4u);
-    EXPECT_EQ(product[2], 'Z');
+    ASSERT_EQ (USB::submitUrbAndWait (&v, pdo), STATUS_SUCCESS);
+    EXPECT_EQ (uid[0], 0x88);
+    EXPECT_EQ (uid[7], 0x11);
+    std::vector<uint8_t> product = descriptor (USB_STRING_DESCRIPTOR_TYPE, 2, 255);
+    ASSERT_GE (product.size(), 4u);
+    EXPECT_EQ (product[2], 'Z');
 
-    std::vector<USBD_PIPE_HANDLE> pipes = configure(1, {{0, 6}, {1, 6}});
-    ASSERT_EQ(pipes.size(), 2u);
-    bus->stepFrames(2);
+    std::vector<USBD_PIPE_HANDLE> pipes = configure (1, { { 0, 6 }, { 1, 6 } });
+    ASSERT_EQ (pipes.size(), 2u);
+    bus->stepFrames (2);
     const ULONG packets = 5, slot = 1024;
-    std::vector<uint8_t> storage(isoUrbSize(packets)), data(packets * slot);
-    auto* x = reinterpret_cast<URB_ISOCH_TRANSFER*>(storage.data());
-    x->Hdr.Length = USHORT(storage.size());
+    std::vector<uint8_t> storage (isoUrbSize (packets)), data (packets * slot);
+    auto* x = reinterpret_cast<URB_ISOCH_TRANSFER*> (storage.data());
+    x->Hdr.Length = USHORT (storage.size());
     x->Hdr.Function = URB_FUNCTION_ISOCH_TRANSFER;
     x->PipeHandle = pipes[0];
     x->TransferFlags = USBD_TRANSFER_DIRECTION_IN | USBD_START_ISO_TRANSFER_ASAP;
     x->TransferBuffer = data.data();
-    x->TransferBufferLength = ULONG(data.size());
+    x->TransferBufferLength = ULONG (data.size());
     x->NumberOfPackets = packets;
     for (ULONG i = 0; i < packets; ++i)
         x->IsoPacket[i].Offset = i * slot;
     KEVENT done;
-    KeInitializeEvent(&done, NotificationEvent, FALSE);
-    IO_STATUS_BLOCK iosb{};
-    PIRP irp = IoBuildDeviceIoControlRequest(IOCTL_INTERNAL_USB_SUBMIT_URB, pdo, nullptr, 0, nullptr, 0, TRUE, &done, &iosb);
-    IoGetNextIrpStackLocation(irp)->Parameters.Others.Argument1 = x;
-    ASSERT_EQ(IoCallDriver(pdo, irp), STATUS_PENDING);
-    bus->stepFrames(4);
-    EXPECT_EQ(KeReadStateEvent(&done), 0);
-    bus->stepFrames(1);
-    ASSERT_EQ(KeReadStateEvent(&done), 1);
-    EXPECT_EQ(iosb.Status, STATUS_SUCCESS);
+    KeInitializeEvent (&done, NotificationEvent, FALSE);
+    IO_STATUS_BLOCK iosb {};
+    PIRP irp = IoBuildDeviceIoControlRequest (IOCTL_INTERNAL_USB_SUBMIT_URB, pdo, nullptr, 0, nullptr, 0, TRUE, &done, &iosb);
+    IoGetNextIrpStackLocation (irp)->Parameters.Others.Argument1 = x;
+    ASSERT_EQ (IoCallDriver (pdo, irp), STATUS_PENDING);
+    bus->stepFrames (4);
+    EXPECT_EQ (KeReadStateEvent (&done), 0);
+    bus->stepFrames (1);
+    ASSERT_EQ (KeReadStateEvent (&done), 1);
+    EXPECT_EQ (iosb.Status, STATUS_SUCCESS);
     // Alternate 6: 8 channels of 16-bit samples; frame counters run on across packets.
-    for (ULONG i = 0; i < packets; ++i) {
+    for (ULONG i = 0; i < packets; ++i)
+    {
         const uint8_t* p = data.data() + i * slot;
-        ASSERT_EQ(x->IsoPacket[i].Length, 6u + 48 * 16);
-        EXPECT_EQ(p[0], 48);
-        for (int frame : {0, 47})
-            for (int ch : {0, 7}) {
+        ASSERT_EQ (x->IsoPacket[i].Length, 6u + 48 * 16);
+        EXPECT_EQ (p[0], 48);
+        for (int frame : { 0, 47 })
+            for (int ch : { 0, 7 })
+            {
                 const uint8_t* s = p + 6 + frame * 16 + ch * 2;
-                int16_t v = int16_t(s[0] | s[1] << 8);
-                EXPECT_EQ(v, int16_t(testSample(ch, i * 48 + frame, 16)));
+                int16_t v = int16_t (s[0] | s[1] << 8);
+                EXPECT_EQ (v, int16_t (testSample (ch, i * 48 + frame, 16)));
             }
     }
 }
 
-TEST_F(Plugged, SecondGenerationSendsOneBigEndianUnitPerMicroframe)
+TEST_F (Plugged, SecondGenerationSendsOneBigEndianUnitPerMicroframe)
 {
-    plug("korrim2");
-    std::vector<USBD_PIPE_HANDLE> pipes = configure(0, {{1, 1}, {2, 1}});
-    ASSERT_EQ(pipes.size(), 2u);
+    plug ("korrim2");
+    std::vector<USBD_PIPE_HANDLE> pipes = configure (0, { { 1, 1 }, { 2, 1 } });
+    ASSERT_EQ (pipes.size(), 2u);
     const size_t unit = 32 + 28 * 12;
-    std::vector<uint8_t> data(unit * 8);
-    URB urb{};
+    std::vector<uint8_t> data (unit * 8);
+    URB urb {};
     auto& t = urb.UrbBulkOrInterruptTransfer;
-    t.Hdr.Length = sizeof(t);
+    t.Hdr.Length = sizeof (t);
     t.Hdr.Function = URB_FUNCTION_BULK_OR_INTERRUPT_TRANSFER;
     t.PipeHandle = pipes[0];
     t.TransferFlags = USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK;
     t.TransferBuffer = data.data();
-    t.TransferBufferLength = ULONG(data.size());
+    t.TransferBufferLength = ULONG (data.size());
     KEVENT done;
-    KeInitializeEvent(&done, NotificationEvent, FALSE);
-    IO_STATUS_BLOCK iosb{};
-    PIRP irp = IoBuildDeviceIoControlRequest(IOCTL_INTERNAL_USB_SUBMIT_URB, pdo, nullptr, 0, nullptr, 0, TRUE, &done, &iosb);
-    IoGetNextIrpStackLocation(irp)->Parameters.Others.Argument1 = &urb;
-    ASSERT_EQ(IoCallDriver(pdo, irp), STATUS_PENDING);
-    bus->step(7);
-    EXPECT_EQ(KeReadStateEvent(&done), 0);
-    bus->step(1);  // eight microframes: one millisecond, 48 frames
-    ASSERT_EQ(KeReadStateEvent(&done), 1);
-    EXPECT_EQ(t.TransferBufferLength, data.size());
-    EXPECT_EQ(instrument->framesSent(), 48u);
-    for (int u = 0; u < 8; ++u) {
+    KeInitializeEvent (&done, NotificationEvent, FALSE);
+    IO_STATUS_BLOCK iosb {};
+    PIRP irp = IoBuildDeviceIoControlRequest (IOCTL_INTERNAL_USB_SUBMIT_URB, pdo, nullptr, 0, nullptr, 0, TRUE, &done, &iosb);
+    IoGetNextIrpStackLocation (irp)->Parameters.Others.Argument1 = &urb;
+    ASSERT_EQ (IoCallDriver (pdo, irp), STATUS_PENDING);
+    bus->step (7);
+    EXPECT_EQ (KeReadStateEvent (&done), 0);
+    bus->step (1); // eight microframes: one millisecond, 48 frames
+    ASSERT_EQ (KeReadStateEvent (&done), 1);
+    EXPECT_EQ (t.TransferBufferLength, data.size());
+    EXPECT_EQ (instrument->framesSent(), 48u);
+    for (int u = 0; u < 8; ++u)
+    {
         const uint8_t* p = data.data() + u * unit;
-        EXPECT_EQ(p[0], 6);
-        const uint8_t* s = p + 32 + (5 * 12 + 11) * 4;  // frame 5, channel 11
-        uint32_t v = uint32_t(s[0]) << 24 | uint32_t(s[1]) << 16 | uint32_t(s[2]) << 8 | s[3];
-        EXPECT_EQ(int32_t(v), testSample(11, u * 6 + 5, 32));
+        EXPECT_EQ (p[0], 6);
+        const uint8_t* s = p + 32 + (5 * 12 + 11) * 4; // frame 5, channel 11
+        uint32_t v = uint32_t (s[0]) << 24 | uint32_t (s[1]) << 16 | uint32_t (s[2]) << 8 | s[3];
+        EXPECT_EQ (int32_t (v), testSample (11, u * 6 + 5, 32));
     }
     // Channel counts by vendor request to the interface.
-    URB q{};
+    URB q {};
     uint8_t count = 0;
     auto& r = q.UrbControlVendorClassRequest;
-    r.Hdr.Length = sizeof(r);
+    r.Hdr.Length = sizeof (r);
     r.Hdr.Function = URB_FUNCTION_VENDOR_INTERFACE;
     r.TransferFlags = USBD_TRANSFER_DIRECTION_IN;
     r.Request = 0x11;
     r.Index = 1;
     r.TransferBuffer = &count;
     r.TransferBufferLength = 1;
-    ASSERT_EQ(USB::submitUrbAndWait(&q, pdo), STATUS_SUCCESS);
-    EXPECT_EQ(count, 12);
+    ASSERT_EQ (USB::submitUrbAndWait (&q, pdo), STATUS_SUCCESS);
+    EXPECT_EQ (count, 12);
 }
 
 // The data interface carries the data-port instrument: bytes out reach its parser, its blocks come
 // back on the IN pipe, each ending with a short packet.
-TEST_F(Plugged, DataInterfaceCarriesTheDataPort)
+TEST_F (Plugged, DataInterfaceCarriesTheDataPort)
 {
-    plug("vessik2");
-    std::vector<USBD_PIPE_HANDLE> pipes = configure(0, {{4, 0}});
-    ASSERT_EQ(pipes.size(), 2u);
-    std::vector<uint8_t> block(1030);
+    plug ("vessik2");
+    std::vector<USBD_PIPE_HANDLE> pipes = configure (0, { { 4, 0 } });
+    ASSERT_EQ (pipes.size(), 2u);
+    std::vector<uint8_t> block (1030);
     for (size_t i = 0; i < block.size(); ++i)
-        block[i] = uint8_t(i * 7);
-    instrument->dataPort().sendRaw(block);
-    std::vector<uint8_t> got(4096);
-    URB urb{};
+        block[i] = uint8_t (i * 7);
+    instrument->dataPort().sendRaw (block);
+    std::vector<uint8_t> got (4096);
+    URB urb {};
     auto& t = urb.UrbBulkOrInterruptTransfer;
-    t.Hdr.Length = sizeof(t);
+    t.Hdr.Length = sizeof (t);
     t.Hdr.Function = URB_FUNCTION_BULK_OR_INTERRUPT_TRANSFER;
     t.PipeHandle = pipes[1];
     t.TransferFlags = USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK;
     t.TransferBuffer = got.data();
-    t.TransferBufferLength = ULONG(got.size());
+    t.TransferBufferLength = ULONG (got.size());
     KEVENT done;
-    KeInitializeEvent(&done, NotificationEvent, FALSE);
-    IO_STATUS_BLOCK iosb{};
-    PIRP irp = IoBuildDeviceIoControlRequest(IOCTL_INTERNAL_USB_SUBMIT_URB, pdo, nullptr, 0, nullptr, 0, TRUE, &done, &iosb);
-    IoGetNextIrpStackLocation(irp)->Parameters.Others.Argument1 = &urb;
-    ASSERT_EQ(IoCallDriver(pdo, irp), STATUS_PENDING);
-    bus->step(1);
-    ASSERT_EQ(KeReadStateEvent(&done), 1);
-    ASSERT_EQ(t.TransferBufferLength, block.size());
-    EXPECT_TRUE(std::equal(block.begin(), block.end(), got.begin()));
+    KeInitializeEvent (&done, NotificationEvent, FALSE);
+    IO_STATUS_BLOCK iosb {};
+    PIRP irp = IoBuildDeviceIoControlRequest (IOCTL_INTERNAL_USB_SUBMIT_URB, pdo, nullptr, 0, nullptr, 0, TRUE, &done, &iosb);
+    IoGetNextIrpStackLocation (irp)->Parameters.Others.Argument1 = &urb;
+    ASSERT_EQ (IoCallDriver (pdo, irp), STATUS_PENDING);
+    bus->step (1);
+    ASSERT_EQ (KeReadStateEvent (&done), 1);
+    ASSERT_EQ (t.TransferBufferLength, block.size());
+    EXPECT_TRUE (std::equal (block.begin(), block.end(), got.begin()));
 
     // Garbage written to the data port is seen (and refused) by the instrument's parser.
-    std::vector<uint8_t> garbage(28, 0xEE);
+    std::vector<uint8_t> garbage (28, 0xEE);
     t.PipeHandle = pipes[0];
     t.TransferFlags = 0;
     t.TransferBuffer = garbage.data();
-    t.TransferBufferLength = ULONG(garbage.size());
-    EXPECT_EQ(instrument->dataPort().protocolErrors().size(), 0u);
-    KeClearEvent(&done);
-    irp = IoBuildDeviceIoControlRequest(IOCTL_INTERNAL_USB_SUBMIT_URB, pdo, nullptr, 0, nullptr, 0, TRUE, &done, &iosb);
-    IoGetNextIrpStackLocation(irp)->Parameters.Others.Argument1 = &urb;
-    ASSERT_EQ(IoCallDriver(pdo, irp), STATUS_PENDING);
-    bus->step(1);
-    ASSERT_EQ(KeReadStateEvent(&done), 1);
-    EXPECT_FALSE(instrument->dataPort().protocolErrors().empty());
+    t.TransferBufferLength = ULONG (garbage.size());
+    EXPECT_EQ (instrument->dataPort().protocolErrors().size(), 0u);
+    KeClearEvent (&done);
+    irp = IoBuildDeviceIoControlRequest (IOCTL_INTERNAL_USB_SUBMIT_URB, pdo, nullptr, 0, nullptr, 0, TRUE, &done, &iosb);
+    IoGetNextIrpStackLocation (irp)->Parameters.Others.Argument1 = &urb;
+    ASSERT_EQ (IoCallDriver (pdo, irp), STATUS_PENDING);
+    bus->step (1);
+    ASSERT_EQ (KeReadStateEvent (&done), 1);
+    EXPECT_FALSE (instrument->dataPort().protocolErrors().empty());
 }
 
-}  // namespace
+} // namespace

@@ -33,16 +33,16 @@ struct PortTransaction
 enum class ReadFault
 {
     none,
-    silence,          // no answer at all
-    ackThenLate,      // acknowledge now, answer only when releaseLateAnswers() is called
-    ackOnly,          // acknowledge, never answer
-    refuse,           // NAK
-    wrongDataType,    // answer with another data type
-    seqGap,           // skip one sequence number before the answer
-    badChecksum,      // wrong total checksum in every packet of a long answer
-    badVersion,       // header version 3
-    badOffset,        // second packet of a long answer at a wrong offset
-    staleSeqNr,       // answer carries the request's seqNr - 1 as answered number
+    silence,       // no answer at all
+    ackThenLate,   // acknowledge now, answer only when releaseLateAnswers() is called
+    ackOnly,       // acknowledge, never answer
+    refuse,        // NAK
+    wrongDataType, // answer with another data type
+    seqGap,        // skip one sequence number before the answer
+    badChecksum,   // wrong total checksum in every packet of a long answer
+    badVersion,    // header version 3
+    badOffset,     // second packet of a long answer at a wrong offset
+    staleSeqNr,    // answer carries the request's seqNr - 1 as answered number
 };
 
 /** The instrument's side of the data-port protocol, independent of the editor's encoder.
@@ -51,42 +51,42 @@ enum class ReadFault
 class DataPortInstrument
 {
 public:
-    using Sender = std::function<void(const std::vector<uint8_t>& block)>;
+    using Sender = std::function<void (const std::vector<uint8_t>& block)>;
 
-    explicit DataPortInstrument(Sender sender = {});
+    explicit DataPortInstrument (Sender sender = {});
 
-    void setSender(Sender sender);
+    void setSender (Sender sender);
 
     /** Feeds bytes written by the editor. */
-    void receive(const uint8_t* data, size_t length);
+    void receive (const uint8_t* data, size_t length);
 
     /** Object store, keyed by data type and argument, in the instrument's byte order. */
-    void setObject(uint8_t dataType, uint16_t argument, std::vector<uint8_t> bytes);
-    bool hasObject(uint8_t dataType, uint16_t argument) const;
-    std::vector<uint8_t> object(uint8_t dataType, uint16_t argument) const;
+    void setObject (uint8_t dataType, uint16_t argument, std::vector<uint8_t> bytes);
+    bool hasObject (uint8_t dataType, uint16_t argument) const;
+    std::vector<uint8_t> object (uint8_t dataType, uint16_t argument) const;
 
     /** Responses above 400 bytes go out as LZ4 frames when set. */
-    void setCompressResponses(bool on);
+    void setCompressResponses (bool on);
     /** Queues a fault for the next read request (first queued, first used). */
-    void queueReadFault(ReadFault fault);
+    void queueReadFault (ReadFault fault);
     /** Ignores every read request while set. */
-    void setSilent(bool on);
+    void setSilent (bool on);
 
     /** Sends the answers held back by ackThenLate. */
     void releaseLateAnswers();
 
     /** A notification (command 0x30) with three 16-bit words. */
-    void emitNotification(uint8_t dataType, uint16_t argument, uint16_t index, uint16_t parameter, uint16_t value);
+    void emitNotification (uint8_t dataType, uint16_t argument, uint16_t index, uint16_t parameter, uint16_t value);
     /** Any transaction from the instrument on a channel (0 or 1); chunked like an answer. */
-    void sendTransaction(uint8_t channel, uint8_t command, uint8_t dataType, uint16_t argument,
-                         uint32_t answeredSeqNr, const std::vector<uint8_t>& payload);
+    void sendTransaction (uint8_t channel, uint8_t command, uint8_t dataType, uint16_t argument, uint32_t answeredSeqNr,
+                          const std::vector<uint8_t>& payload);
     /** Raw bytes as one block, for malformed-input tests. */
-    void sendRaw(const std::vector<uint8_t>& block);
+    void sendRaw (const std::vector<uint8_t>& block);
 
     /** Every transaction received (reads, writes, commands), in order of completion. */
     std::vector<PortTransaction> received() const;
     /** Received transactions with this command. */
-    std::vector<PortTransaction> receivedWithCommand(uint8_t command) const;
+    std::vector<PortTransaction> receivedWithCommand (uint8_t command) const;
     size_t heartbeatsAnswered() const;
     /** Lines describing every malformed packet seen. */
     std::vector<std::string> protocolErrors() const;
@@ -115,14 +115,13 @@ private:
         uint16_t chunkLength, checksum, chunkChecksum;
     };
 
-    void handlePacketLocked(const ParsedHeader& h, const uint8_t* chunk);
-    void handleTransactionLocked(PortTransaction t, std::vector<std::vector<uint8_t>>& out);
-    void answerReadLocked(const PortTransaction& t, std::vector<std::vector<uint8_t>>& out);
-    void buildTransactionLocked(uint8_t channel, uint8_t command, uint8_t dataType, uint16_t argument,
-                                uint32_t answeredSeqNr, const std::vector<uint8_t>& payload, ReadFault fault,
-                                std::vector<std::vector<uint8_t>>& out);
-    void emit(std::vector<std::vector<uint8_t>>& blocks);
-    void errorLocked(std::string line);
+    void handlePacketLocked (const ParsedHeader& h, const uint8_t* chunk);
+    void handleTransactionLocked (PortTransaction t, std::vector<std::vector<uint8_t>>& out);
+    void answerReadLocked (const PortTransaction& t, std::vector<std::vector<uint8_t>>& out);
+    void buildTransactionLocked (uint8_t channel, uint8_t command, uint8_t dataType, uint16_t argument, uint32_t answeredSeqNr,
+                                 const std::vector<uint8_t>& payload, ReadFault fault, std::vector<std::vector<uint8_t>>& out);
+    void emit (std::vector<std::vector<uint8_t>>& blocks);
+    void errorLocked (std::string line);
 
     mutable std::mutex mutex;
     Sender sender;
@@ -133,20 +132,20 @@ private:
     bool silent = false;
     std::deque<ReadFault> faults;
     std::vector<std::vector<uint8_t>> lateAnswers;
-    uint32_t nextSeqNr[2] = {1, 1};
+    uint32_t nextSeqNr[2] = { 1, 1 };
     std::vector<PortTransaction> log;
     std::vector<std::string> errors;
     size_t heartbeats = 0;
-    std::vector<std::vector<uint8_t>> pendingOut;  // built under the lock, sent after it
+    std::vector<std::vector<uint8_t>> pendingOut; // built under the lock, sent after it
 };
 
 /** Big-endian helpers for building records in the instrument's byte order. */
-void putBe16(std::vector<uint8_t>& out, uint16_t v);
-void putBe32(std::vector<uint8_t>& out, uint32_t v);
-uint16_t getBe16(const uint8_t* p);
-uint32_t getBe32(const uint8_t* p);
+void putBe16 (std::vector<uint8_t>& out, uint16_t v);
+void putBe32 (std::vector<uint8_t>& out, uint32_t v);
+uint16_t getBe16 (const uint8_t* p);
+uint32_t getBe32 (const uint8_t* p);
 
 /** LZ4 frame in and out, as the instrument does it. Decompression stops at maxOutput bytes. */
-std::vector<uint8_t> lz4Compress(const std::vector<uint8_t>& input);
-bool lz4Decompress(const uint8_t* data, size_t length, size_t maxOutput, std::vector<uint8_t>& out);
-}  // namespace TlSim
+std::vector<uint8_t> lz4Compress (const std::vector<uint8_t>& input);
+bool lz4Decompress (const uint8_t* data, size_t length, size_t maxOutput, std::vector<uint8_t>& out);
+} // namespace TlSim

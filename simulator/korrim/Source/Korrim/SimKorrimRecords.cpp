@@ -16,8 +16,16 @@ public:
     explicit BigEndianWriter (Bytes& target) : out (target) {}
 
     void u8 (std::uint32_t v) { out.push_back (static_cast<std::uint8_t> (v)); }
-    void u16 (std::uint32_t v) { u8 (v >> 8); u8 (v); }
-    void u32 (std::uint32_t v) { u16 (v >> 16); u16 (v); }
+    void u16 (std::uint32_t v)
+    {
+        u8 (v >> 8);
+        u8 (v);
+    }
+    void u32 (std::uint32_t v)
+    {
+        u16 (v >> 16);
+        u16 (v);
+    }
     void fill (std::size_t n, std::uint8_t v) { out.insert (out.end(), n, v); }
     void name (const char* text)
     {
@@ -37,7 +45,7 @@ constexpr std::uint32_t noSampleHash = 0xFFFFFFFF;
 constexpr std::uint16_t noDestination = 41;   // storage word 41 of a sound stands for no parameter
 constexpr std::uint16_t noFxDestination = 37; // as does word 37 of the effect record
 
-const char* const trackNames[numTracks] = { "BD 1", "SD 2", "RS 3", "CP 4", "BT 5", "LT 6",
+const char* const trackNames[numTracks] = { "BD 1", "SD 2", "RS 3", "CP 4",  "BT 5",  "LT 6",
                                             "MT 7", "HT 8", "CH 9", "OH 10", "CY 11", "CB 12" };
 
 constexpr std::array<int, numTracks> trackMachines { 0, 2, 4, 6, 7, 8, 8, 8, 9, 10, 11, 12 };
@@ -50,29 +58,58 @@ struct machineDefaults_t
     std::array<std::uint16_t, 8> words;
 };
 constexpr machineDefaults_t machineDefaults[] = {
-    { 0, { 25600, 14848, 12032, 10240, 23040, 1536, 0, 16384 } },       // BD Hard
-    { 2, { 25600, 16384, 19456, 32512, 16384, 8192, 16384, 11008 } },   // SD Hard
-    { 4, { 25600, 16384, 13312, 32512, 12288, 2048, 16384, 8704 } },    // RS Hard
-    { 6, { 29440, 16384, 14080, 512, 21760, 23040, 8192, 23040 } },     // CP Classic
-    { 7, { 25600, 20480, 16128, 0, 0, 256, 0, 0 } },                    // BT Classic
-    { 8, { 25600, 27648, 17920, 10752, 7424, 1280, 25600, 16384 } },    // XT Classic
-    { 9, { 25600, 16384, 8192, 16384, 0, 0, 0, 0 } },                   // CH Classic
-    { 10, { 25600, 16384, 8192, 16384, 0, 0, 0, 0 } },                  // OH Classic
-    { 11, { 32512, 16384, 16384, 16384, 16384, 0, 0, 0 } },             // CY Classic
-    { 12, { 25600, 16640, 5120, 13824, 0, 0, 0, 0 } },                  // CB Classic
+    { 0, { 25600, 14848, 12032, 10240, 23040, 1536, 0, 16384 } },     // BD Hard
+    { 2, { 25600, 16384, 19456, 32512, 16384, 8192, 16384, 11008 } }, // SD Hard
+    { 4, { 25600, 16384, 13312, 32512, 12288, 2048, 16384, 8704 } },  // RS Hard
+    { 6, { 29440, 16384, 14080, 512, 21760, 23040, 8192, 23040 } },   // CP Classic
+    { 7, { 25600, 20480, 16128, 0, 0, 256, 0, 0 } },                  // BT Classic
+    { 8, { 25600, 27648, 17920, 10752, 7424, 1280, 25600, 16384 } },  // XT Classic
+    { 9, { 25600, 16384, 8192, 16384, 0, 0, 0, 0 } },                 // CH Classic
+    { 10, { 25600, 16384, 8192, 16384, 0, 0, 0, 0 } },                // OH Classic
+    { 11, { 32512, 16384, 16384, 16384, 16384, 0, 0, 0 } },           // CY Classic
+    { 12, { 25600, 16640, 5120, 13824, 0, 0, 0, 0 } },                // CB Classic
 };
 
 // Storage words 8 to 40, shared by every machine: sample, filter, amp, LFO.
 constexpr std::uint16_t sharedSoundWords[] = {
     // sample: tune, fine tune, slot, bit reduction, start, end, loop, level
-    16384, 16384, 0, 0, 0, 30720, 0, 25600,
+    16384,
+    16384,
+    0,
+    0,
+    0,
+    30720,
+    0,
+    25600,
     // filter: attack, sustain, decay, release, frequency, resonance, type, envelope depth
-    0, 0, 16384, 16384, 32512, 0, 0, 16384,
+    0,
+    0,
+    16384,
+    16384,
+    32512,
+    0,
+    0,
+    16384,
     // amp: attack, hold, decay, overdrive, delay send, reverb send, pan, volume, accent
-    0, 0, 32512, 0, 0, 0, 16384, 28160, 8192,
+    0,
+    0,
+    32512,
+    0,
+    0,
+    0,
+    16384,
+    28160,
+    8192,
     // LFO: speed, multiplier, fade, destination (storage word 41, no parameter, in the high byte),
     // waveform, start phase, trig mode, depth
-    28672, 1024, 16384, noDestination << 8, 0, 0, 0, 16384,
+    28672,
+    1024,
+    16384,
+    noDestination << 8,
+    0,
+    0,
+    0,
+    16384,
 };
 
 // The toms play one machine, tuned apart (storage words of the tune, decay and sweep parameters).
@@ -88,12 +125,17 @@ constexpr tomTuning_t tomTunings[] = {
 
 // Effect record words 0 to 37: delay, reverb, distortion, an unused word, compressor, LFO, none.
 constexpr std::uint16_t fxWords[] = {
-    5888, 0, 16384, 8192, 8192, 24576, 0, 28160, 0, 0,  // delay
-    2048, 10240, 16384, 8192, 8192, 24576, 28160, 256,  // reverb
-    0, 16384,                                           // distortion
-    0,                                                  // unused
-    24576, 512, 512, 0, 256, 0, 0, 16384,               // compressor
-    28672, 1024, 16384, noFxDestination << 8, 0, 0, 0, 16384, // LFO
+    5888,  0,     16384, 8192,
+    8192,  24576, 0,     28160,
+    0,     0, // delay
+    2048,  10240, 16384, 8192,
+    8192,  24576, 28160, 256, // reverb
+    0,     16384,             // distortion
+    0,                        // unused
+    24576, 512,   512,   0,
+    256,   0,     0,     16384, // compressor
+    28672, 1024,  16384, noFxDestination << 8,
+    0,     0,     0,     16384, // LFO
     0,
 };
 static_assert (sizeof (fxWords) / sizeof (fxWords[0]) == 38, "effect words 0 to 37");
@@ -145,10 +187,7 @@ void writePerformance (BigEndianWriter& w)
     w.fill (21, 0);
 }
 
-void writeScenes (BigEndianWriter& w)
-{
-    w.fill (48 * 4, 0xFF);
-}
+void writeScenes (BigEndianWriter& w) { w.fill (48 * 4, 0xFF); }
 } // namespace
 
 int defaultMachineType (int track)
@@ -281,12 +320,12 @@ Bytes makeSettingsRecord()
     Bytes out;
     BigEndianWriter w (out);
     w.u32 (2);
-    w.u16 (14400); // 120 bpm
-    w.fill (6, 0); // edit and play track, synthesis, effect and scale page, bank group
-    w.u16 (0);     // mute mask
-    w.u16 (0);     // solo mask
-    w.u16 (0);     // active song
-    w.u32 (0);     // song mode
+    w.u16 (14400);                                // 120 bpm
+    w.fill (6, 0);                                // edit and play track, synthesis, effect and scale page, bank group
+    w.u16 (0);                                    // mute mask
+    w.u16 (0);                                    // solo mask
+    w.u16 (0);                                    // active song
+    w.u32 (0);                                    // song mode
     for (int v : { 0, 0, 0, 0, 0, 100, 0, 0, 0 }) // pattern change, turbo, global slot, grid, fixed velocity on/value, sampler
         w.u8 (static_cast<std::uint32_t> (v));
     // Sample slot 0 holds a sample; the others are empty.
@@ -367,8 +406,7 @@ Bytes makeKitNameListing()
 
 namespace
 {
-void writeListingEntry (BigEndianWriter& w, int slot, bool flag, std::uint32_t position, std::uint32_t value,
-                        const char* name)
+void writeListingEntry (BigEndianWriter& w, int slot, bool flag, std::uint32_t position, std::uint32_t value, const char* name)
 {
     w.u8 (static_cast<std::uint32_t> (slot));
     w.u8 (flag ? 1 : 0);
@@ -411,8 +449,18 @@ Bytes makeSampleFsDirListing (std::uint32_t directory)
     w.u32 (directory);
     w.u32 (2);
     // a subdirectory and a file
-    w.u32 (9); w.u32 (0); w.u32 (0); w.u32 (0); w.u8 (1); w.u8 (0);
-    w.u32 (10); w.u32 (0x12345678); w.u32 (48000); w.u32 (0); w.u8 (0); w.u8 (0);
+    w.u32 (9);
+    w.u32 (0);
+    w.u32 (0);
+    w.u32 (0);
+    w.u8 (1);
+    w.u8 (0);
+    w.u32 (10);
+    w.u32 (0x12345678);
+    w.u32 (48000);
+    w.u32 (0);
+    w.u8 (0);
+    w.u8 (0);
     for (int i = 2; i < 512; ++i)
         w.fill (18, 0);
     return out;

@@ -42,16 +42,16 @@ Bytes makeSoundRecord (int track, std::uint32_t version = 3);
 /** The default kit: version 5 (2682 bytes), or versions 0 to 4 in their own layouts. */
 Bytes makeKitRecord (std::uint32_t version = 5);
 
-Bytes makeFxRecord();               // 108 bytes
-Bytes makePerformanceRecord();      // 229 bytes, no assignments
-Bytes makeSceneRecord();            // 192 bytes, no assignments
-Bytes makeSettingsRecord();         // 2087 bytes, version 2
-Bytes makeGlobalsRecord();          // 80 bytes, version 2
-Bytes makeKitSetup();               // 23 bytes
-Bytes makeSoundSetup (int track);   // 59 bytes
-Bytes makeKitNameListing();         // 2048 bytes
-Bytes makeSoundPoolListing();       // 3072 bytes
-Bytes makeSoundBankListing (int bank); // 6144 bytes
+Bytes makeFxRecord();                                   // 108 bytes
+Bytes makePerformanceRecord();                          // 229 bytes, no assignments
+Bytes makeSceneRecord();                                // 192 bytes, no assignments
+Bytes makeSettingsRecord();                             // 2087 bytes, version 2
+Bytes makeGlobalsRecord();                              // 80 bytes, version 2
+Bytes makeKitSetup();                                   // 23 bytes
+Bytes makeSoundSetup (int track);                       // 59 bytes
+Bytes makeKitNameListing();                             // 2048 bytes
+Bytes makeSoundPoolListing();                           // 3072 bytes
+Bytes makeSoundBankListing (int bank);                  // 6144 bytes
 Bytes makeSampleFsDirListing (std::uint32_t directory); // 9224 bytes
 
 /** Storage words 0 to 47 of a track's default sound, in storage order (host values). */

@@ -38,9 +38,9 @@ enum DeviceDataType : std::uint8_t
 enum class TotalRecallUser
 {
     accepts,
-    keepsOwnProject,  // a recalled session keeps the instrument's project (a new session: as accepts)
+    keepsOwnProject, // a recalled session keeps the instrument's project (a new session: as accepts)
     declines,
-    waits,  // no answer until answerTotalRecall()
+    waits, // no answer until answerTotalRecall()
 };
 
 class KorrimDevice
@@ -48,44 +48,44 @@ class KorrimDevice
 public:
     using Sender = TlSim::DataPortInstrument::Sender;
 
-    explicit KorrimDevice(Sender sender = {});
+    explicit KorrimDevice (Sender sender = {});
 
-    void setSender(Sender sender);
+    void setSender (Sender sender);
 
     /** Bytes the editor wrote, as they come. */
-    void receive(const std::uint8_t* data, std::size_t length);
+    void receive (const std::uint8_t* data, std::size_t length);
 
     /** The data port (its log of received transactions, faults, raw sends). */
     TlSim::DataPortInstrument& port() { return instrument; }
 
     /** The current record of a data type and argument, in the instrument's byte order. */
-    Bytes record(std::uint8_t dataType, std::uint16_t argument = 0) const;
-    void setRecord(std::uint8_t dataType, std::uint16_t argument, Bytes bytes);
+    Bytes record (std::uint8_t dataType, std::uint16_t argument = 0) const;
+    void setRecord (std::uint8_t dataType, std::uint16_t argument, Bytes bytes);
 
     // Records answered by payload
-    void setSampleName(std::uint32_t fileHash, std::uint32_t fileSize, const std::string& name);
-    void setSampleWaveform(std::uint32_t fileHash, const Bytes& first, const Bytes& second);
-    void setDirectoryListing(std::uint32_t directory, Bytes listing);
-    void setFileName(std::uint32_t id, const std::string& name);
+    void setSampleName (std::uint32_t fileHash, std::uint32_t fileSize, const std::string& name);
+    void setSampleWaveform (std::uint32_t fileHash, const Bytes& first, const Bytes& second);
+    void setDirectoryListing (std::uint32_t directory, Bytes listing);
+    void setFileName (std::uint32_t id, const std::string& name);
 
     // Changes made on the instrument
     /** Any notification (command 0x30) with its three words. */
-    void emitNotification(std::uint8_t dataType, std::uint16_t index, std::uint16_t parameter, std::uint16_t value);
+    void emitNotification (std::uint8_t dataType, std::uint16_t index, std::uint16_t parameter, std::uint16_t value);
     /** A knob turned: a parameter notification (data type 5, 8, 14 or 25). */
-    void turnKnob(std::uint8_t dataType, std::uint16_t index, std::uint16_t transmitNumber, std::uint16_t value);
+    void turnKnob (std::uint8_t dataType, std::uint16_t index, std::uint16_t transmitNumber, std::uint16_t value);
     /** Another kit loaded: its record becomes the kit, the active kit index changes. */
-    void loadKit(int kitIndex, Bytes kitRecord);
+    void loadKit (int kitIndex, Bytes kitRecord);
     /** A sound saved to the pool from the instrument's own menu. */
-    void saveSoundToPool(int track, int poolSlot);
+    void saveSoundToPool (int track, int poolSlot);
     /** A sound record replaced on the instrument (a sound loaded to a track). */
-    void replaceSound(int track, Bytes soundRecord);
-    void setTotalRecallState(std::uint8_t state);
+    void replaceSound (int track, Bytes soundRecord);
+    void setTotalRecallState (std::uint8_t state);
 
     // Zazoz Uzaver sessions (command 0x50: a code byte and a big-endian 32-bit value)
     /** How the user answers the next questions (accepts by default). */
-    void setTotalRecallUser(TotalRecallUser user);
+    void setTotalRecallUser (TotalRecallUser user);
     /** The user answers the question waiting on the display; nothing when none waits. */
-    void answerTotalRecall(TotalRecallUser answer);
+    void answerTotalRecall (TotalRecallUser answer);
     /** The last session state reported. */
     std::uint8_t totalRecallState() const;
     /** The instrument's session identifier, 0 = none. */
@@ -95,9 +95,8 @@ public:
     std::vector<TlSim::PortTransaction> storageCommands() const;
 
     /** Big-endian record helpers (file info and waveform records). */
-    static Bytes makeFileInfo(std::uint32_t id, std::uint32_t fileHash, std::uint32_t fileSize, const std::string& name);
-    static Bytes makeWaveform(std::uint32_t id, std::uint32_t fileHash, std::uint32_t fileSize, const Bytes& first,
-                              const Bytes& second);
+    static Bytes makeFileInfo (std::uint32_t id, std::uint32_t fileHash, std::uint32_t fileSize, const std::string& name);
+    static Bytes makeWaveform (std::uint32_t id, std::uint32_t fileHash, std::uint32_t fileSize, const Bytes& first, const Bytes& second);
 
 private:
     struct PendingNotification
@@ -107,17 +106,16 @@ private:
         std::uint16_t value;
     };
 
-    void forwardPacket(const std::uint8_t* packet, std::size_t length);
-    void prepareKeyedRead(std::uint8_t dataType, std::uint32_t first, std::uint32_t second);
+    void forwardPacket (const std::uint8_t* packet, std::size_t length);
+    void prepareKeyedRead (std::uint8_t dataType, std::uint32_t first, std::uint32_t second);
     void applyNewTransactions();
-    void applyCommandLocked(const TlSim::PortTransaction& t, std::vector<PendingNotification>& out);
-    void setPoolEntryLocked(int slot, const Bytes* sound);
-    void setLibraryEntryLocked(int position, const Bytes* sound);
-    void notify(const std::vector<PendingNotification>& notes);
-    void applyTotalRecallLocked(const TlSim::PortTransaction& t, std::vector<PendingNotification>& out);
-    void answerQuestionLocked(TotalRecallUser answer, std::size_t readsCountFrom,
-                              std::vector<PendingNotification>& out);
-    void reportStateLocked(std::uint8_t state, std::vector<PendingNotification>& out);
+    void applyCommandLocked (const TlSim::PortTransaction& t, std::vector<PendingNotification>& out);
+    void setPoolEntryLocked (int slot, const Bytes* sound);
+    void setLibraryEntryLocked (int position, const Bytes* sound);
+    void notify (const std::vector<PendingNotification>& notes);
+    void applyTotalRecallLocked (const TlSim::PortTransaction& t, std::vector<PendingNotification>& out);
+    void answerQuestionLocked (TotalRecallUser answer, std::size_t readsCountFrom, std::vector<PendingNotification>& out);
+    void reportStateLocked (std::uint8_t state, std::vector<PendingNotification>& out);
 
     TlSim::DataPortInstrument instrument;
 
@@ -127,8 +125,8 @@ private:
     mutable std::mutex lock;
     std::vector<std::uint8_t> inbox;
     std::size_t transactionsApplied = 0;
-    std::map<std::uint32_t, Bytes> sampleNames;      // by file hash
-    std::map<std::uint32_t, Bytes> sampleWaveforms;  // by file hash
+    std::map<std::uint32_t, Bytes> sampleNames;     // by file hash
+    std::map<std::uint32_t, Bytes> sampleWaveforms; // by file hash
     std::map<std::uint32_t, Bytes> directoryListings;
     std::map<std::uint32_t, Bytes> fileNames;
     std::map<int, Bytes> poolSounds;
@@ -140,7 +138,7 @@ private:
         idle,
         askingNewSession,
         askingRecall,
-        awaitingSessionRead,  // the identifier notified; waiting for the editor's read of it
+        awaitingSessionRead, // the identifier notified; waiting for the editor's read of it
         awaitingProjectRead,
         awaitingProjectWrite,
     };
@@ -150,7 +148,7 @@ private:
     std::uint32_t recallSession = 0;
     std::uint32_t offeredSession = 0;
     std::uint8_t stateAfterSessionRead = 0;
-    std::size_t sessionReadsCountFrom = 0;  // log index of the first read sent after the notification
-    std::size_t batchEnd = 0;               // log size of the batch being applied
+    std::size_t sessionReadsCountFrom = 0; // log index of the first read sent after the notification
+    std::size_t batchEnd = 0;              // log size of the batch being applied
 };
-}  // namespace SimKorrim
+} // namespace SimKorrim

@@ -16,23 +16,29 @@
 #include <string>
 #include <vector>
 
-namespace TlSim::Usb {
+namespace TlSim::Usb
+{
 
 constexpr uint16_t kVendorZandorix = 0x1935;
 
-enum class Generation { first, second };
+enum class Generation
+{
+    first,
+    second
+};
 
-struct InstrumentKind {
+struct InstrumentKind
+{
     const char* name;        // command-line name: "korrim"
     const char* productName; // "Zandorix Korrim"
     uint16_t productId;
     Generation generation;
-    int inputs;   // channels the instrument sends
-    int outputs;  // channels it receives
+    int inputs;  // channels the instrument sends
+    int outputs; // channels it receives
 };
 // One row per instrument, walked by lookups and tests.
 const std::vector<InstrumentKind>& instrumentKinds();
-const InstrumentKind* findKind(const std::string& name);
+const InstrumentKind* findKind (const std::string& name);
 
 // Endpoint addresses of every instrument.
 constexpr uint8_t kAudioInEndpoint = 0x81;
@@ -46,18 +52,20 @@ constexpr uint8_t kAudioInInterfaceGen2 = 1, kAudioOutInterfaceGen2 = 2;
 constexpr uint8_t kMidiInterface = 3, kDataInterface = 4;
 
 // Sample value of a channel at a running frame counter: the channel in the top bits, the counter below.
-int32_t testSample(int channel, uint64_t frame, int bits);
+int32_t testSample (int channel, uint64_t frame, int bits);
 
 // First-generation alternates 1..7 of the audio interfaces: channels and bytes per sample.
-struct AlternateFormat {
+struct AlternateFormat
+{
     int channels;
     int bytesPerSample;
 };
-AlternateFormat gen1Alternate(int alternate);
+AlternateFormat gen1Alternate (int alternate);
 
-class Instrument : public usb::UsbDeviceModel {
+class Instrument : public usb::UsbDeviceModel
+{
 public:
-    Instrument(const InstrumentKind& kind, uint64_t uid);
+    Instrument (const InstrumentKind& kind, uint64_t uid);
 
     const InstrumentKind& kind() const { return info; }
     uint64_t uid() const { return uidValue; }
@@ -65,13 +73,13 @@ public:
 
     bool highSpeed() const override { return info.generation == Generation::second; }
     std::vector<uint8_t> deviceDescriptor() const override;
-    std::vector<uint8_t> configurationDescriptor(uint8_t index) const override;
-    std::vector<uint8_t> stringDescriptor(uint8_t index, uint16_t languageId) const override;
-    std::optional<size_t> controlRequest(const usb::SetupPacket& setup, uint8_t* data) override;
-    void configurationSelected(uint8_t value) override;
-    void interfaceSelected(uint8_t interface, uint8_t alternate) override;
-    std::optional<size_t> in(uint8_t endpoint, uint64_t frame, uint8_t* data, size_t maxLength) override;
-    bool out(uint8_t endpoint, uint64_t frame, const uint8_t* data, size_t length) override;
+    std::vector<uint8_t> configurationDescriptor (uint8_t index) const override;
+    std::vector<uint8_t> stringDescriptor (uint8_t index, uint16_t languageId) const override;
+    std::optional<size_t> controlRequest (const usb::SetupPacket& setup, uint8_t* data) override;
+    void configurationSelected (uint8_t value) override;
+    void interfaceSelected (uint8_t interface, uint8_t alternate) override;
+    std::optional<size_t> in (uint8_t endpoint, uint64_t frame, uint8_t* data, size_t maxLength) override;
+    bool out (uint8_t endpoint, uint64_t frame, const uint8_t* data, size_t length) override;
 
     // Audio packets (first generation) or units (second) sent and received so far.
     uint64_t inputPackets() const;
@@ -86,34 +94,34 @@ public:
     TlSim::DataPortInstrument& dataPort() { return *port; }
 
     // Size of one first-generation IN packet for an alternate, and the endpoint sizes.
-    static uint16_t gen1InMaxPacket(int alternate);
-    static uint16_t gen1OutMaxPacket(int alternate);
-    static uint16_t gen2MaxPacket(int channels) { return uint16_t(32 + 28 * channels); }
+    static uint16_t gen1InMaxPacket (int alternate);
+    static uint16_t gen1OutMaxPacket (int alternate);
+    static uint16_t gen2MaxPacket (int channels) { return uint16_t (32 + 28 * channels); }
 
 private:
-    std::vector<uint8_t> gen1Configuration(uint8_t index) const;
+    std::vector<uint8_t> gen1Configuration (uint8_t index) const;
     std::vector<uint8_t> gen2Configuration() const;
-    size_t gen1InPacket(uint8_t* data, size_t maxLength);
-    size_t gen2InUnit(uint8_t* data, size_t maxLength);
+    size_t gen1InPacket (uint8_t* data, size_t maxLength);
+    size_t gen2InUnit (uint8_t* data, size_t maxLength);
 
     const InstrumentKind info;
     const uint64_t uidValue;
     mutable std::mutex mutex;
     std::string productName;
     uint8_t configuration = 0;
-    std::array<uint8_t, 8> alternates{};
-    uint64_t frameCounter = 0;  // frames of audio sent
+    std::array<uint8_t, 8> alternates {};
+    uint64_t frameCounter = 0; // frames of audio sent
     uint64_t inPackets = 0, outPackets = 0;
     int outCredit = 0;
     std::vector<uint8_t> lastOut;
     std::vector<uint8_t> midi;
     std::vector<uint8_t> map;
     std::unique_ptr<TlSim::DataPortInstrument> port;
-    std::deque<std::vector<uint8_t>> dataOut;  // blocks from the instrument, served on the data IN pipe
+    std::deque<std::vector<uint8_t>> dataOut; // blocks from the instrument, served on the data IN pipe
     size_t dataOutOffset = 0;
 };
 
 // Parses "korrim" or "korrim,uid=0x1a2b3c4d5e6f7081"; null with *error set on bad text.
-std::shared_ptr<Instrument> createInstrument(const std::string& text, std::string* error);
+std::shared_ptr<Instrument> createInstrument (const std::string& text, std::string* error);
 
-}  // namespace TlSim::Usb
+} // namespace TlSim::Usb
