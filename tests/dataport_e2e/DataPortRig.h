@@ -30,7 +30,7 @@ namespace dataport_e2e
 class EditorDataSide
 {
 public:
-    EditorDataSide(int masterPort, uint64_t uid);
+    EditorDataSide (int masterPort, uint64_t uid);
     ~EditorDataSide();
 
     /** Connects to the engine and opens the instrument; false on a time-out. */
@@ -39,7 +39,7 @@ public:
     void startThreads();
     /** Stops the threads; closeEngineSide must drop the engine's end of the connections, so that
         the client's reader closes its own socket. */
-    void shutdown(const std::function<void()>& closeEngineSide);
+    void shutdown (const std::function<void()>& closeEngineSide);
 
     std::unique_ptr<RemoteDeviceClient> client;
     tltest::AsyncDataForwarder listener;
@@ -54,7 +54,7 @@ private:
 class SimulatedEngine
 {
 public:
-    SimulatedEngine(int masterPort, uint64_t uid);
+    SimulatedEngine (int masterPort, uint64_t uid);
     ~SimulatedEngine();
 
     bool start();
@@ -65,13 +65,13 @@ public:
     TlSim::DataPortInstrument instrument;
     std::unique_ptr<tltest::FakeSlave> slave;
     std::unique_ptr<tltest::FakeEngineMaster> master;
-    std::atomic<int> framesDelivered{0};
-    std::atomic<int> deliveriesRefused{0};
+    std::atomic<int> framesDelivered { 0 };
+    std::atomic<int> deliveriesRefused { 0 };
 
 private:
     void bridge();
 
-    std::atomic<bool> stopBridge{false};
+    std::atomic<bool> stopBridge { false };
     size_t framesSeen = 0;
     std::thread bridgeThread;
 };
@@ -98,12 +98,12 @@ public:
 class BytesRequest : public TlAsyncDataWorker::AbstractReadRequest
 {
 public:
-    BytesRequest(uint8_t dt, int32_t arg) : AbstractReadRequest(dt, arg) {}
-    bool decode(const uint8_t* data, int length) override
+    BytesRequest (uint8_t dt, int32_t arg) : AbstractReadRequest (dt, arg) {}
+    bool decode (const uint8_t* data, int length) override
     {
         if (length <= 0)
             return false;
-        promise.set_value(std::vector<uint8_t>(data, data + length));
+        promise.set_value (std::vector<uint8_t> (data, data + length));
         return true;
     }
     std::promise<std::vector<uint8_t>> promise;
@@ -114,40 +114,40 @@ struct NotificationLog : TlAsyncDataWorker::Listener
 {
     std::mutex lock;
     std::vector<std::tuple<int, int, int, int, int>> got;
-    void onTlAsyncNotification(uint8_t dt, uint16_t arg, std::shared_ptr<TlAsyncParamData> d) override
+    void onTlAsyncNotification (uint8_t dt, uint16_t arg, std::shared_ptr<TlAsyncParamData> d) override
     {
-        std::lock_guard<std::mutex> l(lock);
-        got.emplace_back(dt, arg, d->index, d->parameter, static_cast<int16_t>(d->value));
+        std::lock_guard<std::mutex> l (lock);
+        got.emplace_back (dt, arg, d->index, d->parameter, static_cast<int16_t> (d->value));
     }
     size_t size()
     {
-        std::lock_guard<std::mutex> l(lock);
+        std::lock_guard<std::mutex> l (lock);
         return got.size();
     }
     void clear()
     {
-        std::lock_guard<std::mutex> l(lock);
+        std::lock_guard<std::mutex> l (lock);
         got.clear();
     }
     std::vector<std::tuple<int, int, int, int, int>> all()
     {
-        std::lock_guard<std::mutex> l(lock);
+        std::lock_guard<std::mutex> l (lock);
         return got;
     }
     /** True once the last notification is the end marker (data type 0xFF). */
     bool hasEnd()
     {
-        std::lock_guard<std::mutex> l(lock);
-        return !got.empty() && std::get<0>(got.back()) == 0xFF;
+        std::lock_guard<std::mutex> l (lock);
+        return !got.empty() && std::get<0> (got.back()) == 0xFF;
     }
 };
 
 /** n bytes of a fixed, non-repeating-looking pattern. */
-inline std::vector<uint8_t> pattern(size_t n)
+inline std::vector<uint8_t> pattern (size_t n)
 {
-    std::vector<uint8_t> v(n);
+    std::vector<uint8_t> v (n);
     for (size_t i = 0; i < n; ++i)
-        v[i] = static_cast<uint8_t>((i * 131) >> 4);
+        v[i] = static_cast<uint8_t> ((i * 131) >> 4);
     return v;
 }
-}  // namespace dataport_e2e
+} // namespace dataport_e2e

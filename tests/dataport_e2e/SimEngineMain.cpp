@@ -23,49 +23,49 @@
 
 namespace
 {
-std::vector<uint8_t> pattern(size_t n)
+std::vector<uint8_t> pattern (size_t n)
 {
-    std::vector<uint8_t> v(n);
+    std::vector<uint8_t> v (n);
     for (size_t i = 0; i < n; ++i)
-        v[i] = static_cast<uint8_t>((i * 131) >> 4);
+        v[i] = static_cast<uint8_t> ((i * 131) >> 4);
     return v;
 }
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
+int main (int argc, char** argv)
 {
     std::map<std::string, std::string> args;
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
-        const auto eq = a.find('=');
+        const auto eq = a.find ('=');
         if (eq != std::string::npos)
-            args[a.substr(0, eq)] = a.substr(eq + 1);
+            args[a.substr (0, eq)] = a.substr (eq + 1);
     }
-    std::signal(SIGPIPE, SIG_IGN);
-    const int masterPort = std::atoi(args["masterPort"].c_str());
-    const uint64_t uid = std::strtoull(args["uid"].c_str(), nullptr, 0);
-    dataport_e2e::SimulatedEngine engine(masterPort, uid);
-    engine.instrument.setCompressResponses(args["compress"] == "1");
+    std::signal (SIGPIPE, SIG_IGN);
+    const int masterPort = std::atoi (args["masterPort"].c_str());
+    const uint64_t uid = std::strtoull (args["uid"].c_str(), nullptr, 0);
+    dataport_e2e::SimulatedEngine engine (masterPort, uid);
+    engine.instrument.setCompressResponses (args["compress"] == "1");
     if (!args["object"].empty())
     {
         unsigned dt = 0, arg = 0;
         size_t length = 0;
-        if (std::sscanf(args["object"].c_str(), "%u:%u:%zu", &dt, &arg, &length) == 3)
-            engine.instrument.setObject(static_cast<uint8_t>(dt), static_cast<uint16_t>(arg), pattern(length));
+        if (std::sscanf (args["object"].c_str(), "%u:%u:%zu", &dt, &arg, &length) == 3)
+            engine.instrument.setObject (static_cast<uint8_t> (dt), static_cast<uint16_t> (arg), pattern (length));
     }
     if (!engine.start())
     {
-        std::fprintf(stderr, "tl_sim_dataport_engine: ports taken\n");
+        std::fprintf (stderr, "tl_sim_dataport_engine: ports taken\n");
         return 2;
     }
-    std::printf("READY\n");
-    std::fflush(stdout);
+    std::printf ("READY\n");
+    std::fflush (stdout);
 
     std::string line;
-    while (std::getline(std::cin, line))
+    while (std::getline (std::cin, line))
     {
-        std::istringstream in(line);
+        std::istringstream in (line);
         std::string cmd;
         in >> cmd;
         if (cmd == "quit")
@@ -75,26 +75,25 @@ int main(int argc, char** argv)
             unsigned dt = 0, arg = 0;
             size_t length = 0;
             in >> dt >> arg >> length;
-            engine.instrument.setObject(static_cast<uint8_t>(dt), static_cast<uint16_t>(arg), pattern(length));
+            engine.instrument.setObject (static_cast<uint8_t> (dt), static_cast<uint16_t> (arg), pattern (length));
         }
         else if (cmd == "compress")
         {
             int on = 0;
             in >> on;
-            engine.instrument.setCompressResponses(on != 0);
+            engine.instrument.setCompressResponses (on != 0);
         }
         else if (cmd == "notify")
         {
             unsigned dt = 0, arg = 0, index = 0, parameter = 0, value = 0;
             in >> dt >> arg >> index >> parameter >> value;
-            engine.instrument.emitNotification(static_cast<uint8_t>(dt), static_cast<uint16_t>(arg),
-                                               static_cast<uint16_t>(index), static_cast<uint16_t>(parameter),
-                                               static_cast<uint16_t>(value));
+            engine.instrument.emitNotification (static_cast<uint8_t> (dt), static_cast<uint16_t> (arg), static_cast<uint16_t> (index),
+                                                static_cast<uint16_t> (parameter), static_cast<uint16_t> (value));
         }
         else if (cmd == "report")
         {
             uint16_t channel1Writes = 0;
-            for (const auto& t : engine.instrument.receivedWithCommand(0x10))
+            for (const auto& t : engine.instrument.receivedWithCommand (0x10))
             {
                 if (t.channelByte == 0xE1)
                 {
@@ -103,10 +102,10 @@ int main(int argc, char** argv)
                 }
                 if (t.payload.size() != 6)
                     continue;
-                engine.instrument.emitNotification(t.dataType, t.argument, TlSim::getBe16(&t.payload[0]),
-                                                   TlSim::getBe16(&t.payload[2]), TlSim::getBe16(&t.payload[4]));
+                engine.instrument.emitNotification (t.dataType, t.argument, TlSim::getBe16 (&t.payload[0]), TlSim::getBe16 (&t.payload[2]),
+                                                    TlSim::getBe16 (&t.payload[4]));
             }
-            engine.instrument.emitNotification(0xFF, 0, channel1Writes, 0, 0);
+            engine.instrument.emitNotification (0xFF, 0, channel1Writes, 0, 0);
         }
     }
     engine.stop();

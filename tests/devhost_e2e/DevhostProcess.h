@@ -16,57 +16,63 @@
 
 extern char** environ;
 
-class DevhostProcess {
+class DevhostProcess
+{
 public:
-    explicit DevhostProcess(std::vector<std::string> args, const std::string& tag)
+    explicit DevhostProcess (std::vector<std::string> args, const std::string& tag)
     {
-        socket = "/tmp/tl-devhost-" + tag + "-" + std::to_string(getpid()) + ".sock";
-        setenv("TANDEMLINK_DEVHOST_SOCKET", socket.c_str(), 1);
+        socket = "/tmp/tl-devhost-" + tag + "-" + std::to_string (getpid()) + ".sock";
+        setenv ("TANDEMLINK_DEVHOST_SOCKET", socket.c_str(), 1);
         win32::ResetDevhostConnection();
-        std::vector<std::string> all = {TL_DEVHOST_BINARY, "--socket", socket};
-        all.insert(all.end(), args.begin(), args.end());
+        std::vector<std::string> all = { TL_DEVHOST_BINARY, "--socket", socket };
+        all.insert (all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid, TL_DEVHOST_BINARY, nullptr, nullptr, argv.data(), environ) != 0)
+            argv.push_back (a.data());
+        argv.push_back (nullptr);
+        if (posix_spawn (&pid, TL_DEVHOST_BINARY, nullptr, nullptr, argv.data(), environ) != 0)
             pid = -1;
     }
     ~DevhostProcess()
     {
         win32::ResetDevhostConnection();
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            for (int i = 0; i < 500; ++i) {
+        if (pid > 0)
+        {
+            kill (pid, SIGTERM);
+            for (int i = 0; i < 500; ++i)
+            {
                 int status;
-                if (waitpid(pid, &status, WNOHANG) == pid) {
+                if (waitpid (pid, &status, WNOHANG) == pid)
+                {
                     pid = -1;
                     break;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
             }
-            if (pid > 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
+            if (pid > 0)
+            {
+                kill (pid, SIGKILL);
+                waitpid (pid, nullptr, 0);
             }
         }
-        unlink(socket.c_str());
+        unlink (socket.c_str());
     }
     // Waits until the host answers control commands.
     bool ready()
     {
-        for (int i = 0; i < 1000 && pid > 0; ++i) {
+        for (int i = 0; i < 1000 && pid > 0; ++i)
+        {
             std::string answer;
-            if (win32::DevhostControl("clients", answer))
+            if (win32::DevhostControl ("clients", answer))
                 return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
         }
         return false;
     }
-    std::string control(const std::string& command)
+    std::string control (const std::string& command)
     {
         std::string answer;
-        win32::DevhostControl(command, answer);
+        win32::DevhostControl (command, answer);
         return answer;
     }
     pid_t pid = -1;

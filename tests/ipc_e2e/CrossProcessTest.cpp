@@ -59,7 +59,7 @@ TEST (CrossProcess, AudioAndDataFlowBetweenProcessesAndCloseDetachesAtOnce)
     // The fake engine echoes data frames: one frame out, the same frame back.
     const uint8_t packet[] = { 0xE0, 0x02, 0x00, 0x00, 0x00, 0x64 };
     ASSERT_TRUE (rig.client->sendAsyncData (packet, (int) sizeof (packet)));
-    ASSERT_TRUE (waitUntil ([&] { return ! rig.listener.frames().empty(); }, 2000));
+    ASSERT_TRUE (waitUntil ([&] { return !rig.listener.frames().empty(); }, 2000));
     EXPECT_EQ (rig.listener.frames()[0], std::vector<uint8_t> (packet, packet + sizeof (packet)));
 
     // The attached byte as the engine sees it, through a mapping of our own.
@@ -87,7 +87,7 @@ TEST_P (EngineRestart, TheEditorReconnectsAndReopensAfterTheEngineRestarts)
 
     rig.listener.closeDelayMs = GetParam();
     rig.engine.terminate();
-    ASSERT_TRUE (waitUntil ([&] { return ! rig.client->isDeviceOpen() && rig.messageConnection->getState() == 0; }, 3000));
+    ASSERT_TRUE (waitUntil ([&] { return !rig.client->isDeviceOpen() && rig.messageConnection->getState() == 0; }, 3000));
 
     ASSERT_TRUE (rig.engine.start());
     const auto t0 = std::chrono::steady_clock::now();

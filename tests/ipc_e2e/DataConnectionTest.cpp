@@ -102,7 +102,7 @@ TEST_F (DataConnectionTest, WhenThePeerGoesAwayTheReaderEndsAndTellsTheListeners
     connection.startReader();
     ASSERT_TRUE (waitUntil ([&] { return slave->numAsyncConnections() == 1; }, 2000));
     slave->stop();
-    ASSERT_TRUE (waitUntil ([&] { return recorder.disconnected == 1 && ! connection.isThreadRunning(); }, 2000));
+    ASSERT_TRUE (waitUntil ([&] { return recorder.disconnected == 1 && !connection.isThreadRunning(); }, 2000));
     pumpMessages (20);
     EXPECT_EQ (recorder.disconnected, 1);
     EXPECT_FALSE (connection.isConnected());

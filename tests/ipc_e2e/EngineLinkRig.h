@@ -137,10 +137,10 @@ struct EngineLinkRig
     /** Starts both fakes and the client and waits until the instrument is listed. */
     bool startListed()
     {
-        if (! slave->start() || ! master->start())
+        if (!slave->start() || !master->start())
             return false;
         client->start();
-        return waitUntil ([this] { return client->getDeviceList()->contains (uid) || ! setupListsDevice(); }, 3000);
+        return waitUntil ([this] { return client->getDeviceList()->contains (uid) || !setupListsDevice(); }, 3000);
     }
     bool setupListsDevice() const { return setup.served.count (setup.productId) != 0; }
 

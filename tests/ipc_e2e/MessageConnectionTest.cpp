@@ -86,8 +86,8 @@ TEST_F (MessageConnectionTest, NoticesReachEveryListenerOnceLastRegisteredFirst)
     master.pushBufferSize (256);
     ASSERT_TRUE (waitUntil ([&] { return events.size() >= 10; }, 2000));
     const std::vector<Event> expected = {
-        { "connected", 1, 2 }, { "connected", 1, 1 }, { "attached", 0x1234, 2 }, { "attached", 0x1234, 1 }, { "detached", 0x55, 2 },
-        { "detached", 0x55, 1 }, { "described", 0x66, 2 }, { "described", 0x66, 1 }, { "buffer", 256, 2 },  { "buffer", 256, 1 },
+        { "connected", 1, 2 },   { "connected", 1, 1 },    { "attached", 0x1234, 2 }, { "attached", 0x1234, 1 }, { "detached", 0x55, 2 },
+        { "detached", 0x55, 1 }, { "described", 0x66, 2 }, { "described", 0x66, 1 },  { "buffer", 256, 2 },      { "buffer", 256, 1 },
     };
     EXPECT_EQ (events.get(), expected);
 }

@@ -83,13 +83,15 @@ TEST (RemoteDeviceClient, DataPortBytesCrossTheAsynchronousConnectionBothWays)
     EXPECT_EQ (sent[2].size(), 454u);
 
     // A handler at the slave can answer each frame at once, as a simulated instrument would.
-    rig.slave->setFromEditorHandler ([&] (const std::vector<uint8_t>& f) {
-        if (f.size() == 2 && f[0] == 0x20)
-            rig.slave->deliverToEditor ({ 0x21, f[1] });
-    });
+    rig.slave->setFromEditorHandler (
+        [&] (const std::vector<uint8_t>& f)
+        {
+            if (f.size() == 2 && f[0] == 0x20)
+                rig.slave->deliverToEditor ({ 0x21, f[1] });
+        });
     const uint8_t request[] = { 0x20, 0x07 };
     ASSERT_TRUE (rig.client->sendAsyncData (request, 2));
-    ASSERT_TRUE (waitUntil ([&] { return ! rig.listener.frames().empty(); }, 2000));
+    ASSERT_TRUE (waitUntil ([&] { return !rig.listener.frames().empty(); }, 2000));
     EXPECT_EQ (rig.listener.frames()[0], (std::vector<uint8_t> { 0x21, 0x07 }));
     rig.slave->setFromEditorHandler (nullptr);
     {
@@ -136,17 +138,17 @@ TEST (RemoteDeviceClient, EveryRefusedOpenLeavesTheClientClosedAndSaysWhy)
         { "port -1", base, [] (EngineLinkRig& r) { r.master->setConnectionData (r.uid, DeviceConnectionData::refused()); },
           "Device is not connected", true },
         { "no shared memory", noShm, nullptr, "Could not connect to shared memory!", true },
-        { "audio port closed",
-          base,
-          [] (EngineLinkRig& r) {
+        { "audio port closed", base,
+          [] (EngineLinkRig& r)
+          {
               auto d = r.slave->connectionData();
               d.audioPort = findFreePortBlock (1);
               r.master->setConnectionData (r.uid, d);
           },
           "Could not connect to IPC server!", true },
-        { "answer naming another block",
-          base,
-          [] (EngineLinkRig& r) {
+        { "answer naming another block", base,
+          [] (EngineLinkRig& r)
+          {
               auto d = r.slave->connectionData();
               d.audioStreamId = "../TL0x1";
               r.master->setConnectionData (r.uid, d);
@@ -211,7 +213,7 @@ TEST (RemoteDeviceClient, DetachingTheWantedInstrumentRefreshesAndClosesOnceAndA
     const int listsBefore = rig.master->countReceived (IpcMessageType::DeviceListRequestMessage);
 
     rig.master->pushDetached (rig.uid);
-    ASSERT_TRUE (waitUntil ([&] { return ! rig.client->isDeviceOpen(); }, 3000));
+    ASSERT_TRUE (waitUntil ([&] { return !rig.client->isDeviceOpen(); }, 3000));
     ASSERT_TRUE (waitUntil ([&] { return rig.listener.closed == 3; }, 1000));
     EXPECT_EQ (rig.master->countReceived (IpcMessageType::DeviceListRequestMessage), listsBefore + 1);
     EXPECT_EQ (rig.slave->attachedByte(), 0);
@@ -260,11 +262,13 @@ TEST (RemoteDeviceClient, CountsBeyondTheBlockFromTheEngineAreNotUsed)
     rig.client->setSelectedDeviceUID (rig.uid);
     ASSERT_TRUE (rig.client->isDeviceOpen());
     ASSERT_TRUE (waitUntil ([&] { return rig.listener.audioBlocks > 0; }, 2000));
-    rig.slave->setBlockHook ([] (SharedMemoryAudioData& d) {
-        d.numInputChannels = 40;
-        d.privateDataLength = 0xFFFFFFFF;
-        d.syncCapacity = 0xFFFFFFFF;
-    });
+    rig.slave->setBlockHook (
+        [] (SharedMemoryAudioData& d)
+        {
+            d.numInputChannels = 40;
+            d.privateDataLength = 0xFFFFFFFF;
+            d.syncCapacity = 0xFFFFFFFF;
+        });
     tltest::pumpMessages (30);
     const int audioBefore = rig.listener.audioBlocks;
     const uint64_t answered = rig.slave->blocksAnswered();
@@ -284,7 +288,7 @@ TEST (RemoteDeviceClient, AfterTheEngineRestartsTheWantedInstrumentReopensOnItsO
 
     rig.master->stop();
     rig.slave->stop();
-    ASSERT_TRUE (waitUntil ([&] { return ! rig.client->isDeviceOpen() && rig.listener.closed >= 1; }, 2000));
+    ASSERT_TRUE (waitUntil ([&] { return !rig.client->isDeviceOpen() && rig.listener.closed >= 1; }, 2000));
     EXPECT_EQ (rig.messageConnection->getState(), 0);
 
     ASSERT_TRUE (rig.slave->start());

@@ -10,46 +10,46 @@ namespace korrim_e2e
 Rig::Rig()
 {
     uid = tltest::uniqueUid();
-    const int base = tltest::findFreePortBlock(4);
+    const int base = tltest::findFreePortBlock (4);
 
     tltest::FakeSlave::Config cfg;
     cfg.uid = uid;
     cfg.basePort = base + 1;
-    slave = std::make_unique<tltest::FakeSlave>(cfg);
+    slave = std::make_unique<tltest::FakeSlave> (cfg);
 
-    master = std::make_unique<tltest::FakeEngineMaster>(base);
+    master = std::make_unique<tltest::FakeEngineMaster> (base);
     DeviceDescription d;
     d.uid = uid;
     d.productId = 8;
     d.name = "Korrim";
     d.tandemlinkProtocolVersion = 112;
-    master->setDevices({d});
-    master->setConnectionData(uid, slave->connectionData());
+    master->setDevices ({ d });
+    master->setConnectionData (uid, slave->connectionData());
 
-    client = tltest::makeEditorClient(base);
-    client->setDeviceListener(&listener);
+    client = tltest::makeEditorClient (base);
+    client->setDeviceListener (&listener);
 
-    worker = std::make_unique<TlAsyncDataWorker>(client.get());
+    worker = std::make_unique<TlAsyncDataWorker> (client.get());
     listener.ioProcessor = &worker->getIoProcessor();
-    executor = std::make_unique<JobExecutor>(8);
-    korrim = std::make_unique<Korrim::KorrimInterface>(worker.get(), executor.get());
+    executor = std::make_unique<JobExecutor> (8);
+    korrim = std::make_unique<Korrim::KorrimInterface> (worker.get(), executor.get());
 
-    device.setSender([this](const std::vector<uint8_t>& block) { slave->deliverToEditor(block); });
-    bridgeThread = std::thread([this] { bridge(); });
+    device.setSender ([this] (const std::vector<uint8_t>& block) { slave->deliverToEditor (block); });
+    bridgeThread = std::thread ([this] { bridge(); });
 }
 
 Rig::~Rig()
 {
     // As the processor does: no more jobs, then the worker, then the interface.
-    executor->shutdownJobs(5000);
+    executor->shutdownJobs (5000);
     stopBridge = true;
     bridgeThread.join();
-    worker->stopThread(5000);
-    worker->getIoProcessor().stopThread(5000);
+    worker->stopThread (5000);
+    worker->getIoProcessor().stopThread (5000);
     korrim.reset();
     executor.reset();
     listener.ioProcessor = nullptr;
-    client->setDeviceListener(nullptr);
+    client->setDeviceListener (nullptr);
     client->closeDevice();
     client.reset();
     worker.reset();
@@ -62,29 +62,28 @@ bool Rig::open()
     if (!slave->start() || !master->start())
         return false;
     client->start();
-    if (!tltest::waitUntil([this] { return client->getDeviceList()->contains(uid); }, 10000))
+    if (!tltest::waitUntil ([this] { return client->getDeviceList()->contains (uid); }, 10000))
         return false;
-    client->setSelectedDeviceUID(uid);
-    if (!tltest::waitUntil([this] { return client->isDeviceOpen() && slave->numAsyncConnections() == 1; }, 10000))
+    client->setSelectedDeviceUID (uid);
+    if (!tltest::waitUntil ([this] { return client->isDeviceOpen() && slave->numAsyncConnections() == 1; }, 10000))
         return false;
-    worker->getIoProcessor().startThread(juce::Thread::Priority::high);
+    worker->getIoProcessor().startThread (juce::Thread::Priority::high);
     worker->startThread();
-    korrim->getKit().startThread(juce::Thread::Priority::high);
-    korrim->getSettings().startThread(juce::Thread::Priority::high);
-    korrim->getGlobals().startThread(juce::Thread::Priority::high);
-    return tltest::waitUntil([this] { return worker->getIoProcessor().isThreadRunning(); }, 5000);
+    korrim->getKit().startThread (juce::Thread::Priority::high);
+    korrim->getSettings().startThread (juce::Thread::Priority::high);
+    korrim->getGlobals().startThread (juce::Thread::Priority::high);
+    return tltest::waitUntil ([this] { return worker->getIoProcessor().isThreadRunning(); }, 5000);
 }
 
-bool Rig::settle(int timeoutMs)
+bool Rig::settle (int timeoutMs)
 {
-    return tltest::waitUntil(
-        [this] { return executor->getNumJobs() == 0 && worker->getNumPendingReadRequests() == 0; }, timeoutMs);
+    return tltest::waitUntil ([this] { return executor->getNumJobs() == 0 && worker->getNumPendingReadRequests() == 0; }, timeoutMs);
 }
 
-size_t Rig::readsOf(uint8_t dataType, int argument)
+size_t Rig::readsOf (uint8_t dataType, int argument)
 {
     size_t n = 0;
-    for (const auto& t : device.port().receivedWithCommand(0x20))
+    for (const auto& t : device.port().receivedWithCommand (0x20))
         if (t.dataType == dataType && (argument < 0 || t.argument == argument))
             ++n;
     return n;
@@ -98,8 +97,8 @@ void Rig::bridge()
     {
         const auto frames = slave->framesFromEditor();
         for (; seen < frames.size(); ++seen)
-            device.receive(frames[seen].data(), frames[seen].size());
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+            device.receive (frames[seen].data(), frames[seen].size());
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
     }
 }
-}  // namespace korrim_e2e
+} // namespace korrim_e2e

@@ -30,10 +30,10 @@ public:
     /** Connects to the fake engine, opens the instrument, starts the data threads. */
     bool open();
     /** Waits until no job runs and no read is pending. */
-    bool settle(int timeoutMs = 20000);
-    size_t readsOf(uint8_t dataType, int argument = -1);
+    bool settle (int timeoutMs = 20000);
+    size_t readsOf (uint8_t dataType, int argument = -1);
 
-    juce::ScopedJuceInitialiser_GUI juceInit;  // first in, last out: the message manager
+    juce::ScopedJuceInitialiser_GUI juceInit; // first in, last out: the message manager
     SimKorrim::KorrimDevice device;
     std::unique_ptr<tltest::FakeSlave> slave;
     std::unique_ptr<tltest::FakeEngineMaster> master;
@@ -46,7 +46,7 @@ public:
 
 private:
     void bridge();
-    std::atomic<bool> stopBridge{false};
+    std::atomic<bool> stopBridge { false };
     std::thread bridgeThread;
 };
-}  // namespace korrim_e2e
+} // namespace korrim_e2e

@@ -18,7 +18,7 @@ double expectedMean (int d, int frames) { return 0.1 * d + 0.001 * (frames - 1) 
 
 bool waitForStreaming (ProcessorRig& rig)
 {
-    return waitUntil ([&] { return rig.processor->getDeviceClient().isDeviceOpen() && ! rig.processor->isSuspended(); }, 5000);
+    return waitUntil ([&] { return rig.processor->getDeviceClient().isDeviceOpen() && !rig.processor->isSuspended(); }, 5000);
 }
 
 int outputChannelOf (const CommonAudioProcessor& p, int bus, int k)
@@ -39,10 +39,12 @@ TEST (CommonAudioProcessorE2E, InstrumentAudioReachesEveryOutputBusAfterTheFadeI
 
     // Silent until a second after the first device block.
     bool silentAtFirst = true;
-    rig.runHost (300, {}, [&] (const juce::AudioBuffer<float>& b) {
-        for (int ch = 0; ch < b.getNumChannels(); ++ch)
-            silentAtFirst = silentAtFirst && b.getMagnitude (ch, 0, b.getNumSamples()) == 0.0f;
-    });
+    rig.runHost (300, {},
+                 [&] (const juce::AudioBuffer<float>& b)
+                 {
+                     for (int ch = 0; ch < b.getNumChannels(); ++ch)
+                         silentAtFirst = silentAtFirst && b.getMagnitude (ch, 0, b.getNumSamples()) == 0.0f;
+                 });
     EXPECT_TRUE (silentAtFirst);
     ASSERT_TRUE (rig.runUntilFullGain (5000));
 
@@ -61,29 +63,31 @@ TEST (CommonAudioProcessorE2E, InstrumentAudioReachesEveryOutputBusAfterTheFadeI
     // Only frames played at full gain count: a dropout on a loaded machine (silence, then a 5 ms
     // ramp) is allowed, and is the processor's answer to a late instrument block.
     float gainBefore = p.getFadeGain();
-    rig.runHost (600, {}, [&] (const juce::AudioBuffer<float>& b) {
-        const float gainAfter = p.getFadeGain();
-        const bool fullBlock = gainBefore >= 1.0f && gainAfter >= 1.0f;
-        gainBefore = gainAfter;
-        for (int ch = 0; ch < numChannels; ++ch)
-            for (int i = 0; i < b.getNumSamples(); ++i)
-                allFinite = allFinite && std::isfinite (b.getSample (ch, i));
-        if (! fullBlock)
-            return;
-        for (int i = 0; i < b.getNumSamples(); ++i)
-        {
-            if (b.getSample (referenceChannel, i) < 0.2f - 1.0e-4f)
-                continue;
-            for (int ch = 0; ch < numChannels; ++ch)
-                sums[(size_t) ch] += b.getSample (ch, i);
-            ++count;
-        }
-        for (int bus = 0; bus < p.getBusCount (false); ++bus)
-            if (! p.getBusLayout().getDeviceChannel (bus, 0).stereo)
-                for (int i = 0; i < b.getNumSamples(); ++i)
-                    monoCopiesEqual = monoCopiesEqual
-                                      && b.getSample (outputChannelOf (p, bus, 0), i) == b.getSample (outputChannelOf (p, bus, 1), i);
-    });
+    rig.runHost (600, {},
+                 [&] (const juce::AudioBuffer<float>& b)
+                 {
+                     const float gainAfter = p.getFadeGain();
+                     const bool fullBlock = gainBefore >= 1.0f && gainAfter >= 1.0f;
+                     gainBefore = gainAfter;
+                     for (int ch = 0; ch < numChannels; ++ch)
+                         for (int i = 0; i < b.getNumSamples(); ++i)
+                             allFinite = allFinite && std::isfinite (b.getSample (ch, i));
+                     if (!fullBlock)
+                         return;
+                     for (int i = 0; i < b.getNumSamples(); ++i)
+                     {
+                         if (b.getSample (referenceChannel, i) < 0.2f - 1.0e-4f)
+                             continue;
+                         for (int ch = 0; ch < numChannels; ++ch)
+                             sums[(size_t) ch] += b.getSample (ch, i);
+                         ++count;
+                     }
+                     for (int bus = 0; bus < p.getBusCount (false); ++bus)
+                         if (!p.getBusLayout().getDeviceChannel (bus, 0).stereo)
+                             for (int i = 0; i < b.getNumSamples(); ++i)
+                                 monoCopiesEqual = monoCopiesEqual && b.getSample (outputChannelOf (p, bus, 0), i) ==
+                                                                          b.getSample (outputChannelOf (p, bus, 1), i);
+                 });
     ASSERT_GT (count, 20 * 128) << "too few frames at full gain";
     EXPECT_TRUE (allFinite);
     EXPECT_TRUE (monoCopiesEqual);
@@ -109,11 +113,12 @@ TEST (CommonAudioProcessorE2E, HostInputReachesTheRoutedInstrumentChannelAndSync
     ASSERT_GE (p.getTotalNumInputChannels(), 8);
     p.setInputRouting (2, 5);
     p.setInputRouting (5, -1); // else input 5 (silent) would win on instrument channel 5
-    p.setInputRouting (9, 3); // inputs from 8 on are never sent
+    p.setInputRouting (9, 3);  // inputs from 8 on are never sent
     EXPECT_TRUE (p.hasTrackInput (5));
     EXPECT_FALSE (p.hasTrackInput (2));
 
-    auto fill = [] (juce::AudioBuffer<float>& b, juce::MidiBuffer& m) {
+    auto fill = [] (juce::AudioBuffer<float>& b, juce::MidiBuffer& m)
+    {
         for (int i = 0; i < b.getNumSamples(); ++i)
         {
             b.setSample (2, i, 0.5f);
@@ -125,16 +130,17 @@ TEST (CommonAudioProcessorE2E, HostInputReachesTheRoutedInstrumentChannelAndSync
     // The instrument block that carries host audio in full (a dropout on a loaded machine gives a
     // silent one now and then); inputs that are not routed there never reach it.
     bool routedBlockSeen = false, positionSeen = false;
-    for (int attempt = 0; attempt < 40 && ! (routedBlockSeen && positionSeen); ++attempt)
+    for (int attempt = 0; attempt < 40 && !(routedBlockSeen && positionSeen); ++attempt)
     {
         rig.runHost (25, fill);
         const auto area = rig.slave->lastSyncArea();
-        positionSeen = positionSeen
-                       || (area.size() > 129
-                           && ((area[1] & DeviceSyncRecord::kFlagPosition) != 0 || (area[129] & DeviceSyncRecord::kFlagPosition) != 0));
+        positionSeen =
+            positionSeen ||
+            (area.size() > 129 && ((area[1] & DeviceSyncRecord::kFlagPosition) != 0 || (area[129] & DeviceSyncRecord::kFlagPosition) != 0));
         const auto outputs = rig.slave->lastOutputs();
         ASSERT_GE (outputs.size(), 6u);
-        routedBlockSeen = routedBlockSeen || std::all_of (outputs[5].begin(), outputs[5].end(), [] (float v) { return std::abs (v - 0.5f) < 0.02f; });
+        routedBlockSeen =
+            routedBlockSeen || std::all_of (outputs[5].begin(), outputs[5].end(), [] (float v) { return std::abs (v - 0.5f) < 0.02f; });
         for (float v : outputs[0])
             ASSERT_NEAR (v, 0.0f, 1e-6f);
         for (float v : outputs[3])
@@ -161,7 +167,8 @@ TEST (CommonAudioProcessorE2E, LatencyIsReportedInHostSamplesAndFollowsTheSafety
     auto& p = *rig.processor;
     rig.runHost (30);
 
-    auto expected = [&] {
+    auto expected = [&]
+    {
         // The instrument side counts 48 kHz frames, the host side host samples.
         const double d2h = p.getDeviceToHostStream().getTarget();
         const double h2d = p.getHostToDeviceStream().getTarget();
@@ -183,7 +190,8 @@ TEST (CommonAudioProcessorE2E, AudioThreadAllocatesNothing)
     ASSERT_TRUE (rig.start());
     rig.prepare (48000.0, hostBlock);
     ASSERT_TRUE (waitForStreaming (rig));
-    auto fill = [] (juce::AudioBuffer<float>& b, juce::MidiBuffer& m) {
+    auto fill = [] (juce::AudioBuffer<float>& b, juce::MidiBuffer& m)
+    {
         b.setSample (0, 0, 0.1f);
         m.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
         m.addEvent (juce::MidiMessage::noteOff (1, 36), 64);
@@ -214,7 +222,8 @@ TEST (CommonAudioProcessorE2E, AutoSelectionPicksTheFirstDeviceWithoutAudioClien
     setup.audioClients = 1;
     ProcessorRig rig (setup);
     const uint64_t freeUid = uniqueUid();
-    rig.master->setDevices ({ DeviceDescription { rig.uid, 8, "Korrim", 112, 0, 1 }, DeviceDescription { freeUid, 8, "Korrim B", 112, 0, 0 } });
+    rig.master->setDevices (
+        { DeviceDescription { rig.uid, 8, "Korrim", 112, 0, 1 }, DeviceDescription { freeUid, 8, "Korrim B", 112, 0, 0 } });
     rig.master->setConnectionData (rig.uid, rig.slave->connectionData());
     ASSERT_TRUE (rig.start());
     ASSERT_TRUE (waitUntil ([&] { return rig.state->getInt64 (StateIds::SelectedDeviceUID, 0) == (juce::int64) freeUid; }, 3000));
@@ -231,7 +240,12 @@ TEST (CommonAudioProcessor, OfflineAndLongBlocksBypassTheInstrument)
     auto& p = *rig.processor;
     const int mainInputs = p.getChannelCountOfBus (true, 0);
 
-    struct Case { bool offline; int n; bool bypassed; };
+    struct Case
+    {
+        bool offline;
+        int n;
+        bool bypassed;
+    };
     for (const auto& c : { Case { true, 256, true }, Case { false, 2048, true }, Case { false, 1024, false } })
     {
         p.setNonRealtimeQuery ([offline = c.offline] { return offline; });
@@ -329,25 +343,28 @@ TEST (CommonAudioProcessorE2E, StandaloneOutputPlaysTheMonitoredBusesAtTheMonito
     rig.runHost (50); // the monitor level's 10 ms ramp
 
     // Means of the output pair over blocks at full gain, counting only frames of whole instrument blocks.
-    auto measure = [&] {
+    auto measure = [&]
+    {
         std::array<double, 2> sums {};
         long count = 0;
         float gainBefore = p.getFadeGain();
-        rig.runHost (300, {}, [&] (const juce::AudioBuffer<float>& b) {
-            const float gainAfter = p.getFadeGain();
-            const bool fullBlock = gainBefore >= 1.0f && gainAfter >= 1.0f;
-            gainBefore = gainAfter;
-            if (! fullBlock)
-                return;
-            for (int i = 0; i < b.getNumSamples(); ++i)
-            {
-                sums[0] += b.getSample (0, i);
-                sums[1] += b.getSample (1, i);
-                ++count;
-            }
-            for (int ch = 2; ch < b.getNumChannels(); ++ch)
-                EXPECT_EQ (b.getMagnitude (ch, 0, b.getNumSamples()), 0.0f) << "only the stereo output plays";
-        });
+        rig.runHost (300, {},
+                     [&] (const juce::AudioBuffer<float>& b)
+                     {
+                         const float gainAfter = p.getFadeGain();
+                         const bool fullBlock = gainBefore >= 1.0f && gainAfter >= 1.0f;
+                         gainBefore = gainAfter;
+                         if (!fullBlock)
+                             return;
+                         for (int i = 0; i < b.getNumSamples(); ++i)
+                         {
+                             sums[0] += b.getSample (0, i);
+                             sums[1] += b.getSample (1, i);
+                             ++count;
+                         }
+                         for (int ch = 2; ch < b.getNumChannels(); ++ch)
+                             EXPECT_EQ (b.getMagnitude (ch, 0, b.getNumSamples()), 0.0f) << "only the stereo output plays";
+                     });
         EXPECT_GT (count, 10 * hostBlock);
         return std::array<double, 2> { sums[0] / (double) std::max (1L, count), sums[1] / (double) std::max (1L, count) };
     };
@@ -379,18 +396,21 @@ TEST (CommonAudioProcessorE2E, InstrumentGoneSilencesTheOutputAndItsReturnFadesI
     const std::vector<DeviceDescription> description { DeviceDescription { rig.uid, rig.setup.productId, "Korrim", 112, 0,
                                                                            rig.setup.audioClients } };
 
-    auto silent = [&] (int ms) {
+    auto silent = [&] (int ms)
+    {
         bool quiet = true;
-        rig.runHost (ms, {}, [&] (const juce::AudioBuffer<float>& b) {
-            for (int ch = 0; ch < b.getNumChannels(); ++ch)
-                quiet = quiet && b.getMagnitude (ch, 0, b.getNumSamples()) == 0.0f;
-        });
+        rig.runHost (ms, {},
+                     [&] (const juce::AudioBuffer<float>& b)
+                     {
+                         for (int ch = 0; ch < b.getNumChannels(); ++ch)
+                             quiet = quiet && b.getMagnitude (ch, 0, b.getNumSamples()) == 0.0f;
+                     });
         return quiet;
     };
 
     rig.master->setDevices ({});
     rig.master->pushDetached (rig.uid);
-    ASSERT_TRUE (waitUntil ([&] { return ! p.getDeviceClient().isDeviceOpen(); }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return !p.getDeviceClient().isDeviceOpen(); }, 5000));
     EXPECT_TRUE (p.isSuspended());
     EXPECT_TRUE (silent (100));
 
@@ -408,7 +428,8 @@ TEST (CommonAudioProcessorE2E, ManualSelectionRenamesAndAutoSelectionBack)
 {
     ProcessorRig rig;
     const uint64_t other = uniqueUid();
-    auto devices = [&] (const char* otherName) {
+    auto devices = [&] (const char* otherName)
+    {
         return std::vector<DeviceDescription> { DeviceDescription { rig.uid, 8, "Korrim", 112, 0, 0 },
                                                 DeviceDescription { other, 8, otherName, 112, 0, 0 } };
     };
@@ -428,8 +449,10 @@ TEST (CommonAudioProcessorE2E, ManualSelectionRenamesAndAutoSelectionBack)
 
     // Automatic again: the hand-picked device is let go and the first free one taken.
     state.setBool (StateIds::AutoSelectDeviceEnabled, true);
-    EXPECT_TRUE (waitUntil ([&] { return state.getInt64 (StateIds::SelectedDeviceUID, 0) == (juce::int64) rig.uid
-                                         && client.getSelectedDeviceUID() == rig.uid; }, 3000));
+    EXPECT_TRUE (waitUntil (
+        [&]
+        { return state.getInt64 (StateIds::SelectedDeviceUID, 0) == (juce::int64) rig.uid && client.getSelectedDeviceUID() == rig.uid; },
+        3000));
     EXPECT_EQ (state.getSelectedDeviceName(), "Korrim");
 }
 } // namespace tltest

@@ -33,26 +33,82 @@ TEST (HostChecks, EachNoticeShowsExactlyWhenItsConditionHolds)
     const Case cases[] = {
         { "all well", [] (auto&) {}, 0, "" },
         { "Live at 512", [] (auto& in) { in.hostBlockSize = 512; }, 1, "buffer size is 512 samples" },
-        { "Logic at 512", [] (auto& in) { in.liveHostType = HostType::AppleLogic; in.hostBlockSize = 512; }, 0, "" },
-        { "Logic at 1024", [] (auto& in) { in.liveHostType = HostType::AppleLogic; in.hostBlockSize = 1024; }, 1, "Process Buffer Range" },
+        { "Logic at 512",
+          [] (auto& in)
+          {
+              in.liveHostType = HostType::AppleLogic;
+              in.hostBlockSize = 512;
+          },
+          0, "" },
+        { "Logic at 1024",
+          [] (auto& in)
+          {
+              in.liveHostType = HostType::AppleLogic;
+              in.hostBlockSize = 1024;
+          },
+          1, "Process Buffer Range" },
         { "Cubase mismatch",
-          [] (auto& in) { in.liveHostType = HostType::SteinbergCubase10; in.isCubaseHost = true; in.hostBlockMismatch = true; }, 1,
-          "ASIO guard" },
-        { "buffer dismissed", [] (auto& in) { in.hostBlockSize = 2048; in.bufferNotificationDismissed = true; }, 0, "" },
+          [] (auto& in)
+          {
+              in.liveHostType = HostType::SteinbergCubase10;
+              in.isCubaseHost = true;
+              in.hostBlockMismatch = true;
+          },
+          1, "ASIO guard" },
+        { "buffer dismissed",
+          [] (auto& in)
+          {
+              in.hostBlockSize = 2048;
+              in.bufferNotificationDismissed = true;
+          },
+          0, "" },
         { "throttled", [] (auto& in) { in.powerPlanThrottles = true; }, 2, "'High Performance'" },
         { "engine latency", [] (auto& in) { in.deviceLatency = 5001; }, 3, "re-plug the USB cable" },
-        { "no engine yet", [] (auto& in) { in.engineProtocolVersion = 0; in.wantedDeviceUid = 0; in.msSinceCreation = 999.0; }, 0, "" },
-        { "no engine", [] (auto& in) { in.engineProtocolVersion = 0; in.hasEngineConnection = false; in.msSinceCreation = 1000.0; }, 4,
-          "Cannot connect" },
-        { "engine protocol 3", [] (auto& in) { in.engineProtocolVersion = 3; }, 5, "protocol version (2) is incompatible with the Tandemlink Engine's protocol version (3)" },
+        { "no engine yet",
+          [] (auto& in)
+          {
+              in.engineProtocolVersion = 0;
+              in.wantedDeviceUid = 0;
+              in.msSinceCreation = 999.0;
+          },
+          0, "" },
+        { "no engine",
+          [] (auto& in)
+          {
+              in.engineProtocolVersion = 0;
+              in.hasEngineConnection = false;
+              in.msSinceCreation = 1000.0;
+          },
+          4, "Cannot connect" },
+        { "engine protocol 3", [] (auto& in) { in.engineProtocolVersion = 3; }, 5,
+          "protocol version (2) is incompatible with the Tandemlink Engine's protocol version (3)" },
         { "paired device gone", [] (auto& in) { in.wantedDeviceListed = false; }, 6, "disconnected" },
         { "device 113", [] (auto& in) { in.deviceProtocolVersion = 113; }, 7, "update the Tandemlink suite to" },
         { "device 111", [] (auto& in) { in.deviceProtocolVersion = 111; }, 7, "update the device's OS to" },
-        { "none selected, 6 s", [] (auto& in) { in.wantedDeviceUid = 0; in.autoSelectEnabled = false; in.msSinceCreation = 6999.0; }, 0, "" },
-        { "none selected, 7 s", [] (auto& in) { in.wantedDeviceUid = 0; in.autoSelectEnabled = false; in.msSinceCreation = 7000.0; }, 8,
-          "No device is selected" },
+        { "none selected, 6 s",
+          [] (auto& in)
+          {
+              in.wantedDeviceUid = 0;
+              in.autoSelectEnabled = false;
+              in.msSinceCreation = 6999.0;
+          },
+          0, "" },
+        { "none selected, 7 s",
+          [] (auto& in)
+          {
+              in.wantedDeviceUid = 0;
+              in.autoSelectEnabled = false;
+              in.msSinceCreation = 7000.0;
+          },
+          8, "No device is selected" },
         { "auto-selecting", [] (auto& in) { in.wantedDeviceUid = 0; }, 9, "auto-select" },
-        { "synchronising", [] (auto& in) { in.deviceOpen = true; in.pendingReadRequests = 3; }, 10, "Synchronizing" },
+        { "synchronising",
+          [] (auto& in)
+          {
+              in.deviceOpen = true;
+              in.pendingReadRequests = 3;
+          },
+          10, "Synchronizing" },
     };
     for (const auto& c : cases)
     {
@@ -70,8 +126,18 @@ TEST (HostChecks, EachNoticeShowsExactlyWhenItsConditionHolds)
 TEST (HostChecks, PowerPlanFailuresCountAsThrottling)
 {
     EXPECT_TRUE (HostChecks::powerPlanThrottles ([] (juce::String&) { return false; }));
-    EXPECT_TRUE (HostChecks::powerPlanThrottles ([] (juce::String& g) { g = "powersave"; return true; }));
-    EXPECT_FALSE (HostChecks::powerPlanThrottles ([] (juce::String& g) { g = "performance\n"; return true; }));
+    EXPECT_TRUE (HostChecks::powerPlanThrottles (
+        [] (juce::String& g)
+        {
+            g = "powersave";
+            return true;
+        }));
+    EXPECT_FALSE (HostChecks::powerPlanThrottles (
+        [] (juce::String& g)
+        {
+            g = "performance\n";
+            return true;
+        }));
 }
 
 TEST (HostChecks, ProcessorNoticesFollowTheProcessorAndOutliveItSafely)

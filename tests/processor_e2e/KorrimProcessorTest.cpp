@@ -27,7 +27,11 @@ private:
 
 struct GestureRecorder : juce::AudioProcessorParameter::Listener
 {
-    void parameterValueChanged (int, float v) override { last = v; ++changes; }
+    void parameterValueChanged (int, float v) override
+    {
+        last = v;
+        ++changes;
+    }
     void parameterGestureChanged (int, bool starting) override { (starting ? begins : ends)++; }
     std::atomic<float> last { -1.0f };
     std::atomic<int> changes { 0 }, begins { 0 }, ends { 0 };
@@ -135,7 +139,8 @@ TEST (KorrimProcessor, SyncModeAndHostInputRoutingFollowTheState)
     pumpMessages (50);
     EXPECT_EQ (p.getSyncMode(), 3);
 
-    auto routing = [&] {
+    auto routing = [&]
+    {
         std::vector<int> r;
         for (int i = 0; i < CommonAudioProcessor::numRoutingEntries; ++i)
             r.push_back (p.getRoutedDeviceChannel (i));
@@ -175,7 +180,7 @@ TEST (KorrimProcessorE2E, HostMidiReachesTheInstrumentAsTrigsAndControllers)
 
     p.handleMidiMessage (juce::MidiMessage::noteOn (10, 40, (juce::uint8) 100)); // a device note, not a trig
     p.handleMidiMessage (juce::MidiMessage::noteOn (16, 36, (juce::uint8) 100));
-    ASSERT_TRUE (waitUntil ([&] { return ! port.receivedWithCommand (0x33).empty(); }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return !port.receivedWithCommand (0x33).empty(); }, 5000));
     pumpMessages (20);
     const auto trigs = port.receivedWithCommand (0x33);
     ASSERT_EQ (trigs.size(), 1u);
@@ -183,7 +188,7 @@ TEST (KorrimProcessorE2E, HostMidiReachesTheInstrumentAsTrigsAndControllers)
     EXPECT_EQ (trigs[0].payload, (std::vector<uint8_t> { 36 }));
 
     p.handleMidiMessage (juce::MidiMessage::pitchWheel (3, 16383));
-    ASSERT_TRUE (waitUntil ([&] { return ! port.receivedWithCommand (0x32).empty(); }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return !port.receivedWithCommand (0x32).empty(); }, 5000));
     const auto controllers = port.receivedWithCommand (0x32);
     EXPECT_EQ (controllers[0].dataType, 2);
     EXPECT_EQ ((int) controllers[0].payload.size(), AsyncIoProcessor::kMidiControllerRecordSize);

@@ -22,7 +22,7 @@ namespace tltest
 struct KorrimRig
 {
     explicit KorrimRig (int hostType = HostType::Reaper, bool listDevice = true,
-                       const std::function<void (SynthPluginState&)>& prepareState = {})
+                        const std::function<void (SynthPluginState&)>& prepareState = {})
         : uid (uniqueUid())
     {
         if (prepareState)
@@ -48,11 +48,12 @@ struct KorrimRig
         timing.port = masterPort;
         auto messages = std::make_shared<RemoteIpcMessageConnection> (std::make_unique<ZandorixInterProcessConnection>(), timing);
         auto client = std::make_unique<RemoteDeviceClient> (
-            Korrim::KorrimAudioProcessor::productIds(), preferences, std::make_unique<IpcConnectionAudioData> (std::make_unique<IpcSocket>()),
+            Korrim::KorrimAudioProcessor::productIds(), preferences,
+            std::make_unique<IpcConnectionAudioData> (std::make_unique<IpcSocket>()),
             std::make_unique<IpcConnectionAsyncData> (std::make_unique<IpcSocket>()),
             std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()), messages);
         processor = std::make_unique<Korrim::KorrimAudioProcessor> (state, preferences, std::move (client),
-                                                            HostContext { hostType, false, juce::AudioProcessor::wrapperType_VST });
+                                                                    HostContext { hostType, false, juce::AudioProcessor::wrapperType_VST });
     }
 
     ~KorrimRig()
@@ -67,7 +68,7 @@ struct KorrimRig
     void bridge()
     {
         size_t seen = 0;
-        while (! stopBridge)
+        while (!stopBridge)
         {
             const auto frames = slave->framesFromEditor();
             for (; seen < frames.size(); ++seen)
@@ -79,11 +80,11 @@ struct KorrimRig
     /** Waits until the device is open and the refresh on open has been read. */
     bool waitUntilOpenAndRead()
     {
-        if (! waitUntil ([&] { return processor->getDeviceClient().isDeviceOpen() && slave->numAsyncConnections() >= 1; }, 10000))
+        if (!waitUntil ([&] { return processor->getDeviceClient().isDeviceOpen() && slave->numAsyncConnections() >= 1; }, 10000))
             return false;
         for (int quiet = 0; quiet < 3; ++quiet)
         {
-            if (! waitUntil ([&] { return processor->getWorker().getNumPendingReadRequests() == 0; }, 10000))
+            if (!waitUntil ([&] { return processor->getWorker().getNumPendingReadRequests() == 0; }, 10000))
                 return false;
             pumpMessages (50);
         }

@@ -25,15 +25,9 @@ private:
 [[maybe_unused]] auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment);
 } // namespace
 
-juce::StringArray drumBusNames()
-{
-    return { "Main", "BD", "SD", "RS/CP", "BT", "LT", "MT/HT", "CH/OH", "CY/CB", "Input" };
-}
+juce::StringArray drumBusNames() { return { "Main", "BD", "SD", "RS/CP", "BT", "LT", "MT/HT", "CH/OH", "CY/CB", "Input" }; }
 
-std::set<int> drumStereoBuses()
-{
-    return { 0, 3, 6, 7, 8, 9 };
-}
+std::set<int> drumStereoBuses() { return { 0, 3, 6, 7, 8, 9 }; }
 
 TestProcessor::TestProcessor (std::shared_ptr<SynthPluginState> state, std::shared_ptr<GlobalPreferencesIfc> prefs,
                               std::unique_ptr<RemoteDeviceClient> client, HostContext host)
@@ -95,7 +89,7 @@ ProcessorRig::~ProcessorRig()
 
 bool ProcessorRig::start()
 {
-    if (! slave->start() || ! master->start())
+    if (!slave->start() || !master->start())
         return false;
     processor->start();
     return true;

@@ -21,18 +21,15 @@ struct Command
     bool operator== (const Command& o) const { return code == o.code && value == o.value; }
 };
 
-std::ostream& operator<< (std::ostream& os, const Command& c)
-{
-    return os << "{" << (int) c.code << ", " << c.value << "}";
-}
+std::ostream& operator<< (std::ostream& os, const Command& c) { return os << "{" << (int) c.code << ", " << c.value << "}"; }
 
 std::vector<Command> totalRecallCommands (KorrimRig& rig)
 {
     std::vector<Command> out;
     for (const auto& t : rig.device.port().receivedWithCommand (kTotalRecallCommand))
         if (t.payload.size() == 5)
-            out.push_back ({ t.payload[0], (uint32_t) t.payload[1] << 24 | (uint32_t) t.payload[2] << 16
-                                               | (uint32_t) t.payload[3] << 8 | t.payload[4] });
+            out.push_back ({ t.payload[0],
+                             (uint32_t) t.payload[1] << 24 | (uint32_t) t.payload[2] << 16 | (uint32_t) t.payload[3] << 8 | t.payload[4] });
     return out;
 }
 
@@ -85,8 +82,7 @@ TEST (TotalRecallManager, SessionIdentifiersAndStateTable)
 
     const juce::String confused = "Confused about the Zazoz Uzaver state";
     const juce::String toMachine = "Transferring Zazoz Uzaver data from plugin to the machine. This may take a couple of seconds.";
-    const juce::String fromMachine
-        = "Synchronizing Zazoz Uzaver data from the machine to plugin. This may take a couple of seconds.";
+    const juce::String fromMachine = "Synchronizing Zazoz Uzaver data from the machine to plugin. This may take a couple of seconds.";
     struct Row
     {
         int state;
@@ -155,8 +151,9 @@ TEST (TotalRecallE2E, NewSessionIsConfirmedOnTheInstrumentAndItsProjectLandsInTh
 
     // Stopped from the panel: the instrument ends the session and the manager follows.
     manager->stopSession();
-    ASSERT_TRUE (waitUntil ([&] { return manager->getState() == 0 && ! manager->hasSession()
-                                         && rig.state->getInt (StateIds::TotalRecallSessionId, -1) == 0; }, 5000));
+    ASSERT_TRUE (waitUntil (
+        [&] { return manager->getState() == 0 && !manager->hasSession() && rig.state->getInt (StateIds::TotalRecallSessionId, -1) == 0; },
+        5000));
     EXPECT_EQ (totalRecallCommands (rig).back(), (Command { 3, 0 }));
 }
 
@@ -187,15 +184,15 @@ TEST (TotalRecallE2E, StoredProjectIsOfferedBackWhenTheInstrumentConnects)
     EXPECT_EQ (totalRecallCommands (rig), (std::vector<Command> { { 7, 1234 }, { 11, 1234 } }));
     EXPECT_EQ (projectWrites (rig), 1u) << "one transaction carries the whole project";
     EXPECT_EQ (toBlock (rig.device.record (27)), toBlock (project));
-    EXPECT_TRUE (log.contains (spdlog::level::debug,
-                               "TotalRecallManager::runStateMachine: Zazoz Uzaver accepted. Sending project to machine"));
+    EXPECT_TRUE (
+        log.contains (spdlog::level::debug, "TotalRecallManager::runStateMachine: Zazoz Uzaver accepted. Sending project to machine"));
     EXPECT_TRUE (log.contains (spdlog::level::debug, "Got project data from settings! Size=100000"));
 
     // Once the instrument is gone the live session is forgotten, the stored one stays.
     rig.master->setDevices ({});
     rig.master->pushDetached (rig.uid);
-    ASSERT_TRUE (waitUntil ([&] { return ! rig.processor->getDeviceClient().isDeviceOpen(); }, 10000));
-    ASSERT_TRUE (waitUntil ([&] { return manager->getState() == 0 && ! manager->hasSession(); }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return !rig.processor->getDeviceClient().isDeviceOpen(); }, 10000));
+    ASSERT_TRUE (waitUntil ([&] { return manager->getState() == 0 && !manager->hasSession(); }, 5000));
     EXPECT_EQ (rig.state->getInt (StateIds::TotalRecallSessionId, 0), 1234);
     EXPECT_EQ (storedProject (*rig.state), toBlock (project));
 }
@@ -232,13 +229,15 @@ TEST (TotalRecallE2E, RecallNeedsAStoredProjectAndTheFeature)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        KorrimRig rig (HostType::Reaper, true, [&] (SynthPluginState& s) {
-            s.setInt (StateIds::TotalRecallSessionId, c.storedId);
-            s.setString (StateIds::TotalRecallDataCompressed, c.storedText);
-        });
+        KorrimRig rig (HostType::Reaper, true,
+                       [&] (SynthPluginState& s)
+                       {
+                           s.setInt (StateIds::TotalRecallSessionId, c.storedId);
+                           s.setString (StateIds::TotalRecallDataCompressed, c.storedText);
+                       });
         rig.preferences->totalRecall = c.feature;
         ASSERT_TRUE (rig.waitUntilOpenAndRead());
-        if (! c.expected.empty())
+        if (!c.expected.empty())
             ASSERT_TRUE (waitUntil ([&] { return totalRecallCommands (rig).size() >= c.expected.size(); }, 5000));
         pumpMessages (200);
         EXPECT_EQ (totalRecallCommands (rig), c.expected);
@@ -270,8 +269,7 @@ TEST (TotalRecallE2E, SaveResyncsAnActiveSessionOnlyWhenSyncOnSaveIsSet)
     rig.processor->getStateInformation (chunk);
     EXPECT_TRUE (log.contains (spdlog::level::debug, "SynthAudioProcessor::getStateInformation: Re-syncing zazoz uzaver "
                                                      "image due to sync-on-save option."));
-    EXPECT_TRUE (log.contains (spdlog::level::debug,
-                               "Zazoz uzaver auto-sync was successfully performed prior to plugin save state."));
+    EXPECT_TRUE (log.contains (spdlog::level::debug, "Zazoz uzaver auto-sync was successfully performed prior to plugin save state."));
     EXPECT_EQ (totalRecallCommands (rig).back(), (Command { 12, 99 }));
     SynthPluginState restored;
     ASSERT_TRUE (restored.restoreFromChunk (chunk.getData(), chunk.getSize()));
@@ -295,8 +293,8 @@ TEST (TotalRecallE2E, UnexpectedStatesAndAZeroIdentifierTriggerNothing)
     auto manager = rig.processor->getTotalRecallManager();
     rig.device.setRecord (40, 0, { 0, 0, 0x30, 0x39 });
     rig.device.emitNotification (40, 0, 0, 0);
-    ASSERT_TRUE (waitUntil ([&] { return manager->getSessionId() == 12345
-                                         && rig.state->getInt (StateIds::TotalRecallSessionId, 0) == 12345; }, 5000));
+    ASSERT_TRUE (waitUntil (
+        [&] { return manager->getSessionId() == 12345 && rig.state->getInt (StateIds::TotalRecallSessionId, 0) == 12345; }, 5000));
 
     for (int s : { 1, 4, 7, 13, 200 })
     {
@@ -312,8 +310,9 @@ TEST (TotalRecallE2E, UnexpectedStatesAndAZeroIdentifierTriggerNothing)
     ASSERT_TRUE (waitUntil ([&] { return manager->isActive(); }, 5000));
     rig.device.setRecord (40, 0, { 0, 0, 0, 0 });
     rig.device.emitNotification (40, 0, 0, 0);
-    ASSERT_TRUE (waitUntil ([&] { return ! manager->hasSession() && manager->getState() == 0
-                                         && rig.state->getInt (StateIds::TotalRecallSessionId, -1) == 0; }, 5000));
+    ASSERT_TRUE (waitUntil (
+        [&] { return !manager->hasSession() && manager->getState() == 0 && rig.state->getInt (StateIds::TotalRecallSessionId, -1) == 0; },
+        5000));
 }
 } // namespace tltest
 
@@ -332,7 +331,7 @@ TEST (TotalRecallE2E, EveryConnectionOffersTheStoredSessionOnceAndDropsTheLastOn
     ASSERT_TRUE (waitUntil ([&] { return rig.processor->getWorker().getNumPendingReadRequests() == 1; }, 5000));
     rig.master->setDevices ({});
     rig.master->pushDetached (rig.uid);
-    ASSERT_TRUE (waitUntil ([&] { return ! rig.processor->getDeviceClient().isDeviceOpen(); }, 10000));
+    ASSERT_TRUE (waitUntil ([&] { return !rig.processor->getDeviceClient().isDeviceOpen(); }, 10000));
     EXPECT_TRUE (waitUntil ([&] { return rig.processor->getWorker().getNumPendingReadRequests() == 0; }, 2000));
 
     // Back again: one more offer, accepted as before.
@@ -367,7 +366,7 @@ TEST (TotalRecallE2E, FeatureSwitchedOffSendsOnlyTheStop)
     manager->resync();
     manager->recallSession (9);
     manager->stopSession();
-    ASSERT_TRUE (waitUntil ([&] { return ! totalRecallCommands (rig).empty(); }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return !totalRecallCommands (rig).empty(); }, 5000));
     pumpMessages (50);
     EXPECT_EQ (totalRecallCommands (rig), (std::vector<Command> { { 3, 0 } }));
 }

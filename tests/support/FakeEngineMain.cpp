@@ -38,7 +38,8 @@ int main (int argc, char** argv)
         if (eq != std::string::npos)
             args[a.substr (0, eq)] = a.substr (eq + 1);
     }
-    auto num = [&] (const char* key, long long def) {
+    auto num = [&] (const char* key, long long def)
+    {
         auto it = args.find (key);
         return it == args.end() ? def : std::strtoll (it->second.c_str(), nullptr, 0);
     };
@@ -64,7 +65,7 @@ int main (int argc, char** argv)
     master.setDevices ({ d });
     master.setConnectionData (cfg.uid, slave.connectionData());
 
-    if (! slave.start() || ! master.start())
+    if (!slave.start() || !master.start())
     {
         std::fprintf (stderr, "tl_fake_engine: ports taken\n");
         return 2;
@@ -74,7 +75,7 @@ int main (int argc, char** argv)
 
     std::string line;
     size_t echoed = 0;
-    while (! gQuit)
+    while (!gQuit)
     {
         const auto frames = slave.framesFromEditor();
         for (; echoed < frames.size(); ++echoed)

@@ -83,9 +83,8 @@ TEST (Vst2HostProbe, TimeInformationFollowsTheTransport)
 TEST (Vst2HostProbe, EventsReachTheNextBlockOnceAtTheirOffsets)
 {
     const auto chunk = tempPath ("events.chunk");
-    const auto run = runHost ({ probe, "--block", "64", "midi", "10", "90", "3c", "64", "midi", "20", "f0", "7e", "7f",
-                                "06", "01", "f7", "midi", "63", "c0", "05", "process", "1", "process", "3", "get-chunk",
-                                chunk });
+    const auto run = runHost ({ probe, "--block", "64", "midi", "10", "90", "3c", "64",      "midi", "20",      "f0", "7e",        "7f",
+                                "06",  "01",      "f7", "midi", "63", "c0", "05", "process", "1",    "process", "3",  "get-chunk", chunk });
     ASSERT_EQ (run.exitCode, 0) << run.err;
     const auto r = probeReport (chunk);
     EXPECT_EQ (r.at ("events"), "3");
@@ -94,8 +93,8 @@ TEST (Vst2HostProbe, EventsReachTheNextBlockOnceAtTheirOffsets)
 
 TEST (Vst2HostProbe, AudioAndParametersPassThroughTheRecord)
 {
-    const auto run = runHost ({ probe, "--block", "128", "info", "set-param", "0", "0.25", "params", "input", "impulse",
-                                "0.5", "process", "3" });
+    const auto run =
+        runHost ({ probe, "--block", "128", "info", "set-param", "0", "0.25", "params", "input", "impulse", "0.5", "process", "3" });
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_EQ (run.value ("unique_id"), "TlPb");
     EXPECT_EQ (run.intValue ("inputs"), 1);

@@ -45,19 +45,19 @@ void parse (HostRun& run)
     while (std::getline (in, line))
     {
         const auto f = split (line, '\t');
-        if (! f.empty() && f[0] == "param" && f.size() >= 7)
+        if (!f.empty() && f[0] == "param" && f.size() >= 7)
             run.parameters.push_back ({ std::stoi (f[1]), f[2], std::stod (f[3]), f[4], f[5], f[6] == "automatable" });
-        else if (! f.empty() && (f[0] == "input_pin" || f[0] == "output_pin") && f.size() >= 4)
+        else if (!f.empty() && (f[0] == "input_pin" || f[0] == "output_pin") && f.size() >= 4)
             run.pins.push_back ({ f[0] == "input_pin", std::stoi (f[1]), f[2], (int) std::stol (f[3], nullptr, 16) });
-        else if (! f.empty() && f[0] == "output" && f.size() >= 7)
+        else if (!f.empty() && f[0] == "output" && f.size() >= 7)
         {
             if (lastKind != "output")
             {
                 run.processed.emplace_back();
                 current = &run.processed.back();
             }
-            current->push_back ({ fieldNumber (f[2]), fieldNumber (f[3]), (long long) fieldNumber (f[4]),
-                                  (long long) fieldNumber (f[5]), (long long) fieldNumber (f[6]) });
+            current->push_back ({ fieldNumber (f[2]), fieldNumber (f[3]), (long long) fieldNumber (f[4]), (long long) fieldNumber (f[5]),
+                                  (long long) fieldNumber (f[6]) });
         }
         else
         {
@@ -164,8 +164,8 @@ std::string tempPath (const std::string& name)
 {
     static int counter = 0;
     const char* dir = std::getenv ("TMPDIR");
-    return std::string (dir != nullptr ? dir : "/tmp") + "/tl_vst2_" + std::to_string (getpid()) + "_"
-           + std::to_string (++counter) + "_" + name;
+    return std::string (dir != nullptr ? dir : "/tmp") + "/tl_vst2_" + std::to_string (getpid()) + "_" + std::to_string (++counter) + "_" +
+           name;
 }
 
 std::vector<unsigned char> readBytes (const std::string& path)

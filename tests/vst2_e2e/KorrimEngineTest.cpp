@@ -63,16 +63,18 @@ public:
     explicit Instrument (tltest::FakeSlave& s) : slave (s)
     {
         device.setSender ([this] (const std::vector<uint8_t>& block) { slave.deliverToEditor (block); });
-        bridge = std::thread ([this] {
-            size_t seen = 0;
-            while (! stop)
+        bridge = std::thread (
+            [this]
             {
-                const auto frames = slave.framesFromEditor();
-                for (; seen < frames.size(); ++seen)
-                    device.receive (frames[seen].data(), frames[seen].size());
-                std::this_thread::sleep_for (std::chrono::microseconds (200));
-            }
-        });
+                size_t seen = 0;
+                while (!stop)
+                {
+                    const auto frames = slave.framesFromEditor();
+                    for (; seen < frames.size(); ++seen)
+                        device.receive (frames[seen].data(), frames[seen].size());
+                    std::this_thread::sleep_for (std::chrono::microseconds (200));
+                }
+            });
     }
 
     ~Instrument()
@@ -101,17 +103,19 @@ TEST (KorrimVst2Engine, FindsSelectsAndOpensTheInstrumentTheEngineLists)
     master.setDevices ({ DeviceDescription { cfg.uid, 8, "Korrim", 112, 0, 0 } });
     master.setConnectionData (cfg.uid, slave.connectionData());
     ASSERT_TRUE (slave.start());
-    if (! master.start())
+    if (!master.start())
         GTEST_SKIP() << "the engine's port " << kEngineMessagePort << " is taken";
 
     Gate gate;
     ASSERT_TRUE (gate.created);
     const auto chunk = tempPath ("selected.chunk");
-    auto host = std::async (std::launch::async, [&] {
-        return runHost ({ plugin, "--rate", "48000", "--block", "256", "set-chunk", gate.path, "process", "8",
-                          "get-chunk", chunk, "host-stats" },
-                        30000);
-    });
+    auto host = std::async (std::launch::async,
+                            [&]
+                            {
+                                return runHost ({ plugin, "--rate", "48000", "--block", "256", "set-chunk", gate.path, "process", "8",
+                                                  "get-chunk", chunk, "host-stats" },
+                                                30000);
+                            });
 
     // The plug-in connects to the engine, selects the listed drum machine and opens its data and
     // audio connections while the host waits at the gate.

@@ -111,9 +111,8 @@ TEST (KorrimVst2, IdentityBusesAndChannelNames)
         const char* label;
     };
     const Pin expected[] = {
-        { false, 0, "Main L" },         { false, 1, "Main R" },       { false, 2, "BD 1 L" },
-        { false, 7, "RS/CP 3/4 R" },    { false, 16, "CY/CB 11/12 L" }, { false, 19, "Input R" },
-        { true, 0, "Sidechain 1/2 L" }, { true, 7, "Sidechain 7/8 R" },
+        { false, 0, "Main L" },         { false, 1, "Main R" },   { false, 2, "BD 1 L" },         { false, 7, "RS/CP 3/4 R" },
+        { false, 16, "CY/CB 11/12 L" }, { false, 19, "Input R" }, { true, 0, "Sidechain 1/2 L" }, { true, 7, "Sidechain 7/8 R" },
     };
     for (const auto& e : expected)
     {
@@ -150,12 +149,11 @@ TEST (KorrimVst2, ParametersAreTheDrumMachinesHostParameters)
         auto* want = expected[(int) i];
         // The wrapper hands the host at most 32 characters of a name.
         const auto wantName = want->getName (32).toStdString();
-        const bool same = got.index == (int) i && got.name == wantName && got.automatable == want->isAutomatable()
-                          && std::abs (got.value - want->getValue()) < 1e-6;
-        if (! same && ++mismatches <= 5)
+        const bool same = got.index == (int) i && got.name == wantName && got.automatable == want->isAutomatable() &&
+                          std::abs (got.value - want->getValue()) < 1e-6;
+        if (!same && ++mismatches <= 5)
             ADD_FAILURE() << "parameter " << i << ": host sees \"" << got.name << "\" = " << got.value
-                          << (got.automatable ? "" : " (fixed)") << ", the processor has \"" << wantName
-                          << "\" = " << want->getValue();
+                          << (got.automatable ? "" : " (fixed)") << ", the processor has \"" << wantName << "\" = " << want->getValue();
         sawTrack12 = sawTrack12 || got.name.rfind ("T12 ", 0) == 0;
         sawFx = sawFx || got.name.rfind ("FX ", 0) == 0;
     }
@@ -167,14 +165,13 @@ TEST (KorrimVst2, ParametersAreTheDrumMachinesHostParameters)
 TEST (KorrimVst2, ProcessesBlocksWithEveryOutputWritten)
 {
     // Without an instrument every output is silent: no stale buffer content, no host input leaking.
-    for (const auto& [rate, block] : { std::pair { "44100", "32" }, std::pair { "48000", "512" },
-                                       std::pair { "96000", "1024" } })
+    for (const auto& [rate, block] : { std::pair { "44100", "32" }, std::pair { "48000", "512" }, std::pair { "96000", "1024" } })
     {
         SCOPED_TRACE (std::string (rate) + " Hz, " + block + " frames");
-        const auto run = runHost ({ plugin, "--rate", rate, "--block", block, "input", "sine", "0.5", "play",
-                                    "process", "8", "midi", "0", "99", "24", "7f", "midi", "0", "9f", "24", "7f", "midi",
-                                    "0", "d2", "40", "midi",
-                                    "5", "f0", "7e", "7f", "06", "01", "f7", "process", "8", "host-stats" });
+        const auto run =
+            runHost ({ plugin, "--rate", rate, "--block", block,  "input", "sine", "0.5", "play", "process", "8", "midi",
+                       "0",    "99",     "24", "7f",      "midi", "0",     "9f",   "24",  "7f",   "midi",    "0", "d2",
+                       "40",   "midi",   "5",  "f0",      "7e",   "7f",    "06",   "01",  "f7",   "process", "8", "host-stats" });
         ASSERT_EQ (run.exitCode, 0) << run.err;
         ASSERT_EQ (run.processed.size(), 2u);
         for (const auto& outputs : run.processed)
@@ -206,19 +203,23 @@ TEST (KorrimVst2, ChunkRoundTripsWithinAndAcrossInstances)
 
     // A project saved with the instrument chosen by hand, another sync mode, host input 1 feeding
     // the instrument's input 5 and the keyboard shown.
-    const auto handPicked = editedChunk (initialBytes, [] (SynthPluginState& s) {
-        s.setBool (StateIds::AutoSelectDeviceEnabled, false);
-        s.setInt64 (StateIds::SelectedDeviceUID, 0x1234abcd);
-        s.setSelectedDeviceName ("Korrim 2");
-        s.setInt (StateIds::SyncMode, 0);
-        s.setAudioInputRouting (0, 5);
-        s.setBool (StateIds::ShowKeyboard, true);
-    });
+    const auto handPicked = editedChunk (initialBytes,
+                                         [] (SynthPluginState& s)
+                                         {
+                                             s.setBool (StateIds::AutoSelectDeviceEnabled, false);
+                                             s.setInt64 (StateIds::SelectedDeviceUID, 0x1234abcd);
+                                             s.setSelectedDeviceName ("Korrim 2");
+                                             s.setInt (StateIds::SyncMode, 0);
+                                             s.setAudioInputRouting (0, 5);
+                                             s.setBool (StateIds::ShowKeyboard, true);
+                                         });
     // The same with automatic selection on: the instrument it names is forgotten on restore.
-    const auto autoSelected = editedChunk (initialBytes, [] (SynthPluginState& s) {
-        s.setInt64 (StateIds::SelectedDeviceUID, 0x1234abcd);
-        s.setInt (StateIds::SyncMode, 1);
-    });
+    const auto autoSelected = editedChunk (initialBytes,
+                                           [] (SynthPluginState& s)
+                                           {
+                                               s.setInt64 (StateIds::SelectedDeviceUID, 0x1234abcd);
+                                               s.setInt (StateIds::SyncMode, 1);
+                                           });
     ASSERT_NE (handPicked, initialBytes);
     const auto handPickedFile = tempPath ("hand.chunk");
     const auto autoSelectedFile = tempPath ("auto.chunk");
@@ -229,10 +230,10 @@ TEST (KorrimVst2, ChunkRoundTripsWithinAndAcrossInstances)
     const auto defaultsAgain = tempPath ("defaults.chunk");
     const auto viaProgram = tempPath ("program.chunk");
     const auto autoRestored = tempPath ("auto-restored.chunk");
-    const auto first = runHost ({ plugin, "set-chunk", handPickedFile, "process", "2", "get-chunk", restored,
-                                  "set-chunk", initial, "get-chunk", defaultsAgain,
-                                  "set-chunk", handPickedFile, "program", "get-chunk", viaProgram, "program",
-                                  "set-chunk", autoSelectedFile, "get-chunk", autoRestored });
+    const auto first = runHost ({ plugin,           "set-chunk", handPickedFile, "process",   "2",           "get-chunk",
+                                  restored,         "set-chunk", initial,        "get-chunk", defaultsAgain, "set-chunk",
+                                  handPickedFile,   "program",   "get-chunk",    viaProgram,  "program",     "set-chunk",
+                                  autoSelectedFile, "get-chunk", autoRestored });
     ASSERT_EQ (first.exitCode, 0) << first.err;
     EXPECT_TRUE (sameState (readBytes (restored), handPicked));
     EXPECT_TRUE (sameState (readBytes (defaultsAgain), initialBytes));
@@ -257,8 +258,7 @@ TEST (KorrimVst2, ChunkRoundTripsWithinAndAcrossInstances)
     EXPECT_EQ ((int) settings[StateIds::audioInputRouting (0)], 5);
     EXPECT_TRUE ((bool) settings[StateIds::ShowKeyboard]);
 
-    for (const auto& path : { initial, handPickedFile, autoSelectedFile, restored, defaultsAgain, viaProgram,
-                              autoRestored, again })
+    for (const auto& path : { initial, handPickedFile, autoSelectedFile, restored, defaultsAgain, viaProgram, autoRestored, again })
         std::remove (path.c_str());
 }
 
@@ -267,10 +267,12 @@ TEST (KorrimVst2, ForeignOrDamagedChunkLeavesTheStateAlone)
     juce::ScopedJuceInitialiser_GUI juce;
     const auto initial = tempPath ("initial.chunk");
     ASSERT_EQ (runHost ({ plugin, "get-chunk", initial }).exitCode, 0);
-    const auto good = editedChunk (readBytes (initial), [] (SynthPluginState& s) {
-        s.setInt (StateIds::SyncMode, 0);
-        s.setBool (StateIds::ShowKeyboard, true);
-    });
+    const auto good = editedChunk (readBytes (initial),
+                                   [] (SynthPluginState& s)
+                                   {
+                                       s.setInt (StateIds::SyncMode, 0);
+                                       s.setBool (StateIds::ShowKeyboard, true);
+                                   });
     auto truncated = good;
     truncated.resize (good.size() / 2);
     juce::ValueTree placeholder ("KorrimPlaceholder");

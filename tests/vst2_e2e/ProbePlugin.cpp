@@ -24,39 +24,21 @@ struct Probe
     std::string chunk;
 };
 
-Probe* probeOf (AEffect* e)
-{
-    return static_cast<Probe*> (e->object);
-}
+Probe* probeOf (AEffect* e) { return static_cast<Probe*> (e->object); }
 
 VstIntPtr dispatcher (AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     auto* p = probeOf (e);
     switch (opcode)
     {
-        case effClose:
-            delete p;
-            return 1;
-        case effSetSampleRate:
-            p->rate = opt;
-            return 1;
-        case effSetBlockSize:
-            p->block = value;
-            return 1;
-        case effGetParamName:
-            std::strcpy (static_cast<char*> (ptr), "Probe");
-            return 1;
-        case effGetParamDisplay:
-            std::snprintf (static_cast<char*> (ptr), kVstMaxParamStrLen, "%.2f", p->parameter);
-            return 1;
-        case effGetParamLabel:
-            std::strcpy (static_cast<char*> (ptr), "x");
-            return 1;
-        case effCanBeAutomated:
-            return 1;
-        case effGetEffectName:
-            std::strcpy (static_cast<char*> (ptr), "Probe");
-            return 1;
+        case effClose: delete p; return 1;
+        case effSetSampleRate: p->rate = opt; return 1;
+        case effSetBlockSize: p->block = value; return 1;
+        case effGetParamName: std::strcpy (static_cast<char*> (ptr), "Probe"); return 1;
+        case effGetParamDisplay: std::snprintf (static_cast<char*> (ptr), kVstMaxParamStrLen, "%.2f", p->parameter); return 1;
+        case effGetParamLabel: std::strcpy (static_cast<char*> (ptr), "x"); return 1;
+        case effCanBeAutomated: return 1;
+        case effGetEffectName: std::strcpy (static_cast<char*> (ptr), "Probe"); return 1;
         case effProcessEvents:
         {
             const auto* list = static_cast<const VstEvents*> (ptr);
@@ -67,9 +49,8 @@ VstIntPtr dispatcher (AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr val
                 if (ev->type == kVstMidiType)
                 {
                     const auto* m = reinterpret_cast<const VstMidiEvent*> (ev);
-                    std::snprintf (text, sizeof (text), "midi@%d:%02x%02x%02x;", m->deltaFrames,
-                                   (unsigned char) m->midiData[0], (unsigned char) m->midiData[1],
-                                   (unsigned char) m->midiData[2]);
+                    std::snprintf (text, sizeof (text), "midi@%d:%02x%02x%02x;", m->deltaFrames, (unsigned char) m->midiData[0],
+                                   (unsigned char) m->midiData[1], (unsigned char) m->midiData[2]);
                 }
                 else if (ev->type == kVstSysExType)
                 {
@@ -91,20 +72,16 @@ VstIntPtr dispatcher (AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr val
                            "rate=%g\nblock=%lld\nblocks=%d\ntime=%d\nsamplePos=%.1f\nsampleRate=%g\nppq=%.6f\n"
                            "tempo=%.3f\nbarStart=%.6f\nsig=%d/%d\nplaying=%d\nrecording=%d\nchanged=%d\n"
                            "tempoValid=%d\nppqValid=%d\nevents=%d\neventText=%s\n",
-                           p->rate, (long long) p->block, p->blocks, p->gotTime ? 1 : 0, t.samplePos, t.sampleRate,
-                           t.ppqPos, t.tempo, t.barStartPos, t.timeSigNumerator, t.timeSigDenominator,
-                           (t.flags & kVstTransportPlaying) != 0, (t.flags & kVstTransportRecording) != 0,
-                           (t.flags & kVstTransportChanged) != 0, (t.flags & kVstTempoValid) != 0,
+                           p->rate, (long long) p->block, p->blocks, p->gotTime ? 1 : 0, t.samplePos, t.sampleRate, t.ppqPos, t.tempo,
+                           t.barStartPos, t.timeSigNumerator, t.timeSigDenominator, (t.flags & kVstTransportPlaying) != 0,
+                           (t.flags & kVstTransportRecording) != 0, (t.flags & kVstTransportChanged) != 0, (t.flags & kVstTempoValid) != 0,
                            (t.flags & kVstPpqPosValid) != 0, p->events, p->eventText.c_str());
             p->chunk = text;
             *static_cast<void**> (ptr) = p->chunk.data();
             return (VstIntPtr) p->chunk.size();
         }
-        case effSetChunk:
-            return 1;
-        default:
-            (void) index;
-            return 0;
+        case effSetChunk: return 1;
+        default: (void) index; return 0;
     }
 }
 
@@ -112,8 +89,7 @@ void processReplacing (AEffect* e, float** inputs, float** outputs, VstInt32 fra
 {
     auto* p = probeOf (e);
     const auto* t = reinterpret_cast<const VstTimeInfo*> (
-        p->host (e, audioMasterGetTime, 0, kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid,
-                 nullptr, 0.0f));
+        p->host (e, audioMasterGetTime, 0, kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid, nullptr, 0.0f));
     p->gotTime = t != nullptr;
     if (t != nullptr)
         p->lastTime = *t;
@@ -126,15 +102,9 @@ void processReplacing (AEffect* e, float** inputs, float** outputs, VstInt32 fra
     }
 }
 
-void setParameter (AEffect* e, VstInt32, float value)
-{
-    probeOf (e)->parameter = value;
-}
+void setParameter (AEffect* e, VstInt32, float value) { probeOf (e)->parameter = value; }
 
-float getParameter (AEffect* e, VstInt32)
-{
-    return probeOf (e)->parameter;
-}
+float getParameter (AEffect* e, VstInt32) { return probeOf (e)->parameter; }
 } // namespace
 
 extern "C" __attribute__ ((visibility ("default"))) AEffect* VSTPluginMain (audioMasterCallback host)

@@ -10,13 +10,10 @@
 
 namespace
 {
-std::string systemPlugin (const std::string& file)
-{
-    return std::string (TL_SYSTEM_VST_DIR) + "/" + file;
-}
+std::string systemPlugin (const std::string& file) { return std::string (TL_SYSTEM_VST_DIR) + "/" + file; }
 
-#define REQUIRE_PLUGIN(path)                                                                           \
-    if (access ((path).c_str(), R_OK) != 0)                                                            \
+#define REQUIRE_PLUGIN(path)                \
+    if (access ((path).c_str(), R_OK) != 0) \
     GTEST_SKIP() << (path) << " is not installed (Debian package dpf-plugins-vst)"
 
 const std::string equaliser = systemPlugin ("3BandEQ-vst.so");
@@ -55,8 +52,8 @@ TEST (ThirdPartyVst2, EqualiserProcessesAudioAndFollowsItsMasterGain)
     for (const auto& [rate, block] : { std::pair { "44100", "512" }, std::pair { "96000", "64" } })
     {
         SCOPED_TRACE (std::string (rate) + " Hz, " + block + " frames");
-        const auto run = runHost ({ equaliser, "--rate", rate, "--block", block, "input", "sine", "0.5", "1000",
-                                    "process", "40", "set-param", "3", "0", "param", "3", "process", "40" });
+        const auto run = runHost ({ equaliser, "--rate", rate, "--block", block, "input", "sine", "0.5", "1000", "process", "40",
+                                    "set-param", "3", "0", "param", "3", "process", "40" });
         ASSERT_EQ (run.exitCode, 0) << run.err;
         ASSERT_EQ (run.processed.size(), 2u);
         for (size_t ch = 0; ch < 2; ++ch)
@@ -76,8 +73,7 @@ TEST (ThirdPartyVst2, EqualiserProcessesAudioAndFollowsItsMasterGain)
 TEST (ThirdPartyVst2, SynthPlaysANoteAtItsSampleOffset)
 {
     REQUIRE_PLUGIN (synth);
-    const auto run = runHost ({ synth, "--block", "512", "info", "process", "2", "midi", "300", "90", "3c", "64",
-                                "process", "4" });
+    const auto run = runHost ({ synth, "--block", "512", "info", "process", "2", "midi", "300", "90", "3c", "64", "process", "4" });
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_EQ (run.intValue ("is_synth"), 1);
     ASSERT_EQ (run.processed.size(), 2u);

@@ -9,16 +9,17 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct Tables
 {
     DmaCodecTableType sets[3];
     Tables()
     {
-        initDMACodecTable(sets[0], 1, cpuHasFeature);
-        initDMACodecTable(sets[1], 2, cpuHasFeature);
-        initDMACodecTable(sets[2], 0, cpuHasFeature);
+        initDMACodecTable (sets[0], 1, cpuHasFeature);
+        initDMACodecTable (sets[1], 2, cpuHasFeature);
+        initDMACodecTable (sets[2], 0, cpuHasFeature);
     }
 };
 
@@ -28,7 +29,7 @@ const Tables& tables()
     return t;
 }
 
-void check(bool ok)
+void check (bool ok)
 {
     if (!ok)
         std::abort();
@@ -40,7 +41,7 @@ constexpr size_t kGuardBytes = 32;
 /// Output with guard bytes after it: exactly `size` bytes belong to the routine.
 struct Guarded
 {
-    explicit Guarded(size_t size) : bytes(size + kGuardBytes, kGuard), size(size) {}
+    explicit Guarded (size_t size) : bytes (size + kGuardBytes, kGuard), size (size) {}
     uint8_t* data() { return bytes.data(); }
     bool intact() const
     {
@@ -53,36 +54,36 @@ struct Guarded
     size_t size;
 };
 
-void fuzzLaneCodecs(const uint8_t* data, size_t size)
+void fuzzLaneCodecs (const uint8_t* data, size_t size)
 {
-    std::vector<uint8_t> block(kDmaBlockBytes, 0);
-    std::memcpy(block.data(), data, size < kDmaBlockBytes ? size : kDmaBlockBytes);
+    std::vector<uint8_t> block (kDmaBlockBytes, 0);
+    std::memcpy (block.data(), data, size < kDmaBlockBytes ? size : kDmaBlockBytes);
     const size_t misalign = size > 0 ? data[0] & 15 : 0;
-    alignas(16) unsigned char area[kDmaStateAreaBytes];
+    alignas (16) unsigned char area[kDmaStateAreaBytes];
     // one decoder and one encoder slot per input, chosen by its second and third bytes
     const int encoderSlot = size > 2 ? data[2] % kDmaEncoderSlotCount : 0;
     {
         const int slot = size > 1 ? data[1] % kDmaDecoderSlotCount : 0;
-        const size_t outBytes = 4 * size_t(kDmaDecoderSlots[slot].count);
+        const size_t outBytes = 4 * size_t (kDmaDecoderSlots[slot].count);
         std::vector<uint8_t> reference;
         for (const DmaCodecTableType& table : tables().sets)
         {
-            Guarded out(outBytes + misalign);
+            Guarded out (outBytes + misalign);
             DmaCodecCall call;
             call.source = block.data();
             call.destination = out.data() + misalign;
-            table.dmaSaveHook(area);
+            table.dmaSaveHook (area);
             const int32_t n = table.decoders[slot](&call);
-            table.dmaRestoreHook(area);
-            check(n == kDmaDecoderSlots[slot].count && out.intact());
-            std::vector<uint8_t> got(out.data() + misalign, out.data() + misalign + outBytes);
+            table.dmaRestoreHook (area);
+            check (n == kDmaDecoderSlots[slot].count && out.intact());
+            std::vector<uint8_t> got (out.data() + misalign, out.data() + misalign + outBytes);
             if (reference.empty())
                 reference = got;
-            check(got == reference);
+            check (got == reference);
         }
     }
     // the same bytes as host samples, repeated to fill the largest call (20 frames of 16 channels)
-    std::vector<uint8_t> host(20 * 16 * 4);
+    std::vector<uint8_t> host (20 * 16 * 4);
     for (size_t i = 0; i < host.size(); ++i)
         host[i] = size > 0 ? data[i % size] : 0;
     {
@@ -91,68 +92,67 @@ void fuzzLaneCodecs(const uint8_t* data, size_t size)
         int32_t referenceCarry = 0;
         for (const DmaCodecTableType& table : tables().sets)
         {
-            Guarded out(kDmaInterruptEncodeBytes);
-            int32_t carry = int32_t(size);
+            Guarded out (kDmaInterruptEncodeBytes);
+            int32_t carry = int32_t (size);
             DmaCodecCall call;
             call.source = host.data();
             call.destination = out.data();
             call.carry = &carry;
-            table.dmaSaveHook(area);
+            table.dmaSaveHook (area);
             const uint32_t n = table.encoders[slot](&call);
-            table.dmaRestoreHook(area);
-            check(n == kDmaEncoderSlots[slot].count && out.intact());
+            table.dmaRestoreHook (area);
+            check (n == kDmaEncoderSlots[slot].count && out.intact());
             if (kDmaEncoderSlots[slot].layout == DmaLayout::bulk)
                 for (size_t i = kDmaBulkEncodeBytes; i < kDmaInterruptEncodeBytes; ++i)
-                    check(out.bytes[i] == kGuard);
+                    check (out.bytes[i] == kGuard);
             if (reference.empty())
             {
                 reference = out.bytes;
                 referenceCarry = carry;
             }
-            check(out.bytes == reference && carry == referenceCarry);
+            check (out.bytes == reference && carry == referenceCarry);
         }
     }
-    for (DmaDecoder decoder : {dmaDecodeBlock08, dmaDecodeBlock16, dmaDecodeBlock32})
+    for (DmaDecoder decoder : { dmaDecodeBlock08, dmaDecodeBlock16, dmaDecodeBlock32 })
     {
-        Guarded out(512);
+        Guarded out (512);
         DmaCodecCall call;
         call.source = block.data();
         call.destination = out.data();
-        check(decoder(&call) == 128 && out.intact());
+        check (decoder (&call) == 128 && out.intact());
     }
 }
 
-void fuzzIsoInputs(const uint8_t* data, size_t size)
+void fuzzIsoInputs (const uint8_t* data, size_t size)
 {
     const struct
     {
         IsoConverter fn;
         size_t hostPerDeviceByte; // an upper bound of host bytes per device byte
     } converters[] = {
-        {usbDecode16, 2},      {usbDecode24, 2},      {usbDecode24_HML, 2}, {usbDecode24_HLM, 2},
-        {usbDecode24_2to4, 3}, {usbDecode24_2to6, 4}, {usbDecode24_4to6, 2}, {usbDecode32Msb, 1},
-        {usbDecode32, 1},
+        { usbDecode16, 2 },      { usbDecode24, 2 },      { usbDecode24_HML, 2 }, { usbDecode24_HLM, 2 }, { usbDecode24_2to4, 3 },
+        { usbDecode24_2to6, 4 }, { usbDecode24_4to6, 2 }, { usbDecode32Msb, 1 },  { usbDecode32, 1 },
     };
     for (const auto& c : converters)
     {
         IsoConvertCall probe;
         probe.count = size;
-        const int64_t samples = c.fn(&probe); // no pointers: only the count
-        check(samples >= 0 && size_t(samples) * 4 <= size * c.hostPerDeviceByte);
-        Guarded out(size_t(samples) * 4);
+        const int64_t samples = c.fn (&probe); // no pointers: only the count
+        check (samples >= 0 && size_t (samples) * 4 <= size * c.hostPerDeviceByte);
+        Guarded out (size_t (samples) * 4);
         IsoConvertCall call;
         call.source = data;
         call.destination = out.data();
         call.count = size;
-        check(c.fn(&call) == samples && out.intact());
+        check (c.fn (&call) == samples && out.intact());
     }
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    fuzzLaneCodecs(data, size);
-    fuzzIsoInputs(data, size);
+    fuzzLaneCodecs (data, size);
+    fuzzIsoInputs (data, size);
     return 0;
 }

@@ -14,9 +14,10 @@ namespace
 {
 AsyncIoProcessor& processor()
 {
-    static AsyncIoProcessor* io = [] {
-        auto* p = new AsyncIoProcessor(nullptr, nullptr);  // lives for the process: its thread must run
-        p->setRetryPause([] {});
+    static AsyncIoProcessor* io = []
+    {
+        auto* p = new AsyncIoProcessor (nullptr, nullptr); // lives for the process: its thread must run
+        p->setRetryPause ([] {});
         p->startThread();
         while (!p->isThreadRunning())
             std::this_thread::yield();
@@ -24,33 +25,33 @@ AsyncIoProcessor& processor()
     }();
     return *io;
 }
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    const size_t step = 1 + data[0] * 7u;  // 1 .. 1786 bytes per block
+    const size_t step = 1 + data[0] * 7u; // 1 .. 1786 bytes per block
     const uint8_t* bytes = data + 1;
     const size_t length = size - 1;
 
     AsyncIoProcessor& io = processor();
     TlSim::DataPortInstrument instrument;
     size_t sent = 0;
-    instrument.setSender([&](const std::vector<uint8_t>& b) { sent += b.size(); });
+    instrument.setSender ([&] (const std::vector<uint8_t>& b) { sent += b.size(); });
 
     for (size_t pos = 0; pos < length; pos += step)
     {
-        const size_t n = std::min(step, length - pos);
-        io.handlePartialAsyncData(bytes + pos, static_cast<int>(n));
-        instrument.receive(bytes + pos, n);
+        const size_t n = std::min (step, length - pos);
+        io.handlePartialAsyncData (bytes + pos, static_cast<int> (n));
+        instrument.receive (bytes + pos, n);
     }
     // Whole input as one block too: several packets per block.
-    io.getChannel1().getReceiver().handleAsyncPacket(bytes, static_cast<int>(length));
-    io.getChannel0().getReceiver().handleAsyncPacket(bytes, static_cast<int>(length));
+    io.getChannel1().getReceiver().handleAsyncPacket (bytes, static_cast<int> (length));
+    io.getChannel0().getReceiver().handleAsyncPacket (bytes, static_cast<int> (length));
 
     AsyncIoProcessor::ReceivedTransaction t;
-    while (io.popReceivedTransaction(t))
+    while (io.popReceivedTransaction (t))
         if (t.payload.size() > AsyncIoProcessor::kMaxDecompressedLength)
             __builtin_trap();
     return 0;

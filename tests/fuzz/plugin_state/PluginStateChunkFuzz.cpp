@@ -14,50 +14,51 @@ namespace
 {
 const juce::MemoryBlock& wellFormedChunk()
 {
-    static const juce::MemoryBlock chunk = [] {
+    static const juce::MemoryBlock chunk = []
+    {
         PluginState state;
-        state.setSelectedDeviceName("KORRIM 1A2B");
-        state.setInt("SyncMode", 3);
-        state.setString("TotalRecallData", "3.gI1X");
+        state.setSelectedDeviceName ("KORRIM 1A2B");
+        state.setInt ("SyncMode", 3);
+        state.setString ("TotalRecallData", "3.gI1X");
         juce::MemoryBlock block;
-        state.writeChunk(block);
+        state.writeChunk (block);
         return block;
     }();
     return chunk;
 }
 
-void feed(const void* data, size_t size)
+void feed (const void* data, size_t size)
 {
     juce::String error;
-    const auto tree = ValueTreeChunk::read(data, size, error);
+    const auto tree = ValueTreeChunk::read (data, size, error);
     if (tree.isValid())
         (void) tree.toXmlString();
 
     PluginState state;
     const auto before = state.copyState().toXmlString();
-    if (!state.restoreFromChunk(data, size))
+    if (!state.restoreFromChunk (data, size))
         if (state.copyState().toXmlString() != before)
             __builtin_trap(); // a refused chunk must leave the state as it was
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static juce::ScopedJuceInitialiser_GUI juce;
 
-    feed(data, size);
+    feed (data, size);
 
     const auto& chunk = wellFormedChunk();
-    std::vector<uint8_t> damaged(static_cast<const uint8_t*>(chunk.getData()),
-                                 static_cast<const uint8_t*>(chunk.getData()) + chunk.getSize());
+    std::vector<uint8_t> damaged (static_cast<const uint8_t*> (chunk.getData()),
+                                  static_cast<const uint8_t*> (chunk.getData()) + chunk.getSize());
     if (size >= 2)
     {
-        const size_t cut = (size_t(data[0]) << 8 | data[1]) % (damaged.size() + 1);
+        const size_t cut = (size_t (data[0]) << 8 | data[1]) % (damaged.size() + 1);
         if (cut > 0 && cut < damaged.size())
-            damaged.resize(cut);
+            damaged.resize (cut);
         for (size_t i = 2; i < size && !damaged.empty(); ++i)
             damaged[(i * 7919) % damaged.size()] ^= data[i];
     }
-    feed(damaged.data(), damaged.size());
+    feed (damaged.data(), damaged.size());
     return 0;
 }

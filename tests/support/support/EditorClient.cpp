@@ -19,7 +19,6 @@ std::unique_ptr<RemoteDeviceClient> makeEditorClient (int masterPort)
         std::set<int32_t> { 8, 16 }, std::make_shared<FakeGlobalPreferences>(),
         std::make_unique<IpcConnectionAudioData> (std::make_unique<IpcSocket>()),
         std::make_unique<IpcConnectionAsyncData> (std::make_unique<IpcSocket>()),
-        std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()),
-        messages);
+        std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()), messages);
 }
 } // namespace tltest

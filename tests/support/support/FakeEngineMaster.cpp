@@ -36,7 +36,7 @@ public:
         if (sender_.joinable() && senderDone_)
             sender_.join();
         queue_.push_back ({ due, std::move (message) });
-        if (! sender_.joinable())
+        if (!sender_.joinable())
         {
             senderDone_ = false;
             sender_ = std::thread ([this] { sendQueued(); });
@@ -109,7 +109,7 @@ public:
     }
     void run() override
     {
-        while (! threadShouldExit())
+        while (!threadShouldExit())
         {
             std::unique_ptr<juce::StreamingSocket> s (listener.waitForNextConnection());
             if (s == nullptr || threadShouldExit())
@@ -134,7 +134,7 @@ bool FakeEngineMaster::start()
 {
     stop();
     auto a = std::make_unique<Acceptor> (*this);
-    if (! a->listener.createListener (port_, "127.0.0.1"))
+    if (!a->listener.createListener (port_, "127.0.0.1"))
         return false;
     a->startThread();
     std::lock_guard<std::mutex> l (lock_);
@@ -227,7 +227,7 @@ void FakeEngineMaster::onMessage (Peer& peer, const Bytes& message)
         }
     }
     const auto type = (IpcMessageType) peekType (message);
-    if (! peer.accepted)
+    if (!peer.accepted)
     {
         if (type == IpcMessageType::IpcProtocolVersionMessage && decodeProtocolVersion (message) == kIpcMessageProtocolVersion)
         {

@@ -105,7 +105,7 @@ int FakeEngineProcess::terminate (int timeoutMs)
             }
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
-        if (! ended)
+        if (!ended)
         {
             ::kill (pid_, SIGKILL);
             ::waitpid (pid_, &status, 0);

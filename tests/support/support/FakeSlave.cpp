@@ -31,14 +31,17 @@ public:
     bool listen()
     {
         for (int i = 0; i < 3; ++i)
-            if (! listeners_[i].createListener (owner_.config_.basePort + i, "127.0.0.1"))
+            if (!listeners_[i].createListener (owner_.config_.basePort + i, "127.0.0.1"))
                 return false;
         for (int i = 0; i < 3; ++i)
             acceptors_[i] = std::thread ([this, i] { acceptLoop (i); });
         return true;
     }
 
-    void startAudio() { audio_ = std::thread ([this] { audioLoop(); }); }
+    void startAudio()
+    {
+        audio_ = std::thread ([this] { audioLoop(); });
+    }
 
     void shutdown()
     {
@@ -73,7 +76,7 @@ public:
 
     void acceptLoop (int which)
     {
-        while (! stopping_)
+        while (!stopping_)
         {
             std::unique_ptr<juce::StreamingSocket> s (listeners_[which].waitForNextConnection());
             if (s == nullptr || stopping_)
@@ -126,7 +129,7 @@ public:
         bool sent = false;
         for (auto& c : connections_[0])
         {
-            if (! c.socket->isConnected())
+            if (!c.socket->isConnected())
                 continue;
             sent = c.socket->sendMessage (payload) || sent;
         }
@@ -138,7 +141,7 @@ public:
         const auto& cfg = owner_.config_;
         uint32_t counter = 0;
         auto next = std::chrono::steady_clock::now();
-        while (! stopping_)
+        while (!stopping_)
         {
             const int frames = std::clamp (owner_.frames_.load(), 0, 0xFFFF);
             const int periodUs = cfg.periodUs > 0 ? cfg.periodUs : std::max (1, frames) * 1000000 / 48000;
@@ -218,7 +221,7 @@ bool FakeSlave::start()
     impl_ = std::make_unique<Impl> (*this);
     if (config_.createSharedMemory)
         impl_->shm_.create (getAudioStreamId());
-    if (! impl_->listen())
+    if (!impl_->listen())
     {
         impl_.reset();
         return false;

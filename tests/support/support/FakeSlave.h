@@ -25,12 +25,12 @@ public:
     struct Config
     {
         uint64_t uid = 0;
-        int basePort = 0;          // b; the audio server listens on b+1, remote calls on b+2
+        int basePort = 0; // b; the audio server listens on b+1, remote calls on b+2
         int frames = 128;
         int numInputs = 2;
         int numOutputs = 2;
-        int periodUs = 0;          // 0: frames at 48 kHz
-        int syncCapacity = -1;     // -1: frames x 4 bytes, at most the sync area
+        int periodUs = 0;      // 0: frames at 48 kHz
+        int syncCapacity = -1; // -1: frames x 4 bytes, at most the sync area
         bool createSharedMemory = true;
         bool runAudio = true;
     };

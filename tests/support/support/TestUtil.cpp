@@ -48,7 +48,7 @@ void pumpMessages (int ms)
 bool waitUntil (const std::function<bool()>& predicate, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-    while (! predicate())
+    while (!predicate())
     {
         if (std::chrono::steady_clock::now() >= deadline)
             return predicate();
