@@ -24,7 +24,7 @@ bool render (const WidgetGallery::Entry& entry, int w, int h, float scale, const
 {
     auto component = entry.create();
     const auto image = RenderHarness::snapshot (*component, w, h, scale);
-    if (! RenderHarness::writePng (image, out) || out.getSize() == 0)
+    if (!RenderHarness::writePng (image, out) || out.getSize() == 0)
     {
         std::fprintf (stderr, "editor_snapshot: could not write %s\n", out.getFullPathName().toRawUTF8());
         return false;
@@ -65,7 +65,7 @@ int run (const juce::StringArray& args)
         else
             return usage();
     }
-    if (! (scale > 0.0f && scale <= 16.0f) || width < 0 || height < 0 || width > 8192 || height > 8192)
+    if (!(scale > 0.0f && scale <= 16.0f) || width < 0 || height < 0 || width > 8192 || height > 8192)
     {
         std::fprintf (stderr, "editor_snapshot: size or scale out of range\n");
         return 2;

@@ -31,9 +31,8 @@ void copyString (void* destination, const char* text, size_t capacity)
 
 bool hostCanDo (const char* what)
 {
-    static const char* const supported[] = { "sendVstEvents",   "sendVstMidiEvent", "sendVstTimeInfo",
-                                             "receiveVstEvents", "receiveVstMidiEvent", "reportConnectionChanges",
-                                             "startStopProcess" };
+    static const char* const supported[] = { "sendVstEvents",       "sendVstMidiEvent",        "sendVstTimeInfo", "receiveVstEvents",
+                                             "receiveVstMidiEvent", "reportConnectionChanges", "startStopProcess" };
     for (auto* s : supported)
         if (std::strcmp (s, what) == 0)
             return true;
@@ -41,10 +40,7 @@ bool hostCanDo (const char* what)
 }
 } // namespace
 
-double ChannelStats::rms() const
-{
-    return frames > 0 ? std::sqrt (sumSquares / (double) frames) : 0.0;
-}
+double ChannelStats::rms() const { return frames > 0 ? std::sqrt (sumSquares / (double) frames) : 0.0; }
 
 std::string fourCharCode (int32_t id)
 {
@@ -123,14 +119,14 @@ std::string Host::dispatchString (VstInt32 opcode, VstInt32 index)
 
 void Host::open (double sampleRate, int blockSize)
 {
-    if (! (sampleRate >= 8000.0 && sampleRate <= 768000.0))
+    if (!(sampleRate >= 8000.0 && sampleRate <= 768000.0))
         throw HostError ("sample rate out of range (8000 to 768000)");
     if (blockSize < 1 || blockSize > 65536)
         throw HostError ("block size out of range (1 to 65536)");
 
     rate = sampleRate;
     block = blockSize;
-    if (! opened)
+    if (!opened)
     {
         dispatch (effOpen);
         opened = true;
@@ -153,7 +149,7 @@ void Host::resume()
 
 void Host::suspend()
 {
-    if (! resumed)
+    if (!resumed)
         return;
     dispatch (effStopProcess);
     dispatch (effMainsChanged, 0, 0);
@@ -188,8 +184,8 @@ PinInfo Host::pin (bool input, int index)
 void Host::checkIndex (int index) const
 {
     if (index < 0 || index >= fx->numParams)
-        throw HostError ("parameter index " + std::to_string (index) + " out of range (the plug-in has "
-                         + std::to_string (fx->numParams) + ")");
+        throw HostError ("parameter index " + std::to_string (index) + " out of range (the plug-in has " + std::to_string (fx->numParams) +
+                         ")");
 }
 
 ParameterInfo Host::parameter (int index)
@@ -216,7 +212,7 @@ std::vector<ParameterInfo> Host::parameters()
 void Host::setParameter (int index, float value)
 {
     checkIndex (index);
-    if (! (value >= 0.0f && value <= 1.0f))
+    if (!(value >= 0.0f && value <= 1.0f))
         throw HostError ("parameter values are between 0 and 1");
     if (fx->setParameter == nullptr)
         throw HostError ("the plug-in cannot set parameters");
@@ -225,7 +221,7 @@ void Host::setParameter (int index, float value)
 
 std::vector<uint8_t> Host::getChunk (bool programOnly)
 {
-    if (! hasChunks())
+    if (!hasChunks())
         throw HostError ("the plug-in keeps no state chunk");
     void* data = nullptr;
     const auto size = dispatch (effGetChunk, programOnly ? 1 : 0, 0, &data);
@@ -237,7 +233,7 @@ std::vector<uint8_t> Host::getChunk (bool programOnly)
 
 void Host::setChunk (const std::vector<uint8_t>& data, bool programOnly)
 {
-    if (! hasChunks())
+    if (!hasChunks())
         throw HostError ("the plug-in keeps no state chunk");
     // The plug-in receives a pointer to modifiable memory, as from a DAW.
     std::vector<uint8_t> copy (data);
@@ -257,7 +253,7 @@ void Host::queueMidi (const MidiMessage& message)
 
 void Host::setTransport (const Transport& t)
 {
-    if (! (t.tempo > 0.0 && t.tempo <= 999.0))
+    if (!(t.tempo > 0.0 && t.tempo <= 999.0))
         throw HostError ("tempo out of range (above 0 to 999)");
     if (t.timeSigNumerator < 1 || t.timeSigNumerator > 64 || t.timeSigDenominator < 1 || t.timeSigDenominator > 64)
         throw HostError ("time signature out of range");
@@ -286,9 +282,8 @@ void Host::fillTimeInfo()
     VstTimeInfo ti {};
     ti.samplePos = (double) position;
     ti.sampleRate = rate;
-    ti.nanoSeconds = (double) std::chrono::duration_cast<std::chrono::nanoseconds> (
-                         std::chrono::steady_clock::now().time_since_epoch())
-                         .count();
+    ti.nanoSeconds =
+        (double) std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
     ti.tempo = t.tempo;
     ti.ppqPos = (double) position / rate * t.tempo / 60.0;
     const double quartersPerBar = t.timeSigNumerator * 4.0 / t.timeSigDenominator;
@@ -352,8 +347,8 @@ std::vector<ChannelStats> Host::process (int numBlocks)
     const int numIn = fx->numInputs;
     const int numOut = fx->numOutputs;
     if (numIn < 0 || numOut < 0 || numIn > maxChannels || numOut > maxChannels)
-        throw HostError ("the plug-in reports " + std::to_string (numIn) + " inputs and " + std::to_string (numOut)
-                         + " outputs (at most " + std::to_string (maxChannels) + " each)");
+        throw HostError ("the plug-in reports " + std::to_string (numIn) + " inputs and " + std::to_string (numOut) + " outputs (at most " +
+                         std::to_string (maxChannels) + " each)");
     std::vector<std::vector<float>> in ((size_t) numIn, std::vector<float> ((size_t) block));
     std::vector<std::vector<float>> out ((size_t) numOut, std::vector<float> ((size_t) block));
     std::vector<float*> inPtrs, outPtrs;
@@ -396,7 +391,7 @@ std::vector<ChannelStats> Host::process (int numBlocks)
                 const float v = out[ch][i];
                 if (s.firstSound < 0 && std::isfinite (v) && v != staleMarker && std::fabs (v) > 1.0e-5f)
                     s.firstSound = s.frames + (int64_t) i;
-                if (! std::isfinite (v))
+                if (!std::isfinite (v))
                 {
                     ++s.nonFinite;
                     continue;
@@ -439,15 +434,10 @@ VstIntPtr Host::handle (AEffect* effect, VstInt32 opcode, VstInt32 index, VstInt
 {
     switch (opcode)
     {
-        case audioMasterAutomate:
-            ++automateCalls;
-            return 0;
-        case audioMasterCurrentId:
-            return effect != nullptr ? effect->uniqueID : 0;
-        case audioMasterIdle:
-            return 0;
-        case audioMasterWantMidi:
-            return 1;
+        case audioMasterAutomate: ++automateCalls; return 0;
+        case audioMasterCurrentId: return effect != nullptr ? effect->uniqueID : 0;
+        case audioMasterIdle: return 0;
+        case audioMasterWantMidi: return 1;
         case audioMasterGetTime:
             ++timeRequests;
             fillTimeInfo();
@@ -456,24 +446,17 @@ VstIntPtr Host::handle (AEffect* effect, VstInt32 opcode, VstInt32 index, VstInt
             if (auto* events = static_cast<const VstEvents*> (ptr))
                 midiFromPlugin += std::max (0, (int) events->numEvents);
             return 1;
-        case audioMasterIOChanged:
-            ++ioChangedCalls;
-            return 1;
-        case audioMasterSizeWindow:
-            return 0;
-        case audioMasterGetSampleRate:
-            return (VstIntPtr) rate;
-        case audioMasterGetBlockSize:
-            return block;
+        case audioMasterIOChanged: ++ioChangedCalls; return 1;
+        case audioMasterSizeWindow: return 0;
+        case audioMasterGetSampleRate: return (VstIntPtr) rate;
+        case audioMasterGetBlockSize: return block;
         case audioMasterGetInputLatency:
-        case audioMasterGetOutputLatency:
-            return 0;
+        case audioMasterGetOutputLatency: return 0;
         case audioMasterGetCurrentProcessLevel:
             if (isOffline)
                 return kVstProcessLevelOffline;
             return inProcess ? kVstProcessLevelRealtime : kVstProcessLevelUser;
-        case audioMasterGetAutomationState:
-            return kVstAutomationOff;
+        case audioMasterGetAutomationState: return kVstAutomationOff;
         case audioMasterGetVendorString:
             if (ptr != nullptr)
                 copyString (ptr, hostVendor, kVstMaxVendorStrLen);
@@ -482,23 +465,13 @@ VstIntPtr Host::handle (AEffect* effect, VstInt32 opcode, VstInt32 index, VstInt
             if (ptr != nullptr)
                 copyString (ptr, hostProduct, kVstMaxProductStrLen);
             return ptr != nullptr ? 1 : 0;
-        case audioMasterGetVendorVersion:
-            return hostVendorVersion;
-        case audioMasterCanDo:
-            return ptr != nullptr && hostCanDo (static_cast<const char*> (ptr)) ? 1 : 0;
-        case audioMasterGetLanguage:
-            return 1; // English
-        case audioMasterUpdateDisplay:
-            return 1;
-        case audioMasterBeginEdit:
-            ++beginEditCalls;
-            return 1;
-        case audioMasterEndEdit:
-            ++endEditCalls;
-            return 1;
-        default:
-            (void) index;
-            return 0;
+        case audioMasterGetVendorVersion: return hostVendorVersion;
+        case audioMasterCanDo: return ptr != nullptr && hostCanDo (static_cast<const char*> (ptr)) ? 1 : 0;
+        case audioMasterGetLanguage: return 1; // English
+        case audioMasterUpdateDisplay: return 1;
+        case audioMasterBeginEdit: ++beginEditCalls; return 1;
+        case audioMasterEndEdit: ++endEditCalls; return 1;
+        default: (void) index; return 0;
     }
 }
 } // namespace vst2host

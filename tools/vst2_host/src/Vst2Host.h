@@ -165,8 +165,8 @@ private:
     std::vector<VstMidiSysexEvent> sysexEvents;
     std::vector<uint8_t> eventListStorage;
 
-    std::atomic<int> automateCalls { 0 }, beginEditCalls { 0 }, endEditCalls { 0 }, ioChangedCalls { 0 },
-        midiFromPlugin { 0 }, timeRequests { 0 };
+    std::atomic<int> automateCalls { 0 }, beginEditCalls { 0 }, endEditCalls { 0 }, ioChangedCalls { 0 }, midiFromPlugin { 0 },
+        timeRequests { 0 };
 };
 
 /** The four characters of a unique id when printable, else its hexadecimal value. */

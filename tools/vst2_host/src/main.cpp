@@ -17,27 +17,26 @@ using namespace vst2host;
 
 namespace
 {
-const char* const usage =
-    "usage: vst2_host <plugin.so> [options] [command...]\n"
-    "options (before the commands):\n"
-    "  --rate <hz>          sample rate (44100)\n"
-    "  --block <frames>     block size (512)\n"
-    "  --offline            report the offline process level\n"
-    "commands, run in order:\n"
-    "  info                 unique id, names, channel counts, flags, pins\n"
-    "  params               every parameter: index, name, value, display, label, automatable\n"
-    "  param <i>            one parameter\n"
-    "  set-param <i> <v>    set parameter i to v (0..1)\n"
-    "  input <silence|sine|impulse> [amplitude] [hz]   the signal on every input (sine 0.5 440)\n"
-    "  midi <offset> <byte>...   queue a MIDI message (hexadecimal bytes) for the next block\n"
-    "  tempo <bpm>          transport tempo (120)\n"
-    "  timesig <n>/<d>      time signature (4/4)\n"
-    "  play | record | stop transport state (stopped)\n"
-    "  process <blocks>     process blocks; prints each output's peak, rms and faults\n"
-    "  get-chunk <file> [program]   write the plug-in's state chunk to a file\n"
-    "  set-chunk <file> [program]   give the plug-in a state chunk from a file\n"
-    "  idle [times]         give the plug-in's message loop turns\n"
-    "  host-stats           what the plug-in asked of the host so far\n";
+const char* const usage = "usage: vst2_host <plugin.so> [options] [command...]\n"
+                          "options (before the commands):\n"
+                          "  --rate <hz>          sample rate (44100)\n"
+                          "  --block <frames>     block size (512)\n"
+                          "  --offline            report the offline process level\n"
+                          "commands, run in order:\n"
+                          "  info                 unique id, names, channel counts, flags, pins\n"
+                          "  params               every parameter: index, name, value, display, label, automatable\n"
+                          "  param <i>            one parameter\n"
+                          "  set-param <i> <v>    set parameter i to v (0..1)\n"
+                          "  input <silence|sine|impulse> [amplitude] [hz]   the signal on every input (sine 0.5 440)\n"
+                          "  midi <offset> <byte>...   queue a MIDI message (hexadecimal bytes) for the next block\n"
+                          "  tempo <bpm>          transport tempo (120)\n"
+                          "  timesig <n>/<d>      time signature (4/4)\n"
+                          "  play | record | stop transport state (stopped)\n"
+                          "  process <blocks>     process blocks; prints each output's peak, rms and faults\n"
+                          "  get-chunk <file> [program]   write the plug-in's state chunk to a file\n"
+                          "  set-chunk <file> [program]   give the plug-in a state chunk from a file\n"
+                          "  idle [times]         give the plug-in's message loop turns\n"
+                          "  host-stats           what the plug-in asked of the host so far\n";
 
 struct UsageError : std::runtime_error
 {
@@ -58,7 +57,7 @@ double parseNumber (const std::string& text, const char* what)
 {
     char* end = nullptr;
     const double v = std::strtod (text.c_str(), &end);
-    if (text.empty() || *end != 0 || ! std::isfinite (v))
+    if (text.empty() || *end != 0 || !std::isfinite (v))
         throw UsageError (std::string ("bad ") + what + ": " + text);
     return v;
 }
@@ -66,7 +65,7 @@ double parseNumber (const std::string& text, const char* what)
 std::vector<uint8_t> readFile (const std::string& path)
 {
     std::ifstream file (path, std::ios::binary);
-    if (! file)
+    if (!file)
         throw HostError ("cannot read " + path);
     return std::vector<uint8_t> (std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>());
 }
@@ -75,7 +74,7 @@ void writeFile (const std::string& path, const std::vector<uint8_t>& data)
 {
     std::ofstream file (path, std::ios::binary | std::ios::trunc);
     file.write (reinterpret_cast<const char*> (data.data()), (std::streamsize) data.size());
-    if (! file)
+    if (!file)
         throw HostError ("cannot write " + path);
 }
 
@@ -90,8 +89,8 @@ std::string printable (const std::string& s)
 
 void printParameter (const ParameterInfo& p)
 {
-    std::printf ("param\t%d\t%s\t%.6f\t%s\t%s\t%s\n", p.index, printable (p.name).c_str(), p.value,
-                 printable (p.display).c_str(), printable (p.label).c_str(), p.automatable ? "automatable" : "fixed");
+    std::printf ("param\t%d\t%s\t%.6f\t%s\t%s\t%s\n", p.index, printable (p.name).c_str(), p.value, printable (p.display).c_str(),
+                 printable (p.label).c_str(), p.automatable ? "automatable" : "fixed");
 }
 
 void printInfo (Host& host)
@@ -127,8 +126,8 @@ void printInfo (Host& host)
         {
             const auto pin = host.pin (input, i);
             if (pin.known)
-                std::printf ("%s_pin\t%d\t%s\t0x%x\t%d\n", input ? "input" : "output", i,
-                             printable (pin.label).c_str(), (unsigned) pin.flags, pin.arrangementType);
+                std::printf ("%s_pin\t%d\t%s\t0x%x\t%d\n", input ? "input" : "output", i, printable (pin.label).c_str(),
+                             (unsigned) pin.flags, pin.arrangementType);
         }
     }
 }
@@ -138,8 +137,8 @@ void printStats (const std::vector<ChannelStats>& stats, const Host& host)
     for (size_t ch = 0; ch < stats.size(); ++ch)
     {
         const auto& s = stats[ch];
-        std::printf ("output\t%zu\tpeak=%.6f\trms=%.6f\tnonfinite=%lld\tuntouched=%lld\tfirst=%lld\n", ch, s.peak,
-                     s.rms(), (long long) s.nonFinite, (long long) s.untouched, (long long) s.firstSound);
+        std::printf ("output\t%zu\tpeak=%.6f\trms=%.6f\tnonfinite=%lld\tuntouched=%lld\tfirst=%lld\n", ch, s.peak, s.rms(),
+                     (long long) s.nonFinite, (long long) s.untouched, (long long) s.firstSound);
     }
     std::printf ("position: %lld\n", (long long) host.samplePosition());
 }
@@ -217,14 +216,15 @@ int run (int argc, char** argv)
             MidiMessage m;
             m.deltaFrames = (int) parseInteger (next ("MIDI offset"), 0, 65535, "MIDI offset");
             // Bytes run up to the next word that is not one or two hexadecimal digits.
-            auto isByte = [] (const std::string& w)
-            { return ! w.empty() && w.size() <= 2 && std::all_of (w.begin(), w.end(), [] (unsigned char c) { return std::isxdigit (c) != 0; }); };
+            auto isByte = [] (const std::string& w) {
+                return !w.empty() && w.size() <= 2 &&
+                       std::all_of (w.begin(), w.end(), [] (unsigned char c) { return std::isxdigit (c) != 0; });
+            };
             while (at < args.size() && isByte (args[at]))
                 m.bytes.push_back ((uint8_t) std::strtol (next ("byte").c_str(), nullptr, 16));
             host.queueMidi (m);
         }
-        else if (command == "tempo" || command == "timesig" || command == "play" || command == "record"
-                 || command == "stop")
+        else if (command == "tempo" || command == "timesig" || command == "play" || command == "record" || command == "stop")
         {
             auto t = host.transport();
             if (command == "tempo")
