@@ -3,7 +3,7 @@
 // IO processor), opened on a fake engine over loopback sockets whose slave hands the data-port
 // frames to the simulated drum machine and its packets back, one frame per packet.
 
-#include "Korrim/KorrimInterface.h"
+#include "korrim_model/KorrimInterface.h"
 
 #include "ipc/JobExecutor.h"
 #include "ipc/RemoteDeviceClient.h"

@@ -1,8 +1,8 @@
 #include "KorrimE2ERig.h"
 #include "KorrimModelExpectations.h"
 
-#include "Korrim/KorrimParameterIds.h"
-#include "Korrim/KorrimStorageDecoder.h"
+#include "korrim_storage/KorrimParameterIds.h"
+#include "korrim_storage/KorrimStorageDecoder.h"
 #include "machine_data/MachineDataListener.h"
 
 #include "support/TestUtil.h"

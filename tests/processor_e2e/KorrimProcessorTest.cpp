@@ -2,7 +2,7 @@
 
 #include "KorrimRig.h"
 
-#include "Korrim/KorrimParameterIds.h"
+#include "korrim_storage/KorrimParameterIds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "plugin_legacy/KorrimLegacyImageConverters.h"
 
-#include "Korrim/KorrimLegacyProjectImage.h"
+#include "korrim_storage/KorrimLegacyProjectImage.h"
 #include "zandorix/LogCapture.h"
 #include "zandorix/Lz4Frame.h"
 

@@ -3,10 +3,10 @@
 
 #include "Korrim/SimKorrimObjectStore.h"
 
-#include "Korrim/KorrimByteOrder.h"
-#include "Korrim/KorrimParamDescriptors.h"
-#include "Korrim/KorrimSerializer.h"
-#include "Korrim/KorrimStorageDecoder.h"
+#include "korrim_storage/KorrimByteOrder.h"
+#include "korrim_storage/KorrimParamDescriptors.h"
+#include "korrim_storage/KorrimSerializer.h"
+#include "korrim_storage/KorrimStorageDecoder.h"
 
 #include <gtest/gtest.h>
 

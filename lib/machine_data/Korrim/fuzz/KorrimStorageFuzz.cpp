@@ -1,9 +1,9 @@
 // Arbitrary bytes into every decoder and reader of the drum machine's records.
 
-#include "Korrim/KorrimByteOrder.h"
-#include "Korrim/KorrimLegacyProjectImage.h"
-#include "Korrim/KorrimSerializer.h"
-#include "Korrim/KorrimStorageDecoder.h"
+#include "korrim_storage/KorrimByteOrder.h"
+#include "korrim_storage/KorrimLegacyProjectImage.h"
+#include "korrim_storage/KorrimSerializer.h"
+#include "korrim_storage/KorrimStorageDecoder.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "KorrimTestBytes.h"
 #include "LayoutChecks.h"
 
-#include "Korrim/KorrimByteOrder.h"
-#include "Korrim/KorrimSerializer.h"
+#include "korrim_storage/KorrimByteOrder.h"
+#include "korrim_storage/KorrimSerializer.h"
 
 #include <gtest/gtest.h>
 

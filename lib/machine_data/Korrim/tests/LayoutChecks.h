@@ -2,7 +2,7 @@
 
 // Checks of the byte-order tables themselves.
 
-#include "Korrim/KorrimByteOrder.h"
+#include "korrim_storage/KorrimByteOrder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "KorrimTestBytes.h"
 #include "LayoutChecks.h"
 
-#include "Korrim/KorrimLegacyProjectImage.h"
+#include "korrim_storage/KorrimLegacyProjectImage.h"
 
 #include <gtest/gtest.h>
 

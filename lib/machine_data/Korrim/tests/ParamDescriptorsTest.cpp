@@ -1,5 +1,5 @@
-#include "Korrim/KorrimParamDescriptors.h"
-#include "Korrim/KorrimStorageRecords.h"
+#include "korrim_storage/KorrimParamDescriptors.h"
+#include "korrim_storage/KorrimStorageRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Korrim/KorrimMachineTypes.h"
-#include "Korrim/KorrimParameterIds.h"
+#include "korrim_storage/KorrimMachineTypes.h"
+#include "korrim_storage/KorrimParameterIds.h"
 
 #include <gtest/gtest.h>
 

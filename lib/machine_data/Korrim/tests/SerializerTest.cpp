@@ -1,7 +1,7 @@
 #include "KorrimTestBytes.h"
 
-#include "Korrim/KorrimParamDescriptors.h"
-#include "Korrim/KorrimSerializer.h"
+#include "korrim_storage/KorrimParamDescriptors.h"
+#include "korrim_storage/KorrimSerializer.h"
 
 #include <gtest/gtest.h>
 

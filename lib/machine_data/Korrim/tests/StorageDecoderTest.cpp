@@ -1,6 +1,6 @@
 #include "KorrimTestBytes.h"
 
-#include "Korrim/KorrimStorageDecoder.h"
+#include "korrim_storage/KorrimStorageDecoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "KorrimTestBytes.h"
 
-#include "Korrim/KorrimSerializer.h"
+#include "korrim_storage/KorrimSerializer.h"
 
 #include <gtest/gtest.h>
 

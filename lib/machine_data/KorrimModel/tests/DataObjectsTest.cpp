@@ -1,10 +1,10 @@
-#include "Korrim/Globals.h"
-#include "Korrim/Kit.h"
-#include "Korrim/KorrimInterface.h"
-#include "Korrim/KorrimParamDescriptors.h"
-#include "Korrim/KorrimParameterIds.h"
-#include "Korrim/KorrimSerializer.h"
-#include "Korrim/Settings.h"
+#include "korrim_model/Globals.h"
+#include "korrim_model/Kit.h"
+#include "korrim_model/KorrimInterface.h"
+#include "korrim_storage/KorrimParamDescriptors.h"
+#include "korrim_storage/KorrimParameterIds.h"
+#include "korrim_storage/KorrimSerializer.h"
+#include "korrim_model/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include "KorrimModelExpectations.h"
 #include "zandorix/LogCapture.h"
 
-#include "Korrim/KorrimParameterIds.h"
-#include "Korrim/KorrimReadRequests.h"
-#include "Korrim/KorrimSerializer.h"
-#include "Korrim/KorrimStorageDecoder.h"
+#include "korrim_storage/KorrimParameterIds.h"
+#include "korrim_model/KorrimReadRequests.h"
+#include "korrim_storage/KorrimSerializer.h"
+#include "korrim_storage/KorrimStorageDecoder.h"
 #include "Korrim/SimKorrimRecords.h"
 
 #include <gtest/gtest.h>

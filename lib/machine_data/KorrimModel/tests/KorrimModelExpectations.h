@@ -1,7 +1,7 @@
 #pragma once
 // Checks of the drum machine's model against the simulated instrument's own records.
-#include "Korrim/KorrimInterface.h"
-#include "Korrim/KorrimStorageDecoder.h"
+#include "korrim_model/KorrimInterface.h"
+#include "korrim_storage/KorrimStorageDecoder.h"
 #include "sim_korrim_device/KorrimDevice.h"
 
 #include <gtest/gtest.h>

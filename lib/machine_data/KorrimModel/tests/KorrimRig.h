@@ -2,7 +2,7 @@
 // The drum machine's interface on a data worker whose bytes go straight to the simulated
 // instrument, in this process; the instrument's packets come back the same way.
 
-#include "Korrim/KorrimInterface.h"
+#include "korrim_model/KorrimInterface.h"
 
 #include "ipc/IpcAsyncOutputStream.h"
 #include "ipc/JobExecutor.h"

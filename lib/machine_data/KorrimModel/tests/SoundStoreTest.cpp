@@ -1,5 +1,5 @@
-#include "Korrim/KorrimInterface.h"
-#include "Korrim/SoundStore.h"
+#include "korrim_model/KorrimInterface.h"
+#include "korrim_model/SoundStore.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "CommonAudioProcessor.h"
 #include "TotalRecallManager.h"
 
-#include "Korrim/KorrimInterface.h"
+#include "korrim_model/KorrimInterface.h"
 #include "machine_data/AsyncDataWorker.h"
 
 #include <atomic>

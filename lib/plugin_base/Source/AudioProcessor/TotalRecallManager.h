@@ -4,7 +4,7 @@
 // session state the instrument reports, moves the project either way and mirrors the session
 // identifier and the project into the plug-in state.
 
-#include "Korrim/KorrimInterface.h"
+#include "korrim_model/KorrimInterface.h"
 
 #include "zandorix/SafeChangeBroadcaster.h"
 

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "korrim_model/Globals.h"
+#include "korrim_model/Kit.h"
+#include "korrim_model/Settings.h"
+#include "korrim_model/SoundStore.h"
+#include "korrim_model/StorageInterfaces.h"
+
+#include "messagedispatchers/KorrimUpdateMessages.h"
+
+#include "machine_data/AsyncDataWorker.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+
+class JobExecutor;
+
+/** A request of the total-recall manager to the instrument: a code and its value. */
+struct TotalRecallRequest
+{
+    uint8_t code = 0;
+    uint32_t value = 0;
+};
+
+namespace Korrim
+{
+/** The editor's contact with one connected drum machine: owns the client-side copies of its state,
+    sends its storage commands and keeps the copies current through update jobs. */
+class KorrimInterface : public MachineSampleFileSystemIfc,
+                        public MachineSoundPoolIfc,
+                        public MachineSoundLibraryIfc,
+                        public TlAsyncDataWorker::Listener,
+                        public KorrimMessageDispatcher::Client
+{
+public:
+    /** Data types of the storage commands. */
+    enum StorageDataType : uint8_t
+    {
+        dtSampleSlots = 34,
+        dtSoundPool = 35,
+        dtSoundLibrary = 37,
+    };
+    static constexpr uint32_t rootDirectory = 2;
+
+    KorrimInterface (TlAsyncDataWorker* worker, JobExecutor* executor);
+    ~KorrimInterface() override;
+
+    // Owned objects
+    Kit& getKit() { return *kit; }
+    Settings& getSettings() { return *settings; }
+    Globals& getGlobals() { return *globals; }
+    SoundPool& getSoundPool() { return *soundPool; }
+    SoundLibrary& getSoundLibrary() { return *soundLibrary; }
+    TotalRecallState& getTotalRecallState() { return *totalRecallState; }
+    SampleFileSystem& getSampleFileSystem() { return *sampleFileSystem; }
+
+    /** A copy of the kit names ("001 NAME" ... "128 --"); empty before the first listing. */
+    juce::StringArray getKitNames() const;
+    juce::String getKitName (int index) const;
+    int getActiveKitIndex() const { return activeKitIndex.load(); }
+
+    TlAsyncDataWorker* getWorker() const { return worker; }
+    AsyncIoProcessor* getIoProcessor() const { return ioProcessor; }
+
+    // Storage commands
+    bool loadSampleToSlot (int slot, uint32_t fileHash, uint32_t fileSize) override;
+    bool removeSampleFromSlot (int slot) override;
+    bool startSamplePreview (uint32_t fileHash, uint32_t fileSize, uint8_t track) override;
+    bool stopSamplePreview() override;
+    bool saveTrackSoundToPool (int track, int poolSlot) override;
+    bool loadPoolSoundToTrack (int track, int poolSlot) override;
+    bool removePoolSound (int poolSlot) override;
+    bool saveTrackSoundToLibrary (int track, int position) override;
+    bool loadLibrarySoundToTrack (int track, int position) override;
+    bool copyPoolSoundToLibrary (int poolSlot, int position) override;
+    bool copyLibrarySoundToPool (int position, int poolSlot) override;
+    bool removeLibrarySound (int position) override;
+    bool transmitTotalRecallRequest (const TotalRecallRequest& request);
+
+    // Update requests
+    void updateSoundPoolAsync() override;
+    void updateSoundLibraryBankAsync (int bank) override;
+    void updateSampleDirListingAsync (uint32_t directoryId) override;
+    void updateSettingsAsync();
+    void updateGlobalsAsync();
+    void updateKitNameListingAsync();
+    /** The full refresh when the device has been opened: 23 jobs. */
+    void updateAllFromMachineAsync();
+    /** Reads the project image; done is signalled once it is stored. */
+    void updateProjectFromMachineAsync (std::weak_ptr<juce::WaitableEvent> done);
+
+    // Device notifications (worker thread)
+    void onTlAsyncNotification (uint8_t notificationType, uint16_t argument, std::shared_ptr<TlAsyncParamData> payload) override;
+
+    // Results of the update jobs (pool threads)
+    void handleResult (uint32_t sessionId) override;
+    void handleResult (const juce::MemoryBlock& projectData) override;
+    void handleFailure() override;
+    void handleResult (const RecordPtr<kitParams_t>& kitRecord) override;
+    void handleResult (signed char activeKit) override;
+    void handleResult (const RecordPtr<soundParams_t>& sound, int track) override;
+    void handleResult (const RecordPtr<TlAsyncKitSetupData>& setup) override;
+    void handleResult (const RecordPtr<PerfSceneEntries>& entries, int index) override;
+    void handleResult (const RecordPtr<PerfSceneEntries>& entries) override;
+    void handleResult (const RecordPtr<TlAsyncSoundSetupData>& setup, int track) override;
+    void handleResult (const RecordPtr<fxParams_t>& fx) override;
+    void handleResult (const RecordPtr<projectSettings_t>& settingsRecord) override;
+    void handleResult (const RecordPtr<projectGlobals_t>& globalsRecord) override;
+    void handleResult (const RecordPtr<TlAsyncSoundPoolListing>& listing) override;
+    void handleResult (const RecordPtr<TlAsyncSoundBankListing>& listing) override;
+    void handleResult (const RecordPtr<TlAsyncKitNameListing>& listing) override;
+    void handleResult (const RecordPtr<TlAsyncSampleFsFileInfo>& info, uint32_t fileHash, uint32_t fileSize) override;
+    void handleResult (const RecordPtr<TlAsyncSampleWaveformInfo>& waveform) override;
+    void handleResult (const RecordPtr<TlAsyncSampleFsFileInfo>& info, uint32_t fileId) override;
+    void handleResult (const RecordPtr<TlAsyncSampleFsDirListing>& listing, uint32_t directory) override;
+
+    /** The kit-name texts of a listing. */
+    static juce::StringArray buildKitNames (const TlAsyncKitNameListing& listing);
+
+private:
+    void applyParameterChange (MachineDataObject& object, const TlAsyncParamData& data, bool withIndex);
+    bool sendPair (uint8_t command, uint8_t dataType, uint32_t first, uint32_t second);
+    bool sendHeaderOnly (uint8_t command, uint8_t dataType, uint16_t argument);
+
+    TlAsyncDataWorker* const worker;
+    AsyncIoProcessor* const ioProcessor;
+    std::unique_ptr<Kit> kit;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<Globals> globals;
+    std::unique_ptr<SoundPool> soundPool;
+    std::unique_ptr<SoundLibrary> soundLibrary;
+    std::unique_ptr<TotalRecallState> totalRecallState;
+    std::unique_ptr<SampleFileSystem> sampleFileSystem;
+
+    // Rebuilt on pool threads while the editor reads it: a new list is built aside and swapped in.
+    mutable juce::CriticalSection kitNamesLock;
+    std::unique_ptr<juce::StringArray> kitNames;
+
+    std::atomic<int> activeKitIndex { 0 };
+    bool samplePreviewRunning = false;
+};
+} // namespace Korrim

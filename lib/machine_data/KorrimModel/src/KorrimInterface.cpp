@@ -1,0 +1,439 @@
+#include "korrim_model/KorrimInterface.h"
+
+#include "korrim_storage/KorrimParamDescriptors.h"
+#include "korrim_storage/KorrimParameterIds.h"
+#include "korrim_storage/KorrimSerializer.h"
+
+#include "machine_data/DeviceString.h"
+#include "zandorix/ZandorixLogger.h"
+
+#include <cstdio>
+
+namespace Korrim
+{
+namespace
+{
+constexpr uint8_t kCommandSamplePreview = 0x34;
+constexpr uint8_t kCommandClear = 0x42;
+constexpr uint8_t kCommandLoad = 0x43;
+constexpr uint8_t kCommandSave = 0x44;
+constexpr uint8_t kCommandCopy = 0x45;
+constexpr uint8_t kCommandTotalRecall = 0x50;
+
+constexpr int kNumPoolSlots = 128;
+constexpr int kNumLibraryPositions = 4096;
+constexpr int kNumBanks = 16;
+
+bool validTrack (int track) { return track >= 0 && track < numDrumTracks; }
+bool validPoolSlot (int slot) { return slot >= 0 && slot < kNumPoolSlots; }
+bool validPosition (int position) { return position >= 0 && position < kNumLibraryPositions; }
+
+bool refuse (const char* what, int a, int b = 0)
+{
+    TL_LOG_ERROR ("Storage command refused, argument out of range: {} ({}, {})", what, a, b);
+    return false;
+}
+} // namespace
+
+KorrimInterface::KorrimInterface (TlAsyncDataWorker* workerToUse, JobExecutor* executor)
+    : KorrimMessageDispatcher::Client (executor, workerToUse),
+      worker (workerToUse),
+      ioProcessor (workerToUse != nullptr ? &workerToUse->getIoProcessor() : nullptr)
+{
+    kit = std::make_unique<Kit> (this);
+    settings = std::make_unique<Settings> (this);
+    globals = std::make_unique<Globals>();
+    soundPool = std::make_unique<SoundPool> (this);
+    soundLibrary = std::make_unique<SoundLibrary> (this);
+    totalRecallState = std::make_unique<TotalRecallState>();
+    sampleFileSystem = std::make_unique<SampleFileSystem> (this);
+    kitNames = std::make_unique<juce::StringArray>();
+    if (worker != nullptr)
+        worker->addListener (this);
+}
+
+KorrimInterface::~KorrimInterface()
+{
+    if (worker != nullptr)
+        worker->removeListener (this);
+    globals->stopThread (5000);
+    settings->stopThread (5000);
+    kit->stopThread (5000);
+    {
+        const juce::ScopedLock sl (kitNamesLock);
+        kitNames.reset();
+    }
+    sampleFileSystem.reset();
+    totalRecallState.reset();
+    soundLibrary.reset();
+    soundPool.reset();
+    globals.reset();
+    settings.reset();
+    kit.reset();
+}
+
+juce::StringArray KorrimInterface::getKitNames() const
+{
+    const juce::ScopedLock sl (kitNamesLock);
+    return kitNames != nullptr ? *kitNames : juce::StringArray();
+}
+
+juce::String KorrimInterface::getKitName (int index) const
+{
+    const juce::ScopedLock sl (kitNamesLock);
+    return kitNames != nullptr ? (*kitNames)[index] : juce::String();
+}
+
+//==============================================================================
+bool KorrimInterface::sendPair (uint8_t command, uint8_t dataType, uint32_t first, uint32_t second)
+{
+    if (ioProcessor == nullptr)
+        return false;
+    return ioProcessor->getChannel1().getTransmitter().sendUint32Pair (ioProcessor->nextSeqNr(), command, dataType, 0, first, second);
+}
+
+bool KorrimInterface::sendHeaderOnly (uint8_t command, uint8_t dataType, uint16_t argument)
+{
+    if (ioProcessor == nullptr)
+        return false;
+    return ioProcessor->getChannel1().getTransmitter().sendCommand (ioProcessor->nextSeqNr(), command, dataType, argument);
+}
+
+bool KorrimInterface::loadSampleToSlot (int slot, uint32_t fileHash, uint32_t fileSize)
+{
+    if (slot < -1 || slot > 0xFFFF)
+        return refuse ("loadSampleToSlot", slot);
+    if (ioProcessor == nullptr)
+        return false;
+    return ioProcessor->getChannel1().getTransmitter().sendUint32Pair (ioProcessor->nextSeqNr(), kCommandLoad, dtSampleSlots,
+                                                                       static_cast<uint16_t> (slot & 0xFFFF), fileHash, fileSize);
+}
+
+bool KorrimInterface::removeSampleFromSlot (int slot)
+{
+    if (slot < 0 || slot > 0xFFFF)
+        return refuse ("removeSampleFromSlot", slot);
+    return sendHeaderOnly (kCommandClear, dtSampleSlots, static_cast<uint16_t> (slot));
+}
+
+bool KorrimInterface::startSamplePreview (uint32_t fileHash, uint32_t fileSize, uint8_t track)
+{
+    samplePreviewRunning = true;
+    if (ioProcessor == nullptr)
+        return false;
+    return ioProcessor->getChannel1().getTransmitter().sendCommand52 (ioProcessor->nextSeqNr(), 1, track, fileHash, fileSize);
+}
+
+bool KorrimInterface::stopSamplePreview()
+{
+    if (!samplePreviewRunning)
+        return false;
+    samplePreviewRunning = false;
+    if (ioProcessor == nullptr)
+        return false;
+    return ioProcessor->getChannel1().getTransmitter().sendCommand52 (ioProcessor->nextSeqNr(), 0, 0, 0, 0);
+}
+
+bool KorrimInterface::saveTrackSoundToPool (int track, int poolSlot)
+{
+    if (!validTrack (track) || !validPoolSlot (poolSlot))
+        return refuse ("saveTrackSoundToPool", track, poolSlot);
+    return sendPair (kCommandSave, dtSoundPool, static_cast<uint32_t> (track), static_cast<uint32_t> (poolSlot));
+}
+
+bool KorrimInterface::loadPoolSoundToTrack (int track, int poolSlot)
+{
+    if (!validTrack (track) || !validPoolSlot (poolSlot))
+        return refuse ("loadPoolSoundToTrack", track, poolSlot);
+    return sendPair (kCommandLoad, dtSoundPool, static_cast<uint32_t> (poolSlot), static_cast<uint32_t> (track));
+}
+
+bool KorrimInterface::removePoolSound (int poolSlot)
+{
+    if (!validPoolSlot (poolSlot))
+        return refuse ("removePoolSound", poolSlot);
+    return sendHeaderOnly (kCommandClear, dtSoundPool, static_cast<uint16_t> (poolSlot));
+}
+
+bool KorrimInterface::saveTrackSoundToLibrary (int track, int position)
+{
+    if (!validTrack (track) || !validPosition (position))
+        return refuse ("saveTrackSoundToLibrary", track, position);
+    return sendPair (kCommandSave, dtSoundLibrary, static_cast<uint32_t> (track), static_cast<uint32_t> (position));
+}
+
+bool KorrimInterface::loadLibrarySoundToTrack (int track, int position)
+{
+    if (!validTrack (track) || !validPosition (position))
+        return refuse ("loadLibrarySoundToTrack", track, position);
+    return sendPair (kCommandLoad, dtSoundLibrary, static_cast<uint32_t> (position), static_cast<uint32_t> (track));
+}
+
+bool KorrimInterface::copyPoolSoundToLibrary (int poolSlot, int position)
+{
+    if (!validPoolSlot (poolSlot) || !validPosition (position))
+        return refuse ("copyPoolSoundToLibrary", poolSlot, position);
+    return sendPair (kCommandCopy, dtSoundPool, static_cast<uint32_t> (poolSlot), static_cast<uint32_t> (position));
+}
+
+bool KorrimInterface::copyLibrarySoundToPool (int position, int poolSlot)
+{
+    if (!validPosition (position) || !validPoolSlot (poolSlot))
+        return refuse ("copyLibrarySoundToPool", position, poolSlot);
+    return sendPair (kCommandCopy, dtSoundLibrary, static_cast<uint32_t> (position), static_cast<uint32_t> (poolSlot));
+}
+
+bool KorrimInterface::removeLibrarySound (int position)
+{
+    if (!validPosition (position))
+        return refuse ("removeLibrarySound", position);
+    return sendHeaderOnly (kCommandClear, dtSoundLibrary, static_cast<uint16_t> (position));
+}
+
+bool KorrimInterface::transmitTotalRecallRequest (const TotalRecallRequest& request)
+{
+    if (ioProcessor == nullptr)
+        return false;
+    const uint8_t bytes[5] = { request.code, static_cast<uint8_t> (request.value >> 24), static_cast<uint8_t> (request.value >> 16),
+                               static_cast<uint8_t> (request.value >> 8), static_cast<uint8_t> (request.value) };
+    return ioProcessor->getChannel1().getTransmitter().doTransactionOfBytes (ioProcessor->nextSeqNr(), kCommandTotalRecall, 0, 0, bytes, 5);
+}
+
+//==============================================================================
+void KorrimInterface::updateSoundPoolAsync()
+{
+    UpdateSoundPoolListingAsync::updateSoundPoolListingAsync (entry<UpdateSoundPoolListingAsync>());
+}
+
+void KorrimInterface::updateSoundLibraryBankAsync (int bank)
+{
+    UpdateSoundLibraryBankListingAsync::updateSoundLibraryBankListingAsync (entry<UpdateSoundLibraryBankListingAsync>(),
+                                                                            juce::jlimit (0, kNumBanks - 1, bank));
+}
+
+void KorrimInterface::updateSampleDirListingAsync (uint32_t directoryId)
+{
+    UpdateSampleFsDirListingAsync::updateSampleFsDirListingAsync (entry<UpdateSampleFsDirListingAsync>(), directoryId);
+}
+
+void KorrimInterface::updateSettingsAsync() { UpdateSettingsAsync::updateSettingsAsync (entry<UpdateSettingsAsync>()); }
+
+void KorrimInterface::updateGlobalsAsync() { UpdateGlobalsAsync::updateGlobalsAsync (entry<UpdateGlobalsAsync>()); }
+
+void KorrimInterface::updateKitNameListingAsync()
+{
+    UpdateKitNameListingAsync::updateKitNameListingAsync (entry<UpdateKitNameListingAsync>());
+}
+
+void KorrimInterface::updateAllFromMachineAsync()
+{
+    UpdateKitAsync::updateKitAsync (entry<UpdateKitAsync>());
+    UpdateKitNameListingAsync::updateKitNameListingAsync (entry<UpdateKitNameListingAsync>());
+    UpdateActiveKitIndexAsync::updateActiveKitIndexAsync (entry<UpdateActiveKitIndexAsync>());
+    UpdateSettingsAsync::updateSettingsAsync (entry<UpdateSettingsAsync>());
+    UpdateGlobalsAsync::updateGlobalsAsync (entry<UpdateGlobalsAsync>());
+    updateSoundPoolAsync();
+    for (int bank = 0; bank < kNumBanks; ++bank)
+        updateSoundLibraryBankAsync (bank);
+    updateSampleDirListingAsync (rootDirectory);
+}
+
+void KorrimInterface::updateProjectFromMachineAsync (std::weak_ptr<juce::WaitableEvent> done)
+{
+    UpdateProjectFromMachineAsync::updateProjectFromMachineAsync (entry<UpdateProjectFromMachineAsync>(), std::move (done));
+}
+
+//==============================================================================
+void KorrimInterface::applyParameterChange (MachineDataObject& object, const TlAsyncParamData& data, bool withIndex)
+{
+    const int logical = getLogicalParamIdFromTlId (data.parameter);
+    const auto id = withIndex ? object.findIdByParameterNumber (logical, data.index) : object.findIdByParameterNumber (logical);
+    if (id.toString().isNotEmpty())
+        object.setValueFromMachine (id, data.value, true);
+}
+
+void KorrimInterface::onTlAsyncNotification (uint8_t notificationType, uint16_t argument, std::shared_ptr<TlAsyncParamData> payload)
+{
+    juce::ignoreUnused (argument);
+    if (payload == nullptr)
+        return;
+    const auto& data = *payload;
+    switch (notificationType)
+    {
+        case 4: UpdateSoundAsync::updateSoundAsync (entry<UpdateSoundAsync>(), data.index); break;
+        case 5: applyParameterChange (kit->getSound (std::min<int> (data.index, 11)), data, false); break;
+        case 6: UpdateSoundSetupAsync::updateSoundSetupAsync (entry<UpdateSoundSetupAsync>(), data.index); break;
+        case 7:
+        case 9: UpdateFxSetupAsync::updateFxSetupAsync (entry<UpdateFxSetupAsync>()); break;
+        case 8: applyParameterChange (kit->getFx(), data, false); break;
+        case 13: UpdateKitAsync::updateKitAsync (entry<UpdateKitAsync>()); break;
+        case 14: applyParameterChange (*kit, data, true); break;
+        case 15: UpdateKitSetupAsync::updateKitSetupAsync (entry<UpdateKitSetupAsync>()); break;
+        case 16: UpdatePerfSetupAsync::updatePerfSetupAsync (entry<UpdatePerfSetupAsync>(), 0); break;
+        case 17: UpdateSceneSetupAsync::updateSceneSetupAsync (entry<UpdateSceneSetupAsync>()); break;
+        case 21: updateGlobalsAsync(); break;
+        case 24: updateSettingsAsync(); break;
+        case 25: applyParameterChange (*settings, data, true); break;
+        case 36: updateSoundPoolAsync(); break;
+        case 38: updateSoundLibraryBankAsync (data.value > 4095 ? 15 : data.value / 256); break;
+        case 39: totalRecallState->setState (static_cast<uint8_t> (data.value % 256)); break;
+        case 40: UpdateTotalRecallSessionIdAsync::updateTotalRecallSessionIdAsync (entry<UpdateTotalRecallSessionIdAsync>()); break;
+        case 41: updateKitNameListingAsync(); break;
+        case 42: activeKitIndex.exchange (data.value); break;
+        default: TL_LOG_ERROR ("Unhandled machine notification: {} ", static_cast<int> (notificationType)); break;
+    }
+}
+
+//==============================================================================
+void KorrimInterface::handleResult (uint32_t sessionId) { totalRecallState->setSessionId (sessionId); }
+
+void KorrimInterface::handleResult (const juce::MemoryBlock& projectData) { totalRecallState->setProjectData (projectData); }
+
+void KorrimInterface::handleFailure() { totalRecallState->projectDataFailed(); }
+
+void KorrimInterface::handleResult (const RecordPtr<kitParams_t>& kitRecord) { kit->setFromKitStorage (*kitRecord); }
+
+void KorrimInterface::handleResult (signed char activeKit) { activeKitIndex.exchange (static_cast<int> (activeKit)); }
+
+void KorrimInterface::handleResult (const RecordPtr<soundParams_t>& sound, int track)
+{
+    kit->getSound (juce::jlimit (0, numDrumTracks - 1, track)).setFromSoundStorage (*sound);
+}
+
+void KorrimInterface::handleResult (const RecordPtr<TlAsyncKitSetupData>& setup)
+{
+    if (isAcceptableSetupName (setup->name))
+        kit->setStringValueFromMachine (Kit_Name, nameFieldText (setup->name));
+    kit->setValueFromMachine (Kit_ActiveScene, setup->activeScene, false);
+    kit->setValueFromMachine (Kit_TrackMuteFromMainMask, setup->trackMuteFromMainMask, false);
+    kit->setValueFromMachine (Kit_TrackMuteFromFxMask, setup->trackMuteFromFxMask, false);
+    kit->setValueFromMachine (Kit_RetrigAlwaysActiveMask, setup->retrigAlwaysActiveMask, false);
+}
+
+void KorrimInterface::handleResult (const RecordPtr<PerfSceneEntries>& entries, int index)
+{
+    juce::ignoreUnused (index);
+    kit->performanceSetup.setFromStorage (entries->data());
+}
+
+void KorrimInterface::handleResult (const RecordPtr<PerfSceneEntries>& entries) { kit->sceneSetup.setFromStorage (entries->data()); }
+
+void KorrimInterface::handleResult (const RecordPtr<TlAsyncSoundSetupData>& setup, int track)
+{
+    juce::ignoreUnused (track);
+    if (setup->track >= numDrumTracks)
+        return;
+    auto& sound = kit->getSound (setup->track);
+    if (isAcceptableSetupName (setup->name))
+        sound.setStringValueFromMachine (Sound_Name, nameFieldText (setup->name));
+    sound.setReportedTags (setup->tags);
+    sound.setValueFromMachine (Sound_MachineType, setup->machineType, false);
+    sound.setValueFromMachine (Sound_VelocityVolMode, setup->velocityVolMode, false);
+    sound.setValueFromMachine (Sound_ChromaticEnabledSynth, setup->chromaticEnabledMask & 1, false);
+    sound.setValueFromMachine (Sound_ChromaticEnabledSample, (setup->chromaticEnabledMask >> 1) & 1, false);
+    sound.setValueFromMachine (Sound_LegacyFxSend, setup->legacyFxSend & 1, false);
+    sound.setValueFromMachine (Sound_AmpEnvRestart, setup->envResetMask & 1, false);
+    sound.setValueFromMachine (Sound_FilterEnvRestart, (setup->envResetMask >> 1) & 1, false);
+    auto modulation = [&sound] (const modulationStorageEntry_t& e, const juce::Identifier& depthId, const juce::Identifier& destinationId)
+    {
+        sound.setValueFromMachine (depthId, (int32_t (e.depth) + 128) * 256, false);
+        sound.setValueFromMachine (destinationId, e.destination < numSoundStorageWords ? soundStorageToSlot[e.destination] * 256 : 0,
+                                   false);
+    };
+    for (uint64_t s = 0; s < 4; ++s)
+        modulation (setup->velocityMod[s], getVelocityDepthId (s), getVelocityDestinationId (s));
+    for (uint64_t s = 0; s < 4; ++s)
+        modulation (setup->aftertouchMod[s], getAftertouchDepthId (s), getAftertouchDestinationId (s));
+    // The instrument reports its sample reference here too; it is taken so that a later setup sent
+    // from the editor carries it back unchanged.
+    sound.setReportedSampleFile (setup->sampleFile.words[1], setup->sampleFile.words[2]);
+}
+
+void KorrimInterface::handleResult (const RecordPtr<fxParams_t>& fx)
+{
+    // The whole effect block, as the kit record carries it: each word under the key of its slot.
+    auto& fxObject = kit->getFx();
+    for (int j = 0; j < numParamSlots; ++j)
+        fxObject.setValueFromMachine (fxObject.findIdByModulationDestination (j), static_cast<int16_t> (fx->params[j]), true);
+}
+
+void KorrimInterface::handleResult (const RecordPtr<projectSettings_t>& settingsRecord)
+{
+    settings->setFromSettingsStorage (*settingsRecord);
+    for (const auto& slot : settingsRecord->sampleSlots)
+    {
+        const uint32_t fileHash = slot.words[1];
+        const uint32_t fileSize = slot.words[2];
+        if (fileHash == 0 || fileSize == 0)
+            continue;
+        bool cached = false;
+        {
+            const std::lock_guard<std::mutex> l (settings->sampleNameCache.mutex);
+            cached = settings->sampleNameCache.contains (fileHash);
+        }
+        if (!cached)
+            UpdateSampleFsSampleNameAsync::updateSampleFsSampleNameAsync (entry<UpdateSampleFsSampleNameAsync>(), fileHash, fileSize);
+        if (!settings->sampleWaveformCache.contains (fileHash))
+            UpdateSampleFsSampleWaveformAsync::updateSampleFsSampleWaveformAsync (entry<UpdateSampleFsSampleWaveformAsync>(), fileHash,
+                                                                                  fileSize);
+    }
+}
+
+void KorrimInterface::handleResult (const RecordPtr<projectGlobals_t>& globalsRecord) { globals->setFromGlobalsStorage (*globalsRecord); }
+
+void KorrimInterface::handleResult (const RecordPtr<TlAsyncSoundPoolListing>& listing)
+{
+    std::vector<SoundPool::Entry> entries;
+    entries.reserve (SoundPool::numEntries);
+    for (const auto& e : listing->entries)
+        entries.push_back (makeListingEntry (e));
+    soundPool->setEntries (entries);
+}
+
+void KorrimInterface::handleResult (const RecordPtr<TlAsyncSoundBankListing>& listing) { soundLibrary->setBankEntries (*listing); }
+
+juce::StringArray KorrimInterface::buildKitNames (const TlAsyncKitNameListing& listing)
+{
+    juce::StringArray names;
+    names.ensureStorageAllocated (128);
+    for (int i = 0; i < 128; ++i)
+    {
+        const auto name = DeviceString::fromDevice (nameFieldText (listing.names[i]));
+        char number[8];
+        std::snprintf (number, sizeof number, "%03d", i + 1);
+        names.add (juce::String (number) + " " + (name.isEmpty() ? juce::String ("--") : name));
+    }
+    return names;
+}
+
+void KorrimInterface::handleResult (const RecordPtr<TlAsyncKitNameListing>& listing)
+{
+    auto fresh = std::make_unique<juce::StringArray> (buildKitNames (*listing));
+    const juce::ScopedLock sl (kitNamesLock);
+    std::swap (kitNames, fresh);
+}
+
+void KorrimInterface::handleResult (const RecordPtr<TlAsyncSampleFsFileInfo>& info, uint32_t fileHash, uint32_t fileSize)
+{
+    juce::ignoreUnused (fileHash, fileSize);
+    settings->sampleNameCache.setName (info->header[1], fileInfoName (*info));
+}
+
+void KorrimInterface::handleResult (const RecordPtr<TlAsyncSampleWaveformInfo>& waveform)
+{
+    settings->sampleWaveformCache.setWaveform (reinterpret_cast<const uint8_t*> (waveform->header), waveform->first, waveform->second, 360);
+}
+
+void KorrimInterface::handleResult (const RecordPtr<TlAsyncSampleFsFileInfo>& info, uint32_t fileId)
+{
+    juce::ignoreUnused (fileId);
+    sampleFileSystem->setFileName (*info);
+}
+
+void KorrimInterface::handleResult (const RecordPtr<TlAsyncSampleFsDirListing>& listing, uint32_t directory)
+{
+    juce::ignoreUnused (directory);
+    for (const auto id : sampleFileSystem->setDirectoryListing (*listing))
+        UpdateSampleFsFileNameAsync::updateSampleFsFileNameAsync (entry<UpdateSampleFsFileNameAsync>(), id);
+}
+} // namespace Korrim
