@@ -5,7 +5,7 @@
 // Quality: passband ripple, worst spurious level of in-band tones, and (96 -> 48 kHz) the attenuation
 // of tones above the output's Nyquist frequency, for all four.
 
-#include "ResamplingStream.h"
+#include "plugin_base/ResamplingStream.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include "AudioRecorder.h"
-#include "BusLayout.h"
+#include "plugin_base/AudioRecorder.h"
+#include "plugin_base/BusLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "BusLayout.h"
-#include "HostType.h"
+#include "plugin_base/BusLayout.h"
+#include "plugin_base/HostType.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "State/PluginState.h"
-#include "State/SynthPluginState.h"
-#include "State/ValueTreeChunk.h"
-#include "State/ZazozUzaverText.h"
+#include "plugin_base/State/PluginState.h"
+#include "plugin_base/State/SynthPluginState.h"
+#include "plugin_base/State/ValueTreeChunk.h"
+#include "plugin_base/State/ZazozUzaverText.h"
 
 #include "zandorix/LogCapture.h"
 #include "zandorix/Lz4Frame.h"

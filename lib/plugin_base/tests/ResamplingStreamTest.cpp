@@ -1,5 +1,5 @@
-#include "ResamplingStream.h"
-#include "HostType.h"
+#include "plugin_base/ResamplingStream.h"
+#include "plugin_base/HostType.h"
 
 #include <gtest/gtest.h>
 

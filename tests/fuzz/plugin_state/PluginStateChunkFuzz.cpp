@@ -1,8 +1,8 @@
 // Feeds outside bytes to the chunk reader and the plug-in state's restore, twice per input: as they
 // are, and as damage laid over a well-formed chunk (the input's first two bytes cut the chunk short,
 // the rest are XORed onto it), so that deep, almost valid structures are reached without a corpus.
-#include "State/PluginState.h"
-#include "State/ValueTreeChunk.h"
+#include "plugin_base/State/PluginState.h"
+#include "plugin_base/State/ValueTreeChunk.h"
 
 #include <juce_events/juce_events.h>
 

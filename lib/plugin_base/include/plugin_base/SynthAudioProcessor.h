@@ -4,8 +4,8 @@
 // connects and the re-sync before the DAW saves), the state's sync mode and host input routing, and
 // the binders the host parameters are made from.
 
-#include "CommonAudioProcessor.h"
-#include "TotalRecallManager.h"
+#include "plugin_base/CommonAudioProcessor.h"
+#include "plugin_base/TotalRecallManager.h"
 
 #include "korrim_model/KorrimInterface.h"
 #include "machine_data/AsyncDataWorker.h"

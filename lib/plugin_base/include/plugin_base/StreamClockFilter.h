@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LatestValueExchange.h"
+#include "plugin_base/LatestValueExchange.h"
 
 #include <atomic>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ZazozUzaverText.h"
+#include "plugin_base/State/ZazozUzaverText.h"
 
 #include <cstdint>
 

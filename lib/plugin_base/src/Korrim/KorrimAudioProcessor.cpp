@@ -1,4 +1,4 @@
-#include "KorrimAudioProcessor.h"
+#include "plugin_base/Korrim/KorrimAudioProcessor.h"
 
 #include "plugin_legacy/KorrimLegacyImageConverters.h"
 #include "zandorix/GlobalPreferences.h"

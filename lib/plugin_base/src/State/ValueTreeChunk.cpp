@@ -1,4 +1,4 @@
-#include "ValueTreeChunk.h"
+#include "plugin_base/State/ValueTreeChunk.h"
 
 #include <cstdint>
 

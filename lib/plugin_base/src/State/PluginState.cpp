@@ -1,6 +1,6 @@
-#include "PluginState.h"
+#include "plugin_base/State/PluginState.h"
 
-#include "ValueTreeChunk.h"
+#include "plugin_base/State/ValueTreeChunk.h"
 
 #include "zandorix/ZandorixLogger.h"
 

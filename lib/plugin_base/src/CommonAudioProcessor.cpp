@@ -1,4 +1,4 @@
-#include "CommonAudioProcessor.h"
+#include "plugin_base/CommonAudioProcessor.h"
 
 #include "zandorix/Job.h"
 #include "zandorix/ZandorixLogger.h"

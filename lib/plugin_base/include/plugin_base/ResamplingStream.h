@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LatestValueExchange.h"
-#include "StreamClockFilter.h"
+#include "plugin_base/LatestValueExchange.h"
+#include "plugin_base/StreamClockFilter.h"
 
 #include <atomic>
 #include <cstdint>

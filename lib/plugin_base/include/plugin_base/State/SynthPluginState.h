@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginState.h"
+#include "plugin_base/State/PluginState.h"
 
 #include "zandorix/Lz4Frame.h"
 

@@ -1,4 +1,4 @@
-#include "ThreadedWriterNoNotify.h"
+#include "plugin_base/ThreadedWriterNoNotify.h"
 
 namespace zandorix
 {

@@ -1,6 +1,6 @@
-#include "TotalRecallManager.h"
+#include "plugin_base/TotalRecallManager.h"
 
-#include "SynthAudioProcessor.h"
+#include "plugin_base/SynthAudioProcessor.h"
 
 #include "zandorix/ZandorixLogger.h"
 

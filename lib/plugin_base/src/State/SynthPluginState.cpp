@@ -1,6 +1,6 @@
-#include "SynthPluginState.h"
+#include "plugin_base/State/SynthPluginState.h"
 
-#include "ZazozUzaverText.h"
+#include "plugin_base/State/ZazozUzaverText.h"
 
 #include "zandorix/ZandorixLogger.h"
 

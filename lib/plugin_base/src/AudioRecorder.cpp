@@ -1,4 +1,4 @@
-#include "AudioRecorder.h"
+#include "plugin_base/AudioRecorder.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "BusLayout.h"
+#include "plugin_base/BusLayout.h"
 
-#include "HostType.h"
+#include "plugin_base/HostType.h"
 
 BusLayout::BusLayout (const juce::StringArray& busNames, const std::set<int>& stereoBuses, const HostContext& h)
     : names (busNames),

@@ -1,4 +1,4 @@
-#include "SynthAudioProcessor.h"
+#include "plugin_base/SynthAudioProcessor.h"
 
 #include "zandorix/ZandorixLogger.h"
 

@@ -1,6 +1,6 @@
-#include "ResamplingStream.h"
+#include "plugin_base/ResamplingStream.h"
 
-#include "HostType.h"
+#include "plugin_base/HostType.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BusLayout.h"
-#include "SamplePublisher.h"
-#include "ThreadedWriterNoNotify.h"
+#include "plugin_base/BusLayout.h"
+#include "plugin_base/SamplePublisher.h"
+#include "plugin_base/ThreadedWriterNoNotify.h"
 
 #include "zandorix/SafeChangeBroadcaster.h"
 

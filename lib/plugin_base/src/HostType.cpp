@@ -1,4 +1,4 @@
-#include "HostType.h"
+#include "plugin_base/HostType.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
-#include "HostChecks.h"
+#include "plugin_base/HostChecks.h"
 
-#include "HostType.h"
+#include "plugin_base/HostType.h"
 
 namespace HostChecks
 {

@@ -3,14 +3,14 @@
 // instrument through the engine, the two resampling streams between the host's clock and the
 // instrument's, block processing on both audio threads, the state chunk and device auto-selection.
 
-#include "AudioRecorder.h"
-#include "BusLayout.h"
-#include "HostChecks.h"
-#include "HostType.h"
-#include "PluginParameter.h"
-#include "ResamplingStream.h"
-#include "SamplePublisher.h"
-#include "State/SynthPluginState.h"
+#include "plugin_base/AudioRecorder.h"
+#include "plugin_base/BusLayout.h"
+#include "plugin_base/HostChecks.h"
+#include "plugin_base/HostType.h"
+#include "plugin_base/PluginParameter.h"
+#include "plugin_base/ResamplingStream.h"
+#include "plugin_base/SamplePublisher.h"
+#include "plugin_base/State/SynthPluginState.h"
 
 #include "ipc/JobExecutor.h"
 #include "ipc/RemoteDeviceClient.h"

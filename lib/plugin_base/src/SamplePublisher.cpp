@@ -1,4 +1,4 @@
-#include "SamplePublisher.h"
+#include "plugin_base/SamplePublisher.h"
 
 #include <algorithm>
 #include <cstring>

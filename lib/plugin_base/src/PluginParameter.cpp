@@ -1,4 +1,4 @@
-#include "PluginParameter.h"
+#include "plugin_base/PluginParameter.h"
 
 PluginParameter::PluginParameter (const juce::String& parameterId, const juce::String& name, int kindToUse, int number, int track)
     : juce::AudioProcessorParameterWithID (parameterId, name), kind (kindToUse), parameterNumber (number), trackIndex (track)
