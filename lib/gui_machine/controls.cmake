@@ -1,11 +1,11 @@
 # Buttons, knobs, sliders, the LED, level meters and value texts.
 target_sources(tl_gui_machine PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/BaseKnob.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/HouseButtons.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/IconFontButtons.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/KnobDrawing.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/Sliders.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/ValueTexts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/BaseKnob.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/HouseButtons.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/IconFontButtons.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/KnobDrawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/Sliders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/ValueTexts.cpp
 )
 
 set(_controls_tests
@@ -18,7 +18,7 @@ set(_controls_tests
 
 # The level meters subscribe to the processor's sample publisher.
 if(TARGET tl_plugin_base)
-  target_sources(tl_gui_machine PRIVATE ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/PlainLevelMeter.cpp)
+  target_sources(tl_gui_machine PRIVATE ${CMAKE_CURRENT_LIST_DIR}/src/PlainLevelMeter.cpp)
   target_link_libraries(tl_gui_machine PUBLIC tl_plugin_base)
   target_compile_definitions(tl_gui_machine PUBLIC TL_GUI_LEVEL_METERS=1)
   list(APPEND _controls_tests tests/controls/LevelMeterTest.cpp)

@@ -1,13 +1,13 @@
 # Panels, quick modal overlay, radio selectors, tab systems, graph parts and self-drawn rotary controls.
 target_sources(tl_gui_machine PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/DrawnRotarySliders.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/ForegroundWindowProbe.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/GraphComponents.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/MyTabbedComponent.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/Panel.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/QuickModal.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/RadioButtonSelector.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Source/gui_machine/SeparatedTabs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/DrawnRotarySliders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/ForegroundWindowProbe.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/GraphComponents.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/MyTabbedComponent.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/Panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/QuickModal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/RadioButtonSelector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/SeparatedTabs.cpp
 )
 
 if(TL_BUILD_TESTS)

@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "gui_machine/LookAndFeelZandorix.h"
-#include "gui_machine/RenderHarness.h"
-#include "gui_machine/WidgetGallery.h"
+#include "gui_harness/RenderHarness.h"
+#include "gui_harness/WidgetGallery.h"
 
 namespace
 {

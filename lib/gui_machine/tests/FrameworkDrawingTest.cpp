@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestEnvironment.h"
-#include "gui_machine/RenderHarness.h"
+#include "gui_harness/RenderHarness.h"
 
 using RenderHarness::DrawOp;
 using juce::Rectangle;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestEnvironment.h"
-#include "gui_machine/RenderHarness.h"
-#include "gui_machine/WidgetGallery.h"
+#include "gui_harness/RenderHarness.h"
+#include "gui_harness/WidgetGallery.h"
 
 namespace
 {

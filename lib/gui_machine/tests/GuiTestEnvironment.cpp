@@ -1,6 +1,6 @@
 #include "GuiTestEnvironment.h"
 
-#include "gui_machine/VirtualDisplay.h"
+#include "gui_harness/VirtualDisplay.h"
 
 #include <memory>
 

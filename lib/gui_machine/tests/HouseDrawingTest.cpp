@@ -7,7 +7,7 @@
 #include "gui_machine/CustomTabButton.h"
 #include "gui_machine/FontButton.h"
 #include "gui_machine/HouseFonts.h"
-#include "gui_machine/RenderHarness.h"
+#include "gui_harness/RenderHarness.h"
 #include "gui_machine/StaticPanel.h"
 
 using RenderHarness::DrawOp;

@@ -2,7 +2,7 @@
 
 #include "GuiTestEnvironment.h"
 #include "gui_machine/MyTabbedButtonBar.h"
-#include "gui_machine/RenderHarness.h"
+#include "gui_harness/RenderHarness.h"
 
 using RenderHarness::DrawOp;
 using juce::Rectangle;

@@ -3,7 +3,7 @@
 #include "GuiTestEnvironment.h"
 #include "gui_machine/HouseFonts.h"
 #include "gui_machine/Icons.h"
-#include "gui_machine/RenderHarness.h"
+#include "gui_harness/RenderHarness.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "gui_machine/HouseButtons.h"
 #include "gui_machine/HouseFonts.h"
 #include "gui_machine/IconFontButtons.h"
-#include "gui_machine/RenderHarness.h"
+#include "gui_harness/RenderHarness.h"
 
 using RenderHarness::DrawOp;
 using juce::Colour;

@@ -5,7 +5,7 @@
 #include "../GuiTestEnvironment.h"
 #include "ControlsTestSupport.h"
 #include "gui_machine/BaseKnob.h"
-#include "gui_machine/RenderHarness.h"
+#include "gui_harness/RenderHarness.h"
 #include "gui_machine/Sliders.h"
 #include "gui_machine/ValueTexts.h"
 

@@ -6,7 +6,7 @@
 
 #include "../GuiTestEnvironment.h"
 #include "gui_machine/PlainLevelMeter.h"
-#include "gui_machine/RenderHarness.h"
+#include "gui_harness/RenderHarness.h"
 
 using juce::Rectangle;
 

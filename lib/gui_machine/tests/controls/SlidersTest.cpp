@@ -2,7 +2,7 @@
 
 #include "../GuiTestEnvironment.h"
 #include "ControlsTestSupport.h"
-#include "gui_machine/RenderHarness.h"
+#include "gui_harness/RenderHarness.h"
 #include "gui_machine/Sliders.h"
 
 using RenderHarness::DrawOp;

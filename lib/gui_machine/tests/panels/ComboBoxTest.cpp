@@ -3,7 +3,7 @@
 #include "GuiTestEnvironment.h"
 #include "PanelsTestSupport.h"
 #include "gui_machine/CustomComboBox.h"
-#include "gui_machine/RenderHarness.h"
+#include "gui_harness/RenderHarness.h"
 
 using RenderHarness::DrawOp;
 

@@ -6,7 +6,7 @@
 #include "PanelsTestSupport.h"
 #include "gui_machine/DrawnRotarySliders.h"
 #include "gui_machine/GraphComponents.h"
-#include "gui_machine/RenderHarness.h"
+#include "gui_harness/RenderHarness.h"
 
 using RenderHarness::DrawOp;
 using juce::Point;

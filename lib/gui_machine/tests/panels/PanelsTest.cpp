@@ -6,7 +6,7 @@
 #include "PanelsTestSupport.h"
 #include "gui_machine/CustomTabButton.h"
 #include "gui_machine/Panel.h"
-#include "gui_machine/RenderHarness.h"
+#include "gui_harness/RenderHarness.h"
 #include "gui_machine/StaticPanel.h"
 
 using juce::Rectangle;

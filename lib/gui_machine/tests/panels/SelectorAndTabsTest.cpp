@@ -7,7 +7,7 @@
 #include "gui_machine/CustomTabButton.h"
 #include "gui_machine/MyTabbedComponent.h"
 #include "gui_machine/RadioButtonSelector.h"
-#include "gui_machine/RenderHarness.h"
+#include "gui_harness/RenderHarness.h"
 #include "gui_machine/SeparatedTabs.h"
 
 using juce::Rectangle;

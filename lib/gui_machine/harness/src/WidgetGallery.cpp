@@ -1,4 +1,4 @@
-#include "gui_machine/WidgetGallery.h"
+#include "gui_harness/WidgetGallery.h"
 
 #include "gui_machine/ActionButton.h"
 #include "gui_machine/CustomCallOutBox.h"

@@ -1,4 +1,4 @@
-#include "gui_machine/RenderHarness.h"
+#include "gui_harness/RenderHarness.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "gui_machine/VirtualDisplay.h"
+#include "gui_harness/VirtualDisplay.h"
 
 #include <dlfcn.h>
 #include <initializer_list>
