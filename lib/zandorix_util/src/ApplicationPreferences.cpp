@@ -1,6 +1,6 @@
 #include "zandorix/ApplicationPreferences.h"
 
-#include "win32/base/KnownFolders.h"
+#include "win32/KnownFolders.h"
 
 namespace
 {

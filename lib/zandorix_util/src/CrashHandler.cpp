@@ -1,8 +1,8 @@
 #include "zandorix/CrashHandler.h"
 
-#include "win32/base/CrashDump.h"
-#include "win32/base/KnownFolders.h"
-#include "win32/base/Process.h"
+#include "win32/CrashDump.h"
+#include "win32/KnownFolders.h"
+#include "win32/Process.h"
 
 #include <atomic>
 #include <csignal>

@@ -2,7 +2,7 @@
 
 #include "zandorix/ZandorixLogger.h"
 
-#include "win32/base/KnownFolders.h"
+#include "win32/KnownFolders.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "zandorix/ZandorixLogger.h"
 
-#include "win32/base/Avrt.h"
-#include "win32/base/LastError.h"
+#include "win32/Avrt.h"
+#include "win32/LastError.h"
 
 #include <stdexcept>
 

@@ -4,8 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include "win32/base/KnownFolders.h"
-#include "win32/base/ShareMode.h"
+#include "win32/KnownFolders.h"
+#include "win32/ShareMode.h"
 
 #include <spdlog/async.h>
 #include <spdlog/pattern_formatter.h>

@@ -5,8 +5,8 @@
 #include "zandorix/LogCapture.h"
 #include "zandorix/MMCSS/ScopedThreadCharacteristics.h"
 
-#include "win32/base/Avrt.h"
-#include "win32/base/Process.h"
+#include "win32/Avrt.h"
+#include "win32/Process.h"
 
 #include <gtest/gtest.h>
 

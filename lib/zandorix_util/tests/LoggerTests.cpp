@@ -5,7 +5,7 @@
 #include "zandorix/LogCapture.h"
 #include "zandorix/ZandorixLogger.h"
 
-#include "win32/base/ShareMode.h"
+#include "win32/ShareMode.h"
 
 #include <gtest/gtest.h>
 

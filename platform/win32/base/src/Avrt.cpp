@@ -1,6 +1,6 @@
-#include "win32/base/Avrt.h"
+#include "win32/Avrt.h"
 
-#include "win32/base/LastError.h"
+#include "win32/LastError.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "win32/base/CrashDump.h"
+#include "win32/CrashDump.h"
 
 #include <atomic>
 #include <csignal>

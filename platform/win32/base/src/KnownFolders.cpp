@@ -1,4 +1,4 @@
-#include "win32/base/KnownFolders.h"
+#include "win32/KnownFolders.h"
 
 #include <cstdlib>
 #include <pwd.h>

@@ -1,4 +1,4 @@
-#include "win32/base/LastError.h"
+#include "win32/LastError.h"
 
 namespace win32
 {

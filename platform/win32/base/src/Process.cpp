@@ -1,4 +1,4 @@
-#include "win32/base/Process.h"
+#include "win32/Process.h"
 
 #include <atomic>
 #include <climits>

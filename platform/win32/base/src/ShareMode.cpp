@@ -1,6 +1,6 @@
-#include "win32/base/ShareMode.h"
+#include "win32/ShareMode.h"
 
-#include "win32/base/LastError.h"
+#include "win32/LastError.h"
 
 #include <cerrno>
 #include <sys/file.h>

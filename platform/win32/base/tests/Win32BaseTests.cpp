@@ -1,9 +1,9 @@
-#include "win32/base/Avrt.h"
-#include "win32/base/CrashDump.h"
-#include "win32/base/KnownFolders.h"
-#include "win32/base/LastError.h"
-#include "win32/base/Process.h"
-#include "win32/base/ShareMode.h"
+#include "win32/Avrt.h"
+#include "win32/CrashDump.h"
+#include "win32/KnownFolders.h"
+#include "win32/LastError.h"
+#include "win32/Process.h"
+#include "win32/ShareMode.h"
 
 #include <gtest/gtest.h>
 

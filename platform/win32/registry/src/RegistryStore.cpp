@@ -1,6 +1,6 @@
 #include "win32/Registry.h"
 
-#include "win32/base/KnownFolders.h"
+#include "win32/KnownFolders.h"
 
 #include <algorithm>
 #include <cstdio>

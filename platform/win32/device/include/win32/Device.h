@@ -5,8 +5,8 @@
 // NTSTATUS of the calling thread.
 #pragma once
 
-#include "win32/base/LastError.h"
-#include "win32/base/Types.h"
+#include "win32/LastError.h"
+#include "win32/Types.h"
 
 #include <cstddef>
 #include <cstring>

@@ -3,7 +3,7 @@
 // the ASIO driver see the same values.
 #pragma once
 
-#include "win32/base/Types.h"
+#include "win32/Types.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,5 +1,5 @@
 #pragma once
-#include "win32/base/Types.h"
+#include "win32/Types.h"
 
 namespace win32
 {

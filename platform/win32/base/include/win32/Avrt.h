@@ -3,7 +3,7 @@
 // (SCHED_FIFO) for the calling thread, falls back to a lower nice value, and else leaves the
 // thread as it was; what was granted is recorded in the task and can be queried. Reverting puts
 // back the policy, priority and nice value the thread had when it joined.
-#include "win32/base/Types.h"
+#include "win32/Types.h"
 
 namespace win32
 {

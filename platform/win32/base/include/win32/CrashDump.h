@@ -7,7 +7,7 @@
 // The runtime's invalid-parameter and pure-call handlers can be set and read back; on this runtime
 // no library function reports invalid parameters, and a pure virtual call ends in abort(), which
 // reaches the SIGABRT handler.
-#include "win32/base/Types.h"
+#include "win32/Types.h"
 
 #include <cstdint>
 
