@@ -1,7 +1,7 @@
 // The editor's decoders read what the simulated instrument serves, and find the defaults they
 // build themselves.
 
-#include "Korrim/SimKorrimObjectStore.h"
+#include "sim_korrim/SimKorrimObjectStore.h"
 
 #include "korrim_storage/KorrimByteOrder.h"
 #include "korrim_storage/KorrimParamDescriptors.h"

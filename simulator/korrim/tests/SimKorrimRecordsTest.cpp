@@ -1,4 +1,4 @@
-#include "Korrim/SimKorrimObjectStore.h"
+#include "sim_korrim/SimKorrimObjectStore.h"
 
 #include <gtest/gtest.h>
 

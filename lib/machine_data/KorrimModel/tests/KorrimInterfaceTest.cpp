@@ -6,7 +6,7 @@
 #include "korrim_model/KorrimReadRequests.h"
 #include "korrim_storage/KorrimSerializer.h"
 #include "korrim_storage/KorrimStorageDecoder.h"
-#include "Korrim/SimKorrimRecords.h"
+#include "sim_korrim/SimKorrimRecords.h"
 
 #include <gtest/gtest.h>
 

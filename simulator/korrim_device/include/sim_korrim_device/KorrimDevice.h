@@ -4,7 +4,7 @@
 // listings and directory entry names), applies the editor's writes and storage commands to its
 // store, and emits the notifications that a change on the instrument causes.
 
-#include "Korrim/SimKorrimObjectStore.h"
+#include "sim_korrim/SimKorrimObjectStore.h"
 #include "sim_dataport/DataPortInstrument.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Korrim/SimKorrimRecords.h"
+#include "sim_korrim/SimKorrimRecords.h"
 
 #include <array>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Korrim/SimKorrimRecords.h"
+#include "sim_korrim/SimKorrimRecords.h"
 
 #include <map>
 #include <mutex>
