@@ -21,7 +21,7 @@ enum : UCHAR
 
 struct KTHREAD
 {
-    DISPATCHER_HEADER Header; // signalled once the thread has ended
+    DISPATCHER_HEADER Header {}; // signalled once the thread has ended (zeroed: memory may be reused)
     KPRIORITY priority = 8;
     bool systemThread = false;
     bool alertPending = false;   // guarded by the dispatcher lock
