@@ -261,7 +261,13 @@ NTSTATUS threadSleep (uint32_t milliseconds)
     return s;
 }
 
-int32_t atomicRead (volatile int32_t* p) { return __atomic_fetch_add (p, 0, __ATOMIC_SEQ_CST); }
+// A full barrier and a read: a locked read-modify-write would take the word's cache line away from
+// every other processor on each poll of a state word.
+int32_t atomicRead (volatile int32_t* p)
+{
+    __atomic_thread_fence (__ATOMIC_SEQ_CST);
+    return __atomic_load_n (p, __ATOMIC_SEQ_CST);
+}
 int32_t atomicSet (volatile int32_t* p, int32_t v) { return __atomic_exchange_n (p, v, __ATOMIC_SEQ_CST); }
 bool atomicCompareAndSet (volatile int32_t* p, int32_t expected, int32_t v)
 {

@@ -100,8 +100,13 @@ private:
     ThreadFunction mFunction = nullptr;
     intptr_t mExitValue = 0;
     uint32_t mKind;
+    // Posters write the push list; the owner's queue and the read-mostly state word sit on cache lines
+    // of their own, so that a post does not take them away from the owner's processor.
+    char mPadBeforePush[64] = {};
     Message* volatile mPushList = nullptr;
+    char mPadAfterPush[64] = {};
     Message* mFifoList = nullptr;
+    char mPadAfterFifo[64] = {};
     volatile int32_t mMessageState = 0;
     KSEMAPHORE mWakeSemaphore;
     MessageOwner mMessageOwner;
