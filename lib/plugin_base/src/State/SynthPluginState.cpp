@@ -15,7 +15,20 @@ juce::Identifier StateIds::audioInputRouting (int input)
     return ids[juce::jlimit (0, SynthPluginState::numAudioInputs - 1, input)];
 }
 
-SynthPluginState::SynthPluginState (LegacyImageConverters converters) : legacyConverters (std::move (converters))
+SynthPluginState::LegacyImageProfile SynthPluginState::fixedSizeLegacyProfile (LegacyImageConverters converters)
+{
+    LegacyImageProfile profile;
+    profile.bufferSize = legacyImageSize;
+    profile.imageSizes.assign (numLegacyVersions, legacyImageSize);
+    profile.converters.assign (converters.begin(), converters.end());
+    return profile;
+}
+
+SynthPluginState::SynthPluginState (LegacyImageConverters converters) : SynthPluginState (fixedSizeLegacyProfile (std::move (converters)))
+{
+}
+
+SynthPluginState::SynthPluginState (LegacyImageProfile profile) : legacyProfile (std::move (profile))
 {
     const juce::ScopedLock sl (lock);
     SynthPluginState::upgradeTree();
@@ -77,19 +90,29 @@ void SynthPluginState::upgradeTotalRecallLegacyImage (juce::ValueTree& settings)
         return;
     }
 
-    // The converters read a whole image of one known version; anything else stays in the tree untouched.
-    if (source.getSize() != legacyImageSize)
+    // A converter reads a whole image of one known version; anything else stays in the tree untouched.
+    if (source.getSize() < 8)
     {
-        TL_LOG_ERROR ("Legacy zazoz uzaver image has {} bytes instead of {}; left unconverted", source.getSize(), legacyImageSize);
+        TL_LOG_ERROR ("Legacy zazoz uzaver image has {} bytes, too few for its version; left unconverted", source.getSize());
         return;
     }
 
     const auto* src = static_cast<const uint8_t*> (source.getData());
     const uint32_t version = (uint32_t) src[4] | ((uint32_t) src[5] << 8) | ((uint32_t) src[6] << 16) | ((uint32_t) src[7] << 24);
+    const auto& profile = legacyProfile;
 
-    if (version >= (uint32_t) numLegacyVersions || !legacyConverters[version])
+    if (version >= profile.converters.size() || version >= profile.imageSizes.size() || !profile.converters[version])
     {
         TL_LOG_ERROR ("Legacy zazoz uzaver image version {} cannot be converted; left unconverted", version);
+        return;
+    }
+
+    const size_t expectedSize = profile.imageSizes[version];
+
+    if (source.getSize() < expectedSize || (source.getSize() > expectedSize && !profile.acceptsLongerImages) ||
+        expectedSize > profile.bufferSize || profile.bufferSize < 8)
+    {
+        TL_LOG_ERROR ("Legacy zazoz uzaver image has {} bytes instead of {}; left unconverted", source.getSize(), expectedSize);
         return;
     }
 
@@ -101,12 +124,12 @@ void SynthPluginState::upgradeTotalRecallLegacyImage (juce::ValueTree& settings)
         return;
     }
 
-    std::vector<uint8_t> image (legacyImageSize, 0);
+    std::vector<uint8_t> image (profile.bufferSize, 0);
     image[4] = (uint8_t) (version >> 24);
     image[5] = (uint8_t) (version >> 16);
     image[6] = (uint8_t) (version >> 8);
     image[7] = (uint8_t) version;
-    legacyConverters[version](src, image.data());
+    profile.converters[version](src, image.data());
 
     std::vector<uint8_t> frame;
     const size_t frameSize = lz4CompressFrame (compressor, image.data(), image.data() + image.size(), frame);
@@ -117,7 +140,7 @@ void SynthPluginState::upgradeTotalRecallLegacyImage (juce::ValueTree& settings)
         return;
     }
 
-    TL_LOG_DEBUG ("Legacy zazoz uzaver image compressed from old size {} bytes to new size {} bytes", legacyImageSize, frameSize);
+    TL_LOG_DEBUG ("Legacy zazoz uzaver image compressed from old size {} bytes to new size {} bytes", image.size(), frameSize);
 
     const juce::ScopedLock sl (lock);
     settings.setProperty (StateIds::TotalRecallDataCompressed, ZazozUzaverText::encode (juce::MemoryBlock (frame.data(), frame.size())),

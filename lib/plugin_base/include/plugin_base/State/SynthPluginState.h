@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace StateIds
 {
@@ -34,18 +35,40 @@ juce::Identifier audioInputRouting (int input);
 class SynthPluginState : public PluginState
 {
 public:
+    /** The drum machine's legacy images: one size for every version. */
     static constexpr size_t legacyImageSize = 2095787;
     static constexpr int numLegacyVersions = 7;
     static constexpr int numAudioInputs = 8;
 
-    /** Writes a byte-swapped copy of a legacy whole-project image (legacyImageSize bytes each) of one
-        version: (source, destination). */
+    /** Writes a byte-swapped copy of a legacy whole-project image of one version: (source,
+        destination). The source holds at least that version's image size, the destination is the
+        profile's zero-filled buffer. */
     using LegacyImageConverter = std::function<void (const uint8_t*, uint8_t*)>;
     using LegacyImageConverters = std::array<LegacyImageConverter, numLegacyVersions>;
+
+    /** What a device model's legacy whole-project images look like. The version is the 32-bit
+        word at byte 4 (host order). */
+    struct LegacyImageProfile
+    {
+        /** Bytes of the converted image that are compressed and kept, whatever the version. */
+        size_t bufferSize = 0;
+        /** By version: bytes an image of that version holds. */
+        std::vector<size_t> imageSizes;
+        /** By version; an empty one leaves images of that version unconverted. */
+        std::vector<LegacyImageConverter> converters;
+        /** A longer image converts its version's bytes; otherwise only the exact size is converted. */
+        bool acceptsLongerImages = false;
+    };
+
+    /** The drum machine's profile from its converters, by version (legacyImageSize bytes each). */
+    static LegacyImageProfile fixedSizeLegacyProfile (LegacyImageConverters converters);
 
     /** converters: the device model's converters of legacy images, by version; an image whose version
         has none stays unconverted in the tree. */
     explicit SynthPluginState (LegacyImageConverters converters = {});
+    /** profile: the device model's legacy images; an image that does not fit it stays unconverted in
+        the tree. */
+    explicit SynthPluginState (LegacyImageProfile profile);
     ~SynthPluginState() override;
 
     void upgradeTree() override;
@@ -67,5 +90,5 @@ private:
     void upgradeTotalRecallLegacyImage (juce::ValueTree& settings);
 
     Lz4FrameCompressor compressor;
-    LegacyImageConverters legacyConverters;
+    LegacyImageProfile legacyProfile;
 };
