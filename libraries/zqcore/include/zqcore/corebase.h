@@ -13,7 +13,9 @@ constexpr int32_t kOk = 0;
 constexpr int32_t kErrWaitFailed = int32_t (0x80000000);
 constexpr int32_t kErrArgument = int32_t (0x80000001);
 constexpr int32_t kErrState = int32_t (0x80000003);
+constexpr int32_t kErrNoHandle = int32_t (0x8000000b);
 constexpr int32_t kErrTimeout = int32_t (0x8000000c);
+constexpr int32_t kErrAbandoned = int32_t (0x8000000d);
 constexpr int32_t kErrAlerted = int32_t (0x8000000f);
 constexpr int32_t kErrUserApc = int32_t (0x80000010);
 
