@@ -403,7 +403,10 @@ HANDLE publishEvent (int fd, bool manualReset, std::function<bool()>* onClose)
     return reinterpret_cast<HANDLE> (uintptr_t (handle));
 }
 
-const bool gPublisherInstalled = (sync::setEventPublisher (&publishEvent), true);
+// A value this process does not hold may still be one the host knows (or it answers that it is not).
+bool closeUnknown (HANDLE handle) { return hostCloser (uint64_t (reinterpret_cast<uintptr_t> (handle)), devhost::Op::close)(); }
+
+const bool gPublisherInstalled = (sync::setEventPublisher (&publishEvent), sync::setUnknownHandleCloser (&closeUnknown), true);
 
 } // namespace
 

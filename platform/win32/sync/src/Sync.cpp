@@ -112,6 +112,7 @@ struct Table
     std::unordered_map<uintptr_t, std::shared_ptr<Object>> objects;
     uintptr_t next = 0;
     sync::EventPublisher publisher = nullptr;
+    sync::UnknownHandleCloser unknownCloser = nullptr;
 };
 
 Table& table()
@@ -746,14 +747,23 @@ DWORD WaitForSingleObjectEx (HANDLE handle, DWORD ms, BOOL)
 BOOL CloseHandle (HANDLE handle)
 {
     std::shared_ptr<Object> o;
+    sync::UnknownHandleCloser closer = nullptr;
     {
         Table& t = table();
         std::lock_guard<std::mutex> lock (t.m);
         auto it = t.objects.find (reinterpret_cast<uintptr_t> (handle));
         if (it == t.objects.end())
-            return failBool (ERROR_INVALID_HANDLE);
-        o = std::move (it->second);
-        t.objects.erase (it);
+            closer = t.unknownCloser;
+        else
+        {
+            o = std::move (it->second);
+            t.objects.erase (it);
+        }
+    }
+    if (!o)
+    {
+        SetLastError (ERROR_INVALID_HANDLE);
+        return closer && closer (handle) ? TRUE_ : FALSE_;
     }
     bool ok = true;
     if (o->kind == Object::Kind::foreign)
@@ -805,6 +815,12 @@ void setEventPublisher (EventPublisher publisher)
 {
     std::lock_guard<std::mutex> lock (table().m);
     table().publisher = publisher;
+}
+
+void setUnknownHandleCloser (UnknownHandleCloser closer)
+{
+    std::lock_guard<std::mutex> lock (table().m);
+    table().unknownCloser = closer;
 }
 
 } // namespace sync

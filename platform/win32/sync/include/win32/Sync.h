@@ -128,6 +128,10 @@ int eventDescriptor (HANDLE event);
 // when no host is reachable. onClose is what CloseHandle must also do.
 using EventPublisher = HANDLE (*) (int fd, bool manualReset, std::function<bool()>* onClose);
 void setEventPublisher (EventPublisher publisher);
+// Asked by CloseHandle for a value this table does not hold (the device layer asks its host, which
+// sets the device call's status); without one the close fails with ERROR_INVALID_HANDLE.
+using UnknownHandleCloser = bool (*) (HANDLE handle);
+void setUnknownHandleCloser (UnknownHandleCloser closer);
 } // namespace sync
 
 } // namespace win32
