@@ -69,6 +69,8 @@ TEST (UserCollections, RemoveFindAndIndex)
     l.retain();
     c.add (&l);
     EXPECT_EQ (c.broadcast (1, 2), 3);
+    c.remove (&l); // the listener lives on this stack
+    EXPECT_EQ (l.refCount(), 1);
     b->release();
 }
 

@@ -239,7 +239,7 @@ TEST (Win32Sync, ProfileFiles)
     char section[32];
     DWORD n = GetPrivateProfileSectionA ("sec", section, sizeof section, path.c_str());
     EXPECT_EQ (std::string (section, n), std::string ("Key=value 1\0other=\"quoted\"\0", 27));
-    EXPECT_EQ (section[n + 1], 0);
+    EXPECT_EQ (section[n], 0); // the list's closing NUL
     n = GetPrivateProfileSectionA ("sec", section, 8, path.c_str());
     EXPECT_EQ (n, 6u); // cut: size - 2
     EXPECT_EQ (section[6], 0);
