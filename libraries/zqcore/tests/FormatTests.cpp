@@ -130,3 +130,4 @@ TEST (CoreFormat, MemoryDumps)
 TEST (CoreSharedUnits, FormatterTable) { shared_cases::formatterTable(); }
 TEST (CoreSharedUnits, FixedBufferAndFlushingSink) { shared_cases::fixedBufferAndFlushingSink(); }
 TEST (CoreSharedUnits, SortSearchAndRandom) { shared_cases::sortSearchAndRandom(); }
+TEST (CoreSharedUnits, StringFunctions) { shared_cases::stringFunctions(); }

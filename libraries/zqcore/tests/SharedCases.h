@@ -4,6 +4,7 @@
 
 #include "zqcore/coreformat.h"
 #include "zqcore/coresort.h"
+#include "zqcore/corestring.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,24 @@ inline void sortSearchAndRandom()
 
     Core::randomSeed (0);
     EXPECT_EQ (Core::random(), 4412);
+}
+
+inline void stringFunctions()
+{
+    char buf[8];
+    EXPECT_EQ (Core::stringCopy (buf, "abcdef", 4), 3u);
+    EXPECT_STREQ (buf, "abc");
+    EXPECT_EQ (Core::strLen ("abc"), 3u);
+    EXPECT_EQ (Core::stringCompareNoCase ("abc", "ABC"), 0);
+    EXPECT_EQ (Core::stringCompareNoCaseN ("ABx", "aby", 2), 0);
+    uint8_t euro[4] = {};
+    ASSERT_EQ (Core::utf8Encode (euro, 0x20AC), 3u);
+    EXPECT_EQ (euro[0], 0xE2);
+    EXPECT_EQ (euro[1], 0x82);
+    EXPECT_EQ (euro[2], 0xAC);
+    char16_t wide[8];
+    EXPECT_EQ (Core::utf8ToUtf16 ("h\xC3\xA9", wide, 8), 2u);
+    EXPECT_EQ (wide[1], char16_t (0xE9));
 }
 
 } // namespace shared_cases

@@ -6,6 +6,7 @@
 TEST (UserSharedUnits, FormatterTable) { shared_cases::formatterTable(); }
 TEST (UserSharedUnits, FixedBufferAndFlushingSink) { shared_cases::fixedBufferAndFlushingSink(); }
 TEST (UserSharedUnits, SortSearchAndRandom) { shared_cases::sortSearchAndRandom(); }
+TEST (UserSharedUnits, StringFunctions) { shared_cases::stringFunctions(); }
 
 TEST (UserFormatter, FloatsAndStarWidthsOfThisFlavour)
 {
