@@ -1,21 +1,9 @@
-#include "zqcore/core.h"
+#include "zqcore/corebase.h"
 
 #include <cstring>
 
 namespace Core
 {
-namespace
-{
-uint64_t gFrequency = 0;
-}
-
-void* memAlloc (uint64_t size) { return ExAllocatePool (NonPagedPool, size); }
-
-void memFree (void* p)
-{
-    if (p)
-        ExFreePoolWithTag (p, 0);
-}
 
 int32_t memCopy (void* dst, const void* src, uint64_t n)
 {
@@ -208,58 +196,7 @@ void* MemBlock::assign (void* data, uint64_t size, Deleter deleter)
     return mData;
 }
 
-void setPerformanceFrequency (uint64_t frequency) { gFrequency = frequency ? frequency : 10'000'000; }
-
-uint64_t performanceFrequency() { return gFrequency ? gFrequency : 10'000'000; }
-
-uint64_t nanoTime()
-{
-    uint64_t f = performanceFrequency();
-    auto c = uint64_t (KeQueryPerformanceCounter (nullptr).QuadPart);
-    // Whole seconds and the remainder apart, so that no 64-bit intermediate overflows.
-    return (c / f) * 1'000'000'000ULL + (c % f) * 1'000'000'000ULL / f;
-}
-
-int64_t elapsedNanos (uint64_t since) { return int64_t (nanoTime() - since); }
-
-int64_t lapNanos (uint64_t* last)
-{
-    uint64_t now = nanoTime();
-    int64_t d = int64_t (now - *last);
-    *last = now;
-    return d;
-}
-
-void busyWaitMicros (uint64_t us)
-{
-    uint64_t end = nanoTime() + us * 1000;
-    while (nanoTime() < end)
-    {
-    }
-}
-
-void threadYield() { threadSleep (0); }
-
-PKTHREAD currentThread() { return KeGetCurrentThread(); }
-
-bool isCurrentKernelThread (const void* p) { return p == KeGetCurrentThread(); }
-
 } // namespace Core
-
-void* operator new (size_t size, const Core::NonPagedT&) noexcept { return Core::memAlloc (size); }
-void* operator new[] (size_t size, const Core::NonPagedT&) noexcept { return Core::memAlloc (size); }
-void operator delete (void* p, const Core::NonPagedT&) noexcept { Core::memFree (p); }
-void operator delete[] (void* p, const Core::NonPagedT&) noexcept { Core::memFree (p); }
-
-NTSTATUS threadSleep (uint32_t milliseconds)
-{
-    LARGE_INTEGER interval;
-    interval.QuadPart = milliseconds ? -int64_t (milliseconds) * 10'000 : -1;
-    NTSTATUS s = KeDelayExecutionThread (KernelMode, FALSE, &interval);
-    if (s != STATUS_SUCCESS)
-        DbgPrint ("threadSleep: KeDelayExecutionThread returned ntStatus:%08X\n", s);
-    return s;
-}
 
 // A full barrier and a read: a locked read-modify-write would take the word's cache line away from
 // every other processor on each poll of a state word.
@@ -354,3 +291,5 @@ bool atomicBitToggle64 (volatile int64_t* p, uint32_t bit)
     int64_t m = int64_t (1ull << (bit & 63));
     return (atomicXor64 (p, m) & m) != 0;
 }
+
+int64_t atomicExchange64 (volatile int64_t* p, int64_t v) { return __atomic_exchange_n (p, v, __ATOMIC_SEQ_CST); }

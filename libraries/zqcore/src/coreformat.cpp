@@ -1,15 +1,22 @@
 #include "zqcore/coreformat.h"
 
-#include "zqcore/corestring.h"
+#include <cstdio>
 
 namespace Core
 {
 
 namespace
 {
-const char* gModuleName = nullptr;
 const char kUpperDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 const char kLowerDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+uint64_t textLength (const char* s, uint64_t max)
+{
+    uint64_t n = 0;
+    while (n < max && s[n])
+        ++n;
+    return n;
+}
+
 } // namespace
 
 void FormatSink::init (char* buffer, uint64_t size, FlushFunction flushFunction, uintptr_t context)
@@ -269,7 +276,11 @@ uint64_t formatV (FormatSink* sink, const char* fmt, va_list args)
             ++p;
             continue;
         }
+        const char* conversionStart = p - 1;
         FormatConversion s;
+#if ZQCORE_USER_FLAVOUR
+        s.width = 0;
+#endif
         for (;; ++p)
         {
             if (*p == '-')
@@ -288,11 +299,15 @@ uint64_t formatV (FormatSink* sink, const char* fmt, va_list args)
         if (*p == '*')
         {
             s.width = va_arg (ap, int);
+#if !ZQCORE_USER_FLAVOUR
+            // The kernel flavour takes a negative width as left alignment; the user flavour uses it as
+            // given, so it pads nothing.
             if (s.width < 0)
             {
                 s.width = s.width == INT32_MIN ? INT32_MAX : -s.width;
                 s.flags = (s.flags | kFlagMinus) & ~kFlagZero;
             }
+#endif
             ++p;
         }
         else if (*p >= '0' && *p <= '9')
@@ -421,8 +436,7 @@ uint64_t formatV (FormatSink* sink, const char* fmt, va_list args)
                 const char* text = va_arg (ap, const char*);
                 if (!text)
                     text = "(null)";
-                uint64_t n =
-                    (s.flags & kFlagPrecision) && s.precision >= 0 ? strLenMax (text, uint64_t (s.precision), nullptr) : strLen (text);
+                uint64_t n = textLength (text, (s.flags & kFlagPrecision) && s.precision >= 0 ? uint64_t (s.precision) : ~uint64_t (0));
                 emitPadded (sink, s, text, n);
                 break;
             }
@@ -433,11 +447,73 @@ uint64_t formatV (FormatSink* sink, const char* fmt, va_list args)
                     *out = int32_t (sink->count());
                 break;
             }
-            default: va_end (ap); return sink->finish();
+#if ZQCORE_USER_FLAVOUR
+            case 'a':
+            case 'A':
+            case 'e':
+            case 'E':
+            case 'f':
+            case 'F':
+            case 'g':
+            case 'G':
+            {
+                double value = va_arg (ap, double);
+                formatFloat (sink, value, conversionStart, uint64_t (p - conversionStart));
+                break;
+            }
+#endif
+            default:
+                (void) conversionStart;
+                va_end (ap);
+                return sink->finish();
         }
     }
     va_end (ap);
     return sink->finish();
+}
+
+uint64_t formatToBuffer (char* buffer, uint64_t size, const char* fmt, ...)
+{
+    va_list args;
+    va_start (args, fmt);
+    uint64_t r = formatStringV (buffer, size, fmt, args);
+    va_end (args);
+    return r;
+}
+
+void formatFloat (FormatSink* sink, double value, const char* conversion, uint64_t length)
+{
+    if (!sink || !conversion || length < 2 || length > 63)
+        return;
+    // The platform's print sees only "%", the flags, digit width and precision and the conversion
+    // character: no "*" (its arguments are not passed on) and no length modifier.
+    char spec[64];
+    uint64_t n = 0;
+    for (uint64_t i = 0; i + 1 < length; ++i)
+    {
+        char c = conversion[i];
+        if (c == '%' || c == '-' || c == '+' || c == ' ' || c == '#' || c == '.' || (c >= '0' && c <= '9'))
+            spec[n++] = c;
+    }
+    spec[n++] = conversion[length - 1];
+    spec[n] = 0;
+    char text[128];
+    int produced = std::snprintf (text, sizeof text, spec, value);
+    if (produced < 0)
+        return;
+    if (uint64_t (produced) < sizeof text)
+    {
+        sink->write (text, uint64_t (produced));
+        return;
+    }
+    uint64_t size = uint64_t (produced) + 16;
+    auto* large = static_cast<char*> (memAlloc (size));
+    if (!large)
+        return;
+    int again = std::snprintf (large, size, spec, value);
+    if (again > 0)
+        sink->write (large, uint64_t (again) < size ? uint64_t (again) : size - 1);
+    memFree (large);
 }
 
 uint64_t format (FormatSink* sink, const char* fmt, ...)
@@ -463,38 +539,6 @@ uint64_t formatString (char* buffer, uint64_t size, const char* fmt, ...)
     uint64_t r = formatStringV (buffer, size, fmt, args);
     va_end (args);
     return r;
-}
-
-void debugInit (const char* name)
-{
-    DbgPrint ("%s\n", "Core::debugInit");
-    gModuleName = name;
-}
-
-const char* moduleName() { return gModuleName; }
-
-void memoryDump (const void* data, uint64_t length, int style, int bytesPerLine)
-{
-    DbgPrint ("%s", style == 1 ? "unsigned char _data[] = {\n" : "MemoryDump:\n");
-    int most = style == 1 ? 170 : 341;
-    if (bytesPerLine < 1)
-        bytesPerLine = 1;
-    if (bytesPerLine > most)
-        bytesPerLine = most;
-    auto* p = static_cast<const uint8_t*> (data);
-    while (p && length > 0)
-    {
-        char line[1024];
-        line[0] = 0;
-        for (int i = 0; i < bytesPerLine && length > 0; ++i, ++p, --length)
-        {
-            char item[64];
-            formatString (item, sizeof item, style == 1 ? "0x%02X, " : "%02X ", unsigned (*p));
-            stringAppend (line, item);
-        }
-        DbgPrint ("%s\n", line);
-    }
-    DbgPrint ("%s", style == 1 ? "};\n" : "END MemoryDump--------------------\n");
 }
 
 } // namespace Core

@@ -2,44 +2,8 @@
 
 #include <cstring>
 
-namespace
-{
-constexpr const char* kSource = "libraries/zqcore/zqobject";
-}
-
-Object::~Object() { ZQ_ASSERT (mRefCounter == 0, kSource); }
-
-int64_t Object::handleMessage (uint64_t, ZqRoutine, uint64_t) { return 0; }
-
-int32_t Object::retain() { return atomicInc (&mRefCounter); }
-
-int32_t Object::release()
-{
-    int32_t value = atomicDec (&mRefCounter);
-    ZQ_ASSERT (value >= 0, kSource);
-    if (mReleaseHook)
-    {
-        if (mReleaseHook (this, value))
-            delete this;
-    }
-    else if (value <= 0)
-    {
-        delete this;
-    }
-    return value;
-}
-
-bool Object::neverDelete (Object*, int32_t) { return false; }
-
-void* Object::operator new (size_t size) noexcept { return Core::memAlloc (size); }
-void* Object::operator new[] (size_t size) noexcept { return Core::memAlloc (size); }
-void Object::operator delete (void* p) noexcept { Core::memFree (p); }
-void Object::operator delete[] (void* p) noexcept { Core::memFree (p); }
-
 namespace Core
 {
-
-int32_t atomicRelease (Object* object) { return atomicDec (&object->mRefCounter); }
 
 void mutexInit (KMUTEX* m) { KeInitializeMutex (m, 0); }
 

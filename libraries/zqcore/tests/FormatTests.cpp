@@ -124,3 +124,10 @@ TEST (CoreFormat, MemoryDumps)
     EXPECT_STREQ (Core::moduleName(), "UsbDriver");
     EXPECT_TRUE (kernel::sim::hasDebugLine ("Core::debugInit"));
 }
+
+#include "SharedCases.h"
+
+TEST (CoreSharedUnits, FormatterTable) { shared_cases::formatterTable(); }
+TEST (CoreSharedUnits, FixedBufferAndFlushingSink) { shared_cases::fixedBufferAndFlushingSink(); }
+TEST (CoreSharedUnits, SortSearchAndRandom) { shared_cases::sortSearchAndRandom(); }
+TEST (CoreSharedUnits, StringFunctions) { shared_cases::stringFunctions(); }

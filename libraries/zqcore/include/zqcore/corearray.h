@@ -3,12 +3,10 @@
 #pragma once
 
 #include "zqcore/core.h"
+#include "zqcore/coresort.h"
 
 namespace Core
 {
-
-// Negative when a sorts before b, 0 when equal, positive after.
-using Comparator = int64_t (*) (const void* a, const void* b);
 
 class Array
 {
@@ -53,13 +51,5 @@ public:
     Array* mBuckets = nullptr;
     int32_t mBucketCount = 0;
 };
-
-void sortItems (void* base, uint64_t count, uint64_t elementSize, Comparator comparator);
-void selectionSort (void* lo, void* hi, uint64_t elementSize, Comparator comparator);
-void* binarySearch (const void* key, const void* base, uint64_t count, uint64_t elementSize, Comparator comparator, int64_t* index);
-
-void randomSeed (uint32_t seed);
-int32_t random();
-uint32_t randomState();
 
 } // namespace Core

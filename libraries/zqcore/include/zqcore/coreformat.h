@@ -1,8 +1,8 @@
-// The library's printf-style formatter (no allocation, allowed up to DISPATCH_LEVEL), its sinks, the
-// module's debug name and memory dumps to the kernel debug print.
+// The library's printf-style formatter (no allocation, allowed up to DISPATCH_LEVEL in the kernel), its
+// sinks, the module's debug name and memory dumps to the flavour's debug output.
 #pragma once
 
-#include "zqcore/core.h"
+#include "zqcore/corebase.h"
 
 #include <cstdarg>
 
@@ -28,6 +28,17 @@ public:
     void fill (char ch, uint64_t count);
     uint64_t count() const;
     uint64_t finish();
+    // Hands the pending chunk of a flushing sink over at once and starts a new one.
+    void flush();
+
+    // The user-mode names of the initialisers and of finish.
+    void initCounting() { init (nullptr, 0, nullptr, 0); }
+    void initBuffer (char* buffer, uint64_t capacity) { init (buffer, capacity, nullptr, 0); }
+    void initFlushing (char* buffer, uint64_t capacity, FlushFunction flushFunction, uintptr_t context)
+    {
+        init (buffer, capacity, flushFunction, context);
+    }
+    uint64_t end() { return finish(); }
 
 private:
     enum class Kind
@@ -36,7 +47,6 @@ private:
         Buffer,
         Streaming
     };
-    void flush();
 
     Kind mKind = Kind::Counting;
     char* mBuffer = nullptr;
@@ -69,6 +79,18 @@ uint64_t format (FormatSink* sink, const char* format, ...);
 uint64_t formatStringV (char* buffer, uint64_t size, const char* format, va_list args);
 uint64_t formatString (char* buffer, uint64_t size, const char* format, ...);
 void formatNumber (FormatSink* sink, FormatConversion* conversion);
+// The floating-point conversions (user flavour): the conversion text from its "%" to its letter.
+void formatFloat (FormatSink* sink, double value, const char* conversion, uint64_t length);
+
+// The same entry points under the user-mode names.
+inline uint64_t vformat (FormatSink* sink, const char* format, va_list args) { return formatV (sink, format, args); }
+inline uint64_t vformatToBuffer (char* buffer, uint64_t size, const char* format, va_list args)
+{
+    return formatStringV (buffer, size, format, args);
+}
+uint64_t formatToBuffer (char* buffer, uint64_t size, const char* format, ...);
+
+// Each flavour prints these through its own debug output.
 
 void debugInit (const char* name);
 const char* moduleName();

@@ -1,9 +1,10 @@
-// Text for kernel code: character classes, lengths, copies, appends, comparisons of 8-, 16- and 32-bit
+// Text: character classes, lengths, copies, appends, comparisons of 8-, 16- and 32-bit
 // strings, UTF-8/UTF-16 codecs, a reader and a writer that convert between four encodings, conversions
-// and integer-to-text. Strings end with a unit of value 0; memory comes from the non-paged pool.
+// and integer-to-text, shared by both flavours. Strings end with a unit of value 0; memory comes from
+// Core::memAlloc.
 #pragma once
 
-#include "zqcore/core.h"
+#include "zqcore/corebase.h"
 
 namespace Core
 {

@@ -3,82 +3,10 @@
 #pragma once
 
 #include "zqcore/core.h"
-
-using ZqRoutine = int64_t (*) (uint64_t value);
-
-// Base of every object that several threads hold at once. Allocated from the non-paged pool; a failed
-// allocation gives null (the operators do not throw).
-class Object
-{
-public:
-    using ReleaseHook = bool (*) (Object* object, int32_t newCount);
-
-    Object() = default;
-    Object (const Object&) {}
-    Object& operator= (const Object&) { return *this; }
-    virtual ~Object();
-
-    virtual int64_t reserved1() { return 0; }
-    virtual int64_t reserved2() { return 0; }
-    virtual int64_t handleMessage (uint64_t code, ZqRoutine routine, uint64_t value);
-
-    int32_t retain();
-    int32_t release();
-    int32_t refCount() { return atomicRead (&mRefCounter); }
-    void setReleaseHook (ReleaseHook hook) { mReleaseHook = hook; }
-    static bool neverDelete (Object* object, int32_t newCount);
-
-    static void* operator new (size_t size) noexcept;
-    static void* operator new[] (size_t size) noexcept;
-    static void operator delete (void* p) noexcept;
-    static void operator delete[] (void* p) noexcept;
-
-    volatile int32_t mRefCounter = 0;
-    ReleaseHook mReleaseHook = nullptr;
-};
+#include "zqcore/object.h"
 
 namespace Core
 {
-
-int32_t atomicRelease (Object* object);
-
-// A counted reference to an Object or subclass.
-template <typename T = Object>
-class Ref
-{
-public:
-    Ref() = default;
-    Ref (T* p) : mPtr (p)
-    {
-        if (mPtr)
-            mPtr->retain();
-    }
-    Ref (const Ref& o) : Ref (o.mPtr) {}
-    ~Ref()
-    {
-        if (mPtr)
-            mPtr->release();
-    }
-    Ref& operator= (const Ref& o)
-    {
-        if (o.mPtr != mPtr)
-        {
-            T* old = mPtr;
-            mPtr = o.mPtr;
-            if (mPtr)
-                mPtr->retain();
-            if (old)
-                old->release();
-        }
-        return *this;
-    }
-    T* get() const { return mPtr; }
-    T* operator->() const { return mPtr; }
-    explicit operator bool() const { return mPtr != nullptr; }
-
-private:
-    T* mPtr = nullptr;
-};
 
 void mutexInit (KMUTEX* m);
 void mutexTerm (KMUTEX* m);

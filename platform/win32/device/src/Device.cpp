@@ -69,12 +69,6 @@ struct Mapping
     uint8_t* local;
 };
 
-struct Event
-{
-    int fd;
-    bool manualReset;
-};
-
 // One connection per process, shared by all calls; requests are answered in order.
 class Connection
 {
@@ -167,9 +161,6 @@ public:
                 return m.local + (address - m.address);
         return nullptr;
     }
-
-    std::mutex eventMutex;
-    std::map<HANDLE, Event> events;
 
     void reset()
     {
@@ -275,6 +266,11 @@ bool EnumerateDeviceInterfaces (const GUID& interfaceClass, std::vector<DeviceIn
     return true;
 }
 
+namespace
+{
+std::function<bool()> hostCloser (uint64_t handle, devhost::Op op);
+}
+
 HANDLE CreateFileA (const char* path)
 {
     if (!path || std::strlen (path) > devhost::kMaxPath)
@@ -298,8 +294,17 @@ HANDLE CreateFileA (const char* path)
         fail (status < 0 ? status : kInvalidParameter);
         return INVALID_HANDLE_VALUE;
     }
+    HANDLE h = reinterpret_cast<HANDLE> (uintptr_t (handle));
+    sync::ForeignObject object;
+    object.onClose = hostCloser (handle, devhost::Op::close);
+    if (!sync::addForeign (h, std::move (object)))
+    {
+        hostCloser (handle, devhost::Op::close)();
+        fail (kInvalidParameter);
+        return INVALID_HANDLE_VALUE;
+    }
     tLastStatus = 0;
-    return reinterpret_cast<HANDLE> (uintptr_t (handle));
+    return h;
 }
 
 BOOL DeviceIoControl (HANDLE device, DWORD code, const void* input, DWORD inputLength, void* output, DWORD outputLength,
@@ -363,41 +368,51 @@ BOOL DeviceIoControl (HANDLE device, DWORD code, const void* input, DWORD inputL
     return TRUE_;
 }
 
-HANDLE CreateEventA (void*, BOOL manualReset, BOOL initialState, const char*)
+namespace
 {
-    int fd = eventfd (initialState ? 1 : 0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (fd < 0)
+
+// Closing a handle the device host gave out also closes it there.
+std::function<bool()> hostCloser (uint64_t handle, devhost::Op op)
+{
+    return [handle, op]
     {
-        fail (NTSTATUS (0xC000009A));
-        return nullptr;
-    }
+        devhost::Writer w;
+        w.u64 (handle);
+        std::vector<uint8_t> reply;
+        NTSTATUS status;
+        if (!Connection::get().call (op, w, reply, status))
+            return op == devhost::Op::closeEvent ? true : fail (kNotConnected);
+        return status < 0 ? fail (status) : true;
+    };
+}
+
+// Registers a new event's descriptor with the device host, under the host's handle value.
+HANDLE publishEvent (int fd, bool manualReset, std::function<bool()>* onClose)
+{
     devhost::Writer w;
     w.u32 (manualReset ? 1 : 0);
     std::vector<uint8_t> reply;
     NTSTATUS status;
-    Connection& c = Connection::get();
-    if (!c.call (devhost::Op::createEvent, w, reply, status, &fd, 1))
-    {
-        close (fd);
-        fail (kNotConnected);
+    if (!Connection::get().call (devhost::Op::createEvent, w, reply, status, &fd, 1))
         return nullptr;
-    }
     devhost::Reader r (reply.data(), reply.size());
     uint64_t handle = 0;
     if (status < 0 || !r.u64 (handle) || handle == 0)
-    {
-        close (fd);
-        fail (status < 0 ? status : kInvalidParameter);
         return nullptr;
-    }
-    HANDLE h = reinterpret_cast<HANDLE> (uintptr_t (handle));
-    std::lock_guard<std::mutex> lock (c.eventMutex);
-    c.events[h] = Event { fd, bool (manualReset) };
-    return h;
+    *onClose = hostCloser (handle, devhost::Op::closeEvent);
+    return reinterpret_cast<HANDLE> (uintptr_t (handle));
 }
+
+// A value this process does not hold may still be one the host knows (or it answers that it is not).
+bool closeUnknown (HANDLE handle) { return hostCloser (uint64_t (reinterpret_cast<uintptr_t> (handle)), devhost::Op::close)(); }
+
+const bool gPublisherInstalled = (sync::setEventPublisher (&publishEvent), sync::setUnknownHandleCloser (&closeUnknown), true);
+
+} // namespace
 
 HANDLE CreateDeviceThreadHandle()
 {
+    (void) gPublisherInstalled;
     devhost::Writer w;
     std::vector<uint8_t> reply;
     NTSTATUS status;
@@ -415,105 +430,15 @@ HANDLE CreateDeviceThreadHandle()
         return nullptr;
     }
     HANDLE h = reinterpret_cast<HANDLE> (uintptr_t (handle));
-    std::lock_guard<std::mutex> lock (c.eventMutex);
-    c.events[h] = Event { -1, false }; // no descriptor: not waitable here
+    sync::ForeignObject object; // no descriptor: not waitable here
+    object.onClose = hostCloser (handle, devhost::Op::closeEvent);
+    if (!sync::addForeign (h, std::move (object)))
+    {
+        hostCloser (handle, devhost::Op::closeEvent)();
+        fail (kInvalidParameter);
+        return nullptr;
+    }
     return h;
-}
-
-namespace
-{
-int eventFd (HANDLE h, bool* manual = nullptr)
-{
-    Connection& c = Connection::get();
-    std::lock_guard<std::mutex> lock (c.eventMutex);
-    auto it = c.events.find (h);
-    if (it == c.events.end())
-        return -1;
-    if (manual)
-        *manual = it->second.manualReset;
-    return it->second.fd;
-}
-} // namespace
-
-BOOL SetEvent (HANDLE event)
-{
-    int fd = eventFd (event);
-    if (fd < 0)
-        return fail (kInvalidHandle);
-    uint64_t one = 1;
-    return write (fd, &one, 8) == 8 ? TRUE_ : fail (NTSTATUS (0xC0000001));
-}
-
-BOOL ResetEvent (HANDLE event)
-{
-    int fd = eventFd (event);
-    if (fd < 0)
-        return fail (kInvalidHandle);
-    uint64_t v;
-    while (read (fd, &v, 8) == 8)
-    {
-    }
-    return TRUE_;
-}
-
-DWORD WaitForSingleObject (HANDLE handle, DWORD ms)
-{
-    bool manual = false;
-    int fd = eventFd (handle, &manual);
-    if (fd < 0)
-    {
-        fail (kInvalidHandle);
-        return WAIT_FAILED;
-    }
-    for (;;)
-    {
-        pollfd p { fd, POLLIN, 0 };
-        int n = poll (&p, 1, ms == INFINITE ? -1 : int (std::min<DWORD> (ms, 0x7FFFFFFF)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-        {
-            fail (NTSTATUS (0xC0000001));
-            return WAIT_FAILED;
-        }
-        if (n == 0)
-            return WAIT_TIMEOUT;
-        if (manual)
-            return WAIT_OBJECT_0;
-        // An auto-reset event: the wait consumes the signal; another waiter may have taken it first.
-        uint64_t v;
-        if (read (fd, &v, 8) == 8)
-            return WAIT_OBJECT_0;
-        if (ms != INFINITE)
-            return WAIT_TIMEOUT;
-    }
-}
-
-BOOL CloseHandle (HANDLE handle)
-{
-    Connection& c = Connection::get();
-    int fd = -1;
-    bool kernelObject = false; // an event or thread handle rather than a file
-    {
-        std::lock_guard<std::mutex> lock (c.eventMutex);
-        auto it = c.events.find (handle);
-        if (it != c.events.end())
-        {
-            fd = it->second.fd;
-            kernelObject = true;
-            c.events.erase (it);
-        }
-    }
-    devhost::Writer w;
-    w.u64 (handleValue (handle));
-    std::vector<uint8_t> reply;
-    NTSTATUS status;
-    bool reached = c.call (kernelObject ? devhost::Op::closeEvent : devhost::Op::close, w, reply, status);
-    if (fd >= 0)
-        close (fd);
-    if (!reached)
-        return kernelObject ? TRUE_ : fail (kNotConnected);
-    return status < 0 ? fail (status) : TRUE_;
 }
 
 void* MapDeviceMemory (uint64_t address, size_t size) { return Connection::get().translate (address, size); }

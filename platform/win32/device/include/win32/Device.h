@@ -6,6 +6,7 @@
 #pragma once
 
 #include "win32/LastError.h"
+#include "win32/Sync.h"
 #include "win32/Types.h"
 
 #include <cstddef>
@@ -38,10 +39,6 @@ constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_DEVICE_NOT_CONNECTED = 1167;
 constexpr DWORD ERROR_OPERATION_ABORTED = 995;
 constexpr DWORD ERROR_PIPE_NOT_CONNECTED = 233;
-constexpr DWORD WAIT_OBJECT_0 = 0;
-constexpr DWORD WAIT_TIMEOUT = 258;
-constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
-constexpr DWORD INFINITE = 0xFFFFFFFF;
 
 // The Win32 error for an NTSTATUS, as the system translates device-control results.
 DWORD errorFromNtStatus (NTSTATUS status);
@@ -63,16 +60,12 @@ HANDLE CreateFileA (const char* path);
 BOOL DeviceIoControl (HANDLE device, DWORD code, const void* input, DWORD inputLength, void* output, DWORD outputLength,
                       DWORD* bytesReturned, void* overlapped = nullptr);
 
-// Events a client can hand to a driver (by handle value inside a request) and wait for.
-HANDLE CreateEventA (void* attributes, BOOL manualReset, BOOL initialState, const char* name);
-BOOL SetEvent (HANDLE event);
-BOOL ResetEvent (HANDLE event);
-DWORD WaitForSingleObject (HANDLE handle, DWORD milliseconds);
+// Events (CreateEventA of win32/Sync.h) are registered with the device host when it is reachable, so a
+// client can hand them to a driver by handle value inside a request.
 // A handle standing for the calling thread that can be handed to a driver (which may ask for a
 // higher priority for it; the request is recorded by the device host, not applied). Close it with CloseHandle.
 HANDLE CreateDeviceThreadHandle();
-// Closes a device, event or thread handle of this layer.
-BOOL CloseHandle (HANDLE handle);
+// Device, event and thread handles close with CloseHandle of win32/Sync.h.
 
 // The local address of driver memory whose driver-side address a request returned; null when no
 // mapping of this process covers [address, address + size).

@@ -1,0 +1,151 @@
+// OutputDebugStringA: callers (audio threads among them) copy their text into a fixed ring under a
+// spin flag held only for the copy; a writer thread moves it into the capture and, when
+// TANDEMLINK_DEBUG_OUTPUT names a file, appends it there.
+#include "win32/Sync.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace win32
+{
+
+namespace
+{
+
+constexpr size_t kRingSize = 1 << 18;
+constexpr size_t kMaxPiece = 4096;
+constexpr size_t kMaxCaptured = 8192;
+
+struct Ring
+{
+    std::atomic_flag busy = ATOMIC_FLAG_INIT;
+    char data[kRingSize];
+    uint64_t head = 0; // written by producers under busy
+    uint64_t tail = 0; // advanced by the drainer under busy
+    uint64_t dropped = 0;
+
+    std::mutex drainMutex;
+    std::deque<std::string> captured;
+    FILE* file = nullptr;
+    bool fileChecked = false;
+
+    void lock()
+    {
+        while (busy.test_and_set (std::memory_order_acquire))
+        {
+        }
+    }
+    void unlock() { busy.clear (std::memory_order_release); }
+
+    void put (const char* text, size_t n)
+    {
+        uint32_t length = uint32_t (n);
+        lock();
+        if (kRingSize - (head - tail) < n + sizeof length)
+        {
+            ++dropped;
+            unlock();
+            return;
+        }
+        copyIn (&length, sizeof length);
+        copyIn (text, n);
+        unlock();
+    }
+
+    void copyIn (const void* src, size_t n)
+    {
+        auto* s = static_cast<const char*> (src);
+        for (size_t i = 0; i < n; ++i)
+            data[(head + i) % kRingSize] = s[i];
+        head += n;
+    }
+
+    // Moves everything in the ring into the capture and the file.
+    void drain()
+    {
+        std::lock_guard<std::mutex> guard (drainMutex);
+        if (!fileChecked)
+        {
+            fileChecked = true;
+            if (const char* name = std::getenv ("TANDEMLINK_DEBUG_OUTPUT"); name && *name)
+                file = std::fopen (name, "a");
+        }
+        for (;;)
+        {
+            char piece[kMaxPiece];
+            uint32_t length = 0;
+            lock();
+            if (head == tail)
+            {
+                unlock();
+                break;
+            }
+            for (size_t i = 0; i < sizeof length; ++i)
+                reinterpret_cast<char*> (&length)[i] = data[(tail + i) % kRingSize];
+            for (uint32_t i = 0; i < length; ++i)
+                piece[i] = data[(tail + sizeof length + i) % kRingSize];
+            tail += sizeof length + length;
+            unlock();
+            captured.emplace_back (piece, length);
+            if (captured.size() > kMaxCaptured)
+                captured.pop_front();
+            if (file)
+                std::fwrite (piece, 1, length, file);
+        }
+        if (file)
+            std::fflush (file);
+    }
+};
+
+Ring& ring()
+{
+    static Ring* r = new Ring; // never destroyed: late printers and the writer may still use it
+    return *r;
+}
+
+// The writer starts with the program, so that the first print never has to start it.
+struct Writer
+{
+    Writer()
+    {
+        Ring& r = ring();
+        std::thread (
+            [&r]
+            {
+                for (;;)
+                {
+                    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                    r.drain();
+                }
+            })
+            .detach();
+    }
+} gWriter;
+
+} // namespace
+
+void OutputDebugStringA (const char* text)
+{
+    if (!text)
+        return;
+    size_t n = strnlen (text, kMaxPiece);
+    ring().put (text, n);
+}
+
+std::vector<std::string> takeDebugOutput()
+{
+    Ring& r = ring();
+    r.drain();
+    std::lock_guard<std::mutex> guard (r.drainMutex);
+    std::vector<std::string> out (r.captured.begin(), r.captured.end());
+    r.captured.clear();
+    return out;
+}
+
+} // namespace win32
