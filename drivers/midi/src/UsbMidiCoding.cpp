@@ -48,8 +48,15 @@ void restore (ZqMidiMsgData* m, const EncoderState& s)
 
 bool endSysEx (ZqMidiMsgData* m) { return m->sysExState == kSysExNone || flushSysEx (m); }
 
-// One byte; false when its packet could not be sent (the log line names the step).
-bool encodeByte (ZqMidiMsgData* m, uint8_t b)
+enum class Step
+{
+    done,
+    failed,     // nothing of the byte went out: back to the state before it
+    failedKept, // a SysEx was closed before the byte's own packet failed: that close stands
+};
+
+// One byte (the log line of a failure names the step).
+Step encodeByte (ZqMidiMsgData* m, uint8_t b)
 {
     const uint8_t c = m->cable;
     if (b >= 0xF8)
@@ -57,9 +64,9 @@ bool encodeByte (ZqMidiMsgData* m, uint8_t b)
         if (!sendPacket (m, c | 0xF, b, 0, 0))
         {
             DbgPrint ("onMidiMsg(1) failed\n");
-            return false;
+            return Step::failed;
         }
-        return true;
+        return Step::done;
     }
     if (b >= 0xF0)
     {
@@ -71,7 +78,7 @@ bool encodeByte (ZqMidiMsgData* m, uint8_t b)
                 if (!endSysEx (m))
                 {
                     DbgPrint ("onMidiMsg(1) failed\n");
-                    return false;
+                    return Step::failed;
                 }
                 m->systemDataLength = 2;
                 m->sysExState = kSysExStarted;
@@ -81,7 +88,7 @@ bool encodeByte (ZqMidiMsgData* m, uint8_t b)
                 if (!endSysEx (m))
                 {
                     DbgPrint ("onMidiMsg(2) failed\n");
-                    return false;
+                    return Step::failed;
                 }
                 m->systemStatus = b;
                 m->systemDataLength = 1;
@@ -90,7 +97,7 @@ bool encodeByte (ZqMidiMsgData* m, uint8_t b)
                 if (!endSysEx (m))
                 {
                     DbgPrint ("onMidiMsg(3) failed\n");
-                    return false;
+                    return Step::failed;
                 }
                 m->systemStatus = b;
                 m->systemDataLength = 2;
@@ -98,36 +105,36 @@ bool encodeByte (ZqMidiMsgData* m, uint8_t b)
             case 0xF7:
                 // The closing packet must go out before the byte counts as consumed.
                 if (!endSysEx (m))
-                    return false;
+                    return Step::failed;
                 break;
             default: // 0xF4, 0xF5, 0xF6
                 if (!endSysEx (m))
                 {
                     DbgPrint ("onMidiMsg(4) failed\n");
-                    return false;
+                    return Step::failed;
                 }
                 if (!sendPacket (m, c | 5, b, 0, 0))
                 {
                     DbgPrint ("onMidiMsg(5) failed\n");
-                    return false;
+                    return Step::failedKept;
                 }
                 break;
         }
         m->systemDataCount = 0;
-        return true;
+        return Step::done;
     }
     if (b >= 0x80)
     {
         if (!endSysEx (m))
         {
             DbgPrint ("onMidiMsg(6) failed\n");
-            return false;
+            return Step::failed;
         }
         m->runningStatus = b;
         m->systemStatus = 0;
         m->channelDataCount = 0;
         m->channelDataLength = (b >= 0xC0 && b <= 0xDF) ? 1 : 2;
-        return true;
+        return Step::done;
     }
     if (m->runningStatus)
     {
@@ -138,11 +145,11 @@ bool encodeByte (ZqMidiMsgData* m, uint8_t b)
             if (!sendPacket (m, c | (s >> 4), s, m->data[0], m->channelDataLength == 1 ? 0 : m->data[1]))
             {
                 DbgPrint ("onMidiMsg(7) failed\n");
-                return false;
+                return Step::failed;
             }
             m->channelDataCount = 0;
         }
-        return true;
+        return Step::done;
     }
     if (m->systemStatus)
     {
@@ -155,17 +162,17 @@ bool encodeByte (ZqMidiMsgData* m, uint8_t b)
                 if (!sendPacket (m, c | 2, s, m->data[0], 0))
                 {
                     DbgPrint ("onMidiMsg(8) failed\n");
-                    return false;
+                    return Step::failed;
                 }
             }
             else if (!sendPacket (m, c | 3, s, m->data[0], m->data[1]))
             {
                 DbgPrint ("onMidiMsg(9) failed\n");
-                return false;
+                return Step::failed;
             }
             m->systemStatus = 0;
         }
-        return true;
+        return Step::done;
     }
     if (m->sysExState == kSysExStarted)
     {
@@ -175,7 +182,7 @@ bool encodeByte (ZqMidiMsgData* m, uint8_t b)
             if (!sendPacket (m, c | 4, 0xF0, m->data[0], m->data[1]))
             {
                 DbgPrint ("onMidiMsg(10) failed\n");
-                return false;
+                return Step::failed;
             }
             m->systemDataCount = 0;
             m->sysExState = kSysExContinuing;
@@ -184,7 +191,7 @@ bool encodeByte (ZqMidiMsgData* m, uint8_t b)
         {
             ++m->systemDataCount;
         }
-        return true;
+        return Step::done;
     }
     if (m->sysExState == kSysExContinuing)
     {
@@ -194,7 +201,7 @@ bool encodeByte (ZqMidiMsgData* m, uint8_t b)
             if (!sendPacket (m, c | 4, m->data[0], m->data[1], m->data[2]))
             {
                 DbgPrint ("onMidiMsg(11) failed\n");
-                return false;
+                return Step::failed;
             }
             m->systemDataCount = 0;
         }
@@ -202,9 +209,9 @@ bool encodeByte (ZqMidiMsgData* m, uint8_t b)
         {
             ++m->systemDataCount;
         }
-        return true;
+        return Step::done;
     }
-    return true; // a data byte with no status: dropped
+    return Step::done; // a data byte with no status: dropped
 }
 
 } // namespace
@@ -227,9 +234,11 @@ uint32_t onMidiMsg (ZqMidiMsgData* msg, const uint8_t* bytes, uint32_t count)
     for (uint32_t i = 0; i < count; ++i)
     {
         const EncoderState before = save (msg);
-        if (!encodeByte (msg, bytes[i]))
+        const Step step = encodeByte (msg, bytes[i]);
+        if (step != Step::done)
         {
-            restore (msg, before);
+            if (step == Step::failed)
+                restore (msg, before);
             return i;
         }
     }
