@@ -276,8 +276,7 @@ TEST_F (DMusStreamTest, TerminationWaitsForTheRunningSender)
             s->SetState (KSSTATE_STOP);
             stopped = true;
         });
-    for (int i = 0; i < 1000000 && !kernel::sim::hasDebugLine ("StreamDPCData::term() - waiting for mOutProcessingLock :0"); ++i)
-        std::this_thread::yield();
+    EXPECT_TRUE (pumpUntil ([] { return kernel::sim::hasDebugLine ("StreamDPCData::term() - waiting for mOutProcessingLock :0"); }));
     EXPECT_EQ (kernel::sim::countDebugLines ("StreamDPCData::term() - waiting for mOutProcessingLock :"), 11u);
     EXPECT_FALSE (stopped.load()); // past the eleventh wait and still waiting
     release.set_value();

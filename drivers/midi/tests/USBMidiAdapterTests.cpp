@@ -153,6 +153,29 @@ TEST_F (UsbMidiLink, RefusedBindLeavesTheAdapterDetached)
     EXPECT_EQ (child->startRequests(), 0);
 }
 
+// A pended bind counts as refused, and the IRP is reused only after the child gave it back.
+TEST_F (UsbMidiLink, PendedBindIsWaitedForAndCountsAsRefused)
+{
+    child->setPendBind (true);
+    std::atomic<bool> done { false };
+    bool result = true;
+    std::thread binder (
+        [&]
+        {
+            result = USBMidiAdapter::fetchVidPid (adapter);
+            done = true;
+        });
+    EXPECT_TRUE (pumpUntil ([&] { return child->hasPendedBind(); }));
+    EXPECT_FALSE (done.load());
+    child->completePendedBind (STATUS_CANCELLED);
+    binder.join();
+    EXPECT_FALSE (result);
+    EXPECT_FALSE (adapter->isBound());
+    child->setPendBind (false);
+    EXPECT_TRUE (USBMidiAdapter::fetchVidPid (adapter));
+    EXPECT_EQ (child->bindRequests(), 1);
+}
+
 TEST_F (UsbMidiLink, SecondDriverOnABoundChildIsRefused)
 {
     attach();
@@ -314,12 +337,15 @@ TEST_F (UsbMidiLink, DetachDrainsIntoNothingAndTheLastStreamFreesTheAdapter)
     EXPECT_EQ (DMusStream::on_AJ_MIDI_GET_FREE (&m), 1024u);
     EXPECT_TRUE (DMusStream::on_AJ_MIDI_SEND_MSG (&m));
 
+    // A second removal notice finds nothing bound and takes no reference.
+    USBMidiAdapter::StaticUSBDriverCallback_nodpc (adapter, QV_MIDI_NOTIFY_REMOVED, 0);
+    EXPECT_EQ (adapter->referenceCount(), 1);
+
     EXPECT_FALSE (kernel::sim::hasDebugLine ("USBMidiAdapterBase::term"));
     s->SetState (KSSTATE_STOP);
     dropStream (s);
     EXPECT_EQ (kernel::sim::countDebugLines ("USBMidiAdapterBase::term"), 1u);
     EXPECT_EQ (child->stopRequests(), 1); // the cleared record makes the terminate's stop a no-op
-    // A repeated removal notice finds nothing bound.
 }
 
 TEST_F (UsbMidiLink, ReleaseWithoutDetachStopsTheBinding)

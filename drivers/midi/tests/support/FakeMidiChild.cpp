@@ -53,6 +53,13 @@ NTSTATUS FakeMidiChild::dispatchInternal (PDEVICE_OBJECT device, PIRP irp)
     FakeMidiChild* self = childOf (device);
     PIO_STACK_LOCATION loc = IoGetCurrentIrpStackLocation (irp);
     NTSTATUS status = STATUS_INVALID_DEVICE_REQUEST;
+    if (self->mPendBind)
+    {
+        IoMarkIrpPending (irp);
+        std::lock_guard<std::mutex> lock (self->mMutex);
+        self->mPended = irp;
+        return STATUS_PENDING;
+    }
     if (loc->Parameters.DeviceIoControl.IoControlCode == QV_MIDI_BIND_IOCTL)
         status = self->bind (static_cast<UsbMidiBindRecord*> (irp->UserBuffer));
     irp->IoStatus.Status = status;
@@ -94,6 +101,27 @@ NTSTATUS FakeMidiChild::bind (UsbMidiBindRecord* record)
     std::memcpy (&mCopy, record, sizeof (mCopy));
     mBound = true;
     return STATUS_SUCCESS;
+}
+
+bool FakeMidiChild::hasPendedBind() const
+{
+    std::lock_guard<std::mutex> lock (mMutex);
+    return mPended != nullptr;
+}
+
+void FakeMidiChild::completePendedBind (NTSTATUS status)
+{
+    PIRP irp;
+    {
+        std::lock_guard<std::mutex> lock (mMutex);
+        irp = mPended;
+        mPended = nullptr;
+    }
+    if (!irp)
+        return;
+    irp->IoStatus.Status = status;
+    irp->IoStatus.Information = 0;
+    IoCompleteRequest (irp, IO_NO_INCREMENT);
 }
 
 bool FakeMidiChild::bound() const

@@ -39,6 +39,11 @@ public:
     void setDeviceState (DeviceState state);
     void setMidiInterface (uint32_t interfaceNumber, uint32_t alternateSetting, uint32_t inEndpoint, uint32_t outEndpoint);
 
+    // While set, a bind request is left pending until completePendedBind ends it with `status`.
+    void setPendBind (bool on) { mPendBind = on; }
+    bool hasPendedBind() const;
+    void completePendedBind (NTSTATUS status);
+
     bool bound() const;
     UsbMidiBindRecord boundRecord() const;
     int bindRequests() const { return mBindRequests; }
@@ -83,6 +88,8 @@ private:
     uint16_t mVendorId, mProductId;
     uint32_t mInterface[4] = { 1, 0, 0x81, 0x01 };
     DeviceState mState = DeviceState::Started;
+    bool mPendBind = false;
+    PIRP mPended = nullptr;
 
     mutable std::mutex mMutex;
     bool mBound = false;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -113,10 +114,12 @@ protected:
 
     void put (DMusStream* s, std::vector<BYTE> bytes) { s->PutMessage (allocator->makeEvent (bytes.data(), USHORT (bytes.size()))); }
 
-    // Runs queued DPCs until the condition holds (bounded; the clock never moves here).
+    // Runs queued DPCs until the condition holds, for at most 10 s of real time (other threads of
+    // the simulated kernel, not the kernel clock, are what the test waits for).
     static bool pumpUntil (const std::function<bool()>& done)
     {
-        for (int i = 0; i < 20000; ++i)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (std::chrono::steady_clock::now() < end)
         {
             KeFlushQueuedDpcs();
             if (done())
