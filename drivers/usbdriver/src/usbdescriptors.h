@@ -230,7 +230,6 @@ private:
     template <typename Test>
     QVInterfaceDescriptor* findFirst (Test test) const;
 
-    uint8_t mData[kMaxLength] = {};
     int32_t mLength = 0;
     uint8_t* mHeader = nullptr;
     ObjectList mInterfaces;
@@ -238,6 +237,8 @@ private:
     uint8_t mIConfiguration = 0;
     uint8_t mAttributes = 0;
     uint8_t mMaxPower = 0;
+    // Last, so that a read beyond the copy leaves the object (and a sanitizer sees it).
+    uint8_t mData[kMaxLength] = {};
 };
 
 namespace USB
