@@ -1,6 +1,8 @@
 #include "DescriptorBuilder.h"
 #include "usbdescriptors.h"
 
+#include "usbdriver/DeviceQuirks.h"
+
 #include "kernel/Simulation.h"
 
 #include <gtest/gtest.h>
@@ -474,4 +476,19 @@ TEST (UsbDescriptors, FailedAllocationsSkipObjectsAndLeakNothing)
         }
         EXPECT_TRUE (kernel::sim::poolLiveBlocks (mark).empty()) << skip;
     }
+}
+
+TEST (UsbDescriptors, DeviceDescriptorFromTheDriverReader)
+{
+    const uint8_t bytes[20] = { 18, 1, 0x10, 0x01, 0xEF, 0x02, 0x01, 64, 0x35, 0x19, 0x08, 0x00, 0x03, 0x00, 1, 2, 3, 2, 0xAA, 0xBB };
+    Reader reader (bytes, sizeof (bytes));
+    DeviceDescriptorRecord r;
+    r.parse (reader);
+    EXPECT_EQ (reader.position(), 18u);
+    EXPECT_TRUE (r.identity().isTandemlink1Device());
+    EXPECT_EQ (r.bcdDevice, 3);
+    EXPECT_EQ (r.bNumConfigurations, 2);
+    Reader shortReader (bytes, 10);
+    r.parse (shortReader);
+    EXPECT_EQ (r.idVendor, 0);
 }

@@ -27,6 +27,15 @@ struct DeviceDescriptorRecord
     // Reads one standard device descriptor; the record stays zero when bLength is below 18 or the
     // type is not 1.
     void parse (const uint8_t* data, size_t size);
+    // The same from a byte reader (read, remaining), which moves past the descriptor's 18 bytes.
+    template <typename ByteReader>
+    void parse (ByteReader& reader)
+    {
+        uint8_t bytes[18] = {};
+        const size_t n = reader.remaining() < 18 ? size_t (reader.remaining()) : 18;
+        reader.read (bytes, uint32_t (n));
+        parse (bytes, n);
+    }
     UsbDeviceId identity() const { return UsbDeviceId (idVendor, idProduct, bcdDevice); }
 };
 #pragma pack(pop)
