@@ -178,8 +178,9 @@ void buildTandemlink1 (ObjectList& configurations)
     QVConfigurationDescriptor* c1 = configurationAt (configurations, 1);
     if (c1)
     {
+        // Every interface object of those numbers: a cleared one no longer answers to its number.
         for (uint32_t number = 0; number <= 3; ++number)
-            if (QVInterfaceDescriptor* f = interfaceOf (c0, number))
+            while (QVInterfaceDescriptor* f = interfaceOf (c0, number))
                 f->clear();
     }
     QVConfigurationDescriptor* working = c1 ? c1 : c0;

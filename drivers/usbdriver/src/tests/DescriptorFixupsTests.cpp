@@ -169,6 +169,19 @@ TEST (DescriptorFixups, Tandemlink1TwoConfigurationsFromTheSimulator)
     }
 }
 
+TEST (DescriptorFixups, Tandemlink1ClearsEveryObjectOfInterfacesZeroToThree)
+{
+    DescriptorBuilder b (3);
+    b.interface (0, 0, 0, 255, 2).interface (2, 0, 0, 255, 0).interface (0, 0, 0, 255, 2).interface (5, 0, 0, 255, 0);
+    Device d (UsbDeviceId (VENDOR_ZANDORIX, 4, 3), { b.finish(), simConfiguration ("vessik", 1) });
+    d.fix();
+    QVConfigurationDescriptor* c0 = d.configuration (0);
+    EXPECT_EQ (c0->interfaceCount(), 4);
+    EXPECT_EQ (c0->findInterface (0), nullptr);
+    EXPECT_EQ (c0->findInterface (2), nullptr);
+    EXPECT_NE (c0->findInterface (5), nullptr);
+}
+
 TEST (DescriptorFixups, Tandemlink1SingleConfigurationGetsTheFormats)
 {
     Device d (UsbDeviceId (VENDOR_ZANDORIX, 6, 3), { simConfiguration ("ombrel", 1) });
