@@ -19,6 +19,7 @@ struct EndpointInfo
     uint8_t reserved;
 };
 static_assert (sizeof (EndpointInfo) == 4);
+static_assert (offsetof (EndpointInfo, bEndpointAddress) == 2);
 
 constexpr int32_t kAlternateInfoEndpoints = 4;
 struct AlternateInfo
@@ -39,8 +40,11 @@ struct AlternateInfo
     bool matches (uint32_t bits, uint32_t channels, int32_t rate, bool isFloat) const;
 };
 static_assert (sizeof (AlternateInfo) == 32);
+static_assert (offsetof (AlternateInfo, endpointCount) == 1);
+static_assert (offsetof (AlternateInfo, bTerminalLink) == 2);
 static_assert (offsetof (AlternateInfo, formatKind) == 4);
 static_assert (offsetof (AlternateInfo, bNrChannels) == 8);
+static_assert (offsetof (AlternateInfo, subframeSize) == 9);
 static_assert (offsetof (AlternateInfo, bitResolution) == 10);
 static_assert (offsetof (AlternateInfo, rateMask) == 12);
 static_assert (offsetof (AlternateInfo, endpoints) == 16);
@@ -55,6 +59,7 @@ struct InterfaceInfo
     AlternateInfo alternates[kInterfaceInfoAlternates];
 };
 static_assert (sizeof (InterfaceInfo) == 516);
+static_assert (offsetof (InterfaceInfo, bInterfaceSubClass) == 1);
 static_assert (offsetof (InterfaceInfo, alternateCount) == 2);
 static_assert (offsetof (InterfaceInfo, alternates) == 4);
 
@@ -68,6 +73,7 @@ struct ConfigurationInfo
     InterfaceInfo interfaces[kConfigurationInfoInterfaces];
 };
 static_assert (sizeof (ConfigurationInfo) == 8260);
+static_assert (offsetof (ConfigurationInfo, bConfigurationValue) == 1);
 static_assert (offsetof (ConfigurationInfo, interfaceCount) == 2);
 static_assert (offsetof (ConfigurationInfo, interfaces) == 4);
 
@@ -82,6 +88,8 @@ struct DeviceDataRecord
     ConfigurationInfo configurations[kDeviceDataConfigurations];
 };
 static_assert (sizeof (DeviceDataRecord) == 33048);
+static_assert (offsetof (DeviceDataRecord, idProduct) == 2);
+static_assert (offsetof (DeviceDataRecord, bcdDevice) == 4);
 static_assert (offsetof (DeviceDataRecord, configurationCount) == 6);
 static_assert (offsetof (DeviceDataRecord, configurations) == 8);
 
@@ -97,6 +105,7 @@ struct StreamingAlternateMatch
 };
 static_assert (sizeof (StreamingAlternateMatch) == 16);
 static_assert (offsetof (StreamingAlternateMatch, configurationIndex) == 2);
+static_assert (offsetof (StreamingAlternateMatch, interfaceIndex) == 4);
 static_assert (offsetof (StreamingAlternateMatch, alternateIndex) == 6);
 static_assert (offsetof (StreamingAlternateMatch, rate) == 8);
 static_assert (offsetof (StreamingAlternateMatch, bits) == 12);
