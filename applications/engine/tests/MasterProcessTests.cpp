@@ -40,8 +40,9 @@ struct MasterRig
     {
         auto* c = factory->latest (uid);
         ASSERT_NE (c, nullptr);
+        const auto gone = c->gone; // a successor may take the same address
         c->die();
-        pumpUntil ([&] { return factory->latest (uid) != c; });
+        ASSERT_TRUE (pumpUntil ([&] { return *gone; }));
     }
 
     const ConnectedDeviceInfo* row (const juce::String& name) const
@@ -99,7 +100,7 @@ TEST (MasterProcess, SeventeenStartsPerAttachmentThenCommunicationFault)
 
     auto* last = rig.factory->latest (0x1a2b);
     last->die();
-    pumpUntil ([&] { return rig.factory->latest (0x1a2b) == nullptr; });
+    ASSERT_TRUE (pumpUntil ([&] { return rig.factory->latest (0x1a2b) == nullptr; }));
     EXPECT_EQ (rig.factory->startsFor (0x1a2b), 17);
     EXPECT_EQ (log.count ("The slave process for 1a2b has been restarted too many times and will not be started again until the device has "
                           "been re-attached."),
