@@ -2,7 +2,11 @@
 #include "app/DeviceModels.h"
 #include "app/TandemlinkServerApplication.h"
 
+#include "zandorix/SystemDescription.h"
+
 #include <gtest/gtest.h>
+
+#include <regex>
 
 namespace
 {
@@ -132,5 +136,15 @@ TEST (DeviceModels, RowTextAndStatusNames)
     EXPECT_FALSE (isFaultStatus (EngineDeviceStatus::Streaming));
     EXPECT_TRUE (isFaultStatus (EngineDeviceStatus::CommunicationFault));
     EXPECT_TRUE (isFaultStatus (EngineDeviceStatus::IncompatibleFirmwareVersion));
+}
+
+TEST (SystemDescription, OneLineWithOsCpuClockAndCounts)
+{
+    const auto line = getSystemDescription().toStdString();
+    EXPECT_TRUE (std::regex_match (line, std::regex (R"(^Unknown OS, .* \([0-9]+ MHz\), cpus: [0-9]+ \(phys: [0-9]+\)$)"))) << line;
+    EXPECT_EQ (getSystemDescriptionOsName (juce::SystemStats::Windows10), "Windows 10");
+    EXPECT_EQ (getSystemDescriptionOsName (juce::SystemStats::Windows8_0), "Windows 8.0");
+    EXPECT_EQ (getSystemDescriptionOsName (juce::SystemStats::Win2000), "Windows 2000");
+    EXPECT_EQ (getSystemDescriptionOsName (juce::SystemStats::Linux), "Unknown OS");
 }
 } // namespace

@@ -242,4 +242,130 @@ TEST (SlaveProcessConnector, AChildThatExitsIsReportedOnce)
     pump (200);
     EXPECT_EQ (ends.ends, 1);
 }
+
+TEST (SlaveProcessConnector, ASlaveThatWritesMuchOutputNeverBlocks)
+{
+    ChildEnv env ("spam");
+    SlaveProcessConnector connector (0x7c, 8, 128, 46010, false, {}, { 20, 10000, 5000 }, childProgram());
+    ChildGuard guard (connector);
+    EndCounter ends;
+    connector.addChangeListener (&ends);
+    connector.startProcess();
+    EXPECT_TRUE (pumpUntil ([&] { return ends.ends == 1; }, 10000));
+}
+
+/** Starts real connectors and remembers their pids, so that the test can end every child. */
+class PidRecordingFactory : public SlaveProcessConnectorFactoryIfc
+{
+public:
+    explicit PidRecordingFactory (std::vector<pid_t>& pids) : pids (pids) {}
+    std::unique_ptr<SlaveProcessConnectorIfc> createSlaveProcessConnector (uint64_t uid, int productId, int bufferSize, int basePort,
+                                                                           bool testMode,
+                                                                           const std::optional<int64_t>& testDuration) override
+    {
+        auto c = std::make_unique<SlaveProcessConnector> (uid, productId, bufferSize, basePort, testMode, testDuration,
+                                                          SlaveProcessTiming { 50, 500, 5000 }, childProgram());
+        c->startProcess();
+        pids.push_back (c->getProcessId());
+        return c;
+    }
+    std::vector<pid_t>& pids;
+};
+
+struct PidsGuard
+{
+    ~PidsGuard()
+    {
+        for (pid_t pid : pids)
+            if (pid > 0 && ::waitpid (pid, nullptr, WNOHANG) == 0)
+                ::kill (pid, SIGKILL);
+    }
+    std::vector<pid_t> pids;
+};
+
+TEST (MasterWithRealSlaves, HeartbeatsCrossTheServerAndAHungSlaveIsRestarted)
+{
+    Zandorix::LogCapture log;
+    PidsGuard pids;
+    RecordingMasterListener listener;
+    std::vector<KeyValueSender::Keys> events;
+    auto driver = std::make_unique<FakeDeviceDriver>();
+    driver->addDevice (0x5a, 8);
+    auto* fakeDriver = driver.get();
+    // Each child beats 6 times every 150 ms, then hangs until the watchdog ends it.
+    ChildEnv env ("heartbeat", 0, 6, 150);
+    int port = 0;
+    {
+        // Find a free port for the master's server first; the children dial it.
+        HeartbeatServer probe;
+        port = probe.port;
+    }
+    ASSERT_NE (port, 0);
+    setenv ("TL_ENGINE_CHILD_PORT", std::to_string (port).c_str(), 1);
+    MasterProcess master (false, {}, 46000, std::move (driver), listener, std::make_unique<PidRecordingFactory> (pids.pids),
+                          std::make_unique<FakePreferences>(), std::make_unique<RecordingKeyValueSender> (events), [] {});
+    MasterSlaveConnectionServer server (master);
+    server.start ("127.0.0.1", port);
+
+    ASSERT_TRUE (pumpUntil ([&] { return pids.pids.size() >= 2; }, 20000)) << "the hung slave is ended and started again";
+    EXPECT_GE (log.count ("Removing slave process connector for 5a"), 1u);
+    EXPECT_GE (log.count ("Terminating slave process 5a. 2 heartbeats in a row have failed to arrive."), 1u);
+    EXPECT_EQ (log.count ("not the connection of its slave process"), 0u);
+    EXPECT_EQ (master.getBasePort (0x5a).value_or (0), 46010);
+
+    fakeDriver->detach (0x5a);
+    EXPECT_FALSE (master.isAttached (0x5a));
+    server.stop();
+}
+
+TEST (MasterSlaveConnectionServer, AcceptsConcurrentPeersAndRefusesAfterStop)
+{
+    Zandorix::LogCapture log;
+    RecordingMasterListener listener;
+    std::vector<KeyValueSender::Keys> events;
+    MasterProcess master (false, {}, 46000, std::make_unique<FakeDeviceDriver>(), listener, std::make_unique<RecordingConnectorFactory>(),
+                          std::make_unique<FakePreferences>(), std::make_unique<RecordingKeyValueSender> (events), [] {});
+    HeartbeatServer probe;
+    const int port = probe.port;
+    ASSERT_NE (port, 0);
+    try
+    {
+        MasterSlaveConnectionServer second (master);
+        second.start ("127.0.0.1", port);
+        FAIL() << "a taken port must be refused";
+    }
+    catch (const MasterSlaveConnectionServer::SocketAlreadyBoundException& e)
+    {
+        EXPECT_EQ (std::string (e.what()), "Socket is already bound (127.0.0.1:" + std::to_string (port) + ")");
+    }
+    probe.server.stop();
+
+    MasterSlaveConnectionServer server (master);
+    server.start ("127.0.0.1", port);
+    juce::StreamingSocket a, b;
+    std::thread ta ([&] { a.connect ("127.0.0.1", port, 2000); });
+    std::thread tb ([&] { b.connect ("127.0.0.1", port, 2000); });
+    ta.join();
+    tb.join();
+    ASSERT_TRUE (a.isConnected() && b.isConnected());
+    ASSERT_TRUE (pumpUntil ([&] { return master.getNumConnections() == 2; }));
+
+    // A frame above the message limit ends that connection only.
+    const uint8_t header[8] = { 0xb1, 0x68, 0xde, 0x3a, 0x00, 0x00, 0x20, 0x00 };
+    ASSERT_EQ (a.write (header, 8), 8);
+    ASSERT_TRUE (pumpUntil ([&] { return master.getNumConnections() == 1; }));
+    EXPECT_TRUE (log.contains ("exceeds the limit"));
+    char byte = 0;
+    uint8_t hello[64];
+    EXPECT_GT (b.read (hello, 8, true), 0) << "the other peer got its hello";
+    int r = 0;
+    while ((r = a.read (&byte, 1, true)) > 0)
+    {
+    }
+    EXPECT_LE (r, 0) << "the offending peer's socket is closed";
+
+    server.stop();
+    juce::StreamingSocket c;
+    EXPECT_FALSE (c.connect ("127.0.0.1", port, 500));
+}
 } // namespace
