@@ -278,7 +278,6 @@ void MasterProcess::handleAsyncUpdate()
         std::lock_guard<std::recursive_mutex> lock (mutex);
         empty = devices.empty();
     }
-    updateConnectedDevices();
     if (empty)
         quit();
 }
