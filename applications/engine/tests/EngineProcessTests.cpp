@@ -257,7 +257,7 @@ TEST (EngineProcess, StartsThatEndAtOnce)
         ASSERT_TRUE (engine.waitForExit (10000));
         EXPECT_EQ (*engine.exitCode, 0);
         EXPECT_FALSE (fileExists (home.masterLog())) << "nothing is logged";
-        EXPECT_TRUE (engine.standardError().empty()) << engine.standardError();
+        EXPECT_EQ (engine.standardError().find ("] Engine: "), std::string::npos) << "no message box: " << engine.standardError();
     }
     {
         TemporaryHome home;

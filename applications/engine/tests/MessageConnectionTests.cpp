@@ -126,12 +126,17 @@ TEST (IpcMessageConnection, ShortRecordsReadAsZeroFilledAndForeignTypesAreIgnore
     EXPECT_EQ (m.owner.calls, (std::vector<std::string> { "clients 11223344 0,0", "name 1 AB", "name 1" }));
 }
 
-TEST (IpcMessageConnection, NamesAndOsTextsAreCutAt255BytesOnACharacterBoundary)
+TEST (IpcMessageConnection, NamesAndOsTextsAreMadeValidUtf8AndCutAt255Bytes)
 {
     EXPECT_EQ (IpcMessageConnection::limitText (std::string (300, 'a')).size(), 255u);
     std::string accented = std::string (254, 'a') + "\xc3\xa9" + "tail"; // é straddles the limit
     EXPECT_EQ (IpcMessageConnection::limitText (accented), std::string (254, 'a'));
     EXPECT_EQ (IpcMessageConnection::limitText ("Kit"), "Kit");
+    // Malformed UTF-8 from a peer never reaches a string class that trusts it.
+    EXPECT_EQ (IpcMessageConnection::limitText ("A\xff"
+                                                "\xc3(\xe2\x82\xac\xf0\x9f\x8e\xb9\xed\xa0\x80\xf4\x90\x80\x80\xc0\xafZ"),
+               "A?"
+               "?(\xe2\x82\xac\xf0\x9f\x8e\xb9?????????Z");
 
     MasterEnd m;
     m.accept();

@@ -41,8 +41,53 @@ IpcMessageConnection::~IpcMessageConnection()
     token->connection = nullptr;
 }
 
+namespace
+{
+/** Length of the well-formed UTF-8 sequence at text[i], or 0. */
+size_t utf8SequenceLength (const std::string& text, size_t i)
+{
+    const auto b = [&] (size_t k) { return static_cast<unsigned char> (text[k]); };
+    const auto cont = [&] (size_t k) { return k < text.size() && (b (k) & 0xC0) == 0x80; };
+    const unsigned c = b (i);
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        return cont (i + 1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF)
+    {
+        if (!cont (i + 1) || !cont (i + 2))
+            return 0;
+        const unsigned c1 = b (i + 1);
+        if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F))
+            return 0; // overlong or a surrogate
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4)
+    {
+        if (!cont (i + 1) || !cont (i + 2) || !cont (i + 3))
+            return 0;
+        const unsigned c1 = b (i + 1);
+        if ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F))
+            return 0; // overlong or beyond U+10FFFF
+        return 4;
+    }
+    return 0;
+}
+} // namespace
+
 std::string IpcMessageConnection::limitText (std::string text)
 {
+    for (size_t i = 0; i < text.size();)
+    {
+        const size_t n = utf8SequenceLength (text, i);
+        if (n == 0)
+        {
+            text[i] = '?';
+            ++i;
+        }
+        else
+            i += n;
+    }
     if (text.size() <= kMaxTextBytes)
         return text;
     size_t end = kMaxTextBytes;

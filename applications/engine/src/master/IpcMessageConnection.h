@@ -38,7 +38,9 @@ public:
 
     bool isHandshakeDone() const { return handshakeDone; }
 
-    /** Cuts a text to at most kMaxTextBytes bytes without splitting a UTF-8 sequence. */
+    /** A peer's text made safe: every byte that is not part of a well-formed UTF-8 sequence
+        becomes '?', then the text is cut to at most kMaxTextBytes bytes without splitting a
+        sequence. */
     static std::string limitText (std::string text);
 
 private:

@@ -1,5 +1,7 @@
 #include "master/MasterProcess.h"
 
+#include "master/IpcMessageConnection.h"
+
 #include "zandorix/ZandorixLogger.h"
 
 #include <juce_events/juce_events.h>
@@ -443,7 +445,8 @@ void MasterProcess::deviceOsVersion (uint64_t uid, const std::string& text, Mast
         auto* record = acceptReport (uid, connection);
         if (record == nullptr)
             return;
-        record->osVersion = juce::String::fromUTF8 (text.data(), (int) text.size());
+        const auto safe = IpcMessageConnection::limitText (text);
+        record->osVersion = juce::String::fromUTF8 (safe.data(), (int) safe.size());
     }
     updateConnectedDevices();
 }
@@ -455,7 +458,8 @@ void MasterProcess::deviceName (uint64_t uid, const std::string& name, MasterCom
         std::lock_guard<std::recursive_mutex> lock (mutex);
         if (acceptReport (uid, connection) == nullptr)
             return;
-        deviceNames[uid] = juce::String::fromUTF8 (name.data(), (int) name.size());
+        const auto safe = IpcMessageConnection::limitText (name);
+        deviceNames[uid] = juce::String::fromUTF8 (safe.data(), (int) safe.size());
     }
     updateConnectedDevices();
     forEachConnection ([uid] (MasterCommunicationIfc* c) { c->sendDeviceDescriptionUpdated (uid); });
