@@ -21,8 +21,6 @@ juce::AudioProcessor::WrapperType resolveWrapper (juce::AudioProcessor::WrapperT
 }
 } // namespace
 
-juce::String getSystemDescription() { return juce::SystemStats::getOperatingSystemName() + ", " + juce::SystemStats::getCpuModel(); }
-
 std::unique_ptr<RemoteDeviceClient> createRemoteDeviceClient (std::set<int32_t> productIds,
                                                               std::shared_ptr<GlobalPreferencesIfc> preferences,
                                                               std::shared_ptr<RemoteIpcMessageConnectionIfc>* engineConnection)

@@ -23,15 +23,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "zandorix/SystemDescription.h"
+
 #include <array>
 #include <atomic>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <set>
-
-/** One line naming the operating system and the processor. */
-juce::String getSystemDescription();
 
 /** The engine link as every editor wires it: message connection to the engine on 127.0.0.1, socket
     and shared-memory audio, asynchronous data, for the given product identifiers. */

@@ -1,0 +1,284 @@
+// The engine's two message-connection ends against hand-written frames of the protocol.
+#include "EngineTestSupport.h"
+
+#include "master/IpcMessageConnection.h"
+#include "slave/IpcSlaveMasterConnection.h"
+
+#include "zandorix/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+using Bytes = ZandorixIpcMessages::Bytes;
+
+namespace
+{
+/** Records every owner call as text. */
+class RecordingOwner : public MasterCommunicationIfc::Owner
+{
+public:
+    void connected (MasterCommunicationIfc&) override { calls.push_back ("connected"); }
+    void disconnected (MasterCommunicationIfc&) override { calls.push_back ("disconnected"); }
+    void slaveProcessReady (uint64_t uid, MasterCommunicationIfc&) override { add ("ready", uid); }
+    void getDeviceList (MasterCommunicationIfc&) override { calls.push_back ("list"); }
+    void deviceConnectionRequest (uint64_t uid, MasterCommunicationIfc&) override { add ("connect", uid); }
+    void numberOfClients (uint64_t uid, uint16_t a, uint16_t b, MasterCommunicationIfc&) override
+    {
+        add ("clients", uid, std::to_string (a) + "," + std::to_string (b));
+    }
+    void tandemlinkProtocolVersion (uint64_t uid, uint16_t v, MasterCommunicationIfc&) override
+    {
+        add ("protocol", uid, std::to_string (v));
+    }
+    void deviceOsVersion (uint64_t uid, const std::string& t, MasterCommunicationIfc&) override { add ("os", uid, t); }
+    void deviceName (uint64_t uid, const std::string& n, MasterCommunicationIfc&) override { add ("name", uid, n); }
+    void heartbeat (uint64_t uid, MasterCommunicationIfc&) override { add ("heartbeat", uid); }
+    void slaveProcessStatus (uint64_t uid, uint32_t s, MasterCommunicationIfc&) override { add ("status", uid, std::to_string (s)); }
+
+    std::vector<std::string> calls;
+
+private:
+    void add (const char* what, uint64_t uid, const std::string& extra = {})
+    {
+        char hex[32];
+        std::snprintf (hex, sizeof (hex), "%llx", (unsigned long long) uid);
+        calls.push_back (std::string (what) + " " + hex + (extra.empty() ? "" : " " + extra));
+    }
+};
+
+struct MasterEnd
+{
+    MasterEnd()
+    {
+        auto s = std::make_unique<RecordingSocketConnection>();
+        socket = s.get();
+        connection = std::make_unique<IpcMessageConnection> (std::move (s));
+        connection->setOwner (&owner);
+    }
+    void accept() { connection->handleMessage ({ 1, 0, 0, 0, 2, 0, 0, 0 }); }
+
+    RecordingOwner owner;
+    RecordingSocketConnection* socket = nullptr;
+    std::unique_ptr<IpcMessageConnection> connection;
+};
+
+// Slave reports as they cross the wire, little-endian, pad bytes zero.
+const Bytes kClients = { 9, 0, 0, 0, 0, 0, 0, 0, 0x2b, 0x1a, 0, 0, 0, 0, 0, 0, 3, 0, 1, 0, 0, 0, 0, 0 };
+const Bytes kProtocol = { 11, 0, 0, 0, 0, 0, 0, 0, 0x2b, 0x1a, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0 };
+const Bytes kOs = { 12, 0, 0, 0, 0x2b, 0x1a, 0, 0, 0, 0, 0, 0, 140, 0, 0, 0, 4, 0, 0, 0, '1', '.', '4', '0' };
+const Bytes kName = { 13, 0, 0, 0, 0x2b, 0x1a, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 'K', 'i', 't' };
+const Bytes kHeartbeat = { 14, 0, 0, 0, 0, 0, 0, 0, 0x2b, 0x1a, 0, 0, 0, 0, 0, 0 };
+const Bytes kStatus = { 15, 0, 0, 0, 0, 0, 0, 0, 0x2b, 0x1a, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0 };
+const Bytes kReady = { 2, 0, 0, 0, 0, 0, 0, 0, 0x2b, 0x1a, 0, 0, 0, 0, 0, 0 };
+
+TEST (IpcMessageConnection, HandshakeRefusesOtherVersionsUntilVersionTwo)
+{
+    Zandorix::LogCapture log;
+    MasterEnd m;
+    m.connection->handleConnectionMade();
+    ASSERT_EQ (m.socket->sent.size(), 1u);
+    EXPECT_EQ (m.socket->sent[0], (Bytes { 1, 0, 0, 0, 2, 0, 0, 0 }));
+
+    m.connection->handleMessage (kReady); // before the handshake: dropped silently
+    m.connection->handleMessage ({ 1, 0, 0, 0, 3, 0, 0, 0 });
+    EXPECT_EQ (log.count ("Unsupported IPC message protocol version"), 1u);
+    EXPECT_TRUE (m.owner.calls.empty());
+    EXPECT_FALSE (m.connection->isHandshakeDone());
+
+    m.connection->handleMessage ({ 1, 0, 0, 0, 2, 0, 0, 0 });
+    EXPECT_TRUE (m.connection->isHandshakeDone());
+    EXPECT_EQ (m.owner.calls, (std::vector<std::string> { "connected" }));
+    EXPECT_EQ (m.socket->sent.size(), 1u) << "a version message is answered only at connection";
+}
+
+TEST (IpcMessageConnection, DecodesEverySlaveReportAndRequest)
+{
+    MasterEnd m;
+    m.accept();
+    for (const auto& frame : { kReady, kClients, kProtocol, kOs, kName, kHeartbeat, kStatus })
+        m.connection->handleMessage (frame);
+    m.connection->handleMessage ({ 4, 0, 0, 0 });
+    m.connection->handleMessage ({ 7, 0, 0, 0, 0, 0, 0, 0, 0xcd, 0xab, 0, 0, 0, 0, 0, 0 });
+    EXPECT_EQ (m.owner.calls, (std::vector<std::string> { "connected", "ready 1a2b", "clients 1a2b 3,1", "protocol 1a2b 2", "os 1a2b 1.40",
+                                                          "name 1a2b Kit", "heartbeat 1a2b", "status 1a2b 1", "list", "connect abcd" }));
+}
+
+TEST (IpcMessageConnection, ShortRecordsReadAsZeroFilledAndForeignTypesAreIgnored)
+{
+    MasterEnd m;
+    m.accept();
+    m.owner.calls.clear();
+    // Type 9 in 12 bytes: uid from bytes 8..11 only, both counts zero.
+    m.connection->handleMessage ({ 9, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0x44, 0x33, 0x22, 0x11 });
+    // Types the engine only sends, an unknown one and an empty payload.
+    for (const auto& frame : std::vector<Bytes> { { 3, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0 },
+                                                  { 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+                                                  { 6, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0 },
+                                                  { 8, 0, 0, 0 },
+                                                  { 10, 0, 0, 0, 128, 0, 0, 0 },
+                                                  { 1, 0, 0, 0, 2, 0, 0, 0 },
+                                                  { 99, 0, 0, 0 },
+                                                  {} })
+        m.connection->handleMessage (frame);
+    // A name whose count runs past the end reads what is there; a negative count reads empty.
+    m.connection->handleMessage ({ 13, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0, 'A', 'B' });
+    m.connection->handleMessage ({ 13, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 'A' });
+    EXPECT_EQ (m.owner.calls, (std::vector<std::string> { "clients 11223344 0,0", "name 1 AB", "name 1" }));
+}
+
+TEST (IpcMessageConnection, NamesAndOsTextsAreMadeValidUtf8AndCutAt255Bytes)
+{
+    EXPECT_EQ (IpcMessageConnection::limitText (std::string (300, 'a')).size(), 255u);
+    std::string accented = std::string (254, 'a') + "\xc3\xa9" + "tail"; // é straddles the limit
+    EXPECT_EQ (IpcMessageConnection::limitText (accented), std::string (254, 'a'));
+    EXPECT_EQ (IpcMessageConnection::limitText ("Kit"), "Kit");
+    // Malformed UTF-8 from a peer never reaches a string class that trusts it.
+    EXPECT_EQ (IpcMessageConnection::limitText ("A\xff"
+                                                "\xc3(\xe2\x82\xac\xf0\x9f\x8e\xb9\xed\xa0\x80\xf4\x90\x80\x80\xc0\xafZ"),
+               "A?"
+               "?(\xe2\x82\xac\xf0\x9f\x8e\xb9?????????Z");
+
+    MasterEnd m;
+    m.accept();
+    m.connection->handleMessage (ZandorixIpcMessages::encodeDeviceName (7, std::string (1000, 'n')));
+    ASSERT_EQ (m.owner.calls.size(), 2u);
+    EXPECT_EQ (m.owner.calls[1], "name 7 " + std::string (255, 'n'));
+}
+
+TEST (IpcMessageConnection, EncodesTheMastersMessages)
+{
+    MasterEnd m;
+    m.connection->sendDeviceAttached (0x1a2b);
+    m.connection->sendDeviceDetached (0x1a2b);
+    m.connection->sendDeviceDescriptionUpdated (0x1a2b);
+    m.connection->sendBufferSize (256);
+    m.connection->sendDeviceConnectionResponse ({ 46010, 46012, 46011, "TL0x1a2b" });
+    m.connection->sendDeviceList ({ { 0x1a2b, 8, "Kit", 2, 1, 0 } });
+    const std::vector<Bytes> expected = {
+        { 2, 0, 0, 0, 0, 0, 0, 0, 0x2b, 0x1a, 0, 0, 0, 0, 0, 0 },
+        { 3, 0, 0, 0, 0, 0, 0, 0, 0x2b, 0x1a, 0, 0, 0, 0, 0, 0 },
+        { 6, 0, 0, 0, 0, 0, 0, 0, 0x2b, 0x1a, 0, 0, 0, 0, 0, 0 },
+        { 10, 0, 0, 0, 0, 1, 0, 0 },
+        // wire order: pluginAsyncPort 46010, rpcAsyncPort 46012, audioPort 46011, stream id
+        { 8, 0, 0, 0, 0xba, 0xb3, 0, 0, 0xbc, 0xb3, 0, 0, 0xbb, 0xb3, 0, 0, 8, 0, 0, 0, 'T', 'L', '0', 'x', '1', 'a', '2', 'b' },
+        { 5, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0x2b, 0x1a, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 3, 0, 0, 0, 'K', 'i', 't', 2, 0, 1, 0, 0, 0 },
+    };
+    EXPECT_EQ (m.socket->sent, expected);
+}
+
+TEST (IpcMessageConnection, FailedSendLogsOnceAndDisconnects)
+{
+    Zandorix::LogCapture log;
+    MasterEnd m;
+    m.socket->failSends = true;
+    EXPECT_FALSE (m.connection->sendDeviceAttached (1));
+    EXPECT_EQ (log.count ("Failed to send message"), 1u);
+    EXPECT_EQ (m.socket->disconnects, 1);
+}
+
+TEST (IpcMessageConnection, LossIsReportedOnceAndNothingIsDecodedAfterIt)
+{
+    MasterEnd m;
+    m.accept();
+    m.connection->handleConnectionLost();
+    m.connection->handleConnectionLost();
+    m.connection->handleMessage (kHeartbeat);
+    EXPECT_EQ (m.owner.calls, (std::vector<std::string> { "connected", "disconnected" }));
+}
+
+TEST (IpcMessageConnection, SocketCallbacksArriveOnTheMessageThreadInOrder)
+{
+    MasterEnd m;
+    auto* client = m.socket->client;
+    ASSERT_NE (client, nullptr);
+    std::thread reader (
+        [&]
+        {
+            client->connectionMade();
+            client->messageReceived (ZandorixIpcMessages::IpcMemoryBlock (Bytes { 1, 0, 0, 0, 2, 0, 0, 0 }));
+            client->messageReceived (ZandorixIpcMessages::IpcMemoryBlock (kHeartbeat));
+            client->connectionLost();
+        });
+    reader.join();
+    EXPECT_TRUE (m.owner.calls.empty()) << "nothing runs on the reader thread";
+    pumpUntil ([&] { return m.owner.calls.size() == 3; });
+    EXPECT_EQ (m.owner.calls, (std::vector<std::string> { "connected", "heartbeat 1a2b", "disconnected" }));
+    EXPECT_EQ (m.socket->sent.size(), 1u);
+}
+
+TEST (IpcMessageConnection, CallsPostedBeforeDestructionAreDropped)
+{
+    RecordingOwner owner;
+    {
+        auto s = std::make_unique<RecordingSocketConnection>();
+        auto* socket = s.get();
+        IpcMessageConnection connection (std::move (s));
+        connection.setOwner (&owner);
+        socket->client->messageReceived (ZandorixIpcMessages::IpcMemoryBlock (Bytes { 1, 0, 0, 0, 2, 0, 0, 0 }));
+    }
+    pump (50);
+    EXPECT_TRUE (owner.calls.empty());
+}
+
+// ---- the slave's end
+
+class RecordingSlaveClient : public SlaveMasterCommunicationIfc::Client
+{
+public:
+    void onConnected() override { calls.push_back ("connected"); }
+    void onConnectionLost() override { calls.push_back ("lost"); }
+    void onBufferSizeChanged (uint32_t size) override { calls.push_back ("buffer " + std::to_string (size)); }
+    std::vector<std::string> calls;
+};
+
+TEST (IpcSlaveMasterConnection, EncodesEveryReportAsTheMasterReadsIt)
+{
+    auto s = std::make_unique<RecordingSocketConnection>();
+    auto* socket = s.get();
+    IpcSlaveMasterConnection c (std::move (s));
+    c.sendProtocolVersion();
+    c.sendDeviceAttached (0x1a2b);
+    c.sendNumberOfClients (0x1a2b, 3, 1);
+    c.sendTandemlinkProtocolVersion (0x1a2b, 2);
+    c.sendDeviceOsVersion (0x1a2b, 140, "1.40");
+    c.sendDeviceName (0x1a2b, "Kit");
+    c.sendHeartbeat (0x1a2b);
+    c.sendSlaveProcessStatus (0x1a2b, 1);
+    c.sendDeviceOsVersion (0x1a2b, 0, "");
+    const std::vector<Bytes> expected = {
+        { 1, 0, 0, 0, 2, 0, 0, 0 }, kReady, kClients, kProtocol, kOs, kName, kHeartbeat, kStatus, { 12, 0, 0, 0, 0x2b, 0x1a, 0, 0, 0, 0,
+                                                                                                    0,  0, 0, 0, 0,    0,    0, 0, 0, 0 }
+    };
+    EXPECT_EQ (socket->sent, expected);
+}
+
+TEST (IpcSlaveMasterConnection, ConnectNeedsAClient)
+{
+    Zandorix::LogCapture log;
+    auto s = std::make_unique<RecordingSocketConnection>();
+    IpcSlaveMasterConnection c (std::move (s));
+    EXPECT_FALSE (c.connect ("127.0.0.1", 46000, 100));
+    EXPECT_EQ (log.count ("client needs to be set before calling connect"), 1u);
+    RecordingSlaveClient client;
+    c.setClient (&client);
+    EXPECT_TRUE (c.connect ("127.0.0.1", 46000, 100));
+}
+
+TEST (IpcSlaveMasterConnection, OnlyBufferSizeAndLossReachTheClient)
+{
+    auto s = std::make_unique<RecordingSocketConnection>();
+    auto* socket = s.get();
+    IpcSlaveMasterConnection c (std::move (s));
+    RecordingSlaveClient client;
+    c.setClient (&client);
+    auto* wire = socket->client;
+    wire->connectionMade();
+    wire->messageReceived (ZandorixIpcMessages::IpcMemoryBlock (Bytes { 1, 0, 0, 0, 2, 0, 0, 0 }));
+    wire->messageReceived (ZandorixIpcMessages::IpcMemoryBlock (kReady));
+    wire->messageReceived (ZandorixIpcMessages::IpcMemoryBlock (Bytes { 10, 0, 0, 0, 0, 2, 0, 0 }));
+    wire->messageReceived (ZandorixIpcMessages::IpcMemoryBlock (Bytes { 10, 0, 0, 0, 0x34, 0x12 })); // 6 bytes
+    wire->connectionLost();
+    pumpUntil ([&] { return client.calls.size() == 3; });
+    EXPECT_EQ (client.calls, (std::vector<std::string> { "buffer 512", "buffer 4660", "lost" }));
+}
+} // namespace
