@@ -2,14 +2,14 @@
 
 namespace
 {
-// 4 at every eighth entry, 3 elsewhere: 799 bytes per 256 packets.
+// 4 at entries 0, 8, ..., 240 and 3 elsewhere (entry 248 included): 799 bytes per 256 packets.
 struct QuotaTable
 {
     int32_t entries[MidiRatePattern::kQuotaEntries];
     constexpr QuotaTable() : entries()
     {
         for (int32_t i = 0; i < MidiRatePattern::kQuotaEntries; ++i)
-            entries[i] = i % 8 == 0 ? 4 : 3;
+            entries[i] = i % 8 == 0 && i <= 240 ? 4 : 3;
     }
 };
 constexpr QuotaTable kQuota;

@@ -22,6 +22,8 @@ void noWake (Core::ZqThread*, void*) {}
 
 void setMainThreadBodyForTests (MainThreadBody body) { gMainThreadBodyForTests = body; }
 
+Core::Event* mainThreadStartedEvent (void* context) { return &static_cast<QVKernelDevice*> (context)->mMainThreadStarted; }
+
 // Dispatch mutex ----------------------------------------------------------------------------------
 
 void QVKernelDevice::Dispatch::init (QVKernelDevice* owner)
@@ -74,7 +76,7 @@ intptr_t QVKernelDevice::mainThreadBody (void* context, Core::ZqThread* thread)
     PKTHREAD current = KeGetCurrentThread();
     ObReferenceObject (current);
     atomicExchangePointer (&self->mpMessageLoopThread, current);
-    thread->runMessageLoop (self, nullptr, nullptr, noWake, nullptr, 1000);
+    thread->runMessageLoop (self, &self->mMainThreadStarted, nullptr, noWake, nullptr, 1000);
     self->releaseMessageLoopThread();
     return 0;
 }
@@ -95,6 +97,7 @@ NTSTATUS QVKernelDevice::addDevice (PDRIVER_OBJECT driver, PDEVICE_OBJECT physic
         return s;
     Core::memZero (self->DeviceExtension, sizeof (QVKernelDevice));
     auto* kd = new (self->DeviceExtension) QVKernelDevice();
+    Core::eventInit (&kd->mMainThreadStarted, true, false);
 
     auto* mainThread = new Core::ZqThread (Core::kThreadKindDriverMain);
     if (!mainThread)
@@ -121,8 +124,13 @@ NTSTATUS QVKernelDevice::addDevice (PDRIVER_OBJECT driver, PDEVICE_OBJECT physic
             kd->initialize (driver, self, physicalDevice);
             return STATUS_SUCCESS;
         }
-        if (poll + 1 < kMainThreadPolls)
+        if (poll + 1 == kMainThreadPolls)
+            break;
+        // Until the thread says it started, the pause is a wait for it; afterwards a plain sleep.
+        if (KeReadStateEvent (&kd->mMainThreadStarted.mEvent))
             threadSleep (100);
+        else
+            Core::eventWait (&kd->mMainThreadStarted, 100);
     }
     DbgPrint ("%s timeout while waiting for main thread\n", "Dispatch_AddKernelDevice");
     mainThread->quitMessageLoop();

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "zqcore/zqobject.h"
+
 namespace Core
 {
 class ZqThread;
@@ -94,6 +96,7 @@ public:
 
 private:
     friend class KeDispatchLock;
+    friend Core::Event* mainThreadStartedEvent (void* context);
 
     void initialize (PDRIVER_OBJECT driver, PDEVICE_OBJECT self, PDEVICE_OBJECT physicalDevice);
     void finalTearDown();
@@ -111,6 +114,7 @@ private:
     void* mpDriverSM = nullptr;
     Core::ZqThread* mpMainThread = nullptr;
     void* volatile mpMessageLoopThread = nullptr; // the main thread's kernel thread while its loop runs
+    Core::Event mMainThreadStarted {};            // set once the main thread runs its loop (or gave up)
     uint64_t mHandleTable[32] = {};
     uint32_t mStreamingDoneCode = 0;
     const char* mpszStreamingDoneFrom = "";
@@ -151,6 +155,8 @@ private:
 // The driver-wide service key path given to DriverEntry (UTF-16, zero-terminated).
 PCWSTR serviceKeyPath();
 
-// Test seam: the body of the kernel device's main thread (null: the real one).
+// Test seam: the body of the kernel device's main thread (null: the real one). A body must set
+// mainThreadStartedEvent(context) once it runs (or gives up on) its message loop.
 using MainThreadBody = intptr_t (*) (void* context, Core::ZqThread* thread);
 void setMainThreadBodyForTests (MainThreadBody body);
+Core::Event* mainThreadStartedEvent (void* context);
