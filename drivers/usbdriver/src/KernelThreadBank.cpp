@@ -160,4 +160,5 @@ void KernelThreadBank::doHandleStreamBroken()
     if (mDevice)
         mDevice->stcNotify (2);
     KeDispatchLock::unlock (&lock);
+    QVKernelDevice::tearDownIfLastFromDeviceThread (lock, kernelDevice);
 }

@@ -409,6 +409,7 @@ void QVKernelDevice::onThreadWork (uint8_t code)
         }
     }
     KeDispatchLock::unlock (&lock);
+    tearDownIfLastFromDeviceThread (lock, this);
 }
 
 void QVKernelDevice::dispatchHandleStreamBroken() {}
@@ -477,6 +478,22 @@ void QVKernelDevice::tearDownIfLast (const KeDispatchLock& holder, QVKernelDevic
         return;
     if (atomicCompareAndSet (&kernelDevice->mTearDownDue, 1, 2))
         kernelDevice->finalTearDown();
+}
+
+void QVKernelDevice::tearDownIfLastFromDeviceThread (const KeDispatchLock& holder, QVKernelDevice* kernelDevice)
+{
+    if (!kernelDevice || !holder.releasedLast() || !atomicCompareAndSet (&kernelDevice->mTearDownDue, 1, 2))
+        return;
+    HANDLE h = nullptr;
+    auto body = [] (PVOID context)
+    {
+        static_cast<QVKernelDevice*> (context)->finalTearDown();
+        PsTerminateSystemThread (STATUS_SUCCESS);
+    };
+    if (NT_SUCCESS (PsCreateSystemThread (&h, THREAD_ALL_ACCESS, nullptr, nullptr, nullptr, body, kernelDevice)))
+        ZwClose (h);
+    else
+        DbgPrint ("ERROR %s cannot start the tear-down thread\n", "QVKernelDevice::tearDownIfLastFromDeviceThread");
 }
 
 void QVKernelDevice::finalTearDown()

@@ -73,6 +73,9 @@ public:
     // Runs the final tear-down when `holder` released the last outstanding request of a removed
     // device; the device is freed afterwards. Called by the dispatch routines after their unlock.
     static void tearDownIfLast (const KeDispatchLock& holder, QVKernelDevice* kernelDevice);
+    // The same for the device's own threads (work thread, service thread bank), which the tear-down
+    // waits for: it then runs on a thread of its own.
+    static void tearDownIfLastFromDeviceThread (const KeDispatchLock& holder, QVKernelDevice* kernelDevice);
 
     bool started() const { return m_bStarted != 0; }
     bool removed() const { return m_bRemoved != 0; }

@@ -2,9 +2,13 @@
 #include "QVDevice.h"
 #include "UsbDriverRig.h"
 
+#include "KeDispatchLock.h"
 #include "zqcore/zqthread.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace sim = kernel::sim;
 
@@ -93,9 +97,9 @@ TEST_F (KernelDevice, AMainThreadThatNeverLoopsIsRefusedAfter101Polls)
     EXPECT_EQ (rig.kernelDevice (port), nullptr);
     EXPECT_TRUE (sim::hasDebugLine ("Dispatch_AddKernelDevice timeout while waiting for main thread"));
     EXPECT_TRUE (sim::hasDebugLine ("the function driver did not start the device (0xC0000001)"));
-    // 100 pauses of 100 ms between the 101 polls (the first may be the wait for the thread's start).
+    // 100 pauses of 100 ms between the 101 polls (the first may be the wait for the thread's start;
+    // other threads' sleeps move the manual clock too).
     EXPECT_GE (rig.clock().interruptTime() - before, 99 * 100 * 10'000);
-    EXPECT_LE (rig.clock().interruptTime() - before, 100 * 100 * 10'000);
     EXPECT_TRUE (sim::enabledDeviceInterfaces (kInterface).empty());
 }
 
@@ -292,11 +296,12 @@ TEST_F (KernelDevice, D2HoldsOneCountUntilD0)
     EXPECT_FALSE (kd->powerDown());
     EXPECT_FALSE (sim::hasDebugLine ("QVDevice::stopStream from:QVKernelDevice::PwrSetDevicePowerState"));
     EXPECT_EQ (kd->devicePowerState(), 3u);
+    // Without the work thread the port cycle after D0 is dropped (logged), so the count is ours to see.
+    kd->workThread().terminate();
     EXPECT_EQ (rig.sendPower (port, DevicePowerState, PowerDeviceD0), STATUS_SUCCESS);
     EXPECT_EQ (kd->devicePowerState(), 1u);
     EXPECT_EQ (kd->ioCount(), 1);
-    // Every return to D0 cycles the port; let it finish before the rig ends.
-    ASSERT_NE (rig.waitForNewKernelDevice (port, kd), nullptr);
+    EXPECT_TRUE (sim::hasDebugLine ("KernelThread::queueCmd(char iCode:1) - atomicRead(&mState) != THREAD_STATE_RUNNING"));
 }
 
 TEST_F (KernelDevice, D0CompletionAtDispatchLevelOnlyQueuesTheCycle)
@@ -326,4 +331,24 @@ TEST_F (KernelDevice, D0CompletionAtDispatchLevelOnlyQueuesTheCycle)
     EXPECT_TRUE (sim::hasDebugLine ("KernelThread::queueCmd cmd:1 from:QVKernelDevice::PwrPowerIrp_CompletionToD0"));
     EXPECT_TRUE (sim::bugChecks().empty()) << sim::bugChecks().front();
     ASSERT_NE (rig.waitForNewKernelDevice (port, kd), nullptr);
+}
+
+TEST_F (KernelDevice, TheWorkThreadReleasingTheLastCountTearsDownOnAThreadOfItsOwn)
+{
+    plug();
+    PDEVICE_OBJECT fdo = kd->deviceObject();
+    // The work thread waits for the lock we hold while the device is removed under it.
+    KeDispatchLock holder;
+    KeDispatchLock::lock (&holder, kd, "test holder");
+    ASSERT_TRUE (kd->workThread().queueCmd (0, "test"));
+    for (int i = 0; i < 5000 && !sim::hasDebugLine ("(QVKernelDevice::onThreadWork) - Mutex appears to be locked by:test holder"); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_EQ (sim::removeDevice (rig.physicalDevice (port)), STATUS_SUCCESS); // the lock is ours: it nests
+    EXPECT_TRUE (deviceListed (rig.driver(), fdo));
+    KeDispatchLock::unlock (&holder);
+    EXPECT_TRUE (holder.releasedLast() == false);
+    for (int i = 0; i < 5000 && deviceListed (rig.driver(), fdo); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    EXPECT_FALSE (deviceListed (rig.driver(), fdo));
+    EXPECT_TRUE (sim::hasDebugLine ("MainThread:"));
 }
