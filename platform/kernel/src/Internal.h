@@ -21,7 +21,7 @@ enum : UCHAR
 
 struct KTHREAD
 {
-    DISPATCHER_HEADER Header; // signalled once the thread has ended
+    DISPATCHER_HEADER Header {}; // signalled once the thread has ended; zeroed, or a reused block could start signalled
     KPRIORITY priority = 8;
     bool systemThread = false;
     bool alertPending = false;   // guarded by the dispatcher lock

@@ -55,12 +55,13 @@ struct Routing : ::testing::Test
 {
     UsbDriverRig rig;
     QVKernelDevice* kd = nullptr;
-    PDEVICE_OBJECT unknown = nullptr, audioChild = nullptr, midiChild = nullptr;
+    PDEVICE_OBJECT unknown = nullptr, audioChild = nullptr, midiChild = nullptr, kernelDevice = nullptr;
     void SetUp() override
     {
         ASSERT_EQ (rig.load(), STATUS_SUCCESS);
         kd = rig.kernelDevice (rig.attach ("korrim"));
         ASSERT_NE (kd, nullptr);
+        kernelDevice = kd->deviceObject();
         ASSERT_EQ (IoCreateDevice (rig.driver(), sizeof (KeDeviceExtension), nullptr, 0x9999, 0, FALSE, &unknown), STATUS_SUCCESS);
         ASSERT_EQ (IoCreateDevice (rig.driver(), sizeof (KeDeviceExtension), nullptr, kAudioSubDeviceType, 0, FALSE, &audioChild),
                    STATUS_SUCCESS);
@@ -75,7 +76,7 @@ struct Routing : ::testing::Test
     }
     void TearDown() override
     {
-        for (PDEVICE_OBJECT d : { unknown, audioChild, midiChild })
+        for (PDEVICE_OBJECT d : { unknown, audioChild, midiChild }) // the kernel device goes with its instrument
             if (d)
                 IoDeleteDevice (d);
         EXPECT_EQ (rig.unload(), 0u);
@@ -107,6 +108,8 @@ TEST_F (Routing, EachKindGetsItsAnswer)
         { &Routing::midiChild, IRP_MJ_CREATE, STATUS_SUCCESS, "Dispatch_Create for MidiSubDevice" },
         { &Routing::midiChild, IRP_MJ_DEVICE_CONTROL, STATUS_INVALID_PARAMETER, "Dispatch_IOCTL for MidiSubDevice" },
         { &Routing::midiChild, IRP_MJ_SYSTEM_CONTROL, STATUS_NOT_SUPPORTED, "Dispatch_SysControl for MidiSubDevice" },
+        // The kernel device forwards it and answers with the bus driver's status.
+        { &Routing::kernelDevice, IRP_MJ_SYSTEM_CONTROL, STATUS_INVALID_DEVICE_REQUEST, "Dispatch_SysControl for KernelDevice" },
     };
     for (const Case& c : cases)
     {

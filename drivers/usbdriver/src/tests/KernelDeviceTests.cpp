@@ -343,6 +343,7 @@ TEST_F (KernelDevice, TheWorkThreadReleasingTheLastCountTearsDownOnAThreadOfItsO
     ASSERT_TRUE (kd->workThread().queueCmd (0, "test"));
     for (int i = 0; i < 5000 && !sim::hasDebugLine ("(QVKernelDevice::onThreadWork) - Mutex appears to be locked by:test holder"); ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_TRUE (sim::hasDebugLine ("(QVKernelDevice::onThreadWork) - Mutex appears to be locked by:test holder"));
     ASSERT_EQ (sim::removeDevice (rig.physicalDevice (port)), STATUS_SUCCESS); // the lock is ours: it nests
     EXPECT_TRUE (deviceListed (rig.driver(), fdo));
     KeDispatchLock::unlock (&holder);
@@ -351,4 +352,27 @@ TEST_F (KernelDevice, TheWorkThreadReleasingTheLastCountTearsDownOnAThreadOfItsO
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     EXPECT_FALSE (deviceListed (rig.driver(), fdo));
     EXPECT_TRUE (sim::hasDebugLine ("MainThread:"));
+}
+
+TEST_F (KernelDevice, BusRelationsWaitForTheEndOfASetup)
+{
+    rig.setDword ("", "DRIVERSETUPACTIVE", 1);
+    plug();
+    IO_STACK_LOCATION p {};
+    p.Parameters.QueryDeviceRelations.Type = BusRelations;
+    sim::clearDebugLines();
+    sim::sendPnp (rig.physicalDevice (port), IRP_MN_QUERY_DEVICE_RELATIONS, &p);
+    EXPECT_TRUE (sim::hasDebugLine ("IRP_MN_QUERY_DEVICE_RELATIONS Setup:1"));
+    EXPECT_TRUE (sim::hasDebugLine ("...No Subdevices - mDriverSetupActive is true"));
+    EXPECT_EQ (kd->driverSetupActive(), 1u);
+    // The installer asks for a re-enumeration: the set-up ends and the value is reset.
+    rig.setDword ("", "DRIVERSETUP_REENUM", 1);
+    sim::clearDebugLines();
+    sim::sendPnp (rig.physicalDevice (port), IRP_MN_QUERY_DEVICE_RELATIONS, &p);
+    EXPECT_EQ (kd->driverSetupActive(), 0u);
+    EXPECT_TRUE (sim::hasDebugLine ("...No MIDI"));
+    uint32_t v = 9;
+    EXPECT_TRUE (rig.getDword ("", "DRIVERSETUP_REENUM", &v));
+    EXPECT_EQ (v, 0u);
+    EXPECT_EQ (kd->ioCount(), 1);
 }
