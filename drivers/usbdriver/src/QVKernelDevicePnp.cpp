@@ -165,11 +165,6 @@ void QVKernelDevice::surpriseRemovalPreparation()
     enableDeviceInterface (false, true);
 }
 
-namespace
-{
-void afterRemoveUnlock (DispatchData*) {}
-} // namespace
-
 NTSTATUS QVKernelDevice::removeDevice (DispatchData* data)
 {
     PIRP irp = data->mpIrp;
@@ -188,6 +183,5 @@ NTSTATUS QVKernelDevice::removeDevice (DispatchData* data)
     // the last close of a client file.
     atomicSet (&mTearDownDue, 1);
     ioDecrement(); // this request
-    data->mpfnAfterUnlock = afterRemoveUnlock;
     return STATUS_SUCCESS;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -110,4 +111,36 @@ TEST_F (Threads, WorkQueueHolds256CodesAndRefusesAfterTerminate)
     EXPECT_FALSE (work.queueCmd (3, "after terminate"));
     EXPECT_TRUE (sim::hasDebugLine ("KernelThread::queueCmd cmd:3 from:after terminate"));
     EXPECT_TRUE (sim::hasDebugLine ("KernelThread::queueCmd(char iCode:3) - atomicRead(&mState) != THREAD_STATE_RUNNING"));
+}
+
+namespace
+{
+std::atomic<int> gServiceCalls { 0 };
+std::atomic<bool> gReleaseService { false };
+void countingService (QVDevice*)
+{
+    ++gServiceCalls;
+    while (!gReleaseService)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
+} // namespace
+
+TEST_F (Threads, WakesWhileTheBankIsBusyCoalesceIntoOnePass)
+{
+    KernelThreadBank& bank = kd->device()->threadBank();
+    gServiceCalls = 0;
+    gReleaseService = false;
+    bank.setRtsFunc (countingService);
+    bank.wake();
+    for (int i = 0; i < 5000 && gServiceCalls == 0; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_EQ (gServiceCalls, 1);
+    for (int i = 0; i < 5; ++i)
+        bank.wake(); // the first of these is remembered, the rest fold into it
+    gReleaseService = true;
+    for (int i = 0; i < 5000 && gServiceCalls < 2; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    EXPECT_EQ (gServiceCalls, 2);
+    bank.setRtsFunc (nullptr);
 }
