@@ -204,7 +204,18 @@ bool HashTable::insert (const void* item, uint64_t hash)
 bool HashTable::remove (const void* item, uint64_t hash)
 {
     Array* b = bucket (hash);
-    return b && b->remove (item);
+    if (!b || !b->remove (item))
+        return false;
+    // An emptied bucket gives its storage back, so that a table whose entries come and go does
+    // not keep one block per bucket it ever used.
+    if (b->count() == 0)
+    {
+        uint64_t size = b->mElementSize;
+        Comparator comparator = b->mComparator;
+        b->term();
+        b->init (size, comparator);
+    }
+    return true;
 }
 
 } // namespace Core

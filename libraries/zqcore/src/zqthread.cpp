@@ -169,7 +169,9 @@ void ZqThread::systemThreadMain()
         atomicSet (&mThreadState, 1);
     }
     mExitValue = mFunction ? mFunction (mContext, this) : run (mContext);
-    threadRegistryRegister (nullptr);
+    // The entry goes with the thread: kernel threads come and go with every device, and entries
+    // left behind would grow the registry without bound.
+    threadRegistryUnregister (KeGetCurrentThread());
     endOfThread();
     if (!atomicCompareAndSet (&mThreadState, 1, 2))
     {
@@ -223,7 +225,7 @@ bool ZqThread::exit (intptr_t value)
     if (!atomicExchangeRead() || !isCurrentThread())
         return false;
     mExitValue = value;
-    threadRegistryRegister (nullptr);
+    threadRegistryUnregister (KeGetCurrentThread());
     atomicSet (&mThreadState, 2);
     endOfThread();
     release();

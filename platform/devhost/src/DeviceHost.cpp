@@ -3,6 +3,7 @@
 #include "kernel/Simulation.h"
 #include "sim_usb/Instrument.h"
 #include "win32/DevhostProtocol.h"
+#include "win32/Registry.h"
 
 #include <atomic>
 #include <cerrno>
@@ -197,6 +198,8 @@ bool DeviceHost::start (const Options& options, std::string* error)
                                                                        { impl->interfaceChanged (i, arrived); });
     for (const DriverSlot& s : impl->slots)
     {
+        // The installer's part: every driver's service key exists.
+        win32::RegistryStore::shared().createKey (win32::Hive::LocalMachine, "System\\CurrentControlSet\\Services\\" + s.serviceName, true);
         PDRIVER_OBJECT d = nullptr;
         NTSTATUS st = kernel::sim::loadDriver (s.serviceName, s.entry, &d);
         if (!NT_SUCCESS (st))
@@ -620,6 +623,16 @@ std::string DeviceHost::control (const std::string& command)
     }
     if (verb == "clients")
         return std::to_string (clientCount());
+    if (verb == "kstats")
+    {
+        // What the kernel holds right now; a test compares it with a baseline after attach/detach cycles.
+        std::ostringstream out;
+        out << "pool_blocks=" << kernel::sim::poolLiveBlocks().size() << " pool_bytes=" << kernel::sim::poolLiveBytes()
+            << " irps=" << kernel::sim::liveIrpCount() << " threads=" << kernel::sim::liveSystemThreadCount()
+            << " handles=" << kernel::sim::liveHandleCount() << " devices=" << kernel::sim::liveDeviceObjectCount()
+            << " mappings=" << kernel::sim::userMappingCount();
+        return out.str();
+    }
     if (verb == "quit")
     {
         stop();

@@ -17,6 +17,7 @@ constexpr ULONG kBufferTag = 0x66427249; // "IrBf"
 OBJECT_TYPE gDeviceType { "Device" };
 
 std::atomic<int> gLiveIrps { 0 };
+std::atomic<int> gLiveDevices { 0 };
 KSPIN_LOCK gCancelLock = 0;
 
 struct BuiltRequest
@@ -331,7 +332,13 @@ NTSTATUS IoCreateDevice (PDRIVER_OBJECT driver, ULONG extensionSize, PUNICODE_ST
     d->DeviceExtension = extensionSize ? static_cast<void*> (d + 1) : nullptr;
     d->NextDevice = driver->DeviceObject;
     driver->DeviceObject = d;
-    kernel::detail::registerObject (d, &gDeviceType, 1, [] (void* b) { ExFreePoolWithTag (b, kDeviceTag); });
+    gLiveDevices++;
+    kernel::detail::registerObject (d, &gDeviceType, 1,
+                                    [] (void* b)
+                                    {
+                                        gLiveDevices--;
+                                        ExFreePoolWithTag (b, kDeviceTag);
+                                    });
     *device = d;
     return STATUS_SUCCESS;
 }
@@ -891,5 +898,7 @@ DEVICE_POWER_STATE reportedDevicePower (PDEVICE_OBJECT device)
 }
 
 int liveIrpCount() { return gLiveIrps.load(); }
+
+int liveDeviceObjectCount() { return gLiveDevices.load(); }
 
 } // namespace kernel::sim

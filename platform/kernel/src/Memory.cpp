@@ -331,6 +331,13 @@ void dropUserMappings (uint32_t process)
                      m.removed.end());
 }
 
+size_t userMappingCount()
+{
+    Mappings& m = Mappings::get();
+    std::lock_guard<std::mutex> lock (m.mutex);
+    return m.live.size();
+}
+
 size_t userMappingCount (uint32_t process)
 {
     Mappings& m = Mappings::get();

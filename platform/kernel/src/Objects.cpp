@@ -323,6 +323,13 @@ void kernel::sim::joinSystemThreads()
     }
 }
 
+size_t kernel::sim::liveHandleCount()
+{
+    ObjectManager& m = ObjectManager::get();
+    std::lock_guard<std::mutex> lock (m.mutex);
+    return m.handles.size();
+}
+
 int kernel::sim::liveSystemThreadCount()
 {
     ThreadTable& table = ThreadTable::get();

@@ -178,8 +178,10 @@ NTSTATUS RtlAnsiStringToUnicodeString (PUNICODE_STRING d, const ANSI_STRING* s, 
 
 void RtlFreeUnicodeString (PUNICODE_STRING s)
 {
+    // Frees every string the system hands out (also interface names from IoRegisterDeviceInterface),
+    // whatever tag it was allocated with.
     if (s->Buffer)
-        ExFreePoolWithTag (s->Buffer, kStringTag);
+        ExFreePool (s->Buffer);
     s->Buffer = nullptr;
     s->Length = s->MaximumLength = 0;
 }

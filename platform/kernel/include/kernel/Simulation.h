@@ -211,6 +211,10 @@ std::vector<uint64_t> takeRemovedUserMappings (uint32_t process);
 // Removes every mapping of a client (the client ended); the driver's unmapping later is harmless.
 void dropUserMappings (uint32_t process);
 size_t userMappingCount (uint32_t process);
+// Mappings of every client still live.
+size_t userMappingCount();
+// Handles open in the object manager (kernel and client handles).
+size_t liveHandleCount();
 
 } // namespace kernel::sim
 
@@ -278,5 +282,7 @@ DEVICE_POWER_STATE reportedDevicePower (PDEVICE_OBJECT device);
 
 // The live IRPs (allocated and not freed), for leak checks.
 int liveIrpCount();
+// Device objects created and not yet freed (a deleted device lives on while it is referenced).
+int liveDeviceObjectCount();
 
 } // namespace kernel::sim

@@ -1,0 +1,165 @@
+// The WDM face of the driver for one attached USB device: the function device object's extension.
+// It owns the device object (QVDevice), the work thread, the main thread and the device interface,
+// counts its outstanding requests and handles Plug and Play and power.
+#pragma once
+
+#include "DispatchData.h"
+#include "KeDeviceExtension.h"
+#include "KernelThread.h"
+
+#include "kernel/Wdm.h"
+#include "usb/Usb.h"
+
+#include <cstdint>
+
+#include "zqcore/zqobject.h"
+
+namespace Core
+{
+class ZqThread;
+}
+class QVDevice;
+
+// {F6960B6C-24CC-4323-881B-32364113ED92}: the interface clients enumerate and open.
+extern const GUID GUID_TANDEMLINK_USB_INTERFACE;
+
+// Work codes of the work thread. 2 to 6 restart or stop the stream; 1 cycles the port after a
+// return to D0 (sent from the work thread at PASSIVE_LEVEL, never from the power completion).
+constexpr uint8_t kWorkCyclePortAfterD0 = 1;
+
+class QVKernelDevice
+{
+public:
+    // The dispatch mutex; records the name of its holder for the log.
+    struct Dispatch
+    {
+        KMUTEX mMutex;
+        const char* volatile mpszLockedBy;
+        QVKernelDevice* mpOwner;
+
+        void init (QVKernelDevice* owner);
+        void _acquire (const char* who);
+        // Returns the outstanding count left after the release.
+        int32_t _release (const char* who);
+    };
+
+    static NTSTATUS addDevice (PDRIVER_OBJECT driver, PDEVICE_OBJECT physicalDevice);
+
+    NTSTATUS ProcessPnPIRP (DispatchData* data);
+    NTSTATUS processPowerIrp (DispatchData* data);
+    NTSTATUS onInternalIrp (DispatchData* data);
+    NTSTATUS onCreate (PIO_STACK_LOCATION stack);
+    NTSTATUS onClose (PIO_STACK_LOCATION stack);
+    NTSTATUS onDeviceControl (DispatchData* data);
+    NTSTATUS onSysControl (DispatchData* data);
+
+    NTSTATUS startDevice();
+    NTSTATUS stopDevice();
+    void surpriseRemovalPreparation();
+    void enableDeviceInterface (bool enable, bool freeName);
+    void queryControllerInterface();
+    uint32_t getCurrentFrameNumber();
+    bool canAcceptIoRequests() const;
+    int32_t ioIncrement();
+    int32_t ioDecrement();
+    NTSTATUS cyclePort();
+    void onThreadWork (uint8_t code);
+    void dispatchHandleStreamBroken();
+    void releaseMessageLoopThread();
+
+    // Sends the request down and waits for it; the caller still owns and completes it.
+    NTSTATUS forwardAndWait (PIRP irp, bool copyStackLocation);
+
+    // Runs the final tear-down when `holder` released the last outstanding request of a removed
+    // device; the device is freed afterwards. Called by the dispatch routines after their unlock.
+    static void tearDownIfLast (const KeDispatchLock& holder, QVKernelDevice* kernelDevice);
+    // The same for the device's own threads (work thread, service thread bank), which the tear-down
+    // waits for: it then runs on a thread of its own.
+    static void tearDownIfLastFromDeviceThread (const KeDispatchLock& holder, QVKernelDevice* kernelDevice);
+
+    bool started() const { return m_bStarted != 0; }
+    bool removed() const { return m_bRemoved != 0; }
+    bool powerDown() const { return m_bPowerDown != 0; }
+    int32_t ioCount() const { return __atomic_load_n (&mIoCount, __ATOMIC_SEQ_CST); }
+    uint32_t devicePowerState() const { return mDevicePowerState; }
+    PDEVICE_OBJECT deviceObject() const { return mHeader.mpDeviceObject; }
+    PDEVICE_OBJECT lowerDriver() const { return m_pLowerDriver; }
+    QVDevice* device() const { return m_pcDevice; }
+    KernelThread& workThread() { return mWorkThread; }
+    bool highSpeed() const { return m_bHighSpeed != 0; }
+    bool removePending() const { return m_bRemovePending != 0; }
+    bool stopPending() const { return m_bStopPending != 0; }
+    bool surpriseRemoved() const { return m_bSurpriseRemovalCalled != 0; }
+    uint32_t driverSetupActive() const { return mDriverSetupActive; }
+    uint32_t firmwareUpdaterOpen() const { return mFirmwareUpdaterOpen; }
+    const USB_DEVICE_DESCRIPTOR& deviceDescriptor() const { return mDeviceDescriptor; }
+
+    KeDeviceExtension mHeader;
+    Dispatch mDispatch;
+
+private:
+    friend class KeDispatchLock;
+    friend Core::Event* mainThreadStartedEvent (void* context);
+
+    void initialize (PDRIVER_OBJECT driver, PDEVICE_OBJECT self, PDEVICE_OBJECT physicalDevice);
+    void finalTearDown();
+    static intptr_t mainThreadBody (void* context, Core::ZqThread* thread);
+    NTSTATUS passDown (PIRP irp);
+    NTSTATUS skipDown (PIRP irp);
+    NTSTATUS complete (PIRP irp, NTSTATUS status);
+    NTSTATUS removeDevice (DispatchData* data);
+    NTSTATUS queryDeviceRelations (PIRP irp);
+    NTSTATUS readDeviceDescriptor();
+    bool PwrSetDevicePowerState (uint32_t state);
+    static NTSTATUS PwrPowerIrp_CompletionToD0 (PDEVICE_OBJECT device, PIRP irp, PVOID context);
+    static void onSystemPowerIrpDone (PDEVICE_OBJECT device, UCHAR minor, POWER_STATE state, PVOID context, PIO_STATUS_BLOCK ioStatus);
+
+    void* mpDriverSM = nullptr;
+    Core::ZqThread* mpMainThread = nullptr;
+    void* volatile mpMessageLoopThread = nullptr; // the main thread's kernel thread while its loop runs
+    Core::Event mMainThreadStarted {};            // set once the main thread runs its loop (or gave up)
+    uint64_t mHandleTable[32] = {};
+    uint32_t mStreamingDoneCode = 0;
+    const char* mpszStreamingDoneFrom = "";
+    PDEVICE_OBJECT m_pLowerDriver = nullptr;
+    QVDevice* m_pcDevice = nullptr;
+    USB_BUS_INTERFACE_USBDI_V0 m_cBusInterface0 {};
+    USB_BUS_INTERFACE_USBDI_V1 m_cBusInterface1 {};
+    uint8_t m_bHighSpeed = 0;
+    PMDL mpLockMdl = nullptr;
+    PDRIVER_OBJECT mpDriverObject = nullptr;
+    PDEVICE_OBJECT mpPhysicalDeviceObject = nullptr;
+    uint8_t m_bSurpriseRemovalCalled = 0;
+    uint8_t m_bDescriptorsRead = 0;
+    uint8_t m_bStarted = 0;
+    uint8_t m_bRemoved = 0;
+    uint8_t m_bRemoving = 0;
+    uint8_t m_bPowerDown = 0;
+    volatile int32_t mIoCount = 0;
+    KEVENT mStopEvent {};
+    KEVENT mRemoveEvent {};
+    uint8_t m_bRemovePending = 0;
+    uint8_t m_bStopPending = 0;
+    volatile uint32_t mDevicePowerState = 0;
+    PIRP volatile mpPendingSystemPowerIrp = nullptr;
+    UNICODE_STRING mDeviceLinkUnicodeString {};
+    volatile int32_t mMMEActionLock = 0;
+    void* mpAudioSubDevices[16] = {};
+    void* m_pMidiDeviceSubDev = nullptr;
+    uint8_t mMidiLink[128] = {};
+    KernelThread mWorkThread;
+    uint32_t mFirmwareUpdaterOpen = 0;
+    uint32_t mDriverSetupActive = 0;
+    // Set by the removal under the lock; the request that releases the last count tears down.
+    volatile int32_t mTearDownDue = 0;
+    USB_DEVICE_DESCRIPTOR mDeviceDescriptor {};
+};
+
+// The driver-wide service key path given to DriverEntry (UTF-16, zero-terminated).
+PCWSTR serviceKeyPath();
+
+// Test seam: the body of the kernel device's main thread (null: the real one). A body must set
+// mainThreadStartedEvent(context) once it runs (or gives up on) its message loop.
+using MainThreadBody = intptr_t (*) (void* context, Core::ZqThread* thread);
+void setMainThreadBodyForTests (MainThreadBody body);
+Core::Event* mainThreadStartedEvent (void* context);

@@ -1,0 +1,187 @@
+// Plug and Play of the kernel device: start, stop, removal and the queries it answers itself.
+#include "KeDispatchLock.h"
+#include "QVDevice.h"
+#include "QVKernelDevice.h"
+
+#include "zqcore/keregistry.h"
+
+NTSTATUS QVKernelDevice::passDown (PIRP irp)
+{
+    IoCopyCurrentIrpStackLocationToNext (irp);
+    NTSTATUS s = IoCallDriver (m_pLowerDriver, irp);
+    ioDecrement();
+    return s;
+}
+
+NTSTATUS QVKernelDevice::skipDown (PIRP irp)
+{
+    IoSkipCurrentIrpStackLocation (irp);
+    NTSTATUS s = IoCallDriver (m_pLowerDriver, irp);
+    ioDecrement();
+    return s;
+}
+
+NTSTATUS QVKernelDevice::complete (PIRP irp, NTSTATUS status)
+{
+    irp->IoStatus.Status = status;
+    IoCompleteRequest (irp, IO_NO_INCREMENT);
+    ioDecrement();
+    return status;
+}
+
+NTSTATUS QVKernelDevice::ProcessPnPIRP (DispatchData* data)
+{
+    PIRP irp = data->mpIrp;
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation (irp);
+    ioIncrement();
+    switch (stack->MinorFunction)
+    {
+        case IRP_MN_START_DEVICE:
+        {
+            forwardAndWait (irp, true);
+            mDevicePowerState = PowerDeviceD0;
+            return complete (irp, startDevice());
+        }
+        case IRP_MN_QUERY_REMOVE_DEVICE:
+            if (!m_bStarted)
+                return skipDown (irp);
+            // No wait here: the stop event is never reset, so a wait on it would wait for nothing.
+            // Removal itself waits for the outstanding requests (the final tear-down runs after the last).
+            m_bRemovePending = 1;
+            return passDown (irp);
+        case IRP_MN_REMOVE_DEVICE: DbgPrint ("**IRP_MN_REMOVE_DEVICE**\n"); return removeDevice (data);
+        case IRP_MN_CANCEL_REMOVE_DEVICE:
+            if (!m_bStarted)
+                return skipDown (irp);
+            m_bRemovePending = 0;
+            return passDown (irp);
+        case IRP_MN_STOP_DEVICE:
+            DbgPrint ("IRP_MN_STOP_DEVICE\n");
+            m_bStopPending = 1;
+            if (m_pcDevice)
+            {
+                m_pcDevice->stopStream ("IRP_MN_STOP_DEVICE");
+                m_pcDevice->threadBank().stop();
+            }
+            threadSleep (500);
+            stopDevice();
+            return passDown (irp);
+        case IRP_MN_QUERY_STOP_DEVICE:
+            if (!m_bStarted)
+                return skipDown (irp);
+            // The base reference, the dispatch lock and this request: a started device refuses.
+            if (ioCount() > 2)
+                return complete (irp, STATUS_UNSUCCESSFUL);
+            m_bStopPending = 1;
+            return passDown (irp);
+        case IRP_MN_CANCEL_STOP_DEVICE:
+            if (!m_bStarted)
+                return skipDown (irp);
+            m_bStopPending = 0;
+            return passDown (irp);
+        case IRP_MN_QUERY_DEVICE_RELATIONS: return queryDeviceRelations (irp);
+        case IRP_MN_QUERY_CAPABILITIES:
+        {
+            forwardAndWait (irp, true);
+            if (PDEVICE_CAPABILITIES caps = stack->Parameters.DeviceCapabilities.Capabilities)
+            {
+                caps->SurpriseRemovalOK = 1;
+                caps->Removable = 1;
+            }
+            return complete (irp, STATUS_SUCCESS);
+        }
+        case IRP_MN_QUERY_RESOURCE_REQUIREMENTS: return skipDown (irp);
+        case IRP_MN_SURPRISE_REMOVAL:
+        {
+            DbgPrint ("IRP_MN_SURPRISE_REMOVAL\n");
+            m_bSurpriseRemovalCalled = 1;
+            surpriseRemovalPreparation();
+            forwardAndWait (irp, true);
+            NTSTATUS s = complete (irp, STATUS_SUCCESS);
+            DbgPrint ("SURPRISE_REMOVE exit status:%08X\n", 0u);
+            return s;
+        }
+        default: return passDown (irp);
+    }
+}
+
+NTSTATUS QVKernelDevice::queryDeviceRelations (PIRP irp)
+{
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation (irp);
+    if (mDriverSetupActive)
+    {
+        DbgPrint ("IRP_MN_QUERY_DEVICE_RELATIONS Setup:%d\n", int (mDriverSetupActive));
+        if (registryGetLong (serviceKeyPath(), u"DRIVERSETUP_REENUM", 0))
+        {
+            registrySetLong (serviceKeyPath(), u"DRIVERSETUP_REENUM", 0);
+            mDriverSetupActive = 0;
+        }
+    }
+    if (stack->Parameters.QueryDeviceRelations.Type != BusRelations)
+        return passDown (irp);
+    if (mDriverSetupActive)
+    {
+        DbgPrint ("...No Subdevices - mDriverSetupActive is true\n");
+        return passDown (irp);
+    }
+    // The children (MIDI first, then the system audio slots) join the list once they are created.
+    if (!m_pMidiDeviceSubDev)
+        DbgPrint ("...No MIDI\n");
+    return passDown (irp);
+}
+
+NTSTATUS QVKernelDevice::startDevice()
+{
+    if (m_bRemoved || mDevicePowerState != PowerDeviceD0)
+        return STATUS_INVALID_DEVICE_STATE;
+    if (KeGetCurrentIrql() > PASSIVE_LEVEL)
+        return STATUS_INVALID_LEVEL;
+    NTSTATUS result = readDeviceDescriptor();
+    queryControllerInterface();
+    if (m_bHighSpeed && m_pcDevice)
+        m_pcDevice->setHighSpeedBus (true);
+    if (mFirmwareUpdaterOpen == 1)
+    {
+        m_bStarted = 1;
+        return STATUS_SUCCESS;
+    }
+    if (NT_SUCCESS (result))
+        m_bStarted = 1;
+    return result;
+}
+
+NTSTATUS QVKernelDevice::stopDevice()
+{
+    m_bStarted = 0;
+    m_bStopPending = 0;
+    return STATUS_SUCCESS;
+}
+
+void QVKernelDevice::surpriseRemovalPreparation()
+{
+    if (m_pcDevice)
+        m_pcDevice->stopStream ("surpriseRemovalPreparation");
+    stopDevice();
+    enableDeviceInterface (false, true);
+}
+
+NTSTATUS QVKernelDevice::removeDevice (DispatchData* data)
+{
+    PIRP irp = data->mpIrp;
+    DbgPrint ("IRP_MN_REMOVE_DEVICE\n");
+    m_bRemoving = 1;
+    if (m_pcDevice)
+        m_pcDevice->deviceUnplugged();
+    stopDevice();
+    ioDecrement(); // the base reference
+    m_bRemoved = 1;
+    IoCopyCurrentIrpStackLocationToNext (irp);
+    irp->IoStatus.Status = STATUS_SUCCESS;
+    IoCallDriver (m_pLowerDriver, irp);
+    // The tear-down frees the device, so it must wait for every outstanding request: it runs in
+    // whichever request releases the last count, this one when nothing else is outstanding, or
+    // the last close of a client file.
+    atomicSet (&mTearDownDue, 1);
+    ioDecrement(); // this request
+    return STATUS_SUCCESS;
+}

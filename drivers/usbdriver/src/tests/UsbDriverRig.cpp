@@ -1,0 +1,219 @@
+#include "UsbDriverRig.h"
+
+#include "DriverEntry.h"
+
+#include "sim_usb/Instrument.h"
+#include "win32/Registry.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include <unistd.h>
+
+namespace
+{
+std::string servicePath (const std::string& subKey)
+{
+    return subKey.empty() ? std::string (UsbDriverRig::kServiceKey) : std::string (UsbDriverRig::kServiceKey) + "\\" + subKey;
+}
+
+// Counts the driver's AddDevice calls, so that a new kernel device is recognised even when it was
+// made in the memory its predecessor left.
+PDRIVER_ADD_DEVICE gDriverAddDevice = nullptr;
+std::atomic<int> gAddedDevices { 0 };
+
+NTSTATUS countingAddDevice (PDRIVER_OBJECT driver, PDEVICE_OBJECT physicalDevice)
+{
+    ++gAddedDevices;
+    return gDriverAddDevice (driver, physicalDevice);
+}
+
+NTSTATUS signalDone (PDEVICE_OBJECT, PIRP, PVOID context)
+{
+    KeSetEvent (static_cast<PKEVENT> (context), IO_NO_INCREMENT, FALSE);
+    return STATUS_MORE_PROCESSING_REQUIRED;
+}
+} // namespace
+
+UsbDriverRig::UsbDriverRig() : mClock (1'000'000)
+{
+    static int serial = 0;
+    mFolder = std::filesystem::temp_directory_path() / ("tl-usbdrv-rig-" + std::to_string (::getpid()) + "-" + std::to_string (++serial));
+    std::filesystem::remove_all (mFolder);
+    win32::RegistryStore::shared().setFolder (mFolder);
+    // The installer's part: the service key exists.
+    win32::RegistryStore::shared().createKey (win32::Hive::LocalMachine, kServiceKey, true);
+    kernel::sim::setClock (&mClock);
+    kernel::sim::clearDebugLines();
+}
+
+UsbDriverRig::~UsbDriverRig()
+{
+    if (mDriver)
+        unload();
+    kernel::sim::joinSystemThreads();
+    kernel::sim::setClock (nullptr);
+    setMainThreadBodyForTests (nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all (mFolder, ignored);
+}
+
+NTSTATUS UsbDriverRig::load()
+{
+    mPoolMark = kernel::sim::poolMark();
+    NTSTATUS s = kernel::sim::loadDriver (UsbDriver::kServiceName, UsbDriver::DriverEntry, &mDriver);
+    if (!NT_SUCCESS (s))
+        return s;
+    gDriverAddDevice = mDriver->DriverExtension->AddDevice;
+    mDriver->DriverExtension->AddDevice = countingAddDevice;
+    mBus = std::make_unique<usb::UsbBus>();
+    mBus->setFunctionDriver (mDriver);
+    return s;
+}
+
+size_t UsbDriverRig::unload()
+{
+    mBus.reset(); // detaches every instrument
+    kernel::sim::unloadDriver (mDriver);
+    mDriver = nullptr;
+    kernel::sim::joinSystemThreads();
+    return kernel::sim::reportPoolLeaks (mPoolMark).size();
+}
+
+int UsbDriverRig::attach (const std::string& instrument)
+{
+    std::string error;
+    auto model = TlSim::Usb::createInstrument (instrument, &error);
+    if (!model)
+        return -1;
+    return mBus->attach (model, "0000000000000001");
+}
+
+bool UsbDriverRig::detach (int port) { return mBus->detach (port); }
+
+PDEVICE_OBJECT UsbDriverRig::physicalDevice (int port) const { return mBus ? mBus->physicalDevice (port) : nullptr; }
+
+QVKernelDevice* UsbDriverRig::kernelDevice (int port) const
+{
+    PDEVICE_OBJECT pdo = physicalDevice (port);
+    if (!pdo)
+        return nullptr;
+    PDEVICE_OBJECT above = pdo->AttachedDevice;
+    if (!above || above->DeviceType != kKernelDeviceType || !above->DeviceExtension)
+        return nullptr;
+    auto* kd = static_cast<QVKernelDevice*> (above->DeviceExtension);
+    mFirstSeen.emplace (kd, gAddedDevices.load());
+    return kd;
+}
+
+QVKernelDevice* UsbDriverRig::waitForNewKernelDevice (int port, QVKernelDevice* old, int ms)
+{
+    auto seen = mFirstSeen.find (old);
+    const int oldSeenAt = seen == mFirstSeen.end() ? gAddedDevices.load() : seen->second;
+    for (int i = 0; i < ms; ++i)
+    {
+        QVKernelDevice* kd = kernelDevice (port);
+        if (kd && kd->started() && (kd != old || gAddedDevices.load() > oldSeenAt))
+        {
+            mFirstSeen[kd] = gAddedDevices.load(); // the new device, even at the old address
+            return kd;
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return nullptr;
+}
+
+NTSTATUS UsbDriverRig::open (int port, const std::string& name, PFILE_OBJECT* file)
+{
+    return kernel::sim::createFile (physicalDevice (port), name, UserMode, file);
+}
+
+void UsbDriverRig::close (PFILE_OBJECT file) { kernel::sim::closeFile (file); }
+
+NTSTATUS UsbDriverRig::deviceControl (PFILE_OBJECT file, ULONG code, const void* input, ULONG inputLength, void* output, ULONG outputLength,
+                                      ULONG_PTR* information)
+{
+    return kernel::sim::deviceControl (file, code, input, inputLength, output, outputLength, information, UserMode);
+}
+
+NTSTATUS UsbDriverRig::sendPower (int port, POWER_STATE_TYPE type, ULONG state)
+{
+    PDEVICE_OBJECT top = IoGetAttachedDeviceReference (physicalDevice (port));
+    if (!top)
+        return STATUS_NO_SUCH_DEVICE;
+    PIRP irp = IoAllocateIrp (top->StackSize, FALSE);
+    KEVENT done;
+    KeInitializeEvent (&done, NotificationEvent, FALSE);
+    irp->IoStatus.Status = STATUS_SUCCESS;
+    PIO_STACK_LOCATION next = IoGetNextIrpStackLocation (irp);
+    next->MajorFunction = IRP_MJ_POWER;
+    next->MinorFunction = IRP_MN_SET_POWER;
+    next->Parameters.Power.Type = type;
+    if (type == DevicePowerState)
+        next->Parameters.Power.State.DeviceState = DEVICE_POWER_STATE (state);
+    else
+        next->Parameters.Power.State.SystemState = SYSTEM_POWER_STATE (state);
+    IoSetCompletionRoutine (irp, signalDone, &done, TRUE, TRUE, TRUE);
+    if (IoCallDriver (top, irp) == STATUS_PENDING)
+        KeWaitForSingleObject (&done, Executive, KernelMode, FALSE, nullptr);
+    NTSTATUS s = irp->IoStatus.Status;
+    IoFreeIrp (irp);
+    ObDereferenceObject (top);
+    return s;
+}
+
+NTSTATUS UsbDriverRig::sendTo (PDEVICE_OBJECT device, UCHAR major, UCHAR minor, ULONG_PTR* information, ULONG ioctl)
+{
+    PIRP irp = IoAllocateIrp (CCHAR (device->StackSize + 1), FALSE);
+    KEVENT done;
+    KeInitializeEvent (&done, NotificationEvent, FALSE);
+    irp->IoStatus.Status = STATUS_NOT_SUPPORTED;
+    irp->IoStatus.Information = 0x5A5A;
+    PIO_STACK_LOCATION next = IoGetNextIrpStackLocation (irp);
+    next->MajorFunction = major;
+    next->MinorFunction = minor;
+    next->Parameters.DeviceIoControl.IoControlCode = ioctl;
+    IoSetCompletionRoutine (irp, signalDone, &done, TRUE, TRUE, TRUE);
+    NTSTATUS returned = IoCallDriver (device, irp);
+    if (returned == STATUS_PENDING)
+        KeWaitForSingleObject (&done, Executive, KernelMode, FALSE, nullptr);
+    NTSTATUS s = irp->IoStatus.Status;
+    if (information)
+        *information = irp->IoStatus.Information;
+    IoFreeIrp (irp);
+    return s;
+}
+
+void UsbDriverRig::setDword (const std::string& subKey, const std::string& name, uint32_t value)
+{
+    win32::RegistryStore::shared().createKey (win32::Hive::LocalMachine, servicePath (subKey), true);
+    win32::RegistryValue v;
+    v.name = name;
+    v.type = win32::REG_DWORD;
+    v.data.resize (4);
+    std::memcpy (v.data.data(), &value, 4);
+    win32::RegistryStore::shared().setValue (win32::Hive::LocalMachine, servicePath (subKey), v);
+}
+
+bool UsbDriverRig::getDword (const std::string& subKey, const std::string& name, uint32_t* value)
+{
+    win32::RegistryValue v;
+    if (win32::RegistryStore::shared().getValue (win32::Hive::LocalMachine, servicePath (subKey), name, v) !=
+            win32::RegistryStore::Result::Ok ||
+        v.type != win32::REG_DWORD || v.data.size() != 4)
+        return false;
+    std::memcpy (value, v.data.data(), 4);
+    return true;
+}
+
+bool UsbDriverRig::keyExists (const std::string& subKey)
+{
+    return win32::RegistryStore::shared().keyExists (win32::Hive::LocalMachine, servicePath (subKey));
+}
+
+void UsbDriverRig::createKey (const std::string& subKey)
+{
+    win32::RegistryStore::shared().createKey (win32::Hive::LocalMachine, servicePath (subKey), true);
+}

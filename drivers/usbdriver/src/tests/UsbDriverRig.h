@@ -1,0 +1,66 @@
+// The driver in the simulated kernel on a manual clock, with instruments on a stepped USB bus and
+// files and device controls sent as a client sends them. The registry lives in a temporary folder.
+#pragma once
+
+#include "QVKernelDevice.h"
+
+#include "kernel/Simulation.h"
+#include "usb/UsbBus.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+class UsbDriverRig
+{
+public:
+    static constexpr const char* kServiceKey = "System\\CurrentControlSet\\Services\\ZANDORIX_TANDEMLINK_USB";
+
+    // Prepares the registry and the clock; load() runs DriverEntry.
+    UsbDriverRig();
+    ~UsbDriverRig();
+    UsbDriverRig (const UsbDriverRig&) = delete;
+    UsbDriverRig& operator= (const UsbDriverRig&) = delete;
+
+    NTSTATUS load();
+    // Detaches every instrument, unloads the driver and returns the pool blocks left behind.
+    size_t unload();
+
+    int attach (const std::string& instrument);
+    bool detach (int port);
+    PDEVICE_OBJECT physicalDevice (int port) const;
+    // The kernel device on the port's stack, null when none is attached.
+    QVKernelDevice* kernelDevice (int port) const;
+    // Polls (in real time, at most `ms`) until the port has a started kernel device other than `old`:
+    // another object, or one the driver added after `old` was first seen (it may reuse its memory).
+    QVKernelDevice* waitForNewKernelDevice (int port, QVKernelDevice* old, int ms = 5000);
+
+    NTSTATUS open (int port, const std::string& name, PFILE_OBJECT* file);
+    void close (PFILE_OBJECT file);
+    NTSTATUS deviceControl (PFILE_OBJECT file, ULONG code, const void* input, ULONG inputLength, void* output, ULONG outputLength,
+                            ULONG_PTR* information);
+    // A power request of this type and state sent to the top of the port's stack and waited for.
+    NTSTATUS sendPower (int port, POWER_STATE_TYPE type, ULONG state);
+    // A request with the given major function sent to one device object and waited for.
+    NTSTATUS sendTo (PDEVICE_OBJECT device, UCHAR major, UCHAR minor, ULONG_PTR* information = nullptr, ULONG ioctl = 0);
+
+    // Registry of the machine: DWORD values under the service key (sub path may be empty).
+    void setDword (const std::string& subKey, const std::string& name, uint32_t value);
+    bool getDword (const std::string& subKey, const std::string& name, uint32_t* value);
+    bool keyExists (const std::string& subKey);
+    void createKey (const std::string& subKey);
+
+    usb::UsbBus& bus() { return *mBus; }
+    kernel::sim::ManualClock& clock() { return mClock; }
+    PDRIVER_OBJECT driver() const { return mDriver; }
+
+private:
+    std::filesystem::path mFolder;
+    kernel::sim::ManualClock mClock;
+    PDRIVER_OBJECT mDriver = nullptr;
+    std::unique_ptr<usb::UsbBus> mBus;
+    uint64_t mPoolMark = 0;
+    // Each kernel device as first returned, with the driver's AddDevice count at that moment.
+    mutable std::map<const QVKernelDevice*, int> mFirstSeen;
+};
