@@ -141,7 +141,8 @@ bool upgrade (soundStorage_v1_t* dst, const soundStorage_v1_t* src)
 {
     if (!usable (dst, src))
         return false;
-    if (static_cast<std::int32_t> (src->version) < 0)
+    // Only an old-format record has a version word at this place.
+    if (firstWord (src) != soundMagic && static_cast<std::int32_t> (src->version) < 0)
         printStorage ("upgrade(snd v1, snd v0): versionId=%d\n", static_cast<int> (static_cast<std::int32_t> (src->version)));
     if (!isOldFormatSound (src, 0))
         return false;
