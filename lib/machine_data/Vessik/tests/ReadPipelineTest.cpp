@@ -81,12 +81,16 @@ void checkChainOn (Container& c, bool (*chain) (Container*), std::uint32_t (*ver
     std::memcpy (&before, &c, sizeof c);
     const bool ok = chain (&c);
     if (ok)
+    {
         EXPECT_EQ (versionOf (c), current);
+    }
     else
     {
         EXPECT_NE (versionOf (c), current);
         if (versionOf (c) == versionOf (before))
+        {
             EXPECT_EQ (std::memcmp (&c, &before, sizeof c), 0);
+        }
     }
 }
 
@@ -117,7 +121,9 @@ TEST (VessikReadPipeline, ArbitraryBytesEndCurrentOrUntouched)
         if (auto sound = makeSoundStorageContainer (bytes.data(), size))
         {
             if (Serializer::upgradeSound (sound.get()))
+            {
                 EXPECT_TRUE (Serializer::readSound (zeroed<sound_t>().get(), &sound->v5));
+            }
         }
         readKitBytes (bytes);
     }
