@@ -41,9 +41,7 @@ std::size_t count (const std::string& text, const std::string& what)
     return n;
 }
 
-void put16 (std::uint8_t* p, std::uint16_t v) { std::memcpy (p, &v, 2); }
 void put32 (std::uint8_t* p, std::uint32_t v) { std::memcpy (p, &v, 4); }
-std::int16_t s16 (const std::uint8_t* p) { return static_cast<std::int16_t> (host16 (p)); }
 
 const std::string notUpgraded = "Not fully upgraded! (missing code?)\n";
 
@@ -190,6 +188,82 @@ TEST (VessikUpgradeChains, KitVersionZeroEndsAsTheCurrentLayout)
     EXPECT_EQ (host16 (k + 2407), 1) << "quickPerfSelection";
     EXPECT_EQ (k[2409], 0) << "perfMuteMode";
     EXPECT_EQ (count (out.text(), "failed"), 0u) << out.text();
+}
+
+TEST (VessikUpgradeChains, OldSoundsMoveToTheCurrentLayout)
+{
+    for (std::uint32_t from : { 0u, 2u })
+    {
+        const auto original = SimVessik::makeRecord (Kind::sound, from, Order::host);
+        auto sound = container<soundStorageContainer_t> (Kind::sound, from);
+        StorageOutputCapture out;
+        ASSERT_TRUE (Serializer::upgradeSound (sound.get())) << from;
+        const auto* s = sound->bytes;
+        const auto* old = original.data();
+        EXPECT_EQ (host32 (s + 8), 0u) << "tags";
+        EXPECT_TRUE (sameBytes (s + 12, Bytes { 'N', 'E', 'W', ' ', 'S', 'O', 'U', 'N', 'D', 0, 0, 0, 0, 0, 0, 0 }));
+        for (int k = 0; k < numSoundParams; ++k)
+        {
+            const auto word = host16 (s + 28 + 2 * k);
+            const bool halved = from == 0 && ((k >= 72 && k <= 75) || (k >= 92 && k <= 95));
+            if (k == 100)
+            {
+                EXPECT_EQ (word, 0x4000);
+            }
+            else if ((k >= 18 && k <= 20) || k == 44 || (k >= 96 && k <= 99) || k >= 101)
+            {
+                EXPECT_EQ (word, 0) << "params[" << k << "]";
+            }
+            else if (!halved)
+            {
+                EXPECT_EQ (word, host16 (old + 2 * k)) << "params[" << k << "]";
+            }
+        }
+        EXPECT_TRUE (sameBytes (s + 236, Bytes (old + 228, old + 232))) << "first four setup bytes";
+        EXPECT_TRUE (zeroFrom (s, 240, 244)) << "resonance boost and spare";
+        EXPECT_TRUE (sameBytes (s + 244, Bytes (old + 236, old + 338))) << "modulation block";
+        EXPECT_EQ (host32 (s + 346), soundEndMagic);
+    }
+
+    const auto v4 = SimVessik::makeRecord (Kind::sound, 4, Order::host);
+    auto sound = container<soundStorageContainer_t> (Kind::sound, 4);
+    StorageOutputCapture out;
+    ASSERT_TRUE (Serializer::upgradeSound (sound.get()));
+    EXPECT_EQ (host32 (sound->bytes + 8), host32 (v4.data() + 8)) << "tags kept from version 4";
+    EXPECT_TRUE (sameBytes (sound->bytes + 236, Bytes (v4.data() + 252, v4.data() + 257))) << "five setup bytes";
+    EXPECT_TRUE (sameBytes (sound->bytes + 244, Bytes (v4.data() + 260, v4.data() + 362)));
+}
+
+TEST (VessikUpgradeChains, KitPartsMoveToTheirNewPlaces)
+{
+    for (std::uint32_t from : { 4u, 5u, 6u, 7u })
+    {
+        const auto original = SimVessik::makeRecord (Kind::kit, from, Order::host);
+        const auto was = SimVessik::kitContents (from);
+        const auto now = SimVessik::kitContents (10);
+        auto kit = container<kitStorageContainer_t> (Kind::kit, from);
+        StorageOutputCapture out;
+        ASSERT_TRUE (Serializer::upgradeKit (kit.get())) << from;
+        const auto* k = kit->bytes;
+        EXPECT_TRUE (sameBytes (k + now.tailAt, Bytes (original.begin() + long (was.tailAt), original.begin() + long (was.tailAt + 7))))
+            << "poly bytes from v" << from;
+        for (std::size_t b = 0; b < 10; ++b)
+        {
+            const auto* block = k + now.perfAt + 38 * b;
+            const auto* old = original.data() + was.perfAt + 38 * b;
+            EXPECT_TRUE (sameBytes (block, Bytes (old, old + 16))) << "block " << b << " name from v" << from;
+            EXPECT_TRUE (sameBytes (block + 36, Bytes (old + 36, old + 38))) << "block " << b << " value and flag";
+        }
+        const auto* fx = k + now.fxAt;
+        const auto* oldFx = original.data() + was.fxAt;
+        EXPECT_EQ (host32 (fx), 4u);
+        EXPECT_TRUE (sameBytes (fx + 4, Bytes (oldFx + 4, oldFx + 24))) << "fx params[0..9] from v" << from;
+        const auto* cv = k + now.cvAt;
+        const auto* oldCv = original.data() + was.cvAt;
+        EXPECT_EQ (host32 (cv), 5u);
+        EXPECT_TRUE (sameBytes (cv + 4, Bytes (oldCv + 4, oldCv + 4 + 2 * 36))) << "cv params[0..35] from v" << from;
+        EXPECT_TRUE (sameBytes (k + 20, Bytes (original.begin() + 20, original.begin() + 32))) << "track levels";
+    }
 }
 
 TEST (VessikUpgradeChains, FailedSoundInsideAKitStopsTheChain)
