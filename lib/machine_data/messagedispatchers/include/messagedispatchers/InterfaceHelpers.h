@@ -2,6 +2,7 @@
 // Typed reads of one instrument record and the helper through which update jobs run them.
 
 #include "machine_data/AsyncDataWorker.h"
+#include "machine_data/TlAsyncDataHeader.h"
 #include "zandorix/ZandorixLogger.h"
 
 #include <juce_core/juce_core.h>
@@ -113,7 +114,6 @@ private:
     bool delivered = false;
 };
 
-constexpr uint8_t kProjectImageDataType = 27;
 constexpr int kReadRequestTransmissions = 4;
 
 /** Queues a read of T and returns its future. dataType 0 takes the type's own data type. */
@@ -124,7 +124,7 @@ std::future<typename ReadRequest<T>::Value> readAsync (TlAsyncDataWorker& worker
     if (dataType == 0)
     {
         if constexpr (std::is_same_v<T, std::vector<uint8_t>>)
-            dataType = kProjectImageDataType;
+            dataType = TlAsync::dtTotalRecallImage;
         else
             dataType = ReadRequestTraits<T>::dataType;
     }
