@@ -2,6 +2,7 @@
 #include "win32/CrashDump.h"
 #include "win32/KnownFolders.h"
 #include "win32/LastError.h"
+#include "win32/NtStatus.h"
 #include "win32/Process.h"
 #include "win32/ShareMode.h"
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -205,4 +207,29 @@ TEST (CrashDump, FilterAndRuntimeHandlersSwapAndRestore)
     auto pure = [] {};
     EXPECT_EQ (win32::_set_purecall_handler (pure), nullptr);
     EXPECT_EQ (win32::_set_purecall_handler (nullptr), pure);
+}
+
+// Written out from the system's translation of device-control results, not from the table.
+TEST (NtStatus, EveryUserModeStatusBecomesItsWin32Error)
+{
+    const struct
+    {
+        std::uint32_t status;
+        win32::DWORD error;
+    } cases[] = {
+        { 0x00000000u, 0 }, { 0x80000005u, 234 },  { 0xC0000002u, 1 },  { 0xC0000008u, 6 },   { 0xC000000Du, 87 },  { 0xC000000Eu, 2 },
+        { 0xC0000010u, 1 }, { 0xC0000017u, 8 },    { 0xC0000022u, 5 },  { 0xC0000023u, 122 }, { 0xC0000034u, 2 },   { 0xC000003Au, 2 },
+        { 0xC000009Au, 8 }, { 0xC000009Du, 1167 }, { 0xC00000BBu, 50 }, { 0xC00000F0u, 87 },  { 0xC0000120u, 995 },
+    };
+    ASSERT_EQ (std::size (cases), win32::kNtStatusErrors.size());
+    for (const auto& c : cases)
+        EXPECT_EQ (win32::errorFromNtStatus (win32::NTSTATUS (c.status)), c.error) << std::hex << c.status;
+    for (const auto& row : win32::kNtStatusErrors)
+        EXPECT_EQ (win32::errorFromNtStatus (row.status), row.error) << "a status listed twice: " << std::hex << row.status;
+}
+
+TEST (NtStatus, AStatusOutsideTheTableIsAGeneralFailure)
+{
+    for (std::uint32_t status : { 0xC0000001u, 0xC00000FFu, 0x40000000u, 0xFFFFFFFFu })
+        EXPECT_EQ (win32::errorFromNtStatus (win32::NTSTATUS (status)), win32::ERROR_GEN_FAILURE) << std::hex << status;
 }

@@ -25,9 +25,7 @@ namespace win32
 namespace
 {
 
-constexpr NTSTATUS kInvalidHandle = NTSTATUS (0xC0000008);
-constexpr NTSTATUS kInvalidParameter = NTSTATUS (0xC000000D);
-constexpr NTSTATUS kNotConnected = NTSTATUS (0xC000009D); // the device host is gone
+constexpr NTSTATUS kNotConnected = STATUS_DEVICE_NOT_CONNECTED; // the device host is gone
 
 thread_local NTSTATUS tLastStatus = 0;
 
@@ -222,31 +220,6 @@ uint64_t handleValue (HANDLE h) { return uint64_t (reinterpret_cast<uintptr_t> (
 
 } // namespace
 
-DWORD errorFromNtStatus (NTSTATUS s)
-{
-    switch (uint32_t (s))
-    {
-        case 0x00000000: return ERROR_SUCCESS;
-        case 0xC0000008: return ERROR_INVALID_HANDLE;
-        case 0xC000000D:
-        case 0xC00000F0: return ERROR_INVALID_PARAMETER;
-        case 0xC0000010:
-        case 0xC0000002: return ERROR_INVALID_FUNCTION;
-        case 0xC0000022: return ERROR_ACCESS_DENIED;
-        case 0xC0000023: return ERROR_INSUFFICIENT_BUFFER;
-        case 0x80000005: return 234; // ERROR_MORE_DATA, declared with the registry calls
-        case 0xC0000034:
-        case 0xC000003A:
-        case 0xC000000E: return ERROR_FILE_NOT_FOUND;
-        case 0xC000009A:
-        case 0xC0000017: return ERROR_NOT_ENOUGH_MEMORY;
-        case 0xC00000BB: return ERROR_NOT_SUPPORTED;
-        case 0xC000009D: return ERROR_DEVICE_NOT_CONNECTED;
-        case 0xC0000120: return ERROR_OPERATION_ABORTED;
-        default: return ERROR_GEN_FAILURE;
-    }
-}
-
 NTSTATUS lastNtStatus() { return tLastStatus; }
 
 bool EnumerateDeviceInterfaces (const GUID& interfaceClass, std::vector<DeviceInterfaceDetail>& out)
@@ -261,13 +234,13 @@ bool EnumerateDeviceInterfaces (const GUID& interfaceClass, std::vector<DeviceIn
     devhost::Reader r (reply.data(), reply.size());
     uint32_t count = 0;
     if (status != 0 || !r.u32 (count))
-        return fail (status ? status : kInvalidParameter);
+        return fail (status ? status : STATUS_INVALID_PARAMETER);
     for (uint32_t i = 0; i < count; ++i)
     {
         DeviceInterfaceDetail d;
         uint32_t devInst;
         if (!r.u32 (devInst) || !r.text (d.DevicePath, devhost::kMaxPath))
-            return fail (kInvalidParameter);
+            return fail (STATUS_INVALID_PARAMETER);
         d.DevInst = devInst;
         out.push_back (std::move (d));
     }
@@ -279,7 +252,7 @@ HANDLE CreateFileA (const char* path)
 {
     if (!path || std::strlen (path) > devhost::kMaxPath)
     {
-        fail (kInvalidParameter);
+        fail (STATUS_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
     devhost::Writer w;
@@ -295,7 +268,7 @@ HANDLE CreateFileA (const char* path)
     uint64_t handle = 0;
     if (status < 0 || !r.u64 (handle) || handle == 0)
     {
-        fail (status < 0 ? status : kInvalidParameter);
+        fail (status < 0 ? status : STATUS_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
     tLastStatus = 0;
@@ -308,7 +281,7 @@ BOOL DeviceIoControl (HANDLE device, DWORD code, const void* input, DWORD inputL
     if (bytesReturned)
         *bytesReturned = 0;
     if (inputLength > devhost::kMaxIoBuffer || outputLength > devhost::kMaxIoBuffer || (inputLength && !input) || (outputLength && !output))
-        return fail (kInvalidParameter);
+        return fail (STATUS_INVALID_PARAMETER);
     devhost::Writer w;
     w.u64 (handleValue (device));
     w.u32 (code);
@@ -352,12 +325,12 @@ BOOL DeviceIoControl (HANDLE device, DWORD code, const void* input, DWORD inputL
     {
         for (int f : fds)
             close (f);
-        return fail (kInvalidParameter);
+        return fail (STATUS_INVALID_PARAMETER);
     }
     c.addMappings (records, fds);
     if (bytesReturned)
         *bytesReturned = information;
-    if (status < 0 || status == NTSTATUS (0x80000005))
+    if (status < 0 || status == STATUS_BUFFER_OVERFLOW)
         return fail (status);
     tLastStatus = status;
     return TRUE_;
@@ -368,7 +341,7 @@ HANDLE CreateEventA (void*, BOOL manualReset, BOOL initialState, const char*)
     int fd = eventfd (initialState ? 1 : 0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (fd < 0)
     {
-        fail (NTSTATUS (0xC000009A));
+        fail (STATUS_INSUFFICIENT_RESOURCES);
         return nullptr;
     }
     devhost::Writer w;
@@ -387,7 +360,7 @@ HANDLE CreateEventA (void*, BOOL manualReset, BOOL initialState, const char*)
     if (status < 0 || !r.u64 (handle) || handle == 0)
     {
         close (fd);
-        fail (status < 0 ? status : kInvalidParameter);
+        fail (status < 0 ? status : STATUS_INVALID_PARAMETER);
         return nullptr;
     }
     HANDLE h = reinterpret_cast<HANDLE> (uintptr_t (handle));
@@ -411,7 +384,7 @@ HANDLE CreateDeviceThreadHandle()
     uint64_t handle = 0;
     if (status < 0 || !r.u64 (handle) || handle == 0)
     {
-        fail (status < 0 ? status : kInvalidParameter);
+        fail (status < 0 ? status : STATUS_INVALID_PARAMETER);
         return nullptr;
     }
     HANDLE h = reinterpret_cast<HANDLE> (uintptr_t (handle));
@@ -439,16 +412,16 @@ BOOL SetEvent (HANDLE event)
 {
     int fd = eventFd (event);
     if (fd < 0)
-        return fail (kInvalidHandle);
+        return fail (STATUS_INVALID_HANDLE);
     uint64_t one = 1;
-    return write (fd, &one, 8) == 8 ? TRUE_ : fail (NTSTATUS (0xC0000001));
+    return write (fd, &one, 8) == 8 ? TRUE_ : fail (STATUS_UNSUCCESSFUL);
 }
 
 BOOL ResetEvent (HANDLE event)
 {
     int fd = eventFd (event);
     if (fd < 0)
-        return fail (kInvalidHandle);
+        return fail (STATUS_INVALID_HANDLE);
     uint64_t v;
     while (read (fd, &v, 8) == 8)
     {
@@ -462,7 +435,7 @@ DWORD WaitForSingleObject (HANDLE handle, DWORD ms)
     int fd = eventFd (handle, &manual);
     if (fd < 0)
     {
-        fail (kInvalidHandle);
+        fail (STATUS_INVALID_HANDLE);
         return WAIT_FAILED;
     }
     for (;;)
@@ -473,7 +446,7 @@ DWORD WaitForSingleObject (HANDLE handle, DWORD ms)
             continue;
         if (n < 0)
         {
-            fail (NTSTATUS (0xC0000001));
+            fail (STATUS_UNSUCCESSFUL);
             return WAIT_FAILED;
         }
         if (n == 0)
@@ -584,7 +557,7 @@ int RegisterDeviceNotification (const GUID& interfaceClass, DeviceChangeCallback
     if (pipe2 (reg->wake, O_CLOEXEC) != 0)
     {
         close (fd);
-        fail (NTSTATUS (0xC000009A));
+        fail (STATUS_INSUFFICIENT_RESOURCES);
         return 0;
     }
     Registration* raw = reg.get();
@@ -646,7 +619,7 @@ bool DevhostControl (const std::string& command, std::string& answer)
 {
     answer.clear();
     if (command.size() > devhost::kMaxPath)
-        return fail (kInvalidParameter);
+        return fail (STATUS_INVALID_PARAMETER);
     devhost::Writer w;
     w.text (command);
     std::vector<uint8_t> reply;
