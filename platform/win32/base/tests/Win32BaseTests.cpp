@@ -5,6 +5,7 @@
 #include "win32/NtStatus.h"
 #include "win32/Process.h"
 #include "win32/ShareMode.h"
+#include "win32/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -232,4 +233,17 @@ TEST (NtStatus, AStatusOutsideTheTableIsAGeneralFailure)
 {
     for (std::uint32_t status : { 0xC0000001u, 0xC00000FFu, 0x40000000u, 0xFFFFFFFFu })
         EXPECT_EQ (win32::errorFromNtStatus (win32::NTSTATUS (status)), win32::ERROR_GEN_FAILURE) << std::hex << status;
+}
+
+TEST (Utf, ConvertsBothWaysAndReplacesMalformedText)
+{
+    EXPECT_EQ (win32::toUtf16 ("A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5"), std::u16string (u"A\u00E9\u20AC\U0001F3B5"));
+    EXPECT_EQ (win32::toUtf8 (u"A\u00E9\u20AC\U0001F3B5"), "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5");
+    EXPECT_EQ (win32::toUtf16 ("ab\xE2\x82"), std::u16string (u"ab\uFFFD\uFFFD")); // cut off at the end
+    const char16_t lone[] = { u'x', 0xD800, u'y', 0 };
+    EXPECT_EQ (win32::toUtf8 (lone), "x\xEF\xBF\xBDy");
+    const char16_t withNul[] = { u'a', 0, u'b' };
+    EXPECT_EQ (win32::toUtf8 (withNul, 3), "a");                                           // text ends at a NUL
+    EXPECT_EQ (win32::toUtf8 (std::u16string_view (withNul, 3)), std::string ("a\0b", 3)); // every unit
+    EXPECT_EQ (win32::toUtf8 (nullptr), "");
 }
