@@ -3,6 +3,7 @@
 
 #include "machine_data/AsyncDataWorker.h"
 #include "machine_data/TlAsyncDataHeader.h"
+#include "zandorix/ByteOrder.h"
 #include "zandorix/ZandorixLogger.h"
 
 #include <juce_core/juce_core.h>
@@ -40,7 +41,7 @@ struct ReadRequestTraits<uint32_t>
     {
         uint8_t b[4] = { 0, 0, 0, 0 };
         std::memcpy (b, data, static_cast<size_t> (juce::jlimit (0, 4, length)));
-        return std::make_shared<uint32_t> ((uint32_t (b[0]) << 24) | (uint32_t (b[1]) << 16) | (uint32_t (b[2]) << 8) | uint32_t (b[3]));
+        return std::make_shared<uint32_t> (Zandorix::readBe32 (b));
     }
 };
 
