@@ -1,5 +1,7 @@
 #pragma once
 // Shared helpers of the foundation tests: a temporary configuration home and the message loop.
+#include "support/TemporaryHome.h"
+
 #include <juce_events/juce_events.h>
 
 #include <chrono>
@@ -7,21 +9,8 @@
 #include <functional>
 #include <string>
 
-/** A fresh folder used as XDG_CONFIG_HOME (user app data) with a sibling as XDG_CONFIG_DIRS (all
-    users); both are removed and the environment restored at the end. */
-class TempConfigHome
-{
-public:
-    TempConfigHome();
-    ~TempConfigHome();
-
-    std::filesystem::path userFolder() const { return root / "user"; }
-    std::filesystem::path commonFolder() const { return root / "common"; }
-    std::filesystem::path tandemlinkFolder() const { return userFolder() / "Zandorix Tandemlink"; }
-
-private:
-    std::filesystem::path root;
-};
+/** The user and all-users application data folders of a test, under a temporary home. */
+using TempConfigHome = tltest::TemporaryHome;
 
 /** Runs the message loop until the predicate holds or the time-out passes; returns the predicate. */
 bool pumpUntil (const std::function<bool()>& predicate, std::chrono::milliseconds timeout = std::chrono::seconds (5));
