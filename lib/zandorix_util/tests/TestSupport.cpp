@@ -5,18 +5,6 @@
 #include <sstream>
 #include <unistd.h>
 
-bool pumpUntil (const std::function<bool()>& predicate, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!predicate())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return predicate();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-
 void pumpFor (std::chrono::milliseconds duration)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (static_cast<int> (duration.count()));

@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers of the foundation tests: a temporary configuration home and the message loop.
 #include "support/TemporaryHome.h"
+#include "support/TestUtil.h"
 
 #include <juce_events/juce_events.h>
 
@@ -13,7 +14,7 @@
 using TempConfigHome = tltest::TemporaryHome;
 
 /** Runs the message loop until the predicate holds or the time-out passes; returns the predicate. */
-bool pumpUntil (const std::function<bool()>& predicate, std::chrono::milliseconds timeout = std::chrono::seconds (5));
+using tltest::waitUntil;
 
 /** Runs the message loop for a short while (lets posted messages through). */
 void pumpFor (std::chrono::milliseconds duration);
