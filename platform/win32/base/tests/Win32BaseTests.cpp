@@ -5,11 +5,13 @@
 #include "win32/NtStatus.h"
 #include "win32/Process.h"
 #include "win32/ShareMode.h"
+#include "win32/UniqueFd.h"
 #include "win32/Utf.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +20,7 @@
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -246,4 +249,32 @@ TEST (Utf, ConvertsBothWaysAndReplacesMalformedText)
     EXPECT_EQ (win32::toUtf8 (withNul, 3), "a");                                           // text ends at a NUL
     EXPECT_EQ (win32::toUtf8 (std::u16string_view (withNul, 3)), std::string ("a\0b", 3)); // every unit
     EXPECT_EQ (win32::toUtf8 (nullptr), "");
+}
+
+TEST (UniqueFd, ClosesOnceWhateverPathTheOwnerTakes)
+{
+    auto isOpen = [] (int fd) { return ::fcntl (fd, F_GETFD) != -1; };
+    int ends[2];
+    ASSERT_EQ (::pipe (ends), 0);
+    {
+        win32::UniqueFd a (ends[0]);
+        win32::UniqueFd b (std::move (a)); // the moved-from owner closes nothing
+        EXPECT_FALSE (a);
+        EXPECT_EQ (b.get(), ends[0]);
+        std::vector<win32::UniqueFd> held;
+        held.push_back (std::move (b));
+        held.emplace_back (ends[1]);
+        EXPECT_TRUE (isOpen (ends[0]) && isOpen (ends[1]));
+    }
+    EXPECT_FALSE (isOpen (ends[0]));
+    EXPECT_FALSE (isOpen (ends[1]));
+
+    ASSERT_EQ (::pipe (ends), 0);
+    win32::UniqueFd kept (ends[0]);
+    EXPECT_EQ (kept.release(), ends[0]); // given up: still open
+    EXPECT_TRUE (isOpen (ends[0]));
+    win32::UniqueFd other (ends[1]);
+    other = win32::UniqueFd (ends[0]); // the old descriptor closes, the new one is held
+    EXPECT_FALSE (isOpen (ends[1]));
+    EXPECT_TRUE (isOpen (ends[0]));
 }

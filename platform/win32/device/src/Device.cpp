@@ -42,20 +42,17 @@ int connectSocket()
     sockaddr_un addr {};
     if (path.size() >= sizeof addr.sun_path)
         return -1;
-    int fd = socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    UniqueFd fd (socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    if (!fd)
         return -1;
     addr.sun_family = AF_UNIX;
     std::memcpy (addr.sun_path, path.c_str(), path.size() + 1);
-    if (connect (fd, reinterpret_cast<sockaddr*> (&addr), sizeof addr) != 0)
-    {
-        close (fd);
+    if (connect (fd.get(), reinterpret_cast<sockaddr*> (&addr), sizeof addr) != 0)
         return -1;
-    }
     int size = int (devhost::kMaxMessage * 2);
-    setsockopt (fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-    setsockopt (fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    return fd;
+    setsockopt (fd.get(), SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    setsockopt (fd.get(), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    return fd.release();
 }
 
 struct Mapping
@@ -85,7 +82,7 @@ public:
 
     // Sends a request and waits for its reply; false when the host cannot be reached.
     bool call (devhost::Op op, const devhost::Writer& body, std::vector<uint8_t>& reply, NTSTATUS& status, const int* fds = nullptr,
-               size_t fdCount = 0, std::vector<int>* replyFds = nullptr)
+               size_t fdCount = 0, std::vector<UniqueFd>* replyFds = nullptr)
     {
         std::lock_guard<std::mutex> lock (mutex);
         if (fd < 0 && (fd = connectSocket()) < 0)
@@ -101,7 +98,7 @@ public:
             dropLocked();
             return false;
         }
-        std::vector<int> got;
+        std::vector<UniqueFd> got;
         for (;;)
         {
             long n = devhost::receiveMessage (fd, reply, got);
@@ -112,27 +109,19 @@ public:
             }
             devhost::Header h;
             if (size_t (n) < sizeof h)
-            {
-                closeAll (got);
                 continue;
-            }
             std::memcpy (&h, reply.data(), sizeof h);
             if (h.op != (uint32_t (op) | devhost::kReplyFlag) || h.sequence != seq)
-            {
-                closeAll (got);
                 continue; // a stray answer (an earlier request given up); not ours
-            }
             status = h.status;
             reply.erase (reply.begin(), reply.begin() + sizeof h);
             if (replyFds)
                 *replyFds = std::move (got);
-            else
-                closeAll (got);
             return true;
         }
     }
 
-    void addMappings (const std::vector<devhost::MappingRecord>& records, std::vector<int>& fds)
+    void addMappings (const std::vector<devhost::MappingRecord>& records, std::vector<UniqueFd>& fds)
     {
         std::lock_guard<std::mutex> lock (mutex);
         size_t page = size_t (sysconf (_SC_PAGESIZE));
@@ -141,14 +130,14 @@ public:
             const auto& r = records[i];
             size_t base = size_t (r.offset) / page * page;
             size_t length = size_t (r.offset - base + r.size);
-            void* view = mmap (nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fds[i], off_t (base));
+            void* view = mmap (nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fds[i].get(), off_t (base));
             if (view != MAP_FAILED)
             {
                 removeMappingLocked (r.address);
                 mappings.push_back (Mapping { r.address, r.size, view, length, static_cast<uint8_t*> (view) + (r.offset - base) });
             }
         }
-        closeAll (fds);
+        fds.clear(); // a mapping outlives its descriptor
     }
 
     void removeMapping (uint64_t address)
@@ -176,12 +165,6 @@ public:
     }
 
 private:
-    static void closeAll (std::vector<int>& fds)
-    {
-        for (int f : fds)
-            close (f);
-        fds.clear();
-    }
     void removeMappingLocked (uint64_t address)
     {
         for (auto it = mappings.begin(); it != mappings.end(); ++it)
@@ -288,7 +271,7 @@ BOOL DeviceIoControl (HANDLE device, DWORD code, const void* input, DWORD inputL
     w.u32 (outputLength);
     w.raw (input, inputLength);
     std::vector<uint8_t> reply;
-    std::vector<int> fds;
+    std::vector<UniqueFd> fds;
     NTSTATUS status;
     Connection& c = Connection::get();
     if (!c.call (devhost::Op::ioctl, w, reply, status, nullptr, 0, &fds))
@@ -296,8 +279,6 @@ BOOL DeviceIoControl (HANDLE device, DWORD code, const void* input, DWORD inputL
     if (status < 0 && reply.empty())
     {
         // Refused before it reached a driver.
-        for (int f : fds)
-            close (f);
         return fail (status);
     }
     devhost::Reader r (reply.data(), reply.size());
@@ -322,11 +303,7 @@ BOOL DeviceIoControl (HANDLE device, DWORD code, const void* input, DWORD inputL
             c.removeMapping (a);
     }
     if (!ok || records.size() != fds.size())
-    {
-        for (int f : fds)
-            close (f);
-        return fail (STATUS_INVALID_PARAMETER);
-    }
+        return fail (STATUS_INVALID_PARAMETER); // the descriptors close themselves
     c.addMappings (records, fds);
     if (bytesReturned)
         *bytesReturned = information;
@@ -338,8 +315,8 @@ BOOL DeviceIoControl (HANDLE device, DWORD code, const void* input, DWORD inputL
 
 HANDLE CreateEventA (void*, BOOL manualReset, BOOL initialState, const char*)
 {
-    int fd = eventfd (initialState ? 1 : 0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (fd < 0)
+    UniqueFd fd (eventfd (initialState ? 1 : 0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!fd)
     {
         fail (STATUS_INSUFFICIENT_RESOURCES);
         return nullptr;
@@ -349,9 +326,9 @@ HANDLE CreateEventA (void*, BOOL manualReset, BOOL initialState, const char*)
     std::vector<uint8_t> reply;
     NTSTATUS status;
     Connection& c = Connection::get();
-    if (!c.call (devhost::Op::createEvent, w, reply, status, &fd, 1))
+    const int sent = fd.get();
+    if (!c.call (devhost::Op::createEvent, w, reply, status, &sent, 1))
     {
-        close (fd);
         fail (kNotConnected);
         return nullptr;
     }
@@ -359,13 +336,12 @@ HANDLE CreateEventA (void*, BOOL manualReset, BOOL initialState, const char*)
     uint64_t handle = 0;
     if (status < 0 || !r.u64 (handle) || handle == 0)
     {
-        close (fd);
         fail (status < 0 ? status : STATUS_INVALID_PARAMETER);
         return nullptr;
     }
     HANDLE h = reinterpret_cast<HANDLE> (uintptr_t (handle));
     std::lock_guard<std::mutex> lock (c.eventMutex);
-    c.events[h] = Event { fd, bool (manualReset) };
+    c.events[h] = Event { fd.release(), bool (manualReset) };
     return h;
 }
 
@@ -533,8 +509,8 @@ struct RegistrationsAtExit
 
 int RegisterDeviceNotification (const GUID& interfaceClass, DeviceChangeCallback callback)
 {
-    int fd = connectSocket();
-    if (fd < 0)
+    UniqueFd fd (connectSocket());
+    if (!fd)
     {
         fail (kNotConnected);
         return 0;
@@ -545,27 +521,25 @@ int RegisterDeviceNotification (const GUID& interfaceClass, DeviceChangeCallback
     w.i32 (0);
     writeGuid (w, interfaceClass);
     std::vector<uint8_t> reply;
-    std::vector<int> fds;
-    if (!devhost::sendMessage (fd, w.bytes) || devhost::receiveMessage (fd, reply, fds) < long (sizeof (devhost::Header)))
+    std::vector<UniqueFd> fds;
+    if (!devhost::sendMessage (fd.get(), w.bytes) || devhost::receiveMessage (fd.get(), reply, fds) < long (sizeof (devhost::Header)))
     {
-        close (fd);
         fail (kNotConnected);
         return 0;
     }
     auto reg = std::make_unique<Registration>();
-    reg->fd = fd;
     if (pipe2 (reg->wake, O_CLOEXEC) != 0)
     {
-        close (fd);
         fail (STATUS_INSUFFICIENT_RESOURCES);
         return 0;
     }
+    reg->fd = fd.release();
     Registration* raw = reg.get();
     reg->thread = std::thread (
         [raw, callback = std::move (callback)]
         {
             std::vector<uint8_t> bytes;
-            std::vector<int> fds;
+            std::vector<UniqueFd> fds;
             for (;;)
             {
                 pollfd p[2] = { { raw->fd, POLLIN, 0 }, { raw->wake[0], POLLIN, 0 } };
@@ -578,8 +552,7 @@ int RegisterDeviceNotification (const GUID& interfaceClass, DeviceChangeCallback
                 if (p[1].revents)
                     return;
                 long n = devhost::receiveMessage (raw->fd, bytes, fds);
-                for (int f : fds)
-                    close (f);
+                fds.clear(); // notifications carry no descriptors
                 if (n <= 0)
                     return;
                 devhost::Reader r (bytes.data(), size_t (n));
