@@ -102,8 +102,8 @@ int main (int argc, char** argv)
                 }
                 if (t.payload.size() != 6)
                     continue;
-                engine.instrument.emitNotification (t.dataType, t.argument, TlSim::getBe16 (&t.payload[0]), TlSim::getBe16 (&t.payload[2]),
-                                                    TlSim::getBe16 (&t.payload[4]));
+                engine.instrument.emitNotification (t.dataType, t.argument, TlSim::readBe16 (&t.payload[0]),
+                                                    TlSim::readBe16 (&t.payload[2]), TlSim::readBe16 (&t.payload[4]));
             }
             engine.instrument.emitNotification (0xFF, 0, channel1Writes, 0, 0);
         }

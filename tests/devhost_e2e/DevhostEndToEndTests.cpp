@@ -247,10 +247,8 @@ TEST (DevhostEndToEnd, MalformedRequestsAreRefused)
     {
         EXPECT_TRUE (devhost::sendMessage (fd, bytes, fds, n));
         std::vector<uint8_t> reply;
-        std::vector<int> got;
+        std::vector<win32::UniqueFd> got; // closed on return
         long len = devhost::receiveMessage (fd, reply, got);
-        for (int f : got)
-            close (f);
         devhost::Header h {};
         if (len >= long (sizeof h))
             std::memcpy (&h, reply.data(), sizeof h);

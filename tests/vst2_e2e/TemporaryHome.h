@@ -1,10 +1,11 @@
 #pragma once
 // The plug-ins keep their preferences and log in the user's application data folder: a test
 // process and every host it starts get a home of their own for the run.
+#include "support/TemporaryHome.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <string>
 
 class TemporaryHome : public ::testing::Environment
@@ -12,19 +13,14 @@ class TemporaryHome : public ::testing::Environment
 public:
     void SetUp() override
     {
-        const char* tmp = std::getenv ("TMPDIR");
-        std::string pattern = std::string (tmp != nullptr ? tmp : "/tmp") + "/tl_vst2_home_XXXXXX";
-        ASSERT_NE (mkdtemp (pattern.data()), nullptr);
-        home = pattern;
-        setenv ("HOME", home.c_str(), 1);
-        setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        folder = std::make_unique<tltest::TemporaryHome>();
+        home = folder->path().string();
     }
 
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all (home, ec);
-    }
+    void TearDown() override { folder.reset(); }
 
     static inline std::string home;
+
+private:
+    std::unique_ptr<tltest::TemporaryHome> folder;
 };

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <regex>
 
-int syncSampleWidthForProduct (int32_t productId) { return (productId == 4 || productId == 6 || productId == 8) ? 2 : 4; }
-
 void waitForJobs (juce::ThreadPool& pool, int timeoutMs)
 {
     const auto start = juce::Time::getMillisecondCounter();

@@ -2,6 +2,7 @@
 
 #include "zandorix/ZandorixLogger.h"
 #include "ipc/SharedMemoryAudioData.h"
+#include "zandorix/ByteOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,18 +12,6 @@ namespace
 {
 constexpr double kUnitsPerQuarter = 4.0 * (double) kSyncUnitsPerSixteenth;
 
-void putBE16 (uint8_t* p, uint16_t v)
-{
-    p[0] = (uint8_t) (v >> 8);
-    p[1] = (uint8_t) v;
-}
-void putBE32 (uint8_t* p, uint32_t v)
-{
-    p[0] = (uint8_t) (v >> 24);
-    p[1] = (uint8_t) (v >> 16);
-    p[2] = (uint8_t) (v >> 8);
-    p[3] = (uint8_t) v;
-}
 int64_t roundUnits (double quarters) { return (int64_t) (quarters * kUnitsPerQuarter + 0.5); }
 } // namespace
 
@@ -104,8 +93,8 @@ bool SequencerSynchronizer::preparePlayHeadForSampleSpan (int64_t a, int64_t b, 
 {
     // 1. Start from the last record: tempo, transport and counter kept; no song position, no advance.
     std::memcpy (rec, lastRecord_.data(), lastRecord_.size());
-    putBE32 (rec + 2, 0xFFFFFFFFu);
-    putBE32 (rec + 6, 0);
+    Zandorix::writeBe32 (rec + 2, 0xFFFFFFFFu);
+    Zandorix::writeBe32 (rec + 6, 0);
     rec[10] = 0;
 
     PlayHeadEntry entry;
@@ -229,9 +218,9 @@ bool SequencerSynchronizer::preparePlayHeadForSampleSpan (int64_t a, int64_t b, 
         advance = 0;
     }
 
-    putBE16 (rec + 0, (uint16_t) (tempo * 120.0));
-    putBE32 (rec + 2, sp >= 0 ? (uint32_t) sp : 0xFFFFFFFFu);
-    putBE32 (rec + 6, (uint32_t) advance);
+    Zandorix::writeBe16 (rec + 0, (uint16_t) (tempo * 120.0));
+    Zandorix::writeBe32 (rec + 2, sp >= 0 ? (uint32_t) sp : 0xFFFFFFFFu);
+    Zandorix::writeBe32 (rec + 6, (uint32_t) advance);
     rec[10] = (uint8_t) std::min (frameOffset, 255);
     rec[11] = transport;
     std::memcpy (lastRecord_.data(), rec, lastRecord_.size());
@@ -308,7 +297,7 @@ void buildSyncRecord (DeviceSyncState& state, DeviceSyncRecord& record, int64_t 
         slot[0] = ev->count > 1 ? ev->bytes[1] : 0;
         slot[1] = (noteOn && ev->count > 2) ? ev->bytes[2] : 0;
         const uint16_t chan = status >= 0xF0 ? 0xF : (status & 0x0F);
-        putBE16 (slot + 2, (uint16_t) ((chan << 12) | ((uint16_t) frame & 0x0FFF)));
+        Zandorix::writeBe16 (slot + 2, (uint16_t) ((chan << 12) | ((uint16_t) frame & 0x0FFF)));
         state.notes.pop();
         ++n;
     }
@@ -316,7 +305,7 @@ void buildSyncRecord (DeviceSyncState& state, DeviceSyncRecord& record, int64_t 
         r[1] |= (uint8_t) (DeviceSyncRecord::kFlagNotes | ((n - 1) & 0x0F));
 
     const uint16_t counter = state.recordCounter.fetch_add (1);
-    putBE16 (r.data() + 14, counter);
+    Zandorix::writeBe16 (r.data() + 14, counter);
 }
 
 int prepareSyncBlock (DeviceSyncState& state, uint8_t* syncArea, uint32_t syncCapacity, int frames, int width, int64_t blockStart)

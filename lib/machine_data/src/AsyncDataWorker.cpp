@@ -1,6 +1,7 @@
 #include "machine_data/AsyncDataWorker.h"
 
 #include "zandorix/ZandorixLogger.h"
+#include "zandorix/ByteOrder.h"
 
 using namespace TlAsync;
 
@@ -184,9 +185,9 @@ void TlAsyncDataWorker::handleTransaction (const TlAsyncDataHeader& header, cons
                 break;
             }
             auto data = std::make_shared<TlAsyncParamData>();
-            data->index = static_cast<uint16_t> ((payload[0] << 8) | payload[1]);
-            data->parameter = static_cast<uint16_t> ((payload[2] << 8) | payload[3]);
-            data->value = static_cast<uint16_t> ((payload[4] << 8) | payload[5]);
+            data->index = Zandorix::readBe16 (payload);
+            data->parameter = Zandorix::readBe16 (payload + 2);
+            data->value = Zandorix::readBe16 (payload + 4);
             // Last registered first; a listener may remove itself (or another) during its call.
             const juce::ScopedLock lock (listenerLock);
             for (int i = listeners.size(); --i >= 0;)

@@ -4,6 +4,7 @@
 #include "machine_data/TlAsyncStreamAccess.h"
 
 #include "zandorix/ZandorixLogger.h"
+#include "zandorix/ByteOrder.h"
 #include <lz4frame.h>
 
 #include <algorithm>
@@ -13,12 +14,6 @@ using namespace TlAsync;
 
 namespace
 {
-void putBe16 (uint8_t* p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t> (v >> 8);
-    p[1] = static_cast<uint8_t> (v);
-}
-
 // Decompresses exactly one LZ4 frame, refusing to produce more than maxOutput bytes: a few
 // kilobytes from the peer must not be able to claim gigabytes here.
 bool decompressFrameBounded (const uint8_t* data, size_t length, size_t maxOutput, std::vector<uint8_t>& out)
@@ -183,7 +178,7 @@ void AsyncIoProcessor::runCycle()
         }
         uint8_t bytes[kMidiControllerRecordSize];
         for (size_t i = 0; i < record.words.size(); ++i)
-            putBe16 (bytes + 2 * i, record.words[i]);
+            Zandorix::writeBe16 (bytes + 2 * i, record.words[i]);
         const bool sent = sendWithRetries (
             [&]
             {
@@ -263,9 +258,9 @@ void AsyncIoProcessor::sendRealtimeBatch (int& attemptsLeft)
         }
         uint8_t packet[kRealtimePacketSize];
         uint8_t* payload = packet + kHeaderSize;
-        putBe16 (payload, item.index);
-        putBe16 (payload + 2, item.parameter);
-        putBe16 (payload + 4, static_cast<uint16_t> (item.value));
+        Zandorix::writeBe16 (payload, item.index);
+        Zandorix::writeBe16 (payload + 2, item.parameter);
+        Zandorix::writeBe16 (payload + 4, static_cast<uint16_t> (item.value));
         uint8_t hostPayload[6];
         std::memcpy (hostPayload, &item.index, 2);
         std::memcpy (hostPayload + 2, &item.parameter, 2);

@@ -1,22 +1,17 @@
 #include "machine_data/TlAsyncDataHeader.h"
-
-namespace
-{
-uint16_t swap16 (uint16_t v) { return static_cast<uint16_t> ((v >> 8) | (v << 8)); }
-uint32_t swap32 (uint32_t v) { return (v >> 24) | ((v >> 8) & 0x0000FF00u) | ((v << 8) & 0x00FF0000u) | (v << 24); }
-} // namespace
+#include "zandorix/ByteOrder.h"
 
 TlAsyncDataHeader TlAsyncDataHeader::toWireOrder (const TlAsyncDataHeader& h)
 {
     TlAsyncDataHeader r = h;
-    r.seqNr = swap32 (h.seqNr);
-    r.answeredSeqNr = swap32 (h.answeredSeqNr);
-    r.offset = swap32 (h.offset);
-    r.argument = swap16 (h.argument);
-    r.totalLength = swap32 (h.totalLength);
-    r.chunkLength = swap16 (h.chunkLength);
-    r.checksum = swap16 (h.checksum);
-    r.chunkChecksum = swap16 (h.chunkChecksum);
+    r.seqNr = Zandorix::byteSwap32 (h.seqNr);
+    r.answeredSeqNr = Zandorix::byteSwap32 (h.answeredSeqNr);
+    r.offset = Zandorix::byteSwap32 (h.offset);
+    r.argument = Zandorix::byteSwap16 (h.argument);
+    r.totalLength = Zandorix::byteSwap32 (h.totalLength);
+    r.chunkLength = Zandorix::byteSwap16 (h.chunkLength);
+    r.checksum = Zandorix::byteSwap16 (h.checksum);
+    r.chunkChecksum = Zandorix::byteSwap16 (h.chunkChecksum);
     return r;
 }
 

@@ -2,12 +2,11 @@
 
 #include "plugin_base/SynthAudioProcessor.h"
 
+#include "machine_data/TlAsyncDataHeader.h"
 #include "zandorix/ZandorixLogger.h"
 
 namespace
 {
-constexpr uint8_t kCommandWrite = 0x10;
-constexpr uint8_t kProjectDataType = 27;
 } // namespace
 
 TotalRecallManager::TotalRecallManager (SynthAudioProcessor& p, Korrim::KorrimInterface& device) : processor (p), deviceInterface (device)
@@ -199,7 +198,7 @@ void TotalRecallManager::runStateMachine()
 
             auto* io = deviceInterface.getIoProcessor();
             const bool sent = io != nullptr && io->getChannel1().getTransmitter().doTransactionOfBytes (
-                                                   io->nextSeqNr(), kCommandWrite, kProjectDataType, 0,
+                                                   io->nextSeqNr(), TlAsync::cmdWrite, TlAsync::dtTotalRecallImage, 0,
                                                    static_cast<const uint8_t*> (project.getData()), (int) project.getSize());
             if (!sent)
                 TL_LOG_ERROR ("Zazoz uzaver project of {} bytes could not be sent", project.getSize());

@@ -1,5 +1,6 @@
 #include "plugin_base/AudioRecorder.h"
 #include "plugin_base/BusLayout.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -56,20 +57,7 @@ struct TempFolder
     ~TempFolder() { dir.deleteRecursively(); }
 };
 
-bool waitUntil (const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-
-    return true;
-}
+using tltest::waitUntil;
 
 bool allIdle (AudioRecorderCollection& c)
 {
@@ -191,7 +179,7 @@ TEST (AudioRecorder, CaptureWrites24BitWavFilesPerBus)
     c.stopCapture();
     DeviceBlock tail (12, 256, frame);
     c.processBlock (tail.pointers.data(), 12, 256); // applies the stop; not captured
-    ASSERT_TRUE (waitUntil ([&] { return allIdle (c); }));
+    ASSERT_TRUE (waitUntil ([&] { return allIdle (c); }, 10000));
     EXPECT_FALSE (c.hasWriteFailed());
 
     struct Expect
@@ -236,7 +224,7 @@ TEST (AudioRecorder, SecondCaptureInTheSameSecondGetsItsOwnFile)
         c.processBlock (block.pointers.data(), 2, 480 * (capture + 1));
         c.stopCapture();
         c.processBlock (block.pointers.data(), 2, 0);
-        ASSERT_TRUE (waitUntil ([&] { return allIdle (c); }));
+        ASSERT_TRUE (waitUntil ([&] { return allIdle (c); }, 10000));
     }
 
     EXPECT_EQ (readWav (tmp.dir.getChildFile ("Korrim - Main - 20250102T030405.wav")).length, 480);
@@ -264,7 +252,7 @@ TEST (AudioRecorder, CaptureRestartedRightAfterAStopRecordsAudio)
     c.processBlock (block.pointers.data(), 2, 512);
     c.stopCapture();
     c.processBlock (block.pointers.data(), 2, 512);
-    ASSERT_TRUE (waitUntil ([&] { return allIdle (c); }));
+    ASSERT_TRUE (waitUntil ([&] { return allIdle (c); }, 10000));
 
     EXPECT_EQ (readWav (tmp.dir.getChildFile ("Korrim - Main - 20250102T030405.wav")).length, 512);
     EXPECT_EQ (readWav (tmp.dir.getChildFile ("Korrim - Main - 20250102T030406.wav")).length, 1024);
@@ -296,7 +284,7 @@ TEST (AudioRecorder, StandbyListenersShortBlocksAndOverruns)
 
     c.stopCapture();
     c.processBlock (block.pointers.data(), 12, 0);
-    ASSERT_TRUE (waitUntil ([&] { return allIdle (c); }));
+    ASSERT_TRUE (waitUntil ([&] { return allIdle (c); }, 10000));
     EXPECT_EQ (readWav (tmp.dir.getChildFile ("Korrim - Input - 20250506T070809.wav")).length, 0);
     EXPECT_EQ (readWav (tmp.dir.getChildFile ("Korrim - Main - 20250506T070809.wav")).length, 300);
 

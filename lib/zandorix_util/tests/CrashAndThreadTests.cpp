@@ -167,7 +167,7 @@ protected:
 
 TEST_F (CrashTest, DumpPathIsTheExecutableStemInTheUsersFolder)
 {
-    EXPECT_EQ (CrashHandler::getDumpFilePath(), (home.tandemlinkFolder() / "zandorix_util_tests.dmp").string());
+    EXPECT_EQ (CrashHandler::getDumpFilePath(), (home.tandemlinkFolder() / "tl_zandorix_util_tests.dmp").string());
 }
 
 TEST_F (CrashTest, WithADebuggerNothingIsInstalledOrRestored)

@@ -150,7 +150,7 @@ TEST_F (GlobalPreferencesTest, WatchedChangesNotifyOnceAndUnchangedOrUnwatchedNo
 
     p.setThemeIndex (2);
     EXPECT_EQ (a.calls, 0); // delivered on the message thread, not inside the setter
-    ASSERT_TRUE (pumpUntil ([&] { return a.calls == 1; }));
+    ASSERT_TRUE (waitUntil ([&] { return a.calls == 1; }));
     EXPECT_EQ (settledCalls (a), 1);
     EXPECT_EQ (b.calls, 1);
 
@@ -165,7 +165,7 @@ TEST_F (GlobalPreferencesTest, WatchedChangesNotifyOnceAndUnchangedOrUnwatchedNo
 
     p.removeListener (&b);
     p.setUiScaleFactor (120);
-    ASSERT_TRUE (pumpUntil ([&] { return a.calls == 2; }));
+    ASSERT_TRUE (waitUntil ([&] { return a.calls == 2; }));
     EXPECT_EQ (settledCalls (b), 1);
     p.removeListener (&a);
 }
@@ -195,7 +195,7 @@ TEST_F (GlobalPreferencesTest, EachWatchedSetterNotifies)
     {
         set();
         ++expected;
-        ASSERT_TRUE (pumpUntil ([&] { return l.calls == expected; })) << "setter " << expected;
+        ASSERT_TRUE (waitUntil ([&] { return l.calls == expected; })) << "setter " << expected;
     }
     EXPECT_TRUE (static_cast<bool> (p.getSliderMouseWheelValue().getValue()));
     p.removeListener (&l);
@@ -212,9 +212,9 @@ TEST_F (GlobalPreferencesTest, ResetDismissedNotifications)
     EXPECT_EQ (settledCalls (l), 0);
 
     p.setWindowsPowerPlanNotificationDismissed (true);
-    ASSERT_TRUE (pumpUntil ([&] { return l.calls == 1; }));
+    ASSERT_TRUE (waitUntil ([&] { return l.calls == 1; }));
     p.resetDismissedNotifications();
-    ASSERT_TRUE (pumpUntil ([&] { return l.calls == 2; }));
+    ASSERT_TRUE (waitUntil ([&] { return l.calls == 2; }));
     EXPECT_FALSE (p.getWindowsPowerPlanNotificationDismissed());
     EXPECT_EQ (fileValues().at ("WindowsPowerPlanNotificationDismissed"), "0");
     p.removeListener (&l);
@@ -254,7 +254,7 @@ TEST_F (GlobalPreferencesTest, ReloadTakesOtherWritersValuesAndNotifies)
     p.reload();
     EXPECT_EQ (p.getThemeIndex(), 7);
     EXPECT_EQ (p.getLogLevel(), "info");
-    ASSERT_TRUE (pumpUntil ([&] { return l.calls == 1; }));
+    ASSERT_TRUE (waitUntil ([&] { return l.calls == 1; }));
     p.removeListener (&l);
 }
 
@@ -277,7 +277,7 @@ TEST_F (GlobalPreferencesTest, ChangeInAnotherProcessReachesListenerWithinTheRel
     ChildProcess child (testChildProgram(), { "prefs-set", home.userFolder().string(), "ThemeIndex", "6" });
     ASSERT_TRUE (child.started());
     EXPECT_EQ (child.wait(), 0);
-    ASSERT_TRUE (pumpUntil ([&] { return l.calls >= 1; }, std::chrono::seconds (5)));
+    ASSERT_TRUE (waitUntil ([&] { return l.calls >= 1; }, 5000));
     EXPECT_EQ (p.getThemeIndex(), 6);
     p.removeListener (&l);
 }
@@ -314,7 +314,7 @@ TEST_F (GlobalPreferencesTest, ApplicationPreferencesAnnounceChanges)
         ApplicationPreferences prefs ("Korrim");
         prefs.addChangeListener (&recorder);
         prefs.getUserSettings().setValue ("audioDeviceState", "x");
-        ASSERT_TRUE (pumpUntil ([&] { return !recorder.ids.empty(); }));
+        ASSERT_TRUE (waitUntil ([&] { return !recorder.ids.empty(); }));
         EXPECT_EQ (recorder.ids.front(), "ApplicationPreferences");
         EXPECT_EQ (prefs.getUserSettings().getFile().getFullPathName().toStdString(),
                    (home.tandemlinkFolder() / "Korrim.settings").string());
@@ -330,12 +330,12 @@ TEST_F (GlobalPreferencesTest, SliderValueObjectFollowsOnTheMessageThread)
     juce::Value& value = p.getSliderMouseWheelValue();
     std::thread ([&] { p.setSliderMouseWheel (true); }).join();
     EXPECT_TRUE (p.getSliderMouseWheel());
-    ASSERT_TRUE (pumpUntil ([&] { return static_cast<bool> (value.getValue()); }));
+    ASSERT_TRUE (waitUntil ([&] { return static_cast<bool> (value.getValue()); }));
 
     GlobalPreferences other (true, 60000);
     other.setSliderMouseWheel (false);
     std::thread ([&] { p.reload(); }).join();
-    ASSERT_TRUE (pumpUntil ([&] { return !static_cast<bool> (value.getValue()); }));
+    ASSERT_TRUE (waitUntil ([&] { return !static_cast<bool> (value.getValue()); }));
 }
 
 TEST_F (GlobalPreferencesTest, FailedWriteStaysPendingUntilTheNextReload)

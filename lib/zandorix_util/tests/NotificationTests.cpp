@@ -211,8 +211,8 @@ TEST_F (NotificationTest, ManagerPassesChangesOnToItsViews)
     manager.addChangeListener (&view);
     auto n = notice (Type::Info);
     manager.addNotification (n, true);
-    ASSERT_TRUE (pumpUntil ([&] { return view.updates >= 1; }));
+    ASSERT_TRUE (waitUntil ([&] { return view.updates >= 1; }));
     n->dismiss();
-    ASSERT_TRUE (pumpUntil ([&] { return view.updates >= 2; }));
+    ASSERT_TRUE (waitUntil ([&] { return view.updates >= 2; }));
     manager.removeChangeListener (&view);
 }

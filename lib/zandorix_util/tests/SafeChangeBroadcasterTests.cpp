@@ -34,7 +34,7 @@ TEST (SafeChangeBroadcaster, DeliversEveryQueuedIdentifierSeparatelyInOrder)
     b.sendChangeMessage();
     EXPECT_TRUE (l.received.empty()); // nothing is delivered on the sending thread
 
-    ASSERT_TRUE (pumpUntil ([&] { return l.received.size() >= 11; }));
+    ASSERT_TRUE (waitUntil ([&] { return l.received.size() >= 11; }));
     pumpFor (std::chrono::milliseconds (20));
     const std::vector<std::string> expected { "id0", "id1", "id2", "id0", "id1", "id2", "id0", "id1", "id2", "id0", "" };
     EXPECT_EQ (l.received, expected);
@@ -51,9 +51,9 @@ TEST (SafeChangeBroadcaster, RemovedAndDestroyedListenersGetNothing)
     b.removeChangeListener (&removed);
     b.sendChangeMessage ("a");
     destroyed.reset(); // never removed: its weak entry goes null and is pruned at delivery
-    ASSERT_TRUE (pumpUntil ([&] { return !kept.received.empty(); }));
+    ASSERT_TRUE (waitUntil ([&] { return !kept.received.empty(); }));
     b.sendChangeMessage ("b");
-    ASSERT_TRUE (pumpUntil ([&] { return kept.received.size() == 2; }));
+    ASSERT_TRUE (waitUntil ([&] { return kept.received.size() == 2; }));
     EXPECT_TRUE (removed.received.empty());
 }
 
@@ -69,7 +69,7 @@ TEST (SafeChangeBroadcaster, ListenersChangingTheListDuringAPass)
     b.addChangeListener (&first);
     b.addChangeListener (&second);
     b.sendChangeMessage ("x");
-    ASSERT_TRUE (pumpUntil ([&] { return !added.received.empty(); }));
+    ASSERT_TRUE (waitUntil ([&] { return !added.received.empty(); }));
     EXPECT_EQ (second.received.size(), 1u);
 
     // Removing the listener itself shifts the next one into the visited index: it is skipped.
@@ -78,7 +78,7 @@ TEST (SafeChangeBroadcaster, ListenersChangingTheListDuringAPass)
     b.addChangeListener (&third);
     second.onUpdate = [&] (SafeChangeBroadcaster& src) { src.removeChangeListener (&second); };
     b.sendChangeMessage ("y");
-    ASSERT_TRUE (pumpUntil ([&] { return first.received.size() == 2; }));
+    ASSERT_TRUE (waitUntil ([&] { return first.received.size() == 2; }));
     pumpFor (std::chrono::milliseconds (20));
     EXPECT_EQ (second.received.size(), 2u);
     EXPECT_TRUE (third.received.empty());
@@ -98,7 +98,7 @@ TEST (SafeChangeBroadcaster, KeepsEachSendingThreadsOrder)
     std::thread t1 (sender, "a"), t2 (sender, "b");
     t1.join();
     t2.join();
-    ASSERT_TRUE (pumpUntil ([&] { return l.received.size() == 2 * perThread; }));
+    ASSERT_TRUE (waitUntil ([&] { return l.received.size() == 2 * perThread; }));
     int nextA = 0, nextB = 0;
     for (const auto& id : l.received)
     {

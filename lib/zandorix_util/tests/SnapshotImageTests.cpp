@@ -22,17 +22,13 @@ public:
 
 TEST (SnapshotImage, RendersAtTheTargetWidthIntoTheDocumentsFolder)
 {
-    const auto home = std::filesystem::temp_directory_path() / ("tl_snapshot_" + std::to_string (::getpid()));
-    std::filesystem::create_directories (home);
-    const std::string oldHome = std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "";
-    ::setenv ("HOME", home.c_str(), 1);
+    TempConfigHome home;
 
     TwoColours component;
     component.setSize (40, 15);
     const juce::File documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     const juce::File first = saveImageAsPng (component, "Korrim Tandemlink Plugin", 100.0f);
     const juce::File second = saveImageAsPng (component, "Korrim Tandemlink Plugin", 100.0f);
-    ::setenv ("HOME", oldHome.c_str(), 1);
 
     EXPECT_EQ (first, documents.getChildFile ("Korrim Tandemlink Plugin.png"));
     EXPECT_EQ (second.getFileName(), "Korrim Tandemlink Plugin (2).png") << second.getFullPathName();
@@ -44,7 +40,6 @@ TEST (SnapshotImage, RendersAtTheTargetWidthIntoTheDocumentsFolder)
     EXPECT_EQ (image.getPixelAt (10, 10), juce::Colours::red);
     EXPECT_EQ (image.getPixelAt (90, 30), juce::Colours::blue);
     EXPECT_TRUE (second.existsAsFile());
-    std::filesystem::remove_all (home);
 }
 
 TEST (SnapshotImage, EmptyComponentWritesNothing)

@@ -1,5 +1,8 @@
 #pragma once
 // Shared helpers of the foundation tests: a temporary configuration home and the message loop.
+#include "support/TemporaryHome.h"
+#include "support/TestUtil.h"
+
 #include <juce_events/juce_events.h>
 
 #include <chrono>
@@ -7,24 +10,11 @@
 #include <functional>
 #include <string>
 
-/** A fresh folder used as XDG_CONFIG_HOME (user app data) with a sibling as XDG_CONFIG_DIRS (all
-    users); both are removed and the environment restored at the end. */
-class TempConfigHome
-{
-public:
-    TempConfigHome();
-    ~TempConfigHome();
-
-    std::filesystem::path userFolder() const { return root / "user"; }
-    std::filesystem::path commonFolder() const { return root / "common"; }
-    std::filesystem::path tandemlinkFolder() const { return userFolder() / "Zandorix Tandemlink"; }
-
-private:
-    std::filesystem::path root;
-};
+/** The user and all-users application data folders of a test, under a temporary home. */
+using TempConfigHome = tltest::TemporaryHome;
 
 /** Runs the message loop until the predicate holds or the time-out passes; returns the predicate. */
-bool pumpUntil (const std::function<bool()>& predicate, std::chrono::milliseconds timeout = std::chrono::seconds (5));
+using tltest::waitUntil;
 
 /** Runs the message loop for a short while (lets posted messages through). */
 void pumpFor (std::chrono::milliseconds duration);

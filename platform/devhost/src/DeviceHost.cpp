@@ -34,8 +34,7 @@ constexpr NTSTATUS kInvalidParameter = STATUS_INVALID_PARAMETER;
 // An eventfd the client gave us; closed when the kernel event that signals it goes.
 struct EventFd
 {
-    int fd = -1;
-    ~EventFd() { close (fd); }
+    win32::UniqueFd fd;
 };
 
 struct Client
@@ -124,8 +123,8 @@ struct DeviceHost::Impl : usb::UsbBus::Listener
 
     void serveClient (Client* c);
     void endClient (Client* c);
-    std::vector<uint8_t> handle (Client& c, uint32_t op, uint32_t seq, Reader& r, std::vector<int>& fds, std::vector<int>& outFds,
-                                 bool& subscribed);
+    std::vector<uint8_t> handle (Client& c, uint32_t op, uint32_t seq, Reader& r, std::vector<win32::UniqueFd>& fds,
+                                 std::vector<int>& outFds, bool& subscribed);
     void acceptLoop();
 };
 
@@ -296,7 +295,7 @@ void DeviceHost::Impl::acceptLoop()
 void DeviceHost::Impl::serveClient (Client* c)
 {
     std::vector<uint8_t> bytes;
-    std::vector<int> fds;
+    std::vector<win32::UniqueFd> fds;
     bool subscribed = false;
     for (;;)
     {
@@ -307,15 +306,13 @@ void DeviceHost::Impl::serveClient (Client* c)
         Header h;
         if (!r.raw (&h, sizeof h))
         {
-            for (int f : fds)
-                close (f);
+            fds.clear();
             DbgPrint ("devhost: client %u: short message refused\n", c->process);
             continue;
         }
         std::vector<int> outFds;
         std::vector<uint8_t> reply = handle (*c, h.op, h.sequence, r, fds, outFds, subscribed);
-        for (int f : fds)
-            close (f); // descriptors the request did not take
+        fds.clear(); // descriptors the request did not take
         if (subscribed)
             return; // the subscriber list owns the socket now
         bool sent = sendMessage (c->fd, reply, outFds.data(), outFds.size());
@@ -340,7 +337,7 @@ void DeviceHost::Impl::endClient (Client* c)
     c->done = true;
 }
 
-std::vector<uint8_t> DeviceHost::Impl::handle (Client& c, uint32_t op, uint32_t seq, Reader& r, std::vector<int>& fds,
+std::vector<uint8_t> DeviceHost::Impl::handle (Client& c, uint32_t op, uint32_t seq, Reader& r, std::vector<win32::UniqueFd>& fds,
                                                std::vector<int>& outFds, bool& subscribed)
 {
     kernel::sim::ScopedProcess process (c.process);
@@ -447,13 +444,13 @@ std::vector<uint8_t> DeviceHost::Impl::handle (Client& c, uint32_t op, uint32_t 
             if (!r.u32 (manual) || r.remaining() || fds.size() != 1)
                 return refuse (kInvalidParameter);
             auto holder = std::make_shared<EventFd>();
-            holder->fd = fds[0];
+            holder->fd = std::move (fds[0]);
             fds.clear();
             HANDLE h = kernel::sim::createProcessEvent (c.process, manual ? NotificationEvent : SynchronizationEvent,
                                                         [holder]
                                                         {
                                                             uint64_t one = 1;
-                                                            (void) !write (holder->fd, &one, 8);
+                                                            (void) !write (holder->fd.get(), &one, 8);
                                                         });
             auto value = uint64_t (reinterpret_cast<uintptr_t> (h));
             c.events.insert (value);

@@ -1,5 +1,6 @@
 // I/O request packets, driver and device objects, device interfaces, power and the Plug and Play manager.
 #include "Internal.h"
+#include "win32/AsciiCase.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,12 +54,7 @@ struct IoState
     }
 };
 
-void toLowerInPlace (std::string& s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char (c - 'A' + 'a');
-}
+void toLowerInPlace (std::string& s) { s = win32::asciiLower (std::move (s)); }
 
 void notifyInterface (const kernel::sim::DeviceInterface& which, bool arrived)
 {

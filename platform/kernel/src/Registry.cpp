@@ -3,6 +3,7 @@
 #include "Internal.h"
 
 #include "win32/Registry.h"
+#include "win32/AsciiCase.h"
 
 #include <cstring>
 
@@ -19,13 +20,7 @@ struct KeyObject
     std::string path;
 };
 
-std::string folded (std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char (c + 32);
-    return s;
-}
+std::string folded (std::string s) { return win32::asciiLower (std::move (s)); }
 
 // Splits an absolute path into hive and path below it.
 bool resolveAbsolute (const std::string& absolute, Hive* hive, std::string* path)

@@ -1,5 +1,6 @@
 // Counted strings.
 #include "Internal.h"
+#include "win32/AsciiCase.h"
 
 #include <cstring>
 
@@ -118,10 +119,8 @@ LONG RtlCompareUnicodeString (PCUNICODE_STRING a, PCUNICODE_STRING b, BOOLEAN ca
         char16_t x = a->Buffer[i], y = b->Buffer[i];
         if (caseInsensitive)
         {
-            if (x >= 'a' && x <= 'z')
-                x = char16_t (x - 32);
-            if (y >= 'a' && y <= 'z')
-                y = char16_t (y - 32);
+            x = win32::asciiToUpper (x);
+            y = win32::asciiToUpper (y);
         }
         if (x != y)
             return LONG (x) - LONG (y);

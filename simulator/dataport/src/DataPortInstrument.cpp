@@ -25,36 +25,18 @@ void putHeader (std::vector<uint8_t>& out, uint8_t channelByte, uint8_t version,
 {
     out.push_back (channelByte);
     out.push_back (version);
-    putBe32 (out, seqNr);
-    putBe32 (out, answered);
-    putBe32 (out, offset);
+    appendBe32 (out, seqNr);
+    appendBe32 (out, answered);
+    appendBe32 (out, offset);
     out.push_back (command);
     out.push_back (dataType);
-    putBe16 (out, argument);
-    putBe32 (out, totalLength);
-    putBe16 (out, chunkLength);
-    putBe16 (out, checksum);
-    putBe16 (out, chunkChecksum);
+    appendBe16 (out, argument);
+    appendBe32 (out, totalLength);
+    appendBe16 (out, chunkLength);
+    appendBe16 (out, checksum);
+    appendBe16 (out, chunkChecksum);
 }
 } // namespace
-
-void putBe16 (std::vector<uint8_t>& out, uint16_t v)
-{
-    out.push_back (static_cast<uint8_t> (v >> 8));
-    out.push_back (static_cast<uint8_t> (v));
-}
-
-void putBe32 (std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back (static_cast<uint8_t> (v >> 24));
-    out.push_back (static_cast<uint8_t> (v >> 16));
-    out.push_back (static_cast<uint8_t> (v >> 8));
-    out.push_back (static_cast<uint8_t> (v));
-}
-
-uint16_t getBe16 (const uint8_t* p) { return static_cast<uint16_t> ((p[0] << 8) | p[1]); }
-
-uint32_t getBe32 (const uint8_t* p) { return (uint32_t (p[0]) << 24) | (uint32_t (p[1]) << 16) | (uint32_t (p[2]) << 8) | uint32_t (p[3]); }
 
 std::vector<uint8_t> lz4Compress (const std::vector<uint8_t>& input)
 {
@@ -139,16 +121,16 @@ void DataPortInstrument::receive (const uint8_t* data, size_t length)
             }
             ParsedHeader h { p[0],
                              p[1],
-                             getBe32 (p + 2),
-                             getBe32 (p + 6),
-                             getBe32 (p + 10),
+                             readBe32 (p + 2),
+                             readBe32 (p + 6),
+                             readBe32 (p + 10),
                              p[14],
                              p[15],
-                             getBe16 (p + 16),
-                             getBe32 (p + 18),
-                             getBe16 (p + 22),
-                             getBe16 (p + 24),
-                             getBe16 (p + 26) };
+                             readBe16 (p + 16),
+                             readBe32 (p + 18),
+                             readBe16 (p + 22),
+                             readBe16 (p + 24),
+                             readBe16 (p + 26) };
             if (h.version != 2)
             {
                 errorLocked ("invalid header version " + std::to_string (h.version));
@@ -419,9 +401,9 @@ void DataPortInstrument::releaseLateAnswers()
 void DataPortInstrument::emitNotification (uint8_t dataType, uint16_t argument, uint16_t index, uint16_t parameter, uint16_t value)
 {
     std::vector<uint8_t> payload;
-    putBe16 (payload, index);
-    putBe16 (payload, parameter);
-    putBe16 (payload, value);
+    appendBe16 (payload, index);
+    appendBe16 (payload, parameter);
+    appendBe16 (payload, value);
     sendTransaction (1, 0x30, dataType, argument, 0xFFFFFFFFu, payload);
 }
 

@@ -11,16 +11,16 @@ std::vector<uint8_t> packet (uint8_t ch, uint8_t ver, uint32_t seq, uint32_t ans
                              uint16_t arg, uint32_t total, const std::vector<uint8_t>& chunk, uint16_t checksum)
 {
     std::vector<uint8_t> p { ch, ver };
-    putBe32 (p, seq);
-    putBe32 (p, answered);
-    putBe32 (p, offset);
+    appendBe32 (p, seq);
+    appendBe32 (p, answered);
+    appendBe32 (p, offset);
     p.push_back (cmd);
     p.push_back (dt);
-    putBe16 (p, arg);
-    putBe32 (p, total);
-    putBe16 (p, static_cast<uint16_t> (chunk.size()));
-    putBe16 (p, checksum);
-    putBe16 (p, 0);
+    appendBe16 (p, arg);
+    appendBe32 (p, total);
+    appendBe16 (p, static_cast<uint16_t> (chunk.size()));
+    appendBe16 (p, checksum);
+    appendBe16 (p, 0);
     p.insert (p.end(), chunk.begin(), chunk.end());
     return p;
 }
@@ -28,8 +28,8 @@ std::vector<uint8_t> packet (uint8_t ch, uint8_t ver, uint32_t seq, uint32_t ans
 std::vector<uint8_t> readRequest (uint32_t seq, uint8_t dt, uint16_t arg)
 {
     std::vector<uint8_t> body;
-    putBe32 (body, 0);
-    putBe32 (body, 0);
+    appendBe32 (body, 0);
+    appendBe32 (body, 0);
     uint16_t sum = 0;
     return packet (0xE1, 2, seq, 0xFFFFFFFFu, 0, 0x20, dt, arg, 8, body, sum);
 }
@@ -73,14 +73,14 @@ TEST (DataPortInstrument, AnswersReadWithChunkedResponseCarryingTotalChecksum)
         ASSERT_EQ (b.size(), 28u + expectChunks[i]);
         EXPECT_EQ (b[0], 0xE1);
         EXPECT_EQ (b[1], 2);
-        EXPECT_EQ (getBe32 (&b[2]), 1u) << "first instrument transaction on channel 1";
-        EXPECT_EQ (getBe32 (&b[6]), 100u);
-        EXPECT_EQ (getBe32 (&b[10]), 995u * i);
+        EXPECT_EQ (readBe32 (&b[2]), 1u) << "first instrument transaction on channel 1";
+        EXPECT_EQ (readBe32 (&b[6]), 100u);
+        EXPECT_EQ (readBe32 (&b[10]), 995u * i);
         EXPECT_EQ (b[14], 0x21);
         EXPECT_EQ (b[15], 24);
-        EXPECT_EQ (getBe32 (&b[18]), 2087u);
-        EXPECT_EQ (getBe16 (&b[22]), expectChunks[i]);
-        EXPECT_EQ (getBe16 (&b[24]), sum & 0xFFFF);
+        EXPECT_EQ (readBe32 (&b[18]), 2087u);
+        EXPECT_EQ (readBe16 (&b[22]), expectChunks[i]);
+        EXPECT_EQ (readBe16 (&b[24]), sum & 0xFFFF);
         joined.insert (joined.end(), b.begin() + 28, b.end());
     }
     EXPECT_EQ (joined, record);
@@ -142,7 +142,7 @@ TEST (DataPortInstrument, DecompressesLz4WritesAndCompressesLongAnswers)
     inst.receive (req.data(), req.size());
     ASSERT_EQ (cap.blocks.size(), 1u);
     const auto& b = cap.blocks[0];
-    EXPECT_EQ (getBe32 (&b[18]) & 0x80000000u, 0x80000000u);
+    EXPECT_EQ (readBe32 (&b[18]) & 0x80000000u, 0x80000000u);
     std::vector<uint8_t> plain;
     ASSERT_TRUE (lz4Decompress (b.data() + 28, b.size() - 28, 1 << 20, plain));
     EXPECT_EQ (plain, record);
@@ -186,7 +186,7 @@ TEST (DataPortInstrument, ReadFaultsShapeTheAnswer)
         for (size_t i = 0; i < c.commands.size(); ++i)
         {
             EXPECT_EQ (cap.blocks[i][14], c.commands[i]);
-            EXPECT_EQ (getBe32 (&cap.blocks[i][6]), 500u);
+            EXPECT_EQ (readBe32 (&cap.blocks[i][6]), 500u);
         }
         if (c.fault == ReadFault::wrongDataType)
         {
@@ -201,7 +201,7 @@ TEST (DataPortInstrument, ReadFaultsShapeTheAnswer)
             inst.releaseLateAnswers();
             ASSERT_EQ (cap.blocks.size(), 2u);
             EXPECT_EQ (cap.blocks[1][14], 0x21);
-            EXPECT_EQ (getBe32 (&cap.blocks[1][2]), 2u) << "sequence numbers stay consecutive";
+            EXPECT_EQ (readBe32 (&cap.blocks[1][2]), 2u) << "sequence numbers stay consecutive";
         }
     }
     // An unknown object is refused.

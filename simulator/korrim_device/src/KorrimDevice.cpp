@@ -1,4 +1,5 @@
 #include "sim_korrim_device/KorrimDevice.h"
+#include "zandorix/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,15 +38,7 @@ void putBe32At (Bytes& b, std::size_t offset, std::uint32_t v)
 {
     if (offset + 4 > b.size())
         return;
-    b[offset] = static_cast<std::uint8_t> (v >> 24);
-    b[offset + 1] = static_cast<std::uint8_t> (v >> 16);
-    b[offset + 2] = static_cast<std::uint8_t> (v >> 8);
-    b[offset + 3] = static_cast<std::uint8_t> (v);
-}
-
-std::uint32_t be32 (const std::uint8_t* p)
-{
-    return (std::uint32_t (p[0]) << 24) | (std::uint32_t (p[1]) << 16) | (std::uint32_t (p[2]) << 8) | p[3];
+    Zandorix::writeBe32 (b.data() + offset, v);
 }
 
 /** The 16-byte name of a sound record (version 3 and older share its place). */
@@ -68,14 +61,14 @@ void putName (Bytes& b, std::size_t offset, const std::string& name)
 Bytes directoryNine()
 {
     Bytes out;
-    TlSim::putBe32 (out, 9);
-    TlSim::putBe32 (out, 2);
+    TlSim::appendBe32 (out, 9);
+    TlSim::appendBe32 (out, 2);
     const std::uint32_t entries[2][4] = { { 2, 0, 0, 0 }, { 11, 0x0BADF00D, 96000, 0 } };
     const std::uint8_t kinds[2] = { 2, 0 };
     for (int i = 0; i < 2; ++i)
     {
         for (auto w : entries[i])
-            TlSim::putBe32 (out, w);
+            TlSim::appendBe32 (out, w);
         out.push_back (kinds[i]);
         out.push_back (0);
     }
@@ -88,7 +81,7 @@ Bytes KorrimDevice::makeFileInfo (std::uint32_t id, std::uint32_t fileHash, std:
 {
     Bytes out;
     for (auto w : { id, fileHash, fileSize, 0u })
-        TlSim::putBe32 (out, w);
+        TlSim::appendBe32 (out, w);
     out.push_back (static_cast<std::uint8_t> (std::min<std::size_t> (name.size(), 255)));
     out.insert (out.end(), name.begin(), name.begin() + static_cast<long> (std::min<std::size_t> (name.size(), 255)));
     out.resize (273, 0);
@@ -99,7 +92,7 @@ Bytes KorrimDevice::makeWaveform (std::uint32_t id, std::uint32_t fileHash, std:
 {
     Bytes out;
     for (auto w : { id, fileHash, fileSize, 0u })
-        TlSim::putBe32 (out, w);
+        TlSim::appendBe32 (out, w);
     Bytes a = first, b = second;
     a.resize (360, 0);
     b.resize (360, 0);
@@ -230,7 +223,7 @@ void KorrimDevice::forwardPacket (const std::uint8_t* packet, std::size_t length
     const std::uint8_t dataType = packet[15];
     if (channel1 && command == kCommandRead && length >= kHeaderSize + 8 &&
         (dataType == sampleName || dataType == sampleWaveform || dataType == sampleFileName || dataType == sampleFsDirListing))
-        prepareKeyedRead (dataType, be32 (packet + kHeaderSize), be32 (packet + kHeaderSize + 4));
+        prepareKeyedRead (dataType, Zandorix::readBe32 (packet + kHeaderSize), Zandorix::readBe32 (packet + kHeaderSize + 4));
     instrument.receive (packet, length);
 }
 
@@ -250,7 +243,7 @@ void KorrimDevice::prepareKeyedRead (std::uint8_t dataType, std::uint32_t first,
         default:
         {
             Bytes empty;
-            TlSim::putBe32 (empty, first);
+            TlSim::appendBe32 (empty, first);
             empty.resize (9224, 0);
             pick (directoryListings, empty);
             break;
@@ -327,8 +320,8 @@ void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vec
     if ((t.channelByte & 0x0F) != 1)
         return;
     const bool hasPair = t.payload.size() >= 8;
-    const std::uint32_t first = hasPair ? be32 (t.payload.data()) : 0;
-    const std::uint32_t second = hasPair ? be32 (t.payload.data() + 4) : 0;
+    const std::uint32_t first = hasPair ? Zandorix::readBe32 (t.payload.data()) : 0;
+    const std::uint32_t second = hasPair ? Zandorix::readBe32 (t.payload.data() + 4) : 0;
     auto validTrack = [] (std::uint32_t track) { return track < static_cast<std::uint32_t> (numTracks); };
 
     switch (t.command)
@@ -465,7 +458,7 @@ void KorrimDevice::applyTotalRecallLocked (const TlSim::PortTransaction& t, std:
     if (t.dataType != 0 || t.payload.size() < 5)
         return;
     const std::uint8_t code = t.payload[0];
-    const std::uint32_t value = be32 (t.payload.data() + 1);
+    const std::uint32_t value = Zandorix::readBe32 (t.payload.data() + 1);
     switch (code)
     {
         case kRecallNewSession:
@@ -508,7 +501,7 @@ void KorrimDevice::answerQuestionLocked (TotalRecallUser answer, std::size_t rea
     }
     recallSession = offeredSession;
     Bytes id;
-    TlSim::putBe32 (id, recallSession);
+    TlSim::appendBe32 (id, recallSession);
     instrument.setObject (totalRecallSession, 0, std::move (id));
     out.push_back ({ totalRecallSession, 0, 0 });
     stateAfterSessionRead = newSession                                   ? kStateNewAccepted

@@ -17,19 +17,19 @@ Bytes packet (uint8_t channel, uint32_t seq, uint8_t command, uint8_t dataType, 
     Bytes p;
     p.push_back (static_cast<uint8_t> (0xE0 + channel));
     p.push_back (2);
-    TlSim::putBe32 (p, seq);
-    TlSim::putBe32 (p, 0xFFFFFFFFu);
-    TlSim::putBe32 (p, 0);
+    TlSim::appendBe32 (p, seq);
+    TlSim::appendBe32 (p, 0xFFFFFFFFu);
+    TlSim::appendBe32 (p, 0);
     p.push_back (command);
     p.push_back (dataType);
-    TlSim::putBe16 (p, argument);
-    TlSim::putBe32 (p, static_cast<uint32_t> (payload.size()));
-    TlSim::putBe16 (p, static_cast<uint16_t> (payload.size()));
+    TlSim::appendBe16 (p, argument);
+    TlSim::appendBe32 (p, static_cast<uint32_t> (payload.size()));
+    TlSim::appendBe16 (p, static_cast<uint16_t> (payload.size()));
     uint32_t sum = 0;
     for (auto b : payload)
         sum += b;
-    TlSim::putBe16 (p, static_cast<uint16_t> (sum));
-    TlSim::putBe16 (p, 0);
+    TlSim::appendBe16 (p, static_cast<uint16_t> (sum));
+    TlSim::appendBe16 (p, 0);
     p.insert (p.end(), payload.begin(), payload.end());
     return p;
 }
@@ -37,8 +37,8 @@ Bytes packet (uint8_t channel, uint32_t seq, uint8_t command, uint8_t dataType, 
 Bytes pair (uint32_t a, uint32_t b)
 {
     Bytes p;
-    TlSim::putBe32 (p, a);
-    TlSim::putBe32 (p, b);
+    TlSim::appendBe32 (p, a);
+    TlSim::appendBe32 (p, b);
     return p;
 }
 
@@ -58,7 +58,7 @@ struct Collector
         std::lock_guard<std::mutex> l (lock);
         std::vector<Bytes> out;
         for (const auto& b : blocks)
-            if (b.size() >= 28 && b[14] == command && b[15] == dataType && TlSim::getBe32 (b.data() + 10) == 0)
+            if (b.size() >= 28 && b[14] == command && b[15] == dataType && TlSim::readBe32 (b.data() + 10) == 0)
                 out.emplace_back (b.begin() + 28, b.end());
         return out;
     }
@@ -78,8 +78,8 @@ TEST (KorrimDevice, AnswersReadsKeyedByTheirPayload)
 
     const auto listings = sent.payloads (0x21, 33);
     ASSERT_EQ (listings.size(), 1u);
-    EXPECT_EQ (TlSim::getBe32 (listings[0].data()), 9u);
-    EXPECT_EQ (TlSim::getBe32 (listings[0].data() + 4), 2u);
+    EXPECT_EQ (TlSim::readBe32 (listings[0].data()), 9u);
+    EXPECT_EQ (TlSim::readBe32 (listings[0].data() + 4), 2u);
     EXPECT_EQ (listings[0][8 + 16], 2); // the parent link
     const auto names = sent.payloads (0x21, 32);
     ASSERT_EQ (names.size(), 1u);
@@ -105,14 +105,14 @@ TEST (KorrimDevice, StorageCommandsChangeTheStoreAndNotify)
     send (0x44, 37, 0, pair (2, 300)); // track 2 to library position 300
     auto bank = device.record (38, 1);
     EXPECT_EQ (bank[44 * 24], 44); // the entry of position 300 is used now
-    EXPECT_EQ (TlSim::getBe16 (bank.data() + 44 * 24 + 2), 300);
+    EXPECT_EQ (TlSim::readBe16 (bank.data() + 44 * 24 + 2), 300);
     send (0x45, 37, 0, pair (300, 77)); // library to pool slot 77
     EXPECT_EQ (device.record (36)[77 * 24], 77);
     send (0x42, 35, 77, {});
     EXPECT_EQ (device.record (36)[77 * 24], 0xFF);
     send (0x43, 34, 5, pair (0xAABBCCDD, 1234)); // a sample into slot 5
     const auto settings = device.record (24);
-    EXPECT_EQ (TlSim::getBe32 (settings.data() + 31 + 5 * 16 + 4), 0xAABBCCDDu);
+    EXPECT_EQ (TlSim::readBe32 (settings.data() + 31 + 5 * 16 + 4), 0xAABBCCDDu);
     send (0x43, 35, 0, pair (50, 3)); // an empty pool slot loads nothing
 
     // One notification per change: library, pool, pool, settings.
@@ -149,12 +149,12 @@ std::vector<std::string> events (Collector& sent)
     std::vector<std::string> out;
     for (const auto& b : sent.blocks)
     {
-        if (b.size() < 28 || TlSim::getBe32 (b.data() + 10) != 0)
+        if (b.size() < 28 || TlSim::readBe32 (b.data() + 10) != 0)
             continue;
         if (b[14] == 0x21)
             out.push_back ("answer " + std::to_string (b[15]));
         else if (b[14] == 0x30 && b[15] == 39 && b.size() >= 34)
-            out.push_back ("state " + std::to_string (TlSim::getBe16 (b.data() + 32)));
+            out.push_back ("state " + std::to_string (TlSim::readBe16 (b.data() + 32)));
         else if (b[14] == 0x30 && b[15] == 40)
             out.push_back ("session");
     }
@@ -174,7 +174,7 @@ struct RecallFixture
     Bytes command (uint8_t code, uint32_t value)
     {
         Bytes payload { code };
-        TlSim::putBe32 (payload, value);
+        TlSim::appendBe32 (payload, value);
         return packet (1, seq++, 0x50, 0, 0, payload);
     }
     Bytes read (uint8_t dataType) { return packet (1, seq++, 0x20, dataType, 0, {}); }
@@ -185,7 +185,7 @@ struct RecallFixture
     {
         feed (read (40));
         const auto answers = sent.payloads (0x21, 40);
-        return answers.empty() || answers.back().size() != 4 ? 0xDEADBEEFu : TlSim::getBe32 (answers.back().data());
+        return answers.empty() || answers.back().size() != 4 ? 0xDEADBEEFu : TlSim::readBe32 (answers.back().data());
     }
 };
 
@@ -205,16 +205,16 @@ Bytes packedWrite (uint32_t seq, uint8_t dataType, const Bytes& plain)
             chunkSum += body[at + i];
         out.push_back (0xE1);
         out.push_back (2);
-        TlSim::putBe32 (out, seq);
-        TlSim::putBe32 (out, 0xFFFFFFFFu);
-        TlSim::putBe32 (out, static_cast<uint32_t> (at));
+        TlSim::appendBe32 (out, seq);
+        TlSim::appendBe32 (out, 0xFFFFFFFFu);
+        TlSim::appendBe32 (out, static_cast<uint32_t> (at));
         out.push_back (0x10);
         out.push_back (dataType);
-        TlSim::putBe16 (out, 0);
-        TlSim::putBe32 (out, static_cast<uint32_t> (body.size()) | 0x80000000u);
-        TlSim::putBe16 (out, static_cast<uint16_t> (chunk));
-        TlSim::putBe16 (out, static_cast<uint16_t> (sum));
-        TlSim::putBe16 (out, static_cast<uint16_t> (chunkSum));
+        TlSim::appendBe16 (out, 0);
+        TlSim::appendBe32 (out, static_cast<uint32_t> (body.size()) | 0x80000000u);
+        TlSim::appendBe16 (out, static_cast<uint16_t> (chunk));
+        TlSim::appendBe16 (out, static_cast<uint16_t> (sum));
+        TlSim::appendBe16 (out, static_cast<uint16_t> (chunkSum));
         out.insert (out.end(), body.begin() + static_cast<long> (at), body.begin() + static_cast<long> (at + chunk));
     }
     return out;

@@ -50,7 +50,7 @@ TEST_F (Combo, SelectionNotificationsAndTheSharedValue)
     EXPECT_EQ (box.getSelectedId(), 2);
     EXPECT_EQ (box.getSelectedItemIndex(), 1);
     EXPECT_TRUE (log.empty()); // asynchronous
-    EXPECT_TRUE (pumpUntil ([&] { return !log.empty(); }));
+    EXPECT_TRUE (waitUntil ([&] { return !log.empty(); }));
     pumpFor (10);
     EXPECT_EQ (log, (std::vector<int> { 2, 1 })); // once, from the last listener added to the first
 
@@ -73,7 +73,7 @@ TEST_F (Combo, SelectionNotificationsAndTheSharedValue)
     juce::Value shared;
     shared.referTo (box.getSelectedIdAsValue());
     shared = 1;
-    EXPECT_TRUE (pumpUntil ([&] { return box.getText() == "One"; }));
+    EXPECT_TRUE (waitUntil ([&] { return box.getText() == "One"; }));
 
     // A label that no longer shows the item's text selects nothing.
     box.getLabel()->setText ("typed", juce::dontSendNotification);
@@ -175,7 +175,7 @@ TEST_F (Combo, PopupTicksTheSelectionAndClosingWithoutAChoiceKeepsIt)
     EXPECT_FALSE (ticked1);
 
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    EXPECT_TRUE (pumpUntil ([&] { return !box.isPopupActive(); }));
+    EXPECT_TRUE (waitUntil ([&] { return !box.isPopupActive(); }));
     EXPECT_EQ (box.getSelectedId(), 2);
     pumpFor (20);
     EXPECT_TRUE (log.empty());
@@ -203,7 +203,7 @@ TEST (ComboBox, WithoutChoicesThePopupOffersOneDisabledEntry)
             found = true;
     EXPECT_TRUE (found);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    EXPECT_TRUE (pumpUntil ([&] { return !box.isPopupActive(); }));
+    EXPECT_TRUE (waitUntil ([&] { return !box.isPopupActive(); }));
     EXPECT_EQ (box.getSelectedId(), 0);
     window.removeChildComponent (&box);
     window.removeFromDesktop();

@@ -52,7 +52,7 @@ TEST_F (ControlPoint, DragsOnlyAfterAMoveOverIt)
     EXPECT_EQ (point.x, 60.0f);
     EXPECT_EQ (point.y, 60.0f);
     EXPECT_FALSE (point.dragEnabled);
-    EXPECT_TRUE (pumpUntil ([&] { return counter.count == 2; }));
+    EXPECT_TRUE (waitUntil ([&] { return counter.count == 2; }));
 
     point.mouseMove (mouseAt (point, { 10, 3 }, { 10, 3 })); // outside (width 10): no drag
     drag (10, 0);
@@ -370,9 +370,9 @@ TEST (DrawnRotarySliders, WheelFollowsTheSharedValue)
     cube.referToValue (wheelAllowed);
     EXPECT_FALSE (cube.isScrollWheelEnabled());
     wheelAllowed = true;
-    EXPECT_TRUE (pumpUntil ([&] { return cube.isScrollWheelEnabled(); }));
+    EXPECT_TRUE (waitUntil ([&] { return cube.isScrollWheelEnabled(); }));
     wheelAllowed = false;
-    EXPECT_TRUE (pumpUntil ([&] { return !cube.isScrollWheelEnabled(); }));
+    EXPECT_TRUE (waitUntil ([&] { return !cube.isScrollWheelEnabled(); }));
 }
 
 TEST (DrawnRotarySliders, CircleRingsGrowWithTheValue)

@@ -125,7 +125,7 @@ TEST (StaticPanelButtons, OnlyANewSelectionBroadcasts)
     pumpFor (20);
     EXPECT_EQ (counter.count, 0);
     row.buttonClicked (row.getButton (1));
-    EXPECT_TRUE (pumpUntil ([&] { return counter.count == 1; }));
+    EXPECT_TRUE (waitUntil ([&] { return counter.count == 1; }));
     EXPECT_EQ (row.selectedIndex, 1);
     juce::TextButton stranger;
     row.buttonClicked (&stranger);
@@ -161,12 +161,12 @@ TEST (StaticTabSet, LayoutSelectionAndClamping)
     EXPECT_FALSE (c2->isVisible());
 
     set.selectFirstTab();
-    EXPECT_TRUE (pumpUntil ([&] { return counter.count >= 1 && set.getTabButtons().getButton (0)->getToggleState(); }));
+    EXPECT_TRUE (waitUntil ([&] { return counter.count >= 1 && set.getTabButtons().getButton (0)->getToggleState(); }));
 
     // A click on a tab (as the user's) switches the content; the set broadcasts.
     const int before = counter.count;
     set.getTabButtons().getButton (1)->triggerClick();
-    EXPECT_TRUE (pumpUntil ([&] { return set.currentIndex == 1 && counter.count > before; }));
+    EXPECT_TRUE (waitUntil ([&] { return set.currentIndex == 1 && counter.count > before; }));
     EXPECT_TRUE (c1->isVisible());
     EXPECT_FALSE (c0->isVisible());
     EXPECT_TRUE (set.getTabButtons().getButton (1)->getToggleState());

@@ -59,7 +59,7 @@ struct LaunchedQuickModal : ::testing::Test
     {
         if (!deleted)
             overlay->exitModalState (0);
-        pumpUntil ([&] { return deleted; });
+        waitUntil ([&] { return deleted; });
     }
     FakeForeground foreground;
     bool deleted = false;
@@ -74,7 +74,7 @@ TEST_F (LaunchedQuickModal, EscapeClosesAndTheManagerDeletesEverything)
     EXPECT_FALSE (overlay->keyPressed (juce::KeyPress ('a')));
     EXPECT_TRUE (overlay->keyPressed (escape));
     EXPECT_FALSE (overlay->isVisible());
-    EXPECT_TRUE (pumpUntil ([&] { return deleted; }));
+    EXPECT_TRUE (waitUntil ([&] { return deleted; }));
 }
 
 TEST_F (LaunchedQuickModal, ClickOutsideClosesAtOnce)
@@ -84,7 +84,7 @@ TEST_F (LaunchedQuickModal, ClickOutsideClosesAtOnce)
     overlay->inputAttemptWhenModal();
     EXPECT_FALSE (overlay->isVisible());
     EXPECT_FALSE (overlay->isCurrentlyModal());
-    EXPECT_TRUE (pumpUntil ([&] { return deleted; }));
+    EXPECT_TRUE (waitUntil ([&] { return deleted; }));
 }
 
 TEST_F (LaunchedQuickModal, AnotherApplicationInFrontClosesIt)
@@ -93,7 +93,7 @@ TEST_F (LaunchedQuickModal, AnotherApplicationInFrontClosesIt)
     EXPECT_FALSE (deleted);
     EXPECT_TRUE (overlay->isVisible());
     foreground.otherProcess = true;
-    EXPECT_TRUE (pumpUntil ([&] { return deleted; }, 1000));
+    EXPECT_TRUE (waitUntil ([&] { return deleted; }, 1000));
 }
 
 TEST (QuickModalOnTheDesktop, StaysOpenWhileNoOtherProcessIsInFront)
@@ -105,7 +105,7 @@ TEST (QuickModalOnTheDesktop, StaysOpenWhileNoOtherProcessIsInFront)
     EXPECT_FALSE (deleted);
     EXPECT_TRUE (callback->getOverlay().isVisible());
     callback->getOverlay().exitModalState (0);
-    EXPECT_TRUE (pumpUntil ([&] { return deleted; }));
+    EXPECT_TRUE (waitUntil ([&] { return deleted; }));
 }
 
 //==============================================================================
@@ -190,7 +190,7 @@ struct LaunchedCallOut : ParentWindow
     }
     ~LaunchedCallOut() override
     {
-        pumpUntil ([&] { return deleted; });
+        waitUntil ([&] { return deleted; });
     }
     FakeForeground foreground;
     bool deleted = false;
@@ -203,14 +203,14 @@ TEST_F (LaunchedCallOut, EscapeActsAsAClick)
     EXPECT_FALSE (box.keyPressed (juce::KeyPress ('x')));
     EXPECT_TRUE (box.keyPressed (escape));
     EXPECT_FALSE (box.isVisible()); // not on the target: closed at once
-    EXPECT_TRUE (pumpUntil ([&] { return deleted; }));
+    EXPECT_TRUE (waitUntil ([&] { return deleted; }));
 
     deleted = false;
     auto& consumed = launch ({ 5000, 5000, 10, 10 });
     consumed.dismissalMouseClicksAreAlwaysConsumed = true;
     EXPECT_TRUE (consumed.keyPressed (escape));
     EXPECT_TRUE (consumed.isVisible()); // closed by the posted dismiss command
-    EXPECT_TRUE (pumpUntil ([&] { return deleted; }));
+    EXPECT_TRUE (waitUntil ([&] { return deleted; }));
 }
 
 TEST_F (LaunchedCallOut, ClickOutsideHidesAtOnceConsumedClickLater)
@@ -218,14 +218,14 @@ TEST_F (LaunchedCallOut, ClickOutsideHidesAtOnceConsumedClickLater)
     auto& box = launch ({ 5000, 5000, 10, 10 });
     box.inputAttemptWhenModal();
     EXPECT_FALSE (box.isVisible());
-    EXPECT_TRUE (pumpUntil ([&] { return deleted; }));
+    EXPECT_TRUE (waitUntil ([&] { return deleted; }));
 
     deleted = false;
     auto& consumed = launch ({ 5000, 5000, 10, 10 });
     consumed.dismissalMouseClicksAreAlwaysConsumed = true;
     consumed.inputAttemptWhenModal();
     EXPECT_TRUE (consumed.isVisible());
-    EXPECT_TRUE (pumpUntil ([&] { return deleted; }));
+    EXPECT_TRUE (waitUntil ([&] { return deleted; }));
 }
 
 TEST_F (LaunchedCallOut, ClickOnTheOpeningButtonIsConsumed)
@@ -236,7 +236,7 @@ TEST_F (LaunchedCallOut, ClickOnTheOpeningButtonIsConsumed)
     box.inputAttemptWhenModal();
     // Dismissed through the posted command, so the click never reaches the button.
     EXPECT_TRUE (box.isVisible());
-    EXPECT_TRUE (pumpUntil ([&] { return deleted; }));
+    EXPECT_TRUE (waitUntil ([&] { return deleted; }));
     juce::Desktop::setMousePosition ({ 5, 5 });
 }
 
@@ -246,6 +246,6 @@ TEST_F (LaunchedCallOut, AnotherApplicationInFrontClosesIt)
     pumpFor (250);
     EXPECT_FALSE (deleted);
     foreground.otherProcess = true;
-    EXPECT_TRUE (pumpUntil ([&] { return deleted; }, 1000));
+    EXPECT_TRUE (waitUntil ([&] { return deleted; }, 1000));
 }
 } // namespace

@@ -116,7 +116,7 @@ TEST (RadioButtonSelector, ClickSelectsBroadcastsAndLightsOne)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (s->getButton (i)->getToggleState(), i == 2);
     s->buttonClicked (s->getButton (2)); // again: selected again, broadcast again
-    EXPECT_TRUE (pumpUntil ([&] { return counter.count == 2; }));
+    EXPECT_TRUE (waitUntil ([&] { return counter.count == 2; }));
 
     juce::TextButton stranger;
     s->buttonClicked (&stranger);
@@ -165,7 +165,7 @@ TEST_F (SectionBar, SecondClickDeselectsUnlessSwitchedOff)
     bar.buttonClicked (b1);
     EXPECT_EQ (bar.selectedIndex, -1);
     EXPECT_FALSE (b1->getToggleState());
-    EXPECT_TRUE (pumpUntil ([&] { return counter.count == 2; }));
+    EXPECT_TRUE (waitUntil ([&] { return counter.count == 2; }));
 
     bar.deselectOnSecondClick = false;
     b1->setToggleState (true, juce::dontSendNotification);
@@ -173,7 +173,7 @@ TEST_F (SectionBar, SecondClickDeselectsUnlessSwitchedOff)
     bar.buttonClicked (b1);
     EXPECT_EQ (bar.selectedIndex, 1);
     EXPECT_TRUE (b1->getToggleState());
-    EXPECT_TRUE (pumpUntil ([&] { return counter.count == 4; }));
+    EXPECT_TRUE (waitUntil ([&] { return counter.count == 4; }));
 
     b1->setToggleState (false, juce::dontSendNotification); // a button turned off: nothing selected
     bar.buttonClicked (b1);

@@ -10,6 +10,8 @@
 #include "ipc/SharedMemoryConnection.h"
 #include "ipc/TandemlinkDeviceList.h"
 
+#include "usbdriver/ProductInfo.h" // syncSampleWidthForProduct
+
 #include "zandorix/GlobalPreferencesIfc.h"
 
 #include <juce_core/juce_core.h>
@@ -24,9 +26,6 @@
 /** The device protocol version each editor accepts. */
 constexpr uint16_t kSupportedDeviceProtocolVersion = 112;
 constexpr uint16_t kSupportedDeviceProtocolVersionBrenvikArdelon = 110;
-
-/** 2 bytes for productIds 4, 6 and 8; 4 bytes for every other one. */
-int syncSampleWidthForProduct (int32_t productId);
 
 /** Polls every 10 ms, for at most timeoutMs, until the pool is idle, then removes what is left. */
 void waitForJobs (juce::ThreadPool& pool, int timeoutMs);

@@ -1,4 +1,5 @@
 #include "korrim_storage/KorrimByteOrder.h"
+#include "zandorix/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -195,11 +196,6 @@ Record* convertRecord (const byteOrder::layout_t& layout, const Record* src, Rec
     return dst;
 }
 
-std::uint32_t readBigEndian32 (const std::uint8_t* p)
-{
-    return (std::uint32_t (p[0]) << 24) | (std::uint32_t (p[1]) << 16) | (std::uint32_t (p[2]) << 8) | p[3];
-}
-
 // The device bytes in a zero-filled buffer of the container's size.
 template <std::size_t N>
 void copyPadded (std::uint8_t (&buffer)[N], const void* deviceBytes, std::size_t size)
@@ -314,7 +310,7 @@ std::shared_ptr<kitStorageContainer_t> makeKitStorageContainer (const void* devi
     auto container = std::make_shared<kitStorageContainer_t>();
     std::memset (container->bytes, 0, sizeof (container->bytes));
 
-    const auto version = readBigEndian32 (device.bytes);
+    const auto version = Zandorix::readBe32 (device.bytes);
     std::memcpy (container->bytes, &version, sizeof version);
     switch (version)
     {
@@ -336,7 +332,7 @@ std::shared_ptr<soundStorageContainer_t> makeSoundStorageContainer (const void* 
     auto container = std::make_shared<soundStorageContainer_t>();
     std::memset (container->bytes, 0, sizeof (container->bytes));
 
-    const auto version = readBigEndian32 (device.bytes + 4);
+    const auto version = Zandorix::readBe32 (device.bytes + 4);
     std::memcpy (container->bytes + 4, &version, sizeof version);
     switch (version)
     {
@@ -356,7 +352,7 @@ std::shared_ptr<fxSetupStorageContainer_t> makeFxSetupStorageContainer (const vo
     auto container = std::make_shared<fxSetupStorageContainer_t>();
     std::memset (container->bytes, 0, sizeof (container->bytes));
 
-    const auto version = readBigEndian32 (device.bytes);
+    const auto version = Zandorix::readBe32 (device.bytes);
     std::memcpy (container->bytes, &version, sizeof version);
     if (version == 0)
         byteSwapTrackParamBlock (&device.v0, &container->v0);

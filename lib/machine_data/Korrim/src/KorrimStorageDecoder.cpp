@@ -2,6 +2,7 @@
 #include "korrim_storage/KorrimByteOrder.h"
 #include "korrim_storage/KorrimSerializer.h"
 #include "korrim_storage/KorrimStorageLog.h"
+#include "zandorix/ByteOrder.h"
 
 #include <cstring>
 
@@ -20,8 +21,7 @@ bool longEnough (const void* bytes, std::size_t size, std::size_t needed, const 
 
 std::uint32_t bigEndian32At (const void* bytes, std::size_t offset)
 {
-    const auto* p = static_cast<const std::uint8_t*> (bytes) + offset;
-    return (std::uint32_t (p[0]) << 24) | (std::uint32_t (p[1]) << 16) | (std::uint32_t (p[2]) << 8) | p[3];
+    return Zandorix::readBe32 (static_cast<const std::uint8_t*> (bytes) + offset);
 }
 
 template <typename Record>

@@ -142,7 +142,7 @@ bool Kit::transmitKitSetup()
     record.retrigAlwaysActiveMask = static_cast<int16_t> (retrigMask & 0xFFFF);
     TlAsyncKitSetupData device;
     byteSwapKitSetupData (&record, &device);
-    return sendRecord (interface, kCommandWrite, 15, 0, &device, static_cast<int> (sizeof device));
+    return sendRecord (interface, TlAsync::cmdWrite, 15, 0, &device, static_cast<int> (sizeof device));
 }
 
 bool Kit::transmitPerformanceSetup()
@@ -157,7 +157,7 @@ bool Kit::transmitPerformanceSetup()
         return false;
     perfParamStorage_v0_t device;
     byteSwapPerfParamStorage_v0 (&record, &device);
-    return sendRecord (interface, kCommandWrite, 16, 0, &device, static_cast<int> (sizeof device));
+    return sendRecord (interface, TlAsync::cmdWrite, 16, 0, &device, static_cast<int> (sizeof device));
 }
 
 bool Kit::transmitSceneSetup()
@@ -172,7 +172,7 @@ bool Kit::transmitSceneSetup()
         return false;
     sceneStorage_v0_t device;
     byteSwapSceneStorage_v0 (&record, &device);
-    return sendRecord (interface, kCommandWrite, 17, 0, &device, static_cast<int> (sizeof device));
+    return sendRecord (interface, TlAsync::cmdWrite, 17, 0, &device, static_cast<int> (sizeof device));
 }
 
 bool Kit::setFromKitStorage (const kitParams_t& record)

@@ -13,12 +13,6 @@ namespace Korrim
 {
 namespace
 {
-constexpr uint8_t kCommandSamplePreview = 0x34;
-constexpr uint8_t kCommandClear = 0x42;
-constexpr uint8_t kCommandLoad = 0x43;
-constexpr uint8_t kCommandSave = 0x44;
-constexpr uint8_t kCommandCopy = 0x45;
-constexpr uint8_t kCommandTotalRecall = 0x50;
 
 constexpr int kNumPoolSlots = 128;
 constexpr int kNumLibraryPositions = 4096;
@@ -105,7 +99,7 @@ bool KorrimInterface::loadSampleToSlot (int slot, uint32_t fileHash, uint32_t fi
         return refuse ("loadSampleToSlot", slot);
     if (ioProcessor == nullptr)
         return false;
-    return ioProcessor->getChannel1().getTransmitter().sendUint32Pair (ioProcessor->nextSeqNr(), kCommandLoad, dtSampleSlots,
+    return ioProcessor->getChannel1().getTransmitter().sendUint32Pair (ioProcessor->nextSeqNr(), TlAsync::cmdLoad, TlAsync::dtSampleSlot,
                                                                        static_cast<uint16_t> (slot & 0xFFFF), fileHash, fileSize);
 }
 
@@ -113,7 +107,7 @@ bool KorrimInterface::removeSampleFromSlot (int slot)
 {
     if (slot < 0 || slot > 0xFFFF)
         return refuse ("removeSampleFromSlot", slot);
-    return sendHeaderOnly (kCommandClear, dtSampleSlots, static_cast<uint16_t> (slot));
+    return sendHeaderOnly (TlAsync::cmdClear, TlAsync::dtSampleSlot, static_cast<uint16_t> (slot));
 }
 
 bool KorrimInterface::startSamplePreview (uint32_t fileHash, uint32_t fileSize, uint8_t track)
@@ -138,56 +132,56 @@ bool KorrimInterface::saveTrackSoundToPool (int track, int poolSlot)
 {
     if (!validTrack (track) || !validPoolSlot (poolSlot))
         return refuse ("saveTrackSoundToPool", track, poolSlot);
-    return sendPair (kCommandSave, dtSoundPool, static_cast<uint32_t> (track), static_cast<uint32_t> (poolSlot));
+    return sendPair (TlAsync::cmdSaveTo, TlAsync::dtSoundPool, static_cast<uint32_t> (track), static_cast<uint32_t> (poolSlot));
 }
 
 bool KorrimInterface::loadPoolSoundToTrack (int track, int poolSlot)
 {
     if (!validTrack (track) || !validPoolSlot (poolSlot))
         return refuse ("loadPoolSoundToTrack", track, poolSlot);
-    return sendPair (kCommandLoad, dtSoundPool, static_cast<uint32_t> (poolSlot), static_cast<uint32_t> (track));
+    return sendPair (TlAsync::cmdLoad, TlAsync::dtSoundPool, static_cast<uint32_t> (poolSlot), static_cast<uint32_t> (track));
 }
 
 bool KorrimInterface::removePoolSound (int poolSlot)
 {
     if (!validPoolSlot (poolSlot))
         return refuse ("removePoolSound", poolSlot);
-    return sendHeaderOnly (kCommandClear, dtSoundPool, static_cast<uint16_t> (poolSlot));
+    return sendHeaderOnly (TlAsync::cmdClear, TlAsync::dtSoundPool, static_cast<uint16_t> (poolSlot));
 }
 
 bool KorrimInterface::saveTrackSoundToLibrary (int track, int position)
 {
     if (!validTrack (track) || !validPosition (position))
         return refuse ("saveTrackSoundToLibrary", track, position);
-    return sendPair (kCommandSave, dtSoundLibrary, static_cast<uint32_t> (track), static_cast<uint32_t> (position));
+    return sendPair (TlAsync::cmdSaveTo, TlAsync::dtSoundLibrary, static_cast<uint32_t> (track), static_cast<uint32_t> (position));
 }
 
 bool KorrimInterface::loadLibrarySoundToTrack (int track, int position)
 {
     if (!validTrack (track) || !validPosition (position))
         return refuse ("loadLibrarySoundToTrack", track, position);
-    return sendPair (kCommandLoad, dtSoundLibrary, static_cast<uint32_t> (position), static_cast<uint32_t> (track));
+    return sendPair (TlAsync::cmdLoad, TlAsync::dtSoundLibrary, static_cast<uint32_t> (position), static_cast<uint32_t> (track));
 }
 
 bool KorrimInterface::copyPoolSoundToLibrary (int poolSlot, int position)
 {
     if (!validPoolSlot (poolSlot) || !validPosition (position))
         return refuse ("copyPoolSoundToLibrary", poolSlot, position);
-    return sendPair (kCommandCopy, dtSoundPool, static_cast<uint32_t> (poolSlot), static_cast<uint32_t> (position));
+    return sendPair (TlAsync::cmdCopy, TlAsync::dtSoundPool, static_cast<uint32_t> (poolSlot), static_cast<uint32_t> (position));
 }
 
 bool KorrimInterface::copyLibrarySoundToPool (int position, int poolSlot)
 {
     if (!validPosition (position) || !validPoolSlot (poolSlot))
         return refuse ("copyLibrarySoundToPool", position, poolSlot);
-    return sendPair (kCommandCopy, dtSoundLibrary, static_cast<uint32_t> (position), static_cast<uint32_t> (poolSlot));
+    return sendPair (TlAsync::cmdCopy, TlAsync::dtSoundLibrary, static_cast<uint32_t> (position), static_cast<uint32_t> (poolSlot));
 }
 
 bool KorrimInterface::removeLibrarySound (int position)
 {
     if (!validPosition (position))
         return refuse ("removeLibrarySound", position);
-    return sendHeaderOnly (kCommandClear, dtSoundLibrary, static_cast<uint16_t> (position));
+    return sendHeaderOnly (TlAsync::cmdClear, TlAsync::dtSoundLibrary, static_cast<uint16_t> (position));
 }
 
 bool KorrimInterface::transmitTotalRecallRequest (const TotalRecallRequest& request)
@@ -196,7 +190,8 @@ bool KorrimInterface::transmitTotalRecallRequest (const TotalRecallRequest& requ
         return false;
     const uint8_t bytes[5] = { request.code, static_cast<uint8_t> (request.value >> 24), static_cast<uint8_t> (request.value >> 16),
                                static_cast<uint8_t> (request.value >> 8), static_cast<uint8_t> (request.value) };
-    return ioProcessor->getChannel1().getTransmitter().doTransactionOfBytes (ioProcessor->nextSeqNr(), kCommandTotalRecall, 0, 0, bytes, 5);
+    return ioProcessor->getChannel1().getTransmitter().doTransactionOfBytes (ioProcessor->nextSeqNr(), TlAsync::cmdTotalRecallRequest, 0, 0,
+                                                                             bytes, 5);
 }
 
 //==============================================================================
@@ -260,26 +255,28 @@ void KorrimInterface::onTlAsyncNotification (uint8_t notificationType, uint16_t 
     const auto& data = *payload;
     switch (notificationType)
     {
-        case 4: UpdateSoundAsync::updateSoundAsync (entry<UpdateSoundAsync>(), data.index); break;
-        case 5: applyParameterChange (kit->getSound (std::min<int> (data.index, 11)), data, false); break;
-        case 6: UpdateSoundSetupAsync::updateSoundSetupAsync (entry<UpdateSoundSetupAsync>(), data.index); break;
-        case 7:
-        case 9: UpdateFxSetupAsync::updateFxSetupAsync (entry<UpdateFxSetupAsync>()); break;
-        case 8: applyParameterChange (kit->getFx(), data, false); break;
-        case 13: UpdateKitAsync::updateKitAsync (entry<UpdateKitAsync>()); break;
-        case 14: applyParameterChange (*kit, data, true); break;
-        case 15: UpdateKitSetupAsync::updateKitSetupAsync (entry<UpdateKitSetupAsync>()); break;
-        case 16: UpdatePerfSetupAsync::updatePerfSetupAsync (entry<UpdatePerfSetupAsync>(), 0); break;
-        case 17: UpdateSceneSetupAsync::updateSceneSetupAsync (entry<UpdateSceneSetupAsync>()); break;
-        case 21: updateGlobalsAsync(); break;
-        case 24: updateSettingsAsync(); break;
-        case 25: applyParameterChange (*settings, data, true); break;
-        case 36: updateSoundPoolAsync(); break;
-        case 38: updateSoundLibraryBankAsync (data.value > 4095 ? 15 : data.value / 256); break;
-        case 39: totalRecallState->setState (static_cast<uint8_t> (data.value % 256)); break;
-        case 40: UpdateTotalRecallSessionIdAsync::updateTotalRecallSessionIdAsync (entry<UpdateTotalRecallSessionIdAsync>()); break;
-        case 41: updateKitNameListingAsync(); break;
-        case 42: activeKitIndex.exchange (data.value); break;
+        case TlAsync::dtTrackSound: UpdateSoundAsync::updateSoundAsync (entry<UpdateSoundAsync>(), data.index); break;
+        case TlAsync::dtSoundParameter: applyParameterChange (kit->getSound (std::min<int> (data.index, 11)), data, false); break;
+        case TlAsync::dtSoundSetup: UpdateSoundSetupAsync::updateSoundSetupAsync (entry<UpdateSoundSetupAsync>(), data.index); break;
+        case TlAsync::dtFxSetup:
+        case TlAsync::dtFxSetupRecord: UpdateFxSetupAsync::updateFxSetupAsync (entry<UpdateFxSetupAsync>()); break;
+        case TlAsync::dtFxParameter: applyParameterChange (kit->getFx(), data, false); break;
+        case TlAsync::dtKit: UpdateKitAsync::updateKitAsync (entry<UpdateKitAsync>()); break;
+        case TlAsync::dtKitParameter: applyParameterChange (*kit, data, true); break;
+        case TlAsync::dtKitSetup: UpdateKitSetupAsync::updateKitSetupAsync (entry<UpdateKitSetupAsync>()); break;
+        case TlAsync::dtPerformanceSetup: UpdatePerfSetupAsync::updatePerfSetupAsync (entry<UpdatePerfSetupAsync>(), 0); break;
+        case TlAsync::dtSceneSetup: UpdateSceneSetupAsync::updateSceneSetupAsync (entry<UpdateSceneSetupAsync>()); break;
+        case TlAsync::dtProjectGlobals: updateGlobalsAsync(); break;
+        case TlAsync::dtProjectSettings: updateSettingsAsync(); break;
+        case TlAsync::dtSettingsParameter: applyParameterChange (*settings, data, true); break;
+        case TlAsync::dtSoundPoolListing: updateSoundPoolAsync(); break;
+        case TlAsync::dtSoundLibraryBankListing: updateSoundLibraryBankAsync (data.value > 4095 ? 15 : data.value / 256); break;
+        case TlAsync::dtTotalRecallState: totalRecallState->setState (static_cast<uint8_t> (data.value % 256)); break;
+        case TlAsync::dtTotalRecallSessionId:
+            UpdateTotalRecallSessionIdAsync::updateTotalRecallSessionIdAsync (entry<UpdateTotalRecallSessionIdAsync>());
+            break;
+        case TlAsync::dtKitNameListing: updateKitNameListingAsync(); break;
+        case TlAsync::dtActiveKitIndex: activeKitIndex.exchange (data.value); break;
         default: TL_LOG_ERROR ("Unhandled machine notification: {} ", static_cast<int> (notificationType)); break;
     }
 }

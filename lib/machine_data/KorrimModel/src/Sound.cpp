@@ -265,7 +265,7 @@ bool Sound::sendSoundSetup()
         return false;
     TlAsyncSoundSetupData device;
     byteSwapSoundSetupData (&record, &device);
-    const bool ok = sendRecord (iface, kCommandWrite, 6, record.track, &device, static_cast<int> (sizeof device));
+    const bool ok = sendRecord (iface, TlAsync::cmdWrite, 6, record.track, &device, static_cast<int> (sizeof device));
     if (ok)
     {
         const std::lock_guard<std::mutex> lock (reportedMutex);
@@ -350,6 +350,6 @@ bool Fx::resendToMachine (const juce::Identifier& id)
     if (interface == nullptr)
         return false;
     const uint8_t zeros[16] = {};
-    return sendRecord (interface, kCommandWrite, 9, fxTrack, zeros, 16);
+    return sendRecord (interface, TlAsync::cmdWrite, 9, fxTrack, zeros, 16);
 }
 } // namespace Korrim

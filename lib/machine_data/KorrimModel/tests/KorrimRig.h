@@ -7,6 +7,7 @@
 #include "ipc/IpcAsyncOutputStream.h"
 #include "ipc/JobExecutor.h"
 #include "sim_korrim_device/KorrimDevice.h"
+#include "support/TestUtil.h"
 
 #include <juce_events/juce_events.h>
 
@@ -17,17 +18,7 @@
 
 namespace korrimtest
 {
-inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    return condition();
-}
+using tltest::waitUntil;
 
 class Rig : public IpcAsyncOutputStream::AsyncInterface
 {

@@ -38,7 +38,7 @@ std::shared_ptr<T> zeroed()
 void UpdateTotalRecallSessionIdAsync::updateTotalRecallSessionIdAsync (const DispatchEntry<UpdateTotalRecallSessionIdAsync>& entry)
 {
     auto* client = entry.client;
-    post<uint32_t> (entry, "UpdateTotalRecallSessionId", Korrim::dtTotalRecallSession, 0, 0, 0,
+    post<uint32_t> (entry, "UpdateTotalRecallSessionId", TlAsync::dtTotalRecallSessionId, 0, 0, 0,
                     [client] (uint32_t value) { client->handleResult (value); });
 }
 
@@ -47,7 +47,7 @@ void UpdateProjectFromMachineAsync::updateProjectFromMachineAsync (const Dispatc
 {
     auto* client = entry.client;
     post<std::vector<uint8_t>> (
-        entry, "UpdateProject", Korrim::dtProjectImage, 0, 0, 0,
+        entry, "UpdateProject", TlAsync::dtTotalRecallImage, 0, 0, 0,
         [client, done] (std::vector<uint8_t> image)
         {
             if (image.empty())
@@ -66,7 +66,7 @@ void UpdateProjectFromMachineAsync::updateProjectFromMachineAsync (const Dispatc
 void UpdateKitAsync::updateKitAsync (const DispatchEntry<UpdateKitAsync>& entry)
 {
     auto* client = entry.client;
-    post<Korrim::kitStorageContainer_t> (entry, "UpdateKit", Korrim::dtKitRecord, 0, 0, 0,
+    post<Korrim::kitStorageContainer_t> (entry, "UpdateKit", TlAsync::dtKit, 0, 0, 0,
                                          [client] (std::shared_ptr<Korrim::kitStorageContainer_t> container)
                                          {
                                              if (!Korrim::Serializer::upgradeKit (container.get()))
@@ -81,14 +81,14 @@ void UpdateKitAsync::updateKitAsync (const DispatchEntry<UpdateKitAsync>& entry)
 void UpdateActiveKitIndexAsync::updateActiveKitIndexAsync (const DispatchEntry<UpdateActiveKitIndexAsync>& entry)
 {
     auto* client = entry.client;
-    post<signed char> (entry, "UpdateActiveKitIndex", Korrim::dtActiveKit, 0, 0, 0,
+    post<signed char> (entry, "UpdateActiveKitIndex", TlAsync::dtActiveKitIndex, 0, 0, 0,
                        [client] (signed char value) { client->handleResult (value); });
 }
 
 void UpdateSoundAsync::updateSoundAsync (const DispatchEntry<UpdateSoundAsync>& entry, int track)
 {
     auto* client = entry.client;
-    post<Korrim::soundStorageContainer_t> (entry, "UpdateSound", Korrim::dtSoundRecord, track, static_cast<uint32_t> (track), 0,
+    post<Korrim::soundStorageContainer_t> (entry, "UpdateSound", TlAsync::dtTrackSound, track, static_cast<uint32_t> (track), 0,
                                            [client, track] (std::shared_ptr<Korrim::soundStorageContainer_t> container)
                                            {
                                                if (!Korrim::Serializer::upgradeSound (container.get()))
@@ -103,14 +103,14 @@ void UpdateSoundAsync::updateSoundAsync (const DispatchEntry<UpdateSoundAsync>& 
 void UpdateKitSetupAsync::updateKitSetupAsync (const DispatchEntry<UpdateKitSetupAsync>& entry)
 {
     auto* client = entry.client;
-    post<Korrim::TlAsyncKitSetupData> (entry, "UpdateKitSetup", Korrim::dtKitSetup, 0, 0, 0,
+    post<Korrim::TlAsyncKitSetupData> (entry, "UpdateKitSetup", TlAsync::dtKitSetup, 0, 0, 0,
                                        [client] (std::shared_ptr<Korrim::TlAsyncKitSetupData> setup) { client->handleResult (setup); });
 }
 
 void UpdatePerfSetupAsync::updatePerfSetupAsync (const DispatchEntry<UpdatePerfSetupAsync>& entry, int index)
 {
     auto* client = entry.client;
-    post<Korrim::perfParamStorage_v0_t> (entry, "UpdatePerfSetup", Korrim::dtPerfSetup, index, 0, 0,
+    post<Korrim::perfParamStorage_v0_t> (entry, "UpdatePerfSetup", TlAsync::dtPerformanceSetup, index, 0, 0,
                                          [client, index] (std::shared_ptr<Korrim::perfParamStorage_v0_t> record)
                                          {
                                              auto entries = zeroed<Korrim::PerfSceneEntries>();
@@ -123,7 +123,7 @@ void UpdatePerfSetupAsync::updatePerfSetupAsync (const DispatchEntry<UpdatePerfS
 void UpdateSceneSetupAsync::updateSceneSetupAsync (const DispatchEntry<UpdateSceneSetupAsync>& entry)
 {
     auto* client = entry.client;
-    post<Korrim::sceneStorage_v0_t> (entry, "UpdateSceneSetup", Korrim::dtSceneSetup, 0, 0, 0,
+    post<Korrim::sceneStorage_v0_t> (entry, "UpdateSceneSetup", TlAsync::dtSceneSetup, 0, 0, 0,
                                      [client] (std::shared_ptr<Korrim::sceneStorage_v0_t> record)
                                      {
                                          auto entries = zeroed<Korrim::PerfSceneEntries>();
@@ -136,7 +136,7 @@ void UpdateSceneSetupAsync::updateSceneSetupAsync (const DispatchEntry<UpdateSce
 void UpdateSoundSetupAsync::updateSoundSetupAsync (const DispatchEntry<UpdateSoundSetupAsync>& entry, int track)
 {
     auto* client = entry.client;
-    post<Korrim::TlAsyncSoundSetupData> (entry, "UpdateSoundSetup", Korrim::dtSoundSetup, track, static_cast<uint32_t> (track), 0,
+    post<Korrim::TlAsyncSoundSetupData> (entry, "UpdateSoundSetup", TlAsync::dtSoundSetup, track, static_cast<uint32_t> (track), 0,
                                          [client, track] (std::shared_ptr<Korrim::TlAsyncSoundSetupData> setup)
                                          { client->handleResult (setup, track); });
 }
@@ -144,7 +144,7 @@ void UpdateSoundSetupAsync::updateSoundSetupAsync (const DispatchEntry<UpdateSou
 void UpdateFxSetupAsync::updateFxSetupAsync (const DispatchEntry<UpdateFxSetupAsync>& entry)
 {
     auto* client = entry.client;
-    post<Korrim::fxSetupStorageContainer_t> (entry, "UpdateFxSetup", Korrim::dtFxSetup, Korrim::fxTrack, Korrim::fxTrack, 0,
+    post<Korrim::fxSetupStorageContainer_t> (entry, "UpdateFxSetup", TlAsync::dtFxSetupRecord, Korrim::fxTrack, Korrim::fxTrack, 0,
                                              [client] (std::shared_ptr<Korrim::fxSetupStorageContainer_t> container)
                                              {
                                                  if (container->v0.version != 0)
@@ -163,7 +163,7 @@ void UpdateFxSetupAsync::updateFxSetupAsync (const DispatchEntry<UpdateFxSetupAs
 void UpdateSettingsAsync::updateSettingsAsync (const DispatchEntry<UpdateSettingsAsync>& entry)
 {
     auto* client = entry.client;
-    post<Korrim::projectSettingsStorage_v2_t> (entry, "UpdateSettings", Korrim::dtSettings, 0, 0, 0,
+    post<Korrim::projectSettingsStorage_v2_t> (entry, "UpdateSettings", TlAsync::dtProjectSettings, 0, 0, 0,
                                                [client] (std::shared_ptr<Korrim::projectSettingsStorage_v2_t> record)
                                                {
                                                    auto settings = zeroed<Korrim::projectSettings_t>();
@@ -176,7 +176,7 @@ void UpdateSettingsAsync::updateSettingsAsync (const DispatchEntry<UpdateSetting
 void UpdateGlobalsAsync::updateGlobalsAsync (const DispatchEntry<UpdateGlobalsAsync>& entry)
 {
     auto* client = entry.client;
-    post<Korrim::projectGlobalsStorage_v2_t> (entry, "UpdateGlobals", Korrim::dtGlobals, 0, 0, 0,
+    post<Korrim::projectGlobalsStorage_v2_t> (entry, "UpdateGlobals", TlAsync::dtProjectGlobals, 0, 0, 0,
                                               [client] (std::shared_ptr<Korrim::projectGlobalsStorage_v2_t> record)
                                               {
                                                   auto globals = zeroed<Korrim::projectGlobals_t>();
@@ -189,7 +189,7 @@ void UpdateGlobalsAsync::updateGlobalsAsync (const DispatchEntry<UpdateGlobalsAs
 void UpdateSoundPoolListingAsync::updateSoundPoolListingAsync (const DispatchEntry<UpdateSoundPoolListingAsync>& entry)
 {
     auto* client = entry.client;
-    post<Korrim::TlAsyncSoundPoolListing> (entry, "UpdateSoundPool", Korrim::dtSoundPoolListing, 0, 0, 0,
+    post<Korrim::TlAsyncSoundPoolListing> (entry, "UpdateSoundPool", TlAsync::dtSoundPoolListing, 0, 0, 0,
                                            [client] (std::shared_ptr<Korrim::TlAsyncSoundPoolListing> listing)
                                            { client->handleResult (listing); });
 }
@@ -198,7 +198,7 @@ void UpdateSoundLibraryBankListingAsync::updateSoundLibraryBankListingAsync (con
                                                                              int bank)
 {
     auto* client = entry.client;
-    post<Korrim::TlAsyncSoundBankListing> (entry, "UpdateSoundLibrary", Korrim::dtSoundBankListing, bank, 0, 0,
+    post<Korrim::TlAsyncSoundBankListing> (entry, "UpdateSoundLibrary", TlAsync::dtSoundLibraryBankListing, bank, 0, 0,
                                            [client] (std::shared_ptr<Korrim::TlAsyncSoundBankListing> listing)
                                            { client->handleResult (listing); });
 }
@@ -206,7 +206,7 @@ void UpdateSoundLibraryBankListingAsync::updateSoundLibraryBankListingAsync (con
 void UpdateKitNameListingAsync::updateKitNameListingAsync (const DispatchEntry<UpdateKitNameListingAsync>& entry)
 {
     auto* client = entry.client;
-    post<Korrim::TlAsyncKitNameListing> (entry, "UpdateKitNameListing", Korrim::dtKitNameListing, 0, 0, 0,
+    post<Korrim::TlAsyncKitNameListing> (entry, "UpdateKitNameListing", TlAsync::dtKitNameListing, 0, 0, 0,
                                          [client] (std::shared_ptr<Korrim::TlAsyncKitNameListing> listing)
                                          { client->handleResult (listing); });
 }
@@ -215,7 +215,7 @@ void UpdateSampleFsSampleNameAsync::updateSampleFsSampleNameAsync (const Dispatc
                                                                    uint32_t fileHash, uint32_t fileSize)
 {
     auto* client = entry.client;
-    post<Korrim::TlAsyncSampleFsFileInfo> (entry, "UpdateSampleName", Korrim::dtSampleName, 0, fileHash, fileSize,
+    post<Korrim::TlAsyncSampleFsFileInfo> (entry, "UpdateSampleName", TlAsync::dtSampleFileInfo, 0, fileHash, fileSize,
                                            [client, fileHash, fileSize] (std::shared_ptr<Korrim::TlAsyncSampleFsFileInfo> info)
                                            { client->handleResult (info, fileHash, fileSize); });
 }
@@ -224,7 +224,7 @@ void UpdateSampleFsSampleWaveformAsync::updateSampleFsSampleWaveformAsync (const
                                                                            uint32_t fileHash, uint32_t fileSize)
 {
     auto* client = entry.client;
-    post<Korrim::TlAsyncSampleWaveformInfo> (entry, "UpdateSampleWaveform", Korrim::dtSampleWaveform, 0, fileHash, fileSize,
+    post<Korrim::TlAsyncSampleWaveformInfo> (entry, "UpdateSampleWaveform", TlAsync::dtSampleWaveformOverview, 0, fileHash, fileSize,
                                              [client] (std::shared_ptr<Korrim::TlAsyncSampleWaveformInfo> waveform)
                                              { client->handleResult (waveform); });
 }
@@ -232,7 +232,7 @@ void UpdateSampleFsSampleWaveformAsync::updateSampleFsSampleWaveformAsync (const
 void UpdateSampleFsFileNameAsync::updateSampleFsFileNameAsync (const DispatchEntry<UpdateSampleFsFileNameAsync>& entry, uint32_t fileId)
 {
     auto* client = entry.client;
-    post<Korrim::TlAsyncSampleFsFileInfo> (entry, "UpdateSampleFilename", Korrim::dtSampleFileName, 0, fileId, 0,
+    post<Korrim::TlAsyncSampleFsFileInfo> (entry, "UpdateSampleFilename", TlAsync::dtSampleFileInfo2, 0, fileId, 0,
                                            [client, fileId] (std::shared_ptr<Korrim::TlAsyncSampleFsFileInfo> info)
                                            { client->handleResult (info, fileId); });
 }
@@ -241,7 +241,7 @@ void UpdateSampleFsDirListingAsync::updateSampleFsDirListingAsync (const Dispatc
                                                                    uint32_t directory)
 {
     auto* client = entry.client;
-    post<Korrim::TlAsyncSampleFsDirListing> (entry, "UpdateSampleDirListing", Korrim::dtSampleDirListing, 0, directory, 0,
+    post<Korrim::TlAsyncSampleFsDirListing> (entry, "UpdateSampleDirListing", TlAsync::dtSampleDirectoryListing, 0, directory, 0,
                                              [client, directory] (std::shared_ptr<Korrim::TlAsyncSampleFsDirListing> listing)
                                              { client->handleResult (listing, directory); });
 }

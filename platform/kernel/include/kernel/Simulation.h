@@ -2,6 +2,7 @@
 // failure injection, captured debug output, processor level, alerts and system-thread joining.
 #pragma once
 
+#include "win32/Utf.h"
 #include "kernel/Wdm.h"
 
 #include <atomic>
@@ -158,8 +159,8 @@ void unregisterUserRange (const void* base);
 void failSystemMappings (int count);
 
 // Text helpers for the 16-bit characters of the kernel.
-std::u16string toUtf16 (const std::string& utf8);
-std::string toUtf8 (const char16_t* text, size_t length = size_t (-1));
+using win32::toUtf16;
+using win32::toUtf8;
 
 } // namespace kernel::sim
 

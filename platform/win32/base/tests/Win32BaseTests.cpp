@@ -2,19 +2,25 @@
 #include "win32/CrashDump.h"
 #include "win32/KnownFolders.h"
 #include "win32/LastError.h"
+#include "win32/NtStatus.h"
 #include "win32/Process.h"
 #include "win32/ShareMode.h"
+#include "win32/UniqueFd.h"
+#include "win32/Utf.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -205,4 +211,70 @@ TEST (CrashDump, FilterAndRuntimeHandlersSwapAndRestore)
     auto pure = [] {};
     EXPECT_EQ (win32::_set_purecall_handler (pure), nullptr);
     EXPECT_EQ (win32::_set_purecall_handler (nullptr), pure);
+}
+
+// Written out from the system's translation of device-control results, not from the table.
+TEST (NtStatus, EveryUserModeStatusBecomesItsWin32Error)
+{
+    const struct
+    {
+        std::uint32_t status;
+        win32::DWORD error;
+    } cases[] = {
+        { 0x00000000u, 0 }, { 0x80000005u, 234 },  { 0xC0000002u, 1 },  { 0xC0000008u, 6 },   { 0xC000000Du, 87 },  { 0xC000000Eu, 2 },
+        { 0xC0000010u, 1 }, { 0xC0000017u, 8 },    { 0xC0000022u, 5 },  { 0xC0000023u, 122 }, { 0xC0000034u, 2 },   { 0xC000003Au, 2 },
+        { 0xC000009Au, 8 }, { 0xC000009Du, 1167 }, { 0xC00000BBu, 50 }, { 0xC00000F0u, 87 },  { 0xC0000120u, 995 },
+    };
+    ASSERT_EQ (std::size (cases), win32::kNtStatusErrors.size());
+    for (const auto& c : cases)
+        EXPECT_EQ (win32::errorFromNtStatus (win32::NTSTATUS (c.status)), c.error) << std::hex << c.status;
+    for (const auto& row : win32::kNtStatusErrors)
+        EXPECT_EQ (win32::errorFromNtStatus (row.status), row.error) << "a status listed twice: " << std::hex << row.status;
+}
+
+TEST (NtStatus, AStatusOutsideTheTableIsAGeneralFailure)
+{
+    for (std::uint32_t status : { 0xC0000001u, 0xC00000FFu, 0x40000000u, 0xFFFFFFFFu })
+        EXPECT_EQ (win32::errorFromNtStatus (win32::NTSTATUS (status)), win32::ERROR_GEN_FAILURE) << std::hex << status;
+}
+
+TEST (Utf, ConvertsBothWaysAndReplacesMalformedText)
+{
+    EXPECT_EQ (win32::toUtf16 ("A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5"), std::u16string (u"A\u00E9\u20AC\U0001F3B5"));
+    EXPECT_EQ (win32::toUtf8 (u"A\u00E9\u20AC\U0001F3B5"), "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5");
+    EXPECT_EQ (win32::toUtf16 ("ab\xE2\x82"), std::u16string (u"ab\uFFFD\uFFFD")); // cut off at the end
+    const char16_t lone[] = { u'x', 0xD800, u'y', 0 };
+    EXPECT_EQ (win32::toUtf8 (lone), "x\xEF\xBF\xBDy");
+    const char16_t withNul[] = { u'a', 0, u'b' };
+    EXPECT_EQ (win32::toUtf8 (withNul, 3), "a");                                           // text ends at a NUL
+    EXPECT_EQ (win32::toUtf8 (std::u16string_view (withNul, 3)), std::string ("a\0b", 3)); // every unit
+    EXPECT_EQ (win32::toUtf8 (nullptr), "");
+}
+
+TEST (UniqueFd, ClosesOnceWhateverPathTheOwnerTakes)
+{
+    auto isOpen = [] (int fd) { return ::fcntl (fd, F_GETFD) != -1; };
+    int ends[2];
+    ASSERT_EQ (::pipe (ends), 0);
+    {
+        win32::UniqueFd a (ends[0]);
+        win32::UniqueFd b (std::move (a)); // the moved-from owner closes nothing
+        EXPECT_FALSE (a);
+        EXPECT_EQ (b.get(), ends[0]);
+        std::vector<win32::UniqueFd> held;
+        held.push_back (std::move (b));
+        held.emplace_back (ends[1]);
+        EXPECT_TRUE (isOpen (ends[0]) && isOpen (ends[1]));
+    }
+    EXPECT_FALSE (isOpen (ends[0]));
+    EXPECT_FALSE (isOpen (ends[1]));
+
+    ASSERT_EQ (::pipe (ends), 0);
+    win32::UniqueFd kept (ends[0]);
+    EXPECT_EQ (kept.release(), ends[0]); // given up: still open
+    EXPECT_TRUE (isOpen (ends[0]));
+    win32::UniqueFd other (ends[1]);
+    other = win32::UniqueFd (ends[0]); // the old descriptor closes, the new one is held
+    EXPECT_FALSE (isOpen (ends[1]));
+    EXPECT_TRUE (isOpen (ends[0]));
 }

@@ -37,7 +37,7 @@ bool sendMessage (int socket, const std::vector<uint8_t>& bytes, const int* fds,
     }
 }
 
-long receiveMessage (int socket, std::vector<uint8_t>& bytes, std::vector<int>& fds)
+long receiveMessage (int socket, std::vector<uint8_t>& bytes, std::vector<win32::UniqueFd>& fds)
 {
     bytes.resize (kMaxMessage);
     fds.clear();
@@ -65,13 +65,11 @@ long receiveMessage (int socket, std::vector<uint8_t>& bytes, std::vector<int>& 
         {
             int fd;
             std::memcpy (&fd, data + i, sizeof fd);
-            fds.push_back (fd);
+            fds.emplace_back (fd);
         }
     }
     if (msg.msg_flags & (MSG_TRUNC | MSG_CTRUNC))
     {
-        for (int fd : fds)
-            close (fd);
         fds.clear();
         errno = EMSGSIZE;
         return -1;

@@ -25,9 +25,7 @@ namespace win32
 namespace
 {
 
-constexpr NTSTATUS kInvalidHandle = NTSTATUS (0xC0000008);
-constexpr NTSTATUS kInvalidParameter = NTSTATUS (0xC000000D);
-constexpr NTSTATUS kNotConnected = NTSTATUS (0xC000009D); // the device host is gone
+constexpr NTSTATUS kNotConnected = STATUS_DEVICE_NOT_CONNECTED; // the device host is gone
 
 thread_local NTSTATUS tLastStatus = 0;
 
@@ -44,20 +42,17 @@ int connectSocket()
     sockaddr_un addr {};
     if (path.size() >= sizeof addr.sun_path)
         return -1;
-    int fd = socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    UniqueFd fd (socket (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    if (!fd)
         return -1;
     addr.sun_family = AF_UNIX;
     std::memcpy (addr.sun_path, path.c_str(), path.size() + 1);
-    if (connect (fd, reinterpret_cast<sockaddr*> (&addr), sizeof addr) != 0)
-    {
-        close (fd);
+    if (connect (fd.get(), reinterpret_cast<sockaddr*> (&addr), sizeof addr) != 0)
         return -1;
-    }
     int size = int (devhost::kMaxMessage * 2);
-    setsockopt (fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-    setsockopt (fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    return fd;
+    setsockopt (fd.get(), SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    setsockopt (fd.get(), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    return fd.release();
 }
 
 struct Mapping
@@ -81,7 +76,7 @@ public:
 
     // Sends a request and waits for its reply; false when the host cannot be reached.
     bool call (devhost::Op op, const devhost::Writer& body, std::vector<uint8_t>& reply, NTSTATUS& status, const int* fds = nullptr,
-               size_t fdCount = 0, std::vector<int>* replyFds = nullptr)
+               size_t fdCount = 0, std::vector<UniqueFd>* replyFds = nullptr)
     {
         std::lock_guard<std::mutex> lock (mutex);
         if (fd < 0 && (fd = connectSocket()) < 0)
@@ -97,7 +92,7 @@ public:
             dropLocked();
             return false;
         }
-        std::vector<int> got;
+        std::vector<UniqueFd> got;
         for (;;)
         {
             long n = devhost::receiveMessage (fd, reply, got);
@@ -108,27 +103,19 @@ public:
             }
             devhost::Header h;
             if (size_t (n) < sizeof h)
-            {
-                closeAll (got);
                 continue;
-            }
             std::memcpy (&h, reply.data(), sizeof h);
             if (h.op != (uint32_t (op) | devhost::kReplyFlag) || h.sequence != seq)
-            {
-                closeAll (got);
                 continue; // a stray answer (an earlier request given up); not ours
-            }
             status = h.status;
             reply.erase (reply.begin(), reply.begin() + sizeof h);
             if (replyFds)
                 *replyFds = std::move (got);
-            else
-                closeAll (got);
             return true;
         }
     }
 
-    void addMappings (const std::vector<devhost::MappingRecord>& records, std::vector<int>& fds)
+    void addMappings (const std::vector<devhost::MappingRecord>& records, std::vector<UniqueFd>& fds)
     {
         std::lock_guard<std::mutex> lock (mutex);
         size_t page = size_t (sysconf (_SC_PAGESIZE));
@@ -137,14 +124,14 @@ public:
             const auto& r = records[i];
             size_t base = size_t (r.offset) / page * page;
             size_t length = size_t (r.offset - base + r.size);
-            void* view = mmap (nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fds[i], off_t (base));
+            void* view = mmap (nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fds[i].get(), off_t (base));
             if (view != MAP_FAILED)
             {
                 removeMappingLocked (r.address);
                 mappings.push_back (Mapping { r.address, r.size, view, length, static_cast<uint8_t*> (view) + (r.offset - base) });
             }
         }
-        closeAll (fds);
+        fds.clear(); // a mapping outlives its descriptor
     }
 
     void removeMapping (uint64_t address)
@@ -169,12 +156,6 @@ public:
     }
 
 private:
-    static void closeAll (std::vector<int>& fds)
-    {
-        for (int f : fds)
-            close (f);
-        fds.clear();
-    }
     void removeMappingLocked (uint64_t address)
     {
         for (auto it = mappings.begin(); it != mappings.end(); ++it)
@@ -213,31 +194,6 @@ uint64_t handleValue (HANDLE h) { return uint64_t (reinterpret_cast<uintptr_t> (
 
 } // namespace
 
-DWORD errorFromNtStatus (NTSTATUS s)
-{
-    switch (uint32_t (s))
-    {
-        case 0x00000000: return ERROR_SUCCESS;
-        case 0xC0000008: return ERROR_INVALID_HANDLE;
-        case 0xC000000D:
-        case 0xC00000F0: return ERROR_INVALID_PARAMETER;
-        case 0xC0000010:
-        case 0xC0000002: return ERROR_INVALID_FUNCTION;
-        case 0xC0000022: return ERROR_ACCESS_DENIED;
-        case 0xC0000023: return ERROR_INSUFFICIENT_BUFFER;
-        case 0x80000005: return 234; // ERROR_MORE_DATA, declared with the registry calls
-        case 0xC0000034:
-        case 0xC000003A:
-        case 0xC000000E: return ERROR_FILE_NOT_FOUND;
-        case 0xC000009A:
-        case 0xC0000017: return ERROR_NOT_ENOUGH_MEMORY;
-        case 0xC00000BB: return ERROR_NOT_SUPPORTED;
-        case 0xC000009D: return ERROR_DEVICE_NOT_CONNECTED;
-        case 0xC0000120: return ERROR_OPERATION_ABORTED;
-        default: return ERROR_GEN_FAILURE;
-    }
-}
-
 NTSTATUS lastNtStatus() { return tLastStatus; }
 
 bool EnumerateDeviceInterfaces (const GUID& interfaceClass, std::vector<DeviceInterfaceDetail>& out)
@@ -252,13 +208,13 @@ bool EnumerateDeviceInterfaces (const GUID& interfaceClass, std::vector<DeviceIn
     devhost::Reader r (reply.data(), reply.size());
     uint32_t count = 0;
     if (status != 0 || !r.u32 (count))
-        return fail (status ? status : kInvalidParameter);
+        return fail (status ? status : STATUS_INVALID_PARAMETER);
     for (uint32_t i = 0; i < count; ++i)
     {
         DeviceInterfaceDetail d;
         uint32_t devInst;
         if (!r.u32 (devInst) || !r.text (d.DevicePath, devhost::kMaxPath))
-            return fail (kInvalidParameter);
+            return fail (STATUS_INVALID_PARAMETER);
         d.DevInst = devInst;
         out.push_back (std::move (d));
     }
@@ -275,7 +231,7 @@ HANDLE CreateFileA (const char* path)
 {
     if (!path || std::strlen (path) > devhost::kMaxPath)
     {
-        fail (kInvalidParameter);
+        fail (STATUS_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
     devhost::Writer w;
@@ -291,7 +247,7 @@ HANDLE CreateFileA (const char* path)
     uint64_t handle = 0;
     if (status < 0 || !r.u64 (handle) || handle == 0)
     {
-        fail (status < 0 ? status : kInvalidParameter);
+        fail (status < 0 ? status : STATUS_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
     HANDLE h = reinterpret_cast<HANDLE> (uintptr_t (handle));
@@ -300,7 +256,7 @@ HANDLE CreateFileA (const char* path)
     if (!sync::addForeign (h, std::move (object)))
     {
         hostCloser (handle, devhost::Op::close)();
-        fail (kInvalidParameter);
+        fail (STATUS_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
     tLastStatus = 0;
@@ -313,14 +269,14 @@ BOOL DeviceIoControl (HANDLE device, DWORD code, const void* input, DWORD inputL
     if (bytesReturned)
         *bytesReturned = 0;
     if (inputLength > devhost::kMaxIoBuffer || outputLength > devhost::kMaxIoBuffer || (inputLength && !input) || (outputLength && !output))
-        return fail (kInvalidParameter);
+        return fail (STATUS_INVALID_PARAMETER);
     devhost::Writer w;
     w.u64 (handleValue (device));
     w.u32 (code);
     w.u32 (outputLength);
     w.raw (input, inputLength);
     std::vector<uint8_t> reply;
-    std::vector<int> fds;
+    std::vector<UniqueFd> fds;
     NTSTATUS status;
     Connection& c = Connection::get();
     if (!c.call (devhost::Op::ioctl, w, reply, status, nullptr, 0, &fds))
@@ -328,8 +284,6 @@ BOOL DeviceIoControl (HANDLE device, DWORD code, const void* input, DWORD inputL
     if (status < 0 && reply.empty())
     {
         // Refused before it reached a driver.
-        for (int f : fds)
-            close (f);
         return fail (status);
     }
     devhost::Reader r (reply.data(), reply.size());
@@ -354,15 +308,11 @@ BOOL DeviceIoControl (HANDLE device, DWORD code, const void* input, DWORD inputL
             c.removeMapping (a);
     }
     if (!ok || records.size() != fds.size())
-    {
-        for (int f : fds)
-            close (f);
-        return fail (kInvalidParameter);
-    }
+        return fail (STATUS_INVALID_PARAMETER); // the descriptors close themselves
     c.addMappings (records, fds);
     if (bytesReturned)
         *bytesReturned = information;
-    if (status < 0 || status == NTSTATUS (0x80000005))
+    if (status < 0 || status == STATUS_BUFFER_OVERFLOW)
         return fail (status);
     tLastStatus = status;
     return TRUE_;
@@ -426,7 +376,7 @@ HANDLE CreateDeviceThreadHandle()
     uint64_t handle = 0;
     if (status < 0 || !r.u64 (handle) || handle == 0)
     {
-        fail (status < 0 ? status : kInvalidParameter);
+        fail (status < 0 ? status : STATUS_INVALID_PARAMETER);
         return nullptr;
     }
     HANDLE h = reinterpret_cast<HANDLE> (uintptr_t (handle));
@@ -435,7 +385,7 @@ HANDLE CreateDeviceThreadHandle()
     if (!sync::addForeign (h, std::move (object)))
     {
         hostCloser (handle, devhost::Op::closeEvent)();
-        fail (kInvalidParameter);
+        fail (STATUS_INVALID_PARAMETER);
         return nullptr;
     }
     return h;
@@ -485,8 +435,8 @@ struct RegistrationsAtExit
 
 int RegisterDeviceNotification (const GUID& interfaceClass, DeviceChangeCallback callback)
 {
-    int fd = connectSocket();
-    if (fd < 0)
+    UniqueFd fd (connectSocket());
+    if (!fd)
     {
         fail (kNotConnected);
         return 0;
@@ -497,27 +447,25 @@ int RegisterDeviceNotification (const GUID& interfaceClass, DeviceChangeCallback
     w.i32 (0);
     writeGuid (w, interfaceClass);
     std::vector<uint8_t> reply;
-    std::vector<int> fds;
-    if (!devhost::sendMessage (fd, w.bytes) || devhost::receiveMessage (fd, reply, fds) < long (sizeof (devhost::Header)))
+    std::vector<UniqueFd> fds;
+    if (!devhost::sendMessage (fd.get(), w.bytes) || devhost::receiveMessage (fd.get(), reply, fds) < long (sizeof (devhost::Header)))
     {
-        close (fd);
         fail (kNotConnected);
         return 0;
     }
     auto reg = std::make_unique<Registration>();
-    reg->fd = fd;
     if (pipe2 (reg->wake, O_CLOEXEC) != 0)
     {
-        close (fd);
-        fail (NTSTATUS (0xC000009A));
+        fail (STATUS_INSUFFICIENT_RESOURCES);
         return 0;
     }
+    reg->fd = fd.release();
     Registration* raw = reg.get();
     reg->thread = std::thread (
         [raw, callback = std::move (callback)]
         {
             std::vector<uint8_t> bytes;
-            std::vector<int> fds;
+            std::vector<UniqueFd> fds;
             for (;;)
             {
                 pollfd p[2] = { { raw->fd, POLLIN, 0 }, { raw->wake[0], POLLIN, 0 } };
@@ -530,8 +478,7 @@ int RegisterDeviceNotification (const GUID& interfaceClass, DeviceChangeCallback
                 if (p[1].revents)
                     return;
                 long n = devhost::receiveMessage (raw->fd, bytes, fds);
-                for (int f : fds)
-                    close (f);
+                fds.clear(); // notifications carry no descriptors
                 if (n <= 0)
                     return;
                 devhost::Reader r (bytes.data(), size_t (n));
@@ -571,7 +518,7 @@ bool DevhostControl (const std::string& command, std::string& answer)
 {
     answer.clear();
     if (command.size() > devhost::kMaxPath)
-        return fail (kInvalidParameter);
+        return fail (STATUS_INVALID_PARAMETER);
     devhost::Writer w;
     w.text (command);
     std::vector<uint8_t> reply;

@@ -1,5 +1,6 @@
 // The Win32 registry calls over the shared store.
 #include "win32/Registry.h"
+#include "win32/Utf.h"
 
 #include <atomic>
 #include <cstring>
@@ -59,77 +60,21 @@ bool isStringType (DWORD t) { return t == REG_SZ || t == REG_EXPAND_SZ || t == R
 std::vector<uint8_t> utf8ToUtf16le (const BYTE* p, size_t n)
 {
     std::vector<uint8_t> out;
-    auto unit = [&] (uint32_t u)
+    for (char16_t u : toUtf16 (std::string (reinterpret_cast<const char*> (p), n)))
     {
         out.push_back (uint8_t (u));
         out.push_back (uint8_t (u >> 8));
-    };
-    for (size_t i = 0; i < n;)
-    {
-        uint32_t c = p[i], cp = 0xFFFD;
-        size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (len == 1)
-        {
-            cp = c < 0x80 ? c : 0xFFFD;
-        }
-        else if (i + len <= n)
-        {
-            cp = c & (0x7F >> len);
-            for (size_t k = 1; k < len; ++k)
-                cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        i += len;
-        if (cp >= 0x10000 && cp <= 0x10FFFF)
-        {
-            cp -= 0x10000;
-            unit (0xD800 + (cp >> 10));
-            unit (0xDC00 + (cp & 0x3FF));
-        }
-        else
-        {
-            unit (cp > 0x10FFFF ? 0xFFFD : cp);
-        }
     }
     return out;
 }
 
 std::vector<uint8_t> utf16leToUtf8 (const std::vector<uint8_t>& in)
 {
-    std::vector<uint8_t> out;
-    size_t n = in.size() / 2;
-    auto at = [&] (size_t i) { return uint32_t (in[2 * i] | (in[2 * i + 1] << 8)); };
-    for (size_t i = 0; i < n; ++i)
-    {
-        uint32_t cp = at (i);
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && at (i + 1) >= 0xDC00 && at (i + 1) <= 0xDFFF)
-        {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (at (i + 1) - 0xDC00);
-            ++i;
-        }
-        if (cp < 0x80)
-        {
-            out.push_back (uint8_t (cp));
-        }
-        else if (cp < 0x800)
-        {
-            out.push_back (uint8_t (0xC0 | (cp >> 6)));
-            out.push_back (uint8_t (0x80 | (cp & 0x3F)));
-        }
-        else if (cp < 0x10000)
-        {
-            out.push_back (uint8_t (0xE0 | (cp >> 12)));
-            out.push_back (uint8_t (0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back (uint8_t (0x80 | (cp & 0x3F)));
-        }
-        else
-        {
-            out.push_back (uint8_t (0xF0 | (cp >> 18)));
-            out.push_back (uint8_t (0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back (uint8_t (0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back (uint8_t (0x80 | (cp & 0x3F)));
-        }
-    }
-    return out;
+    std::u16string units (in.size() / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = char16_t (in[2 * i] | (in[2 * i + 1] << 8));
+    const std::string text = toUtf8 (std::u16string_view (units));
+    return std::vector<uint8_t> (text.begin(), text.end());
 }
 
 } // namespace

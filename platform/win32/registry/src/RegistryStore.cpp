@@ -1,6 +1,7 @@
 #include "win32/Registry.h"
 
 #include "win32/KnownFolders.h"
+#include "win32/AsciiCase.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,16 +27,9 @@ constexpr const char* kHeader = "TANDEMLINK REGISTRY 1";
 constexpr size_t kMaxKeyName = 255;
 constexpr size_t kMaxValueName = 16383;
 
-std::string fold (const std::string& s)
-{
-    std::string r = s;
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z')
-            c = char (c + 32);
-    return r;
-}
+std::string fold (const std::string& s) { return asciiLower (s); }
 
-bool equalNoCase (const std::string& a, const std::string& b) { return fold (a) == fold (b); }
+bool equalNoCase (const std::string& a, const std::string& b) { return asciiEqualNoCase (a, b); }
 
 const char* hiveName (Hive h)
 {

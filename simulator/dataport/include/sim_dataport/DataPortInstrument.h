@@ -1,3 +1,4 @@
+#include "zandorix/ByteOrder.h"
 #pragma once
 
 #include <cstddef>
@@ -140,10 +141,10 @@ private:
 };
 
 /** Big-endian helpers for building records in the instrument's byte order. */
-void putBe16 (std::vector<uint8_t>& out, uint16_t v);
-void putBe32 (std::vector<uint8_t>& out, uint32_t v);
-uint16_t getBe16 (const uint8_t* p);
-uint32_t getBe32 (const uint8_t* p);
+using Zandorix::appendBe16;
+using Zandorix::appendBe32;
+using Zandorix::readBe16;
+using Zandorix::readBe32;
 
 /** LZ4 frame in and out, as the instrument does it. Decompression stops at maxOutput bytes. */
 std::vector<uint8_t> lz4Compress (const std::vector<uint8_t>& input);

@@ -21,7 +21,7 @@ uint64_t uniqueUid();
 
 /** Polls the predicate every millisecond (running the JUCE message loop when one exists) until it
     holds or the time-out passes. */
-bool waitUntil (const std::function<bool()>& predicate, int timeoutMs);
+bool waitUntil (const std::function<bool()>& predicate, int timeoutMs = 5000);
 
 /** Runs the JUCE message loop of this thread for about ms milliseconds (or sleeps without one). */
 void pumpMessages (int ms);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "machine_data/MachineDataObject.h"
+#include "machine_data/TlAsyncDataHeader.h"
 
 #include <cstdint>
 
@@ -28,7 +29,6 @@ bool isAcceptableSetupName (const char* field);
 /** Fills a 16-byte name field from text in the device character set, zero bytes after it. */
 void fillNameField (char* field, const juce::String& text);
 
-constexpr uint8_t kCommandWrite = 0x10;
 } // namespace Korrim
 
 /** Base of every data object of the drum machine. */

@@ -35,13 +35,6 @@ class KorrimInterface : public MachineSampleFileSystemIfc,
                         public KorrimMessageDispatcher::Client
 {
 public:
-    /** Data types of the storage commands. */
-    enum StorageDataType : uint8_t
-    {
-        dtSampleSlots = 34,
-        dtSoundPool = 35,
-        dtSoundLibrary = 37,
-    };
     static constexpr uint32_t rootDirectory = 2;
 
     KorrimInterface (TlAsyncDataWorker* worker, JobExecutor* executor);

@@ -4,35 +4,13 @@
 
 #include "messagedispatchers/InterfaceHelpers.h"
 
+#include "machine_data/TlAsyncDataHeader.h"
+
 #include "korrim_storage/KorrimByteOrder.h"
 #include "korrim_storage/KorrimStorageRecords.h"
 
 namespace Korrim
 {
-/** Data types of the drum machine's readable records and listings. */
-enum ReadDataType : uint8_t
-{
-    dtSoundRecord = 4,
-    dtSoundSetup = 6,
-    dtFxSetup = 9,
-    dtKitRecord = 13,
-    dtKitSetup = 15,
-    dtPerfSetup = 16,
-    dtSceneSetup = 17,
-    dtGlobals = 21,
-    dtSettings = 24,
-    dtProjectImage = 27,
-    dtSampleName = 30,
-    dtSampleWaveform = 31,
-    dtSampleFileName = 32,
-    dtSampleDirListing = 33,
-    dtSoundPoolListing = 36,
-    dtSoundBankListing = 38,
-    dtTotalRecallSession = 40,
-    dtKitNameListing = 41,
-    dtActiveKit = 42,
-};
-
 namespace detail
 {
 template <typename T, uint8_t DT, T* (*Swap) (const T*, T*)>
@@ -54,7 +32,7 @@ struct SwappedRecordTraits
 template <>
 struct ReadRequestTraits<Korrim::kitStorageContainer_t>
 {
-    static constexpr uint8_t dataType = Korrim::dtKitRecord;
+    static constexpr uint8_t dataType = TlAsync::dtKit;
     static std::shared_ptr<Korrim::kitStorageContainer_t> decode (const uint8_t* data, int length)
     {
         return Korrim::makeKitStorageContainer (data, static_cast<size_t> (std::max (0, length)));
@@ -64,7 +42,7 @@ struct ReadRequestTraits<Korrim::kitStorageContainer_t>
 template <>
 struct ReadRequestTraits<Korrim::soundStorageContainer_t>
 {
-    static constexpr uint8_t dataType = Korrim::dtSoundRecord;
+    static constexpr uint8_t dataType = TlAsync::dtTrackSound;
     static std::shared_ptr<Korrim::soundStorageContainer_t> decode (const uint8_t* data, int length)
     {
         return Korrim::makeSoundStorageContainer (data, static_cast<size_t> (std::max (0, length)));
@@ -74,7 +52,7 @@ struct ReadRequestTraits<Korrim::soundStorageContainer_t>
 template <>
 struct ReadRequestTraits<Korrim::fxSetupStorageContainer_t>
 {
-    static constexpr uint8_t dataType = Korrim::dtFxSetup;
+    static constexpr uint8_t dataType = TlAsync::dtFxSetupRecord;
     static std::shared_ptr<Korrim::fxSetupStorageContainer_t> decode (const uint8_t* data, int length)
     {
         return Korrim::makeFxSetupStorageContainer (data, static_cast<size_t> (std::max (0, length)));
@@ -83,73 +61,77 @@ struct ReadRequestTraits<Korrim::fxSetupStorageContainer_t>
 
 template <>
 struct ReadRequestTraits<Korrim::projectGlobalsStorage_v2_t>
-    : Korrim::detail::SwappedRecordTraits<Korrim::projectGlobalsStorage_v2_t, Korrim::dtGlobals, Korrim::byteSwapProjectGlobalsStorage_v2>
+    : Korrim::detail::SwappedRecordTraits<Korrim::projectGlobalsStorage_v2_t, TlAsync::dtProjectGlobals,
+                                          Korrim::byteSwapProjectGlobalsStorage_v2>
 {
 };
 
 template <>
 struct ReadRequestTraits<Korrim::projectSettingsStorage_v2_t>
-    : Korrim::detail::SwappedRecordTraits<Korrim::projectSettingsStorage_v2_t, Korrim::dtSettings,
+    : Korrim::detail::SwappedRecordTraits<Korrim::projectSettingsStorage_v2_t, TlAsync::dtProjectSettings,
                                           Korrim::byteSwapProjectSettingsStorage_v2>
 {
 };
 
 template <>
 struct ReadRequestTraits<Korrim::perfParamStorage_v0_t>
-    : Korrim::detail::SwappedRecordTraits<Korrim::perfParamStorage_v0_t, Korrim::dtPerfSetup, Korrim::byteSwapPerfParamStorage_v0>
+    : Korrim::detail::SwappedRecordTraits<Korrim::perfParamStorage_v0_t, TlAsync::dtPerformanceSetup, Korrim::byteSwapPerfParamStorage_v0>
 {
 };
 
 template <>
 struct ReadRequestTraits<Korrim::sceneStorage_v0_t>
-    : Korrim::detail::SwappedRecordTraits<Korrim::sceneStorage_v0_t, Korrim::dtSceneSetup, Korrim::byteSwapSceneStorage_v0>
+    : Korrim::detail::SwappedRecordTraits<Korrim::sceneStorage_v0_t, TlAsync::dtSceneSetup, Korrim::byteSwapSceneStorage_v0>
 {
 };
 
 template <>
 struct ReadRequestTraits<Korrim::TlAsyncKitNameListing>
-    : Korrim::detail::SwappedRecordTraits<Korrim::TlAsyncKitNameListing, Korrim::dtKitNameListing, Korrim::byteSwapKitNameListing>
+    : Korrim::detail::SwappedRecordTraits<Korrim::TlAsyncKitNameListing, TlAsync::dtKitNameListing, Korrim::byteSwapKitNameListing>
 {
 };
 
 template <>
 struct ReadRequestTraits<Korrim::TlAsyncKitSetupData>
-    : Korrim::detail::SwappedRecordTraits<Korrim::TlAsyncKitSetupData, Korrim::dtKitSetup, Korrim::byteSwapKitSetupData>
+    : Korrim::detail::SwappedRecordTraits<Korrim::TlAsyncKitSetupData, TlAsync::dtKitSetup, Korrim::byteSwapKitSetupData>
 {
 };
 
 template <>
 struct ReadRequestTraits<Korrim::TlAsyncSoundSetupData>
-    : Korrim::detail::SwappedRecordTraits<Korrim::TlAsyncSoundSetupData, Korrim::dtSoundSetup, Korrim::byteSwapSoundSetupData>
+    : Korrim::detail::SwappedRecordTraits<Korrim::TlAsyncSoundSetupData, TlAsync::dtSoundSetup, Korrim::byteSwapSoundSetupData>
 {
 };
 
 template <>
 struct ReadRequestTraits<Korrim::TlAsyncSoundPoolListing>
-    : Korrim::detail::SwappedRecordTraits<Korrim::TlAsyncSoundPoolListing, Korrim::dtSoundPoolListing, Korrim::byteSwapSoundPoolListing>
+    : Korrim::detail::SwappedRecordTraits<Korrim::TlAsyncSoundPoolListing, TlAsync::dtSoundPoolListing, Korrim::byteSwapSoundPoolListing>
 {
 };
 
 template <>
 struct ReadRequestTraits<Korrim::TlAsyncSoundBankListing>
-    : Korrim::detail::SwappedRecordTraits<Korrim::TlAsyncSoundBankListing, Korrim::dtSoundBankListing, Korrim::byteSwapSoundBankListing>
+    : Korrim::detail::SwappedRecordTraits<Korrim::TlAsyncSoundBankListing, TlAsync::dtSoundLibraryBankListing,
+                                          Korrim::byteSwapSoundBankListing>
 {
 };
 
 template <>
 struct ReadRequestTraits<Korrim::TlAsyncSampleFsDirListing>
-    : Korrim::detail::SwappedRecordTraits<Korrim::TlAsyncSampleFsDirListing, Korrim::dtSampleDirListing, Korrim::byteSwapSampleFsDirListing>
+    : Korrim::detail::SwappedRecordTraits<Korrim::TlAsyncSampleFsDirListing, TlAsync::dtSampleDirectoryListing,
+                                          Korrim::byteSwapSampleFsDirListing>
 {
 };
 
 template <>
 struct ReadRequestTraits<Korrim::TlAsyncSampleFsFileInfo>
-    : Korrim::detail::SwappedRecordTraits<Korrim::TlAsyncSampleFsFileInfo, Korrim::dtSampleName, Korrim::byteSwapSampleFsFileInfo>
+    : Korrim::detail::SwappedRecordTraits<Korrim::TlAsyncSampleFsFileInfo, TlAsync::dtSampleFileInfo, Korrim::byteSwapSampleFsFileInfo>
 {
 };
 
 template <>
 struct ReadRequestTraits<Korrim::TlAsyncSampleWaveformInfo>
-    : Korrim::detail::SwappedRecordTraits<Korrim::TlAsyncSampleWaveformInfo, Korrim::dtSampleWaveform, Korrim::byteSwapSampleWaveformInfo>
+    : Korrim::detail::SwappedRecordTraits<Korrim::TlAsyncSampleWaveformInfo, TlAsync::dtSampleWaveformOverview,
+                                          Korrim::byteSwapSampleWaveformInfo>
 {
 };

@@ -2,6 +2,8 @@
 // Typed reads of one instrument record and the helper through which update jobs run them.
 
 #include "machine_data/AsyncDataWorker.h"
+#include "machine_data/TlAsyncDataHeader.h"
+#include "zandorix/ByteOrder.h"
 #include "zandorix/ZandorixLogger.h"
 
 #include <juce_core/juce_core.h>
@@ -39,7 +41,7 @@ struct ReadRequestTraits<uint32_t>
     {
         uint8_t b[4] = { 0, 0, 0, 0 };
         std::memcpy (b, data, static_cast<size_t> (juce::jlimit (0, 4, length)));
-        return std::make_shared<uint32_t> ((uint32_t (b[0]) << 24) | (uint32_t (b[1]) << 16) | (uint32_t (b[2]) << 8) | uint32_t (b[3]));
+        return std::make_shared<uint32_t> (Zandorix::readBe32 (b));
     }
 };
 
@@ -113,7 +115,6 @@ private:
     bool delivered = false;
 };
 
-constexpr uint8_t kProjectImageDataType = 27;
 constexpr int kReadRequestTransmissions = 4;
 
 /** Queues a read of T and returns its future. dataType 0 takes the type's own data type. */
@@ -124,7 +125,7 @@ std::future<typename ReadRequest<T>::Value> readAsync (TlAsyncDataWorker& worker
     if (dataType == 0)
     {
         if constexpr (std::is_same_v<T, std::vector<uint8_t>>)
-            dataType = kProjectImageDataType;
+            dataType = TlAsync::dtTotalRecallImage;
         else
             dataType = ReadRequestTraits<T>::dataType;
     }

@@ -3,6 +3,8 @@
 // (event fds from the client, memory files from the host) travel beside a message as SCM_RIGHTS.
 #pragma once
 
+#include "win32/UniqueFd.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -109,7 +111,7 @@ private:
 bool sendMessage (int socket, const std::vector<uint8_t>& bytes, const int* fds = nullptr, size_t fdCount = 0);
 // Receives one datagram (up to kMaxMessage) and any descriptors (closed beyond kMaxFds). Returns the
 // length, 0 on orderly end, -1 on error.
-long receiveMessage (int socket, std::vector<uint8_t>& bytes, std::vector<int>& fds);
+long receiveMessage (int socket, std::vector<uint8_t>& bytes, std::vector<win32::UniqueFd>& fds);
 
 // The socket path: $TANDEMLINK_DEVHOST_SOCKET, else $XDG_RUNTIME_DIR (or /tmp)/tandemlink-devhost.sock.
 std::string socketPath();

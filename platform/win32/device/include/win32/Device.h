@@ -6,6 +6,7 @@
 #pragma once
 
 #include "win32/LastError.h"
+#include "win32/NtStatus.h"
 #include "win32/Sync.h"
 #include "win32/Types.h"
 
@@ -28,20 +29,8 @@ struct GUID
 };
 inline bool operator== (const GUID& a, const GUID& b) { return std::memcmp (&a, &b, sizeof (GUID)) == 0; }
 
-using NTSTATUS = std::int32_t;
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE> (~uintptr_t (0));
 
-constexpr DWORD ERROR_INVALID_FUNCTION = 1;
-constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
-constexpr DWORD ERROR_GEN_FAILURE = 31;
-constexpr DWORD ERROR_NOT_SUPPORTED = 50;
-constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
-constexpr DWORD ERROR_DEVICE_NOT_CONNECTED = 1167;
-constexpr DWORD ERROR_OPERATION_ABORTED = 995;
-constexpr DWORD ERROR_PIPE_NOT_CONNECTED = 233;
-
-// The Win32 error for an NTSTATUS, as the system translates device-control results.
-DWORD errorFromNtStatus (NTSTATUS status);
 // The NTSTATUS of the calling thread's last device call (0 after a success).
 NTSTATUS lastNtStatus();
 

@@ -19,7 +19,6 @@ using LONG = std::int32_t;
 using REGSAM = DWORD;
 using BYTE = std::uint8_t;
 
-constexpr DWORD ERROR_MORE_DATA = 234;
 constexpr DWORD ERROR_NO_MORE_ITEMS = 259;
 constexpr DWORD ERROR_BADDB = 1009;
 constexpr DWORD ERROR_KEY_DELETED = 1018;

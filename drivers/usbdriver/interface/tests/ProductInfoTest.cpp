@@ -1,0 +1,46 @@
+// The product table against the simulated instruments' own table, which is written independently.
+#include "usbdriver/ProductInfo.h"
+
+#include "sim_usb/Instrument.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace
+{
+TEST (ProductInfo, EverySimulatedInstrumentHasItsRow)
+{
+    for (const auto& kind : TlSim::Usb::instrumentKinds())
+    {
+        SCOPED_TRACE (kind.name);
+        const auto* p = findProduct (kind.productId);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (std::string (p->productString), kind.productName);
+        const auto generation = kind.generation == TlSim::Usb::Generation::first ? LinkGeneration::first : LinkGeneration::second;
+        EXPECT_EQ (p->generation, generation);
+    }
+}
+
+TEST (ProductInfo, EveryLinkDeviceIsSimulated)
+{
+    std::set<int> simulated;
+    for (const auto& kind : TlSim::Usb::instrumentKinds())
+        simulated.insert (kind.productId);
+    for (const auto& p : kProducts)
+        EXPECT_EQ (simulated.count (p.productId) != 0, p.generation != LinkGeneration::none) << p.modelName;
+}
+
+TEST (ProductInfo, SyncSampleWidthIsTwoBytesOnlyForTheFirstGeneration)
+{
+    // Written out: 2 bytes for products 4, 6 and 8; 4 for every other id, unknown ones and 0 included.
+    const struct
+    {
+        int productId;
+        int width;
+    } cases[] = { { 4, 2 }, { 6, 2 }, { 8, 2 }, { 0, 4 }, { 10, 4 }, { 16, 4 }, { 18, 4 }, { 28, 4 }, { -1, 4 }, { 65540, 4 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (syncSampleWidthForProduct (c.productId), c.width) << c.productId;
+}
+} // namespace
