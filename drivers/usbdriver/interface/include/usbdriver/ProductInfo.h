@@ -2,6 +2,8 @@
 // The maker's products by USB product id (vendor 0x1935): one row per model, read by the driver and
 // by every user-mode client. The simulated instruments keep a table of their own.
 
+#include "usbdriver/UsbDeviceId.h"
+
 #include <array>
 #include <cstdint>
 
@@ -23,7 +25,7 @@ struct ProductInfo
     int syncSampleWidth; // bytes per frame of the sync area an editor fills
 };
 
-constexpr std::uint16_t kZandorixVendorId = 0x1935;
+constexpr std::uint16_t kZandorixVendorId = VENDOR_ZANDORIX;
 
 inline constexpr std::array<ProductInfo, 12> kProducts { {
     { 4, "Vessik", "Zandorix Vessik", "VS", LinkGeneration::first, 2 },
