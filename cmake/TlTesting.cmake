@@ -39,17 +39,18 @@ endforeach()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${props_file}")
 endfunction()
 
-# tl_add_fuzz(NAME <name> SOURCES <files...> [LIBS <libs...>] [CORPUS <dir>])
+# tl_add_fuzz(NAME <name> SOURCES <files...> [LIBS <libs...>] [CORPUS <dir>] [RUNS <n>])
 # A fuzz target defines LLVMFuzzerTestOneInput. With clang (the fuzz preset) it is a libFuzzer binary
 # with the address and undefined-behaviour sanitizers, run for TL_FUZZ_SECONDS on its checked-in
 # corpus; what it finds goes to a corpus folder in the build tree, a crashing input beside it. With
-# g++ it links a small driver that replays the corpus and a bounded run of seeded mutations.
+# g++ it links a small driver that replays the corpus and a bounded run of seeded mutations (RUNS,
+# 20000 by default; fewer for targets whose inputs are slow).
 set(TL_FUZZ_SECONDS 45 CACHE STRING "Seconds each libFuzzer target runs in the fuzz preset")
 if(TL_BUILD_TESTS AND NOT TARGET tl_fuzz)
   add_custom_target(tl_fuzz)
 endif()
 function(tl_add_fuzz)
-  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;CORPUS;RUNS" "SOURCES;LIBS" ${ARGN})
   if(NOT TL_BUILD_TESTS)
     return()
   endif()
@@ -65,7 +66,10 @@ function(tl_add_fuzz)
     math(EXPR timeout "${TL_FUZZ_SECONDS} + 120")
   else()
     add_executable(${F_NAME} ${F_SOURCES} "${PROJECT_SOURCE_DIR}/cmake/FuzzReplayMain.cpp")
-    set(cmd $<TARGET_FILE:${F_NAME}> --runs 20000)
+    if(NOT F_RUNS)
+      set(F_RUNS 20000)
+    endif()
+    set(cmd $<TARGET_FILE:${F_NAME}> --runs ${F_RUNS})
     set(timeout 120)
   endif()
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS} Threads::Threads)
