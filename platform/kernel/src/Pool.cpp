@@ -77,10 +77,12 @@ struct alignas (16) Header
     std::atomic<uint64_t> magic;
     uint64_t serial;
     uint64_t size;
-    Header* next; // in a free list
+    Header* next;      // in a free list
+    Header* nextBatch; // first block of a batch in a class list: the next batch
     ULONG tag;
     POOL_TYPE type;
     uint32_t sizeClass;
+    uint32_t batchCount; // first block of a batch in a class list: blocks in it
 };
 static_assert (sizeof (Header) <= kHeaderBytes);
 
@@ -124,7 +126,7 @@ Slab* slabOf (const void* p)
 struct SizeClass
 {
     std::mutex mutex;
-    Header* free = nullptr;
+    Header* batches = nullptr; // whole chains, so that trading one costs no walk over remote blocks
     Slab* current = nullptr;
 };
 
@@ -161,21 +163,21 @@ struct Slabs
     }
 
     // Up to kBatch blocks of class c into *list; their count.
+    // One batch of class c into the empty *list; its count.
     int take (int c, Header** list)
     {
         SizeClass& k = classes[c];
         std::lock_guard<std::mutex> lock (k.mutex);
-        int n = 0;
-        while (n < kBatch && k.free)
+        if (Header* first = k.batches)
         {
-            Header* h = k.free;
-            k.free = h->next;
-            h->next = *list;
-            *list = h;
-            ++n;
+            k.batches = first->nextBatch;
+            *list = first;
+            return int (first->batchCount);
         }
+        // Fresh blocks only when none came back: carving touches new memory.
         const size_t perSlab = kSlabBytes / strideOf (c);
-        while (n < kBatch)
+        int n = 0;
+        for (; n < kBatch; ++n)
         {
             if (!k.current || k.current->carved == perSlab)
                 k.current = newSlab (c);
@@ -187,17 +189,19 @@ struct Slabs
             h->magic.store (kFreedMagic, std::memory_order_relaxed);
             h->next = *list;
             *list = h;
-            ++n;
         }
         return n;
     }
 
-    void give (int c, Header* first, Header* last)
+    // The chain first..last of count blocks back to class c.
+    void give (int c, Header* first, Header* last, int count)
     {
+        last->next = nullptr;
+        first->batchCount = uint32_t (count);
         SizeClass& k = classes[c];
         std::lock_guard<std::mutex> lock (k.mutex);
-        last->next = k.free;
-        k.free = first;
+        first->nextBatch = k.batches;
+        k.batches = first;
     }
 };
 
@@ -218,9 +222,10 @@ struct ThreadCache
             if (Header* first = lists[c])
             {
                 Header* last = first;
-                while (last->next)
+                int count = 1;
+                for (; last->next; ++count)
                     last = last->next;
-                slabs.give (c, first, last);
+                slabs.give (c, first, last, count);
             }
         slabs.liveBytes.fetch_add (liveBytes.load (std::memory_order_relaxed), std::memory_order_relaxed);
         tCacheGone = true;
@@ -273,9 +278,10 @@ void* allocateSmall (int c, POOL_TYPE type, size_t size, ULONG tag)
         if (Header* rest = list->next)
         {
             Header* last = rest;
-            while (last->next)
+            int count = 1;
+            for (; last->next; ++count)
                 last = last->next;
-            Slabs::get().give (c, rest, last);
+            Slabs::get().give (c, rest, last, count);
         }
         stamp (list, type, size, tag);
         Slabs::get().liveBytes.fetch_add (int64_t (size), std::memory_order_relaxed);
@@ -317,16 +323,18 @@ void freeSmall (Header* h, void* p, ULONG tag)
                                   kernel::sim::tagText (h->tag).c_str());
         return; // the block stays allocated
     }
-    if (magic != kLiveMagic || !h->magic.compare_exchange_strong (magic, kFreedMagic, std::memory_order_acq_rel))
+    if (magic != kLiveMagic)
     {
         kernel::detail::bugCheck ("BAD_POOL_CALLER free of %p, which is not a live pool block", p);
         return;
     }
+    // A block has one owner, who frees it once; a second free afterwards finds the freed marker.
+    h->magic.store (kFreedMagic, std::memory_order_release);
     const int c = int (h->sizeClass);
     if (tCacheGone)
     {
         Slabs::get().liveBytes.fetch_sub (int64_t (h->size), std::memory_order_relaxed);
-        Slabs::get().give (c, h, h);
+        Slabs::get().give (c, h, h, 1);
         return;
     }
     ThreadCache& cache = ThreadCache::get();
@@ -342,7 +350,7 @@ void freeSmall (Header* h, void* p, ULONG tag)
             last = last->next;
         cache.lists[c] = last->next;
         cache.counts[c] -= kBatch;
-        Slabs::get().give (c, first, last);
+        Slabs::get().give (c, first, last, kBatch);
     }
 }
 
