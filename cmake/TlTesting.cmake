@@ -39,18 +39,19 @@ endforeach()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${props_file}")
 endfunction()
 
-# tl_add_fuzz(NAME <name> SOURCES <files...> [LIBS <libs...>] [CORPUS <dir>] [RUNS <n>])
+# tl_add_fuzz(NAME <name> SOURCES <files...> [LIBS <libs...>] [CORPUS <dir>] [RUNS <n>] [REPLAY])
 # A fuzz target defines LLVMFuzzerTestOneInput. With clang (the fuzz preset) it is a libFuzzer binary
 # with the address and undefined-behaviour sanitizers, run for TL_FUZZ_SECONDS on its checked-in
 # corpus; what it finds goes to a corpus folder in the build tree, a crashing input beside it. With
 # g++ it links a small driver that replays the corpus and a bounded run of seeded mutations (RUNS,
-# 20000 by default; fewer for targets whose inputs are slow).
+# 20000 by default; fewer for targets whose inputs are slow). A REPLAY target only replays its corpus
+# as a test (with both compilers); it is fuzzed by hand.
 set(TL_FUZZ_SECONDS 45 CACHE STRING "Seconds each libFuzzer target runs in the fuzz preset")
 if(TL_BUILD_TESTS AND NOT TARGET tl_fuzz)
   add_custom_target(tl_fuzz)
 endif()
 function(tl_add_fuzz)
-  cmake_parse_arguments(F "" "NAME;CORPUS;RUNS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "REPLAY" "NAME;CORPUS;RUNS" "SOURCES;LIBS" ${ARGN})
   if(NOT TL_BUILD_TESTS)
     return()
   endif()
@@ -61,13 +62,20 @@ function(tl_add_fuzz)
     target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
     set(found "${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}.corpus")
     file(MAKE_DIRECTORY "${found}")
-    set(cmd $<TARGET_FILE:${F_NAME}> -max_total_time=${TL_FUZZ_SECONDS} -timeout=30 -rss_limit_mb=2048
+    set(budget -max_total_time=${TL_FUZZ_SECONDS})
+    if(F_REPLAY)
+      set(budget -runs=0)
+    endif()
+    set(cmd $<TARGET_FILE:${F_NAME}> ${budget} -timeout=30 -rss_limit_mb=2048
             -print_final_stats=1 "-artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}-" "${found}")
     math(EXPR timeout "${TL_FUZZ_SECONDS} + 120")
   else()
     add_executable(${F_NAME} ${F_SOURCES} "${PROJECT_SOURCE_DIR}/cmake/FuzzReplayMain.cpp")
     if(NOT F_RUNS)
       set(F_RUNS 20000)
+    endif()
+    if(F_REPLAY)
+      set(F_RUNS 0)
     endif()
     set(cmd $<TARGET_FILE:${F_NAME}> --runs ${F_RUNS})
     set(timeout 120)

@@ -130,17 +130,18 @@ void expandOpen (std::vector<uint8_t>& message, const std::string& interfacePath
     message = std::move (w.bytes);
 }
 
-bool awaitReply (int fd)
+// 1: an answer; 0: the host ended the connection; -1: no answer in time.
+int awaitReply (int fd)
 {
     pollfd p { fd, POLLIN, 0 };
     if (poll (&p, 1, 20000) != 1)
-        return false;
+        return -1;
     std::vector<uint8_t> reply;
     std::vector<int> fds;
     const long n = receiveMessage (fd, reply, fds);
     for (int f : fds)
         close (f);
-    return n > 0;
+    return n > 0 ? 1 : 0;
 }
 } // namespace
 
@@ -176,13 +177,20 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (!sent)
             break;
         // Every request is answered; a short message is refused without an answer.
-        if (message.size() >= sizeof (Header) && !awaitReply (fd))
+        if (message.size() >= sizeof (Header))
         {
-            std::fprintf (stderr, "device host did not answer request %u; its last kernel lines:\n", op);
-            const auto lines = kernel::sim::debugLines();
-            for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i)
-                std::fprintf (stderr, "  %s\n", lines[i].c_str());
-            std::abort();
+            const int answer = awaitReply (fd);
+            if (answer <= 0)
+            {
+                std::fprintf (stderr, "device host %s request %u; its last kernel lines:\n", answer < 0 ? "did not answer" : "hung up on",
+                              op);
+                const auto lines = kernel::sim::debugLines();
+                for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i)
+                    std::fprintf (stderr, "  %s\n", lines[i].c_str());
+                if (std::getenv ("TL_FUZZ_PAUSE_ON_HANG")) // time to attach a debugger
+                    std::this_thread::sleep_for (std::chrono::seconds (120));
+                std::abort();
+            }
         }
         if (op == uint32_t (Op::subscribe))
             break; // the connection now carries device changes only
