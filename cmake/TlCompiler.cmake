@@ -16,6 +16,14 @@ if(TL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(TL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TL_FUZZ needs clang (the fuzz preset)")
+  endif()
+  # Every library is instrumented, so that libFuzzer's coverage reaches into the code under test.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # tl_target(<target>): warnings on for one of our own targets.
 function(tl_target target)
   target_link_libraries(${target} PRIVATE tl_warnings)

@@ -5,6 +5,9 @@
 #include "support/FakeEngineProcess.h"
 
 #include <fmt/format.h>
+#include <filesystem>
+#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace tltest;
@@ -135,4 +138,25 @@ TEST (CrossProcess, AnEngineSpeakingVersion3IsRefusedAndNothingIsAsked)
     pumpMessages (100);
     EXPECT_TRUE (rig.client->getDeviceList()->getDeviceUids().empty());
     EXPECT_FALSE (rig.client->isDeviceOpen());
+}
+
+TEST (CrossProcess, AnEngineEndedByASignalLeavesNoSharedMemoryBehind)
+{
+    const int signals[] = { SIGABRT, SIGSEGV, SIGHUP, SIGTERM };
+    for (int signal : signals)
+    {
+        SCOPED_TRACE (strsignal (signal));
+        ProcessRig rig;
+        ASSERT_TRUE (rig.engine.start());
+        const std::string name = makeAudioStreamId (rig.uid);
+        const auto shm = std::filesystem::path ("/dev/shm") / name;
+        ASSERT_TRUE (waitUntil ([&] { return std::filesystem::exists (shm); }, 5000));
+        ASSERT_EQ (::kill (rig.engine.getPid(), signal), 0);
+        rig.engine.terminate (10000);
+        for (const auto& left : { shm.string(), "/dev/shm/sem." + name + "_IA", "/dev/shm/sem." + name + "_OA" })
+        {
+            EXPECT_FALSE (std::filesystem::exists (left)) << left;
+            std::filesystem::remove (left);
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 namespace tltest
@@ -160,28 +161,41 @@ TEST (CommonAudioProcessorE2E, HostInputReachesTheRoutedInstrumentChannelAndSync
 
 TEST (CommonAudioProcessorE2E, LatencyIsReportedInHostSamplesAndFollowsTheSafetyMargin)
 {
-    ProcessorRig rig;
-    ASSERT_TRUE (rig.start());
-    rig.prepare (44100.0, hostBlock);
-    ASSERT_TRUE (waitForStreaming (rig));
-    auto& p = *rig.processor;
-    rig.runHost (30);
-
-    auto expected = [&]
+    // Worked by hand. For host rate R, host block B, device block F, device latency D (frames at
+    // 48 kHz) and margin m: T = F / 48000 + B / R, the device-to-host target is 2 T 48000 m device
+    // frames, the host-to-device target 2 T R m host samples, and the reported latency
+    // (D + 2 T 48000 m) R / 48000 + 2 T R m = (D + 4 m F) R / 48000 + 4 m B.
+    const struct
     {
-        // The instrument side counts 48 kHz frames, the host side host samples.
-        const double d2h = p.getDeviceToHostStream().getTarget();
-        const double h2d = p.getHostToDeviceStream().getTarget();
-        return (int) std::lround ((64.0 + d2h) * 44100.0 / 48000.0 + h2d);
+        double rate;
+        int hostBlock, deviceBlock;
+        uint16_t deviceLatency;
+        int latency, latencyAtMargin150;
+    } cases[] = {
+        { 44100.0, 128, 128, 64, 1041, 1532 }, // 576 x 0.91875 + 512 = 1041.2; 58.8 + 1473.6
+        { 44100.0, 64, 256, 100, 1289, 1887 }, // 1124 x 0.91875 + 256 = 1288.675; 91.875 + 1795.2
+        { 48000.0, 256, 128, 64, 1600, 2368 }, // 576 + 1024; 64 + 2304
+        { 96000.0, 512, 64, 200, 2960, 4240 }, // 456 x 2 + 2048; 400 + 3840
+        { 96000.0, 128, 128, 64, 1664, 2432 }, // 576 x 2 + 512; 128 + 2304
     };
-    const int before = p.getLatencySamples();
-    EXPECT_EQ (before, expected());
-    EXPECT_GT (before, 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, host block " << c.hostBlock << ", device block " << c.deviceBlock);
+        ProcessorRigSetup setup;
+        setup.frames = c.deviceBlock;
+        setup.deviceLatency = c.deviceLatency;
+        ProcessorRig rig (setup);
+        ASSERT_TRUE (rig.start());
+        rig.prepare (c.rate, c.hostBlock);
+        ASSERT_TRUE (waitForStreaming (rig));
+        auto& p = *rig.processor;
+        rig.runHost (30);
+        EXPECT_EQ (p.getLatencySamples(), c.latency);
 
-    rig.preferences->setTandemlinkBufferSafetyMargin (150);
-    p.onPreferencesChanged();
-    EXPECT_EQ (p.getLatencySamples(), expected());
-    EXPECT_GT (p.getLatencySamples(), before);
+        rig.preferences->setTandemlinkBufferSafetyMargin (150);
+        p.onPreferencesChanged();
+        EXPECT_EQ (p.getLatencySamples(), c.latencyAtMargin150);
+    }
 }
 
 TEST (CommonAudioProcessorE2E, AudioThreadAllocatesNothing)
@@ -314,6 +328,46 @@ TEST (CommonAudioProcessor, StateChunkRoundTripsAndAutoSelectionClearsThePairedD
     rig.state->setInt (StateIds::SyncMode, 2);
     rig.processor->setStateInformation (junk, (int) sizeof (junk));
     EXPECT_EQ (rig.state->getInt (StateIds::SyncMode, 0), 2);
+}
+
+TEST (CommonAudioProcessor, StateChunkIsTheSameBytesAfterARestore)
+{
+    // Every value keeps its width through a restore: chunk(restore(chunk)) == chunk.
+    const struct
+    {
+        const char* name;
+        std::function<void (ProcessorRig&)> setUp;
+    } cases[] = {
+        { "default state", [] (ProcessorRig&) {} },
+        { "selected device and a Zazoz Uzaver project",
+          [] (ProcessorRig& rig)
+          {
+              rig.state->setBool (StateIds::AutoSelectDeviceEnabled, false);
+              rig.state->setInt64 (StateIds::SelectedDeviceUID, 0x1234567890);
+              rig.state->setSelectedDeviceName ("Korrim 1");
+              const char project[] = "\x01\x02project bytes\xff";
+              rig.state->setTotalRecallData (juce::MemoryBlock (project, sizeof (project)));
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorRig rig;
+        c.setUp (rig);
+        juce::MemoryBlock chunk;
+        rig.processor->getStateInformation (chunk);
+        ASSERT_GT (chunk.getSize(), 0u);
+        // A fresh instance restores it and writes it back.
+        ProcessorRig other;
+        other.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        juce::MemoryBlock again;
+        other.processor->getStateInformation (again);
+        EXPECT_EQ (again, chunk);
+        // And so does the instance that wrote it.
+        rig.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        rig.processor->getStateInformation (again);
+        EXPECT_EQ (again, chunk);
+    }
 }
 
 TEST (CommonAudioProcessor, StandaloneWrapperKeepsNoStateChunk)

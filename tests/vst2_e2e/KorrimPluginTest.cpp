@@ -47,8 +47,7 @@ std::string xmlOf (const Bytes& chunk)
     return tree.isValid() ? tree.toXmlString().toStdString() : "unreadable";
 }
 
-/** Both chunks hold the same settings. Restoring may widen a property's stored type (a device UID
-    of 0 written as a 32-bit value comes back as 64 bits), so values are compared, not bytes. */
+/** Both chunks hold the same settings (compared by value, so a difference shows as text). */
 ::testing::AssertionResult sameState (const Bytes& got, const Bytes& want)
 {
     const auto a = juce::ValueTree::readFromData (got.data(), got.size());
@@ -346,4 +345,52 @@ TEST (KorrimVst2, LogsInTheUsersFolderAndClosesTheLogWithTheLastInstance)
                     lines += line + "\n";
         }
     EXPECT_NE (lines.find ("Logger created for Korrim DAW plugin"), std::string::npos) << lines;
+}
+
+TEST (KorrimVst2, TwoPluginLibrariesInOneHostKeepTheirOwnLogs)
+{
+    // The same plug-in under a second file name is a second module with its own log.
+    const auto copy = tempPath ("KorrimPluginCopy.so");
+    std::filesystem::copy_file (plugin, copy, std::filesystem::copy_options::overwrite_existing);
+    juce::String levelBefore;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        GlobalPreferences preferences (true);
+        levelBefore = preferences.getLogLevel();
+        preferences.setLogLevel ("info");
+    }
+    const auto run = runHost ({ plugin, "process", "20", "open", copy, "process", "20", "use", "1", "close", "use", "2", "process", "50",
+                                "get-chunk", tempPath ("second.chunk"), "close" });
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        GlobalPreferences (true).setLogLevel (levelBefore);
+    }
+    std::remove (copy.c_str());
+    std::remove (tempPath ("second.chunk").c_str());
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_EQ (run.value ("closed"), "2");
+    ASSERT_EQ (run.processed.size(), 3u);
+
+    // One file per module, each from its first line to the processor's last.
+    const auto folder = std::filesystem::path (TemporaryHome::home) / ".config" / Zandorix::ZandorixLogger::folderName;
+    const auto tag = " P" + std::to_string (run.pid) + " ";
+    std::vector<std::string> logs;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator (folder, ec))
+        if (entry.path().filename().string().rfind ("Korrim_", 0) == 0)
+        {
+            std::istringstream text (readText (entry.path()));
+            std::string lines;
+            for (std::string line; std::getline (text, line);)
+                if (line.find (tag) != std::string::npos)
+                    lines += line + "\n";
+            if (!lines.empty())
+                logs.push_back (lines);
+        }
+    ASSERT_EQ (logs.size(), 2u);
+    for (const auto& lines : logs)
+    {
+        EXPECT_NE (lines.find ("Logger created for Korrim DAW plugin"), std::string::npos) << lines;
+        EXPECT_NE (lines.find ("About to shutdown. Goodbye!"), std::string::npos) << lines;
+    }
 }

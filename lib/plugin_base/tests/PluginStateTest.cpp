@@ -70,7 +70,7 @@ Bytes pluginStateHeader (int numSettings)
     f.text ("PluginSettings").count (0).count (1);
     f.text ("PluginSettings").count ((uint32_t) numSettings);
     f.boolProp ("AutoSelectDeviceEnabled", true)
-        .intProp ("SelectedDeviceUID", 0)
+        .int64Prop ("SelectedDeviceUID", 0)
         .stringProp ("SelectedDeviceName", "No Device Selected")
         .intProp ("UIScale", 100)
         .boolProp ("ShowKeyboard", false);
@@ -174,8 +174,13 @@ TEST_F (PluginStateTest, GettersSettersAndTypes)
     EXPECT_EQ (noChild.getInt (StateIds::UIScale, 55), 55);
     EXPECT_EQ (noChild.getSelectedDeviceName(), "No Device Selected");
 
-    // A 64-bit UID replaces the 32-bit default and is written as a 64-bit integer.
+    // The uid is a 64-bit integer by default, once set, and when an older tree stored a 32-bit one.
     PluginState s;
+    EXPECT_TRUE (s.copyState().getChild (0)[StateIds::SelectedDeviceUID].isInt64());
+    PluginState older;
+    ASSERT_TRUE (older.setStateTree (treeWithSettings ({ { "SelectedDeviceUID", 5 } })));
+    EXPECT_TRUE (older.copyState().getChild (0)[StateIds::SelectedDeviceUID].isInt64());
+    EXPECT_EQ (older.getInt64 (StateIds::SelectedDeviceUID, 0), 5);
     EXPECT_EQ (s.getInt64 (StateIds::SelectedDeviceUID, -1), 0);
     s.setInt64 (StateIds::SelectedDeviceUID, 0x123456789aLL);
     EXPECT_EQ (s.getInt64 (StateIds::SelectedDeviceUID, -1), 0x123456789aLL);

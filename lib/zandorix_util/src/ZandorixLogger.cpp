@@ -17,21 +17,54 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <system_error>
 
 namespace Zandorix
 {
 namespace
 {
+// One logger per module (program or plug-in library): these statics live in each module, while
+// spdlog's registry and its default thread pool are shared by every module of the process (Debian's
+// spdlog is a shared library). So each module writes through its own thread pool and registers its
+// logger under a name no other module holds.
 std::shared_ptr<spdlog::logger> processLogger;
+std::shared_ptr<spdlog::details::thread_pool> processThreadPool;
+std::mutex registrationLock;
+std::string registeredName;
 
 spdlog::level::level_enum toSpdlogLevel (int level) { return static_cast<spdlog::level::level_enum> (std::clamp (level, 0, 6)); }
 
+// "zandorix_logger", or "zandorix_logger_2", "_3"... when another module of the process has it.
+std::string freeLoggerName()
+{
+    if (!registeredName.empty())
+        return registeredName;
+    std::string name = ZandorixLogger::loggerName;
+    for (int n = 2; spdlog::get (name) != nullptr; ++n)
+        name = std::string (ZandorixLogger::loggerName) + "_" + std::to_string (n);
+    return name;
+}
+
 void registerAsProcessLogger (std::shared_ptr<spdlog::logger> logger)
 {
-    spdlog::drop (ZandorixLogger::loggerName);
-    spdlog::register_logger (logger);
+    {
+        const std::lock_guard<std::mutex> l (registrationLock);
+        if (!registeredName.empty())
+            spdlog::drop (registeredName);
+        registeredName = logger->name();
+        spdlog::register_logger (logger);
+    }
     ZandorixLogger::setLogger (std::move (logger));
+}
+
+std::string loggerNameForThisModule()
+{
+    const std::lock_guard<std::mutex> l (registrationLock);
+    if (!registeredName.empty())
+        spdlog::drop (registeredName);
+    registeredName.clear();
+    return freeLoggerName();
 }
 
 // std::filesystem converts wide strings through the C locale, which fails on non-ASCII names
@@ -81,6 +114,13 @@ void ZandorixLogger::initialize (const std::string& fileName)
             stem = fileName.substr (0, dot);
     }
 
+    // Nothing is ever written at level "off": no file either.
+    if (level >= 6)
+    {
+        createNullLogger();
+        return;
+    }
+
     const std::wstring folder = defaultFolder();
     for (int index = 1; index <= maxFileIndex; ++index)
     {
@@ -111,8 +151,7 @@ void ZandorixLogger::createLogger (const std::wstring& folder, const std::string
 
     try
     {
-        if (spdlog::thread_pool() == nullptr)
-            spdlog::init_thread_pool (8192, 1);
+        auto pool = std::make_shared<spdlog::details::thread_pool> (8192, 1);
 
         // Windows opens the active file denying writes to others; a second process of the same
         // program therefore fails here and moves on to the next file index.
@@ -129,12 +168,15 @@ void ZandorixLogger::createLogger (const std::wstring& folder, const std::string
         const auto maxFiles = static_cast<std::size_t> (std::clamp (numberOfFiles, 0, 1000));
         const std::string path = (folderPath / fileName).string();
 
-        auto logger = spdlog::create_async<spdlog::sinks::rotating_file_sink_mt> (loggerName, path, maxSize, maxFiles, false, handlers);
-        setLogger (logger);
-
-        spdlog::set_formatter (std::make_unique<spdlog::pattern_formatter> (linePattern, spdlog::pattern_time_type::local, "\r\n"));
-        spdlog::set_level (toSpdlogLevel (level));
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt> (path, maxSize, maxFiles, false, handlers);
+        auto logger = std::make_shared<spdlog::async_logger> (loggerNameForThisModule(), std::move (sink), pool,
+                                                              spdlog::async_overflow_policy::block);
+        logger->set_formatter (std::make_unique<spdlog::pattern_formatter> (linePattern, spdlog::pattern_time_type::local, "\r\n"));
+        logger->set_level (toSpdlogLevel (level));
         logger->flush_on (toSpdlogLevel (flushLevel));
+        // The logger only keeps a weak reference to its pool.
+        auto previousPool = std::atomic_exchange (&processThreadPool, std::move (pool));
+        registerAsProcessLogger (logger);
     }
     catch (const spdlog::spdlog_ex& e)
     {
@@ -145,12 +187,13 @@ void ZandorixLogger::createLogger (const std::wstring& folder, const std::string
 
 void ZandorixLogger::createStdoutLogger()
 {
-    registerAsProcessLogger (std::make_shared<spdlog::logger> (loggerName, std::make_shared<spdlog::sinks::stdout_sink_mt>()));
+    registerAsProcessLogger (
+        std::make_shared<spdlog::logger> (loggerNameForThisModule(), std::make_shared<spdlog::sinks::stdout_sink_mt>()));
 }
 
 void ZandorixLogger::createNullLogger()
 {
-    registerAsProcessLogger (std::make_shared<spdlog::logger> (loggerName, std::make_shared<spdlog::sinks::null_sink_mt>()));
+    registerAsProcessLogger (std::make_shared<spdlog::logger> (loggerNameForThisModule(), std::make_shared<spdlog::sinks::null_sink_mt>()));
 }
 
 void ZandorixLogger::shutdown()
@@ -158,12 +201,16 @@ void ZandorixLogger::shutdown()
     auto logger = setLogger (nullptr);
     if (logger != nullptr)
         logger->flush();
-    spdlog::drop (loggerName);
+    {
+        const std::lock_guard<std::mutex> l (registrationLock);
+        if (!registeredName.empty())
+            spdlog::drop (registeredName);
+        registeredName.clear();
+    }
     logger.reset();
-    // The file logger writes through the registry's thread pool. Releasing the pool drains its
-    // queue and joins its worker, so the file is complete and closed (and free for the next
-    // opener) when this returns.
-    spdlog::details::registry::instance().set_tp (nullptr);
+    // Releasing this module's pool drains its queue and joins its worker, so the file is complete
+    // and closed (and free for the next opener) when this returns. Other modules' logs go on.
+    std::atomic_exchange (&processThreadPool, std::shared_ptr<spdlog::details::thread_pool>()).reset();
 }
 
 std::shared_ptr<spdlog::logger> ZandorixLogger::getLogger() { return std::atomic_load (&processLogger); }

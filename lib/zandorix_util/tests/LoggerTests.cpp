@@ -134,7 +134,7 @@ TEST_F (LoggerTest, EveryLineMatchesThePattern)
     EXPECT_EQ (m[1].length() + m[2].length(), 6u);
 }
 
-TEST_F (LoggerTest, DefaultLevelOffCreatesAnEmptyFile)
+TEST_F (LoggerTest, DefaultLevelOffCreatesNoFile)
 {
     GlobalPreferences prefs (true);
     ZandorixLogger logger;
@@ -145,9 +145,10 @@ TEST_F (LoggerTest, DefaultLevelOffCreatesAnEmptyFile)
     EXPECT_EQ (logger.fileSize, 10485760);
     logger.initialize ("Korrim_standalone.log");
     TL_LOG_CRITICAL ("not written");
+    ASSERT_NE (ZandorixLogger::getLogger(), nullptr);
     ZandorixLogger::shutdown();
-    ASSERT_TRUE (std::filesystem::exists (logFile ("Korrim_standalone_1.log")));
-    EXPECT_EQ (std::filesystem::file_size (logFile ("Korrim_standalone_1.log")), 0u);
+    EXPECT_FALSE (std::filesystem::exists (logFile ("Korrim_standalone_1.log")));
+    EXPECT_FALSE (std::filesystem::exists (home.tandemlinkFolder()) && !std::filesystem::is_empty (home.tandemlinkFolder()));
 }
 
 TEST_F (LoggerTest, UnknownLevelNameLogsEverything)
@@ -174,6 +175,7 @@ TEST_F (LoggerTest, FileNameStems)
     for (const auto& [name, file] : cases)
     {
         ZandorixLogger logger;
+        logger.level = 2;
         logger.initialize (name);
         ZandorixLogger::shutdown();
         EXPECT_TRUE (std::filesystem::exists (logFile (file))) << name;

@@ -258,8 +258,9 @@ NTSTATUS KeWaitForEvent (void* object, int32_t timeoutMs, int32_t callerId)
     KIRQL irql = KeGetCurrentIrql();
     if (!(irql == PASSIVE_LEVEL || (irql <= DISPATCH_LEVEL && timeoutMs == 0)))
     {
+        // Refused without waiting: the caller must not read this as the event having fired.
         DbgPrint ("KeWaitForEvent - invalid IRQ Level %d / timeout %d /ID %d", int (irql), timeoutMs, callerId);
-        return STATUS_SUCCESS;
+        return STATUS_INVALID_LEVEL;
     }
     LARGE_INTEGER timeout;
     timeout.QuadPart = -int64_t (timeoutMs) * 10'000;

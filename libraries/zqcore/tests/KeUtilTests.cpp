@@ -170,8 +170,10 @@ TEST (KeWrappers, PoolAndReferencesAndWaits)
     kernel::sim::clearDebugLines();
     {
         kernel::sim::ScopedIrql dpc (DISPATCH_LEVEL);
-        EXPECT_EQ (KeWaitForEvent (&e, 0, 3), STATUS_TIMEOUT);  // a poll is allowed
-        EXPECT_EQ (KeWaitForEvent (&e, 10, 4), STATUS_SUCCESS); // refused: logged, answered 0
+        EXPECT_EQ (KeWaitForEvent (&e, 0, 3), STATUS_TIMEOUT);        // a poll is allowed
+        EXPECT_EQ (KeWaitForEvent (&e, 10, 4), STATUS_INVALID_LEVEL); // refused and logged
+        EXPECT_EQ (KeWaitForEvent (&e, -1, 7), STATUS_INVALID_LEVEL);
+        EXPECT_FALSE (NT_SUCCESS (KeWaitForEvent (&e, 1, 8)));
         DbgPrint ("\n");
     }
     EXPECT_TRUE (kernel::sim::hasDebugLine ("KeWaitForEvent - invalid IRQ Level 2 / timeout 10 /ID 4"));
@@ -242,6 +244,27 @@ TEST (KeSharedMemTest, AttachLockAndTerminateAfterEveryUnlock)
     kernel::sim::clearDebugLines();
     kernelSide.terminate();
     EXPECT_FALSE (kernel::sim::hasDebugLine ("KeWaitForEvent"));
+}
+
+TEST (KeSharedMemTest, ATerminateAtDispatchSeesItsRefusedWaitsAsFailed)
+{
+    // A use still held while terminate runs at DISPATCH_LEVEL: only the poll may run, every longer
+    // wait is refused and must be reported as such, never as the use having ended.
+    std::vector<uint8_t> client (64, 0);
+    KeSharedMem shared;
+    ASSERT_NE (shared.attach (client.data(), 64, KernelMode), nullptr);
+    int32_t count = 0;
+    ASSERT_NE (shared.lock (&count), nullptr);
+    kernel::sim::clearDebugLines();
+    {
+        kernel::sim::ScopedIrql dpc (DISPATCH_LEVEL);
+        shared.terminate();
+    }
+    EXPECT_TRUE (kernel::sim::hasDebugLine ("Warning: KeWaitForEvent(&m_cSharedMemoryLockEvent, 1, 19) in KeSharedMem::terminate "
+                                            "returned status:C0000148"));
+    EXPECT_TRUE (kernel::sim::hasDebugLine ("Info: KeWaitForEvent(&m_cSharedMemoryLockEvent, -1, 21) in KeSharedMem::terminate "
+                                            "returned status:C0000148"));
+    EXPECT_TRUE (kernel::sim::bugChecks().empty());
 }
 
 TEST (KePoolAccounting, ALeakedDriverBlockIsReportedWithItsTag)

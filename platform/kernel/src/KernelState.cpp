@@ -1,5 +1,6 @@
 #include "Internal.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -32,19 +33,29 @@ thread_local KTHREAD* tThread = nullptr;
 namespace detail
 {
 
+// Never destroyed: service threads of static objects wait on them until their owners end at exit.
 std::mutex& dispatcherMutex()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 std::condition_variable& dispatcherCv()
 {
-    static std::condition_variable cv;
-    return cv;
+    static auto* cv = new std::condition_variable;
+    return *cv;
 }
 
-void notifyWaiters() { dispatcherCv().notify_all(); }
+// Threads waiting on the dispatcher's condition, and those among them that wait for a count of
+// blocked threads; both change under the dispatcher lock. A signal with nobody waiting wakes nobody.
+std::atomic<int> gWaiting { 0 };
+int gBlockWatchers = 0;
+
+void notifyWaiters()
+{
+    if (gWaiting.load (std::memory_order_relaxed) > 0)
+        dispatcherCv().notify_all();
+}
 
 void bugCheck (const char* format, ...)
 {
@@ -97,12 +108,17 @@ NTSTATUS waitLocked (std::unique_lock<std::mutex>& lock, const std::function<boo
         if (hasDeadline && now >= deadline)
             return STATUS_TIMEOUT;
         if (!self->internal)
+        {
             ++gBlocked;
-        notifyWaiters(); // lets waitForBlockedThreads see the new count
+            if (gBlockWatchers > 0)
+                dispatcherCv().notify_all(); // lets waitForBlockedThreads see the new count
+        }
+        gWaiting.fetch_add (1, std::memory_order_relaxed);
         if (!hasDeadline || c.isManual())
             dispatcherCv().wait (lock);
         else
             dispatcherCv().wait_for (lock, std::chrono::nanoseconds ((deadline - now) * 100));
+        gWaiting.fetch_sub (1, std::memory_order_relaxed);
         if (!self->internal)
             --gBlocked;
     }
@@ -174,7 +190,11 @@ Clock& clock() { return *gClock.load(); }
 void waitForBlockedThreads (int count)
 {
     std::unique_lock<std::mutex> lock (detail::dispatcherMutex());
+    ++detail::gBlockWatchers;
+    detail::gWaiting.fetch_add (1, std::memory_order_relaxed);
     detail::dispatcherCv().wait (lock, [&] { return gBlocked >= count; });
+    detail::gWaiting.fetch_sub (1, std::memory_order_relaxed);
+    --detail::gBlockWatchers;
 }
 
 int blockedThreadCount()

@@ -252,6 +252,9 @@ void freeShareable (void* p)
                 l = m.live.erase (l);
             else
                 ++l;
+        // Nor may a mapping not yet handed to its client outlive the descriptor it would be sent as.
+        m.fresh.erase (std::remove_if (m.fresh.begin(), m.fresh.end(), [&] (const kernel::sim::UserMapping& u) { return u.fd == s.fd; }),
+                       m.fresh.end());
     }
     munmap (p, s.size);
     close (s.fd);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 #include <xmmintrin.h>
@@ -293,6 +294,74 @@ TEST_F (ManualClockFixture, TimerQueuesItsDpcWhenTheClockPassesItsDueTime)
     EXPECT_EQ (gDpcRuns.load(), 1);
     EXPECT_EQ (gDpcIrql.load(), DISPATCH_LEVEL);
     EXPECT_FALSE (KeCancelTimer (&timer));
+}
+
+TEST (KernelPool, BlocksOfEverySizeKeepTheirGuarantees)
+{
+    // Sizes of the small classes and their edges, a block between them and the shareable size, and a
+    // shareable one: each must be counted, reported as a leak by tag and size, refuse a wrong tag,
+    // a double free, a pointer inside it and a foreign pointer, and go when freed on another thread.
+    const size_t sizes[] = { 1, 32, 33, 100, 4096, 4097, 20000, 64 * 1024, 200 * 1024 };
+    for (size_t size : sizes)
+    {
+        SCOPED_TRACE (size);
+        sim::clearBugChecks();
+        sim::clearDebugLines();
+        const size_t bytesBefore = sim::poolLiveBytes();
+        const uint64_t mark = sim::poolMark();
+        auto* block = static_cast<uint8_t*> (ExAllocatePoolWithTag (NonPagedPool, size, poolTag ("Blok")));
+        ASSERT_NE (block, nullptr);
+        EXPECT_EQ (block[0], 0xA5);
+        EXPECT_EQ (block[size - 1], 0xA5);
+        EXPECT_EQ (reinterpret_cast<uintptr_t> (block) % 16, 0u);
+        EXPECT_EQ (sim::poolLiveBytes(), bytesBefore + size);
+
+        auto leaks = sim::reportPoolLeaks (mark);
+        ASSERT_EQ (leaks.size(), 1u);
+        EXPECT_EQ (leaks[0].address, block);
+        EXPECT_TRUE (sim::hasDebugLine ("POOL LEAK tag 'Blok' size " + std::to_string (size)));
+
+        ExFreePoolWithTag (block, poolTag ("Wrng"));
+        ASSERT_EQ (sim::bugChecks().size(), 1u);
+        EXPECT_NE (sim::bugChecks()[0].find ("with tag 'Wrng', allocated with 'Blok'"), std::string::npos) << sim::bugChecks()[0];
+        if (size > 16)
+        {
+            ExFreePool (block + 16); // inside the block
+            EXPECT_EQ (sim::bugChecks().size(), 2u);
+        }
+        int onTheStack = 0;
+        ExFreePool (&onTheStack);
+        EXPECT_NE (sim::bugChecks().back().find ("which is not a live pool block"), std::string::npos);
+        EXPECT_EQ (sim::poolLiveBlocks (mark).size(), 1u) << "refused frees keep the block";
+
+        std::thread other ([&] { ExFreePoolWithTag (block, poolTag ("Blok")); });
+        other.join();
+        EXPECT_TRUE (sim::poolLiveBlocks (mark).empty());
+        EXPECT_EQ (sim::poolLiveBytes(), bytesBefore);
+        const size_t before = sim::bugChecks().size();
+        ExFreePool (block); // double free
+        ASSERT_EQ (sim::bugChecks().size(), before + 1);
+        EXPECT_NE (sim::bugChecks().back().find ("BAD_POOL_CALLER free of"), std::string::npos);
+        sim::clearBugChecks();
+    }
+}
+
+TEST (KernelPool, BlocksAllocatedOnAThreadThatEndedStayLiveAndFree)
+{
+    const uint64_t mark = sim::poolMark();
+    std::vector<void*> blocks;
+    std::thread worker (
+        [&]
+        {
+            for (int i = 0; i < 200; ++i)
+                blocks.push_back (ExAllocatePoolWithTag (NonPagedPool, 48, poolTag ("Thrd")));
+        });
+    worker.join();
+    EXPECT_EQ (sim::poolLiveBlocks (mark).size(), 200u);
+    for (void* b : blocks)
+        ExFreePool (b);
+    EXPECT_TRUE (sim::poolLiveBlocks (mark).empty());
+    EXPECT_TRUE (sim::bugChecks().empty());
 }
 
 TEST (KernelDpc, SecondInsertOfAQueuedDpcIsRefused)

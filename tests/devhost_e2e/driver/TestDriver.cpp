@@ -689,7 +689,8 @@ NTSTATUS dispatchControl (PDEVICE_OBJECT device, PIRP irp)
             KIRQL irql;
             KeAcquireSpinLock (&gLogLock, &irql);
             ULONG n = ULONG (gPnpLogLength < out ? gPnpLogLength : out);
-            std::memcpy (buffer, gPnpLog, n);
+            if (n > 0) // without an output buffer there is none to copy into
+                std::memcpy (buffer, gPnpLog, n);
             KeReleaseSpinLock (&gLogLock, irql);
             return complete (irp, STATUS_SUCCESS, n);
         }

@@ -135,16 +135,20 @@ void fuzzIsoInputs (const uint8_t* data, size_t size)
     };
     for (const auto& c : converters)
     {
-        IsoConvertCall probe;
-        probe.count = size;
-        const int64_t samples = c.fn (&probe); // no pointers: only the count
-        check (samples >= 0 && size_t (samples) * 4 <= size * c.hostPerDeviceByte);
-        Guarded out (size_t (samples) * 4);
+        // Without a buffer nothing is written and nothing is reported.
+        IsoConvertCall empty;
+        empty.count = size;
+        check (c.fn (&empty) == 0);
+        const size_t bound = size * c.hostPerDeviceByte;
+        Guarded out (bound);
         IsoConvertCall call;
         call.source = data;
         call.destination = out.data();
         call.count = size;
-        check (c.fn (&call) == samples && out.intact());
+        const int64_t samples = c.fn (&call);
+        check (samples >= 0 && size_t (samples) * 4 <= bound && out.intact());
+        for (size_t i = size_t (samples) * 4; i < bound; ++i)
+            check (out.bytes[i] == kGuard); // nothing past the reported samples
     }
 }
 

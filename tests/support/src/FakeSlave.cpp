@@ -2,6 +2,7 @@
 
 #include "ipc/IpcSocket.h"
 #include "ipc/SharedMemoryCommon.h"
+#include "support/NamedObjectCleanup.h"
 
 #include <juce_core/juce_core.h>
 
@@ -220,10 +221,14 @@ bool FakeSlave::start()
     stop();
     impl_ = std::make_unique<Impl> (*this);
     if (config_.createSharedMemory)
+    {
+        rememberSharedMemoryName (getAudioStreamId());
         impl_->shm_.create (getAudioStreamId());
+    }
     if (!impl_->listen())
     {
         impl_.reset();
+        forgetSharedMemoryName (getAudioStreamId());
         return false;
     }
     if (config_.runAudio && config_.createSharedMemory)
@@ -231,7 +236,15 @@ bool FakeSlave::start()
     return true;
 }
 
-void FakeSlave::stop() { impl_.reset(); }
+void FakeSlave::stop()
+{
+    if (impl_ != nullptr && config_.createSharedMemory)
+    {
+        impl_.reset();
+        forgetSharedMemoryName (getAudioStreamId());
+    }
+    impl_.reset();
+}
 
 bool FakeSlave::deliverToEditor (const std::vector<uint8_t>& payload) { return impl_ != nullptr && impl_->send (payload); }
 

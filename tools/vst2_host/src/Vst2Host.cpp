@@ -1,5 +1,9 @@
 #include "Vst2Host.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #include <dlfcn.h>
 
 #include <chrono>
@@ -10,7 +14,10 @@ namespace vst2host
 {
 namespace
 {
-Host* currentHost = nullptr;
+// Plug-ins call back with their effect; one still being made calls before its effect is known.
+std::mutex hostsLock;
+std::vector<Host*> liveHosts;
+Host* loadingHost = nullptr;
 
 using EntryPoint = AEffect* (*) (audioMasterCallback);
 
@@ -61,9 +68,6 @@ std::string fourCharCode (int32_t id)
 
 Host::Host (const std::string& libraryPath)
 {
-    if (currentHost != nullptr)
-        throw HostError ("only one plug-in can be loaded at a time");
-
     library = dlopen (libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr)
     {
@@ -80,12 +84,23 @@ Host::Host (const std::string& libraryPath)
         throw HostError (libraryPath + " exports neither VSTPluginMain nor main");
     }
 
-    currentHost = this;
-    fx = entry (&Host::callback);
-    if (fx == nullptr || fx->magic != kEffectMagic || fx->dispatcher == nullptr)
     {
-        fx = nullptr;
-        currentHost = nullptr;
+        const std::lock_guard<std::mutex> l (hostsLock);
+        loadingHost = this;
+    }
+    AEffect* made = entry (&Host::callback);
+    const bool valid = made != nullptr && made->magic == kEffectMagic && made->dispatcher != nullptr;
+    {
+        const std::lock_guard<std::mutex> l (hostsLock);
+        loadingHost = nullptr;
+        if (valid)
+        {
+            fx = made;
+            liveHosts.push_back (this);
+        }
+    }
+    if (!valid)
+    {
         dlclose (library);
         throw HostError (libraryPath + " returned no valid effect");
     }
@@ -98,8 +113,11 @@ Host::~Host()
         suspend();
         dispatch (effClose);
     }
+    {
+        const std::lock_guard<std::mutex> l (hostsLock);
+        liveHosts.erase (std::remove (liveHosts.begin(), liveHosts.end(), this), liveHosts.end());
+    }
     fx = nullptr;
-    currentHost = nullptr;
     if (library != nullptr)
         dlclose (library);
 }
@@ -425,9 +443,18 @@ VstIntPtr VSTCALLBACK Host::callback (AEffect* effect, VstInt32 opcode, VstInt32
 {
     if (opcode == audioMasterVersion)
         return kVstVersion;
-    if (currentHost == nullptr)
+    Host* host = nullptr;
+    {
+        const std::lock_guard<std::mutex> l (hostsLock);
+        for (Host* h : liveHosts)
+            if (h->fx == effect)
+                host = h;
+        if (host == nullptr)
+            host = loadingHost;
+    }
+    if (host == nullptr)
         return 0;
-    return currentHost->handle (effect, opcode, index, value, ptr, opt);
+    return host->handle (effect, opcode, index, value, ptr, opt);
 }
 
 VstIntPtr Host::handle (AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr, void* ptr, float)

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 
 using namespace vst2host;
@@ -36,7 +37,10 @@ const char* const usage = "usage: vst2_host <plugin.so> [options] [command...]\n
                           "  get-chunk <file> [program]   write the plug-in's state chunk to a file\n"
                           "  set-chunk <file> [program]   give the plug-in a state chunk from a file\n"
                           "  idle [times]         give the plug-in's message loop turns\n"
-                          "  host-stats           what the plug-in asked of the host so far\n";
+                          "  host-stats           what the plug-in asked of the host so far\n"
+                          "  open <plugin.so>     load and open another plug-in in this process; it becomes current\n"
+                          "  use <n>              later commands go to plug-in n (1 is the first)\n"
+                          "  close                close and unload the current plug-in\n";
 
 struct UsageError : std::runtime_error
 {
@@ -173,15 +177,44 @@ int run (int argc, char** argv)
             throw UsageError ("unknown option " + option);
     }
 
-    Host host (argv[1]);
-    host.setOffline (offline);
-    host.open (rate, block);
+    // Plug-ins by number (from 1); a closed one leaves an empty place.
+    std::vector<std::unique_ptr<Host>> plugins;
+    size_t current = 0;
+    auto load = [&] (const std::string& path)
+    {
+        auto h = std::make_unique<Host> (path);
+        h->setOffline (offline);
+        h->open (rate, block);
+        plugins.push_back (std::move (h));
+        current = plugins.size() - 1;
+    };
+    load (argv[1]);
     std::fflush (stdout);
 
     while (at < args.size())
     {
         const auto command = next ("command");
-        if (command == "info")
+        if (command == "open")
+        {
+            load (next ("plug-in"));
+            std::printf ("opened: %zu\n", current + 1);
+            std::fflush (stdout);
+            continue;
+        }
+        if (command == "use")
+        {
+            current = (size_t) parseInteger (next ("plug-in number"), 1, (long) plugins.size(), "plug-in number") - 1;
+            continue;
+        }
+        if (plugins[current] == nullptr)
+            throw UsageError ("plug-in " + std::to_string (current + 1) + " is closed");
+        Host& host = *plugins[current];
+        if (command == "close")
+        {
+            plugins[current].reset();
+            std::printf ("closed: %zu\n", current + 1);
+        }
+        else if (command == "info")
             printInfo (host);
         else if (command == "params")
             for (const auto& p : host.parameters())

@@ -48,6 +48,7 @@ inline void write24 (uint8_t* p, uint32_t host)
     }
 }
 
+// Without both buffers nothing is written, so nothing is reported either.
 inline bool ready (const IsoConvertCall* call) { return call->source != nullptr && call->destination != nullptr; }
 
 // ---- device to host ----------------------------------------------------------------------------
@@ -61,7 +62,7 @@ int64_t decode24 (IsoConvertCall* call)
     const uint64_t frames = call->count / (3 * kIn);
     const int64_t written = int64_t (frames * kOut);
     if (!ready (call))
-        return written;
+        return 0;
     const auto* in = static_cast<const uint8_t*> (call->source);
     auto* out = static_cast<uint8_t*> (call->destination);
     for (uint64_t f = 0; f < frames; ++f, in += 3 * kIn, out += 4 * kOut)
@@ -81,7 +82,7 @@ int64_t decode32 (IsoConvertCall* call)
         return 0;
     const uint64_t samples = call->count / 4;
     if (!ready (call))
-        return int64_t (samples);
+        return 0;
     const auto* in = static_cast<const uint8_t*> (call->source);
     auto* out = static_cast<uint8_t*> (call->destination);
     if (!kBigEndian)
@@ -108,7 +109,7 @@ int64_t encode24 (IsoConvertCall* call)
         return 0;
     const int64_t written = int64_t (call->count * 3);
     if (!ready (call))
-        return written;
+        return 0;
     const uint64_t frames = call->count / kDeviceChannels;
     const auto* in = static_cast<const uint8_t*> (call->source);
     auto* out = static_cast<uint8_t*> (call->destination);
@@ -126,7 +127,7 @@ int64_t encode32 (IsoConvertCall* call)
         return 0;
     const int64_t written = int64_t (call->count * 4);
     if (!ready (call))
-        return written;
+        return 0;
     const auto* in = static_cast<const uint8_t*> (call->source);
     auto* out = static_cast<uint8_t*> (call->destination);
     if (!kBigEndian)
@@ -177,7 +178,7 @@ int64_t usbDecode16 (IsoConvertCall* call)
         return 0;
     const uint64_t samples = call->count / 2;
     if (!ready (call))
-        return int64_t (samples);
+        return 0;
     const auto* in = static_cast<const uint8_t*> (call->source);
     auto* out = static_cast<uint8_t*> (call->destination);
     for (uint64_t i = 0; i < samples; ++i)
@@ -200,7 +201,7 @@ int64_t usbEncode16 (IsoConvertCall* call)
         return 0;
     const int64_t written = int64_t (call->count * 2);
     if (!ready (call))
-        return written;
+        return 0;
     const auto* in = static_cast<const uint8_t*> (call->source);
     auto* out = static_cast<uint8_t*> (call->destination);
     for (uint64_t i = 0; i < call->count; ++i)
@@ -214,7 +215,7 @@ int64_t usbEncode16EvenOdd (IsoConvertCall* call)
         return 0;
     const int64_t written = int64_t (call->count * 2);
     if (!ready (call))
-        return written;
+        return 0;
     constexpr int order[8] = { 0, 2, 4, 6, 1, 3, 5, 7 };
     const uint64_t groups = call->count / 8;
     const auto* in = static_cast<const uint8_t*> (call->source);

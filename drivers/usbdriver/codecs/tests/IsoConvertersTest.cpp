@@ -182,11 +182,10 @@ TEST (IsoConverters, MatchingPairsReproduceTheSentBits)
     }
 }
 
-TEST (IsoConverters, MissingPointersWriteNothingAndReturnTheCount)
+TEST (IsoConverters, MissingPointersWriteNothingAndReportNothing)
 {
     const IsoConverter decoders[] = { usbDecode16,      usbDecode24,      usbDecode24_HML, usbDecode24_HLM, usbDecode24_2to4,
                                       usbDecode24_2to6, usbDecode24_4to6, usbDecode32Msb,  usbDecode32 };
-    const int64_t decoded[] = { 6, 4, 4, 4, 8, 12, 6, 3, 3 };
     std::vector<uint8_t> bytes (12, 1);
     for (size_t i = 0; i < std::size (decoders); ++i)
     {
@@ -195,16 +194,16 @@ TEST (IsoConverters, MissingPointersWriteNothingAndReturnTheCount)
         IsoConvertCall call;
         call.destination = out.data();
         call.count = bytes.size();
-        EXPECT_EQ (decoders[i](&call), decoded[i]) << i;
+        EXPECT_EQ (decoders[i](&call), 0) << i;
         call.destination = nullptr;
         call.source = bytes.data();
-        EXPECT_EQ (decoders[i](&call), decoded[i]) << i;
+        EXPECT_EQ (decoders[i](&call), 0) << i;
         EXPECT_EQ (out.data()[0], kCanary);
     }
     const IsoConverter encoders[] = { usbEncode16,      usbEncode16EvenOdd, usbEncode24,        usbEncode24STD_Swap, usbEncode24_HLM,
                                       usbEncode24_HML,  usbEncode24_4to2,   usbEncode24Route00, usbEncode24Route10,  usbEncode24Route11,
                                       usbEncode24_6to2, usbEncode24_6to4,   usbEncode32Msb,     usbEncode32 };
-    const int64_t encoded[] = { 8, 8, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 16, 16 };
+    std::vector<uint32_t> host (24, 0x11223344);
     for (size_t i = 0; i < std::size (encoders); ++i)
     {
         EXPECT_EQ (encoders[i](nullptr), 0);
@@ -212,7 +211,10 @@ TEST (IsoConverters, MissingPointersWriteNothingAndReturnTheCount)
         IsoConvertCall call;
         call.destination = out.data();
         call.count = 4;
-        EXPECT_EQ (encoders[i](&call), encoded[i]) << i;
+        EXPECT_EQ (encoders[i](&call), 0) << i;
         EXPECT_EQ (out.data()[0], kCanary);
+        call.destination = nullptr;
+        call.source = host.data();
+        EXPECT_EQ (encoders[i](&call), 0) << i;
     }
 }

@@ -47,7 +47,10 @@ void PluginState::upgradeTree()
 
     sendChangeMessage (StateIds::AutoSelectDeviceEnabled);
 
-    addDefault (StateIds::SelectedDeviceUID, 0);
+    // One width for the uid, default or set, so that a restored state writes the same chunk bytes.
+    if (child.hasProperty (StateIds::SelectedDeviceUID) && !child[StateIds::SelectedDeviceUID].isInt64())
+        child.setProperty (StateIds::SelectedDeviceUID, (juce::int64) child[StateIds::SelectedDeviceUID], nullptr);
+    addDefault (StateIds::SelectedDeviceUID, (juce::int64) 0);
     addDefault (StateIds::SelectedDeviceName, juce::String (noDeviceName));
     addDefault (StateIds::UIScale, 100);
     addDefault (StateIds::ShowKeyboard, false);

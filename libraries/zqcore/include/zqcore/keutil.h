@@ -106,8 +106,8 @@ void KeReleaseObject (void* object, const char* caller);
 void* KeRetainObjectByHandle (HANDLE handle, POBJECT_TYPE type, KPROCESSOR_MODE mode);
 
 // Waits for a dispatcher object. Above PASSIVE_LEVEL only a poll (timeout 0) up to DISPATCH_LEVEL is
-// allowed; anything else is logged and answered with 0 without waiting. A negative timeout waits
-// without limit.
+// allowed; anything else is logged and refused with STATUS_INVALID_LEVEL without waiting. A negative
+// timeout waits without limit.
 NTSTATUS KeWaitForEvent (void* object, int32_t timeoutMs, int32_t callerId);
 
 namespace Core

@@ -23,6 +23,7 @@ public:
     /** SIGTERM, then SIGKILL if it has not ended within timeoutMs; returns its exit status. */
     int terminate (int timeoutMs = 3000);
     bool isRunning() const { return pid_ > 0; }
+    pid_t getPid() const { return pid_; }
 
 private:
     std::string executable_;
