@@ -79,7 +79,7 @@ struct RunningHost
         w.raw (testdriver::kGuidData4, 8);
         int fd = connectClient();
         std::vector<uint8_t> reply;
-        std::vector<int> fds;
+        std::vector<win32::UniqueFd> fds;
         std::string found;
         if (sendMessage (fd, w.bytes) && receiveMessage (fd, reply, fds) > 0)
         {
@@ -137,10 +137,8 @@ int awaitReply (int fd)
     if (poll (&p, 1, 20000) != 1)
         return -1;
     std::vector<uint8_t> reply;
-    std::vector<int> fds;
+    std::vector<win32::UniqueFd> fds; // received descriptors close themselves
     const long n = receiveMessage (fd, reply, fds);
-    for (int f : fds)
-        close (f);
     return n > 0 ? 1 : 0;
 }
 } // namespace
