@@ -56,19 +56,24 @@ int passThrough (ArsConverter* c, ArsState*, const int32_t* samples, uint32_t co
     return kArsOk;
 }
 
+inline void accumulate (const int32_t* x, const int64_t* h, int taps, int64_t& a, int64_t& b)
+{
+    for (int j = 0; j < taps; ++j)
+    {
+        const int64_t v = x[j] >> 1;
+        a += v * h[2 * j];
+        b += v * h[2 * j + 1];
+    }
+}
+
 inline int32_t filterOutput (const ArsState& s, uint32_t row, int64_t fraction)
 {
     const int64_t* h = gTable + row * kArsRowValues;
     int64_t a = 0, b = 0;
-    int idx = s.readIndex;
-    for (int j = 0; j < kArsTaps; ++j)
-    {
-        int64_t x = s.history[idx] >> 1;
-        a += x * h[2 * j];
-        b += x * h[2 * j + 1];
-        if (++idx == kHistory)
-            idx = 0;
-    }
+    // The window runs from the read index to the ring's end, then on from its start.
+    const int first = kHistory - s.readIndex < kArsTaps ? kHistory - s.readIndex : kArsTaps;
+    accumulate (s.history + s.readIndex, h, first, a, b);
+    accumulate (s.history, h + 2 * first, kArsTaps - first, a, b);
     int64_t y = ((int64_t (1) << 30) - fraction) * (a >> 32) + fraction * (b >> 32);
     y >>= 23;
     if (y > INT32_MAX)
