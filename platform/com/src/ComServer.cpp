@@ -9,10 +9,7 @@ std::atomic<long> serverLocks { 0 };
 win32::HMODULE moduleHandle = nullptr;
 } // namespace
 
-CUnknown::CUnknown (const char* name, IUnknown* outer) : objectName (name), owner (outer != nullptr ? outer : asUnknown (this))
-{
-    ++liveObjects;
-}
+CUnknown::CUnknown (const char* name, IUnknown* outer) : objectName (name), owner (outer != nullptr ? outer : &inner) { ++liveObjects; }
 
 CUnknown::~CUnknown() { --liveObjects; }
 
@@ -32,7 +29,7 @@ HRESULT CUnknown::NonDelegatingQueryInterface (REFIID riid, void** object)
     if (object == nullptr)
         return E_POINTER;
     if (riid == IID_IUnknown)
-        return GetInterface (asUnknown (this), object);
+        return GetInterface (&inner, object);
     *object = nullptr;
     return E_NOINTERFACE;
 }

@@ -30,6 +30,8 @@ public:
     ULONG NonDelegatingRelease() override;
 
     IUnknown* GetOwner() const { return owner; }
+    // This object's own IUnknown, which calls the non-delegating operations.
+    IUnknown* GetNonDelegatingUnknown() { return &inner; }
     const char* Name() const { return objectName; }
 
     static long ObjectCount();
@@ -39,13 +41,20 @@ protected:
     static HRESULT GetInterface (IUnknown* unknown, void** object);
 
 private:
+    struct Inner : IUnknown
+    {
+        explicit Inner (CUnknown* o) : object (o) {}
+        HRESULT QueryInterface (REFIID riid, void** p) override { return object->NonDelegatingQueryInterface (riid, p); }
+        ULONG AddRef() override { return object->NonDelegatingAddRef(); }
+        ULONG Release() override { return object->NonDelegatingRelease(); }
+        CUnknown* object;
+    };
+
     const char* objectName;
-    IUnknown* owner; // the outer object, or this object's own non-delegating IUnknown
+    Inner inner { this };
+    IUnknown* owner; // the outer object, or inner
     std::atomic<long> references { 0 };
 };
-
-// Casts the non-delegating IUnknown of a CUnknown to an IUnknown pointer (the two share slot order).
-inline IUnknown* asUnknown (INonDelegatingUnknown* p) { return reinterpret_cast<IUnknown*> (p); }
 
 struct CFactoryTemplate
 {
