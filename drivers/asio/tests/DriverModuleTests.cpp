@@ -52,9 +52,9 @@ struct DriverModule : ::testing::Test
     }
 
     // Runs asio_host with the arguments; returns its exit code, output (both streams) in out.
-    static int host (const std::string& args, std::string& out)
+    static int host (const std::string& args, std::string& out, const std::string& environment = "")
     {
-        std::string command = std::string ("\"") + std::getenv ("TL_ASIO_HOST") + "\" " + args + " 2>&1";
+        std::string command = environment + "\"" + std::getenv ("TL_ASIO_HOST") + "\" " + args + " 2>&1";
         FILE* pipe = popen (command.c_str(), "r");
         if (pipe == nullptr)
             return -1;
@@ -263,4 +263,21 @@ TEST_F (DriverModule, LoadedCopiesKeepTheirOwnIdentityAndUnloadTest)
     EXPECT_EQ (com::freeUnusedLibraries(), 2);
     EXPECT_EQ (com::loadedServerFor (kr2), nullptr);
     CoUninitialize();
+}
+
+TEST_F (DriverModule, AFailedRegistrationIsReportedNotHidden)
+{
+    // A store that cannot be written: its folder would lie below a plain file.
+    fs::path blocker = root / "blocker";
+    {
+        std::FILE* f = std::fopen (blocker.c_str(), "w");
+        ASSERT_NE (f, nullptr);
+        std::fclose (f);
+    }
+    std::string out;
+    fs::path so = drivers / "TandemlinkAsioDriver_kr_.so";
+    int rc = host ("register \"" + so.string() + "\"", out, "TANDEMLINK_REGISTRY_DIR=\"" + (blocker / "registry").string() + "\" ");
+    EXPECT_NE (rc, 0);
+    EXPECT_NE (out.find ("DllRegisterServer: 0xFFFFFFFF"), std::string::npos) << out;
+    EXPECT_NE (out.find ("Zandorix Korrim: Register Server failed ! ("), std::string::npos) << out;
 }
