@@ -8,7 +8,7 @@
 TEST (StreamSettings, ResetGivesTheDefaultRecordBytes)
 {
     usbdriver::StreamSettings s;
-    std::memset (&s, 0xAB, sizeof (s));
+    std::memset (static_cast<void*> (&s), 0xAB, sizeof (s));
     s.reset();
     std::vector<uint8_t> bytes (sizeof (s));
     std::memcpy (bytes.data(), &s, sizeof (s));
@@ -46,7 +46,7 @@ TEST (StreamSettings, FieldsReadFromADriverRecord)
     record[64] = 1;
     record[68] = 1;
     usbdriver::StreamSettings s;
-    std::memcpy (&s, record.data(), sizeof (s));
+    std::memcpy (static_cast<void*> (&s), record.data(), sizeof (s));
     EXPECT_EQ (s.format.sampleRate, 48000u);
     EXPECT_EQ (s.format.inputChannels, 12u);
     EXPECT_EQ (s.format.outputChannels, 12u);
