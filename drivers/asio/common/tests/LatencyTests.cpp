@@ -1,0 +1,89 @@
+#include "asio_common/Latency.h"
+
+#include <gtest/gtest.h>
+
+using namespace asio_common;
+
+namespace
+{
+struct LatencyCase
+{
+    const char* what;
+    uint16_t vendor, product;
+    uint32_t length, count, buffer, rate;
+    bool interruptMode;
+    int32_t offset, input, output;
+};
+
+// Worked by hand from the rules per device class.
+const LatencyCase kCases[] = {
+    { "second generation, product 12", 0x1935, 12, 3, 3, 256, 48000, false, 1062, 392, 871 },
+    { "second generation ignores the rate", 0x1935, 12, 3, 3, 256, 96000, false, 1062, 392, 871 },
+    // S = 48: I = 2 x 48 + 4 = 100, d = 232.
+    { "second generation, product 16, B = 64, L = 1", 0x1935, 16, 1, 2, 64, 48000, false, 342, 216, 358 },
+    { "first generation", 0x1935, 8, 3, 3, 256, 48000, false, 1280, 640, 1104 },
+    { "chip family 2.0 isochronous", VENDOR_DURNAVEL, 0x0201, 3, 3, 256, 48000, false, 1395, 292, 1146 },
+    { "chip family 2.0 interrupt, L1 N3", VENDOR_DURNAVEL, 0x0201, 1, 3, 256, 48000, true, 565, 248, 372 },
+    { "interrupt-only device ignores the mode", VENDOR_DURNAVEL, 0x0221, 1, 3, 256, 48000, false, 565, 248, 372 },
+    // L2 N3 at 48 kHz: 2 x 56 x 3 + 341 + 144 = 821, G = 876.
+    { "chip family 2.0 interrupt, L2 N3", VENDOR_DURNAVEL, 0x0201, 2, 3, 256, 48000, true, 821, 350, 526 },
+    { "any other device", 0x1234, 0x5678, 3, 3, 256, 48000, false, 1280, 404, 1216 },
+    // Interrupt mode: 256 + 4 x 144 + 144 + 64 = 1040, W = 10.
+    { "any other device, interrupt mode", 0x1234, 0x5678, 3, 3, 256, 48000, true, 1040, 404, 646 },
+};
+} // namespace
+
+TEST (ComputeLatencies, ByDeviceClass)
+{
+    for (const LatencyCase& c : kCases)
+    {
+        SCOPED_TRACE (c.what);
+        PerformanceMode mode { c.length, c.count };
+        UsbDeviceId id;
+        id.set (c.vendor, c.product, 0);
+        LatencyInfo info;
+        info.bufferSize = c.buffer;
+        computeLatencies (mode, id, 0, info, c.rate, c.interruptMode);
+        EXPECT_EQ (info.outputOffset, c.offset);
+        EXPECT_EQ (info.inputLatency, c.input);
+        EXPECT_EQ (info.outputLatency, c.output);
+        EXPECT_EQ (info.bufferSize, c.buffer);
+    }
+}
+
+TEST (ComputeLatencies, InterruptStreamingAboveFortyEightKilohertzIsNeverBelowItsHalfRateCopy)
+{
+    // At 96 kHz the case is also computed at 48 kHz with half the buffer; the 96 kHz latency in
+    // time is raised to at least that copy's.
+    PerformanceMode mode { 2, 3 };
+    UsbDeviceId id;
+    id.set (VENDOR_DURNAVEL, 0x0201, 0);
+    LatencyInfo fast, slow;
+    fast.bufferSize = 512;
+    slow.bufferSize = 256;
+    computeLatencies (mode, id, 0, fast, 96000, true);
+    computeLatencies (mode, id, 0, slow, 48000, true);
+    double fastUs = (fast.inputLatency + fast.outputLatency) * 1e6 / 96000;
+    double slowUs = (slow.inputLatency + slow.outputLatency) * 1e6 / 48000;
+    EXPECT_GE (fastUs + 1e6 / 96000 * 2, slowUs);
+    EXPECT_GT (fast.outputOffset, 0);
+}
+
+TEST (ComputeLatencies, OddInputsStayFinite)
+{
+    // A zero length or a zero rate (bad device answers) must not divide by zero.
+    UsbDeviceId isoc, other;
+    isoc.set (VENDOR_DURNAVEL, 0x0201, 0);
+    other.set (0x1234, 1, 0);
+    for (uint32_t rate : { 0u, 44100u, 192000u })
+        for (uint32_t length : { 0u, 1u, 5u })
+        {
+            LatencyInfo info;
+            info.bufferSize = 4096;
+            PerformanceMode mode { length, 4 };
+            computeLatencies (mode, isoc, 0, info, rate, false);
+            computeLatencies (mode, isoc, 0, info, rate, true);
+            computeLatencies (mode, other, 0, info, rate, true);
+        }
+    SUCCEED();
+}
