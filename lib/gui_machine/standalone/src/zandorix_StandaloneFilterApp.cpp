@@ -84,6 +84,7 @@ const juce::String StandaloneFilterApp::getApplicationName() { return modelName;
 
 void StandaloneFilterApp::initialise (const juce::String&)
 {
+    installQuitSignals();
     Zandorix::ZandorixLogger logger;
     logger.readSettings (globalPreferences);
     logger.initialize ((modelName + "_standalone.log").toStdString());
@@ -91,7 +92,6 @@ void StandaloneFilterApp::initialise (const juce::String&)
     TL_LOG_INFO ("{}", getSystemDescription().toStdString());
     TL_LOG_INFO ("Real-time priority {}", realtime != nullptr && realtime->hasTask() ? "granted" : "not granted");
 
-    installQuitSignals();
     mainWindow.reset (createWindow());
     mainWindow->onQuit = [this] { quitFunction(); };
     mainWindow->setVisible (true);
