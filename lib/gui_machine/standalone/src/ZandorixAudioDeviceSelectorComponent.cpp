@@ -144,9 +144,9 @@ void AudioDeviceSettingsPanel::ChannelSelectorListBox::listBoxItemDoubleClicked 
 
 void AudioDeviceSettingsPanel::ChannelSelectorListBox::returnKeyPressed (int row) { flipEnablement (row); }
 
-void AudioDeviceSettingsPanel::ChannelSelectorListBox::paint (juce::Graphics& g)
+void AudioDeviceSettingsPanel::ChannelSelectorListBox::paintOverChildren (juce::Graphics& g)
 {
-    juce::ListBox::paint (g);
+    juce::ListBox::paintOverChildren (g);
     if (items.isEmpty())
         drawEmptyListText (g, *this, noItemsMessage);
 }
@@ -697,9 +697,9 @@ void ZandorixAudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::li
 
 void ZandorixAudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::returnKeyPressed (int row) { flipEnablement (row); }
 
-void ZandorixAudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::paint (juce::Graphics& g)
+void ZandorixAudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::paintOverChildren (juce::Graphics& g)
 {
-    juce::ListBox::paint (g);
+    juce::ListBox::paintOverChildren (g);
     if (items.isEmpty())
         drawEmptyListText (g, *this, noItemsMessage);
 }

@@ -26,7 +26,9 @@ StandalonePluginHolder::StandalonePluginHolder (juce::PropertySet* settingsToUse
     : settings (settingsToUse), options (optionsToUse)
 {
     shouldMuteInput.addListener (this);
-    juce::Desktop::setScreenSaverEnabled (false);
+    // The framework's X11 call needs a display connection; a headless process has no screen saver.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        juce::Desktop::setScreenSaverEnabled (false);
     deviceManager.addChangeListener (this);
     createPlugin();
     init();

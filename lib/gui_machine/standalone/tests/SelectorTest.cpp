@@ -12,6 +12,12 @@ using zandorix::ZandorixAudioDeviceSelectorComponent;
 
 namespace
 {
+bool isGrey (juce::Colour c)
+{
+    return c.getAlpha() > 0 && std::abs (c.getRed() - 128) < 40 && std::abs (c.getGreen() - 128) < 40 &&
+           std::abs (c.getBlue() - 128) < 40 && std::abs (c.getRed() - c.getBlue()) < 10;
+}
+
 class SelectorTest : public ::testing::Test
 {
 protected:
@@ -164,4 +170,28 @@ TEST_F (SelectorTest, DriverTypeWithoutDevicesDropsTheLists)
     EXPECT_EQ (panel->getOutputChannelList(), nullptr);
     EXPECT_EQ (panel->getSampleRateBox(), nullptr);
     EXPECT_EQ (panel->getOutputDeviceBox()->getSelectedId(), -1);
+}
+
+TEST_F (SelectorTest, EmptyMidiListShowsItsTextInGreyInItsUpperHalf)
+{
+    auto selector = makeSelector();
+    auto& list = selector->getMidiInputsList();
+    if (list.getNumRows() > 0)
+        GTEST_SKIP() << "this machine has MIDI inputs";
+    EXPECT_TRUE (list.isVisible());
+    EXPECT_EQ (list.getHeight(), list.getBestHeight (8 * 24));
+    EXPECT_GE (list.getHeight(), 2 * list.getRowHeight());
+    EXPECT_EQ (list.getY(), selector->getMidiInputsLabel().getBottom());
+    const auto image = list.createComponentSnapshot (list.getLocalBounds(), true, 1.0f);
+    auto greyRows = [&] (int y0, int y1)
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (isGrey (image.getPixelAt (x, y)))
+                    ++n;
+        return n;
+    };
+    EXPECT_GT (greyRows (0, image.getHeight() / 2), 0);
+    EXPECT_EQ (greyRows (image.getHeight() / 2 + 1, image.getHeight() - 1), 0);
 }

@@ -126,6 +126,11 @@ TEST_F (WindowTest, CommaShortcutAndOptionsOpenTheSettingsDialog)
 
     juce::ApplicationCommandTarget::InvocationInfo other (99);
     EXPECT_FALSE (window->perform (other));
+
+    // The dialog edits the holder's device manager: it goes before the window.
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    ASSERT_TRUE (waitFor ([&] { return openDialog() == nullptr; }));
+    pump (50);
 }
 
 TEST_F (WindowTest, PositionIsRestoredOnlyWhenBothCoordinatesAreStored)

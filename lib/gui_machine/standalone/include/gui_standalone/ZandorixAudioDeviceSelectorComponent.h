@@ -104,7 +104,7 @@ public:
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
     void returnKeyPressed (int row) override;
-    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     int getBestHeight (int maxHeight);
 
     /** Toggles a channel (or stereo pair) within the allowed counts and applies the setup; true when
@@ -182,7 +182,7 @@ public:
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
     void returnKeyPressed (int row) override;
-    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     int getBestHeight (int preferredHeight);
 
     /** Turns the MIDI input of a row on or off. */
