@@ -2,16 +2,9 @@
 
 #include "zandorix/ZandorixLogger.h"
 
-namespace zandorix
-{
 namespace
 {
 constexpr int labelRow = 24;
-
-juce::Font pointFont (const char* typefaceName, float pointHeight)
-{
-    return juce::Font (typefaceName, pointHeight, juce::Font::plain).withPointHeight (pointHeight);
-}
 
 std::unique_ptr<SmallLabel> makeLabel (juce::Component& parent, const juce::String& text)
 {
@@ -233,7 +226,7 @@ AudioDeviceSettingsPanel::AudioDeviceSettingsPanel (juce::AudioIODeviceType& t, 
 
     type.scanForDevices();
     errorLabel.setColour (SmallLabel::textColourId, juce::Colour (0xffff0000));
-    errorLabel.setFont (pointFont ("Grotesk Text 75", 16.0f));
+    errorLabel.setFont (juce::Font ("Grotesk Text 75", 16.0f, juce::Font::plain));
     errorLabel.setJustificationType (juce::Justification::centredLeft);
     addAndMakeVisible (errorLabel);
     setup.manager->addChangeListener (this);
@@ -840,4 +833,3 @@ void ZandorixAudioDeviceSelectorComponent::resized()
 
     setSize (W, y + juce::jmin (remaining, i));
 }
-} // namespace zandorix

@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 using namespace standalone_test;
-using zandorix::AudioDeviceSettingsPanel;
 using zandorix::StandaloneDeviceManager;
 using zandorix::TestAudioIODeviceType;
-using zandorix::ZandorixAudioDeviceSelectorComponent;
 
 namespace
 {
@@ -120,6 +118,7 @@ TEST_F (SelectorTest, UpdateConfigLogsTheAppliedSetupWithSignedMasks)
     Zandorix::LogCapture log;
     panel->getBufferSizeBox()->setSelectedId (256, juce::sendNotificationSync);
     EXPECT_EQ (dm.getCurrentAudioDevice()->getCurrentBufferSizeSamples(), 256);
+    EXPECT_FALSE (log.contains ("zandorix::AudioDeviceSettingsPanel"));
     EXPECT_TRUE (log.contains ("AudioDeviceSettingsPanel::updateConfig: outputDeviceName: Test Audio Device, inputDeviceName: Test Audio "
                                "Device, sampleRate: 48000, bufferSize: 256, inputChannels: 3, useDefaultInputChannels: "))
         << (log.entries().empty() ? std::string() : log.entries().back().text);
@@ -127,11 +126,11 @@ TEST_F (SelectorTest, UpdateConfigLogsTheAppliedSetupWithSignedMasks)
 
     juce::BigInteger all;
     all.setRange (0, 64, true);
-    EXPECT_EQ (zandorix::channelMaskAsSigned64 (all), -1);
+    EXPECT_EQ (channelMaskAsSigned64 (all), -1);
     all.clearBit (63);
-    EXPECT_EQ (zandorix::channelMaskAsSigned64 (all), std::numeric_limits<juce::int64>::max());
+    EXPECT_EQ (channelMaskAsSigned64 (all), std::numeric_limits<juce::int64>::max());
     all.setRange (0, 200, true);
-    EXPECT_EQ (zandorix::channelMaskAsSigned64 (all), -1);
+    EXPECT_EQ (channelMaskAsSigned64 (all), -1);
 }
 
 TEST_F (SelectorTest, ChoosingTheCurrentTypeKeepsThePanel)
@@ -154,6 +153,15 @@ TEST_F (SelectorTest, StereoPairBelowTheSmallestCountIsRefusedSilently)
     EXPECT_FALSE (log.contains ("Error:"));
     EXPECT_FALSE (list->flipEnablement (5));
     EXPECT_EQ (dm.getCurrentAudioDevice()->getActiveOutputChannels().countNumberOfSetBits(), 2);
+
+    // Moving to the other pair applies a setup; the manager's error is logged.
+    auto script = TestAudioIODeviceType::getScript();
+    script.failOpen = true;
+    TestAudioIODeviceType::setScript (script);
+    EXPECT_TRUE (list->flipEnablement (1));
+    EXPECT_TRUE (log.contains (spdlog::level::err,
+                               "AudioDeviceSettingsPanel::ChannelSelectorListBox::flipEnablement: Error: Test device failed to open"));
+
     EXPECT_EQ (AudioDeviceSettingsPanel::ChannelSelectorListBox::pairName ("Out 1", "Out 2"), "Out 1 + 2");
     EXPECT_EQ (AudioDeviceSettingsPanel::ChannelSelectorListBox::pairName ("Left", "Right"), "Left + Right");
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The audio and MIDI device selector of the standalone settings dialog: driver type, devices,
 // channels, sample rate, buffer size (up to a limit) and MIDI inputs, each control under a label
-// row of its own, errors in a red line below the panel.
+// row of its own, errors in a red line below the panel. Outside the shell's namespace: its log
+// lines name these classes as they stand.
 
 #include "gui_machine/ActionButton.h"
 #include "gui_machine/Labels.h"
@@ -11,8 +12,6 @@
 
 #include <memory>
 
-namespace zandorix
-{
 class SimpleDeviceManagerInputLevelMeter : public juce::Component, private juce::Timer
 {
 public:
@@ -199,4 +198,3 @@ juce::int64 channelMaskAsSigned64 (const juce::BigInteger& mask);
 
 /** Draws an empty list's text in grey at height 13, centred in the list's upper half. */
 void drawEmptyListText (juce::Graphics&, const juce::ListBox&, const juce::String& text);
-} // namespace zandorix
