@@ -192,3 +192,21 @@ TEST_F (WindowTest, NotificationBarPaintsItsColoursAndInsetsItsLabel)
     bar.setSize (6, 4);
     EXPECT_EQ (bar.getLabel().getBounds(), juce::Rectangle<int> (5, 5, 0, 0));
 }
+
+TEST_F (WindowTest, TickingMuteInTheDialogShowsAndHidesTheBarAtOnce)
+{
+    auto window = makeWindow();
+    auto& content = contentOf (*window);
+    auto* holder = window->getPluginHolder();
+    zandorix::StandalonePluginHolder::SettingsComponent dialog (*holder, holder->getDeviceManager(), 2, 2, 2, 2, 512);
+    const int windowHeight = window->getHeight();
+
+    dialog.getMuteButton().triggerClick();
+    ASSERT_TRUE (waitFor ([&] { return content.getMuteNotification().isVisible(); }));
+    EXPECT_EQ (content.getHeight(), 330);
+    EXPECT_EQ (window->getHeight(), windowHeight + 30);
+
+    dialog.getMuteButton().triggerClick();
+    ASSERT_TRUE (waitFor ([&] { return !content.getMuteNotification().isVisible(); }));
+    EXPECT_EQ (window->getHeight(), windowHeight);
+}
