@@ -83,7 +83,7 @@ bool waitForText (const juce::File& file, const juce::String& text, int timeoutM
 }
 } // namespace
 
-TEST (KorrimStandalone, StartsLogsQuitsOnSigtermAndStoresTheAudioSetup)
+TEST (KorrimStandalone, StartsLogsQuitsOnSigtermOrSigintAndStoresTheAudioSetup)
 {
     const auto home = juce::File::createTempFile ("korrim_standalone_home");
     ASSERT_TRUE (home.createDirectory());
@@ -111,7 +111,7 @@ TEST (KorrimStandalone, StartsLogsQuitsOnSigtermAndStoresTheAudioSetup)
     const auto log2 = folder.getChildFile ("Korrim_standalone_2.log");
     EXPECT_TRUE (waitForText (log2, "Tandemlink version: 2.0.47.1", 30000));
 
-    EXPECT_EQ (second.terminate (SIGTERM, 15000), 0);
+    EXPECT_EQ (second.terminate (SIGINT, 15000), 0);
     EXPECT_EQ (first.terminate (SIGTERM, 15000), 0);
 
     const auto settings = folder.getChildFile ("Standalone/Korrim.settings").loadFileAsString();
