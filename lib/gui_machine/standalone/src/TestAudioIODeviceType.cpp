@@ -48,6 +48,8 @@ public:
             return lastError = "Sample rate " + juce::String (rate) + " not supported";
         if (size <= 0 || !current.bufferSizes.contains (size))
             size = current.defaultBufferSize;
+        if (current.failingBufferSizes.contains (size))
+            return lastError = "Buffer size " + juce::String (size) + " not supported";
         activeInputs = inputs;
         activeInputs.setRange (current.inputChannelNames.size(), juce::jmax (0, activeInputs.getHighestBit() + 1), false);
         activeOutputs = outputs;

@@ -86,6 +86,23 @@ TEST_F (HolderTest, TooLargeBufferIsResetToTheLimitAndStored)
     }
 }
 
+TEST_F (HolderTest, RefusedBufferResetIsLoggedAndTheStoredSizeComesBack)
+{
+    auto script = TestAudioIODeviceType::getScript();
+    script.failingBufferSizes = { 512 };
+    TestAudioIODeviceType::setScript (script);
+    settings.setValue ("audioSetup", setupXml (1024));
+
+    Zandorix::LogCapture log;
+    auto holder = makeHolder();
+    EXPECT_TRUE (log.contains (spdlog::level::err, "Failed to reset buffer size to 512, error: Buffer size 512 not supported"));
+    EXPECT_FALSE (log.contains ("Reset too large buffer size"));
+    holder->timerCallback(); // the recovery re-opens what ran before
+    auto* device = holder->getDeviceManager().getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getCurrentBufferSizeSamples(), 1024);
+}
+
 TEST_F (HolderTest, FilterStateIsRestoredOnlyWhenItDecodesToSomething)
 {
     juce::MemoryBlock good ("hello", 5);

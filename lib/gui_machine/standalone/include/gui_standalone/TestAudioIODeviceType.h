@@ -20,6 +20,8 @@ struct TestAudioScript
     bool failOpen = false;
     /** Opening at one of these rates fails with "Sample rate <r> not supported". */
     juce::Array<double> failingSampleRates;
+    /** Opening with one of these buffer sizes fails with "Buffer size <n> not supported". */
+    juce::Array<int> failingBufferSizes;
     /** The value of every input sample the clock delivers. */
     float inputValue = 0.5f;
 };
