@@ -6,12 +6,118 @@
 
 #include <cstdio>
 
+#include "gui_machine/LogoPart.h"
 #include "gui_machine/LookAndFeelZandorix.h"
 #include "gui_harness/RenderHarness.h"
 #include "gui_harness/WidgetGallery.h"
 
+#if TL_SNAPSHOT_STANDALONE
+#include "gui_standalone/TestAudioIODeviceType.h"
+#include "gui_standalone/zandorix_StandaloneFilterWindow.h"
+
+#include <cstdlib>
+
 namespace
 {
+/** The dialog's processor: two inputs and two outputs, silent. */
+class DialogProcessor : public juce::AudioProcessor
+{
+public:
+    DialogProcessor()
+        : juce::AudioProcessor (
+              BusesProperties().withInput ("In", juce::AudioChannelSet::stereo()).withOutput ("Out", juce::AudioChannelSet::stereo()))
+    {
+    }
+    const juce::String getName() const override { return "Snapshot"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& b, juce::MidiBuffer&) override { b.clear(); }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+/** The settings dialog's content on the test device type, with the holder it edits. */
+class StandaloneOptionsSheet : public juce::Component
+{
+public:
+    StandaloneOptionsSheet()
+    {
+        holder = std::make_unique<zandorix::StandalonePluginHolder> (&settings, &options);
+        content = std::make_unique<zandorix::StandalonePluginHolder::SettingsComponent> (*holder, holder->getDeviceManager(), 2, 2, 2, 2,
+                                                                                         options.maxBufferSize);
+        addAndMakeVisible (*content);
+    }
+    ~StandaloneOptionsSheet() override
+    {
+        content.reset();
+        holder.reset();
+    }
+    void resized() override { content->setBounds (getLocalBounds()); }
+
+private:
+    juce::PropertySet settings;
+    zandorix::StandaloneOptions options;
+    std::unique_ptr<zandorix::StandalonePluginHolder> holder;
+    std::unique_ptr<zandorix::StandalonePluginHolder::SettingsComponent> content;
+};
+} // namespace
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new DialogProcessor(); }
+#endif
+
+namespace
+{
+std::unique_ptr<juce::Component> makeLogoPart()
+{
+    auto logo = std::make_unique<juce::DrawableRectangle>();
+    logo->setRectangle (juce::Parallelogram<float> (juce::Rectangle<float> (0.0f, 0.0f, 10.0f, 10.0f)));
+    logo->setFill (juce::Colour (0xff0078a8));
+    return std::make_unique<LogoPart> (std::move (logo), juce::Colour (0xff0078a8), "Korrim");
+}
+
+/** Entries of this tool beyond the toolkit's gallery. */
+const std::vector<WidgetGallery::Entry>& toolEntries()
+{
+    static const std::vector<WidgetGallery::Entry> entries
+    {
+        { "LogoPart100", "editor header logo at 100 pixels: the name strip shortened", 100, 32, makeLogoPart },
+            { "LogoPart300", "editor header logo at 300 pixels", 300, 32, makeLogoPart },
+#if TL_SNAPSHOT_STANDALONE
+            { "StandaloneOptions", "standalone Audio/MIDI Settings content on the test device type", 450, 640,
+              []() -> std::unique_ptr<juce::Component> { return std::make_unique<StandaloneOptionsSheet>(); } },
+#endif
+    };
+    return entries;
+}
+
+std::vector<WidgetGallery::Entry> allEntries()
+{
+    auto entries = WidgetGallery::entries();
+    for (const auto& e : toolEntries())
+        entries.push_back (e);
+    return entries;
+}
+
+const WidgetGallery::Entry* findEntry (const juce::String& name)
+{
+    if (const auto* e = WidgetGallery::find (name))
+        return e;
+    for (const auto& e : toolEntries())
+        if (name == e.name)
+            return &e;
+    return nullptr;
+}
+
 int usage()
 {
     std::fprintf (stderr, "usage: editor_snapshot --list\n"
@@ -40,7 +146,7 @@ int run (const juce::StringArray& args)
 
     if (args[0] == "--list")
     {
-        for (const auto& e : WidgetGallery::entries())
+        for (const auto& e : allEntries())
             std::printf ("%-24s %4dx%-4d %s\n", e.name, e.width, e.height, e.description);
         return 0;
     }
@@ -78,12 +184,12 @@ int run (const juce::StringArray& args)
             return usage();
         const auto folder = cwd.getChildFile (outPath);
         bool ok = true;
-        for (const auto& e : WidgetGallery::entries())
+        for (const auto& e : allEntries())
             ok = render (e, e.width, e.height, scale, folder.getChildFile (juce::String (e.name) + ".png")) && ok;
         return ok ? 0 : 1;
     }
 
-    const auto* entry = WidgetGallery::find (args[0]);
+    const auto* entry = findEntry (args[0]);
     if (entry == nullptr)
     {
         std::fprintf (stderr, "editor_snapshot: no widget named \"%s\" (see --list)\n", args[0].toRawUTF8());
@@ -100,6 +206,9 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args.add (juce::String (juce::CharPointer_UTF8 (argv[i])));
 
+#if TL_SNAPSHOT_STANDALONE
+    ::setenv (zandorix::TestAudioIODeviceType::environmentSwitch, "1", 1); // the dialog shows the test device type
+#endif
     juce::ScopedJuceInitialiser_GUI juceInit;
     int result = 0;
     {

@@ -141,10 +141,11 @@ TEST (DeviceModels, RowTextAndStatusNames)
 TEST (SystemDescription, OneLineWithOsCpuClockAndCounts)
 {
     const auto line = getSystemDescription().toStdString();
-    EXPECT_TRUE (std::regex_match (line, std::regex (R"(^Unknown OS, .* \([0-9]+ MHz\), cpus: [0-9]+ \(phys: [0-9]+\)$)"))) << line;
+    EXPECT_TRUE (std::regex_match (line, std::regex (R"(^Linux, .* \([0-9]+ MHz\), cpus: [0-9]+ \(phys: [0-9]+\)$)"))) << line;
     EXPECT_EQ (getSystemDescriptionOsName (juce::SystemStats::Windows10), "Windows 10");
     EXPECT_EQ (getSystemDescriptionOsName (juce::SystemStats::Windows8_0), "Windows 8.0");
     EXPECT_EQ (getSystemDescriptionOsName (juce::SystemStats::Win2000), "Windows 2000");
-    EXPECT_EQ (getSystemDescriptionOsName (juce::SystemStats::Linux), "Unknown OS");
+    EXPECT_EQ (getSystemDescriptionOsName (juce::SystemStats::Linux), "Linux");
+    EXPECT_EQ (getSystemDescriptionOsName (juce::SystemStats::MacOS_11), "Unknown OS");
 }
 } // namespace

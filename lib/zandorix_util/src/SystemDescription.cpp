@@ -73,15 +73,22 @@ juce::String getSystemDescriptionOsName (juce::SystemStats::OperatingSystemType 
         case juce::SystemStats::Windows8_0: return "Windows 8.0";
         case juce::SystemStats::Windows8_1: return "Windows 8.1";
         case juce::SystemStats::Windows10: return "Windows 10";
+        case juce::SystemStats::Linux: return "Linux";
         default: return "Unknown OS";
     }
 }
 
-juce::String getSystemDescription()
+juce::String getSystemDescription() { return getSystemDescription (SystemDescriptionQueries {}); }
+
+juce::String getSystemDescription (const SystemDescriptionQueries& q)
 {
+    const auto os = q.operatingSystem ? q.operatingSystem() : juce::SystemStats::getOperatingSystemType();
+    const auto model = q.cpuModel ? q.cpuModel() : cpuBrand();
+    const int mhz = q.cpuMegahertz ? q.cpuMegahertz() : clockMegahertz();
+    const int logical = q.logicalCpus ? q.logicalCpus() : juce::SystemStats::getNumCpus();
+    const int physical = q.physicalCpus ? q.physicalCpus() : juce::SystemStats::getNumPhysicalCpus();
     juce::String s;
-    s << getSystemDescriptionOsName (juce::SystemStats::getOperatingSystemType()) << ", " << cpuBrand() << " (" << clockMegahertz()
-      << " MHz),"
-      << " cpus: " << juce::SystemStats::getNumCpus() << " (phys: " << juce::SystemStats::getNumPhysicalCpus() << ")";
+    s << getSystemDescriptionOsName (os) << ", " << model << " (" << mhz << " MHz),"
+      << " cpus: " << logical << " (phys: " << physical << ")";
     return s;
 }

@@ -1,0 +1,121 @@
+// KorrimStandalone as a process of its own: on the test device type with a temporary home folder.
+#include "gui_harness/VirtualDisplay.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+/** A started program, ended (SIGKILL) and reaped when the test leaves, also on failure. */
+class Program
+{
+public:
+    Program (const juce::File& home)
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e)
+        {
+            const std::string entry (*e);
+            if (entry.rfind ("HOME=", 0) != 0 && entry.rfind ("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind ("TANDEMLINK_TEST_AUDIO=", 0) != 0)
+                env.push_back (entry);
+        }
+        env.push_back ("HOME=" + home.getFullPathName().toStdString());
+        env.push_back ("XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName().toStdString());
+        env.push_back ("TANDEMLINK_TEST_AUDIO=1");
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back (e.data());
+        envp.push_back (nullptr);
+        std::string path = TL_KORRIM_STANDALONE;
+        char* argv[] = { path.data(), nullptr };
+        if (::posix_spawn (&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+            pid = -1;
+    }
+
+    ~Program()
+    {
+        if (pid > 0)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+        }
+    }
+
+    /** Sends the signal and waits for the exit; the exit status, or -1 on a time-out. */
+    int terminate (int signal, int timeoutMs)
+    {
+        ::kill (pid, signal);
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            int status = 0;
+            if (::waitpid (pid, &status, WNOHANG) == pid)
+            {
+                pid = -1;
+                return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+            }
+            juce::Thread::sleep (20);
+        }
+        return -1;
+    }
+
+    pid_t pid = -1;
+};
+
+bool waitForText (const juce::File& file, const juce::String& text, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        if (file.loadFileAsString().contains (text))
+            return true;
+        juce::Thread::sleep (50);
+    }
+    return false;
+}
+} // namespace
+
+TEST (KorrimStandalone, StartsLogsQuitsOnSigtermOrSigintAndStoresTheAudioSetup)
+{
+    const auto home = juce::File::createTempFile ("korrim_standalone_home");
+    ASSERT_TRUE (home.createDirectory());
+    struct Cleanup
+    {
+        juce::File dir;
+        ~Cleanup() { dir.deleteRecursively(); }
+    } cleanup { home };
+
+    const auto folder = home.getChildFile (".config/Zandorix Tandemlink");
+    ASSERT_TRUE (folder.createDirectory());
+    folder.getChildFile ("Global.settings")
+        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"LogLevel\" val=\"info\"/>\n  <VALUE "
+                          "name=\"LogFlushLevel\" val=\"info\"/>\n</PROPERTIES>\n");
+
+    VirtualDisplayAtoms atoms; // a bare virtual display has no window manager
+    Program first (home);
+    ASSERT_GT (first.pid, 0);
+    const auto log1 = folder.getChildFile ("Korrim_standalone_1.log");
+    ASSERT_TRUE (waitForText (log1, "Tandemlink version: 2.0.47.1", 30000)) << log1.loadFileAsString();
+    EXPECT_TRUE (waitForText (log1, "zandorix::StandaloneFilterApp::initialise: Linux, ", 5000)) << log1.loadFileAsString();
+
+    Program second (home);
+    ASSERT_GT (second.pid, 0);
+    const auto log2 = folder.getChildFile ("Korrim_standalone_2.log");
+    EXPECT_TRUE (waitForText (log2, "Tandemlink version: 2.0.47.1", 30000));
+
+    EXPECT_EQ (second.terminate (SIGINT, 15000), 0);
+    EXPECT_EQ (first.terminate (SIGTERM, 15000), 0);
+
+    const auto settings = folder.getChildFile ("Standalone/Korrim.settings").loadFileAsString();
+    EXPECT_TRUE (settings.contains ("name=\"audioSetup\"")) << settings;
+    EXPECT_TRUE (settings.contains ("name=\"shouldMuteInput\"")) << settings;
+    EXPECT_FALSE (settings.contains ("filterState")) << settings;
+}
