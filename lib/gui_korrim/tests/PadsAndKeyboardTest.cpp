@@ -45,6 +45,7 @@ TEST (MidiPads, Geometry)
     EXPECT_EQ (p.pads.pads[1]->label, "SD 2");
     EXPECT_EQ (p.pads.pads[11]->label, "CB 12");
     EXPECT_EQ (p.pads.pads[3]->getName(), "pad3");
+    expectMatchesGolden (RenderHarness::snapshot (p.pads, 750, 60), "KorrimPads");
 }
 
 TEST (MidiPads, PressAndReleaseSendANoteOnChannelOne)
@@ -144,6 +145,7 @@ TEST (MidiKeyboard, TrackKeysAndLabels)
     state.noteOn (1, 14, 1.0f);
     const auto image = RenderHarness::snapshot (keys, 449, 60);
     EXPECT_EQ (image.getPixelAt (3, 10).getARGB(), 0xfff0f0f0u) << "white key";
+    expectMatchesGolden (image, "KorrimKeyboard");
     state.noteOff (1, 14, 0.0f);
 }
 } // namespace tltest

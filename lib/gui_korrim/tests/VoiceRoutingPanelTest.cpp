@@ -170,5 +170,15 @@ TEST (VoiceRoutingPanelE2E, ShowcaseRouting)
     EXPECT_EQ (image.getPixelAt (p.mainButtons[0]->getX(), p.mainButtons[0]->getY() + 15).getARGB(), 0xff2fbc93u) << "on outline";
     EXPECT_EQ (image.getPixelAt (p.mainButtons[2]->getX(), p.mainButtons[2]->getY() + 15).getARGB(), 0xff414141u) << "off outline";
     expectMatchesGolden (image, "KorrimVoiceRouting");
+
+    auto& rig = *kit.rig;
+    VoiceRoutingPanel global (rig.processor(), rig.model().getGlobals());
+    global.setParameterIds (Globals_VoiceMuteFromMainMask, Globals_VoiceMuteFromFxMask);
+    global.setBounds (0, 0, 300, 400);
+    global.makeGlobalVariant (false);
+    rig.tick();
+    EXPECT_EQ (global.mainLabel.getBounds(), juce::Rectangle<int> (8 + (284 - 152) / 2, 9, 152, 36));
+    EXPECT_EQ (global.fxLabel.getY(), 8 + 38 + 118 + 24 + 1);
+    expectMatchesGolden (RenderHarness::snapshot (global, 300, 400), "KorrimVoiceRoutingGlobal");
 }
 } // namespace tltest

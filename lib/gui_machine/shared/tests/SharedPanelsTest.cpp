@@ -95,6 +95,7 @@ TEST (WelcomeScreen, LayoutFillAndPreferences)
 
     const auto image = RenderHarness::snapshot (screen, 1200, 708);
     EXPECT_EQ (image.getPixelAt (5, 5).getARGB(), 0xcc000000u) << "translucent black over an empty editor";
+    expectMatchesGolden (image, "WelcomeScreen");
 
     screen.readToggle.setToggleState (true, juce::sendNotificationSync);
     EXPECT_FALSE (prefs.showWelcome.load()) << "ticked: not shown again";
