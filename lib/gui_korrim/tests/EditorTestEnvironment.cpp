@@ -1,5 +1,6 @@
 #include "EditorTestEnvironment.h"
 
+#include "gui_harness/VirtualDisplay.h"
 #include "gui_machine/LookAndFeelZandorix.h"
 
 namespace
@@ -9,6 +10,7 @@ class EditorEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        atoms = std::make_unique<VirtualDisplayAtoms>();
         juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         lookAndFeel = std::make_unique<LookAndFeelZandorix>();
         juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
@@ -18,7 +20,9 @@ public:
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         lookAndFeel.reset();
         juce.reset();
+        atoms.reset();
     }
+    std::unique_ptr<VirtualDisplayAtoms> atoms;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
     std::unique_ptr<LookAndFeelZandorix> lookAndFeel;
 };
