@@ -5,6 +5,7 @@
 #include "gui_korrim/MixerPanel.h"
 #include "gui_korrim/VoiceRoutingPanel.h"
 #include "gui_shared/TandemlinkWelcomeScreen.h"
+#include "korrim_model/Globals.h"
 #include "korrim_storage/KorrimParameterIds.h"
 #include "sim_korrim_device/KorrimShowcase.h"
 #include "support/KorrimEditorRig.h"
@@ -49,7 +50,7 @@ const std::map<juce::String, Factory>& factories()
           {
               auto p = std::make_unique<Korrim::VoiceRoutingPanel> (rig.processor(), rig.model().getGlobals());
               p->setParameterIds (Korrim::Globals_VoiceMuteFromMainMask, Korrim::Globals_VoiceMuteFromFxMask);
-              p->makeGlobalVariant (false);
+              p->makeGlobalVariant (Korrim::Globals::acceptsEdits);
               return p;
           } },
         { "KorrimPads",

@@ -83,6 +83,7 @@ void VoiceRoutingPanel::setParameterIds (const juce::Identifier& mainMask, const
 void VoiceRoutingPanel::makeGlobalVariant (bool editable)
 {
     globalVariant = true;
+    writable = editable;
     hideUseGlobalButton = true;
     useGlobal.setVisible (false);
     // A layout made before this may have hidden the grids behind the switch.
@@ -115,6 +116,11 @@ int VoiceRoutingPanel::maskOf (const std::array<std::unique_ptr<VoiceRoutingButt
 
 void VoiceRoutingPanel::buttonClicked (juce::Button* b)
 {
+    if (!writable)
+    {
+        updateButtons(); // a display-only grid takes back any change of state
+        return;
+    }
     if (b == &useGlobal)
     {
         const int value = useGlobal.getToggleState() ? -1 : 0;

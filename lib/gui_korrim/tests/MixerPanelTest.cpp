@@ -145,6 +145,9 @@ TEST (MixerPanelE2E, ShowsTheShowcaseProjectAsRead)
     EXPECT_EQ (p.strips[0]->level.getValue(), 120);
     EXPECT_EQ (p.strips[9]->level.getValue(), 127);
     EXPECT_EQ (p.fxStrip->level.getValue(), 88);
+    EXPECT_EQ (p.strips[0]->pan.getValue(), -64);
+    EXPECT_EQ (p.strips[3]->pan.getValue(), 0);
+    EXPECT_EQ (p.strips[9]->pan.getValue(), 63);
     // Mutes on tracks 2 and 5, solo on 9, read from the settings record's masks.
     for (int t = 0; t < 12; ++t)
     {

@@ -4,6 +4,7 @@
 #include "gui_korrim/MixerPanel.h"
 #include "gui_korrim/VoiceRoutingPanel.h"
 #include "gui_shared/DisplayName.h"
+#include "korrim_model/Globals.h"
 #include "korrim_storage/KorrimParameterIds.h"
 #include "sim_korrim_device/KorrimShowcase.h"
 
@@ -27,7 +28,7 @@ TEST (RandomFixtureE2E, EverySeedRendersAndReacts)
         VoiceRoutingPanel global (rig->processor(), rig->model().getGlobals());
         global.setParameterIds (Globals_VoiceMuteFromMainMask, Globals_VoiceMuteFromFxMask);
         global.setBounds (0, 0, 300, 400);
-        global.makeGlobalVariant (false);
+        global.makeGlobalVariant (Korrim::Globals::acceptsEdits);
         rig->tick (2);
 
         RenderHarness::snapshot (mixer, 666, 330);

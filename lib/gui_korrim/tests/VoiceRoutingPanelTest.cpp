@@ -1,6 +1,7 @@
 #include "EditorTestEnvironment.h"
 
 #include "gui_korrim/VoiceRoutingPanel.h"
+#include "korrim_model/Globals.h"
 #include "korrim_storage/KorrimParameterIds.h"
 #include "sim_korrim_device/KorrimShowcase.h"
 
@@ -54,7 +55,7 @@ TEST (VoiceRoutingPanel, MasksToButtonsInBothVariants)
     VoiceRoutingPanel global (rig.processor(), rig.model().getGlobals());
     global.setParameterIds (Globals_VoiceMuteFromMainMask, Globals_VoiceMuteFromFxMask);
     global.setBounds (0, 0, 300, 400);
-    global.makeGlobalVariant (false);
+    global.makeGlobalVariant (Korrim::Globals::acceptsEdits);
 
     const struct
     {
@@ -87,6 +88,14 @@ TEST (VoiceRoutingPanel, MasksToButtonsInBothVariants)
     // The globals send nothing to the instrument, so their grids only show.
     EXPECT_FALSE (global.mainButtons[3]->isEnabled());
     EXPECT_EQ (global.mainButtons[3]->getTooltip(), VoiceRoutingPanel::displayOnlyTooltip);
+    const bool wasOn = global.mainButtons[3]->getToggleState();
+    int stored = 0;
+    rig.model().getGlobals().getValue (Globals_VoiceMuteFromMainMask, stored);
+    global.mainButtons[3]->setToggleState (!wasOn, juce::sendNotificationSync);
+    EXPECT_EQ (global.mainButtons[3]->getToggleState(), wasOn) << "shows only what the instrument has";
+    int after = 0;
+    rig.model().getGlobals().getValue (Globals_VoiceMuteFromMainMask, after);
+    EXPECT_EQ (after, stored);
 }
 
 TEST (VoiceRoutingPanel, Geometry)
@@ -175,7 +184,7 @@ TEST (VoiceRoutingPanelE2E, ShowcaseRouting)
     VoiceRoutingPanel global (rig.processor(), rig.model().getGlobals());
     global.setParameterIds (Globals_VoiceMuteFromMainMask, Globals_VoiceMuteFromFxMask);
     global.setBounds (0, 0, 300, 400);
-    global.makeGlobalVariant (false);
+    global.makeGlobalVariant (Korrim::Globals::acceptsEdits);
     rig.tick();
     EXPECT_EQ (global.mainLabel.getBounds(), juce::Rectangle<int> (8 + (284 - 152) / 2, 9, 152, 36));
     EXPECT_EQ (global.fxLabel.getY(), 8 + 38 + 118 + 24 + 1);

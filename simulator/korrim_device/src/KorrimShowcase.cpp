@@ -58,6 +58,15 @@ void applyShowcase (KorrimDevice& device)
         put16 (*rec, fx, 0x0f00);
     }
     put16 (p.kit, Offsets::kitScene, 2);
+    static constexpr int pans[12] = { -64, -40, -20, 0, 10, 20, 30, 40, 50, 63, -10, 5 };
+    for (int t = 0; t < 12; ++t)
+    {
+        const auto value = static_cast<std::uint16_t> ((pans[t] + 64) << 8);
+        auto sound = device.record (soundRecord, static_cast<std::uint16_t> (t));
+        put16 (sound, Offsets::soundPan, value);
+        device.setRecord (soundRecord, static_cast<std::uint16_t> (t), std::move (sound));
+        put16 (p.kit, Offsets::kitFirstSound + Offsets::soundSize * static_cast<std::size_t> (t) + Offsets::soundPan, value);
+    }
     put16 (p.settings, Offsets::settingsMuteMask, 0x0012);
     put16 (p.settings, Offsets::settingsSoloMask, 0x0100);
     write (device, std::move (p));

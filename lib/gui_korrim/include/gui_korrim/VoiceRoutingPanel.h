@@ -61,5 +61,6 @@ private:
 
     juce::Identifier mainMaskId, fxMaskId;
     bool globalVariant = false;
+    bool writable = true;
 };
 } // namespace Korrim
