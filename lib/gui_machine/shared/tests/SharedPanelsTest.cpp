@@ -1,5 +1,6 @@
 #include "EditorTestEnvironment.h"
 
+#include "gui_harness/XTestInput.h"
 #include "gui_shared/DisplayName.h"
 #include "gui_shared/MainTabComponent.h"
 #include "gui_shared/TandemlinkWelcomeScreen.h"
@@ -45,6 +46,33 @@ TEST (MainTabComponent, WheelStopsAtThePageExactlyWhileThePreferenceIsOnAndFollo
     pumpMessages (20);
     sendWheel (page);
     EXPECT_EQ (parent.wheels, 2);
+}
+
+TEST (MainTabComponent, RealWheelEventsThroughTheServer)
+{
+    XTestInput input;
+    ASSERT_TRUE (input.isAvailable()) << "XTestInput: " << input.whyUnavailable();
+    juce::Value preference (true);
+    WheelCounter parent;
+    MainTabComponent page;
+    parent.addAndMakeVisible (page);
+    parent.setBounds (60, 60, 200, 120);
+    page.setBounds (20, 20, 100, 60);
+    page.referToValue (preference);
+    parent.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    parent.setVisible (true);
+    ASSERT_TRUE (waitUntil ([&] { return parent.isShowing(); }, 5000));
+    pumpMessages (300);
+
+    input.wheel (XTestInput::centreOf (page), 1);
+    pumpMessages (300);
+    EXPECT_EQ (parent.wheels, 0) << "on: stops at the page";
+    preference = false;
+    pumpMessages (50);
+    input.wheel (XTestInput::centreOf (page), -1);
+    pumpMessages (300);
+    EXPECT_EQ (parent.wheels, 1) << "off: reaches the parent";
+    parent.removeFromDesktop();
 }
 
 TEST (DisplayName, KeepsPrintableCharactersReplacesOthersAndBoundsTheLength)
