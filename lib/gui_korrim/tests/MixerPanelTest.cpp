@@ -155,6 +155,17 @@ TEST (MixerPanelE2E, ShowsTheShowcaseProjectAsRead)
         EXPECT_EQ (p.strips[(size_t) t]->solo.getToggleState(), t == 8) << t;
     }
     expectMatchesGolden (RenderHarness::snapshot (p, 8 + 13 * 50 + 8, 330), "KorrimLevelMixer");
+
+    // The rest of the showcase, as the model reads it.
+    auto& model = f.rig->model();
+    juce::String kitName;
+    model.getKit().getStringValue (Kit_Name, kitName);
+    EXPECT_EQ (kitName, "TECHNO #2");
+    EXPECT_TRUE (waitUntil ([&] { return model.getSoundPool().getEntry (2).name == "CLAP TAPE"; }, 5000));
+    EXPECT_TRUE (model.getSoundPool().getEntry (2).used);
+    sampleFileRecord_t slot {};
+    ASSERT_TRUE (model.getSettings().getSampleSlotInfo (2, slot));
+    EXPECT_EQ (slot.words[1], 0x12345678u);
 }
 
 TEST (MixerPanel, DeliveredValuesAtTheEdges)

@@ -40,6 +40,56 @@ void write (KorrimDevice& d, Project p)
 }
 } // namespace
 
+namespace
+{
+void putListingEntry (Bytes& listing, int index, std::uint8_t slot, bool flag, std::uint16_t position, std::uint32_t value,
+                      const char* name)
+{
+    const std::size_t at = static_cast<std::size_t> (index) * 24;
+    if (at + 24 > listing.size())
+        return;
+    listing[at] = slot;
+    listing[at + 1] = flag ? 1 : 0;
+    put16 (listing, at + 2, position);
+    put16 (listing, at + 4, static_cast<std::uint16_t> (value >> 16));
+    put16 (listing, at + 6, static_cast<std::uint16_t> (value));
+    putName (listing, at + 8, name);
+}
+
+void putSampleSlot (Bytes& settings, int slot, std::uint32_t hash, std::uint32_t size)
+{
+    const std::size_t at = 31 + static_cast<std::size_t> (slot) * 16;
+    put16 (settings, at, 0);
+    put16 (settings, at + 2, 0);
+    put16 (settings, at + 4, static_cast<std::uint16_t> (hash >> 16));
+    put16 (settings, at + 6, static_cast<std::uint16_t> (hash));
+    put16 (settings, at + 8, static_cast<std::uint16_t> (size >> 16));
+    put16 (settings, at + 10, static_cast<std::uint16_t> (size));
+    put16 (settings, at + 12, 0);
+    put16 (settings, at + 14, 0);
+}
+
+// A tagged pool, library bank A with write-protected sounds, and filled sample slots.
+void addStores (KorrimDevice& device, Bytes& settings)
+{
+    auto pool = device.record (soundPoolListing, 0);
+    static constexpr const char* poolNames[] = { "KICK", "SNARE", "CLAP TAPE", "HAT CLOSED", "HAT OPEN", "RIDE DUST" };
+    for (int i = 0; i < 6; ++i)
+        putListingEntry (pool, i, static_cast<std::uint8_t> (i), false, static_cast<std::uint16_t> (i), 1u << (i * 3 % 32), poolNames[i]);
+    device.setRecord (soundPoolListing, 0, std::move (pool));
+
+    auto bankA = device.record (soundBankListing, 0);
+    static constexpr const char* libraryNames[] = { "FACTORY BD", "FACTORY SD", "FACTORY RS", "FACTORY CP", "MY BD", "MY SD" };
+    for (int i = 0; i < 6; ++i)
+        putListingEntry (bankA, i, static_cast<std::uint8_t> (i), i < 4, static_cast<std::uint16_t> (i), static_cast<std::uint32_t> (i),
+                         libraryNames[i]);
+    device.setRecord (soundBankListing, 0, std::move (bankA));
+
+    putSampleSlot (settings, 1, 0x0BADF00D, 96000);
+    putSampleSlot (settings, 2, 0x12345678, 48000);
+}
+} // namespace
+
 void applyShowcase (KorrimDevice& device)
 {
     auto p = read (device);
@@ -69,6 +119,7 @@ void applyShowcase (KorrimDevice& device)
     }
     put16 (p.settings, Offsets::settingsMuteMask, 0x0012);
     put16 (p.settings, Offsets::settingsSoloMask, 0x0100);
+    addStores (device, p.settings);
     write (device, std::move (p));
 }
 

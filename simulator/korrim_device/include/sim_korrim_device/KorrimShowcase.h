@@ -8,7 +8,8 @@
 namespace SimKorrim
 {
 /** A project whose kit, kit setup and settings records all differ from the defaults: kit "TECHNO #2",
-    track levels and pans, mutes and solos, the kit's own voice routing. */
+    track levels and pans, mutes and solos, the kit's own voice routing and active scene, a tagged pool,
+    library bank A with write-protected sounds and filled sample slots. */
 void applyShowcase (KorrimDevice& device);
 
 /** The same records filled from a seeded generator: name bytes outside 1..127, levels past 127, mask
