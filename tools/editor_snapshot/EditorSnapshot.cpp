@@ -3,6 +3,7 @@
 //   editor_snapshot --list
 //   editor_snapshot <name> [--size WxH] [--scale S] [--out file.png]
 //   editor_snapshot --all <folder> [--scale S]
+//   page entries also take [--seed N] [--standalone] [--ticks N]
 
 #include <cstdio>
 
@@ -10,6 +11,10 @@
 #include "gui_machine/LookAndFeelZandorix.h"
 #include "gui_harness/RenderHarness.h"
 #include "gui_harness/WidgetGallery.h"
+
+#if TL_SNAPSHOT_PAGES
+#include "KorrimPages.h"
+#endif
 
 #if TL_SNAPSHOT_STANDALONE
 #include "gui_standalone/TestAudioIODeviceType.h"
@@ -122,7 +127,8 @@ int usage()
 {
     std::fprintf (stderr, "usage: editor_snapshot --list\n"
                           "       editor_snapshot <name> [--size WxH] [--scale S] [--out file.png]\n"
-                          "       editor_snapshot --all <folder> [--scale S]\n");
+                          "       editor_snapshot --all <folder> [--scale S]\n"
+                          "       page entries also take [--seed N] [--standalone] [--ticks N]\n");
     return 2;
 }
 
@@ -148,15 +154,27 @@ int run (const juce::StringArray& args)
     {
         for (const auto& e : allEntries())
             std::printf ("%-24s %4dx%-4d %s\n", e.name, e.width, e.height, e.description);
+#if TL_SNAPSHOT_PAGES
+        for (const auto& p : KorrimPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
         return 0;
     }
 
     float scale = 1.0f;
     int width = 0, height = 0;
     juce::String outPath;
+    int seed = 0, ticks = 2;
+    bool standalone = false;
     for (int i = 1; i < args.size(); ++i)
     {
-        if (args[i] == "--scale" && i + 1 < args.size())
+        if (args[i] == "--seed" && i + 1 < args.size())
+            seed = args[++i].getIntValue();
+        else if (args[i] == "--ticks" && i + 1 < args.size())
+            ticks = args[++i].getIntValue();
+        else if (args[i] == "--standalone")
+            standalone = true;
+        else if (args[i] == "--scale" && i + 1 < args.size())
             scale = args[++i].getFloatValue();
         else if (args[i] == "--size" && i + 1 < args.size())
         {
@@ -170,6 +188,11 @@ int run (const juce::StringArray& args)
             outPath = args[i];
         else
             return usage();
+    }
+    if (seed < 0 || ticks < 0 || ticks > 1000)
+    {
+        std::fprintf (stderr, "editor_snapshot: seed or ticks out of range\n");
+        return 2;
     }
     if (!(scale > 0.0f && scale <= 16.0f) || width < 0 || height < 0 || width > 8192 || height > 8192)
     {
@@ -189,6 +212,26 @@ int run (const juce::StringArray& args)
         return ok ? 0 : 1;
     }
 
+#if TL_SNAPSHOT_PAGES
+    if (const auto* page = KorrimPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image = KorrimPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale,
+                                                { standalone, seed, ticks });
+        if (!image.isValid())
+        {
+            std::fprintf (stderr, "editor_snapshot: the simulated instrument could not be read\n");
+            return 1;
+        }
+        if (!RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not write %s\n", out.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
     const auto* entry = findEntry (args[0]);
     if (entry == nullptr)
     {

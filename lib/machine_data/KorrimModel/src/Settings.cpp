@@ -47,8 +47,9 @@ bool Settings::setFromSettingsStorage (const projectSettings_t& r)
     setValueFromMachine (Settings_ActiveBankGroup, r.activeBankGroup, true);
     for (uint64_t t = 0; t < 12; ++t)
     {
-        setValueFromMachine (getTrackMuteId (t), (r.trackMuteMask >> t) & 1, true);
-        setValueFromMachine (getTrackSoloId (t), (r.trackSoloMask >> t) & 1, true);
+        // On and off travel as 256 and 0, as the instrument reports a mute or solo turned on it.
+        setValueFromMachine (getTrackMuteId (t), ((r.trackMuteMask >> t) & 1) != 0 ? 256 : 0, true);
+        setValueFromMachine (getTrackSoloId (t), ((r.trackSoloMask >> t) & 1) != 0 ? 256 : 0, true);
     }
     setValueFromMachine (Settings_ActiveSong, r.activeSong, true);
     setValueFromMachine (Settings_SongMode, r.songMode, true);

@@ -223,8 +223,8 @@ TEST_F (DataObjects, SettingsTakeTheRecordAndTheSampleSlots)
     ASSERT_TRUE (settings.setFromSettingsStorage (*record));
     for (int t = 0; t < 12; ++t)
     {
-        EXPECT_EQ (valueOf (settings, getTrackMuteId (static_cast<uint64_t> (t))), (t == 0 || t == 2) ? 1 : 0) << t;
-        EXPECT_EQ (valueOf (settings, getTrackSoloId (static_cast<uint64_t> (t))), t == 11 ? 1 : 0) << t;
+        EXPECT_EQ (valueOf (settings, getTrackMuteId (static_cast<uint64_t> (t))), (t == 0 || t == 2) ? 256 : 0) << t;
+        EXPECT_EQ (valueOf (settings, getTrackSoloId (static_cast<uint64_t> (t))), t == 11 ? 256 : 0) << t;
     }
     EXPECT_EQ (valueOf (settings, Settings_ActiveEditTrack), 7);
     // Every value of the record is held, also those without a realtime item.

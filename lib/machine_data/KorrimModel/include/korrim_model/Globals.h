@@ -5,10 +5,14 @@
 
 namespace Korrim
 {
-/** The instrument-wide click and MIDI configuration. Never sends anything. */
+/** The instrument-wide click, MIDI and voice routing configuration, as the instrument reports it.
+    The instrument takes no writes of it from the editor, so it never sends anything: pages show it
+    and leave their controls disabled. */
 class Globals : public KorrimDataObject
 {
 public:
+    static constexpr bool acceptsEdits = false;
+
     Globals();
     ~Globals() override;
 

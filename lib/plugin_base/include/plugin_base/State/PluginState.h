@@ -97,6 +97,10 @@ public:
 
     int getSelectedTrack() const noexcept { return selectedTrack.load(); }
 
+    /** The kit editor's tab: 0 kit, 1 to 12 the track tabs, 13 the effects. Its owner stores it and
+        then sends a change message. */
+    std::atomic<int> kitEditorTab { 0 };
+
 private:
     std::atomic<int> selectedTrack { 0 };
 };

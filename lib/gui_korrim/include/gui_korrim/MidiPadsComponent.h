@@ -1,0 +1,74 @@
+#pragma once
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace Korrim
+{
+class PadButton : public juce::Button
+{
+public:
+    explicit PadButton (const juce::String& name) : juce::Button (name) {}
+    void paintButton (juce::Graphics&, bool isMouseOver, bool isButtonDown) override;
+    juce::String label;
+};
+
+/** Twelve pads playing notes 0 to 11 on channel 1 into the processor's keyboard state. A note held
+    from elsewhere (host MIDI, the keyboard) marks its pad held, so the pad does not start it again;
+    a pad ends only a note it started itself. */
+class MidiPadsComponent : public juce::Component,
+                          public juce::Button::Listener,
+                          public juce::MidiKeyboardState::Listener,
+                          public juce::SettableTooltipClient
+{
+public:
+    static constexpr float velocity = 0.8f;
+
+    explicit MidiPadsComponent (juce::MidiKeyboardState& state);
+    ~MidiPadsComponent() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void buttonClicked (juce::Button*) override {}
+    void buttonStateChanged (juce::Button*) override;
+    // Called on the message thread and on the audio thread.
+    void handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+    void handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+
+    bool isHeld (int pad) const { return pad >= 0 && pad < 12 && held[(size_t) pad].load(); }
+
+    std::array<std::unique_ptr<PadButton>, 12> pads;
+
+private:
+    bool anyTrackKeyHeld (int channel) const;
+
+    std::array<std::atomic<bool>, 12> held {};
+    std::array<std::atomic<bool>, 12> startedByPad {};
+    juce::MidiKeyboardState& keyboardState;
+};
+
+/** The on-screen keyboard in the house colours; notes divisible by 12 are labelled (C3 = 60). */
+class ZandorixMidiKeyboardComponent : public juce::MidiKeyboardComponent
+{
+public:
+    static constexpr int lowestNote = 12;
+    static constexpr int highestNote = 59;
+
+    explicit ZandorixMidiKeyboardComponent (juce::MidiKeyboardState& state)
+        : juce::MidiKeyboardComponent (state, juce::MidiKeyboardComponent::horizontalKeyboard)
+    {
+    }
+
+    /** The label drawn on a key, empty for keys without one. */
+    juce::String keyLabel (int note) const;
+
+protected:
+    void drawWhiteNote (int note, juce::Graphics&, juce::Rectangle<float> area, bool isDown, bool isOver, juce::Colour lineColour,
+                        juce::Colour textColour) override;
+    void drawBlackNote (int note, juce::Graphics&, juce::Rectangle<float> area, bool isDown, bool isOver,
+                        juce::Colour noteFillColour) override;
+};
+} // namespace Korrim

@@ -1,0 +1,159 @@
+#include "gui_korrim/MidiPadsComponent.h"
+
+#include "korrim_model/Kit.h"
+
+#include <cmath>
+
+namespace Korrim
+{
+void PadButton::paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown)
+{
+    const bool lit = isMouseOver && isButtonDown;
+    const auto area = getLocalBounds().toFloat().reduced (1.0f);
+    g.setColour (juce::Colour (lit ? 0x80f0f0f0 : 0x00000000));
+    g.fillRoundedRectangle (area, 4.0f);
+    const auto line = juce::Colour (lit ? 0xfff0f0f0 : 0xff646464);
+    g.setColour (line);
+    g.drawRoundedRectangle (area, 4.0f, 2.0f);
+    g.drawText (label, area, juce::Justification::centred, true);
+}
+
+MidiPadsComponent::MidiPadsComponent (juce::MidiKeyboardState& state) : keyboardState (state)
+{
+    for (int i = 0; i < 12; ++i)
+    {
+        pads[(size_t) i] = std::make_unique<PadButton> ("pad" + juce::String (i));
+        addAndMakeVisible (*pads[(size_t) i]);
+        held[(size_t) i] = false;
+        startedByPad[(size_t) i] = false;
+    }
+    for (int i = 0; i < 12; ++i)
+    {
+        auto& pad = *pads[(size_t) i];
+        pad.label = getTrackName (i);
+        pad.setTriggeredOnMouseDown (true);
+        pad.addListener (this);
+    }
+    keyboardState.addListener (this);
+}
+
+MidiPadsComponent::~MidiPadsComponent()
+{
+    keyboardState.removeListener (this);
+    for (auto& p : pads)
+        p->removeListener (this);
+}
+
+void MidiPadsComponent::paint (juce::Graphics& g) { g.fillAll (findColour (0x2000100)); }
+
+void MidiPadsComponent::resized()
+{
+    int x = 0;
+    const int h = getHeight();
+    for (auto& pad : pads)
+    {
+        const int column = juce::jmin ((int) std::lround (getWidth() * (double) 0.083333336f), juce::jmax (0, getWidth() - x));
+        pad->setBounds (x + 6, 2, juce::jmax (0, column - 8), juce::jmax (0, h - 8));
+        x += column;
+    }
+}
+
+void MidiPadsComponent::buttonStateChanged (juce::Button* b)
+{
+    int i = -1;
+    for (int k = 0; k < 12; ++k)
+        if (pads[(size_t) k].get() == b)
+            i = k;
+    if (i < 0)
+        return;
+    if (b->getState() == juce::Button::buttonDown)
+    {
+        if (!held[(size_t) i].exchange (true))
+        {
+            startedByPad[(size_t) i] = true;
+            keyboardState.noteOn (1, i, velocity);
+        }
+    }
+    else if (startedByPad[(size_t) i].exchange (false))
+    {
+        held[(size_t) i] = false;
+        keyboardState.noteOff (1, i, velocity);
+    }
+}
+
+bool MidiPadsComponent::anyTrackKeyHeld (int channel) const
+{
+    for (int n = ZandorixMidiKeyboardComponent::lowestNote; n <= ZandorixMidiKeyboardComponent::highestNote; ++n)
+        if (keyboardState.isNoteOn (channel, n))
+            return true;
+    return false;
+}
+
+void MidiPadsComponent::handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float)
+{
+    if (note >= 0 && note < 12)
+        held[(size_t) note] = true;
+    else if (note >= 12 && note <= 60 && channel >= 1 && channel <= 12 && anyTrackKeyHeld (channel))
+        held[(size_t) (channel - 1)] = true;
+}
+
+void MidiPadsComponent::handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float)
+{
+    if (note >= 0 && note < 12)
+    {
+        held[(size_t) note] = false;
+        startedByPad[(size_t) note] = false;
+    }
+    else if (note >= 12 && note <= 60 && channel >= 1 && channel <= 12 && !anyTrackKeyHeld (channel))
+    {
+        held[(size_t) (channel - 1)] = false;
+    }
+}
+
+//==============================================================================
+juce::String ZandorixMidiKeyboardComponent::keyLabel (int note) const
+{
+    return note % 12 == 0 ? juce::MidiMessage::getMidiNoteName (note, true, true, getOctaveForMiddleC()) : juce::String();
+}
+
+void ZandorixMidiKeyboardComponent::drawWhiteNote (int note, juce::Graphics& g, juce::Rectangle<float> area, bool isDown, bool,
+                                                   juce::Colour, juce::Colour)
+{
+    g.setColour (juce::Colour (0xfff0f0f0));
+    g.fillRect (area);
+    g.setColour (juce::Colour (0xff1f1f1f));
+    g.drawRect (area.withWidth (area.getWidth() + 1.0f), 1.0f);
+    auto text = juce::Colour (0xff1f1f1f);
+    if (isDown)
+    {
+        text = juce::Colour (0x801f1f1f);
+        g.setColour (text);
+        g.fillRect (area.getX() + 1, area.getY() + 1, juce::jmax (0.0f, area.getWidth() - 1), juce::jmax (0.0f, area.getHeight() - 2));
+    }
+    const auto label = keyLabel (note);
+    if (label.isNotEmpty())
+    {
+        g.setColour (text);
+        g.setFont (juce::Font ("Grotesk Text 65", 10.0f, juce::Font::plain).withPointHeight (10.0f));
+        g.drawText (label,
+                    juce::Rectangle<float> (area.getX() + 1, area.getY(), juce::jmax (0.0f, area.getWidth() - 1),
+                                            juce::jmax (0.0f, area.getHeight() - 2)),
+                    juce::Justification::centredBottom, false);
+    }
+}
+
+void ZandorixMidiKeyboardComponent::drawBlackNote (int, juce::Graphics& g, juce::Rectangle<float> area, bool isDown, bool, juce::Colour)
+{
+    g.setColour (juce::Colour (0xff1e1e1e));
+    g.fillRect (area);
+    g.setColour (juce::Colour (0xff2b2b2b));
+    g.fillRect (area.getX(), area.getY() + 1, area.getWidth(), juce::jmax (0.0f, area.getHeight() - 8));
+    g.setColour (juce::Colour (0xff1e1e1e));
+    g.drawRect (area.withWidth (area.getWidth() + 1.0f), 1.0f);
+    if (isDown)
+    {
+        g.setColour (juce::Colour (0x80f0f0f0));
+        g.fillRect (area.getX() + 1, area.getY() + 1, juce::jmax (0.0f, area.getWidth() - 2), juce::jmax (0.0f, area.getHeight() - 2));
+    }
+}
+} // namespace Korrim

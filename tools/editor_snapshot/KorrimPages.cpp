@@ -1,0 +1,113 @@
+#include "KorrimPages.h"
+
+#include "gui_harness/RenderHarness.h"
+#include "gui_korrim/MidiPadsComponent.h"
+#include "gui_korrim/MixerPanel.h"
+#include "gui_korrim/VoiceRoutingPanel.h"
+#include "gui_shared/TandemlinkWelcomeScreen.h"
+#include "korrim_model/Globals.h"
+#include "korrim_storage/KorrimParameterIds.h"
+#include "sim_korrim_device/KorrimShowcase.h"
+#include "support/KorrimEditorRig.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace KorrimPages
+{
+namespace
+{
+using Factory = std::function<std::unique_ptr<juce::Component> (tltest::KorrimEditorRig&)>;
+
+/** A page behind a plain dark editor background, as its host would show it. */
+struct Backdrop : juce::Component
+{
+    explicit Backdrop (std::unique_ptr<juce::Component> c) : page (std::move (c)) { addAndMakeVisible (*page); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff2b2b2b)); }
+    void resized() override { page->setBounds (getLocalBounds()); }
+    std::unique_ptr<juce::Component> page;
+};
+
+const std::map<juce::String, Factory>& factories()
+{
+    static const std::map<juce::String, Factory> f {
+        { "WelcomeScreen",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          { return std::make_unique<TandemlinkWelcomeScreen> (rig.processor()); } },
+        { "KorrimLevelMixer",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          { return std::make_unique<Korrim::MixerPanel> (rig.processor()); } },
+        { "KorrimVoiceRouting",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          {
+              auto p = std::make_unique<Korrim::VoiceRoutingPanel> (rig.processor(), rig.model().getKit());
+              p->setParameterIds (Korrim::Kit_TrackMuteFromMainMask, Korrim::Kit_TrackMuteFromFxMask);
+              return p;
+          } },
+        { "KorrimVoiceRoutingGlobal",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          {
+              auto p = std::make_unique<Korrim::VoiceRoutingPanel> (rig.processor(), rig.model().getGlobals());
+              p->setParameterIds (Korrim::Globals_VoiceMuteFromMainMask, Korrim::Globals_VoiceMuteFromFxMask);
+              p->makeGlobalVariant (Korrim::Globals::acceptsEdits);
+              return p;
+          } },
+        { "KorrimPads",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          { return std::make_unique<Korrim::MidiPadsComponent> (rig.processor().getKeyboardState()); } },
+        { "KorrimKeyboard",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          {
+              auto k = std::make_unique<Korrim::ZandorixMidiKeyboardComponent> (rig.processor().getKeyboardState());
+              k->setAvailableRange (Korrim::ZandorixMidiKeyboardComponent::lowestNote, Korrim::ZandorixMidiKeyboardComponent::highestNote);
+              k->setLowestVisibleKey (Korrim::ZandorixMidiKeyboardComponent::lowestNote);
+              return k;
+          } },
+    };
+    return f;
+}
+} // namespace
+
+const std::vector<Page>& pages()
+{
+    static const std::vector<Page> p {
+        { "WelcomeScreen", 1200, 708, "first-start overlay of the plug-in" },
+        { "KorrimLevelMixer", 666, 330, "level mixer: 12 track strips and FX" },
+        { "KorrimVoiceRouting", 400, 210, "kit voice routing with the global switch" },
+        { "KorrimVoiceRoutingGlobal", 300, 400, "global voice routing (display only)" },
+        { "KorrimPads", 750, 60, "track pads" },
+        { "KorrimKeyboard", 449, 60, "on-screen keyboard, notes 12..59" },
+    };
+    return p;
+}
+
+const Page* find (const juce::String& name)
+{
+    for (const auto& p : pages())
+        if (name == p.name)
+            return &p;
+    return nullptr;
+}
+
+juce::Image render (const Page& page, int width, int height, float scale, const Options& options)
+{
+    tltest::KorrimEditorRigOptions rigOptions;
+    rigOptions.wrapper = options.standalone ? juce::AudioProcessor::wrapperType_Standalone : juce::AudioProcessor::wrapperType_VST;
+    const auto seed = static_cast<std::uint32_t> (options.seed);
+    rigOptions.prepareDevice = [seed] (SimKorrim::KorrimDevice& d)
+    {
+        if (seed == 0)
+            SimKorrim::applyShowcase (d);
+        else
+            SimKorrim::applyRandomFixture (d, seed);
+    };
+    tltest::KorrimEditorRig rig (rigOptions);
+    if (!rig.waitUntilRead())
+        return {};
+    Backdrop view (factories().at (page.name) (rig));
+    view.setSize (width, height);
+    rig.tick (juce::jlimit (0, 1000, options.ticks));
+    return RenderHarness::snapshot (view, width, height, scale);
+}
+} // namespace KorrimPages
