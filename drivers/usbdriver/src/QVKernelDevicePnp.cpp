@@ -140,10 +140,22 @@ NTSTATUS QVKernelDevice::startDevice()
     queryControllerInterface();
     if (m_bHighSpeed && m_pcDevice)
         m_pcDevice->setHighSpeedBus (true);
+    if (m_pcDevice)
+    {
+        if (m_pcDevice->quirks().requiresHighSpeed && !m_bHighSpeed)
+            m_pcDevice->onHardwareDeviceFailure (STATUS_NOT_SUPPORTED);
+        m_pcDevice->readFirmwareVersion();
+    }
     if (mFirmwareUpdaterOpen == 1)
     {
         m_bStarted = 1;
         return STATUS_SUCCESS;
+    }
+    if (NT_SUCCESS (result))
+    {
+        result = readDescriptors();
+        if (NT_SUCCESS (result))
+            m_pcDevice->applyConfigurationFixups();
     }
     if (NT_SUCCESS (result))
         m_bStarted = 1;

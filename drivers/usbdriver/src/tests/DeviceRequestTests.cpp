@@ -1,0 +1,395 @@
+// Control requests, descriptor reads, the identity reads and the codec register cache of a started
+// kernel device on the rig, against scripted devices and the simulated instruments.
+#include "DescriptorBuilder.h"
+#include "QVDevice.h"
+#include "UsbDriverRig.h"
+
+#include "usbdriver/DeviceGroups.h"
+
+#include "kernel/Simulation.h"
+#include "usb/UsbBus.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+
+using KD = QVKernelDevice;
+
+// A device with a given identity and configurations that records every class and vendor request.
+class ScriptedDevice : public usb::UsbDeviceModel
+{
+public:
+    ScriptedDevice (uint16_t vendor, uint16_t product, uint16_t release, std::vector<std::vector<uint8_t>> configs)
+        : configs (std::move (configs))
+    {
+        descriptor = { 18,
+                       1,
+                       0x00,
+                       0x02,
+                       0,
+                       0,
+                       0,
+                       64,
+                       uint8_t (vendor),
+                       uint8_t (vendor >> 8),
+                       uint8_t (product),
+                       uint8_t (product >> 8),
+                       uint8_t (release),
+                       uint8_t (release >> 8),
+                       1,
+                       2,
+                       0,
+                       uint8_t (this->configs.size()) };
+    }
+    bool highSpeed() const override { return false; }
+    std::vector<uint8_t> deviceDescriptor() const override { return descriptor; }
+    std::vector<uint8_t> configurationDescriptor (uint8_t index) const override
+    {
+        ++configReads;
+        return index < configs.size() ? configs[index] : std::vector<uint8_t> {};
+    }
+    std::vector<uint8_t> stringDescriptor (uint8_t index, uint16_t) const override
+    {
+        if (index == 1)
+            return { 10, 3, 'A', 0, 'c', 0, 'm', 0, 'e', 0 };
+        return {};
+    }
+    std::optional<size_t> controlRequest (const usb::SetupPacket& s, uint8_t* data) override
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        requests.push_back (s);
+        if (s.bRequest == 86 && (s.bmRequestType & 0x80))
+        {
+            const uint8_t reply[15] = { 7, 1, 51 };
+            size_t n = std::min<size_t> (15, s.wLength);
+            std::memcpy (data, reply, n);
+            return n;
+        }
+        if (s.bRequest == 65 && refuseCodec)
+            return std::nullopt;
+        if (s.bRequest == 65 || s.bRequest == 0x20)
+            return 0;
+        if (s.bRequest == 0x21 && (s.bmRequestType & 0x80))
+        {
+            std::memset (data, 0xAB, s.wLength);
+            return s.wLength;
+        }
+        return std::nullopt;
+    }
+    std::optional<size_t> in (uint8_t, uint64_t, uint8_t*, size_t) override { return std::nullopt; }
+    bool out (uint8_t, uint64_t, const uint8_t*, size_t) override { return false; }
+
+    std::vector<usb::SetupPacket> takeRequests()
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        return std::exchange (requests, {});
+    }
+
+    std::vector<uint8_t> descriptor;
+    std::vector<std::vector<uint8_t>> configs;
+    mutable std::atomic<int> configReads { 0 };
+    std::atomic<bool> refuseCodec { false };
+
+private:
+    std::mutex mutex;
+    std::vector<usb::SetupPacket> requests;
+};
+
+std::vector<uint8_t> smallConfiguration() { return DescriptorBuilder (1).interface (0, 0, 0, 255, 0).finish(); }
+
+// A configuration of `total` bytes: a vendor interface followed by unknown descriptors.
+std::vector<uint8_t> paddedConfiguration (size_t total)
+{
+    DescriptorBuilder b (1);
+    b.interface (0, 0, 0, 255, 0);
+    while (b.bytes.size() + 100 <= total)
+    {
+        b.bytes.push_back (100);
+        b.bytes.push_back (0x0F);
+        b.bytes.insert (b.bytes.end(), 98, 0);
+    }
+    size_t rest = total - b.bytes.size();
+    if (rest)
+    {
+        b.bytes.push_back (uint8_t (rest));
+        b.bytes.push_back (0x0F);
+        b.bytes.insert (b.bytes.end(), rest - 2, 0);
+    }
+    return b.finish();
+}
+
+class DeviceRequestTest : public ::testing::Test
+{
+protected:
+    UsbDriverRig rig;
+    int port = 0;
+    QVKernelDevice* kd = nullptr;
+    std::shared_ptr<ScriptedDevice> device;
+
+    void SetUp() override { ASSERT_TRUE (NT_SUCCESS (rig.load())); }
+
+    void plug (std::shared_ptr<ScriptedDevice> model)
+    {
+        device = model;
+        port = rig.bus().attach (model, "0000000000000001");
+        kd = rig.waitForNewKernelDevice (port, nullptr);
+        ASSERT_NE (kd, nullptr);
+    }
+    void plugInstrument (const std::string& text)
+    {
+        port = rig.attach (text);
+        ASSERT_GT (port, 0);
+        kd = rig.waitForNewKernelDevice (port, nullptr);
+        ASSERT_NE (kd, nullptr);
+    }
+    uint64_t controlRequests() { return rig.bus().stats (port).controlRequests; }
+};
+
+TEST_F (DeviceRequestTest, RequestFunctionsAndRecipients)
+{
+    plug (std::make_shared<ScriptedDevice> (0x1234, 0x0001, 0x0100, std::vector<std::vector<uint8_t>> { smallConfiguration() }));
+    device->takeRequests();
+    struct Row
+    {
+        uint8_t type, recipient;
+        uint8_t expectedRequestType;
+    } rows[] = {
+        { KD::kRequestClass, KD::kToDevice, 0x20 },    { KD::kRequestClass, KD::kToInterface, 0x21 },
+        { KD::kRequestClass, KD::kToEndpoint, 0x22 },  { KD::kRequestClass, KD::kToOther, 0x23 },
+        { KD::kRequestVendor, KD::kToDevice, 0x40 },   { KD::kRequestVendor, KD::kToInterface, 0x41 },
+        { KD::kRequestVendor, KD::kToEndpoint, 0x42 }, { KD::kRequestVendor, KD::kToOther, 0x43 },
+    };
+    for (const Row& row : rows)
+    {
+        ULONG length = 0;
+        EXPECT_EQ (kd->deviceRequest (KD::kRequestOut, row.type, row.recipient, 0x20, 0x1234, 0x5678, nullptr, &length, false, 1),
+                   STATUS_SUCCESS);
+        auto seen = device->takeRequests();
+        ASSERT_EQ (seen.size(), 1u);
+        EXPECT_EQ (seen[0].bmRequestType, row.expectedRequestType);
+        EXPECT_EQ (seen[0].wValue, 0x1234);
+        EXPECT_EQ (seen[0].wIndex, 0x5678);
+    }
+
+    // No URB for recipient 4 or a standard request.
+    uint64_t urbs = rig.bus().stats (port).urbs;
+    ULONG length = 0;
+    EXPECT_EQ (kd->deviceRequest (KD::kRequestOut, KD::kRequestClass, 4, 1, 0, 0, nullptr, &length, false, 1), STATUS_INVALID_PARAMETER);
+    EXPECT_EQ (kd->deviceRequest (KD::kRequestOut, 0, KD::kToDevice, 11, 0, 0, nullptr, &length, false, 1), STATUS_INVALID_PARAMETER);
+    EXPECT_EQ (rig.bus().stats (port).urbs, urbs);
+}
+
+TEST_F (DeviceRequestTest, RetriesAreClampedAndHaltClearsOnce)
+{
+    plug (std::make_shared<ScriptedDevice> (0x1234, 0x0001, 0x0100, std::vector<std::vector<uint8_t>> { smallConfiguration() }));
+    struct Row
+    {
+        int32_t retries;
+        uint64_t tries;
+    } rows[] = { { 0, 2 }, { 1, 2 }, { 3, 4 }, { 5, 6 }, { 9, 6 } };
+    for (const Row& row : rows)
+    {
+        uint64_t before = controlRequests();
+        uint8_t buffer[4];
+        ULONG length = sizeof buffer;
+        // Request 0x55 stalls.
+        EXPECT_FALSE (NT_SUCCESS (
+            kd->deviceRequest (KD::kRequestIn, KD::kRequestVendor, KD::kToDevice, 0x55, 0, 0, buffer, &length, false, row.retries)));
+        EXPECT_EQ (length, 0u);
+        EXPECT_EQ (controlRequests() - before, row.tries) << "retries " << row.retries;
+    }
+
+    rig.bus().injectFault (port, usb::Fault::haltControlRequests);
+    uint64_t before = controlRequests();
+    uint64_t clears = rig.bus().stats (port).clearFeatures;
+    ULONG length = 0;
+    NTSTATUS s = kd->deviceRequest (KD::kRequestOut, KD::kRequestVendor, KD::kToDevice, 0x20, 0, 0, nullptr, &length, false, 5);
+    EXPECT_EQ (s, NTSTATUS (USBD_STATUS_HALTED));
+    EXPECT_EQ (controlRequests() - before, 1u);
+    EXPECT_EQ (rig.bus().stats (port).clearFeatures - clears, 1u);
+    // The halt is cleared: the next request goes through.
+    EXPECT_EQ (kd->deviceRequest (KD::kRequestOut, KD::kRequestVendor, KD::kToDevice, 0x20, 0, 0, nullptr, &length, false, 5),
+               STATUS_SUCCESS);
+}
+
+TEST_F (DeviceRequestTest, LongerAnswerIsCutAndLogged)
+{
+    plug (std::make_shared<ScriptedDevice> (0x1234, 0x0001, 0x0100, std::vector<std::vector<uint8_t>> { smallConfiguration() }));
+    rig.bus().injectFault (port, usb::Fault::overlongControlIn);
+    kernel::sim::clearDebugLines();
+    uint8_t buffer[6] = {};
+    ULONG length = 4;
+    EXPECT_EQ (kd->deviceRequest (KD::kRequestIn, KD::kRequestVendor, KD::kToDevice, 0x21, 0, 0, buffer, &length, false, 1),
+               STATUS_SUCCESS);
+    EXPECT_EQ (length, 4u);
+    EXPECT_EQ (buffer[3], 0xAB);
+    EXPECT_EQ (buffer[4], 0);
+    EXPECT_TRUE (kernel::sim::hasDebugLine ("ALERT: pUrb->UrbControlVendorClassRequest.TransferBufferLength(5) > uLength(4)"));
+}
+
+TEST_F (DeviceRequestTest, HeldRequestIsCancelledAfterTwoWaitsAndFails)
+{
+    plug (std::make_shared<ScriptedDevice> (0x1234, 0x0001, 0x0100, std::vector<std::vector<uint8_t>> { smallConfiguration() }));
+    rig.bus().injectFault (port, usb::Fault::holdControlRequests);
+    std::atomic<bool> finished { false };
+    NTSTATUS result = STATUS_PENDING;
+    uint8_t buffer[4];
+    ULONG length = sizeof buffer;
+    std::thread caller (
+        [&]
+        {
+            // One retry: both tries are held and cancelled.
+            result = kd->deviceRequest (KD::kRequestIn, KD::kRequestVendor, KD::kToDevice, 0x21, 0, 0, buffer, &length, false, 1);
+            finished = true;
+        });
+    int64_t moved = 0;
+    while (!finished.load() && moved < 10000)
+    {
+        kernel::sim::waitForBlockedThreads (1);
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        rig.clock().advanceMs (100);
+        moved += 100;
+    }
+    caller.join();
+    EXPECT_EQ (result, STATUS_CANCELLED);
+    EXPECT_EQ (length, 0u);
+    EXPECT_GE (moved, 4000);
+    EXPECT_LE (moved, 4800);
+    rig.bus().clearFaults (port);
+}
+
+TEST_F (DeviceRequestTest, DescriptorReads)
+{
+    plug (std::make_shared<ScriptedDevice> (0x1234, 0x0001, 0x0100,
+                                            std::vector<std::vector<uint8_t>> { paddedConfiguration (1200), smallConfiguration() }));
+    // Started: each configuration was read, the long one twice (1033 bytes, then all 1200).
+    EXPECT_EQ (device->configReads.load(), 3);
+    ASSERT_EQ (kd->device()->configurationCount(), 2);
+    EXPECT_EQ (kd->device()->configurationAt (0)->length(), 1200);
+    EXPECT_TRUE (kd->descriptorsRead());
+    EXPECT_STREQ (kd->device()->deviceString (0), "Acme");
+    EXPECT_STREQ (kd->device()->deviceString (1), ""); // index 2 is not answered
+
+    char text[256];
+    std::memset (text, 'x', sizeof text);
+    EXPECT_EQ (kd->readStringDescriptor (9, text), STATUS_SUCCESS);
+    EXPECT_EQ (text[0], 0);
+    EXPECT_EQ (text[255], 0);
+    EXPECT_EQ (kd->readStringDescriptor (1, nullptr), STATUS_INVALID_PARAMETER);
+}
+
+TEST_F (DeviceRequestTest, CodecRegisterCache)
+{
+    rig.setDword ("WM8776_1", "21", 3);
+    const auto& phono = UsbDeviceGroups::kPhonoIf;
+    plug (
+        std::make_shared<ScriptedDevice> (phono.vendor, phono.product, 0x0100, std::vector<std::vector<uint8_t>> { smallConfiguration() }));
+    QVDevice& d = *kd->device();
+    EXPECT_EQ (d.firmwareVersion(), 0u); // not of the chip family: not asked
+    device->takeRequests();
+
+    d.loadCodecRegisters();
+    auto seen = device->takeRequests();
+    // The stored register and the five defaults that were not stored.
+    ASSERT_EQ (seen.size(), 6u);
+    EXPECT_EQ (seen[0].wValue, 21 << 9 | 3);
+    EXPECT_EQ (seen[0].wIndex, 258);
+    QVDevice::WM8776Request r { 0, 21, 0 };
+    EXPECT_EQ (d.WM8776Get (r), STATUS_SUCCESS);
+    EXPECT_EQ (r.value, 3);
+    r = { 1, 21, 0 };
+    EXPECT_EQ (d.WM8776Get (r), STATUS_SUCCESS);
+    EXPECT_EQ (r.value, 4);
+
+    EXPECT_EQ (d.WM8776Write (1, 23, 511, false), STATUS_SUCCESS);
+    seen = device->takeRequests();
+    ASSERT_EQ (seen.size(), 1u);
+    EXPECT_EQ (seen[0].bmRequestType, 0x40);
+    EXPECT_EQ (seen[0].bRequest, 65);
+    EXPECT_EQ (seen[0].wValue, 0x2FFF);
+    EXPECT_EQ (seen[0].wIndex, 262);
+    uint32_t stored = 0;
+    ASSERT_TRUE (rig.getDword ("WM8776_2", "23", &stored));
+    EXPECT_EQ (stored, 511u);
+
+    // Refused without a request: value, register, codec; Set of a register never loaded.
+    EXPECT_EQ (d.WM8776Write (1, 23, 512, false), STATUS_INVALID_PARAMETER);
+    EXPECT_EQ (d.WM8776Write (0, 24, 1, false), STATUS_INVALID_PARAMETER);
+    EXPECT_EQ (d.WM8776Write (2, 0, 1, false), STATUS_INVALID_PARAMETER);
+    r = { 0, 5, 9 };
+    EXPECT_EQ (d.WM8776Set (r), STATUS_INVALID_PARAMETER);
+    r = { 0, 5, 0 };
+    EXPECT_EQ (d.WM8776Get (r), STATUS_INVALID_PARAMETER);
+    EXPECT_TRUE (device->takeRequests().empty());
+
+    // A write the device refuses is reported; cache and registry keep the value.
+    device->refuseCodec = true;
+    r = { 0, 7, 100 };
+    EXPECT_FALSE (NT_SUCCESS (d.WM8776Set (r)));
+    EXPECT_EQ (r.value, 100);
+    r = { 0, 7, 0 };
+    EXPECT_EQ (d.WM8776Get (r), STATUS_SUCCESS);
+    EXPECT_EQ (r.value, 100);
+    ASSERT_TRUE (rig.getDword ("WM8776_1", "7", &stored));
+    EXPECT_EQ (stored, 100u);
+}
+
+TEST_F (DeviceRequestTest, InstrumentIdentityOpensItsSettings)
+{
+    plugInstrument ("korrim,uid=1A2B3C4D5E6F7081");
+    QVDevice& d = *kd->device();
+    EXPECT_EQ (d.uid(), 0x1A2B3C4D5E6F7081ull);
+    EXPECT_STREQ (d.deviceName(), "Zandorix Korrim");
+    EXPECT_TRUE (d.settings().mIsSystemAudioDevice);
+    const StreamFormat& f = d.streamFormat();
+    EXPECT_EQ (f.rate, 48000u);
+    EXPECT_EQ (f.inChannels, 2u);
+    EXPECT_EQ (f.outChannels, 0u);
+    EXPECT_EQ (f.inRes, 16u);
+    uint32_t check = 1;
+    EXPECT_TRUE (rig.getDword ("Parameters_1935_0008", "Check", &check));
+    EXPECT_EQ (check, 0u);
+
+    int second = rig.attach ("korrim,uid=0102030405060708");
+    QVKernelDevice* kd2 = rig.waitForNewKernelDevice (second, nullptr);
+    ASSERT_NE (kd2, nullptr);
+    EXPECT_FALSE (kd2->device()->settings().mIsSystemAudioDevice);
+
+    // Removal stores the stream settings in the instance key.
+    rig.detach (port);
+    rig.detach (second);
+    rig.unload();
+    uint32_t value = 0;
+    ASSERT_TRUE (rig.getDword ("Parameters_1935_0008_1A2B3C4D5E6F7081", "Frequency", &value));
+    EXPECT_EQ (value, 48000u);
+    ASSERT_TRUE (rig.getDword ("Parameters_1935_0008_1A2B3C4D5E6F7081", "OutChannels", &value));
+    EXPECT_EQ (value, 0u);
+}
+
+TEST_F (DeviceRequestTest, ChipFamilyFirmwareVersion)
+{
+    plug (std::make_shared<ScriptedDevice> (VENDOR_DURNAVEL, 0x0302, 0x0100, std::vector<std::vector<uint8_t>> { smallConfiguration() }));
+    EXPECT_EQ (kd->device()->firmwareVersion(), 0x01050107u);
+}
+
+TEST_F (DeviceRequestTest, SecondGenerationDefaultsAndFirmwareWord)
+{
+    plugInstrument ("vessik2");
+    const StreamFormat& f = kd->device()->streamFormat();
+    EXPECT_EQ (f.rate, 48000u);
+    EXPECT_EQ (f.inChannels, 2u);
+    EXPECT_EQ (f.outChannels, 2u);
+    EXPECT_EQ (f.inRes, 32u);
+    EXPECT_EQ (f.outRes, 32u);
+    const uint8_t reply[3] = { 7, 1, 51 };
+    EXPECT_EQ (QVDevice::firmwareVersionWord (reply), 0x01050107u);
+}
+
+} // namespace
