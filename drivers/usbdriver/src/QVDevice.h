@@ -48,6 +48,7 @@ public:
     bool highSpeedBus() const { return mbHighSpeedBus; }
     void onHardwareDeviceFailure (NTSTATUS status);
     bool hasHardwareFailure() const { return mHardwareFailure != STATUS_SUCCESS; }
+    NTSTATUS hardwareFailureStatus() const { return mHardwareFailure; }
     void stopStream (const char* origin);
     void deviceUnplugged();
     void stcNotify (uint32_t code);
@@ -93,6 +94,57 @@ public:
     ChannelRouting& routingIn() { return mRoutingIn; }
     ChannelRouting& routingOut() { return mRoutingOut; }
 
+    // Format table: rate, input channels and width, output channels and width.
+    struct FormatEntry
+    {
+        int32_t rate;
+        int32_t inChannels;
+        int32_t inWidth;
+        int32_t outChannels;
+        int32_t outWidth;
+    };
+    static constexpr uint32_t kMaxFormats = 64;
+    bool addFormat (uint32_t rate, uint32_t inChannels, uint32_t inWidth, uint32_t outChannels, uint32_t outWidth, uint32_t directionLimit,
+                    uint32_t totalLimit);
+    bool hasFormat (uint32_t rate, uint32_t inChannels, uint32_t inWidth, uint32_t outChannels, uint32_t outWidth) const;
+    bool buildFormatTable();
+    uint32_t formatCount() const { return mFormatCount; }
+    const FormatEntry& formatAt (uint32_t i) const { return mFormats[i < kMaxFormats ? i : 0]; }
+    void clearFormats() { mFormatCount = 0; }
+
+    // Working values of an interface search.
+    struct SearchFormat
+    {
+        uint32_t rate;
+        uint32_t inChannels;
+        uint32_t outChannels;
+        uint32_t inRes;
+        uint32_t outRes;
+    };
+    // Chooses the configuration number, the audio, status and vendor interfaces and the stream
+    // format; false only without any configuration or while the device is being removed.
+    bool findInterfacesInConfig();
+    // Finds the alternates for a format (may move the working values down a ladder of formats).
+    bool tryFindInterfaces (QVInterfaceDescriptor* inInterface, QVInterfaceDescriptor* outInterface, SearchFormat& f, bool usesFloat32,
+                            QVInterfaceDescriptor** foundIn, QVInterfaceDescriptor** foundOut);
+
+    // Interfaces and pipes chosen for the selected configuration.
+    QVConfigurationDescriptor* mpSelectedConfiguration = nullptr;
+    QVInterfaceDescriptor* mControlInterface = nullptr;
+    QVInterfaceDescriptor* m_pcInInterface = nullptr;
+    QVInterfaceDescriptor* m_pcOutInterface = nullptr;
+    QVInterfaceDescriptor* mStatusInterface = nullptr;
+    QVInterfaceDescriptor* mVendorInterface = nullptr;
+    UsbPipe* m_pcInPipeIsoc = nullptr;
+    UsbPipe* m_pcOutPipe = nullptr;
+    UsbPipe* mBulkInPipe = nullptr;
+    UsbPipe* m_pcBulkOutPipe = nullptr;
+    UsbPipe* mFeedbackPipe = nullptr;
+    UsbPipe* m_pcOutPipeKeepAlive = nullptr;
+    UsbPipe* mInterruptAudioInPipe = nullptr;
+    UsbPipe* mInterruptAudioOutPipe = nullptr;
+    void clearPipes();
+
     // Steps of the service thread bank.
     void initNextTransactionKeepAlive() {}
     void initNextTransactionFeedback() {}
@@ -124,6 +176,8 @@ private:
     bool mFirstDescriptorRead = true;
     bool mDriverSetupActive = false;
     uint8_t mCpldByte = 0;
+    uint32_t mFormatCount = 0;
+    FormatEntry mFormats[kMaxFormats] = {};
     ChannelRouting mRoutingIn;
     ChannelRouting mRoutingOut;
     DeviceSettings m_cSettings;

@@ -20,6 +20,8 @@ class ZqThread;
 }
 class QVDevice;
 class UsbPipe;
+class QVInterfaceDescriptor;
+class QVConfigurationDescriptor;
 
 // {F6960B6C-24CC-4323-881B-32364113ED92}: the interface clients enumerate and open.
 extern const GUID GUID_TANDEMLINK_USB_INTERFACE;
@@ -84,6 +86,17 @@ public:
     // The device strings and every configuration descriptor, handed to the device object.
     NTSTATUS readDescriptors();
     bool descriptorsRead() const { return m_bDescriptorsRead != 0; }
+    // Chooses and selects the configuration and the audio alternates.
+    NTSTATUS configureDevice (bool forDescriptorUpdate);
+    // One interface of a configuration request: one of the device's roles ("current") or not.
+    struct ConfigurationListEntry
+    {
+        QVInterfaceDescriptor* interface;
+        bool current;
+    };
+    static constexpr int32_t kMaxConfigurationList = 20;
+    NTSTATUS selectConfiguration (QVConfigurationDescriptor* configuration, const ConfigurationListEntry* list, int32_t count);
+    void unconfigureDevice();
     // Stores the size as the pipe's transfer size; true.
     bool setPipeTransferSize (UsbPipe* pipe, uint32_t size);
 
@@ -110,6 +123,7 @@ public:
     bool removePending() const { return m_bRemovePending != 0; }
     bool stopPending() const { return m_bStopPending != 0; }
     bool surpriseRemoved() const { return m_bSurpriseRemovalCalled != 0; }
+    bool removing() const { return m_bRemoving != 0; }
     uint32_t driverSetupActive() const { return mDriverSetupActive; }
     uint32_t firmwareUpdaterOpen() const { return mFirmwareUpdaterOpen; }
     const USB_DEVICE_DESCRIPTOR& deviceDescriptor() const { return mDeviceDescriptor; }

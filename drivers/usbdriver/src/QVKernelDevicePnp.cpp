@@ -155,7 +155,12 @@ NTSTATUS QVKernelDevice::startDevice()
     {
         result = readDescriptors();
         if (NT_SUCCESS (result))
+        {
             m_pcDevice->applyConfigurationFixups();
+            m_pcDevice->clearFormats();
+            m_pcDevice->buildFormatTable();
+            result = configureDevice (false);
+        }
     }
     if (NT_SUCCESS (result))
         m_bStarted = 1;
@@ -164,6 +169,8 @@ NTSTATUS QVKernelDevice::startDevice()
 
 NTSTATUS QVKernelDevice::stopDevice()
 {
+    if (m_bStarted)
+        unconfigureDevice();
     m_bStarted = 0;
     m_bStopPending = 0;
     return STATUS_SUCCESS;

@@ -7,6 +7,7 @@
 
 #include "zqcore/core.h"
 #include "zqcore/coreallocated.h"
+#include "zqcore/keregistry.h"
 
 namespace
 {
@@ -233,4 +234,208 @@ bool QVKernelDevice::setPipeTransferSize (UsbPipe* pipe, uint32_t size)
     if (pipe)
         pipe->mMaxPacketSizeCopy = uint16_t (size > 0xFFFF ? 0xFFFF : size);
     return true;
+}
+
+// Configuration ---------------------------------------------------------------------------------------
+
+NTSTATUS QVKernelDevice::configureDevice (bool forDescriptorUpdate)
+{
+    if (!m_bDescriptorsRead || !m_pcDevice)
+        return STATUS_INVALID_DEVICE_STATE;
+    QVDevice& device = *m_pcDevice;
+    if (device.hasHardwareFailure() && device.hardwareFailureStatus() == STATUS_DEVICE_NOT_CONNECTED)
+        return STATUS_DEVICE_NOT_CONNECTED;
+    const UsbDeviceId id = device.identity();
+    if (id.isTandemlink2Device())
+    {
+        // The instrument's channel counts, read once per configuration.
+        static const uint8_t kRequests[4][2] = { { 0x11, 1 }, { 0x11, 2 }, { 0x12, 1 }, { 0x12, 2 } };
+        for (const auto& r : kRequests)
+        {
+            uint8_t value = 0;
+            ULONG length = 1;
+            deviceRequest (kRequestIn, kRequestVendor, kToInterface, r[0], 0, r[1], &value, &length, false, 2);
+        }
+    }
+    if (!device.findInterfacesInConfig())
+        return STATUS_INVALID_DEVICE_STATE;
+
+    QVConfigurationDescriptor* configuration = device.configurationAt (device.streamFormat().uConfiguration);
+    if (!configuration)
+        return STATUS_INVALID_DEVICE_STATE;
+    QVInterfaceDescriptor* roles[4] = { device.m_pcOutInterface, device.m_pcInInterface, device.mStatusInterface, device.mVendorInterface };
+    ConfigurationListEntry list[kMaxConfigurationList];
+    int32_t count = 0;
+    auto listed = [&] (QVInterfaceDescriptor* i)
+    {
+        for (int32_t k = 0; k < count; ++k)
+            if (list[k].interface == i)
+                return true;
+        return false;
+    };
+    for (int32_t i = 0; i < configuration->interfaceCount() && count < kMaxConfigurationList - 4; ++i)
+    {
+        QVInterfaceDescriptor* interface = configuration->interfaceAt (i);
+        if (!interface || interface->isCleared())
+            continue;
+        bool isRole = false;
+        for (QVInterfaceDescriptor* role : roles)
+            if (role && role->interfaceNumber() == interface->interfaceNumber())
+                isRole = true;
+        if (!isRole && !listed (interface))
+            list[count++] = { interface, false };
+    }
+    for (QVInterfaceDescriptor* role : roles)
+        if (role && !listed (role) && count < kMaxConfigurationList)
+            list[count++] = { role, true };
+
+    NTSTATUS s = selectConfiguration (configuration, list, count);
+    DeviceQuirks& quirks = device.quirks();
+    if (quirks.configDelayMs)
+    {
+        threadSleep (quirks.configDelayMs > 2000 ? 2000 : quirks.configDelayMs);
+        quirks.configDelayMs = 0;
+    }
+    if (quirks.postConfigDelayMs)
+        threadSleep (quirks.postConfigDelayMs > 2000 ? 2000 : quirks.postConfigDelayMs);
+    if (!NT_SUCCESS (s))
+        DbgPrint ("USB: Configuration failed %08X\n", unsigned (s));
+    else
+    {
+        threadSleep (50);
+        if (forDescriptorUpdate)
+            DbgPrint ("QVKernelDevice::configureDevice for descriptor update\n");
+    }
+    return s;
+}
+
+NTSTATUS QVKernelDevice::selectConfiguration (QVConfigurationDescriptor* configuration, const ConfigurationListEntry* list, int32_t count)
+{
+    if (KeGetCurrentIrql() > PASSIVE_LEVEL)
+        return STATUS_INVALID_LEVEL;
+    if (!m_pcDevice || !configuration || !configuration->header())
+        return STATUS_INVALID_PARAMETER;
+    QVDevice& device = *m_pcDevice;
+    if (device.hasHardwareFailure())
+    {
+        DbgPrint ("QVKernelDevice::selectConfiguration - STATUS_INVALID_DEVICE_STATE\n");
+        return STATUS_INVALID_DEVICE_STATE;
+    }
+    device.mpSelectedConfiguration = nullptr;
+    device.m_pcInInterface = device.m_pcOutInterface = device.mStatusInterface = nullptr;
+    device.clearPipes();
+    // The role interfaces come back from the list below.
+    QVInterfaceDescriptor* currentRoles[kMaxConfigurationList] = {};
+    QVInterfaceDescriptor* listedInterfaces[kMaxConfigurationList] = {};
+
+    if (count > kMaxConfigurationList)
+        count = kMaxConfigurationList;
+    auto* config = reinterpret_cast<const USB_CONFIGURATION_DESCRIPTOR*> (configuration->header());
+    const size_t length = size_t (configuration->length());
+    USBD_INTERFACE_LIST_ENTRY entries[kMaxConfigurationList + 1] = {};
+    int32_t used = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        QVInterfaceDescriptor* interface = list[i].interface;
+        if (!interface)
+            continue;
+        const USB_INTERFACE_DESCRIPTOR* d =
+            usb::findInterface (config, length, config, interface->interfaceNumber(), interface->alternateSetting(), -1);
+        if (!d)
+            continue;
+        entries[used].InterfaceDescriptor = const_cast<USB_INTERFACE_DESCRIPTOR*> (d);
+        currentRoles[used] = list[i].current ? interface : nullptr;
+        listedInterfaces[used] = interface;
+        ++used;
+    }
+    USHORT size = 0;
+    PURB urb = usb::createConfigurationRequest (config, entries, &size);
+    if (!urb)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    NTSTATUS s = USB::submitUrbAndWait (urb, m_pLowerDriver);
+    USBD_STATUS usbd = urb->UrbHeader.Status;
+    registrySetLong (serviceKeyPath(), u"LAST_CONFIG_RESULT", int32_t (s));
+    registrySetLong (serviceKeyPath(), u"LAST_CONFIG_RESULT_USBD", int32_t (usbd));
+    if (!NT_SUCCESS (s))
+    {
+        DbgPrint ("Select configuration failed - ntStatus:%08X USBDStatus:%08X\n", unsigned (s), unsigned (usbd));
+        device.settings().setDefaults();
+        device.findInterfacesInConfig();
+    }
+    else
+    {
+        configuration->mConfigurationHandle = urb->UrbSelectConfiguration.ConfigurationHandle;
+        device.mpSelectedConfiguration = configuration;
+        for (int32_t i = 0; i < used; ++i)
+        {
+            USBD_INTERFACE_INFORMATION* info = entries[i].Interface;
+            QVInterfaceDescriptor* interface = listedInterfaces[i];
+            if (!info)
+            {
+                s = STATUS_INVALID_PARAMETER;
+                continue;
+            }
+            if (QVInterfaceDescriptor* current = currentRoles[i])
+            {
+                if (current->findIsocInPipe())
+                    device.m_pcInInterface = current;
+                else if (current->findIsocOutPipe())
+                    device.m_pcOutInterface = current;
+                else if (current->isHid())
+                    device.mStatusInterface = current;
+            }
+            interface->mInterfaceHandle = info->InterfaceHandle;
+            for (ULONG p = 0; p < info->NumberOfPipes; ++p)
+                if (UsbPipe* pipe = interface->findPipeByAddress (info->Pipes[p].EndpointAddress))
+                    pipe->mPipeHandle = info->Pipes[p].PipeHandle;
+        }
+        if (device.m_pcInInterface)
+            device.m_pcInPipeIsoc = device.m_pcInInterface->findIsocInPipe();
+        if (device.m_pcOutInterface)
+            device.m_pcOutPipe = device.m_pcOutInterface->findIsocOutPipe();
+
+        // Interfaces that carry their audio over interrupt endpoints, at their listed alternates.
+        auto listedAlternate = [&] (uint8_t number) -> QVInterfaceDescriptor*
+        {
+            for (int32_t i = 0; i < used; ++i)
+                if (listedInterfaces[i]->interfaceNumber() == number)
+                    return listedInterfaces[i];
+            return nullptr;
+        };
+        const UsbDeviceId id = device.identity();
+        const bool interruptChipFamily = id.isKvb20IntOnlyDevice() || (id.isKvb20IntDevice() && device.settings().mStreamingMode == 1);
+        if (id.isTandemlink2Device() || interruptChipFamily)
+        {
+            device.m_pcInInterface = listedAlternate (id.isTandemlink2Device() ? 1 : 2);
+            device.m_pcOutInterface = listedAlternate (id.isTandemlink2Device() ? 2 : 1);
+            if (device.m_pcOutInterface)
+                device.mInterruptAudioOutPipe = device.m_pcOutInterface->findInterruptOutPipe();
+            if (device.m_pcInInterface)
+                device.mInterruptAudioInPipe = device.m_pcInInterface->findInterruptInPipe();
+        }
+        DbgPrint (device.settings().mStreamingMode == 1 ? "%s StreamingMode Int detected\n" : "%s StreamingMode Isoc detected\n",
+                  "QVKernelDevice::selectConfiguration");
+    }
+    ExFreePool (urb);
+    return s;
+}
+
+void QVKernelDevice::unconfigureDevice()
+{
+    if (m_pcDevice)
+        m_pcDevice->clearPipes();
+    Core::memZero (mHandleTable, sizeof mHandleTable);
+    if (KeGetCurrentIrql() > PASSIVE_LEVEL)
+        return;
+    URB* urb = static_cast<URB*> (Core::memAlloc (sizeof (URB_SELECT_CONFIGURATION)));
+    if (!urb)
+        return;
+    Core::memZero (urb, sizeof (URB_SELECT_CONFIGURATION));
+    urb->UrbHeader.Length = USHORT (sizeof (URB_SELECT_CONFIGURATION));
+    urb->UrbHeader.Function = URB_FUNCTION_SELECT_CONFIGURATION;
+    if (!(mFirmwareUpdaterOpen && m_pcDevice && !m_pcDevice->mpSelectedConfiguration))
+        USB::submitUrbAndWait (urb, m_pLowerDriver);
+    if (m_pcDevice)
+        m_pcDevice->mpSelectedConfiguration = nullptr;
+    Core::memFree (urb);
 }

@@ -554,6 +554,8 @@ NTSTATUS UsbBus::Impl::selectConfiguration (Port& p, URB_SELECT_CONFIGURATION& u
     while (at + interfaceInformationSize (0) <= end)
     {
         auto* info = reinterpret_cast<USBD_INTERFACE_INFORMATION*> (reinterpret_cast<char*> (&u) + at);
+        if (info->Length == 0)
+            break; // the padding of a request block whose interfaces have no pipes
         NTSTATUS s = selectInterface (p, info, end - at, done);
         if (!NT_SUCCESS (s))
             return s;

@@ -402,6 +402,16 @@ std::vector<uint8_t> Instrument::midiReceived() const
     std::lock_guard<std::mutex> lock (mutex);
     return midi;
 }
+uint8_t Instrument::selectedConfiguration() const
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return configuration;
+}
+uint8_t Instrument::selectedAlternate (uint8_t interface) const
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return interface < alternates.size() ? alternates[interface] : 0;
+}
 std::vector<uint8_t> Instrument::channelMap() const
 {
     std::lock_guard<std::mutex> lock (mutex);

@@ -7,6 +7,7 @@
 #include "usbdriver/DeviceGroups.h"
 
 #include "kernel/Simulation.h"
+#include "sim_usb/Instrument.h"
 #include "usb/UsbBus.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,10 @@ protected:
         device = model;
         port = rig.bus().attach (model, "0000000000000001");
         kd = rig.waitForNewKernelDevice (port, nullptr);
+        if (!kd)
+            for (const std::string& line : kernel::sim::debugLines())
+                if (line.find ("wait for") == std::string::npos)
+                    std::printf ("%s", line.c_str());
         ASSERT_NE (kd, nullptr);
     }
     void plugInstrument (const std::string& text)
@@ -269,13 +274,14 @@ TEST_F (DeviceRequestTest, DescriptorReads)
 {
     plug (std::make_shared<ScriptedDevice> (0x1234, 0x0001, 0x0100,
                                             std::vector<std::vector<uint8_t>> { paddedConfiguration (1200), smallConfiguration() }));
-    // Started: each configuration was read, the long one twice (1033 bytes, then all 1200).
-    EXPECT_EQ (device->configReads.load(), 3);
+    // Started: each configuration was read, the long one twice (1033 bytes, then all 1200); the
+    // bus looks the selected one up once more.
+    EXPECT_EQ (device->configReads.load(), 3 + 1);
     ASSERT_EQ (kd->device()->configurationCount(), 2);
     EXPECT_EQ (kd->device()->configurationAt (0)->length(), 1200);
     EXPECT_TRUE (kd->descriptorsRead());
     EXPECT_STREQ (kd->device()->deviceString (0), "Acme");
-    EXPECT_STREQ (kd->device()->deviceString (1), ""); // index 2 is not answered
+    EXPECT_STREQ (kd->device()->deviceString (1), "USB Device"); // index 2 is not answered
 
     char text[256];
     std::memset (text, 'x', sizeof text);
@@ -379,17 +385,108 @@ TEST_F (DeviceRequestTest, ChipFamilyFirmwareVersion)
     EXPECT_EQ (kd->device()->firmwareVersion(), 0x01050107u);
 }
 
-TEST_F (DeviceRequestTest, SecondGenerationDefaultsAndFirmwareWord)
+TEST_F (DeviceRequestTest, SecondGenerationStartsFromLastFormatAndFirmwareWord)
 {
+    // The stored default is 2/2; the search starts from the table's last (largest) entry.
     plugInstrument ("vessik2");
     const StreamFormat& f = kd->device()->streamFormat();
     EXPECT_EQ (f.rate, 48000u);
-    EXPECT_EQ (f.inChannels, 2u);
-    EXPECT_EQ (f.outChannels, 2u);
+    EXPECT_EQ (f.inChannels, 8u);
+    EXPECT_EQ (f.outChannels, 6u);
     EXPECT_EQ (f.inRes, 32u);
     EXPECT_EQ (f.outRes, 32u);
     const uint8_t reply[3] = { 7, 1, 51 };
     EXPECT_EQ (QVDevice::firmwareVersionWord (reply), 0x01050107u);
+}
+
+} // namespace
+
+namespace
+{
+
+// The configuration and alternates each instrument runs after its start.
+TEST_F (DeviceRequestTest, InstrumentsRunTheirConfigurationAndAlternates)
+{
+    plugInstrument ("korrim");
+    auto korrim = std::dynamic_pointer_cast<TlSim::Usb::Instrument> (rig.bus().model (port));
+    ASSERT_TRUE (korrim);
+    // Generation 1 asked for configuration 0 runs index 1 (value 2): 2 x 16 bit in, no output.
+    EXPECT_EQ (korrim->selectedConfiguration(), 2);
+    EXPECT_EQ (korrim->selectedAlternate (TlSim::Usb::kAudioInInterfaceGen1), 2);
+    EXPECT_EQ (korrim->selectedAlternate (TlSim::Usb::kAudioOutInterfaceGen1), 1);
+    QVDevice& d = *kd->device();
+    EXPECT_EQ (d.streamFormat().uConfiguration, 1u);
+    ASSERT_NE (d.m_pcInInterface, nullptr);
+    EXPECT_EQ (d.m_pcInInterface->alternateSetting(), 2);
+    EXPECT_NE (d.m_pcInPipeIsoc, nullptr);
+    EXPECT_NE (d.m_pcInPipeIsoc->mPipeHandle, nullptr);
+    uint32_t result = 1;
+    ASSERT_TRUE (rig.getDword ("", "LAST_CONFIG_RESULT", &result));
+    EXPECT_EQ (result, 0u);
+    ASSERT_TRUE (rig.getDword ("", "LAST_CONFIG_RESULT_USBD", &result));
+    EXPECT_EQ (result, 0u);
+
+    // Generation 1 formats at 48000 Hz within 1023 bytes per direction and 1068 in all.
+    EXPECT_FALSE (d.hasFormat (48000, 8, 24, 0, 16));             // 1152 + 6 > 1023
+    EXPECT_FALSE (d.hasFormat (48000, 8, 16, 8, 16));             // 774 + 872 > 1068
+    EXPECT_TRUE (d.hasFormat (48000, 2, 24, 2, 24));              // 294 + 392
+    EXPECT_TRUE (d.hasFormat (48000, 0, 24, 2, 16));              // a direction without channels ignores its width
+    EXPECT_FALSE (d.addFormat (48000, 0, 24, 2, 16, 1023, 1068)); // a repeat
+
+    int second = rig.attach ("korrim2");
+    QVKernelDevice* kd2 = rig.waitForNewKernelDevice (second, nullptr);
+    ASSERT_NE (kd2, nullptr);
+    auto korrim2 = std::dynamic_pointer_cast<TlSim::Usb::Instrument> (rig.bus().model (second));
+    EXPECT_EQ (korrim2->selectedConfiguration(), 1);
+    EXPECT_EQ (korrim2->selectedAlternate (TlSim::Usb::kAudioInInterfaceGen2), 1);
+    EXPECT_EQ (korrim2->selectedAlternate (TlSim::Usb::kAudioOutInterfaceGen2), 1);
+    EXPECT_NE (kd2->device()->mInterruptAudioInPipe, nullptr);
+    EXPECT_NE (kd2->device()->mInterruptAudioOutPipe, nullptr);
+}
+
+// A one-configuration device asked for configuration 2 runs configuration 0 and says so.
+TEST_F (DeviceRequestTest, MissingConfigurationFallsBackToTheFirst)
+{
+    UsbDeviceId id (0x1234, 0x0002, 0x0100);
+    char key[80];
+    std::snprintf (key, sizeof key, "Parameters_1234_0002_%016X", 0);
+    rig.setDword (key, "Configuration", 2);
+    kernel::sim::clearDebugLines();
+    plug (std::make_shared<ScriptedDevice> (id.idVendor, id.idProduct, id.bcdDevice,
+                                            std::vector<std::vector<uint8_t>> { smallConfiguration() }));
+    EXPECT_EQ (kd->device()->streamFormat().uConfiguration, 0u);
+    EXPECT_TRUE (kernel::sim::hasDebugLine ("changed channels.uConfiguration to:0"));
+}
+
+TEST_F (DeviceRequestTest, PipeTransferSizePerRate)
+{
+    // An audio interface with a 2 x 24 bit alternate and a 200-byte iso IN endpoint.
+    DescriptorBuilder b (2);
+    b.interface (0, 0, 0, 1, 1);
+    b.interface (1, 0, 0, 1, 2);
+    b.interface (1, 1, 1, 1, 2)
+        .uac1General (1, 1)
+        .uac1Format (2, 3, 24, { 44100, 48000 })
+        .endpoint (0x81, 0x05, 200, 1, true)
+        .classEndpoint (0, 0, 0);
+    plug (std::make_shared<ScriptedDevice> (0x1234, 0x0003, 0x0100, std::vector<std::vector<uint8_t>> { b.finish() }));
+    QVDevice& d = *kd->device();
+    QVInterfaceDescriptor* alt = d.configurationAt (0)->findInterface (1)->findAlternate (1);
+    ASSERT_NE (alt, nullptr);
+    UsbPipe* pipe = alt->findIsocInPipe();
+    ASSERT_NE (pipe, nullptr);
+    EXPECT_TRUE (d.preparePipeForRate (pipe, 44100));
+    EXPECT_EQ (pipe->mMaxPacketSizeCopy, 200); // 46 x 3 x 2 = 276, capped
+    EXPECT_TRUE (d.preparePipeForRate (pipe, 32000));
+    EXPECT_EQ (pipe->mMaxPacketSizeCopy, 200);
+    EXPECT_TRUE (d.preparePipeForRate (pipe, 12345));
+    EXPECT_EQ (pipe->mMaxPacketSizeCopy, 0);
+    EXPECT_TRUE (d.preparePipeForRate (nullptr, 44100));
+
+    const uint32_t rates[] = { 32000, 44100, 48000, 64000, 88200, 96000, 128000, 176400, 192000, 22050 };
+    const uint32_t samples[] = { 34, 46, 50, 66, 90, 98, 132, 180, 196, 0 };
+    for (size_t i = 0; i < std::size (rates); ++i)
+        EXPECT_EQ (QVDevice::samplesPerTransfer (rates[i]), samples[i]) << rates[i];
 }
 
 } // namespace

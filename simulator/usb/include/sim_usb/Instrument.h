@@ -90,6 +90,9 @@ public:
     std::vector<uint8_t> midiReceived() const;
     // The last channel map and resolution requests sent to an interface.
     std::vector<uint8_t> channelMap() const;
+    // The configuration value and the alternate of an interface the host selected (0: none).
+    uint8_t selectedConfiguration() const;
+    uint8_t selectedAlternate (uint8_t interface) const;
 
     TlSim::DataPortInstrument& dataPort() { return *port; }
 
