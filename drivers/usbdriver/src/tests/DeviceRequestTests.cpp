@@ -442,6 +442,26 @@ TEST_F (DeviceRequestTest, InstrumentsRunTheirConfigurationAndAlternates)
     EXPECT_EQ (korrim2->selectedAlternate (TlSim::Usb::kAudioOutInterfaceGen2), 1);
     EXPECT_NE (kd2->device()->mInterruptAudioInPipe, nullptr);
     EXPECT_NE (kd2->device()->mInterruptAudioOutPipe, nullptr);
+
+    // The class-compliant interface runs its stored default: 44100 Hz, 2 x 16 bit both ways.
+    int third = rig.attach ("uac1");
+    QVKernelDevice* kd3 = rig.waitForNewKernelDevice (third, nullptr);
+    if (!kd3)
+        for (const std::string& line : kernel::sim::debugLines())
+            if (line.find ("wait for") == std::string::npos)
+                std::printf ("%s", line.c_str());
+    ASSERT_NE (kd3, nullptr);
+    auto uac1 = std::dynamic_pointer_cast<TlSim::Usb::Instrument> (rig.bus().model (third));
+    EXPECT_EQ (uac1->selectedConfiguration(), 1);
+    EXPECT_EQ (uac1->selectedAlternate (TlSim::Usb::kUac1InInterface), 1);
+    EXPECT_EQ (uac1->selectedAlternate (TlSim::Usb::kUac1OutInterface), 1);
+    const StreamFormat& f = kd3->device()->streamFormat();
+    EXPECT_EQ (f.rate, 44100u);
+    EXPECT_EQ (f.inChannels, 2u);
+    EXPECT_EQ (f.outChannels, 2u);
+    EXPECT_EQ (f.inRes, 16u);
+    EXPECT_NE (kd3->device()->m_pcInPipeIsoc, nullptr);
+    EXPECT_NE (kd3->device()->m_pcOutPipe, nullptr);
 }
 
 // A one-configuration device asked for configuration 2 runs configuration 0 and says so.
