@@ -97,6 +97,16 @@ public:
     static constexpr int32_t kMaxConfigurationList = 20;
     NTSTATUS selectConfiguration (QVConfigurationDescriptor* configuration, const ConfigurationListEntry* list, int32_t count);
     void unconfigureDevice();
+    NTSTATUS abortPipe (UsbPipe* pipe);
+    NTSTATUS abortPipes();
+    NTSTATUS getPortStatus (ULONG* flags);
+    NTSTATUS resetPort();
+    NTSTATUS resetAndConfigure();
+    // Sets the rate on the first present pipe (isochronous, bulk, interrupt); true when the last
+    // request succeeded (or the device takes none at that rate).
+    bool setSampleFrequency (UsbPipe* isocPipe, UsbPipe* bulkPipe, UsbPipe* interruptPipe, uint32_t rate);
+    // The device's rate in Hz, 0 on failure.
+    uint32_t readClockFrequency (UsbPipe* isocPipe, UsbPipe* bulkPipe, UsbPipe* interruptPipe);
     // Stores the size as the pipe's transfer size; true.
     bool setPipeTransferSize (UsbPipe* pipe, uint32_t size);
 
@@ -145,6 +155,7 @@ private:
     NTSTATUS queryDeviceRelations (PIRP irp);
     NTSTATUS readDeviceDescriptor();
     NTSTATUS readConfigurationDescriptor (uint8_t index, uint8_t* buffer, ULONG* length);
+    NTSTATUS portRequest (ULONG code, ULONG* flags);
     bool PwrSetDevicePowerState (uint32_t state);
     static NTSTATUS PwrPowerIrp_CompletionToD0 (PDEVICE_OBJECT device, PIRP irp, PVOID context);
     static void onSystemPowerIrpDone (PDEVICE_OBJECT device, UCHAR minor, POWER_STATE state, PVOID context, PIO_STATUS_BLOCK ioStatus);

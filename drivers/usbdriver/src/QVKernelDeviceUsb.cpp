@@ -439,3 +439,148 @@ void QVKernelDevice::unconfigureDevice()
         m_pcDevice->mpSelectedConfiguration = nullptr;
     Core::memFree (urb);
 }
+
+// Pipes, port and rate ------------------------------------------------------------------------------
+
+NTSTATUS QVKernelDevice::abortPipe (UsbPipe* pipe)
+{
+    if (!pipe || !pipe->mPipeHandle)
+        return STATUS_SUCCESS;
+    URB* urb = static_cast<URB*> (Core::memAlloc (sizeof (URB_PIPE_REQUEST)));
+    if (!urb)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    Core::memZero (urb, sizeof (URB_PIPE_REQUEST));
+    urb->UrbPipeRequest.Hdr.Length = USHORT (sizeof (URB_PIPE_REQUEST));
+    urb->UrbPipeRequest.Hdr.Function = URB_FUNCTION_ABORT_PIPE;
+    urb->UrbPipeRequest.PipeHandle = pipe->mPipeHandle;
+    NTSTATUS s = USB::submitUrbAndWait (urb, m_pLowerDriver);
+    Core::memFree (urb);
+    return s;
+}
+
+NTSTATUS QVKernelDevice::abortPipes()
+{
+    if (KeGetCurrentIrql() > PASSIVE_LEVEL)
+        return STATUS_INVALID_LEVEL;
+    if (!m_pcDevice)
+        return STATUS_SUCCESS;
+    QVDevice& d = *m_pcDevice;
+    d.stopStream ("QVKernelDevice::abortPipes");
+    UsbPipe* const pipes[] = { d.mFeedbackPipe,         d.m_pcOutPipeKeepAlive,   d.m_pcInPipeIsoc, d.m_pcOutPipe,
+                               d.mInterruptAudioInPipe, d.mInterruptAudioOutPipe, d.mBulkInPipe,    d.m_pcBulkOutPipe };
+    NTSTATUS s = STATUS_SUCCESS;
+    for (UsbPipe* pipe : pipes)
+        s = abortPipe (pipe);
+    return s;
+}
+
+NTSTATUS QVKernelDevice::portRequest (ULONG code, ULONG* flags)
+{
+    if (KeGetCurrentIrql() > PASSIVE_LEVEL)
+        return STATUS_INVALID_LEVEL;
+    if (!m_pLowerDriver)
+        return STATUS_INVALID_DEVICE_STATE;
+    KEVENT done;
+    KeInitializeEvent (&done, NotificationEvent, FALSE);
+    IO_STATUS_BLOCK iosb {};
+    PIRP irp = IoBuildDeviceIoControlRequest (code, m_pLowerDriver, nullptr, 0, nullptr, 0, TRUE, &done, &iosb);
+    if (!irp)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    IoGetNextIrpStackLocation (irp)->Parameters.Others.Argument1 = flags;
+    NTSTATUS s = IoCallDriver (m_pLowerDriver, irp);
+    if (s == STATUS_PENDING)
+    {
+        KeWaitForSingleObject (&done, Executive, KernelMode, FALSE, nullptr);
+        s = iosb.Status;
+    }
+    return s;
+}
+
+NTSTATUS QVKernelDevice::getPortStatus (ULONG* flags)
+{
+    if (!flags)
+        return STATUS_INVALID_PARAMETER;
+    *flags = 0;
+    return portRequest (IOCTL_INTERNAL_USB_GET_PORT_STATUS, flags);
+}
+
+NTSTATUS QVKernelDevice::resetPort() { return portRequest (IOCTL_INTERNAL_USB_RESET_PORT, nullptr); }
+
+NTSTATUS QVKernelDevice::resetAndConfigure()
+{
+    ULONG flags = 0;
+    NTSTATUS s = getPortStatus (&flags);
+    if (NT_SUCCESS (s) && (flags & USBD_PORT_ENABLED) && (flags & USBD_PORT_CONNECTED))
+    {
+        resetPort();
+        threadSleep (20);
+        getPortStatus (&flags);
+    }
+    threadSleep (20);
+    unconfigureDevice();
+    getPortStatus (&flags);
+    return configureDevice (false);
+}
+
+namespace
+{
+UsbPipe* firstPipe (UsbPipe* a, UsbPipe* b, UsbPipe* c) { return a ? a : b ? b : c; }
+} // namespace
+
+bool QVKernelDevice::setSampleFrequency (UsbPipe* isocPipe, UsbPipe* bulkPipe, UsbPipe* interruptPipe, uint32_t rate)
+{
+    UsbPipe* pipe = firstPipe (isocPipe, bulkPipe, interruptPipe);
+    if (!pipe || !pipe->mPipeHandle || !m_pcDevice)
+        return false;
+    const UsbDeviceId id = m_pcDevice->identity();
+    // The link instruments run at 48000 Hz and take no rate request.
+    if (id.isTandemlinkDevice())
+        return rate == 48000;
+    uint8_t data[4] = { uint8_t (rate), uint8_t (rate >> 8), uint8_t (rate >> 16), uint8_t (rate >> 24) };
+    const uint32_t clock = m_pcDevice->quirks().clockSourceId;
+    ULONG length = clock ? 4 : 3;
+    NTSTATUS s =
+        clock ? deviceRequest (kRequestOut, kRequestClass, kToInterface, 0x01, 0x0100, uint16_t (clock << 8), data, &length, false, 5)
+              : deviceRequest (kRequestOut, kRequestClass, kToEndpoint, 0x01, 0x0100, pipe->endpointAddress(), data, &length, false, 5);
+    if (!NT_SUCCESS (s) && clock)
+        DbgPrint ("QVKernelDevice::setSampleFrequency set frequency returns:%08X\n", unsigned (s));
+    return NT_SUCCESS (s);
+}
+
+uint32_t QVKernelDevice::readClockFrequency (UsbPipe* isocPipe, UsbPipe* bulkPipe, UsbPipe* interruptPipe)
+{
+    if (!m_pcDevice)
+        return 0;
+    if (m_pcDevice->quirks().generation > 0)
+        return 48000;
+    UsbPipe* pipe = isocPipe ? isocPipe : bulkPipe;
+    if (!pipe && interruptPipe)
+    {
+        DbgPrint ("QVKernelDevice::readClockFrequency try interrupt pipe:%p\n", static_cast<void*> (interruptPipe));
+        pipe = interruptPipe;
+    }
+    if (!pipe || !pipe->mPipeHandle)
+        return 0;
+    uint8_t data[4] = {};
+    const uint32_t clock = m_pcDevice->quirks().clockSourceId;
+    ULONG length = clock ? 4 : 3;
+    NTSTATUS s;
+    if (clock)
+    {
+        DbgPrint ("calling xmos get frequency\n");
+        s = deviceRequest (kRequestIn, kRequestClass, kToInterface, 0x81, 0x0100, uint16_t (clock << 8), data, &length, false, 5);
+        DbgPrint ("QVKernelDevice::readClockFrequency xmos get frequency returns:%08X\n", unsigned (s));
+    }
+    else
+        s = deviceRequest (kRequestIn, kRequestClass, kToEndpoint, 0x81, 0x0100, pipe->endpointAddress(), data, &length, false, 5);
+    uint32_t rate = uint32_t (data[0] | data[1] << 8 | data[2] << 16 | uint32_t (data[3]) << 24);
+    DbgPrint ("deviceRequest returned %08X freq:%d\n", unsigned (s), int (rate));
+    if (!NT_SUCCESS (s))
+        return 0;
+    // Answers that lost their top byte.
+    if (rate == 0x7700)
+        return 96000;
+    if (rate == 0x5888)
+        return 88200;
+    return rate;
+}

@@ -510,3 +510,79 @@ TEST_F (DeviceRequestTest, PipeTransferSizePerRate)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F (DeviceRequestTest, RateRequestsOnTheClassCompliantInterface)
+{
+    plugInstrument ("uac1");
+    auto uac1 = std::dynamic_pointer_cast<TlSim::Usb::Instrument> (rig.bus().model (port));
+    QVDevice& d = *kd->device();
+    ASSERT_NE (d.m_pcInPipeIsoc, nullptr);
+    EXPECT_TRUE (kd->setSampleFrequency (d.m_pcInPipeIsoc, nullptr, nullptr, 48000));
+    EXPECT_EQ (uac1->endpointRate (TlSim::Usb::kAudioInEndpoint), 48000u);
+    EXPECT_EQ (kd->readClockFrequency (d.m_pcInPipeIsoc, nullptr, nullptr), 48000u);
+    EXPECT_TRUE (kd->setSampleFrequency (nullptr, nullptr, d.m_pcOutPipe, 96000)); // the first present pipe
+    EXPECT_EQ (uac1->endpointRate (TlSim::Usb::kAudioOutEndpoint), 96000u);
+
+    uint64_t before = rig.bus().stats (port).controlRequests;
+    EXPECT_FALSE (kd->setSampleFrequency (d.m_pcInPipeIsoc, nullptr, nullptr, 12345)); // refused: 6 tries
+    EXPECT_EQ (rig.bus().stats (port).controlRequests - before, 6u);
+    EXPECT_EQ (uac1->endpointRate (TlSim::Usb::kAudioInEndpoint), 48000u);
+    EXPECT_FALSE (kd->setSampleFrequency (nullptr, nullptr, nullptr, 48000));
+    EXPECT_EQ (kd->readClockFrequency (nullptr, nullptr, nullptr), 0u);
+}
+
+TEST_F (DeviceRequestTest, LinkInstrumentsTakeNoRateRequest)
+{
+    plugInstrument ("korrim");
+    QVDevice& d = *kd->device();
+    uint64_t before = rig.bus().stats (port).controlRequests;
+    EXPECT_TRUE (kd->setSampleFrequency (d.m_pcInPipeIsoc, nullptr, nullptr, 48000));
+    EXPECT_FALSE (kd->setSampleFrequency (d.m_pcInPipeIsoc, nullptr, nullptr, 44100));
+    EXPECT_EQ (kd->readClockFrequency (d.m_pcInPipeIsoc, nullptr, nullptr), 48000u);
+    EXPECT_EQ (rig.bus().stats (port).controlRequests, before);
+}
+
+TEST_F (DeviceRequestTest, PortOperationsAndReconfiguration)
+{
+    plugInstrument ("korrim");
+    ULONG flags = 0;
+    EXPECT_EQ (kd->getPortStatus (&flags), STATUS_SUCCESS);
+    EXPECT_EQ (flags, USBD_PORT_ENABLED | USBD_PORT_CONNECTED);
+    EXPECT_EQ (kd->getPortStatus (nullptr), STATUS_INVALID_PARAMETER);
+    EXPECT_EQ (kd->abortPipes(), STATUS_SUCCESS);
+
+    EXPECT_EQ (kd->resetAndConfigure(), STATUS_SUCCESS);
+    EXPECT_EQ (rig.bus().stats (port).portResets, 1u);
+    auto korrim = std::dynamic_pointer_cast<TlSim::Usb::Instrument> (rig.bus().model (port));
+    EXPECT_EQ (korrim->selectedConfiguration(), 2);
+    EXPECT_EQ (korrim->selectedAlternate (TlSim::Usb::kAudioInInterfaceGen1), 2);
+    EXPECT_NE (kd->device()->m_pcInPipeIsoc, nullptr);
+}
+
+// A select the stack refuses is recorded and leaves the device with the default settings.
+TEST_F (DeviceRequestTest, FailedSelectRestoresTheDefaults)
+{
+    rig.setDword ("Parameters_1234_0004_0000000000000000", "Frequency", 96000);
+    DescriptorBuilder b (1);
+    b.interface (0, 0, 0, 255, 0);
+    plug (std::make_shared<ScriptedDevice> (0x1234, 0x0004, 0x0100, std::vector<std::vector<uint8_t>> { b.finish() }));
+    EXPECT_EQ (kd->device()->streamFormat().rate, 96000u);
+    // The device now reports another configuration value: the stack finds no such configuration.
+    device->configs[0][5] = 9;
+    kernel::sim::clearDebugLines();
+    NTSTATUS s = kd->resetAndConfigure();
+    EXPECT_FALSE (NT_SUCCESS (s));
+    uint32_t result = 0;
+    ASSERT_TRUE (rig.getDword ("", "LAST_CONFIG_RESULT", &result));
+    EXPECT_EQ (NTSTATUS (result), s);
+    ASSERT_TRUE (rig.getDword ("", "LAST_CONFIG_RESULT_USBD", &result));
+    EXPECT_NE (result, 0u);
+    EXPECT_TRUE (kernel::sim::hasDebugLine ("Select configuration failed - ntStatus:"));
+    EXPECT_EQ (kd->device()->streamFormat().rate, 44100u);
+    EXPECT_EQ (kd->device()->mpSelectedConfiguration, nullptr);
+}
+
+} // namespace
