@@ -250,9 +250,9 @@ NTSTATUS QVDevice::WM8776Write (uint32_t codec, uint32_t reg, uint32_t value, bo
     }
     if (!NT_SUCCESS (s))
         DbgPrint ("QVDevice::WM8776Write codec:%d register:%d failed %08X\n", int (codec), int (reg), unsigned (s));
-    // Choosing the input post-processing again (register 21 switches the RIAA filters) joins with
-    // the format choice.
-    (void) reapplyInput;
+    // Register 21 switches the RIAA filters.
+    if (reapplyInput)
+        chooseInputPostProcessing();
     registrySetLong (codecKey (codec), kRegisterNames[reg], int32_t (value));
     return s;
 }

@@ -8,6 +8,10 @@
 #include "KernelThreadBank.h"
 #include "usbdescriptors.h"
 
+#include "codecs/DmaCodecTable.h"
+#include "codecs/IsoConverters.h"
+#include "codecs/ZqQuadPoleFilter.h"
+
 #include "usbdriver/DeviceQuirks.h"
 #include "usbdriver/StreamRecords.h"
 
@@ -128,6 +132,37 @@ public:
     bool tryFindInterfaces (QVInterfaceDescriptor* inInterface, QVInterfaceDescriptor* outInterface, SearchFormat& f, bool usesFloat32,
                             QVInterfaceDescriptor** foundIn, QVInterfaceDescriptor** foundOut);
 
+    // One direction's layout on the USB stream.
+    struct ChannelLayout
+    {
+        uint32_t frameBytes;
+        uint32_t sampleBytes;
+        uint32_t deviceChannels;
+        uint32_t mSWChannels;
+        uint32_t framesPerChunk;
+        void set (uint32_t clientChannels, uint32_t deviceChannels, uint32_t width);
+    };
+    ChannelLayout mIns {};
+    ChannelLayout mOuts {};
+
+    // Converter choice.
+    void chooseIsoOutEncoder();
+    void chooseIsoInDecoder();
+    void chooseInputPostProcessing();
+    DmaDecoder chooseDMADecoder (uint32_t dmaInputMode, bool& ok);
+    void chooseDMAEncoder (bool& ok);
+    int32_t dmaEncoderSlot() const { return mDmaEncoderSlot; }
+    int32_t dmaDecoderSlot() const { return mDmaDecoderSlot; }
+    IsoConverter mIsoOutEncoder = nullptr;
+    IsoConverter mIsoInDecoder = nullptr;
+    DmaDecoder mDmaDecoder = nullptr;
+    DmaEncoder mDmaEncoder = nullptr;
+    bool mInterruptOutLayout = false; // the interrupt-layout packet handler places the control bytes
+    uint32_t mSelectedDMAInputChannels = 16;
+    uint16_t mMixerIfStatus = 0; // bit 3 six-channel output mode, bit 4 stereo-mix mode
+    ZqQuadPoleFilterData* mRiaa[2] = {};
+    ZqQuadPoleFilterFunction mRiaaRun[2] = {};
+
     // Interfaces and pipes chosen for the selected configuration.
     QVConfigurationDescriptor* mpSelectedConfiguration = nullptr;
     QVInterfaceDescriptor* mControlInterface = nullptr;
@@ -176,6 +211,9 @@ private:
     bool mFirstDescriptorRead = true;
     bool mDriverSetupActive = false;
     uint8_t mCpldByte = 0;
+    int32_t mDmaEncoderSlot = -1;
+    int32_t mDmaDecoderSlot = -1;
+    ZqQuadPoleFilterData mRiaaStorage[2];
     uint32_t mFormatCount = 0;
     FormatEntry mFormats[kMaxFormats] = {};
     ChannelRouting mRoutingIn;

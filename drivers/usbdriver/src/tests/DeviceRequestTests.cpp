@@ -586,3 +586,97 @@ TEST_F (DeviceRequestTest, FailedSelectRestoresTheDefaults)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F (DeviceRequestTest, IsochronousConvertersByResolution)
+{
+    plug (std::make_shared<ScriptedDevice> (0x1234, 0x0005, 0x0100, std::vector<std::vector<uint8_t>> { smallConfiguration() }));
+    QVDevice& d = *kd->device();
+    struct Row
+    {
+        uint32_t bits;
+        IsoConverter encoder, decoder;
+    } rows[] = {
+        { 16, usbEncode16, usbDecode16 }, { 20, usbEncode24, usbDecode24 }, { 24, usbEncode24, usbDecode24 },
+        { 32, usbEncode32, usbDecode32 }, { 12, nullptr, nullptr },
+    };
+    for (const Row& row : rows)
+    {
+        d.settings().streamFormat().outRes = d.settings().streamFormat().inRes = row.bits;
+        d.chooseIsoOutEncoder();
+        d.chooseIsoInDecoder();
+        EXPECT_EQ (d.mIsoOutEncoder, row.encoder) << row.bits;
+        EXPECT_EQ (d.mIsoInDecoder, row.decoder) << row.bits;
+    }
+
+    QVDevice::ChannelLayout layout {};
+    layout.set (2, 2, 24);
+    EXPECT_EQ (layout.sampleBytes, 3u);
+    EXPECT_EQ (layout.frameBytes, 6u);
+    EXPECT_EQ (layout.framesPerChunk, 32768u);
+    layout.set (0, 0, 12);
+    EXPECT_EQ (layout.sampleBytes, 0u);
+    EXPECT_EQ (layout.framesPerChunk, 32768u);
+    layout.set (8, 8, 32);
+    EXPECT_EQ (layout.frameBytes, 32u);
+    EXPECT_EQ (layout.framesPerChunk, 8192u);
+}
+
+TEST_F (DeviceRequestTest, SecondGenerationCodecsAndDmaDecoderModes)
+{
+    plugInstrument ("korrim2");
+    QVDevice& d = *kd->device();
+    d.chooseIsoOutEncoder();
+    d.chooseIsoInDecoder();
+    EXPECT_EQ (d.mIsoOutEncoder, usbEncode32Msb);
+    EXPECT_EQ (d.mIsoInDecoder, usbDecode32Msb);
+
+    struct Row
+    {
+        uint32_t mode, channels;
+        int32_t slot;
+    } rows[] = { { 16, 2, 0 },   { 16, 8, 3 },   { 16, 16, 7 }, { 32, 18, 8 }, { 32, 32, 15 },
+                 { 32, 16, -1 }, { 16, 18, -1 }, { 16, 3, -1 }, { 8, 8, -1 } };
+    for (const Row& row : rows)
+    {
+        d.settings().streamFormat().inChannels = row.channels;
+        bool ok = true;
+        DmaDecoder decoder = d.chooseDMADecoder (row.mode, ok);
+        EXPECT_EQ (d.dmaDecoderSlot(), row.slot) << row.mode << "/" << row.channels;
+        EXPECT_EQ (ok, row.slot >= 0) << row.mode << "/" << row.channels;
+        EXPECT_EQ (decoder == nullptr, row.slot < 0);
+    }
+}
+
+TEST_F (DeviceRequestTest, DigitalOutSelectorChoosesTheEncoder)
+{
+    const auto& mirror = UsbDeviceGroups::kMirrorOutIf;
+    plug (std::make_shared<ScriptedDevice> (mirror.vendor, mirror.product, 0x0100,
+                                            std::vector<std::vector<uint8_t>> { smallConfiguration() }));
+    QVDevice& d = *kd->device();
+    d.settings().streamFormat().outChannels = 8;
+    struct Row
+    {
+        uint32_t selector;
+        int32_t slot;
+        uint32_t stored;
+    } rows[] = { { 0, 12, 0 }, { 2, 14, 2 }, { 3, 15, 3 }, { 5, 12, 0 } };
+    for (const Row& row : rows)
+    {
+        d.deviceOptions().digitalOutSelector = row.selector;
+        bool ok = false;
+        d.chooseDMAEncoder (ok);
+        EXPECT_TRUE (ok);
+        EXPECT_EQ (d.dmaEncoderSlot(), row.slot) << row.selector;
+        EXPECT_EQ (d.deviceOptions().digitalOutSelector, row.stored);
+    }
+    d.settings().streamFormat().outChannels = 7;
+    bool ok = true;
+    d.chooseDMAEncoder (ok);
+    EXPECT_FALSE (ok);
+    EXPECT_EQ (d.mDmaEncoder, nullptr);
+}
+
+} // namespace
