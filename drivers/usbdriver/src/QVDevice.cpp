@@ -30,6 +30,9 @@ QVDevice::QVDevice (void*, PCWSTR serviceKeyPath, QVKernelDevice* kernelDevice, 
     mCpldByte = uint8_t (registryGetLong (serviceKeyPath ? serviceKeyPath : kDefaultServiceKey, u"CpldByte", 0));
     mBuiltinConfiguration = new QVConfigurationDescriptor();
     mThreadBank.init (this, true);
+    mpDeviceData = static_cast<DeviceDataRecord*> (Core::memAlloc (sizeof (DeviceDataRecord)));
+    if (mpDeviceData)
+        Core::memZero (mpDeviceData, sizeof (DeviceDataRecord));
 }
 
 QVDevice::~QVDevice()
@@ -41,6 +44,8 @@ QVDevice::~QVDevice()
     registrySetLong (serviceKeyPath() ? serviceKeyPath() : kDefaultServiceKey, u"CpldByte", mCpldByte);
     delete mBuiltinConfiguration;
     mBuiltinConfiguration = nullptr;
+    Core::memFree (mpDeviceData);
+    mpDeviceData = nullptr;
 }
 
 void QVDevice::setDeviceDescriptor (const void* descriptor, uint32_t length)
@@ -343,4 +348,78 @@ void QVDevice::loadCodecRegisters()
     WM8776SetDefault (1, 7, 144);
     WM8776SetDefault (1, 21, 4);
     WM8776SetDefault (1, 22, 1);
+}
+
+// Device data record and alternate pruning ---------------------------------------------------------
+
+uint8_t QVDevice::getDeviceData (DeviceDataRecord& record)
+{
+    record.idVendor = mDeviceDescriptor.idVendor;
+    record.idProduct = mDeviceDescriptor.idProduct;
+    record.bcdDevice = mDeviceDescriptor.bcdDevice;
+    uint8_t count = mDeviceDescriptor.bNumConfigurations;
+    if (count > kDeviceDataConfigurations)
+        count = kDeviceDataConfigurations;
+    record.configurationCount = count;
+    uint8_t written = 0;
+    for (uint8_t i = 0; i < count; ++i)
+        if (auto* c = static_cast<QVConfigurationDescriptor*> (mConfigurations.get (i)))
+        {
+            c->describe (record.configurations[i]);
+            ++written;
+        }
+    return written;
+}
+
+DeviceDataRecord* QVDevice::deviceData (bool refresh)
+{
+    if (mpDeviceData && refresh)
+        getDeviceData (*mpDeviceData);
+    return mpDeviceData;
+}
+
+namespace
+{
+template <typename Action>
+void forEachStreamingAlternate (ObjectList& configurations, Action action)
+{
+    for (int32_t c = 0; c < configurations.count(); ++c)
+    {
+        auto* configuration = static_cast<QVConfigurationDescriptor*> (configurations.get (c));
+        for (int32_t i = 0; configuration && i < configuration->interfaceCount(); ++i)
+        {
+            QVInterfaceDescriptor* interface = configuration->interfaceAt (i);
+            if (!interface || !(interface->hasIsocInAlternate() || interface->hasIsocOutAlternate()))
+                continue;
+            for (int32_t a = 0; a < interface->alternateCount(); ++a)
+                if (QVInterfaceDescriptor* alternate = interface->alternateAt (a))
+                    action (*alternate);
+        }
+    }
+}
+} // namespace
+
+void QVDevice::clearAlternatesWithChannels (uint32_t count)
+{
+    forEachStreamingAlternate (mConfigurations,
+                               [=] (QVInterfaceDescriptor& a)
+                               {
+                                   if (!a.isCleared() && a.channelCount() == count)
+                                       a.clear();
+                               });
+}
+
+void QVDevice::clearFrequencyEverywhere (int32_t rate)
+{
+    forEachStreamingAlternate (mConfigurations, [=] (QVInterfaceDescriptor& a) { a.clearFrequency (rate); });
+}
+
+void QVDevice::clearAlternatesWithResolution (uint32_t bits)
+{
+    forEachStreamingAlternate (mConfigurations,
+                               [=] (QVInterfaceDescriptor& a)
+                               {
+                                   if (!a.isCleared() && a.bitResolution() == bits)
+                                       a.clear();
+                               });
 }

@@ -12,6 +12,7 @@
 #include "codecs/IsoConverters.h"
 #include "codecs/ZqQuadPoleFilter.h"
 
+#include "usbdriver/DeviceData.h"
 #include "usbdriver/DeviceQuirks.h"
 #include "usbdriver/StreamRecords.h"
 
@@ -163,6 +164,15 @@ public:
     ZqQuadPoleFilterData* mRiaa[2] = {};
     ZqQuadPoleFilterFunction mRiaaRun[2] = {};
 
+    // The device data record: identity and up to 4 configurations; returns the configurations written.
+    uint8_t getDeviceData (DeviceDataRecord& record);
+    // The device's own record, refreshed first when asked (null when it could not be allocated).
+    DeviceDataRecord* deviceData (bool refresh);
+    // Alternate pruning over every configuration's audio streaming interfaces.
+    void clearAlternatesWithChannels (uint32_t count);
+    void clearFrequencyEverywhere (int32_t rate);
+    void clearAlternatesWithResolution (uint32_t bits);
+
     // Interfaces and pipes chosen for the selected configuration.
     QVConfigurationDescriptor* mpSelectedConfiguration = nullptr;
     QVInterfaceDescriptor* mControlInterface = nullptr;
@@ -211,6 +221,7 @@ private:
     bool mFirstDescriptorRead = true;
     bool mDriverSetupActive = false;
     uint8_t mCpldByte = 0;
+    DeviceDataRecord* mpDeviceData = nullptr;
     int32_t mDmaEncoderSlot = -1;
     int32_t mDmaDecoderSlot = -1;
     ZqQuadPoleFilterData mRiaaStorage[2];

@@ -167,7 +167,7 @@ bool QVDevice::buildFormatTable()
         Core::stringCopy (mDeviceStrings[0], "Unknown vendor", kDeviceStringBytes);
     if (!mDeviceStrings[1][0])
         Core::stringCopy (mDeviceStrings[1], "USB Device", kDeviceStringBytes);
-    return true;
+    return deviceData (true) != nullptr;
 }
 
 // Interface search -----------------------------------------------------------------------------------

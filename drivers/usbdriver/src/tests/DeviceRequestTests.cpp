@@ -680,3 +680,33 @@ TEST_F (DeviceRequestTest, DigitalOutSelectorChoosesTheEncoder)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F (DeviceRequestTest, DeviceDataAndAlternatePruning)
+{
+    plugInstrument ("uac1");
+    QVDevice& d = *kd->device();
+    DeviceDataRecord* record = d.deviceData (true);
+    ASSERT_NE (record, nullptr);
+    EXPECT_EQ (record->idVendor, 0x3C99);
+    EXPECT_EQ (record->idProduct, 0x0A30);
+    EXPECT_EQ (record->configurationCount, 1);
+    EXPECT_EQ (record->configurations[0].bConfigurationValue, 1);
+    EXPECT_EQ (record->configurations[0].interfaceCount, 3);
+
+    QVInterfaceDescriptor* in = d.configurationAt (0)->findInterface (TlSim::Usb::kUac1InInterface);
+    ASSERT_NE (in, nullptr);
+    EXPECT_NE (in->findAlternateWithCapabilities (44100, 2, 16, false), nullptr);
+    d.clearFrequencyEverywhere (44100);
+    EXPECT_EQ (in->findAlternateWithCapabilities (44100, 2, 16, false), nullptr);
+    EXPECT_NE (in->findAlternateWithCapabilities (48000, 2, 16, false), nullptr);
+    d.clearAlternatesWithResolution (16);
+    EXPECT_EQ (in->findAlternateWithCapabilities (48000, 2, 16, false), nullptr);
+    EXPECT_NE (in->findAlternateWithCapabilities (48000, 2, 24, false), nullptr);
+    d.clearAlternatesWithChannels (2);
+    EXPECT_EQ (in->findAlternateWithCapabilities (48000, 2, 24, false), nullptr);
+}
+
+} // namespace
