@@ -84,10 +84,26 @@ public:
     NTSTATUS WM8776Write (uint32_t codec, uint32_t reg, uint32_t value, bool reapplyInput);
     void loadCodecRegisters();
 
+    // Small services of the device-control interface and the control channel.
+    uint32_t setUsb2HubConnected() { return 2; }
+    // The maker's instruments run their MIDI over the control channel's regular MIDI interface.
+    bool usesAjRegularMidiInterface() const { return identity().isTandemlinkDevice(); }
+    void stopThreadBank() { mThreadBank.stop(); }
+    void clearStatus (uint32_t& out) const { out = 0; }
+
     // Accessors.
     const StreamFormat& streamFormat() const { return m_cSettings.streamFormat(); }
     DeviceSettings& settings() { return m_cSettings; }
     DeviceOptions& deviceOptions() { return m_cSettings.deviceOptions(); }
+    uint32_t clockSource() const { return m_cSettings.mDeviceSettings.options.clockSource; }
+    uint32_t usb1Mode() const { return m_cSettings.mDeviceSettings.options.usb1Mode; }
+    uint32_t digitalOutMode() const { return m_cSettings.mDeviceSettings.options.digitalOutMode; }
+    uint32_t digitalOutSelector() const { return m_cSettings.mDeviceSettings.options.digitalOutSelector; }
+    void getDeviceControls (uint8_t (&record)[DeviceControlsLayout::kSize]) const
+    {
+        for (uint32_t i = 0; i < DeviceControlsLayout::kSize; ++i)
+            record[i] = m_cSettings.mDeviceControls[i];
+    }
     DeviceQuirks& quirks() { return m_cSettings.mQuirks; }
     UsbDeviceId identity() const { return m_cSettings.mIdentity; }
     const DeviceDescriptorRecord& deviceDescriptor() const { return mDeviceDescriptor; }

@@ -97,6 +97,9 @@ public:
     static constexpr int32_t kMaxConfigurationList = 20;
     NTSTATUS selectConfiguration (QVConfigurationDescriptor* configuration, const ConfigurationListEntry* list, int32_t count);
     void unconfigureDevice();
+    // A standard SET_INTERFACE is not carried by deviceRequest (the alternates reach the device with
+    // the select-configuration request); the pipe is prepared for the current rate or set to 0.
+    void selectInterface (bool withAlternate, QVInterfaceDescriptor* interface, UsbPipe* pipe);
     NTSTATUS abortPipe (UsbPipe* pipe);
     NTSTATUS abortPipes();
     NTSTATUS getPortStatus (ULONG* flags);

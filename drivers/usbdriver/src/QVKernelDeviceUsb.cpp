@@ -403,6 +403,23 @@ NTSTATUS QVKernelDevice::selectConfiguration (QVConfigurationDescriptor* configu
             return nullptr;
         };
         const UsbDeviceId id = device.identity();
+        if (id.usesHighSpeedInterfacePair (device.isUsb2Device() ? 1 : 0))
+        {
+            QVInterfaceDescriptor* out = configuration->findInterface (0);
+            QVInterfaceDescriptor* in = configuration->findInterface (1);
+            device.m_pcOutInterface = out ? out->findAlternate (1) : nullptr;
+            device.m_pcInInterface = in ? in->findAlternate (1) : nullptr;
+            device.m_pcInPipeIsoc = device.m_pcOutPipe = nullptr;
+            if (device.m_pcOutInterface)
+                device.m_pcOutPipe = device.m_pcOutInterface->findIsocOutPipe();
+            if (device.m_pcInInterface)
+            {
+                device.mFeedbackPipe = device.m_pcInInterface->findIsocInPipe();
+                device.mBulkInPipe = device.m_pcInInterface->findBulkInPipe();
+                if (!device.mBulkInPipe)
+                    device.mBulkInPipe = device.m_pcInInterface->findInterruptInPipe();
+            }
+        }
         const bool interruptChipFamily = id.isKvb20IntOnlyDevice() || (id.isKvb20IntDevice() && device.settings().mStreamingMode == 1);
         if (id.isTandemlink2Device() || interruptChipFamily)
         {
@@ -583,4 +600,20 @@ uint32_t QVKernelDevice::readClockFrequency (UsbPipe* isocPipe, UsbPipe* bulkPip
     if (rate == 0x5888)
         return 88200;
     return rate;
+}
+
+void QVKernelDevice::selectInterface (bool withAlternate, QVInterfaceDescriptor* interface, UsbPipe* pipe)
+{
+    if (interface)
+    {
+        ULONG none = 0;
+        deviceRequest (kRequestOut, 0, kToInterface, 11, withAlternate ? interface->alternateSetting() : 0, interface->interfaceNumber(),
+                       nullptr, &none, false, 5);
+    }
+    if (!pipe)
+        return;
+    if (withAlternate && m_pcDevice)
+        m_pcDevice->preparePipeForRate (pipe, 0);
+    else
+        setPipeTransferSize (pipe, 0);
 }

@@ -710,3 +710,24 @@ TEST_F (DeviceRequestTest, DeviceDataAndAlternatePruning)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F (DeviceRequestTest, StreamStateTakesTheLockedDigitalRate)
+{
+    plug (std::make_shared<ScriptedDevice> (0x1234, 0x0006, 0x0100, std::vector<std::vector<uint8_t>> { smallConfiguration() }));
+    QVDevice& d = *kd->device();
+    StreamSettings state {};
+    d.readStreamState (state);
+    EXPECT_EQ (state.channels.rate, 44100u);
+    EXPECT_EQ (state.mDefaultBufferSize.size(), 256u);
+    EXPECT_EQ (state.floatSamples, 0);
+    d.deviceOptions().digitalRate = 96000;
+    d.readStreamState (state);
+    EXPECT_EQ (state.channels.rate, 96000u);
+    EXPECT_EQ (d.streamFormat().rate, 96000u);
+    EXPECT_EQ (d.setUsb2HubConnected(), 2u);
+}
+
+} // namespace
