@@ -731,3 +731,42 @@ TEST_F (DeviceRequestTest, StreamStateTakesTheLockedDigitalRate)
 }
 
 } // namespace
+
+namespace
+{
+
+// An alternate of more than 32 channels is never chosen: the level arrays and the ring hold 32.
+TEST_F (DeviceRequestTest, AlternatesAbove32ChannelsAreNotChosen)
+{
+    DescriptorBuilder b (2);
+    b.interface (0, 0, 0, 1, 1);
+    b.interface (1, 0, 0, 1, 2);
+    b.interface (1, 1, 1, 1, 2)
+        .uac1General (1, 1)
+        .uac1Format (34, 2, 16, { 44100 })
+        .endpoint (0x81, 0x05, 1023, 1, true)
+        .classEndpoint (0, 0, 0);
+    b.interface (1, 2, 1, 1, 2)
+        .uac1General (1, 1)
+        .uac1Format (2, 2, 16, { 44100 })
+        .endpoint (0x81, 0x05, 200, 1, true)
+        .classEndpoint (0, 0, 0);
+    plug (std::make_shared<ScriptedDevice> (0x1234, 0x0007, 0x0100, std::vector<std::vector<uint8_t>> { b.finish() }));
+    QVDevice& d = *kd->device();
+    QVInterfaceDescriptor* in = d.configurationAt (0)->findInterface (1);
+    ASSERT_NE (in, nullptr);
+    QVDevice::SearchFormat f { 44100, 34, 0, 16, 16 };
+    QVInterfaceDescriptor* foundIn = nullptr;
+    QVInterfaceDescriptor* foundOut = nullptr;
+    if (d.tryFindInterfaces (in, nullptr, f, false, &foundIn, &foundOut))
+    {
+        ASSERT_NE (foundIn, nullptr);
+        EXPECT_LE (foundIn->channelCount(), 32);
+        EXPECT_LE (f.inChannels, 32u);
+    }
+    // The device runs the 2-channel alternate.
+    ASSERT_NE (d.m_pcInInterface, nullptr);
+    EXPECT_EQ (d.m_pcInInterface->alternateSetting(), 2);
+}
+
+} // namespace
