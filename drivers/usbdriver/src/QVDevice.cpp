@@ -1,15 +1,64 @@
 #include "QVDevice.h"
 
+#include "DescriptorFixups.h"
+#include "QVKernelDevice.h"
+
+#include "usbdriver/DeviceGroups.h"
+
 #include "zqcore/core.h"
+#include "zqcore/keregistry.h"
 
-QVDevice::QVDevice (void*, PCWSTR, QVKernelDevice* kernelDevice, bool) : mpKernelDevice (kernelDevice) { mThreadBank.init (this, true); }
+namespace
+{
+const char16_t* const kDefaultServiceKey = u"\\REGISTRY\\Machine\\System\\CurrentControlSet\\SERVICES\\ZANDORIX_TANDEMLINK_USB";
+const char16_t* const kCodecKeys[2] = { u"\\REGISTRY\\Machine\\System\\CurrentControlSet\\SERVICES\\ZANDORIX_TANDEMLINK_USB\\WM8776_1",
+                                        u"\\REGISTRY\\Machine\\System\\CurrentControlSet\\SERVICES\\ZANDORIX_TANDEMLINK_USB\\WM8776_2" };
+const char16_t* const kRegisterNames[QVDevice::kCodecRegisters] = { u"0",  u"1",  u"2",  u"3",  u"4",  u"5",  u"6",  u"7",
+                                                                    u"8",  u"9",  u"10", u"11", u"12", u"13", u"14", u"15",
+                                                                    u"16", u"17", u"18", u"19", u"20", u"21", u"22", u"23" };
+constexpr uint8_t kVendorRequestUid = 0;
+constexpr uint8_t kVendorRequestName = 1;
+constexpr uint8_t kVendorRequestFirmware = 86;
+constexpr uint8_t kVendorRequestCodec = 65;
+} // namespace
 
-QVDevice::~QVDevice() { mThreadBank.stop(); }
+QVDevice::QVDevice (void*, PCWSTR serviceKeyPath, QVKernelDevice* kernelDevice, bool setupActive)
+    : mpKernelDevice (kernelDevice), mDriverSetupActive (setupActive)
+{
+    mRoutingIn.reset();
+    mRoutingOut.reset();
+    mCpldByte = uint8_t (registryGetLong (serviceKeyPath ? serviceKeyPath : kDefaultServiceKey, u"CpldByte", 0));
+    mBuiltinConfiguration = new QVConfigurationDescriptor();
+    mThreadBank.init (this, true);
+    mpDeviceData = static_cast<DeviceDataRecord*> (Core::memAlloc (sizeof (DeviceDataRecord)));
+    if (mpDeviceData)
+        Core::memZero (mpDeviceData, sizeof (DeviceDataRecord));
+}
+
+QVDevice::~QVDevice()
+{
+    m_cSettings.save (mRoutingIn.map, mRoutingOut.map);
+    m_cSettings.saveControls();
+    mConfigurations.clear();
+    mThreadBank.stop();
+    registrySetLong (serviceKeyPath() ? serviceKeyPath() : kDefaultServiceKey, u"CpldByte", mCpldByte);
+    delete mBuiltinConfiguration;
+    mBuiltinConfiguration = nullptr;
+    Core::memFree (mpDeviceData);
+    mpDeviceData = nullptr;
+}
 
 void QVDevice::setDeviceDescriptor (const void* descriptor, uint32_t length)
 {
     if (descriptor)
-        Core::memCopy (mDeviceDescriptor, descriptor, length < sizeof mDeviceDescriptor ? length : sizeof mDeviceDescriptor);
+        loadDeviceSettings (descriptor, length);
+}
+
+void QVDevice::setHighSpeedBus (bool highSpeed)
+{
+    mbHighSpeedBus = highSpeed;
+    if (highSpeed)
+        m_cSettings.mQuirks.setBusSpeed (mDeviceDescriptor.bMaxPacketSize0 == 9 ? 1 : 0);
 }
 
 void QVDevice::onHardwareDeviceFailure (NTSTATUS status)
@@ -23,3 +72,354 @@ void QVDevice::stopStream (const char* origin) { DbgPrint ("QVDevice::stopStream
 void QVDevice::deviceUnplugged() { stopStream ("QVDevice::deviceUnplugged"); }
 
 void QVDevice::stcNotify (uint32_t) {}
+
+// Set-up reads -------------------------------------------------------------------------------------
+
+bool QVDevice::addConfigurationDescriptor (const void* data, uint32_t length)
+{
+    if (!data)
+        return false;
+    QVConfigurationDescriptor* configuration = new QVConfigurationDescriptor();
+    if (!configuration)
+        return false;
+    if (!configuration->parse (data, length, identity()) || !mConfigurations.add (configuration))
+    {
+        delete configuration;
+        return false;
+    }
+    return true;
+}
+
+void QVDevice::applyConfigurationFixups()
+{
+    const UsbDeviceId id = identity();
+    if (!id.isTandemlinkDevice() && !id.isKvbDevice())
+        return;
+    DescriptorFixupDevice device { m_cSettings.mQuirks };
+    device.streamingMode = uint32_t (m_cSettings.mStreamingMode);
+    applyDescriptorFixups (device, mConfigurations);
+}
+
+void QVDevice::loadDeviceSettings (const void* descriptor, uint32_t length)
+{
+    mDeviceDescriptor.parse (static_cast<const uint8_t*> (descriptor), length);
+    const UsbDeviceId id (mDeviceDescriptor.idVendor, mDeviceDescriptor.idProduct, mDeviceDescriptor.bcdDevice);
+
+    mUid = 0;
+    if (id.isTandemlinkDevice() && mpKernelDevice)
+    {
+        uint8_t uid[8] = {};
+        ULONG got = sizeof uid;
+        if (NT_SUCCESS (mpKernelDevice->deviceRequest (QVKernelDevice::kRequestIn, QVKernelDevice::kRequestVendor,
+                                                       QVKernelDevice::kToDevice, kVendorRequestUid, 0, 0, uid, &got, false, 2)) &&
+            got == sizeof uid)
+            Core::memCopy (&mUid, uid, sizeof uid);
+
+        Core::memZero (mDeviceName, sizeof mDeviceName);
+        got = sizeof mDeviceName;
+        NTSTATUS s = mpKernelDevice->deviceRequest (QVKernelDevice::kRequestIn, QVKernelDevice::kRequestVendor, QVKernelDevice::kToDevice,
+                                                    kVendorRequestName, 0, 0, mDeviceName, &got, false, 2);
+        if (!NT_SUCCESS (s))
+            Core::memZero (mDeviceName, sizeof mDeviceName);
+        else if (got >= 1 && got <= sizeof mDeviceName)
+            mDeviceName[got - 1] = 0;
+        mDeviceName[sizeof mDeviceName - 1] = 0;
+    }
+
+    m_cSettings.open (mDeviceDescriptor, kDefaultServiceKey, mUid, mDeviceName[0] ? mDeviceName : nullptr);
+    mRoutingIn.setIdentity();
+    mRoutingOut.setIdentity();
+    if (!mDriverSetupActive)
+        m_cSettings.load (mRoutingIn.map, mRoutingOut.map);
+    mFirstDescriptorRead = false;
+}
+
+uint32_t QVDevice::firmwareVersionWord (const uint8_t reply[3])
+{
+    return uint32_t (reply[1]) << 24 | uint32_t (reply[2] / 10) << 16 | uint32_t (reply[2] % 10) << 8 | reply[0];
+}
+
+uint32_t QVDevice::readFirmwareVersion()
+{
+    mFirmwareVersion = 0;
+    if (!identity().isKvbDevice() || !mpKernelDevice)
+        return 0;
+    uint8_t reply[16] = {};
+    ULONG got = 15;
+    if (NT_SUCCESS (mpKernelDevice->deviceRequest (QVKernelDevice::kRequestIn, QVKernelDevice::kRequestVendor, QVKernelDevice::kToDevice,
+                                                   kVendorRequestFirmware, 0, 0, reply, &got, false, 2)) &&
+        got >= 3)
+        mFirmwareVersion = firmwareVersionWord (reply);
+    return 0;
+}
+
+QVConfigurationDescriptor* QVDevice::configurationAt (uint32_t index)
+{
+    if (index == 0 && mConfigurations.count() == 0)
+    {
+        DbgPrint ("FATAL: no config descriptor mDeviceDescriptor.m_uNumConfigurations:%d\n", int (mDeviceDescriptor.bNumConfigurations));
+        mDeviceDescriptor.bNumConfigurations = 0;
+        return mBuiltinConfiguration;
+    }
+    return static_cast<QVConfigurationDescriptor*> (mConfigurations.get (int32_t (index)));
+}
+
+void QVDevice::readStreamState (StreamSettings& record)
+{
+    record = m_cSettings.mDeviceSettings;
+    if (record.options.digitalRate)
+    {
+        record.channels.rate = record.options.digitalRate;
+        m_cSettings.mDeviceSettings.channels.rate = record.options.digitalRate;
+    }
+    record.floatSamples = 0;
+}
+
+// Pipes --------------------------------------------------------------------------------------------
+
+uint32_t QVDevice::samplesPerTransfer (uint32_t rate)
+{
+    switch (rate)
+    {
+        case 32000: return 34;
+        case 44100: return 46;
+        case 48000: return 50;
+        case 64000: return 66;
+        case 88200: return 90;
+        case 96000: return 98;
+        case 128000: return 132;
+        case 176400: return 180;
+        case 192000: return 196;
+        default: return 0;
+    }
+}
+
+bool QVDevice::preparePipeForRate (UsbPipe* pipe, uint32_t rate)
+{
+    if (!pipe)
+        return true;
+    if (rate == 0)
+        rate = streamFormat().rate;
+    uint32_t size = samplesPerTransfer (rate);
+    if (pipe->maxPacketsOnly())
+        return true;
+    if (QVInterfaceDescriptor* alternate = pipe->owner())
+        size *= bytesPerSampleForBits (alternate->bitResolution()) * uint32_t (alternate->channelCount());
+    else
+        size = 0;
+    if (size > pipe->maxPacketSize())
+        size = pipe->maxPacketSize();
+    if (mpKernelDevice)
+        mpKernelDevice->setPipeTransferSize (pipe, size);
+    else
+        pipe->mMaxPacketSizeCopy = uint16_t (size);
+    return true;
+}
+
+// WM8776 register cache ----------------------------------------------------------------------------
+
+bool QVDevice::codecIndexValid (uint32_t codec) const
+{
+    int32_t count = m_cSettings.mQuirks.codecCount;
+    return codec <= 1 && int32_t (codec) < count;
+}
+
+PCWSTR QVDevice::codecKey (uint32_t codec) const { return kCodecKeys[codec & 1]; }
+
+NTSTATUS QVDevice::WM8776Write (uint32_t codec, uint32_t reg, uint32_t value, bool reapplyInput)
+{
+    if (!codecIndexValid (codec))
+    {
+        DbgPrint ("QVDevice::WM8776Write codec out of range %d\n", int (codec));
+        return STATUS_INVALID_PARAMETER;
+    }
+    if (reg >= uint32_t (kCodecRegisters))
+    {
+        DbgPrint ("QVDevice::WM8776Write register out of range %d\n", int (reg));
+        return STATUS_INVALID_PARAMETER;
+    }
+    if (value > 511)
+    {
+        DbgPrint ("QVDevice::WM8776Write value out of range %08X\n", unsigned (value));
+        return STATUS_INVALID_PARAMETER;
+    }
+    mCodecRegisters[codec].value[reg] = int32_t (value);
+    mCodecRegisters[codec].loaded[reg] = 1;
+    NTSTATUS s = STATUS_DEVICE_NOT_CONNECTED;
+    if (mpKernelDevice)
+    {
+        ULONG none = 0;
+        s = mpKernelDevice->deviceRequest (QVKernelDevice::kRequestOut, QVKernelDevice::kRequestVendor, QVKernelDevice::kToDevice,
+                                           kVendorRequestCodec, uint16_t (reg << 9 | value), codec == 0 ? 258 : 262, nullptr, &none, true,
+                                           2);
+    }
+    if (!NT_SUCCESS (s))
+        DbgPrint ("QVDevice::WM8776Write codec:%d register:%d failed %08X\n", int (codec), int (reg), unsigned (s));
+    // Register 21 switches the RIAA filters.
+    if (reapplyInput)
+        chooseInputPostProcessing();
+    registrySetLong (codecKey (codec), kRegisterNames[reg], int32_t (value));
+    return s;
+}
+
+NTSTATUS QVDevice::WM8776Get (WM8776Request& request)
+{
+    if (!codecIndexValid (request.codec))
+    {
+        DbgPrint ("QVDevice::WM8776Get codec out of range %d\n", int (request.codec));
+        return STATUS_INVALID_PARAMETER;
+    }
+    if (request.reg >= kCodecRegisters)
+    {
+        DbgPrint ("QVDevice::WM8776Get register out of range %d\n", int (request.reg));
+        return STATUS_INVALID_PARAMETER;
+    }
+    const CodecRecord& r = mCodecRegisters[request.codec];
+    if (!r.loaded[request.reg])
+    {
+        DbgPrint ("QVDevice::WM8776Get %d,%d - not loaded\n", int (request.codec), int (request.reg));
+        return STATUS_INVALID_PARAMETER;
+    }
+    request.value = uint16_t (r.value[request.reg]);
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS QVDevice::WM8776Set (WM8776Request& request)
+{
+    if (!codecIndexValid (request.codec))
+    {
+        DbgPrint ("QVDevice::WM8776Set codec out of range %d\n", int (request.codec));
+        return STATUS_INVALID_PARAMETER;
+    }
+    if (request.reg >= kCodecRegisters)
+    {
+        DbgPrint ("QVDevice::WM8776Set register out of range %d\n", int (request.reg));
+        return STATUS_INVALID_PARAMETER;
+    }
+    if (!mCodecRegisters[request.codec].loaded[request.reg])
+    {
+        DbgPrint ("QVDevice::WM8776Set %d,%d - not loaded\n", int (request.codec), int (request.reg));
+        return STATUS_INVALID_PARAMETER;
+    }
+    NTSTATUS s = WM8776Write (request.codec, request.reg, request.value, true);
+    request.value = uint16_t (mCodecRegisters[request.codec].value[request.reg]);
+    return s;
+}
+
+void QVDevice::WM8776SetDefault (uint32_t codec, uint32_t reg, uint32_t value)
+{
+    if (!codecIndexValid (codec))
+    {
+        DbgPrint ("QVDevice::WM8776SetDefault codec out of range %d\n", int (codec));
+        return;
+    }
+    if (reg >= uint32_t (kCodecRegisters))
+    {
+        DbgPrint ("QVDevice::WM8776SetDefault register out of range %d\n", int (reg));
+        return;
+    }
+    if (value > 511)
+    {
+        DbgPrint ("QVDevice::WM8776SetDefault value out of range %08X\n", unsigned (value));
+        return;
+    }
+    if (mCodecRegisters[codec].loaded[reg])
+        return;
+    WM8776Write (codec, reg, value, false);
+}
+
+void QVDevice::loadCodecRegisters()
+{
+    Core::memZero (mCodecRegisters, sizeof mCodecRegisters);
+    if (m_cSettings.mQuirks.codecCount > 2)
+        m_cSettings.mQuirks.codecCount = 2;
+    if (!identity().is (UsbDeviceGroups::kPhonoIf))
+        return;
+    for (uint32_t codec = 0; int32_t (codec) < m_cSettings.mQuirks.codecCount; ++codec)
+        for (uint32_t reg = 0; reg < uint32_t (kCodecRegisters); ++reg)
+        {
+            int32_t stored = registryGetLong (codecKey (codec), kRegisterNames[reg], -1);
+            if (stored != -1)
+                WM8776Write (codec, reg, uint32_t (stored), false);
+        }
+    WM8776SetDefault (0, 7, 144);
+    WM8776SetDefault (0, 21, 1);
+    WM8776SetDefault (0, 22, 1);
+    WM8776SetDefault (1, 7, 144);
+    WM8776SetDefault (1, 21, 4);
+    WM8776SetDefault (1, 22, 1);
+}
+
+// Device data record and alternate pruning ---------------------------------------------------------
+
+uint8_t QVDevice::getDeviceData (DeviceDataRecord& record)
+{
+    record.idVendor = mDeviceDescriptor.idVendor;
+    record.idProduct = mDeviceDescriptor.idProduct;
+    record.bcdDevice = mDeviceDescriptor.bcdDevice;
+    uint8_t count = mDeviceDescriptor.bNumConfigurations;
+    if (count > kDeviceDataConfigurations)
+        count = kDeviceDataConfigurations;
+    record.configurationCount = count;
+    uint8_t written = 0;
+    for (uint8_t i = 0; i < count; ++i)
+        if (auto* c = static_cast<QVConfigurationDescriptor*> (mConfigurations.get (i)))
+        {
+            c->describe (record.configurations[i]);
+            ++written;
+        }
+    return written;
+}
+
+DeviceDataRecord* QVDevice::deviceData (bool refresh)
+{
+    if (mpDeviceData && refresh)
+        getDeviceData (*mpDeviceData);
+    return mpDeviceData;
+}
+
+namespace
+{
+template <typename Action>
+void forEachStreamingAlternate (ObjectList& configurations, Action action)
+{
+    for (int32_t c = 0; c < configurations.count(); ++c)
+    {
+        auto* configuration = static_cast<QVConfigurationDescriptor*> (configurations.get (c));
+        for (int32_t i = 0; configuration && i < configuration->interfaceCount(); ++i)
+        {
+            QVInterfaceDescriptor* interface = configuration->interfaceAt (i);
+            if (!interface || !(interface->hasIsocInAlternate() || interface->hasIsocOutAlternate()))
+                continue;
+            for (int32_t a = 0; a < interface->alternateCount(); ++a)
+                if (QVInterfaceDescriptor* alternate = interface->alternateAt (a))
+                    action (*alternate);
+        }
+    }
+}
+} // namespace
+
+void QVDevice::clearAlternatesWithChannels (uint32_t count)
+{
+    forEachStreamingAlternate (mConfigurations,
+                               [=] (QVInterfaceDescriptor& a)
+                               {
+                                   if (!a.isCleared() && a.channelCount() == count)
+                                       a.clear();
+                               });
+}
+
+void QVDevice::clearFrequencyEverywhere (int32_t rate)
+{
+    forEachStreamingAlternate (mConfigurations, [=] (QVInterfaceDescriptor& a) { a.clearFrequency (rate); });
+}
+
+void QVDevice::clearAlternatesWithResolution (uint32_t bits)
+{
+    forEachStreamingAlternate (mConfigurations,
+                               [=] (QVInterfaceDescriptor& a)
+                               {
+                                   if (!a.isCleared() && a.bitResolution() == bits)
+                                       a.clear();
+                               });
+}

@@ -1,10 +1,23 @@
-// The device object (streaming engine) of one kernel device. For now it holds its service thread
-// bank; streaming, configuration and the client paths join it as they are built.
+// The device object (streaming engine) of one kernel device: its identity and stored settings, its
+// configurations, the routing records, the WM8776 register cache and the service thread bank.
+// Streaming and the client paths join it as they are built.
 #pragma once
 
+#include "ChannelRouting.h"
+#include "DeviceSettings.h"
 #include "KernelThreadBank.h"
+#include "usbdescriptors.h"
+
+#include "codecs/DmaCodecTable.h"
+#include "codecs/IsoConverters.h"
+#include "codecs/ZqQuadPoleFilter.h"
+
+#include "usbdriver/DeviceData.h"
+#include "usbdriver/DeviceQuirks.h"
+#include "usbdriver/StreamRecords.h"
 
 #include "zqcore/coreallocated.h"
+#include "zqcore/keutil.h"
 
 #include "kernel/Wdm.h"
 
@@ -13,22 +26,185 @@ class QVKernelDevice;
 class QVDevice : public Core::Allocated
 {
 public:
+    static constexpr int32_t kCodecRegisters = 24;
+    static constexpr uint32_t kDeviceStringBytes = 256;
+    static constexpr uint32_t kDeviceNameBytes = 32;
+
+    // The request record of the codec register commands.
+    struct WM8776Request
+    {
+        uint16_t codec;
+        uint16_t reg;
+        uint16_t value;
+    };
+
     QVDevice (void* driverSM, PCWSTR serviceKeyPath, QVKernelDevice* kernelDevice, bool setupActive);
-    ~QVDevice();
+    virtual ~QVDevice();
     QVDevice (const QVDevice&) = delete;
     QVDevice& operator= (const QVDevice&) = delete;
 
     QVKernelDevice* kernelDevice() const { return mpKernelDevice; }
     KernelThreadBank& threadBank() { return mThreadBank; }
 
+    // The 18-byte device descriptor as read: parsed, then the identity data and the stored settings.
     void setDeviceDescriptor (const void* descriptor, uint32_t length);
-    void setHighSpeedBus (bool highSpeed) { mbHighSpeedBus = highSpeed; }
+    void loadDeviceSettings (const void* descriptor, uint32_t length);
+    void setHighSpeedBus (bool highSpeed);
     bool highSpeedBus() const { return mbHighSpeedBus; }
     void onHardwareDeviceFailure (NTSTATUS status);
     bool hasHardwareFailure() const { return mHardwareFailure != STATUS_SUCCESS; }
+    NTSTATUS hardwareFailureStatus() const { return mHardwareFailure; }
     void stopStream (const char* origin);
     void deviceUnplugged();
     void stcNotify (uint32_t code);
+
+    // Set-up reads.
+    bool addConfigurationDescriptor (const void* data, uint32_t length);
+    // Rewrites the configurations read for the devices that describe themselves wrongly.
+    void applyConfigurationFixups();
+    uint32_t readFirmwareVersion();
+    static uint32_t firmwareVersionWord (const uint8_t reply[3]);
+    QVConfigurationDescriptor* configurationAt (uint32_t index);
+    int32_t configurationCount() const { return mConfigurations.count(); }
+    ObjectList& configurations() { return mConfigurations; }
+    char* deviceString (int32_t which) { return mDeviceStrings[which < 0 || which > 2 ? 0 : which]; }
+    uint64_t uid() const { return mUid; }
+    const char* deviceName() const { return mDeviceName; }
+    uint32_t firmwareVersion() const { return mFirmwareVersion; }
+
+    // Sets the pipe's transfer size for the rate (0: the current rate); true in every case.
+    bool preparePipeForRate (UsbPipe* pipe, uint32_t rate);
+    static uint32_t samplesPerTransfer (uint32_t rate);
+
+    // WM8776 codec chips.
+    NTSTATUS WM8776Get (WM8776Request& request);
+    NTSTATUS WM8776Set (WM8776Request& request);
+    void WM8776SetDefault (uint32_t codec, uint32_t reg, uint32_t value);
+    // The status of the vendor request, STATUS_INVALID_PARAMETER for a bad codec, register or value.
+    NTSTATUS WM8776Write (uint32_t codec, uint32_t reg, uint32_t value, bool reapplyInput);
+    void loadCodecRegisters();
+
+    // Small services of the device-control interface and the control channel.
+    uint32_t setUsb2HubConnected() { return 2; }
+    // The maker's instruments run their MIDI over the control channel's regular MIDI interface.
+    bool usesAjRegularMidiInterface() const { return identity().isTandemlinkDevice(); }
+    void stopThreadBank() { mThreadBank.stop(); }
+    void clearStatus (uint32_t& out) const { out = 0; }
+
+    // Accessors.
+    const StreamFormat& streamFormat() const { return m_cSettings.streamFormat(); }
+    DeviceSettings& settings() { return m_cSettings; }
+    DeviceOptions& deviceOptions() { return m_cSettings.deviceOptions(); }
+    uint32_t clockSource() const { return m_cSettings.mDeviceSettings.options.clockSource; }
+    uint32_t usb1Mode() const { return m_cSettings.mDeviceSettings.options.usb1Mode; }
+    uint32_t digitalOutMode() const { return m_cSettings.mDeviceSettings.options.digitalOutMode; }
+    uint32_t digitalOutSelector() const { return m_cSettings.mDeviceSettings.options.digitalOutSelector; }
+    void getDeviceControls (uint8_t (&record)[DeviceControlsLayout::kSize]) const
+    {
+        for (uint32_t i = 0; i < DeviceControlsLayout::kSize; ++i)
+            record[i] = m_cSettings.mDeviceControls[i];
+    }
+    DeviceQuirks& quirks() { return m_cSettings.mQuirks; }
+    UsbDeviceId identity() const { return m_cSettings.mIdentity; }
+    const DeviceDescriptorRecord& deviceDescriptor() const { return mDeviceDescriptor; }
+    bool isUsb2Device() const { return m_cSettings.mQuirks.highSpeed != 0; }
+    uint32_t streamingMode() const { return identity().isKvb20IntDevice() ? uint32_t (m_cSettings.mStreamingMode) : 0; }
+    uint8_t cpldByte() const { return mCpldByte; }
+    void readStreamState (StreamSettings& record);
+    void channelMaps (ChannelMaps& out) const { out = m_cSettings.mMaps; }
+    ChannelRouting& routingIn() { return mRoutingIn; }
+    ChannelRouting& routingOut() { return mRoutingOut; }
+
+    // Format table: rate, input channels and width, output channels and width.
+    struct FormatEntry
+    {
+        int32_t rate;
+        int32_t inChannels;
+        int32_t inWidth;
+        int32_t outChannels;
+        int32_t outWidth;
+    };
+    static constexpr uint32_t kMaxFormats = 64;
+    bool addFormat (uint32_t rate, uint32_t inChannels, uint32_t inWidth, uint32_t outChannels, uint32_t outWidth, uint32_t directionLimit,
+                    uint32_t totalLimit);
+    bool hasFormat (uint32_t rate, uint32_t inChannels, uint32_t inWidth, uint32_t outChannels, uint32_t outWidth) const;
+    bool buildFormatTable();
+    uint32_t formatCount() const { return mFormatCount; }
+    const FormatEntry& formatAt (uint32_t i) const { return mFormats[i < kMaxFormats ? i : 0]; }
+    void clearFormats() { mFormatCount = 0; }
+
+    // Working values of an interface search.
+    struct SearchFormat
+    {
+        uint32_t rate;
+        uint32_t inChannels;
+        uint32_t outChannels;
+        uint32_t inRes;
+        uint32_t outRes;
+    };
+    // Chooses the configuration number, the audio, status and vendor interfaces and the stream
+    // format; false only without any configuration or while the device is being removed.
+    bool findInterfacesInConfig();
+    // Finds the alternates for a format (may move the working values down a ladder of formats).
+    bool tryFindInterfaces (QVInterfaceDescriptor* inInterface, QVInterfaceDescriptor* outInterface, SearchFormat& f, bool usesFloat32,
+                            QVInterfaceDescriptor** foundIn, QVInterfaceDescriptor** foundOut);
+
+    // One direction's layout on the USB stream.
+    struct ChannelLayout
+    {
+        uint32_t frameBytes;
+        uint32_t sampleBytes;
+        uint32_t deviceChannels;
+        uint32_t mSWChannels;
+        uint32_t framesPerChunk;
+        void set (uint32_t clientChannels, uint32_t deviceChannels, uint32_t width);
+    };
+    ChannelLayout mIns {};
+    ChannelLayout mOuts {};
+
+    // Converter choice.
+    void chooseIsoOutEncoder();
+    void chooseIsoInDecoder();
+    void chooseInputPostProcessing();
+    DmaDecoder chooseDMADecoder (uint32_t dmaInputMode, bool& ok);
+    void chooseDMAEncoder (bool& ok);
+    int32_t dmaEncoderSlot() const { return mDmaEncoderSlot; }
+    int32_t dmaDecoderSlot() const { return mDmaDecoderSlot; }
+    IsoConverter mIsoOutEncoder = nullptr;
+    IsoConverter mIsoInDecoder = nullptr;
+    DmaDecoder mDmaDecoder = nullptr;
+    DmaEncoder mDmaEncoder = nullptr;
+    bool mInterruptOutLayout = false; // the interrupt-layout packet handler places the control bytes
+    uint32_t mSelectedDMAInputChannels = 16;
+    uint16_t mMixerIfStatus = 0; // bit 3 six-channel output mode, bit 4 stereo-mix mode
+    ZqQuadPoleFilterData* mRiaa[2] = {};
+    ZqQuadPoleFilterFunction mRiaaRun[2] = {};
+
+    // The device data record: identity and up to 4 configurations; returns the configurations written.
+    uint8_t getDeviceData (DeviceDataRecord& record);
+    // The device's own record, refreshed first when asked (null when it could not be allocated).
+    DeviceDataRecord* deviceData (bool refresh);
+    // Alternate pruning over every configuration's audio streaming interfaces.
+    void clearAlternatesWithChannels (uint32_t count);
+    void clearFrequencyEverywhere (int32_t rate);
+    void clearAlternatesWithResolution (uint32_t bits);
+
+    // Interfaces and pipes chosen for the selected configuration.
+    QVConfigurationDescriptor* mpSelectedConfiguration = nullptr;
+    QVInterfaceDescriptor* mControlInterface = nullptr;
+    QVInterfaceDescriptor* m_pcInInterface = nullptr;
+    QVInterfaceDescriptor* m_pcOutInterface = nullptr;
+    QVInterfaceDescriptor* mStatusInterface = nullptr;
+    QVInterfaceDescriptor* mVendorInterface = nullptr;
+    UsbPipe* m_pcInPipeIsoc = nullptr;
+    UsbPipe* m_pcOutPipe = nullptr;
+    UsbPipe* mBulkInPipe = nullptr;
+    UsbPipe* m_pcBulkOutPipe = nullptr;
+    UsbPipe* mFeedbackPipe = nullptr;
+    UsbPipe* m_pcOutPipeKeepAlive = nullptr;
+    UsbPipe* mInterruptAudioInPipe = nullptr;
+    UsbPipe* mInterruptAudioOutPipe = nullptr;
+    void clearPipes();
 
     // Steps of the service thread bank.
     void initNextTransactionKeepAlive() {}
@@ -37,9 +213,37 @@ public:
     void bulkAudioOut() {}
 
 private:
+    struct CodecRecord
+    {
+        int32_t value[kCodecRegisters];
+        uint8_t loaded[kCodecRegisters];
+    };
+    bool codecIndexValid (uint32_t codec) const;
+    PCWSTR codecKey (uint32_t codec) const;
+
     QVKernelDevice* mpKernelDevice;
     KernelThreadBank mThreadBank;
-    uint8_t mDeviceDescriptor[18] = {};
+    CodecRecord mCodecRegisters[2] = {};
+    DeviceDescriptorRecord mDeviceDescriptor {};
     bool mbHighSpeedBus = false;
     NTSTATUS mHardwareFailure = STATUS_SUCCESS;
+    ObjectList mConfigurations;
+    QVConfigurationDescriptor* mBuiltinConfiguration = nullptr;
+    uint32_t mFirmwareVersion = 0;
+    char mFirmwareText[16] = {};
+    uint64_t mUid = 0;
+    char mDeviceName[kDeviceNameBytes] = {};
+    char mDeviceStrings[3][kDeviceStringBytes] = {};
+    bool mFirstDescriptorRead = true;
+    bool mDriverSetupActive = false;
+    uint8_t mCpldByte = 0;
+    DeviceDataRecord* mpDeviceData = nullptr;
+    int32_t mDmaEncoderSlot = -1;
+    int32_t mDmaDecoderSlot = -1;
+    ZqQuadPoleFilterData mRiaaStorage[2];
+    uint32_t mFormatCount = 0;
+    FormatEntry mFormats[kMaxFormats] = {};
+    ChannelRouting mRoutingIn;
+    ChannelRouting mRoutingOut;
+    DeviceSettings m_cSettings;
 };

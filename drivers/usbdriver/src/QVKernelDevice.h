@@ -19,6 +19,9 @@ namespace Core
 class ZqThread;
 }
 class QVDevice;
+class UsbPipe;
+class QVInterfaceDescriptor;
+class QVConfigurationDescriptor;
 
 // {F6960B6C-24CC-4323-881B-32364113ED92}: the interface clients enumerate and open.
 extern const GUID GUID_TANDEMLINK_USB_INTERFACE;
@@ -67,6 +70,49 @@ public:
     void dispatchHandleStreamBroken();
     void releaseMessageLoopThread();
 
+    // Class and vendor control requests on the default pipe.
+    static constexpr uint8_t kRequestOut = 0x00, kRequestIn = 0x80;
+    static constexpr uint8_t kRequestClass = 0x20, kRequestVendor = 0x40;
+    static constexpr uint8_t kToDevice = 0, kToInterface = 1, kToEndpoint = 2, kToOther = 3;
+    static constexpr ULONG kFirstConfigurationRead = 1033;
+    // `length` holds the buffer's length and receives the bytes transferred (0 on failure). Retries
+    // are clamped to 1..5 (tries = retries + 1). A halted request clears the device's halt once and
+    // is not repeated.
+    NTSTATUS deviceRequest (uint8_t direction, uint8_t type, uint8_t recipient, uint8_t request, uint16_t value, uint16_t index, void* data,
+                            ULONG* length, bool maySuspendStreaming, int32_t retries, bool ignoreHardwareFailure = false);
+    // Zeroes the 256-byte buffer and fills it with the string's 8-bit text; succeeds also when the
+    // device does not answer.
+    NTSTATUS readStringDescriptor (uint8_t index, char* buffer);
+    // The device strings and every configuration descriptor, handed to the device object.
+    NTSTATUS readDescriptors();
+    bool descriptorsRead() const { return m_bDescriptorsRead != 0; }
+    // Chooses and selects the configuration and the audio alternates.
+    NTSTATUS configureDevice (bool forDescriptorUpdate);
+    // One interface of a configuration request: one of the device's roles ("current") or not.
+    struct ConfigurationListEntry
+    {
+        QVInterfaceDescriptor* interface;
+        bool current;
+    };
+    static constexpr int32_t kMaxConfigurationList = 20;
+    NTSTATUS selectConfiguration (QVConfigurationDescriptor* configuration, const ConfigurationListEntry* list, int32_t count);
+    void unconfigureDevice();
+    // A standard SET_INTERFACE is not carried by deviceRequest (the alternates reach the device with
+    // the select-configuration request); the pipe is prepared for the current rate or set to 0.
+    void selectInterface (bool withAlternate, QVInterfaceDescriptor* interface, UsbPipe* pipe);
+    NTSTATUS abortPipe (UsbPipe* pipe);
+    NTSTATUS abortPipes();
+    NTSTATUS getPortStatus (ULONG* flags);
+    NTSTATUS resetPort();
+    NTSTATUS resetAndConfigure();
+    // Sets the rate on the first present pipe (isochronous, bulk, interrupt); true when the last
+    // request succeeded (or the device takes none at that rate).
+    bool setSampleFrequency (UsbPipe* isocPipe, UsbPipe* bulkPipe, UsbPipe* interruptPipe, uint32_t rate);
+    // The device's rate in Hz, 0 on failure.
+    uint32_t readClockFrequency (UsbPipe* isocPipe, UsbPipe* bulkPipe, UsbPipe* interruptPipe);
+    // Stores the size as the pipe's transfer size; true.
+    bool setPipeTransferSize (UsbPipe* pipe, uint32_t size);
+
     // Sends the request down and waits for it; the caller still owns and completes it.
     NTSTATUS forwardAndWait (PIRP irp, bool copyStackLocation);
 
@@ -90,6 +136,7 @@ public:
     bool removePending() const { return m_bRemovePending != 0; }
     bool stopPending() const { return m_bStopPending != 0; }
     bool surpriseRemoved() const { return m_bSurpriseRemovalCalled != 0; }
+    bool removing() const { return m_bRemoving != 0; }
     uint32_t driverSetupActive() const { return mDriverSetupActive; }
     uint32_t firmwareUpdaterOpen() const { return mFirmwareUpdaterOpen; }
     const USB_DEVICE_DESCRIPTOR& deviceDescriptor() const { return mDeviceDescriptor; }
@@ -110,6 +157,8 @@ private:
     NTSTATUS removeDevice (DispatchData* data);
     NTSTATUS queryDeviceRelations (PIRP irp);
     NTSTATUS readDeviceDescriptor();
+    NTSTATUS readConfigurationDescriptor (uint8_t index, uint8_t* buffer, ULONG* length);
+    NTSTATUS portRequest (ULONG code, ULONG* flags);
     bool PwrSetDevicePowerState (uint32_t state);
     static NTSTATUS PwrPowerIrp_CompletionToD0 (PDEVICE_OBJECT device, PIRP irp, PVOID context);
     static void onSystemPowerIrpDone (PDEVICE_OBJECT device, UCHAR minor, POWER_STATE state, PVOID context, PIO_STATUS_BLOCK ioStatus);

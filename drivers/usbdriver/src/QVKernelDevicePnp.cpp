@@ -140,10 +140,27 @@ NTSTATUS QVKernelDevice::startDevice()
     queryControllerInterface();
     if (m_bHighSpeed && m_pcDevice)
         m_pcDevice->setHighSpeedBus (true);
+    if (m_pcDevice)
+    {
+        if (m_pcDevice->quirks().requiresHighSpeed && !m_bHighSpeed)
+            m_pcDevice->onHardwareDeviceFailure (STATUS_NOT_SUPPORTED);
+        m_pcDevice->readFirmwareVersion();
+    }
     if (mFirmwareUpdaterOpen == 1)
     {
         m_bStarted = 1;
         return STATUS_SUCCESS;
+    }
+    if (NT_SUCCESS (result))
+    {
+        result = readDescriptors();
+        if (NT_SUCCESS (result))
+        {
+            m_pcDevice->applyConfigurationFixups();
+            m_pcDevice->clearFormats();
+            m_pcDevice->buildFormatTable();
+            result = configureDevice (false);
+        }
     }
     if (NT_SUCCESS (result))
         m_bStarted = 1;
@@ -152,6 +169,8 @@ NTSTATUS QVKernelDevice::startDevice()
 
 NTSTATUS QVKernelDevice::stopDevice()
 {
+    if (m_bStarted)
+        unconfigureDevice();
     m_bStarted = 0;
     m_bStopPending = 0;
     return STATUS_SUCCESS;

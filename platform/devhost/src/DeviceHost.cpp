@@ -597,7 +597,18 @@ std::string DeviceHost::control (const std::string& command)
         auto& i = *impl->instruments[port];
         std::ostringstream out;
         out << "urbs=" << s.urbs << " iso_in=" << s.isoPacketsIn << " interrupt_in=" << s.interruptIn << " late=" << s.lateIsoRequests
-            << " in_packets=" << i.inputPackets() << " out_packets=" << i.outputPackets() << " frames=" << i.framesSent();
+            << " in_packets=" << i.inputPackets() << " out_packets=" << i.outputPackets() << " frames=" << i.framesSent()
+            << " configuration=" << int (i.selectedConfiguration()) << " alternates=";
+        // interface:alternate of every interface the host selected an alternate other than 0 for.
+        bool first = true;
+        for (uint8_t n = 0; n < 8; ++n)
+            if (uint8_t a = i.selectedAlternate (n))
+            {
+                out << (first ? "" : ",") << int (n) << ":" << int (a);
+                first = false;
+            }
+        if (first)
+            out << "none";
         return out.str();
     }
     if (verb == "step")

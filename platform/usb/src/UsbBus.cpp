@@ -554,6 +554,8 @@ NTSTATUS UsbBus::Impl::selectConfiguration (Port& p, URB_SELECT_CONFIGURATION& u
     while (at + interfaceInformationSize (0) <= end)
     {
         auto* info = reinterpret_cast<USBD_INTERFACE_INFORMATION*> (reinterpret_cast<char*> (&u) + at);
+        if (info->Length == 0)
+            break; // the padding of a request block whose interfaces have no pipes
         NTSTATUS s = selectInterface (p, info, end - at, done);
         if (!NT_SUCCESS (s))
             return s;
@@ -650,11 +652,14 @@ NTSTATUS UsbBus::Impl::urb (Port& p, PIRP irp, PURB u, std::vector<PIRP>& done)
             void* buffer = transferBuffer (r.TransferBuffer, r.TransferBufferMDL);
             if ((!buffer && r.TransferBufferLength) || r.TransferBufferLength > 0xFFFF)
                 return result (USBD_STATUS_INVALID_PARAMETER);
+            ++p.stats.controlRequests;
             if (hasFault (p, Fault::holdControlRequests, 0))
             {
                 NTSTATUS s = queueTransfer (p, p.heldControl, irp);
                 return s == STATUS_PENDING ? s : result (USBD_STATUS_CANCELED);
             }
+            if (hasFault (p, Fault::haltControlRequests, 0))
+                return result (USBD_STATUS_HALTED);
             SetupPacket setup { uint8_t ((in ? kDirectionIn : 0) | (vendor ? kRequestTypeVendor : kRequestTypeClass) | recipient),
                                 r.Request, r.Value, r.Index, uint16_t (r.TransferBufferLength) };
             std::vector<uint8_t> data (r.TransferBufferLength);
@@ -669,9 +674,17 @@ NTSTATUS UsbBus::Impl::urb (Port& p, PIRP irp, PURB u, std::vector<PIRP>& done)
                 if (n)
                     std::memcpy (buffer, data.data(), n);
                 r.TransferBufferLength = ULONG (n);
+                if (hasFault (p, Fault::overlongControlIn, 0))
+                    r.TransferBufferLength = ULONG (n + 1);
             }
             return result (USBD_STATUS_SUCCESS);
         }
+        case URB_FUNCTION_CLEAR_FEATURE_TO_DEVICE:
+            if (h.Length < sizeof (URB_CONTROL_FEATURE_REQUEST))
+                return result (USBD_STATUS_INVALID_PARAMETER);
+            ++p.stats.clearFeatures;
+            takeFault (p, Fault::haltControlRequests, 0);
+            return result (USBD_STATUS_SUCCESS);
         case URB_FUNCTION_BULK_OR_INTERRUPT_TRANSFER:
         case URB_FUNCTION_ISOCH_TRANSFER:
         {

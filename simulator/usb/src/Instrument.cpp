@@ -22,6 +22,7 @@ const std::vector<InstrumentKind>& instrumentKinds()
         { "faltrum", "Zandorix Faltrum", 20, Generation::second, 12, 2 },
         { "ardelon2", "Zandorix Ardelon MKII", 22, Generation::second, 4, 4 },
         { "faltrumkeys", "Zandorix Faltrum Keys", 28, Generation::second, 12, 2 },
+        { "uac1", "USB Audio Interface", 0x0A30, Generation::classCompliant, 2, 2, 0x3C99 },
     };
     return kinds;
 }
@@ -83,17 +84,17 @@ std::string Instrument::name() const
 std::vector<uint8_t> Instrument::deviceDescriptor() const
 {
     bool hs = highSpeed();
-    uint16_t usbVersion = hs ? 0x0200 : 0x0110, release = hs ? 0x0001 : 0x0003;
+    uint16_t usbVersion = hs ? 0x0200 : 0x0110, release = hs ? 0x0001 : classCompliant() ? 0x0100 : 0x0003;
     return { 18,
              1,
              uint8_t (usbVersion),
              uint8_t (usbVersion >> 8),
-             0xEF,
-             0x02,
-             0x01,
+             uint8_t (classCompliant() ? 0 : 0xEF),
+             uint8_t (classCompliant() ? 0 : 0x02),
+             uint8_t (classCompliant() ? 0 : 0x01),
              64,
-             uint8_t (kVendorZandorix),
-             uint8_t (kVendorZandorix >> 8),
+             uint8_t (info.vendorId),
+             uint8_t (info.vendorId >> 8),
              uint8_t (info.productId),
              uint8_t (info.productId >> 8),
              uint8_t (release),
@@ -101,7 +102,7 @@ std::vector<uint8_t> Instrument::deviceDescriptor() const
              1,
              2,
              3,
-             uint8_t (hs ? 1 : 2) };
+             uint8_t (hs || classCompliant() ? 1 : 2) };
 }
 
 namespace
@@ -176,8 +177,71 @@ std::vector<uint8_t> Instrument::gen2Configuration() const
     return c;
 }
 
+std::vector<uint8_t> Instrument::uac1Configuration() const
+{
+    std::vector<uint8_t> c = { 9, 2, 0, 0, 0, 0, 0, 0x80, 50 };
+    interface (c, 0, 0, 0, 0x01, 0x01);
+    add (c, { 10, 0x24, 0x01, 0x00, 0x01, 10, 0, 2, kUac1OutInterface, kUac1InInterface });
+    const uint32_t rates[4] = { 44100, 48000, 88200, 96000 };
+    for (uint8_t number : { kUac1OutInterface, kUac1InInterface })
+    {
+        const bool isIn = number == kUac1InInterface;
+        interface (c, number, 0, 0, 0x01, 0x02);
+        for (uint8_t alt = 1; alt <= 2; ++alt)
+        {
+            const uint8_t bytes = alt == 1 ? 2 : 3;
+            interface (c, number, alt, 1, 0x01, 0x02);
+            add (c, { 7, 0x24, 0x01, uint8_t (isIn ? 3 : 1), 1, 0x01, 0x00 });
+            add (c, { 20, 0x24, 0x02, 0x01, 2, bytes, uint8_t (8 * bytes), 4 });
+            for (uint32_t r : rates)
+                add (c, { uint8_t (r), uint8_t (r >> 8), uint8_t (r >> 16) });
+            // Room for 97 frames a millisecond at 96000 Hz.
+            const uint16_t maxPacket = uint16_t (97 * 2 * bytes);
+            add (c, { 9, 5, uint8_t (isIn ? kAudioInEndpoint : kAudioOutEndpoint), uint8_t (isIn ? 0x05 : 0x09), uint8_t (maxPacket),
+                      uint8_t (maxPacket >> 8), 1, 0, 0 });
+            add (c, { 7, 0x25, 0x01, 0x01, 0, 0, 0 });
+        }
+    }
+    finish (c, 3, 1);
+    return c;
+}
+
+std::optional<size_t> Instrument::uac1Request (const usb::SetupPacket& s, uint8_t* data)
+{
+    // Sampling frequency control of an endpoint: SET_CUR 1, GET_CUR 0x81, 3 bytes.
+    const bool in = s.bmRequestType & usb::kDirectionIn;
+    if ((s.bmRequestType & 0x60) != usb::kRequestTypeClass || (s.bmRequestType & 0x1F) != usb::kRecipientEndpoint || s.wValue != 0x0100 ||
+        (s.wIndex != kAudioInEndpoint && s.wIndex != kAudioOutEndpoint) || s.wLength < 3)
+        return std::nullopt;
+    uint32_t& rate = s.wIndex == kAudioInEndpoint ? rateIn : rateOut;
+    if (!in && s.bRequest == 0x01)
+    {
+        uint32_t r = uint32_t (data[0] | data[1] << 8 | data[2] << 16);
+        if (r != 44100 && r != 48000 && r != 88200 && r != 96000)
+            return std::nullopt;
+        rate = r;
+        return 0;
+    }
+    if (in && s.bRequest == 0x81)
+    {
+        data[0] = uint8_t (rate);
+        data[1] = uint8_t (rate >> 8);
+        data[2] = uint8_t (rate >> 16);
+        return 3;
+    }
+    return std::nullopt;
+}
+
+uint32_t Instrument::endpointRate (uint8_t endpoint) const
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return endpoint == kAudioInEndpoint ? rateIn : rateOut;
+}
+
 std::vector<uint8_t> Instrument::configurationDescriptor (uint8_t index) const
 {
+    if (classCompliant())
+        return index == 0 ? uac1Configuration() : std::vector<uint8_t> {};
     if (highSpeed())
         return index == 0 ? gen2Configuration() : std::vector<uint8_t> {};
     return index < 2 ? gen1Configuration (index) : std::vector<uint8_t> {};
@@ -191,7 +255,7 @@ std::vector<uint8_t> Instrument::stringDescriptor (uint8_t index, uint16_t langu
         return {};
     std::string text;
     if (index == 1)
-        text = "Zandorix";
+        text = classCompliant() ? "Generic Audio" : "Zandorix";
     else if (index == 2)
         text = name();
     else if (index == 3)
@@ -216,6 +280,8 @@ std::optional<size_t> Instrument::controlRequest (const usb::SetupPacket& s, uin
     std::lock_guard<std::mutex> lock (mutex);
     bool in = s.bmRequestType & usb::kDirectionIn;
     uint8_t type = s.bmRequestType & 0x60, recipient = s.bmRequestType & 0x1F;
+    if (classCompliant())
+        return uac1Request (s, data);
     if (type != usb::kRequestTypeVendor)
         return std::nullopt;
     if (recipient == usb::kRecipientDevice)
@@ -319,6 +385,8 @@ size_t Instrument::gen2InUnit (uint8_t* data, size_t maxLength)
 std::optional<size_t> Instrument::in (uint8_t ep, uint64_t, uint8_t* data, size_t maxLength)
 {
     std::lock_guard<std::mutex> lock (mutex);
+    if (classCompliant())
+        return std::nullopt; // the class-compliant interface's audio is not simulated yet
     if (ep == kAudioInEndpoint)
     {
         uint8_t iface = highSpeed() ? kAudioInInterfaceGen2 : kAudioInInterfaceGen1;
@@ -349,6 +417,8 @@ std::optional<size_t> Instrument::in (uint8_t ep, uint64_t, uint8_t* data, size_
 
 bool Instrument::out (uint8_t ep, uint64_t, const uint8_t* data, size_t length)
 {
+    if (classCompliant())
+        return true;
     if (ep == kDataOutEndpoint)
     {
         port->receive (data, length);
@@ -401,6 +471,16 @@ std::vector<uint8_t> Instrument::midiReceived() const
 {
     std::lock_guard<std::mutex> lock (mutex);
     return midi;
+}
+uint8_t Instrument::selectedConfiguration() const
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return configuration;
+}
+uint8_t Instrument::selectedAlternate (uint8_t interface) const
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return interface < alternates.size() ? alternates[interface] : 0;
 }
 std::vector<uint8_t> Instrument::channelMap() const
 {

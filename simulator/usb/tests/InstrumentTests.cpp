@@ -83,6 +83,8 @@ TEST (InstrumentTable, GenerationsProductIdsAndReleases)
 {
     for (const InstrumentKind& k : instrumentKinds())
     {
+        if (k.generation == Generation::classCompliant)
+            continue;
         Instrument i (k, 1);
         std::vector<uint8_t> d = i.deviceDescriptor();
         ASSERT_EQ (d.size(), 18u);
@@ -101,6 +103,34 @@ TEST (InstrumentTable, GenerationsProductIdsAndReleases)
         EXPECT_EQ (createInstrument (bad, &error), nullptr) << bad;
         EXPECT_FALSE (error.empty());
     }
+}
+
+TEST (InstrumentTable, ClassCompliantInterfaceAndItsRateControl)
+{
+    std::string error;
+    auto i = createInstrument ("uac1", &error);
+    ASSERT_TRUE (i);
+    std::vector<uint8_t> d = i->deviceDescriptor();
+    EXPECT_EQ (d[8] | d[9] << 8, 0x3C99);
+    EXPECT_FALSE (i->highSpeed());
+    EXPECT_EQ (d[17], 1); // one configuration
+    std::vector<uint8_t> c = i->configurationDescriptor (0);
+    ASSERT_GE (c.size(), 9u);
+    EXPECT_EQ (size_t (c[2] | c[3] << 8), c.size());
+    EXPECT_EQ (c[4], 3);
+    EXPECT_TRUE (i->configurationDescriptor (1).empty());
+
+    // SET_CUR and GET_CUR of the sampling frequency on each streaming endpoint.
+    uint8_t rate[3] = { 0x80, 0xBB, 0x00 }; // 48000
+    EXPECT_EQ (i->controlRequest ({ 0x22, 0x01, 0x0100, kAudioInEndpoint, 3 }, rate), std::optional<size_t> (0));
+    EXPECT_EQ (i->endpointRate (kAudioInEndpoint), 48000u);
+    EXPECT_EQ (i->endpointRate (kAudioOutEndpoint), 44100u);
+    uint8_t back[3] = {};
+    EXPECT_EQ (i->controlRequest ({ 0xA2, 0x81, 0x0100, kAudioInEndpoint, 3 }, back), std::optional<size_t> (3));
+    EXPECT_EQ (back[0] | back[1] << 8 | back[2] << 16, 48000);
+    uint8_t odd[3] = { 0x39, 0x30, 0x00 }; // 12345: not offered
+    EXPECT_FALSE (i->controlRequest ({ 0x22, 0x01, 0x0100, kAudioOutEndpoint, 3 }, odd));
+    EXPECT_FALSE (i->controlRequest ({ 0x40, 0x00, 0, 0, 8 }, back)); // no vendor requests
 }
 
 TEST (InstrumentTable, EndpointSizesFollowTheFormats)

@@ -15,6 +15,8 @@ TEST (ProductInfo, EverySimulatedInstrumentHasItsRow)
     for (const auto& kind : TlSim::Usb::instrumentKinds())
     {
         SCOPED_TRACE (kind.name);
+        if (kind.vendorId != kZandorixVendorId)
+            continue; // a class-compliant device of another maker
         const auto* p = findProduct (kind.productId);
         ASSERT_NE (p, nullptr);
         EXPECT_EQ (std::string (p->productString), kind.productName);
@@ -27,7 +29,8 @@ TEST (ProductInfo, EveryLinkDeviceIsSimulated)
 {
     std::set<int> simulated;
     for (const auto& kind : TlSim::Usb::instrumentKinds())
-        simulated.insert (kind.productId);
+        if (kind.vendorId == kZandorixVendorId)
+            simulated.insert (kind.productId);
     for (const auto& p : kProducts)
         EXPECT_EQ (simulated.count (p.productId) != 0, p.generation != LinkGeneration::none) << p.modelName;
 }

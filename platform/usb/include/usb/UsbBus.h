@@ -23,6 +23,8 @@ enum class Fault
     dropInPackets,       // IN transactions on the endpoint return nothing (late data)
     corruptInPackets,    // IN iso packets on the endpoint complete with a CRC error
     holdControlRequests, // control requests stay pending until released or cancelled
+    haltControlRequests, // class and vendor requests fail with USBD_STATUS_HALTED until cleared
+    overlongControlIn,   // IN class and vendor requests report one byte more than asked (nothing is written past)
 };
 
 class UsbBus
@@ -81,6 +83,8 @@ public:
         uint64_t lateIsoRequests = 0;
         uint64_t portResets = 0;
         uint64_t portCycles = 0;
+        uint64_t controlRequests = 0; // class and vendor requests that reached the port
+        uint64_t clearFeatures = 0;   // clear-feature requests to the device
     };
     Stats stats (int port) const;
 

@@ -24,7 +24,8 @@ constexpr uint16_t kVendorZandorix = 0x1935;
 enum class Generation
 {
     first,
-    second
+    second,
+    classCompliant // a USB audio class 1 interface of another maker, full speed
 };
 
 struct InstrumentKind
@@ -35,6 +36,7 @@ struct InstrumentKind
     Generation generation;
     int inputs;  // channels the instrument sends
     int outputs; // channels it receives
+    uint16_t vendorId = kVendorZandorix;
 };
 // One row per instrument, walked by lookups and tests.
 const std::vector<InstrumentKind>& instrumentKinds();
@@ -50,6 +52,9 @@ constexpr uint8_t kDataInEndpoint = 0x84;
 constexpr uint8_t kAudioInInterfaceGen1 = 0, kAudioOutInterfaceGen1 = 1;
 constexpr uint8_t kAudioInInterfaceGen2 = 1, kAudioOutInterfaceGen2 = 2;
 constexpr uint8_t kMidiInterface = 3, kDataInterface = 4;
+// The class-compliant interface: control 0, streaming out 1 and in 2, each with alternates 1
+// (2 x 16 bit) and 2 (2 x 24 bit) at 44100, 48000, 88200 and 96000 Hz.
+constexpr uint8_t kUac1OutInterface = 1, kUac1InInterface = 2;
 
 // Sample value of a channel at a running frame counter: the channel in the top bits, the counter below.
 int32_t testSample (int channel, uint64_t frame, int bits);
@@ -72,6 +77,9 @@ public:
     std::string name() const;
 
     bool highSpeed() const override { return info.generation == Generation::second; }
+    bool classCompliant() const { return info.generation == Generation::classCompliant; }
+    // The rate last set on an endpoint with SET_CUR (44100 until then).
+    uint32_t endpointRate (uint8_t endpoint) const;
     std::vector<uint8_t> deviceDescriptor() const override;
     std::vector<uint8_t> configurationDescriptor (uint8_t index) const override;
     std::vector<uint8_t> stringDescriptor (uint8_t index, uint16_t languageId) const override;
@@ -90,6 +98,9 @@ public:
     std::vector<uint8_t> midiReceived() const;
     // The last channel map and resolution requests sent to an interface.
     std::vector<uint8_t> channelMap() const;
+    // The configuration value and the alternate of an interface the host selected (0: none).
+    uint8_t selectedConfiguration() const;
+    uint8_t selectedAlternate (uint8_t interface) const;
 
     TlSim::DataPortInstrument& dataPort() { return *port; }
 
@@ -101,6 +112,8 @@ public:
 private:
     std::vector<uint8_t> gen1Configuration (uint8_t index) const;
     std::vector<uint8_t> gen2Configuration() const;
+    std::vector<uint8_t> uac1Configuration() const;
+    std::optional<size_t> uac1Request (const usb::SetupPacket& setup, uint8_t* data);
     size_t gen1InPacket (uint8_t* data, size_t maxLength);
     size_t gen2InUnit (uint8_t* data, size_t maxLength);
 
@@ -119,6 +132,7 @@ private:
     std::unique_ptr<TlSim::DataPortInstrument> port;
     std::deque<std::vector<uint8_t>> dataOut; // blocks from the instrument, served on the data IN pipe
     size_t dataOutOffset = 0;
+    uint32_t rateIn = 44100, rateOut = 44100;
 };
 
 // Parses "korrim" or "korrim,uid=0x1a2b3c4d5e6f7081"; null with *error set on bad text.

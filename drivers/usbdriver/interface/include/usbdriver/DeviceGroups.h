@@ -24,6 +24,10 @@ constexpr DeviceIdRow kPhonoIf { VENDOR_DURNAVEL, 0x0290 };
 constexpr DeviceIdRow kCvConverter { kVendorGroupB, 0x0205 };
 constexpr DeviceIdRow kKvb20Reference { VENDOR_DURNAVEL, 0x0200 };
 constexpr DeviceIdRow kUac2FixupDevice { kVendorUac2, 0x0001 };
+// Another maker's interface whose output follows a digital-output selector.
+constexpr DeviceIdRow kMirrorOutIf { kVendorOtherC1, 0x0A20 };
+// Another maker's interface whose stream format is always 44100 Hz, 2/2 channels at 24 bits.
+constexpr DeviceIdRow kForcedFormatIf { kVendorOtherC2, 0x0F10 };
 
 // Chip family 2.0 devices that stream over interrupt or isochronous endpoints, first group (23).
 inline constexpr DeviceIdRow kKvb20IntDevicesA[] = {
