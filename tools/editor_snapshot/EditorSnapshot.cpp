@@ -9,9 +9,35 @@
 #include "gui_machine/LookAndFeelZandorix.h"
 #include "gui_harness/RenderHarness.h"
 #include "gui_harness/WidgetGallery.h"
+#if TL_SNAPSHOT_GRAPHS
+#include "gui_shared/graphs/GraphGallery.h"
+#endif
 
 namespace
 {
+/** The toolkit's widgets, then the shared editor panels' graphs. */
+const std::vector<WidgetGallery::Entry>& allEntries()
+{
+    static const std::vector<WidgetGallery::Entry> all = []
+    {
+        auto list = WidgetGallery::entries();
+#if TL_SNAPSHOT_GRAPHS
+        for (const auto& e : GraphGallery::entries())
+            list.push_back ({ e.name, e.description, e.width, e.height, e.create });
+#endif
+        return list;
+    }();
+    return all;
+}
+
+const WidgetGallery::Entry* findEntry (const juce::String& name)
+{
+    for (const auto& e : allEntries())
+        if (name == e.name)
+            return &e;
+    return nullptr;
+}
+
 int usage()
 {
     std::fprintf (stderr, "usage: editor_snapshot --list\n"
@@ -40,7 +66,7 @@ int run (const juce::StringArray& args)
 
     if (args[0] == "--list")
     {
-        for (const auto& e : WidgetGallery::entries())
+        for (const auto& e : allEntries())
             std::printf ("%-24s %4dx%-4d %s\n", e.name, e.width, e.height, e.description);
         return 0;
     }
@@ -78,12 +104,12 @@ int run (const juce::StringArray& args)
             return usage();
         const auto folder = cwd.getChildFile (outPath);
         bool ok = true;
-        for (const auto& e : WidgetGallery::entries())
+        for (const auto& e : allEntries())
             ok = render (e, e.width, e.height, scale, folder.getChildFile (juce::String (e.name) + ".png")) && ok;
         return ok ? 0 : 1;
     }
 
-    const auto* entry = WidgetGallery::find (args[0]);
+    const auto* entry = findEntry (args[0]);
     if (entry == nullptr)
     {
         std::fprintf (stderr, "editor_snapshot: no widget named \"%s\" (see --list)\n", args[0].toRawUTF8());
