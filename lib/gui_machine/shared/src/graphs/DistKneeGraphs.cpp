@@ -38,7 +38,7 @@ void DistGraph::paint (juce::Graphics& g)
     if (shades == nullptr)
         return;
 
-    const float a = juce::jlimit (0.0f, 127.0f, graphs::finite (amount) ? amount : 0.0f) / 127.0f * 0.95f;
+    const float a = (graphs::finite (amount) ? amount : 0.0f) / 127.0f * 0.95f;
     float yTop = (float) juce::roundToInt (hf * 0.166667f), yBot = (float) juce::roundToInt (hf * 0.833333f);
     float xK = (float) juce::roundToInt (wf * 0.5f) * a, xT = wf - xK;
 
@@ -107,7 +107,7 @@ juce::AffineTransform KneeGraph::getGraphTransform() const
 float KneeGraph::slope() const
 {
     if (useCustomRatio)
-        return customRatio;
+        return graphs::finite (customRatio) ? customRatio : 1.0f; // a bad ratio draws unity gain
     switch (ratioIndex)
     {
         case 0: return 0.5f;

@@ -88,6 +88,23 @@ TEST_F (Rings, DiscsFollowTheFeedback)
     EXPECT_EQ (graph.feedback, 198.0);
 }
 
+TEST_F (Rings, LabelsAndTimeText)
+{
+    graph.setTime (24);
+    const auto rec = RenderHarness::recordComponent (graph);
+    const auto glyphs = rec.opsOfKind (DrawOp::Kind::glyph);
+    // "L" in the top band; "R" and "Note: 1/8." in the bottom band of 12 pixels.
+    int top = 0, bottom = 0;
+    for (const auto& gl : glyphs)
+    {
+        top += gl.bounds.getBottom() <= 12.5f;
+        bottom += gl.bounds.getY() >= 100.0f - 12.5f;
+    }
+    EXPECT_EQ (top, 1);
+    EXPECT_EQ (bottom, 1 + 9); // spaces draw no glyph
+    EXPECT_EQ ((int) glyphs.size(), top + bottom);
+}
+
 TEST_F (Rings, WidthPingPongAndOverdrive)
 {
     graph.setFeedback (100);

@@ -118,6 +118,9 @@ TEST_F (Knee, HandlePositionAndRatios)
     g.useCustomRatio = true;
     g.customRatio = 0.3f;
     EXPECT_EQ (g.slope(), 0.3f);
+    g.customRatio = std::nanf ("");
+    EXPECT_EQ (g.slope(), 1.0f);
+    EXPECT_TRUE (isFinite (g.createCurvePath()));
 }
 
 TEST_F (Knee, DragStopsAtTheEndsAndHoldsOffTheOwner)
