@@ -106,6 +106,8 @@ TEST (MultimodeFilter, DragThroughTheControlPoint)
     auto& cp = graph.controlPoint;
     const juce::Point<float> from (40, 40);
     cp.mouseMove (mouseAt (graph, from));
+    graph.setResonance (10.0f); // hovering alone holds nothing back
+    EXPECT_FLOAT_EQ (graph.resonance, 10.0f);
     cp.mouseDown (mouseAt (graph, from));
     cp.mouseDrag (mouseAt (graph, { 70, 20 }, from)); // 30 right, 20 up at 1 value per pixel
     EXPECT_GE (counter.delivered(), 1);
@@ -213,6 +215,14 @@ TEST (NodeFilters, HandlesSitOnTheCurve)
         EXPECT_LT (onPath.getDistanceFrom ({ h.x, h.y }), 1.5f);
     }
     EXPECT_NEAR (g.handles[0].x, 80.0f, 3.0f); // the rising slope ends at x0
+
+    // Another look draws nothing, but the handles still follow the nodes.
+    juce::LookAndFeel_V4 other;
+    g.setLookAndFeel (&other);
+    g.setHandleX (0, 60.0);
+    EXPECT_TRUE (RenderHarness::recordComponent (g).ops.empty());
+    EXPECT_NEAR (g.handles[0].x, 120.0f, 3.0f);
+    g.setLookAndFeel (nullptr);
 }
 
 TEST (NodeFilters, ShelfLevelAndGuards)
