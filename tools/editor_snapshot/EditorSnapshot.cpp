@@ -11,6 +11,9 @@
 #include "gui_machine/LookAndFeelZandorix.h"
 #include "gui_harness/RenderHarness.h"
 #include "gui_harness/WidgetGallery.h"
+#if TL_SNAPSHOT_GRAPHS
+#include "gui_shared/graphs/GraphGallery.h"
+#endif
 
 #if TL_SNAPSHOT_PAGES
 #include "KorrimPages.h"
@@ -105,19 +108,26 @@ const std::vector<WidgetGallery::Entry>& toolEntries()
     return entries;
 }
 
-std::vector<WidgetGallery::Entry> allEntries()
+/** The toolkit's widgets, this tool's own entries, then the shared editor panels' graphs. */
+const std::vector<WidgetGallery::Entry>& allEntries()
 {
-    auto entries = WidgetGallery::entries();
-    for (const auto& e : toolEntries())
-        entries.push_back (e);
-    return entries;
+    static const std::vector<WidgetGallery::Entry> all = []
+    {
+        auto list = WidgetGallery::entries();
+        for (const auto& e : toolEntries())
+            list.push_back (e);
+#if TL_SNAPSHOT_GRAPHS
+        for (const auto& e : GraphGallery::entries())
+            list.push_back ({ e.name, e.description, e.width, e.height, e.create });
+#endif
+        return list;
+    }();
+    return all;
 }
 
 const WidgetGallery::Entry* findEntry (const juce::String& name)
 {
-    if (const auto* e = WidgetGallery::find (name))
-        return e;
-    for (const auto& e : toolEntries())
+    for (const auto& e : allEntries())
         if (name == e.name)
             return &e;
     return nullptr;

@@ -29,19 +29,25 @@ void ControlPointComponent::mouseMove (const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
     if (p.x >= 0 && p.x < getWidth() && p.y >= 0 && p.y < getHeight())
-        dragEnabled = true;
+        dragEnabled = hovered = true;
 }
+
+void ControlPointComponent::mouseEnter (const juce::MouseEvent&) { hovered = false; }
+
+void ControlPointComponent::mouseExit (const juce::MouseEvent&) { hovered = false; }
 
 void ControlPointComponent::mouseDown (const juce::MouseEvent&)
 {
     dragStartX = x;
     dragStartY = y;
+    dragging = true;
 }
 
 void ControlPointComponent::mouseDrag (const juce::MouseEvent& e)
 {
     if (!dragEnabled)
         return;
+    dragging = true;
     const auto offset = e.getOffsetFromDragStart();
     const float dx = (float) offset.x, dy = (float) offset.y;
     if (mode == moveX || mode == moveBoth)
@@ -56,7 +62,7 @@ void ControlPointComponent::mouseDrag (const juce::MouseEvent& e)
     }
 }
 
-void ControlPointComponent::mouseUp (const juce::MouseEvent&) { dragEnabled = false; }
+void ControlPointComponent::mouseUp (const juce::MouseEvent&) { dragEnabled = dragging = false; }
 
 //==============================================================================
 namespace zandorix

@@ -24,6 +24,8 @@ public:
     void setY (float v);
 
     void mouseMove (const juce::MouseEvent&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
@@ -34,7 +36,9 @@ public:
     float xMin = 0.0f, xMax = 127.0f;
     float yMin = 0.0f, yMax = 127.0f;
     float xScale = 1.0f, yScale = 1.0f; ///< value change per pixel of mouse movement
-    bool dragEnabled = false;           ///< set by a move over the point, cleared on release
+    bool dragEnabled = false;           ///< armed: set by a move over the point, cleared on release
+    bool hovered = false;               ///< set by a move over the point, cleared when the mouse enters or leaves
+    bool dragging = false;              ///< set on press and drag, cleared on release
 };
 
 namespace zandorix
@@ -78,7 +82,14 @@ struct GraphPath
     types 6 and 7 the sustain field holds the hold length). */
 struct EnvData
 {
-    int32_t attack = 0, decay = 0, sustain = 0, release = 0, type = 0;
+    /** Limits of a drag on a stage. */
+    struct Range
+    {
+        int32_t minimum = 0, maximum = 127;
+    };
+
+    int32_t attack = 0, decay = 0, sustain = 0, release = 0, type = 1;
+    Range attackRange, decayRange, releaseRange;
 };
 
 /** The part of an LFO's settings that its shape display reads. */
