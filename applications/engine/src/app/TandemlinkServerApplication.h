@@ -9,6 +9,7 @@
 #include "master/MasterProcess.h"
 #include "master/MasterSlaveConnectionServer.h"
 
+#include "gui_machine/LookAndFeelZandorix.h"
 #include "zandorix/ApplicationPreferences.h"
 #include "zandorix/CrashHandler.h"
 #include "zandorix/GlobalPreferences.h"
@@ -23,6 +24,8 @@ class TandemlinkServerApplication : public juce::JUCEApplication, public OsInter
 public:
     static constexpr const char* masterLogFileName = "tandemlink_engine_master_process.log";
     static constexpr const char* alreadyRunningText = "Tandemlink Engine is already running.";
+    /** The setting that holds the update endpoint's products.json address; empty by default. */
+    static constexpr const char* updateEndpointKey = "UpdateEndpoint";
     static constexpr const char* badSlaveArgumentsText = "Exception: could not start as slave process (maybe bad command line args)!";
 
     TandemlinkServerApplication();
@@ -45,6 +48,10 @@ public:
     /** "slave_process_<model code>_uid_<hex uid>.log" */
     static std::string makeSlaveLogFileName (const CommandLineArguments& arguments);
 
+    std::string getUpdateEndpoint();
+    /** False on Linux without an X display: the master then runs without tray and window. */
+    static bool hasDisplay();
+
 private:
     void startSlave (const CommandLineArguments& arguments);
     void startMaster (const CommandLineArguments& arguments);
@@ -52,6 +59,7 @@ private:
     std::unique_ptr<MasterProcess> masterProcess;
     std::unique_ptr<MasterSlaveConnectionServer> connectionServer;
     std::unique_ptr<SlaveProcess> slaveProcess;
+    LookAndFeelZandorix lookAndFeel;
     ApplicationPreferences applicationPreferences;
     std::unique_ptr<GlobalPreferences> globalPreferences;
     std::unique_ptr<EngineTrayIfc> trayIcon;
