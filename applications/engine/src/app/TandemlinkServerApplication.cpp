@@ -158,10 +158,7 @@ std::unique_ptr<MasterProcess> TandemlinkServerApplication::createMasterProcess 
                                             std::move (preferences), std::move (usageEvents));
 }
 
-std::string TandemlinkServerApplication::getUpdateEndpoint()
-{
-    return applicationPreferences.getUserSettings().getValue (updateEndpointKey).trim().toStdString();
-}
+std::string TandemlinkServerApplication::getUpdateEndpoint() { return readUpdateEndpoint (applicationPreferences.getUserSettings()); }
 
 bool TandemlinkServerApplication::hasDisplay()
 {

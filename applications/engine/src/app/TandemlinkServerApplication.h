@@ -24,8 +24,6 @@ class TandemlinkServerApplication : public juce::JUCEApplication, public OsInter
 public:
     static constexpr const char* masterLogFileName = "tandemlink_engine_master_process.log";
     static constexpr const char* alreadyRunningText = "Tandemlink Engine is already running.";
-    /** The setting that holds the update endpoint's products.json address; empty by default. */
-    static constexpr const char* updateEndpointKey = "UpdateEndpoint";
     static constexpr const char* badSlaveArgumentsText = "Exception: could not start as slave process (maybe bad command line args)!";
 
     TandemlinkServerApplication();
@@ -48,6 +46,7 @@ public:
     /** "slave_process_<model code>_uid_<hex uid>.log" */
     static std::string makeSlaveLogFileName (const CommandLineArguments& arguments);
 
+    /** The update endpoint's products.json address from the engine's settings; empty by default. */
     std::string getUpdateEndpoint();
     /** False on Linux without an X display: the master then runs without tray and window. */
     static bool hasDisplay();

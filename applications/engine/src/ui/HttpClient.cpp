@@ -18,11 +18,9 @@ struct Body
 
 size_t appendBody (char* data, size_t size, size_t count, void* user)
 {
-    auto& body = *static_cast<Body*> (user);
     const size_t bytes = size * count;
-    const size_t room = HttpClient::maxBodyBytes - body.text.size();
-    body.text.append (data, std::min (bytes, room));
-    return bytes <= room ? bytes : 0; // 0 ends the transfer once the cap is reached
+    // 0 ends the transfer once the cap is reached
+    return HttpClient::appendBounded (static_cast<Body*> (user)->text, data, bytes) ? bytes : 0;
 }
 
 void initialiseCurlOnce()
@@ -31,6 +29,13 @@ void initialiseCurlOnce()
     std::call_once (once, [] { curl_global_init (CURL_GLOBAL_DEFAULT); });
 }
 } // namespace
+
+bool HttpClient::appendBounded (std::string& body, const char* data, std::size_t bytes)
+{
+    const size_t room = body.size() < maxBodyBytes ? maxBodyBytes - body.size() : 0;
+    body.append (data, std::min (bytes, room));
+    return bytes <= room;
+}
 
 bool HttpClient::isHttpsUrl (const std::string& url)
 {
@@ -66,7 +71,9 @@ std::string HttpClient::get (const std::string& url)
     curl_easy_setopt (curl.get(), CURLOPT_WRITEFUNCTION, &appendBody);
     curl_easy_setopt (curl.get(), CURLOPT_WRITEDATA, &body);
     const auto result = curl_easy_perform (curl.get());
-    if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && body.text.size() == maxBodyBytes))
+    if (result == CURLE_WRITE_ERROR && body.text.size() == maxBodyBytes)
+        TL_LOG_DEBUG ("HttpClient: body cut at {} bytes", maxBodyBytes);
+    else if (result != CURLE_OK)
         return {};
     return body.text;
 }

@@ -20,6 +20,8 @@ public:
 
     std::string get (const std::string& url) override;
 
+    /** Appends what fits below maxBodyBytes; false once data had to be dropped. */
+    static bool appendBounded (std::string& body, const char* data, std::size_t bytes);
     /** True when the address starts with "https://" (scheme compared without case). */
     static bool isHttpsUrl (const std::string& url);
 };

@@ -68,6 +68,8 @@ const char* faultSentence (EngineDeviceStatus status)
 }
 } // namespace
 
+std::string readUpdateEndpoint (juce::PropertiesFile& settings) { return settings.getValue ("UpdateEndpoint").trim().toStdString(); }
+
 juce::String cutToUtf16Units (const juce::String& text, int maxUnits)
 {
     int units = 0;

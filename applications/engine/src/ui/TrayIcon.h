@@ -119,6 +119,9 @@ private:
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 };
 
+/** The update endpoint setting ("UpdateEndpoint", empty by default), trimmed. */
+std::string readUpdateEndpoint (juce::PropertiesFile& settings);
+
 /** Text cut to at most maxUnits UTF-16 code units, never inside a surrogate pair. */
 juce::String cutToUtf16Units (const juce::String& text, int maxUnits);
 /** The fault balloon's text for the rows (statuses 4 to 8); empty when none is faulty. */

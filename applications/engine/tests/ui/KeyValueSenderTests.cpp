@@ -1,6 +1,9 @@
 #include "UiTestSupport.h"
 
 #include "master/ThreadedKeyValueSender.h"
+#include "ui/TrayIcon.h"
+
+#include "zandorix/ApplicationPreferences.h"
 
 #include "support/TemporaryHome.h"
 #include "support/TestUtil.h"
@@ -132,4 +135,13 @@ TEST (KeyValueSender, NothingIsSentWithoutEndpointOrAfterStop)
         tltest::pumpMessages (50);
     }
     EXPECT_TRUE (shared->snapshot().empty());
+}
+
+TEST (UpdateEndpoint, EmptyUntilTheEngineSettingIsSet)
+{
+    tltest::TemporaryHome home;
+    ApplicationPreferences preferences ("Engine");
+    EXPECT_EQ (readUpdateEndpoint (preferences.getUserSettings()), "");
+    preferences.getUserSettings().setValue ("UpdateEndpoint", " https://updates.test/products.json ");
+    EXPECT_EQ (readUpdateEndpoint (preferences.getUserSettings()), "https://updates.test/products.json");
 }

@@ -175,3 +175,16 @@ TEST (HttpClientScheme, FailedHttpsRequestGivesEmptyBody)
     HttpClient client;
     EXPECT_EQ (client.get ("https://127.0.0.1:" + std::to_string (port) + "/products.json"), "");
 }
+
+TEST (HttpClientScheme, BodiesAreCutAtOneMebibyte)
+{
+    const std::string chunk (400 * 1024, 'x');
+    std::string body;
+    EXPECT_TRUE (HttpClient::appendBounded (body, chunk.data(), chunk.size()));
+    EXPECT_TRUE (HttpClient::appendBounded (body, chunk.data(), chunk.size()));
+    EXPECT_FALSE (HttpClient::appendBounded (body, chunk.data(), chunk.size()));
+    EXPECT_EQ (body.size(), HttpClient::maxBodyBytes);
+    EXPECT_FALSE (HttpClient::appendBounded (body, "y", 1));
+    EXPECT_TRUE (HttpClient::appendBounded (body, "", 0));
+    EXPECT_EQ (body.size(), HttpClient::maxBodyBytes);
+}
