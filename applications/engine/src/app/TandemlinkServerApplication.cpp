@@ -101,7 +101,10 @@ void TandemlinkServerApplication::startMaster (const CommandLineArguments& a)
         if (display)
         {
             juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-            trayIcon = std::make_unique<TrayIcon> (*globalPreferences, getUpdateEndpoint());
+            TrayIcon::Seams seams;
+            seams.panelActions.askYesNo = [this] (const juce::String& title, const juce::String& text)
+            { return dialogs->askYesNo (title, text); };
+            trayIcon = std::make_unique<TrayIcon> (*globalPreferences, getUpdateEndpoint(), seams);
         }
         osInterfaceStyleDetector.start();
         logSettings.createLogger (Zandorix::ZandorixLogger::defaultFolder(), masterLogFileName);

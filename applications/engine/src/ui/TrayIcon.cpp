@@ -11,7 +11,10 @@ namespace
 class SystemTrayNative : public TrayIconIfc
 {
 public:
-    explicit SystemTrayNative (juce::SystemTrayIconComponent& tray) : tray (tray) {}
+    SystemTrayNative (juce::SystemTrayIconComponent& tray, std::function<bool (const juce::String&, const juce::String&)> ask)
+        : tray (tray), ask (std::move (ask))
+    {
+    }
 
     void setIconImage (const juce::Image& image, int) override
     {
@@ -33,13 +36,11 @@ public:
         juce::PopupMenu copy (menu);
         copy.showMenuAsync (juce::PopupMenu::Options().withMousePosition(), std::move (onResult));
     }
-    bool askQuestion (const juce::String& title, const juce::String& text) override
-    {
-        return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, title, text, "Yes", "No");
-    }
+    bool askQuestion (const juce::String& title, const juce::String& text) override { return ask (title, text); }
 
 private:
     juce::SystemTrayIconComponent& tray;
+    std::function<bool (const juce::String&, const juce::String&)> ask;
     bool exists = false;
 };
 
@@ -133,7 +134,7 @@ TrayIcon::TrayIcon (GlobalPreferencesIfc& preferences, std::string endpoint_, Se
     : seams (std::move (seams_)), endpoint (std::move (endpoint_))
 {
     if (seams.native == nullptr)
-        ownNative = std::make_unique<SystemTrayNative> (*this);
+        ownNative = std::make_unique<SystemTrayNative> (*this, seams.panelActions.withDefaults().askYesNo);
     native = seams.native != nullptr ? seams.native : ownNative.get();
     if (!seams.makeHttpClient)
         seams.makeHttpClient = [] { return std::make_unique<HttpClient>(); };

@@ -69,6 +69,7 @@ public:
         std::function<std::unique_ptr<HttpClientIfc>()> makeHttpClient;
         /** Default: the application's systemRequestedQuit, posted. */
         std::function<void()> requestQuit;
+        /** Also the tray's own shut-down question. */
         StatusPanelActions panelActions;
     };
 
