@@ -202,7 +202,8 @@ void DevicesTab::setRows (const std::vector<ConnectedDeviceInfo>& rows)
 UpdateNotificationComponent::UpdateNotificationComponent (std::function<void (const juce::URL&)> openUrl_)
     : text (TRANS ("New version available! Click to open in browser")), url (juce::String (defaultUrl)), openUrl (std::move (openUrl_))
 {
-    addMouseListener (this, true);
+    // The strip has no children, so its own mouseUp sees every click; listening to itself as well
+    // would deliver each click twice.
 }
 
 void UpdateNotificationComponent::setUrl (const juce::String& address) { url = juce::URL (address); }

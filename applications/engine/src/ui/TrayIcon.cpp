@@ -290,6 +290,7 @@ void TrayIcon::openStatusWindow()
     }
     statusWindow->setVisible (true);
     statusWindow->toFront (true);
+    statusPanel->grabKeyboardFocus(); // the snapshot key
     if (statusWindow->getPeer() != nullptr)
     {
         const auto asset = getTrayIconVariant (2);

@@ -243,6 +243,27 @@ TEST_F (PanelFixture, UpdateStripClickRules)
     EXPECT_EQ (opened.size(), 2u);
 }
 
+TEST_F (PanelFixture, ARealClickOnTheShownStripOpensThePageOnce)
+{
+    auto& strip = panel->updateNotification;
+    strip.setUrl ("https://zandorix.test/page");
+    strip.slideIn();
+    ASSERT_TRUE (tltest::waitUntil ([&] { return !animating (strip); }));
+    panel->addToDesktop (0);
+    panel->setVisible (true);
+    auto* peer = panel->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const juce::Point<float> at (320.0f, 16.0f);
+    const auto source = juce::MouseInputSource::InputSourceType::mouse;
+    const auto now = juce::Time::currentTimeMillis();
+    peer->handleMouseEvent (source, at, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, now);
+    peer->handleMouseEvent (source, at, juce::ModifierKeys(), 1.0f, 0.0f, now + 10);
+    EXPECT_EQ (opened, (std::vector<juce::String> { "https://zandorix.test/page" }));
+    EXPECT_TRUE (strip.isHidden());
+    ASSERT_TRUE (tltest::waitUntil ([&] { return !animating (strip); }));
+    panel->removeFromDesktop();
+}
+
 TEST_F (PanelFixture, ShutDownButtonAsksFirst)
 {
     answer = false;
