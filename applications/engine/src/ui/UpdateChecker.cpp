@@ -25,6 +25,37 @@ int readLikeAtoi (const std::string& token)
 }
 
 std::string text (const juce::var& v) { return v.toString().toStdString(); }
+
+// The framework's JSON parser recurses once per nesting level; a downloaded document nested deeper
+// than any products list could be is refused before parsing so it cannot exhaust the stack.
+constexpr int maxJsonDepth = 64;
+
+bool nestingWithinLimit (const std::string& document)
+{
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < document.size(); ++i)
+    {
+        const char c = document[i];
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxJsonDepth)
+                return false;
+        }
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return true;
+}
 } // namespace
 
 std::vector<int> parseVersionNumbers (const std::string& version)
@@ -64,6 +95,9 @@ UpdateInfo parseProductsJson (const std::string& document, const std::string& pr
 {
     UpdateInfo info;
     info.productName = productName;
+    if (!juce::CharPointer_UTF8::isValidString (document.data(), (int) std::min<size_t> (document.size(), 0x7fffffff)) ||
+        !nestingWithinLimit (document))
+        return info;
     juce::var root;
     if (juce::JSON::parse (juce::String::fromUTF8 (document.data(), (int) document.size()), root).failed())
         return info;

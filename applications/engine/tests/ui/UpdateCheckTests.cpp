@@ -66,6 +66,7 @@ TEST (UpdateCheck, ProductsDocumentIsReadAsPublished)
         R"({"products":[{"product_name":"Tandemlink","versions":{}}]})",
         R"({"products":[{"product_name":"Tandemlink","versions":{"windows":[]}}]})",
         R"({"products":[7,"x",{"product_name":1}]})",
+        "{\"products\":[{\"product_name\":\"Tandemlink\xff\"}]}", // not UTF-8
     };
     for (const char* d : withoutVersion)
     {
@@ -98,6 +99,17 @@ std::unique_ptr<UpdateChecker> makeChecker (std::shared_ptr<RecordingHttpClient:
     return std::make_unique<UpdateChecker> (std::make_unique<RecordingHttpClient> (shared), s, std::move (endpoint));
 }
 } // namespace
+
+TEST (UpdateCheck, DeeplyNestedDocumentIsRefusedWithoutParsing)
+{
+    // A megabyte of brackets would recurse once per level in the parser.
+    const std::string nested = std::string (HttpClient::maxBodyBytes / 2, '[') + std::string (HttpClient::maxBodyBytes / 2, ']');
+    EXPECT_TRUE (parseProductsJson (nested, "Tandemlink").versionName.empty());
+    std::string deepProduct = R"({"products":[{"product_name":"Tandemlink","link":")" + std::string (100, '[') + R"(","x":)";
+    deepProduct += std::string (60, '[') + std::string (60, ']');
+    deepProduct += R"(,"versions":{"windows":[{"version_name":"2.0.48"}]}}]})";
+    EXPECT_EQ (parseProductsJson (deepProduct, "Tandemlink").versionName, "2.0.48"); // brackets inside texts do not count
+}
 
 TEST (UpdateCheck, CheckerReportsFromItsWorker)
 {
