@@ -217,6 +217,11 @@ TEST_F (PanelFixture, UpdateStripClickRules)
     EXPECT_EQ (opened, (std::vector<juce::String> { "https://zandorix.test/page" }));
     ASSERT_TRUE (tltest::waitUntil ([&] { return !animating (strip); }));
     EXPECT_EQ (strip.getBounds(), juce::Rectangle<int> (196, 0, 250, 32));
+    const auto shown = RenderHarness::snapshot (*panel, 446, 550);
+    EXPECT_EQ (pixel (shown, 198, 6), juce::Colour (0xff646464));  // body, below the text
+    EXPECT_EQ (pixel (shown, 198, 2), juce::Colour (0xff2b2b2b));  // band above the body
+    EXPECT_EQ (pixel (shown, 430, 16), juce::Colour (0xff505050)); // the arrow's middle
+    EXPECT_EQ (pixel (shown, 444, 6), juce::Colour (0xff2b2b2b));  // beside the arrow's tip
 
     clickStrip (strip); // shown: opens and slides out
     EXPECT_EQ (opened.size(), 2u);
