@@ -216,6 +216,7 @@ TEST (EngineProcess, MasterAnswersARawClientAndEndsOnSigterm)
     const auto log = readFile (home.masterLog());
     EXPECT_NE (log.find ("MASTER PROCESS START. Tandemlink version: 2.0.47.1"), std::string::npos);
     EXPECT_NE (log.find (" MHz), cpus: "), std::string::npos);
+    EXPECT_NE (log.find ("No display: running without tray icon and status window"), std::string::npos); // no DISPLAY given
     EXPECT_NE (log.find ("Sending device list to client"), std::string::npos);
     EXPECT_NE (log.find ("About to shutdown. Goodbye!"), std::string::npos);
 }

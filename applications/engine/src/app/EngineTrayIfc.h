@@ -12,16 +12,3 @@ public:
     virtual void setDevices (const std::vector<ConnectedDeviceInfo>& rows) = 0;
     virtual void refresh() = 0;
 };
-
-/** Writes what the tray would show to the log. */
-class LoggingEngineTray : public EngineTrayIfc
-{
-public:
-    void setUseLightIcon (bool light) override { useLightIcon = light; }
-    void setDevices (const std::vector<ConnectedDeviceInfo>& rows) override { devices = rows; }
-    void refresh() override;
-
-private:
-    bool useLightIcon = false;
-    std::vector<ConnectedDeviceInfo> devices;
-};

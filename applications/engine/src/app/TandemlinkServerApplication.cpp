@@ -3,11 +3,14 @@
 #include "app/DeviceModels.h"
 #include "app/EngineVersion.h"
 #include "driver/NoDeviceDriver.h"
+#include "master/ThreadedKeyValueSender.h"
+#include "ui/TrayIcon.h"
 
 #include "zandorix/SystemDescription.h"
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <iostream>
 
 TandemlinkServerApplication::TandemlinkServerApplication()
@@ -22,6 +25,7 @@ TandemlinkServerApplication::~TandemlinkServerApplication()
     crashHandler.restorePreviousHandlers();
     osInterfaceStyleDetector.stop();
     trayIcon.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     globalPreferences.reset();
     slaveProcess.reset();
     connectionServer.reset();
@@ -93,12 +97,22 @@ void TandemlinkServerApplication::startMaster (const CommandLineArguments& a)
     }
     try
     {
-        trayIcon = std::make_unique<LoggingEngineTray>();
+        const bool display = hasDisplay();
+        if (display)
+        {
+            juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+            TrayIcon::Seams seams;
+            seams.panelActions.askYesNo = [this] (const juce::String& title, const juce::String& text)
+            { return dialogs->askYesNo (title, text); };
+            trayIcon = std::make_unique<TrayIcon> (*globalPreferences, getUpdateEndpoint(), seams);
+        }
         osInterfaceStyleDetector.start();
         logSettings.createLogger (Zandorix::ZandorixLogger::defaultFolder(), masterLogFileName);
         hasLogger = true;
         TL_LOG_INFO ("MASTER PROCESS START. Tandemlink version: {}", kEngineVersion);
         TL_LOG_INFO ("{}", getSystemDescription().toStdString());
+        if (!display)
+            TL_LOG_INFO ("No display: running without tray icon and status window");
         masterProcess = createMasterProcess (a.testMode, a.testDuration, *this);
         connectionServer = std::make_unique<MasterSlaveConnectionServer> (*masterProcess);
         connectionServer->start ("127.0.0.1");
@@ -139,12 +153,24 @@ void TandemlinkServerApplication::startMaster (const CommandLineArguments& a)
 std::unique_ptr<MasterProcess> TandemlinkServerApplication::createMasterProcess (bool testMode, const std::optional<int64_t>& testDuration,
                                                                                  MasterProcess::Listener& listener)
 {
-    auto usageEvents = std::make_unique<NullKeyValueSender>();
+    auto usageEvents = std::make_unique<ThreadedKeyValueSender> (std::make_unique<HttpClient>(), getUpdateEndpoint());
     auto preferences = std::make_unique<GlobalPreferences> (false);
     auto factory = std::make_unique<SlaveProcessConnectorFactory>();
     auto driver = std::make_unique<NoDeviceDriver>();
     return std::make_unique<MasterProcess> (testMode, testDuration, kEngineMessagePort, std::move (driver), listener, std::move (factory),
                                             std::move (preferences), std::move (usageEvents));
+}
+
+std::string TandemlinkServerApplication::getUpdateEndpoint() { return readUpdateEndpoint (applicationPreferences.getUserSettings()); }
+
+bool TandemlinkServerApplication::hasDisplay()
+{
+#if JUCE_LINUX || JUCE_BSD
+    const char* display = std::getenv ("DISPLAY");
+    return display != nullptr && *display != 0;
+#else
+    return true;
+#endif
 }
 
 void TandemlinkServerApplication::shutdown()

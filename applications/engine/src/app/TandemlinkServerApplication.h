@@ -9,6 +9,7 @@
 #include "master/MasterProcess.h"
 #include "master/MasterSlaveConnectionServer.h"
 
+#include "gui_machine/LookAndFeelZandorix.h"
 #include "zandorix/ApplicationPreferences.h"
 #include "zandorix/CrashHandler.h"
 #include "zandorix/GlobalPreferences.h"
@@ -45,6 +46,11 @@ public:
     /** "slave_process_<model code>_uid_<hex uid>.log" */
     static std::string makeSlaveLogFileName (const CommandLineArguments& arguments);
 
+    /** The update endpoint's products.json address from the engine's settings; empty by default. */
+    std::string getUpdateEndpoint();
+    /** False on Linux without an X display: the master then runs without tray and window. */
+    static bool hasDisplay();
+
 private:
     void startSlave (const CommandLineArguments& arguments);
     void startMaster (const CommandLineArguments& arguments);
@@ -52,6 +58,7 @@ private:
     std::unique_ptr<MasterProcess> masterProcess;
     std::unique_ptr<MasterSlaveConnectionServer> connectionServer;
     std::unique_ptr<SlaveProcess> slaveProcess;
+    LookAndFeelZandorix lookAndFeel;
     ApplicationPreferences applicationPreferences;
     std::unique_ptr<GlobalPreferences> globalPreferences;
     std::unique_ptr<EngineTrayIfc> trayIcon;
