@@ -254,8 +254,8 @@ TandemlinkDeviceClient::TandemlinkDeviceClient (const Settings& s, Parts parts, 
         // A slave nobody supervises must not run on: outside test mode try for a while, then give up.
         if (!testMode)
         {
-            const double end = nowMs() + timing.masterRetryMs;
-            while (!connected && nowMs() < end)
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timing.masterRetryMs);
+            while (!connected && std::chrono::steady_clock::now() < end)
             {
                 std::this_thread::sleep_for (std::chrono::milliseconds (timing.masterRetryStepMs));
                 connected = masterConnection->connect (timing.masterHost, timing.masterPort, timing.masterConnectTimeoutMs);
@@ -1160,6 +1160,7 @@ void TandemlinkDeviceClient::endOfMeasurementJob()
     if (!deviceAttachedSent.exchange (true))
         if (!masterConnection->sendDeviceAttached (uid) && !testMode)
             TL_LOG_ERROR ("Failed to send DeviceAttachedMessage");
+    ++measurementsReported;
 }
 
 //==============================================================================

@@ -137,6 +137,8 @@ public:
     AudioThreadLog& getAudioThreadLog() { return audioLog; }
     uint8_t getChannelOf (IpcConnection& connection);
     bool isSecondGenerationDevice() const { return secondGenerationDevice; }
+    /** End-of-measurement jobs that have run. */
+    int getMeasurementsReported() const { return measurementsReported; }
 
 private:
     class ReadDataHandlerThread;
@@ -223,6 +225,7 @@ private:
     // Requests of the audio thread, served by the handler thread (no allocation on the audio thread).
     std::atomic<bool> measurementEndedRequest { false }, closeAudioRequest { false };
     std::atomic<bool> clampReported { false };
+    std::atomic<int> measurementsReported { 0 };
 };
 
 /** The slave's objects built from its command line and handed to a new device client. The driver
