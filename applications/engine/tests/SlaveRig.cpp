@@ -56,6 +56,17 @@ bool EditorSocket::waitClosed (int timeoutMs)
     return changed.wait_for (l, std::chrono::milliseconds (timeoutMs), [&] { return closedByPeer.load(); });
 }
 
+bool eventuallyTrue (const std::function<bool()>& predicate, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 5)
+    {
+        if (predicate())
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    return predicate();
+}
+
 int findFreeBasePort()
 {
     static std::atomic<int> next { 20000 + (int) (::getpid() % 2000) * 10 };

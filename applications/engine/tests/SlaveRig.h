@@ -112,6 +112,9 @@ private:
     std::atomic<bool> closedByPeer { false };
 };
 
+/** Polls the predicate every 5 ms until it holds or the time is up. */
+bool eventuallyTrue (const std::function<bool()>& predicate, int timeoutMs = 3000);
+
 /** Three free loopback ports b, b+1, b+2 (not 46000). */
 int findFreeBasePort();
 /** A uid of its own per rig, so shared-memory names never collide between tests or runs. */
