@@ -411,3 +411,56 @@ TEST (SlaveSharedMemory, CreateGivesAZeroFilledBlockFreshSemaphoresAndRemovesAll
     EXPECT_FALSE (std::filesystem::exists (std::filesystem::path ("/dev/shm") / ("sem." + name + "_IA")));
     EXPECT_FALSE (std::filesystem::exists (std::filesystem::path ("/dev/shm") / ("sem." + name + "_OA")));
 }
+
+TEST (SlaveTestMode, EchoSequenceGapsAreNotedAndAStalledPipeEndsTheRun)
+{
+    StartedRig s ({ .testMode = true });
+    auto& rig = s.rig;
+    // The instrument echoes test packets starting 00 55 and the complemented sequence number.
+    auto echo = [] (uint16_t seq)
+    {
+        const auto c = (uint16_t) ~seq;
+        return Bytes { 0x00, 0x55, (uint8_t) (c >> 8), (uint8_t) c, 0x04, 0x05 };
+    };
+    for (uint16_t seq : { 0, 1, 2, 3, 4, 5, 6, 8, 8 })
+        rig.driver->deliver (echo (seq));
+    ASSERT_TRUE (eventually ([&] { return rig.capture.contains ("Unexpected RX HB seqNr=8, expected=7"); }));
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    EXPECT_EQ (1u, rig.capture.count ("Unexpected RX HB seqNr="));
+
+    // Fifteen full test packets went out first, numbered from 0.
+    ASSERT_TRUE (eventually ([&] { return rig.driver->writes().size() >= 15; }));
+    const auto writes = rig.driver->writes();
+    for (size_t i = 0; i < 15; ++i)
+    {
+        ASSERT_EQ (4095u, writes[i].size());
+        EXPECT_EQ (0xFF, writes[i][0]);
+        EXPECT_EQ (0xAA, writes[i][1]);
+        EXPECT_EQ (i, (size_t) ((writes[i][2] << 8) | writes[i][3]));
+        EXPECT_EQ (100, writes[i][100]);
+    }
+
+    // The pipe check: no further reads or writes within a tick stops the run; no late callback: 0.
+    rig.client->runTimer (4);
+    rig.driver->setCompleteWrites (false);
+    rig.client->runTimer (4);
+    rig.client->runTimer (4);
+    EXPECT_GE (rig.quits.load(), 1);
+    EXPECT_TRUE (rig.capture.contains (spdlog::level::err, "At least one pipe has stopped working. Quitting!"));
+    EXPECT_EQ (0, rig.returnValue.load());
+    EXPECT_TRUE (rig.capture.contains ("Tests succeeded @ buffer size 128"));
+}
+
+TEST (SlaveLifecycle, DestructionWaitsForJobsOnlySoLong)
+{
+    SlaveRigOptions o;
+    o.timing.jobDrainMs = 100;
+    SlaveRig rig (o);
+    rig.build();
+    rig.start();
+    rig.client->callAsyncInternal ([] { std::this_thread::sleep_for (std::chrono::milliseconds (400)); });
+    const auto before = std::chrono::steady_clock::now();
+    rig.client.reset();
+    EXPECT_TRUE (rig.capture.contains (spdlog::level::err, "Jobs were still running."));
+    EXPECT_LT (std::chrono::steady_clock::now() - before, std::chrono::seconds (3));
+}

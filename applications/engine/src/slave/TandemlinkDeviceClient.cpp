@@ -33,15 +33,19 @@ bool isFirstGeneration (int32_t productId)
     return productId == 4 || productId == 6 || productId == 8 || productId == 25 || productId == 27;
 }
 
-inline float inputSample (int32_t v) { return (float) ((double) v * kInputScale); }
+// One rounding (int to float), then an exact scaling by 2^-31.
+inline float inputSample (int32_t v) { return (float) v * (float) kInputScale; }
 
 inline int32_t outputSample (float f)
 {
+    // The product of a float and the scale is exact in a double; adding and taking away 1.5 x 2^52
+    // rounds it to the nearest integer, ties to even, in a form the compiler can vectorise.
+    constexpr double kRound = 6755399441055744.0;
     double v = (double) f * kOutputScale;
-    if (!(v == v)) // NaN from the editor: silence
-        return 0;
-    v = std::clamp (v, -kOutputScale, kOutputScale);
-    return (int32_t) std::nearbyint (v); // the default rounding mode: ties to even
+    v = v == v ? v : 0.0; // NaN from the editor: silence
+    v = v < -kOutputScale ? -kOutputScale : (v > kOutputScale ? kOutputScale : v);
+    v = (v + kRound) - kRound;
+    return (int32_t) v;
 }
 
 uint16_t readBigEndian16 (const uint8_t* p) { return (uint16_t) ((p[0] << 8) | p[1]); }
