@@ -372,10 +372,11 @@ TEST (SlaveReports, UsbMessagesForOurDeviceOnly)
 TEST (SlaveReports, WithoutAMasterTheSlaveRetriesThenGivesUp)
 {
     SlaveRig rig ({ .masterReachable = false });
+    const auto attempts = rig.master->connectAttempts;
     const auto before = std::chrono::steady_clock::now();
     EXPECT_THROW (rig.build(), std::runtime_error);
     EXPECT_GE (std::chrono::steady_clock::now() - before, std::chrono::milliseconds (200));
-    EXPECT_GT (rig.master->connectAttempts.load(), 2);
+    EXPECT_GT (attempts->load(), 2);
     EXPECT_TRUE (rig.capture.contains (spdlog::level::err, "Could not connect to master!"));
     EXPECT_TRUE (rig.capture.contains ("after 200 ms. Quitting!"));
     // In test mode it runs on without one.
@@ -442,10 +443,14 @@ TEST (SlaveTestMode, EchoSequenceGapsAreNotedAndAStalledPipeEndsTheRun)
 
     // The pipe check: no further reads or writes within a tick stops the run; no late callback: 0.
     rig.client->runTimer (4);
+    EXPECT_EQ (0, rig.quits.load());
     rig.driver->setCompleteWrites (false);
-    rig.client->runTimer (4);
-    rig.client->runTimer (4);
-    EXPECT_GE (rig.quits.load(), 1);
+    for (int tick = 0; tick < 50 && rig.quits.load() == 0; ++tick)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        rig.client->runTimer (4);
+    }
+    EXPECT_EQ (1, rig.quits.load());
     EXPECT_TRUE (rig.capture.contains (spdlog::level::err, "At least one pipe has stopped working. Quitting!"));
     EXPECT_EQ (0, rig.returnValue.load());
     EXPECT_TRUE (rig.capture.contains ("Tests succeeded @ buffer size 128"));

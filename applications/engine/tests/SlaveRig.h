@@ -32,7 +32,7 @@ public:
     void setClient (Client* c) override { client = c; }
     bool connect (const std::string&, int, int) override
     {
-        ++connectAttempts;
+        ++*connectAttempts;
         return reachable;
     }
     bool sendDeviceAttached (uint64_t uid) override { return record ({ "attached", uid }); }
@@ -76,7 +76,8 @@ public:
 
     Client* client = nullptr;
     std::atomic<bool> reachable { true };
-    std::atomic<int> connectAttempts { 0 };
+    /** Shared, so that it outlives a client whose construction failed. */
+    std::shared_ptr<std::atomic<int>> connectAttempts = std::make_shared<std::atomic<int>> (0);
 
 private:
     bool record (Sent s)
