@@ -469,3 +469,19 @@ TEST (SlaveLifecycle, DestructionWaitsForJobsOnlySoLong)
     EXPECT_TRUE (rig.capture.contains (spdlog::level::err, "Jobs were still running."));
     EXPECT_LT (std::chrono::steady_clock::now() - before, std::chrono::seconds (3));
 }
+
+TEST (SlaveDataPath, ReadCompletionsForeignToTheClientAreRefused)
+{
+    StartedRig s;
+    auto& rig = s.rig;
+    uint8_t foreign[64] = {};
+    rig.client->onAsyncReadCompletion (foreign, DeviceDriverResult::Success, 4096);
+    rig.client->onAsyncReadCompletion (nullptr, DeviceDriverResult::UsbError, 12);
+    EXPECT_EQ (2u, rig.capture.count ("out of range!!!"));
+    EXPECT_TRUE (rig.capture.contains (spdlog::level::err, "Error reading vendor data! ioResult = UsbError"));
+    // A packet from an editor connection the client never registered is dropped with a warning.
+    IpcConnectionAsyncData stranger (std::make_unique<IpcSocket>());
+    rig.client->asyncIpcPacketReceived (stranger, Bytes (30, 0xE0));
+    EXPECT_TRUE (rig.capture.contains (spdlog::level::warn, "The connection has no allocated channel!"));
+    EXPECT_TRUE (rig.driver->writes().empty());
+}

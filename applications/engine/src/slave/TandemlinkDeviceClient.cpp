@@ -427,7 +427,13 @@ void TandemlinkDeviceClient::callAsyncInternal (std::function<void()> job)
 //==============================================================================
 void TandemlinkDeviceClient::start()
 {
-    startTimer (kMasterHeartbeatTimer, (int) std::clamp<int64_t> (heartbeatTransmitInterval, 1, INT32_MAX));
+    if (heartbeatTransmitInterval <= 0)
+    {
+        // The key without a value: beat at the master's own period rather than flood it.
+        TL_LOG_WARN ("No heartbeat interval given; using 5000 ms");
+        heartbeatTransmitInterval = 5000;
+    }
+    startTimer (kMasterHeartbeatTimer, (int) std::min<int64_t> (heartbeatTransmitInterval, INT32_MAX));
 
     int osNumber = 0;
     std::string osText;
@@ -755,10 +761,11 @@ void TandemlinkDeviceClient::onAsyncReadCompletion (void* context, DeviceDriverR
 {
     if (result != DeviceDriverResult::Success && result != DeviceDriverResult::TransactionTimeout)
         TL_LOG_ERROR ("Error reading vendor data! ioResult = {}", toString (result));
-    const auto* first = readBuffers.data();
-    const auto* buffer = static_cast<const AsyncReadBuffer*> (context);
-    const auto index = (intptr_t) (buffer - first);
-    if (buffer < first || index >= kNumReadBuffers)
+    // The context is one of our buffers: anything else is refused before use.
+    const auto offset = (intptr_t) context - (intptr_t) readBuffers.data();
+    const intptr_t index =
+        offset >= 0 && offset % (intptr_t) sizeof (AsyncReadBuffer) == 0 ? offset / (intptr_t) sizeof (AsyncReadBuffer) : -1;
+    if (index < 0 || index >= kNumReadBuffers)
     {
         TL_LOG_ERROR ("bufferIndex {} out of range!!!", (int64_t) index);
         return;
