@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <future>
 
 using namespace enginetest;
 
@@ -343,5 +344,46 @@ TEST (SlaveAudio, BufferSwitchAllocatesNothingOver1000Blocks)
     answer.join();
     EXPECT_TRUE (rig.client->getLatencyMeasurer().isFinished());
     EXPECT_EQ (0, allocations.load());
+    editor.getData()->attached = 0;
+}
+
+TEST (SlaveAudio, BufferSwitchTakesNoLockWhileTheEditorAnswersInTime)
+{
+    SlaveRig rig;
+    rig.build();
+    SharedMemoryUser<SharedMemoryAudioData> editor;
+    editor.connect (makeAudioStreamId (rig.uid));
+    editor.getData()->attached = 1;
+    rig.start();
+    EditorSocket plugin (rig.basePort);
+    EditorSocket audio (rig.basePort + 1);
+    ASSERT_TRUE (rig.waitCounts (1, 1));
+    std::atomic<bool> stop { false };
+    std::thread answer (
+        [&]
+        {
+            while (!stop)
+                if (editor.waitForInput (50))
+                    editor.signalOutput();
+        });
+    ASSERT_TRUE (rig.stepUntilMeasured());
+    // Another thread holds the connections' lock for half a second; the switches go on meanwhile.
+    std::promise<void> locked;
+    std::thread holder (
+        [&]
+        {
+            std::lock_guard<std::recursive_mutex> l (rig.client->getConnectionsLock());
+            locked.set_value();
+            std::this_thread::sleep_for (std::chrono::milliseconds (500));
+        });
+    locked.get_future().wait();
+    const auto before = std::chrono::steady_clock::now();
+    rig.driver->step (20);
+    const auto took = std::chrono::steady_clock::now() - before;
+    holder.join();
+    stop = true;
+    answer.join();
+    EXPECT_LT (took, std::chrono::milliseconds (400));
+    EXPECT_EQ (1, editor.getData()->attached);
     editor.getData()->attached = 0;
 }

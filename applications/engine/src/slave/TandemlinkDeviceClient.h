@@ -137,6 +137,8 @@ public:
     AudioThreadLog& getAudioThreadLog() { return audioLog; }
     uint8_t getChannelOf (IpcConnection& connection);
     bool isSecondGenerationDevice() const { return secondGenerationDevice; }
+    /** The lock over the editor connections (tests hold it to show the buffer switch never waits on it). */
+    std::recursive_mutex& getConnectionsLock() { return connectionsLock; }
     /** End-of-measurement jobs that have run. */
     int getMeasurementsReported() const { return measurementsReported; }
 
