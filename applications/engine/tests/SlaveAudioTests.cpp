@@ -222,8 +222,9 @@ TEST (SlaveAudio, TestModePlaysThe220HzToneAndCountsLateCallbacks)
     rig.driver->step();
     EXPECT_EQ (1u, rig.client->getFailedCallbacks());
     rig.client->close();
+    rig.client->close();
     EXPECT_EQ (-1, rig.returnValue.load());
-    EXPECT_TRUE (rig.capture.contains ("Failed callbacks 1 of 4 @ buffer size 128"));
+    EXPECT_EQ (1u, rig.capture.count ("Failed callbacks 1 of 4 @ buffer size 128"));
 }
 
 TEST (SlaveAudio, BufferSizesPerProductAndTheBlockLimit)

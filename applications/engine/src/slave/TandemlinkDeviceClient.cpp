@@ -504,7 +504,7 @@ void TandemlinkDeviceClient::start()
 
 void TandemlinkDeviceClient::close()
 {
-    if (testMode)
+    if (testMode && !testReportWritten.exchange (true))
     {
         if (failedCallbacks > 0)
         {

@@ -228,6 +228,7 @@ private:
     std::atomic<bool> measurementEndedRequest { false }, closeAudioRequest { false };
     std::atomic<bool> clampReported { false };
     std::atomic<int> measurementsReported { 0 };
+    std::atomic<bool> testReportWritten { false }; // close() may run more than once
 };
 
 /** The slave's objects built from its command line and handed to a new device client. The driver
