@@ -23,36 +23,6 @@ void pump (int ms)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 }
 
-DeviceDriverIfc::DeviceHandle FakeDeviceDriver::addDevice (uint64_t uid, uint16_t productId)
-{
-    Device d;
-    d.handleId = nextHandle++;
-    d.info.uid = uid;
-    d.info.productId = productId;
-    devices.push_back (d);
-    return handle (d.handleId);
-}
-
-void FakeDeviceDriver::detach (uint64_t uid)
-{
-    auto* h = handleOf (uid);
-    for (auto it = devices.begin(); it != devices.end(); ++it)
-        if (it->info.uid == uid)
-        {
-            devices.erase (it);
-            break;
-        }
-    client->onDeviceDetached (h);
-}
-
-DeviceDriverIfc::DeviceHandle FakeDeviceDriver::handleOf (uint64_t uid) const
-{
-    for (const auto& d : devices)
-        if (d.info.uid == uid)
-            return handle (d.handleId);
-    return nullptr;
-}
-
 std::unique_ptr<SlaveProcessConnectorIfc>
 RecordingConnectorFactory::createSlaveProcessConnector (uint64_t uid, int productId, int bufferSize, int basePort, bool testMode,
                                                         const std::optional<int64_t>& testDuration)

@@ -2,6 +2,7 @@
 // Fakes and helpers for the engine's tests: the message thread, a recording socket connection, a
 // driver with instruments to attach and detach, connectors that die when told, recording message
 // connections and preferences that can be changed.
+#include "FakeDeviceDriver.h"
 #include "driver/DeviceDriverIfc.h"
 #include "master/MasterCommunicationIfc.h"
 #include "master/MasterProcess.h"
@@ -46,68 +47,6 @@ public:
     bool connectResult = true;
     int disconnects = 0;
     std::vector<ZandorixIpcMessages::Bytes> sent;
-};
-
-class FakeDeviceDriver : public DeviceDriverIfc
-{
-public:
-    struct Device
-    {
-        int handleId;
-        DeviceInfo info;
-    };
-
-    /** Adds an instrument (without telling the client); returns its handle. */
-    DeviceHandle addDevice (uint64_t uid, uint16_t productId);
-    void attach (uint64_t uid, uint16_t productId) { client->onDeviceAttached (addDevice (uid, productId)); }
-    void detach (uint64_t uid);
-    DeviceHandle handleOf (uint64_t uid) const;
-
-    void setClient (Client* c) override { client = c; }
-    bool init() override
-    {
-        ++inits;
-        return initResult;
-    }
-    void deinit() override { ++deinits; }
-    uint32_t getDeviceCount() override { return (uint32_t) devices.size(); }
-    DeviceHandle getDevice (uint32_t index) override { return index < devices.size() ? handle (devices[index].handleId) : nullptr; }
-    bool getDeviceInfo (uint32_t index, DeviceInfo& info) override
-    {
-        if (index >= devices.size())
-            return false;
-        info = devices[index].info;
-        return true;
-    }
-    void reserved1() override {}
-    bool openDevice (DeviceHandle) override { return false; }
-    void closeDevice() override {}
-    DeviceDriverResult asyncOpen() override { return DeviceDriverResult::InvalidDeviceState; }
-    DeviceDriverResult asyncClose() override { return DeviceDriverResult::InvalidDeviceState; }
-    DeviceDriverResult asyncWrite (const void*, uint32_t, uint64_t) override { return DeviceDriverResult::InvalidDeviceState; }
-    DeviceDriverResult asyncRead (void*, uint32_t, void*) override { return DeviceDriverResult::InvalidDeviceState; }
-    DeviceDriverResult getAsyncState() override { return DeviceDriverResult::InvalidDeviceState; }
-    bool isOpenForStreaming() override { return false; }
-    bool openForStreaming() override { return false; }
-    bool startStreaming (uint32_t) override { return false; }
-    void reserved2() override {}
-    uint32_t reserved3() override { return 0; }
-    void stopStreaming() override {}
-    bool isDeviceOpen() override { return false; }
-    std::optional<std::string> getDeviceName() override { return std::nullopt; }
-    std::optional<uint32_t> getStreamingErrorCounter() override { return std::nullopt; }
-    bool getDeviceOsVersion (int&, std::string&) override { return false; }
-    std::optional<ProtocolVersions> getDeviceProtocolVersions() override { return std::nullopt; }
-
-    Client* client = nullptr;
-    bool initResult = true;
-    int inits = 0;
-    int deinits = 0;
-    std::vector<Device> devices;
-
-private:
-    static DeviceHandle handle (int id) { return reinterpret_cast<DeviceHandle> ((intptr_t) id); }
-    int nextHandle = 1;
 };
 
 /** A connector that starts nothing; die() reports the end of its slave. */

@@ -23,6 +23,14 @@ bool IpcConnectionAsyncData::connect (const std::string& host, int port)
     return true;
 }
 
+bool IpcConnectionAsyncData::connectAccepted()
+{
+    if (socket_ == nullptr || !socket_->isConnected())
+        return false;
+    notifyConnected (socket_->isOpen());
+    return true;
+}
+
 void IpcConnectionAsyncData::startReader (juce::Thread::Priority priority)
 {
     if (juce::Thread::getCurrentThreadId() != getThreadId())
@@ -74,6 +82,14 @@ IpcConnectionAudioData::~IpcConnectionAudioData()
 bool IpcConnectionAudioData::connect (const std::string& host, int port)
 {
     if (socket_ == nullptr || !socket_->connect (host, port))
+        return false;
+    notifyConnected (socket_->isOpen());
+    return true;
+}
+
+bool IpcConnectionAudioData::connectAccepted()
+{
+    if (socket_ == nullptr || !socket_->isConnected())
         return false;
     notifyConnected (socket_->isOpen());
     return true;

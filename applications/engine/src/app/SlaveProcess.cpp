@@ -8,12 +8,6 @@
 
 #include <stdexcept>
 
-SlaveDeviceClientFactory getDefaultSlaveDeviceClientFactory()
-{
-    return [] (const CommandLineArguments&) -> std::unique_ptr<SlaveDeviceClientIfc>
-    { throw std::runtime_error ("no streaming library in this build"); };
-}
-
 SlaveProcess::SlaveProcess (const CommandLineArguments& a, std::function<void()> requestQuit, SlaveDeviceClientFactory factory)
 {
     try

@@ -15,5 +15,5 @@ public:
 
 using SlaveDeviceClientFactory = std::function<std::unique_ptr<SlaveDeviceClientIfc> (const CommandLineArguments&)>;
 
-/** The factory of this build. Without the streaming library it throws std::runtime_error. */
+/** The factory of this build: createSlaveDeviceClient with the build's driver adapter. */
 SlaveDeviceClientFactory getDefaultSlaveDeviceClientFactory();

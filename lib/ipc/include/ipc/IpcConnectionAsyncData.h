@@ -25,6 +25,9 @@ public:
 
     void setClient (Client* c) { client_.store (c); }
     bool connect (const std::string& host, int port);
+    /** Takes over a socket accepted by a listener (given at construction): false when it is not
+        connected; otherwise the listeners hear of the connection. */
+    bool connectAccepted();
     /** Starts the reader thread, first letting a previous reader finish. */
     void startReader (juce::Thread::Priority priority = juce::Thread::Priority::high);
     void closeConnection();
@@ -50,6 +53,8 @@ public:
     ~IpcConnectionAudioData() override;
 
     bool connect (const std::string& host, int port);
+    /** As IpcConnectionAsyncData::connectAccepted. */
+    bool connectAccepted();
     void closeConnection();
 
     bool isConnected() const override { return socket_ != nullptr && socket_->isConnected(); }
