@@ -168,6 +168,24 @@ uint64_t utf8Length (const char* s, uint64_t maxBytes, uint64_t* n)
     return pos;
 }
 
+uint64_t utf8WellFormedLength (const char* s, uint64_t maxBytes, uint64_t* n)
+{
+    uint64_t chars = 0;
+    uint64_t pos = utf8Length (s, maxBytes, &chars);
+    // utf8Length counts the first byte of a malformed sequence; the well-formed prefix ends before it.
+    if (s)
+    {
+        auto* p = reinterpret_cast<const uint8_t*> (s);
+        uint64_t good = 0;
+        for (uint64_t c = 0; c < chars; ++c)
+            good += sequenceLength (p[good]);
+        pos = good;
+    }
+    if (n)
+        *n = chars;
+    return pos;
+}
+
 uint64_t utf16Length (const char16_t* s, uint64_t maxUnits, uint64_t* n)
 {
     uint64_t pos = 0, chars = 0;
@@ -261,7 +279,11 @@ void stringAppend (char* dst, const char* src)
 void utf8Append (char* dst, const char* src)
 {
     if (dst && src)
+#if ZQCORE_USER_FLAVOUR
+        appendAt (dst + utf8WellFormedLength (dst, kUnlimited, nullptr), src); // overwrites from the first invalid byte
+#else
         appendAt (dst + utf8Length (dst, kUnlimited, nullptr), src);
+#endif
 }
 
 void stringAppend16 (char16_t* dst, const char16_t* src)
@@ -584,6 +606,12 @@ void TextWriter::init (uint32_t encoding, uint8_t replacement)
     mReplacement = replacement;
 }
 
+void TextWriter::setUnitEncoding (uint32_t encoding)
+{
+    mEncoding = normalEncoding (encoding);
+    mUnitSize = unitSizeOf (mEncoding);
+}
+
 bool TextWriter::allocate (uint64_t capacity)
 {
     mStatus = 0;
@@ -724,7 +752,14 @@ namespace
 uint64_t convertInto (const void* src, uint32_t from, void* dst, uint64_t capacity, uint32_t to)
 {
     TextReader reader (src, kUnlimited, from);
-    if (!dst || capacity == 0)
+    if (!dst)
+    { // only counts
+        TextWriter counter;
+        counter.init (to, 0);
+        convertText (&counter, &reader);
+        return counter.characters();
+    }
+    if (capacity == 0)
         return 0;
     TextWriter writer (dst, capacity, to, 0);
     convertText (&writer, &reader);

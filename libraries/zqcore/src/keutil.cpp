@@ -159,55 +159,6 @@ char* Core::unicodeToAnsi (PCWSTR text, uint16_t* size16, uint32_t* size32)
     return buffer;
 }
 
-// Reader -----------------------------------------------------------------------------------------
-
-void Reader::init (const void* data, uint32_t size)
-{
-    mData = static_cast<const uint8_t*> (data);
-    mSize = data ? size : 0;
-    mPosition = 0;
-}
-
-void Reader::read (void* destination, uint32_t n)
-{
-    if (!destination || !mData)
-        return;
-    auto* d = static_cast<uint8_t*> (destination);
-    for (uint32_t i = 0; i < n && mPosition < mSize; ++i)
-        d[i] = mData[mPosition++];
-}
-
-void Reader::readChar (int8_t* out)
-{
-    if (mData && mPosition < mSize)
-        *out = int8_t (mData[mPosition++]);
-}
-
-void Reader::readShort (int16_t* out)
-{
-    uint8_t lo = 0, hi = 0;
-    if (mData && mPosition < mSize)
-        lo = mData[mPosition++];
-    if (mData && mPosition < mSize)
-        hi = mData[mPosition++];
-    *out = int16_t (lo | (hi << 8));
-}
-
-void Reader::skip (uint32_t n)
-{
-    if (remaining() < n)
-        setEnd();
-    else
-        mPosition += n;
-}
-
-uint8_t Reader::peek (uint32_t index) const
-{
-    if (!mData || index >= remaining())
-        return 0;
-    return mData[mPosition + index];
-}
-
 // Pool and references ----------------------------------------------------------------------------
 
 void* KeAllocateMemory (uint64_t size) { return ExAllocatePoolWithTag (NonPagedPool, size, kDriverTag); }

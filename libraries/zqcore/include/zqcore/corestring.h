@@ -27,6 +27,7 @@ uint64_t strLen16 (const char16_t* s);
 uint64_t strLen32 (const char32_t* s);
 uint64_t strLenMax (const char* s, uint64_t max, uint64_t* n);
 uint64_t utf8Length (const char* s, uint64_t maxBytes, uint64_t* n);
+uint64_t utf8WellFormedLength (const char* s, uint64_t maxBytes, uint64_t* n); // without a malformed byte
 uint64_t utf16Length (const char16_t* s, uint64_t maxUnits, uint64_t* n);
 uint64_t utf32Length (const char32_t* s, uint64_t max, uint64_t* n);
 uint64_t utf8Offset (const char* s, uint64_t maxBytes, uint64_t chars);
@@ -90,6 +91,7 @@ public:
     TextWriter (void* buffer, uint64_t capacity, uint32_t encoding, uint8_t replacement);
 
     void init (uint32_t encoding, uint8_t replacement); // a writer that only counts
+    void setUnitEncoding (uint32_t encoding);
     bool allocate (uint64_t capacity);
     bool put (uint32_t cp);
     bool count (uint32_t cp);

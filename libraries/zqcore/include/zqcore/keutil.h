@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zqcore/core.h"
+#include "zqcore/corestream.h"
 
 // Reference-counted base of every list member. Release never deletes: the owner asks canDelete.
 class ListItem
@@ -74,28 +75,6 @@ private:
     void clearText();
 
     UNICODE_STRING mString {};
-};
-
-// A reader over a buffer, one byte at a time, for descriptor parsing.
-class Reader
-{
-public:
-    Reader() = default;
-    Reader (const void* data, uint32_t size) { init (data, size); }
-    void init (const void* data, uint32_t size);
-    void read (void* destination, uint32_t n);
-    void readChar (int8_t* out);
-    void readShort (int16_t* out);
-    void skip (uint32_t n);
-    void setEnd() { mPosition = mSize; }
-    uint32_t remaining() const { return mSize - mPosition; }
-    uint8_t peek (uint32_t index) const;
-    uint32_t position() const { return mPosition; }
-
-private:
-    const uint8_t* mData = nullptr;
-    uint32_t mSize = 0;
-    uint32_t mPosition = 0;
 };
 
 void* KeAllocateMemory (uint64_t size);

@@ -1,4 +1,5 @@
 // The user-mode flavour's start and end, heap, debug output, clocks and tracing aids.
+#include "zqcore/coretext.h"
 #include "zqcore/userruntime.h"
 #include "zqcore/userthread.h"
 
@@ -306,6 +307,7 @@ void init (const char* prefix)
     win32::timeBeginPeriod (1);
     randomSeed (uint32_t (nanoTime()));
     threadsInit();
+    Core::unicodeInit();
     gGlobalMutex = win32::CreateMutexA (nullptr, win32::FALSE_, nullptr);
     runInitPhase (0);
 }
