@@ -423,11 +423,6 @@ BOOL GetExitCodeThread (HANDLE thread, DWORD* exitCode)
 }
 
 HANDLE GetCurrentThread() { return kCurrentThread; }
-DWORD GetCurrentThreadId()
-{
-    static thread_local DWORD tid = currentTid();
-    return tid;
-}
 DWORD GetCurrentProcessId() { return DWORD (getpid()); }
 
 BOOL SetThreadPriority (HANDLE thread, int priority)

@@ -7,6 +7,7 @@
 // The runtime's invalid-parameter and pure-call handlers can be set and read back; on this runtime
 // no library function reports invalid parameters, and a pure virtual call ends in abort(), which
 // reaches the SIGABRT handler.
+#include "win32/Process.h"
 #include "win32/Types.h"
 
 #include <cstdint>
@@ -50,9 +51,6 @@ struct MINIDUMP_EXCEPTION_INFORMATION
 
 /** Writes a normal dump of the calling process into an open file. Async-signal-safe. */
 BOOL MiniDumpWriteDump (int fileDescriptor, const MINIDUMP_EXCEPTION_INFORMATION* exceptionInfo);
-
-/** Kernel thread id of the calling thread. */
-DWORD GetCurrentThreadId();
 
 using _invalid_parameter_handler = void (*) (const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, std::uintptr_t);
 _invalid_parameter_handler _set_invalid_parameter_handler (_invalid_parameter_handler handler);

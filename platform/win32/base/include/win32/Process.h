@@ -1,5 +1,8 @@
 #pragma once
-// Process queries: the image file name and whether a debugger is attached.
+// Process and thread queries: the image file name, whether a debugger is attached, the calling
+// thread's id.
+#include "win32/Types.h"
+
 #include <string>
 
 namespace win32
@@ -9,6 +12,9 @@ std::string GetProcessImageFileName();
 
 /** True when a debugger (a tracer) is attached to this process. */
 bool IsDebuggerPresent();
+
+/** Kernel thread id of the calling thread (async-signal-safe). */
+DWORD GetCurrentThreadId();
 
 /** Replaces the debugger probe (tests); nullptr restores the real one. */
 using DebuggerProbe = bool (*)();

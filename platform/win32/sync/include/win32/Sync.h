@@ -3,6 +3,7 @@
 // CloseHandle and the waits take either.
 #pragma once
 
+#include "win32/Process.h"
 #include "win32/Types.h"
 
 #include <cstdint>
@@ -58,7 +59,6 @@ HANDLE CreateThread (void* attributes, size_t stackSize, LPTHREAD_START_ROUTINE 
 [[noreturn]] void ExitThread (DWORD exitCode); // threads of CreateThread only
 BOOL GetExitCodeThread (HANDLE thread, DWORD* exitCode);
 HANDLE GetCurrentThread(); // a pseudo handle for the calling thread
-DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();
 // Priorities: TIME_CRITICAL and HIGHEST ask for SCHED_FIFO, falling back to a nice value; what was
 // granted is recorded and readable with grantedThreadScheduling.

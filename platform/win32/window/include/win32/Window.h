@@ -4,6 +4,7 @@
 // Nothing is drawn; position, size, visibility and enabled state are plain state.
 #include "win32/LastError.h"
 #include "win32/Module.h"
+#include "win32/Process.h"
 #include "win32/Types.h"
 
 #include <cstdint>
@@ -142,7 +143,6 @@ BOOL GetMessageA (MSG* msg, HWND window, UINT filterMin, UINT filterMax);
 BOOL PeekMessageA (MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT remove);
 BOOL TranslateMessage (const MSG* msg);
 LRESULT DispatchMessageA (const MSG* msg);
-DWORD GetCurrentThreadId();
 
 // Plain state.
 BOOL ShowWindow (HWND window, int command);   // nonzero when it was visible before
