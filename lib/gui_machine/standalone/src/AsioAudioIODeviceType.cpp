@@ -53,7 +53,7 @@ juce::String fixedText (const char* text, size_t size) { return juce::String (te
 class AsioAudioIODevice;
 std::atomic<AsioAudioIODevice*> activeDevice { nullptr };
 
-class AsioAudioIODevice : public juce::AudioIODevice
+class AsioAudioIODevice : public juce::AudioIODevice, private juce::AsyncUpdater
 {
 public:
     AsioAudioIODevice (const juce::String& name, const juce::String& clsidText)
@@ -65,6 +65,7 @@ public:
 
     ~AsioAudioIODevice() override
     {
+        cancelPendingUpdate();
         close();
         if (driver != nullptr)
             driver->Release();
@@ -166,13 +167,12 @@ public:
     {
         if (index != 0 && index != 1)
             return;
+        // The message thread holds the lock only to swap the callback; that block goes out silent.
         const juce::ScopedTryLock sl (callbackLock);
-        if (!sl.isLocked())
-            return;
         for (int i = 0; i < numActiveInputs; ++i)
             AsioAudioIODeviceType::convertToFloat (inputTypes[(size_t) i], bufferInfos[(size_t) i].buffers[index],
                                                    inputPointers[(size_t) i], currentSize);
-        if (callback != nullptr)
+        if (sl.isLocked() && callback != nullptr)
         {
             callback->audioDeviceIOCallbackWithContext (inputPointers.data(), numActiveInputs, outputPointers.data(), numActiveOutputs,
                                                         currentSize, {});
@@ -189,7 +189,17 @@ public:
             driver->outputReady();
     }
 
-    juce::String initialError() const { return initError; }
+    // From the driver's asioMessage: the reopen runs on the message thread.
+    void requestReset() noexcept
+    {
+        resetRequested = true;
+        triggerAsyncUpdate();
+    }
+    void requestLatencyUpdate() noexcept
+    {
+        latenciesChanged = true;
+        triggerAsyncUpdate();
+    }
 
 private:
     IASIO* driver = nullptr;
@@ -216,6 +226,35 @@ private:
 
     juce::CriticalSection callbackLock;
     juce::AudioIODeviceCallback* callback = nullptr;
+    std::atomic<bool> resetRequested { false }, latenciesChanged { false };
+
+    // A reset request reopens the device with its current channels and rate and the driver's sizes as
+    // they are now (a control panel may have changed them), and restarts the running callback.
+    void handleAsyncUpdate() override
+    {
+        if (latenciesChanged.exchange (false) && opened)
+        {
+            int32_t in = 0, out = 0;
+            if (driver->getLatencies (&in, &out) == ASE_OK)
+                inputLatency = (int) in, outputLatency = (int) out;
+        }
+        if (!resetRequested.exchange (false) || !opened)
+            return;
+        juce::AudioIODeviceCallback* restart = callback;
+        juce::BigInteger inputs = activeInputs, outputs = activeOutputs;
+        double rate = currentRate;
+        int size = currentSize;
+        close();
+        sizes.clear();
+        queryBufferSizes();
+        juce::String error = open (inputs, outputs, rate, size);
+        if (restart == nullptr)
+            return;
+        if (error.isNotEmpty())
+            restart->audioDeviceError (error);
+        else
+            start (restart);
+    }
 
     juce::String driverError (ASIOError e)
     {
@@ -431,9 +470,20 @@ private:
     static void rateCallback (ASIOSampleRate) {}
     static int32_t messageCallback (int32_t selector, int32_t, void*, double*)
     {
+        auto* device = activeDevice.load();
         switch (selector)
         {
             case kAsioSupportsTimeInfo: return 1;
+            case kAsioResetRequest:
+                if (device == nullptr)
+                    return 0;
+                device->requestReset();
+                return 1;
+            case kAsioLatenciesChanged:
+                if (device == nullptr)
+                    return 0;
+                device->requestLatencyUpdate();
+                return 1;
             default: return 0;
         }
     }

@@ -66,7 +66,7 @@ struct RecordingCallback : juce::AudioIODeviceCallback
 {
     float outputPattern[test_asio::kPatternLength] = {};
     float firstInputs[test_asio::kMaxChannels][test_asio::kPatternLength] = {};
-    std::atomic<int> blocks { 0 }, started { 0 }, stopped { 0 };
+    std::atomic<int> blocks { 0 }, started { 0 }, stopped { 0 }, lastBlockSize { 0 };
     int inputChannels = -1, outputChannels = -1, blockSize = -1;
 
     void audioDeviceIOCallbackWithContext (const float* const* in, int numIn, float* const* out, int numOut, int numSamples,
@@ -81,6 +81,7 @@ struct RecordingCallback : juce::AudioIODeviceCallback
         for (int c = 0; c < numOut; ++c)
             for (int f = 0; f < numSamples; ++f)
                 out[c][f] = outputPattern[f % test_asio::kPatternLength];
+        lastBlockSize = numSamples;
         ++blocks;
     }
     void audioDeviceAboutToStart (juce::AudioIODevice*) override { ++started; }
@@ -403,6 +404,44 @@ TEST_F (AsioDeviceTypeTest, OpenFailuresGiveClearErrors)
     // Only one ASIO device runs at a time.
     auto second = create (kTestName);
     EXPECT_EQ (second->open (3, 3, 48000, 256), "Another ASIO device is open");
+}
+
+TEST_F (AsioDeviceTypeTest, DriverRequestsReachTheRunningDevice)
+{
+    auto device = create (kTestName);
+    RecordingCallback callback;
+    ASSERT_EQ (device->open (3, 3, 48000, 128), "");
+    device->start (&callback);
+    auto pumpUntil = [] (auto predicate)
+    {
+        for (int i = 0; i < 200 && !predicate(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        return predicate();
+    };
+
+    // Changed latencies are read again.
+    control->inputLatencyExtra = 50;
+    control->messageToSend = kAsioLatenciesChanged;
+    ASSERT_TRUE (waitFor ([&] { return control->messageAnswer.load() != -1; }));
+    EXPECT_EQ (control->messageAnswer.load(), 1);
+    EXPECT_TRUE (pumpUntil ([&] { return device->getInputLatencyInSamples() == 178; }));
+
+    // A reset after the driver's sizes changed (as from its control panel) reopens at the new size
+    // and restarts the same callback.
+    control->minSize = control->maxSize = control->preferredSize = 512;
+    control->messageAnswer = -1;
+    control->messageToSend = kAsioResetRequest;
+    ASSERT_TRUE (waitFor ([&] { return control->messageAnswer.load() != -1; }));
+    EXPECT_EQ (control->messageAnswer.load(), 1);
+    EXPECT_TRUE (pumpUntil ([&] { return callback.started.load() == 2 && callback.lastBlockSize.load() == 512; }));
+    EXPECT_EQ (callback.stopped.load(), 1);
+    EXPECT_EQ (control->createBuffersCalls.load(), 2);
+    EXPECT_EQ (control->disposeBuffersCalls.load(), 1);
+    EXPECT_EQ (device->getCurrentBufferSizeSamples(), 512);
+    EXPECT_EQ (device->getAvailableBufferSizes(), juce::Array<int> ({ 512 }));
+    EXPECT_TRUE (device->isPlaying());
+    device->close();
+    EXPECT_EQ (callback.stopped.load(), 2);
 }
 
 TEST_F (AsioDeviceTypeTest, RealDriverWithoutHardwareReportsItsError)

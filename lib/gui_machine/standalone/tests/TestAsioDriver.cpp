@@ -75,8 +75,8 @@ public:
     }
     ASIOError getLatencies (int32_t* in, int32_t* out) override
     {
-        *in = size + 11;
-        *out = size + 22;
+        *in = size + control->inputLatencyExtra;
+        *out = size + control->outputLatencyExtra;
         return ASE_OK;
     }
     ASIOError getBufferSize (int32_t* minSize, int32_t* maxSize, int32_t* preferred, int32_t* granularity) override
@@ -183,6 +183,8 @@ private:
         ASIOTime time {};
         while (running)
         {
+            if (int32_t selector = control->messageToSend.exchange (0); selector != 0)
+                control->messageAnswer = callbacks->asioMessage (selector, 0, nullptr, nullptr);
             for (auto& ch : channels)
                 if (ch.isInput)
                 {

@@ -23,10 +23,15 @@ struct Control
     int32_t inputs = 2, outputs = 2;
     int32_t minSize = 64, maxSize = 1024, preferredSize = 256, granularity = -1;
     double rate = 48000;
+    int32_t inputLatencyExtra = 11, outputLatencyExtra = 22; // latencies are the buffer size plus these
     bool initFails = false;
     bool createBuffersFails = false;
     // Input frame f of every input channel holds inputWords[f % kPatternLength] (raw 32-bit words).
     uint32_t inputWords[kPatternLength] = {};
+
+    // Set to an asioMessage selector, the clock thread sends it before its next switch and stores the
+    // host's answer.
+    std::atomic<int32_t> messageToSend { 0 }, messageAnswer { -1 };
 
     // What the host asked.
     std::atomic<int> objects { 0 }, initCalls { 0 }, createBuffersCalls { 0 }, disposeBuffersCalls { 0 }, startCalls { 0 }, stopCalls { 0 },
