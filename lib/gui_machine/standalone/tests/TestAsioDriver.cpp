@@ -9,7 +9,8 @@
 
 namespace
 {
-test_asio::Control* control = new test_asio::Control();
+test_asio::Control record;
+test_asio::Control* const control = &record;
 
 class Driver final : public IASIO
 {
