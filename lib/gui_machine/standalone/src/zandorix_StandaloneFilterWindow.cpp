@@ -1,5 +1,6 @@
 #include "gui_standalone/zandorix_StandaloneFilterWindow.h"
 
+#include "gui_standalone/AsioAudioIODeviceType.h"
 #include "gui_standalone/TestAudioIODeviceType.h"
 
 #include "zandorix/ZandorixLogger.h"
@@ -19,6 +20,7 @@ void StandaloneDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::Aud
         types.add (alsa);
     if (auto* jack = juce::AudioIODeviceType::createAudioIODeviceType_JACK())
         types.add (jack);
+    types.add (new AsioAudioIODeviceType());
 }
 
 //==============================================================================

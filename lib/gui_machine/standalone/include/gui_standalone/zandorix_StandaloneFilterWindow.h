@@ -16,8 +16,8 @@
 
 namespace zandorix
 {
-/** A device manager whose types are the framework's ALSA and JACK types, or the test type alone
-    when TANDEMLINK_TEST_AUDIO is set. */
+/** A device manager whose types are the framework's ALSA and JACK types and the ASIO type, or the test
+    type alone when TANDEMLINK_TEST_AUDIO is set. */
 class StandaloneDeviceManager : public juce::AudioDeviceManager
 {
 public:
