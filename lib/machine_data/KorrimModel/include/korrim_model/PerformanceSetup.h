@@ -57,6 +57,14 @@ public:
             sendChangeMessage();
     }
 
+    /** Removes every entry. */
+    void clear()
+    {
+        const juce::ScopedLock sl (lock);
+        entries.clear();
+        sendChangeMessage();
+    }
+
     /** Rewrites the entry keyed like `key` in its place; false when there is none. */
     bool replaceEntry (const Entry& key, const Entry& updated)
     {
