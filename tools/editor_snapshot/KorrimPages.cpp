@@ -3,6 +3,7 @@
 #include "gui_harness/RenderHarness.h"
 #include "gui_korrim/MidiPadsComponent.h"
 #include "gui_korrim/MixerPanel.h"
+#include "gui_korrim/ScenePanel.h"
 #include "gui_korrim/VoiceRoutingPanel.h"
 #include "gui_shared/TandemlinkWelcomeScreen.h"
 #include "korrim_model/Globals.h"
@@ -64,6 +65,9 @@ const std::map<juce::String, Factory>& factories()
               k->setLowestVisibleKey (Korrim::ZandorixMidiKeyboardComponent::lowestNote);
               return k;
           } },
+        { "KorrimScenes",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          { return std::make_unique<Korrim::ScenePanel> (rig.processor()); } },
     };
     return f;
 }
@@ -78,6 +82,7 @@ const std::vector<Page>& pages()
         { "KorrimVoiceRoutingGlobal", 300, 400, "global voice routing (display only)" },
         { "KorrimPads", 750, 60, "track pads" },
         { "KorrimKeyboard", 449, 60, "on-screen keyboard, notes 12..59" },
+        { "KorrimScenes", 1000, 400, "scene macros: scene buttons and the scene table" },
     };
     return p;
 }

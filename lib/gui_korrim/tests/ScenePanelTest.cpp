@@ -5,6 +5,7 @@
 #include "gui_korrim/ScenePanel.h"
 #include "korrim_model/Kit.h"
 #include "korrim_storage/KorrimParameterIds.h"
+#include "sim_korrim_device/KorrimShowcase.h"
 
 namespace tltest
 {
@@ -181,5 +182,57 @@ TEST (XTestScenesE2E, ClickingASceneActivatesIt)
     EXPECT_TRUE (panel.sceneButtons[6]->getToggleState());
     EXPECT_EQ (activeScene (rig->model().getKit()), 6);
     panel.removeFromDesktop();
+}
+} // namespace tltest
+
+namespace tltest
+{
+using namespace Korrim;
+
+TEST (ScenePanel, ShowcaseMatchesGolden)
+{
+    KorrimEditorRigOptions options;
+    options.prepareDevice = [] (SimKorrim::KorrimDevice& d) { SimKorrim::applyShowcase (d); };
+    auto rig = startedRig (options);
+    ScenePanel panel (rig->processor());
+    panel.setBounds (0, 0, 1000, 400);
+    rig->model().getKit().sceneSetup.addEntry ({ 2, 12, 0, 0 });
+    rig->model().getKit().sceneSetup.addEntry ({ 9, 1, 0, 80 << 8 });
+    rig->tick (3);
+    pumpMessages (30);
+    expectMatchesGolden (RenderHarness::snapshot (panel, 1000, 400), "KorrimScenes");
+}
+
+// Records full of values the pages never expect: scenes and rows stay in range, nothing crashes.
+TEST (RandomFixtureE2E, ScenesAndMacroTablesTakeAnyRecord)
+{
+    for (std::uint32_t seed = 1; seed <= 4; ++seed)
+    {
+        SCOPED_TRACE (seed);
+        KorrimEditorRigOptions options;
+        options.prepareDevice = [seed] (SimKorrim::KorrimDevice& d) { SimKorrim::applyRandomFixture (d, seed); };
+        auto rig = startedRig (options);
+        ScenePanel scenes (rig->processor());
+        scenes.setBounds (0, 0, 1000, 400);
+        PerformanceTable performance (rig->processor());
+        performance.setBounds (0, 0, 302, 360);
+        rig->tick (3);
+        pumpMessages (30);
+        RenderHarness::snapshot (scenes, 1000, 400);
+        RenderHarness::snapshot (performance, 302, 360);
+
+        int active = -99;
+        rig->model().getKit().getValue (Kit_ActiveScene, active);
+        int lit = 0;
+        for (auto& b : scenes.sceneButtons)
+            lit += b->getToggleState() ? 1 : 0;
+        EXPECT_EQ (lit, active >= 0 && active < 12 ? 1 : 0) << active;
+
+        for (auto* table : { static_cast<juce::TableListBox*> (scenes.table.get()), static_cast<juce::TableListBox*> (&performance) })
+            for (int row = 0; row < table->getModel()->getNumRows(); ++row)
+                if (auto* c = dynamic_cast<ConstrainedComponent*> (table->getCellComponent (2, row)))
+                    if (auto* box = dynamic_cast<juce::ComboBox*> (c->getChild()))
+                        EXPECT_TRUE (box->getSelectedId() >= 1 && box->getSelectedId() <= 13);
+    }
 }
 } // namespace tltest
