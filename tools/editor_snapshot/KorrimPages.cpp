@@ -3,6 +3,8 @@
 #include "gui_harness/RenderHarness.h"
 #include "gui_korrim/MidiPadsComponent.h"
 #include "gui_korrim/MixerPanel.h"
+#include "gui_korrim/PerformancePanel.h"
+#include "gui_korrim/ScenePanel.h"
 #include "gui_korrim/VoiceRoutingPanel.h"
 #include "gui_shared/TandemlinkWelcomeScreen.h"
 #include "korrim_model/Globals.h"
@@ -64,6 +66,12 @@ const std::map<juce::String, Factory>& factories()
               k->setLowestVisibleKey (Korrim::ZandorixMidiKeyboardComponent::lowestNote);
               return k;
           } },
+        { "KorrimScenes",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          { return std::make_unique<Korrim::ScenePanel> (rig.processor()); } },
+        { "KorrimPerformance",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          { return std::make_unique<Korrim::PerformancePanel> (rig.processor()); } },
     };
     return f;
 }
@@ -78,6 +86,8 @@ const std::vector<Page>& pages()
         { "KorrimVoiceRoutingGlobal", 300, 400, "global voice routing (display only)" },
         { "KorrimPads", 750, 60, "track pads" },
         { "KorrimKeyboard", 449, 60, "on-screen keyboard, notes 12..59" },
+        { "KorrimScenes", 1000, 400, "scene macros: scene buttons and the scene table" },
+        { "KorrimPerformance", 1000, 400, "performance macros: macro faders and the performance table" },
     };
     return p;
 }

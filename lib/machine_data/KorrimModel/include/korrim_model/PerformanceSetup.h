@@ -57,6 +57,28 @@ public:
             sendChangeMessage();
     }
 
+    /** Removes every entry. */
+    void clear()
+    {
+        const juce::ScopedLock sl (lock);
+        entries.clear();
+        sendChangeMessage();
+    }
+
+    /** Rewrites the entry keyed like `key` in its place; false when there is none. */
+    bool replaceEntry (const Entry& key, const Entry& updated)
+    {
+        const juce::ScopedLock sl (lock);
+        for (auto& e : entries)
+            if (e.index() == key.index() && e.track == key.track && e.parameter == key.parameter)
+            {
+                e = updated;
+                sendChangeMessage();
+                return true;
+            }
+        return false;
+    }
+
     std::optional<Entry> findEntry (int first, int track, int parameter) const
     {
         const juce::ScopedLock sl (lock);

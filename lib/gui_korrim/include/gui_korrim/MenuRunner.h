@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace Korrim
+{
+/** Shows a popup menu and returns the chosen item's id, 0 when dismissed. */
+using MenuRunner = std::function<int (juce::PopupMenu&)>;
+
+/** Runs a menu through the current runner: the framework's synchronous show unless replaced. */
+int runMenu (juce::PopupMenu& menu);
+
+/** Replaces the menu runner while it lives (message thread only); the previous one comes back after. */
+class ScopedMenuRunner
+{
+public:
+    explicit ScopedMenuRunner (MenuRunner runner);
+    ~ScopedMenuRunner();
+
+    ScopedMenuRunner (const ScopedMenuRunner&) = delete;
+    ScopedMenuRunner& operator= (const ScopedMenuRunner&) = delete;
+
+private:
+    MenuRunner previous;
+};
+} // namespace Korrim

@@ -1,0 +1,24 @@
+#include "gui_korrim/MenuRunner.h"
+
+namespace Korrim
+{
+namespace
+{
+MenuRunner& currentRunner()
+{
+    static MenuRunner runner;
+    return runner;
+}
+} // namespace
+
+int runMenu (juce::PopupMenu& menu)
+{
+    if (auto& runner = currentRunner())
+        return runner (menu);
+    return menu.show();
+}
+
+ScopedMenuRunner::ScopedMenuRunner (MenuRunner runner) : previous (std::move (currentRunner())) { currentRunner() = std::move (runner); }
+
+ScopedMenuRunner::~ScopedMenuRunner() { currentRunner() = std::move (previous); }
+} // namespace Korrim
