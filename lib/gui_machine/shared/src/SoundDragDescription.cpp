@@ -96,7 +96,7 @@ std::optional<int> readTrack (const juce::var& description)
     if (formOf (description) != Form::track)
         return std::nullopt;
     const auto text = description[1].toString().trim();
-    if (text.isEmpty() || !text.containsOnly ("0123456789"))
+    if (text.isEmpty() || text.length() > 2 || !text.containsOnly ("0123456789"))
         return std::nullopt;
     const int track = text.getIntValue();
     return track >= 0 && track < 12 ? std::optional<int> (track) : std::nullopt;
