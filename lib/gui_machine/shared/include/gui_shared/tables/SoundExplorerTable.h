@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "korrim_model/SoundStore.h"
+#include "zandorix/SafeChangeBroadcaster.h"
+
+/** The instrument's sound library, one bank at a time, narrowed by a tag filter and a track filter.
+    Drops of pool items and track descriptions on free positions become library commands; the rows
+    follow when the instrument's new bank listing arrives. */
+class SoundExplorerTable : public juce::TableListBox,
+                           public juce::TableListBoxModel,
+                           public SafeChangeBroadcaster,
+                           public SafeChangeListener,
+                           public juce::DragAndDropTarget,
+                           private juce::AsyncUpdater
+{
+public:
+    struct Row
+    {
+        int index = 0;
+        int bank = 0;
+        int patch = 0;
+        int position = 0;
+        juce::String name;
+        uint32_t tags = 0;
+        bool used = false;
+        bool writeProtected = false;
+        int machineType = 255;
+    };
+
+    enum ColourIds
+    {
+        evenRowColourId = 0x2001030,
+        oddRowColourId = 0x2001031,
+        refusedDropColourId = 0x2001032,
+        selectedRowColourId = 0x2001033,
+        textColourId = 0x2001034,
+        selectedTextColourId = 0x2001035
+    };
+
+    explicit SoundExplorerTable (Korrim::SoundLibrary& library);
+    ~SoundExplorerTable() override;
+
+    /** The kept entries of one bank for the given filters, in position order. */
+    static std::vector<Row> filterEntries (const std::vector<Korrim::SoundLibrary::Entry>& entries, int bank, uint32_t tagMask,
+                                           int trackFilter);
+    /** "A001" .. "P256". */
+    static juce::String positionText (int bank, int patch);
+
+    void updateContent();
+    const std::vector<Row>& getRows() const noexcept { return rows; }
+
+    /** Handles a waiting drop now (the drop is otherwise handled after the drag callback returns). */
+    void flushDrop() { handleUpdateNowIfNeeded(); }
+
+    int getNumRows() override { return (int) rows.size(); }
+    void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
+    void paintCell (juce::Graphics&, int row, int column, int width, int height, bool selected) override;
+    juce::Component* refreshComponentForCell (int row, int column, bool selected, juce::Component* existing) override;
+    juce::String getCellTooltip (int row, int column) override;
+    juce::var getDragSourceDescription (const juce::SparseSet<int>& selectedRows) override;
+
+    void sourceUpdated (SafeChangeBroadcaster& source) override;
+
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragMove (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+
+    int bank = -1;
+    uint32_t tagMask = 0;
+    int trackFilter = -1;
+    int dropRow = -1;
+
+private:
+    void handleAsyncUpdate() override;
+    bool isFreeRow (int r) const;
+
+    Korrim::SoundLibrary& library;
+    std::vector<Row> rows;
+    juce::var pendingDrop;
+    int pendingDropRow = -1;
+};
