@@ -21,7 +21,8 @@ const juce::Font& plainFont()
 }
 } // namespace
 
-SoundExplorerTable::SoundExplorerTable (Korrim::SoundLibrary& lib) : juce::TableListBox ({}, nullptr), library (lib)
+SoundExplorerTable::SoundExplorerTable (Korrim::SoundLibrary& lib, SoundPool* p, MachineDataObject* s)
+    : juce::TableListBox ({}, nullptr), library (lib), pool (p), settings (s)
 {
     setModel (this);
     updateContent();
@@ -86,6 +87,49 @@ juce::String SoundExplorerTable::positionText (int bank, int patch)
            juce::String (std::clamp (patch, 0, 255) + 1).paddedLeft ('0', 3);
 }
 
+std::vector<std::pair<int, juce::String>> SoundExplorerTable::menuEntries (int machineType)
+{
+    static const char* const names[] = { "BD", "SD", "RS", "CP", "BT", "LT", "MT", "HT", "CH", "OH", "CY", "CB" };
+    std::vector<std::pair<int, juce::String>> out;
+    for (int n = 1; n <= 12; ++n)
+        if (Korrim::machineFitsTrack (machineType, n - 1))
+            out.emplace_back (n, "Load sound into " + juce::String (names[n - 1]) + " " + juce::String (n));
+    out.emplace_back (100, "Load to Sound Pool");
+    return out;
+}
+
+int SoundExplorerTable::firstFreePoolSlot (const std::vector<SoundPool::Entry>& entries)
+{
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!entries[i].used && entries[i].name.isEmpty() && !entries[i].flag)
+            return (int) i;
+    return -1;
+}
+
+void SoundExplorerTable::applyMenuResult (int result, int position)
+{
+    auto* lib = library.libraryInterface;
+    position = std::clamp (position, 0, Korrim::SoundLibrary::numEntries - 1);
+    if (lib == nullptr)
+        return;
+    if (result >= 1 && result <= 12)
+        lib->loadLibrarySoundToTrack (result - 1, position);
+    else if (result == 100 && pool != nullptr)
+        if (const int slot = firstFreePoolSlot (pool->getEntries()); slot >= 0)
+            lib->copyLibrarySoundToPool (position, slot);
+}
+
+void SoundExplorerTable::loadPatch (int row)
+{
+    static const juce::Identifier activeEditTrack { "Settings_ActiveEditTrack" };
+    if (row < 0 || row >= (int) rows.size() || !rows[(size_t) row].used || settings == nullptr || library.libraryInterface == nullptr)
+        return;
+    int track = -1;
+    if (!settings->getValue (activeEditTrack, track) || track < 0 || track > 11)
+        return; // only drum tracks take a library sound
+    library.libraryInterface->loadLibrarySoundToTrack (track, rows[(size_t) row].position);
+}
+
 void SoundExplorerTable::updateContent()
 {
     rows = filterEntries (library.getEntries(), bank, tagMask, trackFilter);
@@ -114,8 +158,11 @@ void SoundExplorerTable::paintCell (juce::Graphics& g, int row, int column, int 
         if (r.writeProtected)
         {
             g.setFont (getFontAwesome (20.0f));
-            g.drawText (juce::String::charToString ((juce::juce_wchar) 0xf023), 0, 0, width, height, juce::Justification::centred);
+            g.drawText (juce::String::charToString ((juce::juce_wchar) 0xf023), width / 2 - 12, 0, height, height,
+                        juce::Justification::centred, false);
         }
+        g.setColour (juce::Colour (0x33000000));
+        g.fillRect (width - 1, 0, 1, height);
         return;
     }
     g.setFont (column == 3 ? plainFont() : boldFont());
@@ -126,6 +173,8 @@ void SoundExplorerTable::paintCell (juce::Graphics& g, int row, int column, int 
     else if (column == 3)
         text = tagMaskToNames (r.tags).joinIntoString (", ");
     g.drawText (text, 2, 0, width - 4, height, juce::Justification::centredLeft, true);
+    g.setColour (juce::Colour (0x33000000));
+    g.fillRect (width - 1, 0, 1, height);
 }
 
 juce::Component* SoundExplorerTable::refreshComponentForCell (int, int, bool, juce::Component* existing)

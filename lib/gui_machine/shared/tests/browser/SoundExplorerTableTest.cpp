@@ -56,6 +56,13 @@ void list (Korrim::SoundLibrary& lib, int bank, std::initializer_list<Sound> sou
     lib.setBankEntries (listing);
 }
 
+const juce::Identifier activeEditTrack { "Settings_ActiveEditTrack" };
+struct EditTrack : MachineDataObject
+{
+    EditTrack() { addValue (activeEditTrack, 5); }
+    bool transmitToMachine (const juce::Identifier&, int32_t) override { return true; }
+};
+
 juce::DragAndDropTarget::SourceDetails drop (const juce::var& d, int x, int y) { return { d, nullptr, { x, y } }; }
 
 struct Library : ::testing::Test
@@ -84,7 +91,9 @@ struct Library : ::testing::Test
     }
     RecordingLibrary rec;
     Korrim::SoundLibrary lib { &rec };
-    SoundExplorerTable table { lib };
+    SoundPool pool { nullptr };
+    EditTrack settings;
+    SoundExplorerTable table { lib, &pool, &settings };
 };
 } // namespace
 
@@ -201,4 +210,40 @@ TEST_F (Library, TrackDropsAndForeignDescriptions)
     ASSERT_EQ (items.size(), 2u);
     EXPECT_EQ (items[1]->name, "SNARE");
     EXPECT_EQ (items[1]->machineType, 3);
+}
+
+TEST_F (Library, MenuEntriesAndLoads)
+{
+    using Entries = std::vector<std::pair<int, juce::String>>;
+    EXPECT_EQ (SoundExplorerTable::menuEntries (28), (Entries { { 1, "Load sound into BD 1" },
+                                                                { 2, "Load sound into SD 2" },
+                                                                { 3, "Load sound into RS 3" },
+                                                                { 4, "Load sound into CP 4" },
+                                                                { 100, "Load to Sound Pool" } }));
+    EXPECT_EQ (SoundExplorerTable::menuEntries (7).front().second, "Load sound into BT 5");
+    EXPECT_EQ (SoundExplorerTable::menuEntries (16).size(), 13u);
+    for (int m : { 29, 47, 255, -1 })
+        EXPECT_EQ (SoundExplorerTable::menuEntries (m), (Entries { { 100, "Load to Sound Pool" } }));
+
+    std::vector<SoundPool::Entry> entries (128);
+    entries[0] = { true, false, 1, "USED", 0 };
+    entries[1] = { false, true, 255, "", 0 }; // flagged
+    EXPECT_EQ (SoundExplorerTable::firstFreePoolSlot (entries), 2);
+    for (auto& e : entries)
+        e.used = true;
+    EXPECT_EQ (SoundExplorerTable::firstFreePoolSlot (entries), -1);
+
+    table.applyMenuResult (4, 9000);
+    table.applyMenuResult (100, 3);
+    table.applyMenuResult (0, 3);
+    table.applyMenuResult (13, 3);
+    EXPECT_EQ (rec.calls, (std::vector<std::string> { "load:3,4095", "libToPool:3,0" }));
+
+    rec.calls.clear();
+    table.loadPatch (1);   // used: into the active edit track 5
+    table.loadPatch (4);   // empty position
+    table.loadPatch (999); // no such row
+    settings.setValueFromGui2 (activeEditTrack, 12);
+    table.loadPatch (1); // the effects track takes no sound
+    EXPECT_EQ (rec.calls, (std::vector<std::string> { "load:5,1" }));
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "korrim_model/SoundStore.h"
+#include "machine_data/MachineDataObject.h"
 #include "zandorix/SafeChangeBroadcaster.h"
 
 /** The instrument's sound library, one bank at a time, narrowed by a tag filter and a track filter.
@@ -42,7 +44,9 @@ public:
         selectedTextColourId = 0x2001035
     };
 
-    explicit SoundExplorerTable (Korrim::SoundLibrary& library);
+    /** settings (may be null) gives the active edit track that loads go to; pool the free slot that
+        "Load to Sound Pool" copies into. */
+    SoundExplorerTable (Korrim::SoundLibrary& library, SoundPool* pool = nullptr, MachineDataObject* settings = nullptr);
     ~SoundExplorerTable() override;
 
     /** The kept entries of one bank for the given filters, in position order. */
@@ -50,6 +54,18 @@ public:
                                            int trackFilter);
     /** "A001" .. "P256". */
     static juce::String positionText (int bank, int patch);
+
+    /** The right-click menu of a sound: (item id, text) for every track its machine type fits, then
+        "Load to Sound Pool" (id 100). */
+    static std::vector<std::pair<int, juce::String>> menuEntries (int machineType);
+    /** The first pool slot that is not used, has no name and no flag; -1 when the pool is full. */
+    static int firstFreePoolSlot (const std::vector<SoundPool::Entry>& entries);
+    /** Carries out a menu result for a library position: 1..12 loads into that track, 100 copies
+        into the first free pool slot, anything else does nothing. */
+    void applyMenuResult (int result, int position);
+
+    /** Loads a used row's sound into the active edit track (tracks 0..11 only). */
+    void loadPatch (int row);
 
     void updateContent();
     const std::vector<Row>& getRows() const noexcept { return rows; }
@@ -63,6 +79,8 @@ public:
     juce::Component* refreshComponentForCell (int row, int column, bool selected, juce::Component* existing) override;
     juce::String getCellTooltip (int row, int column) override;
     juce::var getDragSourceDescription (const juce::SparseSet<int>& selectedRows) override;
+    void cellDoubleClicked (int row, int column, const juce::MouseEvent&) override { loadPatch (row); }
+    void returnKeyPressed (int lastRowSelected) override { loadPatch (lastRowSelected); }
 
     void sourceUpdated (SafeChangeBroadcaster& source) override;
 
@@ -81,6 +99,8 @@ private:
     bool isFreeRow (int r) const;
 
     Korrim::SoundLibrary& library;
+    SoundPool* pool;
+    MachineDataObject* settings;
     std::vector<Row> rows;
     juce::var pendingDrop;
     int pendingDropRow = -1;
