@@ -4,6 +4,7 @@
 
 #include "gui_machine/HouseFonts.h"
 #include "gui_shared/SoundDragDescription.h"
+#include "zandorix/Job.h"
 #include "gui_shared/SoundTags.h"
 #include "korrim_storage/KorrimMachineTable.h"
 
@@ -117,6 +118,76 @@ void SoundExplorerTable::applyMenuResult (int result, int position)
     else if (result == 100 && pool != nullptr)
         if (const int slot = firstFreePoolSlot (pool->getEntries()); slot >= 0)
             lib->copyLibrarySoundToPool (position, slot);
+}
+
+std::vector<int> SoundExplorerTable::positionsToDelete (const juce::SparseSet<int>& selection) const
+{
+    std::vector<int> positions;
+    for (int i = 0; i < selection.size(); ++i)
+    {
+        const int r = selection[i];
+        if (r >= 0 && r < (int) rows.size() && !rows[(size_t) r].writeProtected)
+            positions.push_back (rows[(size_t) r].position);
+    }
+    std::sort (positions.begin(), positions.end());
+    return positions;
+}
+
+void SoundExplorerTable::removePositions (std::vector<int> positions, const juce::String& question, const juce::String& jobName)
+{
+    if (positions.empty() || deletion.notifications == nullptr || deletion.jobs == nullptr)
+        return;
+    auto notification = std::make_shared<Notification> (question, Notification::Type::Question, Notification::Buttons::YesNo, false);
+    auto answer = deletion.notifications->showNotification (notification);
+    if (answer == nullptr)
+        return;
+    auto* lib = &library;
+    auto alive = deletion.alive;
+    deletion.jobs->addJob (new Job (jobName,
+                                    [positions = std::move (positions), answer, alive, lib] (juce::ThreadPoolJob* job)
+                                    {
+                                        while (answer->wait_for (std::chrono::seconds (1)) != std::future_status::ready)
+                                            if (job->shouldExit())
+                                                return;
+                                        Notification::Response response = Notification::Response::No;
+                                        try
+                                        {
+                                            response = answer->get();
+                                        }
+                                        catch (const std::future_error&)
+                                        {
+                                            return; // the question went away unanswered
+                                        }
+                                        const auto owner = alive.lock();
+                                        if (response != Notification::Response::Yes || owner == nullptr)
+                                            return;
+                                        for (int position : positions)
+                                            lib->clearSlot (position);
+                                    }),
+                           true);
+}
+
+void SoundExplorerTable::removePatch (int position)
+{
+    removePositions ({ std::clamp (position, 0, Korrim::SoundLibrary::numEntries - 1) },
+                     "Are you sure you want to delete this sound from your library?", "RemovePatch");
+}
+
+void SoundExplorerTable::removePatches (const juce::SparseSet<int>& selection)
+{
+    removePositions (positionsToDelete (selection),
+                     "Are you sure you want to delete the " + juce::String (selection.size()) +
+                         " selected sounds from your Vaultbay Library?",
+                     "RemoveSounds");
+}
+
+void SoundExplorerTable::deleteKeyPressed (int lastRow)
+{
+    const auto selection = getSelectedRows();
+    if (selection.size() > 1)
+        removePatches (selection);
+    else if (lastRow >= 0 && lastRow < (int) rows.size() && !rows[(size_t) lastRow].writeProtected)
+        removePatch (rows[(size_t) lastRow].position);
 }
 
 void SoundExplorerTable::loadPatch (int row)

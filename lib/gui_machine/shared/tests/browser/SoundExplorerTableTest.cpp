@@ -247,3 +247,57 @@ TEST_F (Library, MenuEntriesAndLoads)
     table.loadPatch (1); // the effects track takes no sound
     EXPECT_EQ (rec.calls, (std::vector<std::string> { "load:5,1" }));
 }
+
+TEST_F (Library, DeletionsAskAndDeleteTheCopiedPositions)
+{
+    NotificationManager notifications;
+    juce::ThreadPool jobs (1);
+    auto processorToken = std::make_shared<int> (0);
+    table.setDeletionServices ({ &notifications, &jobs, processorToken });
+
+    auto answerLast = [&] (Notification::Response r)
+    {
+        auto shown = notifications.getNotifications();
+        ASSERT_FALSE (shown.empty());
+        shown.back()->setResponse (r);
+    };
+    auto waitJobs = [&] { jobs.removeAllJobs (false, 5000); };
+
+    juce::SparseSet<int> sel;
+    sel.addRange ({ 0, 3 }); // row 0 is write-protected
+    EXPECT_EQ (table.positionsToDelete (sel), (std::vector<int> { 1, 2 }));
+    table.removePatches (sel);
+    EXPECT_EQ (notifications.getNotifications().back()->getText(),
+               "Are you sure you want to delete the 3 selected sounds from your Vaultbay Library?");
+    // The filter changes before the answer: the positions asked about are still the ones deleted.
+    table.tagMask = 1u << 6;
+    table.updateContent();
+    answerLast (Notification::Response::Yes);
+    for (int i = 0; i < 300 && rec.calls.size() < 4; ++i)
+        juce::Thread::sleep (10);
+    waitJobs();
+    EXPECT_EQ (rec.calls, (std::vector<std::string> { "remove:1", "read:0", "remove:2", "read:0" }));
+
+    rec.calls.clear();
+    table.removePatch (5);
+    answerLast (Notification::Response::No);
+    juce::Thread::sleep (50);
+    waitJobs();
+    EXPECT_TRUE (rec.calls.empty());
+
+    // The processor gone before the answer: nothing is deleted.
+    table.removePatch (5);
+    processorToken.reset();
+    answerLast (Notification::Response::Yes);
+    juce::Thread::sleep (50);
+    waitJobs();
+    EXPECT_TRUE (rec.calls.empty());
+
+    // A single write-protected row is not asked about.
+    const auto before = notifications.getNotifications().size();
+    table.tagMask = 0;
+    table.updateContent();
+    table.selectRow (0);
+    table.deleteKeyPressed (0);
+    EXPECT_EQ (notifications.getNotifications().size(), before);
+}

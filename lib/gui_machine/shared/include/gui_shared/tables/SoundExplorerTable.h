@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "korrim_model/SoundStore.h"
 #include "machine_data/MachineDataObject.h"
+#include "zandorix/NotificationManager.h"
 #include "zandorix/SafeChangeBroadcaster.h"
 
 /** The instrument's sound library, one bank at a time, narrowed by a tag filter and a track filter.
@@ -64,6 +66,25 @@ public:
         into the first free pool slot, anything else does nothing. */
     void applyMenuResult (int result, int position);
 
+    /** Where deletions ask and run: the question goes to the notifications, the job waits on the
+        pool and deletes only while `alive` (the processor's token) has not expired. */
+    struct DeletionServices
+    {
+        NotificationManager* notifications = nullptr;
+        juce::ThreadPool* jobs = nullptr;
+        std::weak_ptr<void> alive;
+    };
+    void setDeletionServices (DeletionServices services) { deletion = std::move (services); }
+
+    /** The library positions a deletion of these rows removes: the selected rows that exist and are
+        not write-protected, ascending. Copied when asking, so later filter changes do not matter. */
+    std::vector<int> positionsToDelete (const juce::SparseSet<int>& selection) const;
+    /** Asks about deleting the positions and, on Yes, clears them from a job. */
+    void removePositions (std::vector<int> positions, const juce::String& question, const juce::String& jobName);
+    void removePatch (int position);
+    void removePatches (const juce::SparseSet<int>& selection);
+    void deleteKeyPressed (int lastRowSelected) override;
+
     /** Loads a used row's sound into the active edit track (tracks 0..11 only). */
     void loadPatch (int row);
 
@@ -102,6 +123,7 @@ private:
     SoundPool* pool;
     MachineDataObject* settings;
     std::vector<Row> rows;
+    DeletionServices deletion;
     juce::var pendingDrop;
     int pendingDropRow = -1;
 };
