@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GuiTestEnvironment.h"
+#include "gui_shared/SoundDragDescription.h"
+#include "gui_shared/tables/SoundSlotsTable.h"
+
+namespace
+{
+std::vector<std::string> calls;
+bool add (const char* what, int a, int b = -1)
+{
+    calls.push_back (std::string (what) + ":" + std::to_string (a) + (b >= 0 ? "," + std::to_string (b) : ""));
+    return true;
+}
+
+struct RecordingPool : MachineSoundPoolIfc
+{
+    bool saveTrackSoundToPool (int t, int s) override { return add ("trackToPool", t, s); }
+    bool loadPoolSoundToTrack (int t, int s) override { return add ("load", s, t); }
+    bool removePoolSound (int s) override { return add ("remove", s); }
+    void updateSoundPoolAsync() override { add ("poolRead", 0); }
+};
+
+struct RecordingLibrary : Korrim::MachineSoundLibraryIfc
+{
+    bool saveTrackSoundToLibrary (int t, int p) override { return add ("save", t, p); }
+    bool loadLibrarySoundToTrack (int t, int p) override { return add ("libLoad", p, t); }
+    bool copyPoolSoundToLibrary (int s, int p) override { return add ("poolToLib", s, p); }
+    bool copyLibrarySoundToPool (int p, int s) override { return add ("libToPool", p, s); }
+    bool removeLibrarySound (int p) override { return add ("libRemove", p); }
+    void updateSoundLibraryBankAsync (int b) override { add ("libRead", b); }
+};
+
+const juce::Identifier activeEditTrack { "Settings_ActiveEditTrack" };
+struct FakeSettings : MachineDataObject
+{
+    FakeSettings() { addValue (activeEditTrack, 1); }
+    bool transmitToMachine (const juce::Identifier&, int32_t) override { return true; }
+};
+
+juce::DragAndDropTarget::SourceDetails at (const juce::var& d, int x, int y) { return { d, nullptr, { x, y } }; }
+
+struct Pool : ::testing::Test
+{
+    Pool()
+    {
+        std::vector<SoundPool::Entry> entries (128);
+        for (int i = 0; i < 128; ++i)
+        {
+            entries[(size_t) i].slot = 255;
+            entries[(size_t) i].used = false;
+        }
+        for (int i : { 0, 11 })
+        {
+            entries[(size_t) i] = { true, false, 1, "USED " + juce::String (i), (int) (0x80000001u) };
+        }
+        pool.setEntries (entries);
+        table.setBounds (0, 0, 462, 400);
+        table.refresh();
+        calls.clear();
+    }
+    /** Drops a description with the pointer over row r (-1: over the header) and runs the update. */
+    void dropOn (const juce::var& d, int r)
+    {
+        const int y = r < 0 ? 2 : table.getHeaderHeight() + r * 20 + 8 + 3;
+        table.itemDragMove (at (d, 20, y));
+        table.itemDropped (at (d, 20, y));
+        EXPECT_TRUE (calls.empty()); // nothing inside the drag callback
+        table.handleUpdateNowIfNeeded();
+    }
+    RecordingPool poolIfc;
+    RecordingLibrary libIfc;
+    SoundPool pool { &poolIfc };
+    Korrim::SoundLibrary library { &libIfc };
+    FakeSettings settings;
+    SoundSlotsTable table { pool, library, &settings };
+};
+
+std::vector<SoundDrag::Item> librarySounds (std::initializer_list<int> positions)
+{
+    std::vector<SoundDrag::Item> v;
+    for (int p : positions)
+        v.push_back ({ p, 0, "LIB " + juce::String (p), true, 1 });
+    return v;
+}
+using Calls = std::vector<std::string>;
+} // namespace
+
+TEST_F (Pool, ColumnsAndRows)
+{
+    const int widths[] = { 46, 190, 186, 40 };
+    for (int id = 1; id <= 4; ++id)
+        EXPECT_EQ (table.getHeader().getColumnWidth (id), widths[id - 1]);
+    ASSERT_EQ (table.getNumRows(), 128);
+    EXPECT_EQ (table.getRows()[11].name, "USED 11");
+    EXPECT_EQ (table.getRows()[11].tagMask, 0x80000001u);
+    EXPECT_EQ (table.getRows()[5].machineType, 255);
+    // Trash buttons only on used rows with a name.
+    EXPECT_EQ (table.refreshComponentForCell (5, 4, false, nullptr), nullptr);
+    std::unique_ptr<juce::Component> trash (table.refreshComponentForCell (11, 4, false, nullptr));
+    ASSERT_NE (trash, nullptr);
+    EXPECT_EQ (trash->getComponentID(), "11");
+    table.buttonClicked (dynamic_cast<juce::Button*> (trash.get()));
+    EXPECT_EQ (calls, (Calls { "remove:11", "poolRead:0" }));
+}
+
+TEST_F (Pool, LibraryDropWalks)
+{
+    dropOn (SoundDrag::makeLibraryItems (librarySounds ({ 100, 101, 102 })), 10);
+    EXPECT_EQ (calls, (Calls { "libToPool:100,10", "libToPool:102,12", "poolRead:0" }));
+    EXPECT_TRUE (table.getRows()[10].used);
+    EXPECT_TRUE (table.getRows()[12].used);
+    EXPECT_EQ (table.dropRow, -1);
+
+    calls.clear();
+    dropOn (SoundDrag::makeLibraryItems (librarySounds ({ 1, 2, 3, 4, 5 })), 125);
+    EXPECT_EQ (calls, (Calls { "libToPool:1,125", "libToPool:2,126", "libToPool:3,127", "poolRead:0" }));
+
+    // The rows just filled are taken: a second drop cannot overwrite them.
+    calls.clear();
+    dropOn (SoundDrag::makeLibraryItems (librarySounds ({ 7 })), 10);
+    EXPECT_TRUE (calls.empty());
+}
+
+TEST_F (Pool, DropsWithoutTargetOrOfForeignForms)
+{
+    dropOn (SoundDrag::makeLibraryItems (librarySounds ({ 100 })), -1);
+    dropOn (SoundDrag::makeTrackDescription (3), -1);
+    juce::Array<juce::var> sampleFile { juce::var ("kick.wav"), juce::var ("12ab"), juce::var (100) };
+    dropOn (juce::Array<juce::var> { juce::var (sampleFile) }, 20);
+    dropOn (juce::var ("text"), 20);
+    dropOn (SoundDrag::makeTrackDescription (3), 11); // taken slot
+    EXPECT_TRUE (calls.empty());
+    dropOn (SoundDrag::makeTrackDescription (3), 20);
+    EXPECT_EQ (calls, (Calls { "trackToPool:3,20", "poolRead:0" }));
+    juce::SparseSet<int> sel;
+    sel.addRange ({ 11, 12 });
+    EXPECT_FALSE (table.isInterestedInDragSource (at (table.getDragSourceDescription (sel), 0, 0)));
+}
+
+TEST_F (Pool, LoadsGoToDrumTracksOnly)
+{
+    table.loadRow (11);
+    EXPECT_EQ (calls, (Calls { "load:11,1" }));
+    calls.clear();
+    table.loadRow (5); // empty slot
+    table.loadRow (-1);
+    table.loadRow (128);
+    for (int track : { 12, -1 })
+    {
+        settings.setValueFromGui2 (activeEditTrack, track);
+        table.loadRow (11);
+    }
+    EXPECT_TRUE (calls.empty());
+}

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "korrim_storage/KorrimMachineTable.h"
+
+using namespace Korrim;
+
+TEST (MachineTable, RowsAndTrackGroups)
+{
+    for (int m = 0; m < machineTableSize; ++m)
+        EXPECT_EQ (machineTable[(std::size_t) m].machineType, m);
+    const int groups[] = { 0, 2, 7, 7, 1, 3, 5, 5, 4, 4, 6, 6 };
+    for (int t = 0; t < 12; ++t)
+        EXPECT_EQ (trackGroup (t), groups[t]);
+    for (int t : { -1, 12, 255 })
+        EXPECT_EQ (trackGroup (t), -1);
+    EXPECT_EQ (machineTable[8].homeTrack, -1);
+    EXPECT_STREQ (machineTable[10].deviceName, "OH CLASSIC ");
+}
+
+TEST (MachineTable, FitsTrack)
+{
+    struct Case
+    {
+        int machineType;
+        uint8_t mask;
+        std::vector<int> tracks;
+    };
+    const Case cases[] = {
+        { 28, 0x85, { 0, 1, 2, 3 } },
+        { 6, 0x80, { 2, 3 } },
+        { 7, 0x02, { 4 } },
+        { 8, 0x28, { 5, 6, 7 } },
+        { 24, 0x10, { 8, 9 } },
+        { 25, 0x40, { 10, 11 } },
+        { 27, 0xff, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 } },
+        { 29, 0x00, {} },
+        { 47, 0x00, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.machineType);
+        EXPECT_EQ (machineTable[(std::size_t) c.machineType].groupMask, c.mask);
+        std::vector<int> fits;
+        for (int t = -1; t <= 12; ++t)
+            if (machineFitsTrack (c.machineType, t))
+                fits.push_back (t);
+        EXPECT_EQ (fits, c.tracks);
+    }
+    // Track 4 keeps BT Classic and the machines that sit anywhere.
+    std::vector<int> onTrack4;
+    for (int m = 0; m < machineTableSize; ++m)
+        if (machineFitsTrack (m, 4))
+            onTrack4.push_back (m);
+    EXPECT_EQ (onTrack4, (std::vector<int> { 7, 15, 16, 27 }));
+    for (int m : { -1, 48, emptyMachineType, 100000 })
+        for (int t = 0; t < 12; ++t)
+            EXPECT_FALSE (machineFitsTrack (m, t));
+    EXPECT_EQ (findMachine (48), nullptr);
+}
