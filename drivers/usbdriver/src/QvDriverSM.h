@@ -38,6 +38,7 @@ struct KeFile
     alignas (8) ULONG mNotificationCode; // taken together with the value in one exchange
     ULONG mNotificationValue;
     ClientCallbackInfo mcAudioThread;
+    int mOpenKind; // the kernel device's open kind of the handle
 
     void init();
     void stcNotify (ULONG code, ULONG value);
