@@ -576,8 +576,6 @@ NTSTATUS QVKernelDevice::onClose (PIO_STACK_LOCATION stack)
     return STATUS_SUCCESS;
 }
 
-NTSTATUS QVKernelDevice::onDeviceControl (DispatchData*) { return STATUS_INVALID_DEVICE_REQUEST; }
-
 NTSTATUS QVKernelDevice::onSysControl (DispatchData* data)
 {
     DbgPrint ("%s for KernelDevice\n", "Dispatch_SysControl");

@@ -20,6 +20,7 @@ class ZqThread;
 }
 class QVDevice;
 class QvDriverSM;
+struct KeFile;
 class UsbPipe;
 class QVInterfaceDescriptor;
 class QVConfigurationDescriptor;
@@ -59,6 +60,8 @@ public:
     static int fileKindOf (PFILE_OBJECT file);
     QvDriverSM* driverSM() const { return mpDriverSM; }
     NTSTATUS onDeviceControl (DispatchData* data);
+    // Generic request on a driver file: map the shared block or fetch the pending notification.
+    NTSTATUS onGenericRequest (KeFile* file, const void* record, void* systemBuffer, PIRP irp);
     NTSTATUS onSysControl (DispatchData* data);
 
     NTSTATUS startDevice();
