@@ -53,6 +53,9 @@ public:
     bool highSpeedBus() const { return mbHighSpeedBus; }
     void onHardwareDeviceFailure (NTSTATUS status);
     bool hasHardwareFailure() const { return mHardwareFailure != STATUS_SUCCESS; }
+    // Set while a firmware update prepares the device: only "\FW_UPDATE" handles open.
+    bool firmwareUpdateMode() const { return mFirmwareUpdateMode; }
+    void setFirmwareUpdateMode (bool on) { mFirmwareUpdateMode = on; }
     NTSTATUS hardwareFailureStatus() const { return mHardwareFailure; }
     void stopStream (const char* origin);
     void deviceUnplugged();
@@ -227,6 +230,7 @@ private:
     DeviceDescriptorRecord mDeviceDescriptor {};
     bool mbHighSpeedBus = false;
     NTSTATUS mHardwareFailure = STATUS_SUCCESS;
+    bool mFirmwareUpdateMode = false;
     ObjectList mConfigurations;
     QVConfigurationDescriptor* mBuiltinConfiguration = nullptr;
     uint32_t mFirmwareVersion = 0;

@@ -1,5 +1,10 @@
 #include "QVKernelDevice.h"
 
+#include "QvDriverSM.h"
+
+#include <cstring>
+#include <string>
+
 #include "KeDispatchLock.h"
 #include "QVDevice.h"
 
@@ -191,6 +196,7 @@ void QVKernelDevice::initialize (PDRIVER_OBJECT driver, PDEVICE_OBJECT self, PDE
     mpszStreamingDoneFrom = "";
     mDevicePowerState = 0;
 
+    mpDriverSM = QvDriverSM::create();
     m_pcDevice = new QVDevice (mpDriverSM, key, this, mDriverSetupActive != 0);
 
     if (NT_SUCCESS (IoRegisterDeviceInterface (physicalDevice, &GUID_TANDEMLINK_USB_INTERFACE, nullptr, &mDeviceLinkUnicodeString)))
@@ -418,34 +424,157 @@ void QVKernelDevice::dispatchHandleStreamBroken() {}
 // Until the open and close handling by file name exists, a kernel device takes opens while it
 // accepts requests and counts each open file as outstanding.
 
-NTSTATUS QVKernelDevice::onCreate (PIO_STACK_LOCATION)
+namespace
 {
+constexpr ULONG kTagKeFile = 0x6C69464B; // "KFil"
+
+bool nameIs (const UNICODE_STRING& name, const char16_t* text)
+{
+    const size_t n = std::char_traits<char16_t>::length (text);
+    if (name.Length != n * sizeof (WCHAR) || (n && !name.Buffer))
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (char16_t (name.Buffer[i]) != text[i])
+            return false;
+    return true;
+}
+} // namespace
+
+int QVKernelDevice::fileKindOf (PFILE_OBJECT file)
+{
+    if (!file)
+        return 0;
+    if (file->FileName.Length == 0)
+        return 1;
+    DbgPrint ("CreateFile Name: %wZ\n", &file->FileName);
+    if (nameIs (file->FileName, u"\\IO_ASIO"))
+        return 2;
+    if (nameIs (file->FileName, u"\\IO_SINGLE_INSTANCE"))
+        return 3;
+    if (nameIs (file->FileName, u"\\CONTROL"))
+        return 4;
+    if (nameIs (file->FileName, u"\\FW_UPDATE"))
+        return 5;
+    return 0;
+}
+
+NTSTATUS QVKernelDevice::onCreate (PIO_STACK_LOCATION stack)
+{
+    static const char* const kName = "QVKernelDevice::onCreate";
     if (m_bPowerDown)
     {
-        DbgPrint ("ALERT %s called while power down\n", "QVKernelDevice::onCreate");
+        DbgPrint ("ALERT %s called while power down\n", kName);
         return STATUS_UNSUCCESSFUL;
     }
+    PFILE_OBJECT fileObject = stack ? stack->FileObject : nullptr;
+    const int kind = fileKindOf (fileObject);
+    if (fileObject)
+        fileObject->FsContext = nullptr;
     if (!m_pcDevice)
     {
-        DbgPrint ("ALERT %s called while !m_pcDevice\n", "QVKernelDevice::onCreate");
+        DbgPrint ("ALERT %s called while !m_pcDevice\n", kName);
         return STATUS_DELETE_PENDING;
     }
     if (!canAcceptIoRequests())
     {
-        DbgPrint ("ALERT %s called while !canAcceptIoRequests()\n", "QVKernelDevice::onCreate");
+        DbgPrint ("ALERT %s called while !canAcceptIoRequests()\n", kName);
         return STATUS_DELETE_PENDING;
     }
+    if (m_pcDevice->firmwareUpdateMode())
+    {
+        if (kind != 5)
+        {
+            DbgPrint ("ALERT %s called while in Firmware Update Mode\n", kName);
+            return STATUS_DELETE_PENDING;
+        }
+        DbgPrint ("%s allow Firmware Update\n", kName);
+    }
+    if (kind == 1)
+    {
+        KeFile* file = mpDriverSM ? mpDriverSM->fileCreate() : nullptr;
+        if (!file)
+        {
+            DbgPrint ("%s mpDriverSM->fileCreate() FAILED\n", kName);
+            return STATUS_NO_MORE_FILES;
+        }
+        DbgPrint ("%s driver opened\n", kName);
+        ioIncrement();
+        file->mIsDriverFile = 1;
+        fileObject->FsContext = file;
+        return STATUS_SUCCESS;
+    }
+    if (m_pcDevice->hasHardwareFailure() && kind != 4)
+    {
+        DbgPrint ("%s only control files allowed ( or generic device )\n", kName);
+        return STATUS_INVALID_DEVICE_STATE;
+    }
+    auto* file = static_cast<KeFile*> (ExAllocatePoolWithTag (NonPagedPool, sizeof (KeFile), kTagKeFile));
+    if (!file)
+    {
+        DbgPrint ("%s memoryAlloc(sizeof(KeFile)) returned NULL\n", kName);
+        return STATUS_NO_MORE_FILES;
+    }
+    std::memset (static_cast<void*> (file), 0, sizeof (KeFile));
+    file->init();
+    switch (kind)
+    {
+        case 2: ++mStreamingFiles; break;
+        case 3:
+            if (mSingleInstanceFiles >= 1)
+            {
+                ExFreePoolWithTag (file, kTagKeFile);
+                return STATUS_NO_MORE_FILES;
+            }
+            ++mSingleInstanceFiles;
+            DbgPrint ("Create IO(plugin) File\n");
+            break;
+        case 4:
+            if (mControlFiles >= 4)
+            {
+                ExFreePoolWithTag (file, kTagKeFile);
+                return STATUS_NO_MORE_FILES;
+            }
+            ++mControlFiles;
+            break;
+        case 5: file->mIsFirmwareUpdateFile = 1; break;
+        default:
+            DbgPrint ("%s unknown file type\n", kName);
+            ExFreePoolWithTag (file, kTagKeFile);
+            return STATUS_INVALID_PARAMETER;
+    }
+    file->mOpenKind = kind;
     ioIncrement();
+    fileObject->FsContext = file;
     return STATUS_SUCCESS;
 }
 
-NTSTATUS QVKernelDevice::onClose (PIO_STACK_LOCATION)
+NTSTATUS QVKernelDevice::onClose (PIO_STACK_LOCATION stack)
 {
+    PFILE_OBJECT fileObject = stack ? stack->FileObject : nullptr;
+    auto* file = fileObject ? static_cast<KeFile*> (fileObject->FsContext) : nullptr;
+    if (!file)
+        return STATUS_SUCCESS;
+    if (mpDriverSM && mpDriverSM->isDriverFile (file))
+    {
+        DbgPrint ("Closing Generic File\n");
+        mpDriverSM->fileClose (file);
+        file->unregisterThreads();
+    }
+    else
+    {
+        if (file->mOpenKind == 2)
+            --mStreamingFiles;
+        else if (file->mOpenKind == 3)
+            --mSingleInstanceFiles;
+        else if (file->mOpenKind == 4)
+            --mControlFiles;
+        file->unregisterThreads();
+        ExFreePoolWithTag (file, kTagKeFile);
+    }
     ioDecrement();
+    fileObject->FsContext = nullptr;
     return STATUS_SUCCESS;
 }
-
-NTSTATUS QVKernelDevice::onDeviceControl (DispatchData*) { return STATUS_INVALID_DEVICE_REQUEST; }
 
 NTSTATUS QVKernelDevice::onSysControl (DispatchData* data)
 {
@@ -512,6 +641,11 @@ void QVKernelDevice::finalTearDown()
     mWorkThread.terminate();
     delete m_pcDevice;
     m_pcDevice = nullptr;
+    if (mpDriverSM)
+    {
+        QvDriverSM::term (mpDriverSM);
+        mpDriverSM = nullptr;
+    }
     if (mpLockMdl)
     {
         MmUnlockPages (mpLockMdl);

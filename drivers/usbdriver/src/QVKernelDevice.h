@@ -19,6 +19,8 @@ namespace Core
 class ZqThread;
 }
 class QVDevice;
+class QvDriverSM;
+struct KeFile;
 class UsbPipe;
 class QVInterfaceDescriptor;
 class QVConfigurationDescriptor;
@@ -53,7 +55,13 @@ public:
     NTSTATUS onInternalIrp (DispatchData* data);
     NTSTATUS onCreate (PIO_STACK_LOCATION stack);
     NTSTATUS onClose (PIO_STACK_LOCATION stack);
+    // Open kind by exact file name: 0 refused, 1 driver file, 2 "\IO_ASIO", 3 "\IO_SINGLE_INSTANCE",
+    // 4 "\CONTROL", 5 "\FW_UPDATE".
+    static int fileKindOf (PFILE_OBJECT file);
+    QvDriverSM* driverSM() const { return mpDriverSM; }
     NTSTATUS onDeviceControl (DispatchData* data);
+    // Generic request on a driver file: map the shared block or fetch the pending notification.
+    NTSTATUS onGenericRequest (KeFile* file, const void* record, void* systemBuffer, PIRP irp);
     NTSTATUS onSysControl (DispatchData* data);
 
     NTSTATUS startDevice();
@@ -163,7 +171,11 @@ private:
     static NTSTATUS PwrPowerIrp_CompletionToD0 (PDEVICE_OBJECT device, PIRP irp, PVOID context);
     static void onSystemPowerIrpDone (PDEVICE_OBJECT device, UCHAR minor, POWER_STATE state, PVOID context, PIO_STATUS_BLOCK ioStatus);
 
-    void* mpDriverSM = nullptr;
+    QvDriverSM* mpDriverSM = nullptr;
+    // Open streaming and control handles, until the device object keeps its client files.
+    int mStreamingFiles = 0;
+    int mSingleInstanceFiles = 0;
+    int mControlFiles = 0;
     Core::ZqThread* mpMainThread = nullptr;
     void* volatile mpMessageLoopThread = nullptr; // the main thread's kernel thread while its loop runs
     Core::Event mMainThreadStarted {};            // set once the main thread runs its loop (or gave up)

@@ -1,0 +1,393 @@
+// The device-control interface of the kernel device: per code the buffer and size checks, the handle
+// it needs, the accept test, then the operation.
+#include "QVDevice.h"
+#include "QVKernelDevice.h"
+#include "QvDriverSM.h"
+
+#include "DispatchData.h"
+#include "usbdriver/DeviceControls.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+enum class Data : uint8_t
+{
+    none,
+    out,    // the driver writes the system buffer
+    inOut,  // the record comes in and goes out in the system buffer
+    caller, // the record is read from the caller's output buffer
+};
+enum class Size : uint8_t
+{
+    exact,
+    any,
+    atLeast,
+};
+enum class Needs : uint8_t
+{
+    no,
+    always,
+    toRegister, // 57, 58: only when both handles are given
+    toAttach,   // 12: only for an attach
+};
+enum class FileNeed : uint8_t
+{
+    none,
+    driverFile,
+    anyFile,
+};
+
+struct Row
+{
+    uint32_t n;
+    Data data;
+    Size size;
+    uint32_t bytes;
+    FileNeed file;
+    Needs accept;
+    const char* alert; // the name the refusal logs
+    bool sizeParam3;   // a failed size check answers STATUS_INVALID_PARAMETER_3
+    bool wired;        // the operation exists; otherwise the checks run and the answer is not implemented
+};
+
+// clang-format off
+constexpr Row kRows[] = {
+    { 0, Data::out, Size::any, 0, FileNeed::none, Needs::no, nullptr, true, true },
+    { 1, Data::out, Size::any, 0, FileNeed::none, Needs::no, nullptr, true, true },
+    { 2, Data::inOut, Size::atLeast, 8, FileNeed::none, Needs::always, "QVIOCTL_STD_VENDOR_REQUEST", true, true },
+    { 3, Data::out, Size::exact, 33048, FileNeed::none, Needs::no, nullptr, true, true },
+    { 4, Data::caller, Size::exact, 24, FileNeed::driverFile, Needs::always, "QVIOCTL_GENERIC_REQUEST", false, true },
+    { 5, Data::out, Size::exact, 72, FileNeed::none, Needs::no, nullptr, true, true },
+    { 7, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_CYCLE_PORT", false, false },
+    { 9, Data::caller, Size::exact, 24, FileNeed::none, Needs::always, "QVIOCTL_SET_CHANNELS", false, false },
+    { 10, Data::out, Size::exact, 1376, FileNeed::none, Needs::always, "QVIOCTL_READ_MIXER_DATA", false, false },
+    { 11, Data::inOut, Size::exact, 1376, FileNeed::none, Needs::always, "QVIOCTL_WRITE_MIXER_DATA", false, false },
+    { 12, Data::caller, Size::exact, 12, FileNeed::anyFile, Needs::toAttach, "QVIOCTL_TRANSMIT_STREAM_INFO_STRUCT (attach)", false, false },
+    { 13, Data::inOut, Size::exact, 20, FileNeed::none, Needs::always, "QVIOCTL_VENDOR_ASYNC_OPEN_", false, false },
+    { 14, Data::out, Size::exact, 8, FileNeed::anyFile, Needs::no, nullptr, false, true },
+    { 15, Data::out, Size::exact, 4, FileNeed::none, Needs::no, nullptr, false, false },
+    { 19, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_READ_INTERFACE_VERSION", false, true },
+    { 20, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_VENDOR_ASYNC_TRIGGER_OUT", false, false },
+    { 21, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_VENDOR_ASYNC_TRIGGER_IN", false, false },
+    { 25, Data::caller, Size::exact, 3844, FileNeed::none, Needs::always, "QVIOCTL_SET_DEVICE_CONTROLS", false, false },
+    { 26, Data::out, Size::exact, 3844, FileNeed::none, Needs::always, "QVIOCTL_GET_DEVICE_CONTROLS", false, false },
+    { 28, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_SETUSB2HUBCONNECTED", false, true },
+    { 37, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_PREPARE_FWUPDATE_FIRMWARE", false, true },
+    { 38, Data::out, Size::exact, 16, FileNeed::none, Needs::no, nullptr, false, true },
+    { 39, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_GET_IS_USB2_DEVICE", false, true },
+    { 40, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_PREPARE_FWUPDATE_DESCRIPTOR", false, true },
+    { 41, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_READ_DRIVER_VERSION", false, true },
+    { 44, Data::caller, Size::exact, 4, FileNeed::anyFile, Needs::always, "QVIOCTL_SET_CLIENT_PID", false, false },
+    { 45, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_COUNT_OTHER_CLIENT_WITH_PID", false, false },
+    { 46, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_COUNT_CLIENTS", false, false },
+    { 47, Data::out, Size::exact, 8, FileNeed::none, Needs::always, "QVIOCTL_HID_GET", false, false },
+    { 48, Data::caller, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_SEND_CPORT", false, false },
+    { 49, Data::caller, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_WRITE_AJDATA", false, false },
+    { 50, Data::out, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_READ_AJDATA", false, false },
+    { 51, Data::out, Size::exact, 64, FileNeed::none, Needs::always, "QVIOCTL_READ_LEVELINFO", false, false },
+    { 52, Data::inOut, Size::exact, 260, FileNeed::none, Needs::always, "QVIOCTL_DISPATCH", false, false },
+    { 53, Data::inOut, Size::exact, 260, FileNeed::none, Needs::always, "QVIOCTL_DISPATCH_STREAMING", false, false },
+    { 56, Data::none, Size::any, 0, FileNeed::none, Needs::no, nullptr, false, true },
+    { 57, Data::caller, Size::exact, 16, FileNeed::anyFile, Needs::toRegister, "QVIOCTL_REGISTER_THREADED_CLIENT_AUDIO", false, true },
+    { 58, Data::caller, Size::exact, 16, FileNeed::anyFile, Needs::toRegister, "QVIOCTL_REGISTER_THREADED_CLIENT_NOTIFICATION", false, true },
+    { 59, Data::none, Size::any, 0, FileNeed::anyFile, Needs::always, "QVIOCTL_LEVELINFOEX_ATTACH", false, false },
+    { 60, Data::none, Size::any, 0, FileNeed::anyFile, Needs::no, nullptr, false, false },
+    { 61, Data::out, Size::exact, 256, FileNeed::none, Needs::always, "QVIOCTL_LEVELINFOEX_READ", false, false },
+    { 62, Data::out, Size::exact, 320, FileNeed::none, Needs::always, "QVIOCTL_READ_LEVELINFO_EXTENDED1", false, false },
+    { 63, Data::caller, Size::exact, 4100, FileNeed::none, Needs::always, "QVIOCTL_WRITE_UC3_USER_FLASH_UC3", false, false },
+    { 64, Data::caller, Size::exact, 4100, FileNeed::none, Needs::always, "QVIOCTL_READ_UC3_USER_FLASH_UC3", false, false },
+};
+// clang-format on
+
+const Row* rowOf (ULONG code)
+{
+    if (code < 0x220000u || code > 0x220100u || (code & 3u))
+        return nullptr;
+    const uint32_t n = (code - 0x220000u) / 4;
+    for (const Row& r : kRows)
+        if (r.n == n)
+            return &r;
+    return nullptr;
+}
+
+// Copies the record from the caller's output buffer: probed for reading in the caller's mode first.
+NTSTATUS readCallerBuffer (PIRP irp, void* userBuffer, ULONG length, void* into)
+{
+    if (!userBuffer || !length)
+        return STATUS_INVALID_PARAMETER;
+    if (irp->RequestorMode == KernelMode)
+    {
+        std::memcpy (into, userBuffer, length);
+        return STATUS_SUCCESS;
+    }
+    PMDL mdl = IoAllocateMdl (userBuffer, length, FALSE, FALSE, nullptr);
+    if (!mdl)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    NTSTATUS status = STATUS_SUCCESS;
+    try
+    {
+        MmProbeAndLockPages (mdl, UserMode, IoReadAccess);
+        std::memcpy (into, userBuffer, length);
+        MmUnlockPages (mdl);
+    }
+    catch (const kernel::NtException& e)
+    {
+        status = e.status;
+    }
+    IoFreeMdl (mdl);
+    return status;
+}
+
+void putU32 (void* buffer, uint32_t value) { std::memcpy (buffer, &value, 4); }
+} // namespace
+
+NTSTATUS QVKernelDevice::onDeviceControl (DispatchData* data)
+{
+    PIRP irp = data->mpIrp;
+    irp->IoStatus.Status = STATUS_SUCCESS;
+    irp->IoStatus.Information = 0;
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation (irp);
+    const ULONG code = stack->Parameters.DeviceIoControl.IoControlCode;
+    const ULONG outLength = stack->Parameters.DeviceIoControl.OutputBufferLength;
+    void* system = irp->AssociatedIrp.SystemBuffer;
+    void* user = irp->UserBuffer;
+    const bool accept = canAcceptIoRequests();
+    auto* file = stack->FileObject ? static_cast<KeFile*> (stack->FileObject->FsContext) : nullptr;
+
+    const Row* row = rowOf (code);
+    if (!row)
+        return STATUS_INVALID_PARAMETER;
+    const uint32_t n = row->n;
+
+    bool sizeOk = true;
+    if (row->data != Data::none)
+    {
+        const bool present = row->data == Data::caller ? user != nullptr : system != nullptr;
+        switch (row->size)
+        {
+            case Size::exact: sizeOk = present && outLength == row->bytes; break;
+            case Size::atLeast: sizeOk = present && outLength >= row->bytes; break;
+            case Size::any: sizeOk = present && outLength > 0; break;
+        }
+        // The record of a caller's-buffer code is answered through the system buffer as well.
+        if (sizeOk && row->data == Data::caller && (n == 4) && !system)
+            sizeOk = false;
+    }
+    if (!sizeOk)
+    {
+        if (n == 2)
+            DbgPrint ("Error: sQVIOCTL_STD_VENDOR_REQUEST STATUS_INVALID_PARAMETER_3 uBufferLength:%d "
+                      "VENDOR_OR_CLASS_REQUEST:%d\n",
+                      int (outLength), 8);
+        else if (n == 10 || n == 11)
+            DbgPrint ("%s size mismatch given:%d expected:%d\n", row->alert, int (outLength), 1376);
+        else if (n == 52)
+            DbgPrint ("QVIOCTL_DISPATCH size mismatch. expected:%d given:%d\n", 260, int (outLength));
+        else if (n == 53)
+            DbgPrint ("QVIOCTL_DISPATCH_STREAMING size mismatch. expected:%d given:%d\n", 260, int (outLength));
+        return row->sizeParam3 ? STATUS_INVALID_PARAMETER_3 : STATUS_INVALID_PARAMETER;
+    }
+
+    // Records read from the caller's buffer before the accept test, which some codes apply to one use.
+    uint8_t record[24] = {};
+    if (row->data == Data::caller && outLength <= sizeof record)
+    {
+        const NTSTATUS s = readCallerBuffer (irp, user, outLength, record);
+        if (!NT_SUCCESS (s))
+            return s;
+    }
+
+    bool needsAccept = row->accept == Needs::always;
+    if (row->accept == Needs::toRegister)
+    {
+        QvThreadRegistration r;
+        std::memcpy (&r, record, sizeof r);
+        needsAccept = r.mThread != 0 && r.mEvent != 0;
+    }
+    else if (row->accept == Needs::toAttach)
+        needsAccept = record[0] == 1;
+    if (needsAccept && !accept)
+    {
+        DbgPrint ("ALERT %s Cannot accept request :%08X", row->alert, unsigned (n));
+        return STATUS_INVALID_DEVICE_STATE;
+    }
+
+    if (row->file == FileNeed::anyFile && !file)
+        return STATUS_INVALID_PARAMETER;
+    if (!m_pcDevice && n != 19 && n != 41 && n != 56)
+        return STATUS_NO_SUCH_DEVICE;
+    if (!row->wired)
+        return STATUS_NOT_IMPLEMENTED;
+
+    switch (n)
+    {
+        case 0:
+        case 1:
+        {
+            std::memset (system, 0, outLength);
+            const char* text = m_pcDevice->deviceString (int32_t (n));
+            const size_t length = strnlen (text, 255);
+            const ULONG information = length + 1 <= outLength ? ULONG (length + 1) : outLength;
+            std::memcpy (system, text, std::min<size_t> (information, length));
+            static_cast<char*> (system)[information - 1] = 0;
+            irp->IoStatus.Information = information;
+            return STATUS_SUCCESS;
+        }
+        case 2:
+        {
+            auto* bytes = static_cast<uint8_t*> (system);
+            const uint8_t requestType = bytes[0];
+            uint16_t value, index;
+            std::memcpy (&value, bytes + 2, 2);
+            std::memcpy (&index, bytes + 4, 2);
+            ULONG length = outLength - 8;
+            const NTSTATUS s = deviceRequest (requestType & 0x80, requestType & 0x60, requestType & 0x1F, bytes[1], value, index, bytes + 8,
+                                              &length, true, 5);
+            if (!NT_SUCCESS (s))
+            {
+                DbgPrint ("QVIOCTL_STD_VENDOR_REQUEST deviceRequest returned:%08X\n", unsigned (s));
+                return s;
+            }
+            if (requestType & 0x80)
+            {
+                ULONG_PTR information = ULONG_PTR (length) + 8;
+                if (information > outLength)
+                {
+                    DbgPrint ("pIrp->IoStatus.Information > uBufferLength\n");
+                    information = outLength;
+                }
+                irp->IoStatus.Information = information;
+            }
+            return s;
+        }
+        case 3:
+        {
+            auto* record3 = static_cast<DeviceDataRecord*> (system);
+            m_pcDevice->getDeviceData (*record3);
+            irp->IoStatus.Information = sizeof (DeviceDataRecord);
+            return STATUS_SUCCESS;
+        }
+        case 4: return onGenericRequest (file, record, system, irp);
+        case 5:
+        {
+            StreamSettings state {};
+            m_pcDevice->readStreamState (state);
+            std::memcpy (system, &state, sizeof state);
+            irp->IoStatus.Information = sizeof state;
+            return STATUS_SUCCESS;
+        }
+        case 14:
+            file->takeNotification (system);
+            irp->IoStatus.Information = 8;
+            return STATUS_SUCCESS;
+        case 19:
+            putU32 (system, kQvInterfaceVersion);
+            irp->IoStatus.Information = 4;
+            return STATUS_SUCCESS;
+        case 28:
+            putU32 (system, m_pcDevice->setUsb2HubConnected());
+            irp->IoStatus.Information = 4;
+            return STATUS_SUCCESS;
+        case 37:
+            // The dispatch lock stays held through the stop and the unconfigure, so no request runs on
+            // a half-unconfigured device.
+            if (!m_pcDevice->firmwareUpdateMode())
+            {
+                m_pcDevice->setFirmwareUpdateMode (true);
+                m_pcDevice->stopStream ("QVIOCTL_PREPARE_FWUPDATE_FIRMWARE");
+                unconfigureDevice();
+            }
+            return STATUS_SUCCESS;
+        case 38:
+        {
+            const DeviceDescriptorRecord& d = m_pcDevice->deviceDescriptor();
+            std::memcpy (system, &d, sizeof d);
+            irp->IoStatus.Information = sizeof d;
+            return STATUS_SUCCESS;
+        }
+        case 39:
+            putU32 (system, m_pcDevice->isUsb2Device() ? 1 : 0);
+            irp->IoStatus.Information = 4;
+            return STATUS_SUCCESS;
+        case 40:
+            if (!m_pcDevice->firmwareUpdateMode())
+            {
+                m_pcDevice->setFirmwareUpdateMode (true);
+                m_pcDevice->stopStream ("QVIOCTL_PREPARE_FWUPDATE_DESCRIPTOR");
+                unconfigureDevice();
+                // Held until here; the descriptor reload may let other requests run.
+                releaseDispatchLockEarly (data);
+                readDescriptors();
+                configureDevice (true);
+            }
+            return STATUS_SUCCESS;
+        case 41:
+            putU32 (system, kQvDriverVersion);
+            irp->IoStatus.Information = 4;
+            return STATUS_SUCCESS;
+        case 56:
+            DbgPrint ("QVIOCTL_IoInvalidateDeviceRelations mDriverSetupActive:%d\n", int (mDriverSetupActive));
+            if (mDriverSetupActive)
+            {
+                mDriverSetupActive = 0;
+                IoInvalidateDeviceRelations (mpPhysicalDeviceObject, BusRelations);
+            }
+            irp->IoStatus.Information = outLength;
+            return STATUS_SUCCESS;
+        case 57:
+        case 58:
+        {
+            QvThreadRegistration r;
+            std::memcpy (&r, record, sizeof r);
+            const auto thread = reinterpret_cast<HANDLE> (uintptr_t (r.mThread));
+            const auto event = reinterpret_cast<HANDLE> (uintptr_t (r.mEvent));
+            if (n == 57)
+                file->registerAudioThread (thread, event, irp->RequestorMode);
+            else
+                file->registerNotificationThread (thread, event, irp->RequestorMode);
+            return STATUS_SUCCESS;
+        }
+        default: return STATUS_NOT_IMPLEMENTED;
+    }
+}
+
+NTSTATUS QVKernelDevice::onGenericRequest (KeFile* file, const void* recordBytes, void* system, PIRP irp)
+{
+    irp->IoStatus.Information = 0;
+    if (!file)
+    {
+        DbgPrint ("QVKernelDevice::onGenericRequest - !pKeFile\n");
+        return STATUS_INVALID_HANDLE;
+    }
+    if (!recordBytes || !system)
+    {
+        DbgPrint ("QVKernelDevice::onGenericRequest - !pBuffer \n");
+        return STATUS_INVALID_PARAMETER;
+    }
+    ZqIOCTL request;
+    std::memcpy (&request, recordBytes, sizeof request);
+    if (request.mSize != sizeof (ZqIOCTL))
+    {
+        DbgPrint ("QVKernelDevice::onGenericRequest - pBuffer->mSize(%d) != sizeof(ZqIOCTL)(%d)\n", int (request.mSize),
+                  int (sizeof (ZqIOCTL)));
+        return STATUS_INVALID_PARAMETER;
+    }
+    NTSTATUS status;
+    if (request.mRequest == ZqIOCTL::kMapSharedMemory)
+        status = QvDriverSM::mapToUser (mpDriverSM, file, &request);
+    else if (request.mRequest == ZqIOCTL::kFetchNotification)
+    {
+        file->getNotificationCode (&request);
+        status = STATUS_SUCCESS;
+    }
+    else
+        status = STATUS_INVALID_PARAMETER;
+    if (NT_SUCCESS (status))
+    {
+        std::memcpy (system, &request, sizeof request);
+        irp->IoStatus.Information = sizeof request;
+    }
+    return status;
+}
