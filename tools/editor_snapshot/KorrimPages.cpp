@@ -8,6 +8,7 @@
 #include "gui_shared/GlobalSlotPanel.h"
 #include "gui_shared/HeaderSyncSettings.h"
 #include "gui_shared/PluginRoutingComponent.h"
+#include "gui_shared/TotalRecallComponent.h"
 #include "gui_shared/YetAnotherDeviceSelector.h"
 #include "gui_shared/TandemlinkWelcomeScreen.h"
 #include "korrim_model/Globals.h"
@@ -52,6 +53,9 @@ const std::map<juce::String, Factory>& factories()
         { "SidechainRouting",
           [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
           { return std::make_unique<PluginRoutingComponent> (rig.processor(), nullptr); } },
+        { "TotalRecallPage",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          { return std::make_unique<TotalRecallComponent> (rig.processor(), nullptr); } },
         { "GlobalSlotPanel",
           [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
           { return std::make_unique<GlobalSlotPanel> (rig.processor(), rig.model().getSettings(), Korrim::Settings_GlobalSlot); } },
@@ -97,6 +101,7 @@ const std::vector<Page>& pages()
         { "HeaderSyncSettings", 150, 24, "header sync mode selector" },
         { "DeviceSelector", 160, 20, "header device selector" },
         { "SidechainRouting", 332, 210, "sidechain input routing pop-up" },
+        { "TotalRecallPage", 292, 266, "Zazoz Uzaver page" },
         { "GlobalSlotPanel", 120, 80, "global slot buttons (display only)" },
         { "KorrimLevelMixer", 666, 330, "level mixer: 12 track strips and FX" },
         { "KorrimVoiceRouting", 400, 210, "kit voice routing with the global switch" },
