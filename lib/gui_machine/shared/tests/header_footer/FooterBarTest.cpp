@@ -208,17 +208,17 @@ TEST (FooterBar, LogoOpensTheConfiguredSiteOnly)
     EXPECT_EQ (opened, 0) << "no address: nothing opens";
 
     ZandorixImageLogoComponent site ("https://example.invalid/");
-    juce::URL seen;
+    juce::String seen; // the text only: copying a URL copies its empty post data through a null pointer
     site.setSiteOpener (
         [&] (const juce::URL& u)
         {
             ++opened;
-            seen = u;
+            seen = u.toString (false);
         });
     site.mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &site, &site,
                                     juce::Time(), {}, juce::Time(), 1, false));
     EXPECT_EQ (opened, 1);
-    EXPECT_EQ (seen.toString (false), "https://example.invalid/");
+    EXPECT_EQ (seen, "https://example.invalid/");
 }
 
 TEST (FooterBar, RendersNotificationsAndAnswerButtons)
