@@ -6,6 +6,12 @@
 #include "gui_korrim/PerformancePanel.h"
 #include "gui_korrim/ScenePanel.h"
 #include "gui_korrim/VoiceRoutingPanel.h"
+#include "gui_shared/FooterBar.h"
+#include "gui_shared/GlobalSlotPanel.h"
+#include "gui_shared/HeaderSyncSettings.h"
+#include "gui_shared/PluginRoutingComponent.h"
+#include "gui_shared/TotalRecallComponent.h"
+#include "gui_shared/YetAnotherDeviceSelector.h"
 #include "gui_shared/TandemlinkWelcomeScreen.h"
 #include "korrim_model/Globals.h"
 #include "korrim_storage/KorrimParameterIds.h"
@@ -37,6 +43,24 @@ const std::map<juce::String, Factory>& factories()
         { "WelcomeScreen",
           [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
           { return std::make_unique<TandemlinkWelcomeScreen> (rig.processor()); } },
+        { "FooterBar",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          { return std::make_unique<FooterBar> (rig.processor().getNotificationManager()); } },
+        { "HeaderSyncSettings",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          { return std::make_unique<HeaderSyncSettings> (rig.processor()); } },
+        { "DeviceSelector",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          { return std::make_unique<YetAnotherDeviceSelector> (rig.processor()); } },
+        { "SidechainRouting",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          { return std::make_unique<PluginRoutingComponent> (rig.processor(), nullptr); } },
+        { "TotalRecallPage",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          { return std::make_unique<TotalRecallComponent> (rig.processor(), nullptr); } },
+        { "GlobalSlotPanel",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          { return std::make_unique<GlobalSlotPanel> (rig.processor(), rig.model().getSettings(), Korrim::Settings_GlobalSlot); } },
         { "KorrimLevelMixer",
           [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
           { return std::make_unique<Korrim::MixerPanel> (rig.processor()); } },
@@ -81,6 +105,12 @@ const std::vector<Page>& pages()
 {
     static const std::vector<Page> p {
         { "WelcomeScreen", 1200, 708, "first-start overlay of the plug-in" },
+        { "FooterBar", 1200, 40, "editor footer: notifications, version and logo" },
+        { "HeaderSyncSettings", 150, 24, "header sync mode selector" },
+        { "DeviceSelector", 160, 20, "header device selector" },
+        { "SidechainRouting", 332, 210, "sidechain input routing pop-up" },
+        { "TotalRecallPage", 292, 266, "Zazoz Uzaver page" },
+        { "GlobalSlotPanel", 120, 80, "global slot buttons (display only)" },
         { "KorrimLevelMixer", 666, 330, "level mixer: 12 track strips and FX" },
         { "KorrimVoiceRouting", 400, 210, "kit voice routing with the global switch" },
         { "KorrimVoiceRoutingGlobal", 300, 400, "global voice routing (display only)" },

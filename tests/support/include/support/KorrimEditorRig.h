@@ -69,6 +69,7 @@ public:
 
     Korrim::KorrimAudioProcessor& processor() { return *korrimProcessor; }
     Korrim::KorrimInterface& model() { return korrimProcessor->getKorrimInterface(); }
+    FakeEngineMaster& engine() { return *master; }
 
     uint64_t uid;
     juce::File home;

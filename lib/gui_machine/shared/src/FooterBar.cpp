@@ -1,0 +1,340 @@
+#include "gui_shared/FooterBar.h"
+
+namespace
+{
+const juce::Colour errorColour (0xffdf575d);
+const juce::Colour questionColour (0xfff0f0f0);
+const juce::Colour greyColour (0xff646464);
+const juce::Colour footerBackground (0xff2b2b2b);
+const juce::Colour brightText (0xfff0f0f0);
+
+juce::Font pointFont (const char* typefaceName, float pointHeight)
+{
+    return juce::Font (typefaceName, pointHeight, juce::Font::plain).withPointHeight (pointHeight);
+}
+
+// The maker's mark: a rounded plate with a "Z" stroke and the word beside it.
+const char logoSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="112" height="40" viewBox="0 0 112 40">
+<rect x="4" y="10" width="20" height="20" rx="3" fill="none" stroke="#c8c8c8" stroke-width="1.5"/>
+<path d="M9 15 H19 L9 25 H19" fill="none" stroke="#c8c8c8" stroke-width="2" stroke-linejoin="round"/>
+<path d="M30 15 H38 L30 25 H38 M42 25 L46 15 L50 25 M43.5 21.5 H48.5 M53 25 V15 L61 25 V15 M65 15 V25 H69 Q74 25 74 20 Q74 15 69 15 Z M78 20 Q78 15 83 15 Q88 15 88 20 Q88 25 83 25 Q78 25 78 20 Z M92 25 V15 M96 15 L106 25 M106 15 L96 25" fill="none" stroke="#c8c8c8" stroke-width="1.4"/>
+</svg>)";
+
+/** Each channel moved towards white as Colour::brighter (0.4) does. */
+juce::Colour brightened (juce::Colour c)
+{
+    auto lift = [] (juce::uint8 v) { return (juce::uint8) juce::roundToInt (255.0f - (255.0f - (float) v) / 1.4f); };
+    return juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue()), c.getAlpha());
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+ZandorixImageLogoComponent::ZandorixImageLogoComponent (const juce::String& siteAddress)
+    : site (siteAddress), logo (logoSvg, sizeof (logoSvg) - 1)
+{
+    logo.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (logo);
+}
+
+void ZandorixImageLogoComponent::resized() { logo.setBounds (getLocalBounds()); }
+
+void ZandorixImageLogoComponent::mouseUp (const juce::MouseEvent&)
+{
+    if (site.isEmpty())
+        return;
+    if (siteOpener)
+        siteOpener (site);
+    else
+        site.launchInDefaultBrowser();
+}
+
+void ZandorixImageLogoComponent::setSiteOpener (SiteOpener opener) { siteOpener = std::move (opener); }
+
+// ---------------------------------------------------------------------------------------------
+
+FooterNotificationComponent::FooterNotificationComponent()
+{
+    text.setFont (pointFont ("Grotesk Text 55", 10.0f));
+    addAndMakeVisible (text);
+    for (auto& b : buttons)
+    {
+        addAndMakeVisible (b);
+        b.setVisible (false);
+        b.setColour (ActionButton::backgroundColourId, juce::Colours::transparentBlack);
+        b.setColour (ActionButton::backgroundOnColourId, juce::Colours::transparentBlack);
+        b.addListener (this);
+    }
+}
+
+FooterNotificationComponent::~FooterNotificationComponent()
+{
+    for (auto& b : buttons)
+        b.removeListener (this);
+}
+
+ActionButton& FooterNotificationComponent::getButton (Notification::Response response)
+{
+    return buttons[(size_t) juce::jlimit (0, 5, (int) response)];
+}
+
+void FooterNotificationComponent::clear()
+{
+    text.setText ({}, juce::dontSendNotification);
+    for (auto& b : buttons)
+        b.setVisible (false);
+}
+
+void FooterNotificationComponent::showNotification (std::shared_ptr<Notification> notification)
+{
+    if (notification == nullptr)
+    {
+        shown.reset();
+        clear();
+        return;
+    }
+    if (notification == shown)
+        return;
+
+    shown = std::move (notification);
+    clear();
+    text.setText (shown->getText(), juce::dontSendNotification);
+
+    using R = Notification::Response;
+    auto show = [this] (R r) { getButton (r).setVisible (true); };
+    switch (shown->getButtons())
+    {
+        case Notification::Buttons::Ok:
+        case Notification::Buttons::OkCancel:
+            // The Ok-Cancel set offers Ok alone: Cancel stays hidden.
+            show (R::Ok);
+            break;
+        case Notification::Buttons::YesNo:
+            show (R::Yes);
+            show (R::No);
+            break;
+        case Notification::Buttons::YesNoCancel:
+            show (R::Cancel);
+            show (R::Yes);
+            show (R::No);
+            break;
+        case Notification::Buttons::Close: show (R::Close); break;
+        case Notification::Buttons::Dismiss: show (R::Dismiss); break;
+        case Notification::Buttons::none:
+        default: break;
+    }
+
+    text.setColour (SmallLabel::textColourId, shown->getType() == Notification::Type::Error ? errorColour : brightText);
+    resized();
+    repaint();
+}
+
+void FooterNotificationComponent::buttonClicked (juce::Button* button)
+{
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        if (button != &buttons[i])
+            continue;
+        // Hold the notification: the answer may rebuild the footer and show another one.
+        const auto notification = shown;
+        if (notification != nullptr && notification->isVisible())
+        {
+            notification->setResponse ((Notification::Response) i);
+            notification->dismiss();
+        }
+        return;
+    }
+}
+
+void FooterNotificationComponent::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    const int labelHeight = juce::jmin (24, h);
+    text.setBounds (0, h - labelHeight, w, labelHeight);
+
+    const int t = juce::jmin (w, (int) std::ceil (text.getFont().getStringWidthFloat (text.getText())));
+    int x = t;
+    int remaining = w - t;
+    using R = Notification::Response;
+    for (auto r : { R::Ok, R::Yes, R::No, R::Cancel, R::Close, R::Dismiss })
+    {
+        auto& b = getButton (r);
+        if (!b.isVisible())
+            continue;
+        const int slot = juce::jmax (0, juce::jmin (60, remaining));
+        b.setBounds (x + 4, 6, juce::jmax (0, slot - 8), juce::jmax (0, h - 12));
+        x += slot;
+        remaining -= slot;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ShowNotificationButton::ShowNotificationButton (std::shared_ptr<Notification> n, FooterBar& owner)
+    : juce::Button ("Notification"),
+      colour (colourForType (n != nullptr ? n->getType() : Notification::Type::Info)),
+      notification (std::move (n)),
+      footer (owner)
+{
+    setClickingTogglesState (true);
+    setRadioGroupId (1);
+}
+
+juce::Colour ShowNotificationButton::colourForType (Notification::Type type)
+{
+    switch (type)
+    {
+        case Notification::Type::Error: return errorColour;
+        case Notification::Type::Question: return questionColour;
+        default: return greyColour;
+    }
+}
+
+void ShowNotificationButton::clicked() { footer.getNotificationArea().showNotification (notification); }
+
+void ShowNotificationButton::paintButton (juce::Graphics& g, bool highlighted, bool)
+{
+    const bool isError = notification != nullptr && notification->getType() == Notification::Type::Error;
+    const auto bounds = getLocalBounds();
+    if (getToggleState())
+    {
+        g.setColour (isError ? errorColour : questionColour);
+        g.fillRect (bounds);
+    }
+    else if (highlighted)
+    {
+        g.setColour (brightened (colour));
+        g.fillRect (bounds);
+    }
+    else
+    {
+        g.setColour (isError ? errorColour : greyColour);
+        g.drawRect (bounds, 1);
+    }
+
+    g.setColour (getToggleState() ? juce::Colour (0xff202020) : brightText);
+    g.setFont (juce::Font (8.0f));
+    const auto type = notification != nullptr ? notification->getType() : (Notification::Type) -1;
+    const bool known = (int) type >= 0 && (int) type <= 3;
+    g.drawText (known ? Notification::getTypeLabel (type) : juce::String(), bounds, juce::Justification::centred, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FooterBar::FooterBar (NotificationManager& m, const juce::String& siteAddress) : logo (siteAddress), manager (m)
+{
+    addAndMakeVisible (logo);
+    addAndMakeVisible (notificationArea);
+    manager.addChangeListener (this);
+
+    tooltipLabel.setColour (SmallLabel::backgroundColourId, footerBackground);
+    tooltipLabel.setColour (SmallLabel::textColourId, juce::Colour (0xffc8c8c8));
+    tooltipLabel.setFont (pointFont ("Grotesk Text 55", 10.0f));
+    tooltipLabel.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (tooltipLabel);
+
+    versionLabel.setFont (pointFont ("Grotesk Text 45", 12.0f));
+    versionLabel.setJustificationType (juce::Justification::centred);
+    versionLabel.setColour (SmallLabel::textColourId, greyColour);
+    versionLabel.setText (juce::String ("Version ") + version, juce::dontSendNotification);
+    addAndMakeVisible (versionLabel);
+
+    startTimer (1000);
+}
+
+FooterBar::~FooterBar()
+{
+    manager.removeChangeListener (this);
+    stopTimer();
+}
+
+void FooterBar::paint (juce::Graphics& g)
+{
+    g.fillAll (footerBackground);
+    if (getWidth() > 0)
+    {
+        g.setColour (greyColour);
+        g.fillRect (0, 0, getWidth(), 1);
+    }
+}
+
+void FooterBar::resized()
+{
+    auto area = getLocalBounds();
+    const int h = area.getHeight();
+    auto take = [&area] (int width) { return area.removeFromRight (juce::jmax (0, juce::jmin (width, area.getWidth()))); };
+
+    auto logoSlot = take (136);
+    logo.setBounds (logoSlot.removeFromLeft (juce::jmin (112, logoSlot.getWidth())));
+    versionLabel.setBounds (take (100));
+    take (108);
+    area.removeFromLeft (juce::jmin (12, area.getWidth()));
+    const int r = area.getWidth();
+
+    const int top = juce::jmin (16, h);
+    int x = 12 - (r < 52 ? (52 - r) / 2 : 0);
+    for (auto& b : notificationButtons)
+    {
+        b->setBounds (x, (top - 12) / 2 + 2, 52, 12);
+        x += 56;
+    }
+
+    const int areaY = top - 16;
+    notificationArea.setBounds (12, areaY, juce::jmax (0, r - 80), juce::jmax (0, h - areaY));
+    const int labelY = top - 12;
+    tooltipLabel.setBounds (12, labelY, juce::jmax (0, r - 80), juce::jmax (0, h - labelY));
+}
+
+void FooterBar::sourceUpdated (SafeChangeBroadcaster&)
+{
+    const auto visible = manager.getVisibleNotifications();
+
+    int selected = -1;
+    for (size_t i = 0; i < notificationButtons.size(); ++i)
+        if (notificationButtons[i]->getToggleState())
+        {
+            selected = (int) i;
+            break;
+        }
+
+    notificationButtons.clear();
+    for (const auto& n : visible)
+    {
+        auto button = std::make_unique<ShowNotificationButton> (n, *this);
+        addAndMakeVisible (*button);
+        notificationButtons.push_back (std::move (button));
+    }
+    resized();
+
+    // The mirror lies over the notification area with an opaque background: it steps aside while
+    // notifications are pending, keeping its text for when they are gone.
+    tooltipLabel.setVisible (notificationButtons.empty());
+
+    if (notificationButtons.empty())
+    {
+        notificationArea.showNotification (nullptr);
+        return;
+    }
+    const size_t k = selected >= 0 && (size_t) selected < notificationButtons.size() ? (size_t) selected : 0;
+    notificationButtons[k]->setToggleState (true, juce::dontSendNotification);
+    notificationArea.showNotification (notificationButtons[k]->notification);
+}
+
+void FooterBar::timerCallback()
+{
+    if (!notificationButtons.empty())
+        return;
+    auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    if (auto* client = dynamic_cast<juce::TooltipClient*> (under))
+    {
+        const auto tip = client->getTooltip();
+        if (tip.isNotEmpty())
+        {
+            tooltipLabel.setText (tip, juce::dontSendNotification);
+            tooltipLabel.setColour (SmallLabel::backgroundColourId, footerBackground);
+            return;
+        }
+    }
+    tooltipLabel.setText ({}, juce::dontSendNotification);
+    tooltipLabel.setColour (SmallLabel::backgroundColourId, juce::Colours::transparentBlack);
+}
