@@ -487,18 +487,18 @@ void formatFloat (FormatSink* sink, double value, const char* conversion, uint64
         return;
     // The platform's print sees only "%", the flags, digit width and precision and the conversion
     // character: no "*" (its arguments are not passed on) and no length modifier.
-    char spec[64];
+    char directive[64];
     uint64_t n = 0;
     for (uint64_t i = 0; i + 1 < length; ++i)
     {
         char c = conversion[i];
-        if (c == '%' || c == '-' || c == '+' || c == ' ' || c == '#' || c == '.' || (c >= '0' && c <= '9'))
-            spec[n++] = c;
+        if ((c == '%' || c == '-' || c == '+' || c == ' ' || c == '#' || c == '.' || (c >= '0' && c <= '9')) && n + 2 < sizeof directive)
+            directive[n++] = c;
     }
-    spec[n++] = conversion[length - 1];
-    spec[n] = 0;
+    directive[n++] = conversion[length - 1];
+    directive[n] = 0;
     char text[128];
-    int produced = std::snprintf (text, sizeof text, spec, value);
+    int produced = std::snprintf (text, sizeof text, directive, value);
     if (produced < 0)
         return;
     if (uint64_t (produced) < sizeof text)
@@ -510,7 +510,7 @@ void formatFloat (FormatSink* sink, double value, const char* conversion, uint64
     auto* large = static_cast<char*> (memAlloc (size));
     if (!large)
         return;
-    int again = std::snprintf (large, size, spec, value);
+    int again = std::snprintf (large, size, directive, value);
     if (again > 0)
         sink->write (large, uint64_t (again) < size ? uint64_t (again) : size - 1);
     memFree (large);
