@@ -21,6 +21,10 @@ TEST (UserFormatter, FloatsAndStarWidthsOfThisFlavour)
     EXPECT_EQ (huge, "1000");
     char big[400];
     EXPECT_EQ (Core::formatToBuffer (big, sizeof big, "%.0f", 1e300), 301u); // longer than 127: produced again
+    // A conversion longer than the directive buffer handed to the platform's print writes nothing
+    // beyond that buffer (the sanitizers see any overrun).
+    const std::string longFlags = "%" + std::string (100, '0') + "1.1f";
+    EXPECT_LE (fmt (longFlags.c_str(), 1.5).size(), 64u);
 }
 
 TEST (UserFormatter, DebugPrintSplitsLongMessagesIntoPiecesOf1023)
