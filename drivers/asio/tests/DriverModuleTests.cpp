@@ -54,7 +54,10 @@ struct DriverModule : ::testing::Test
     // Runs asio_host with the arguments; returns its exit code, output (both streams) in out.
     static int host (const std::string& args, std::string& out, const std::string& environment = "")
     {
-        std::string command = environment + "\"" + std::getenv ("TL_ASIO_HOST") + "\" " + args + " 2>&1";
+        // The host runs without the leak checker: under the sanitizers its stop-the-world tracer
+        // faults in a child of this test at exit (run alone the host is clean); the host's own
+        // leaks are not what this test checks.
+        std::string command = "ASAN_OPTIONS=detect_leaks=0 " + environment + "\"" + std::getenv ("TL_ASIO_HOST") + "\" " + args + " 2>&1";
         FILE* pipe = popen (command.c_str(), "r");
         if (pipe == nullptr)
             return -1;
