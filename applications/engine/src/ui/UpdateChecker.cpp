@@ -26,17 +26,26 @@ int readLikeAtoi (const std::string& token)
 
 std::string text (const juce::var& v) { return v.toString().toStdString(); }
 
-// The framework's JSON parser recurses once per nesting level; a downloaded document nested deeper
-// than any products list could be is refused before parsing so it cannot exhaust the stack.
+// The framework's JSON parser recurses once per nesting level, and reads a number's digits into a
+// 64-bit integer without an overflow check: a downloaded document nested deeper than any products
+// list could be, or with a number of more digits than the parser can gather safely, is refused
+// before parsing.
 constexpr int maxJsonDepth = 64;
+constexpr int maxJsonDigits = 9; // digits of one number, fraction and exponent included (its exponent is an int)
 
-bool nestingWithinLimit (const std::string& document)
+bool documentWithinLimits (const std::string& document)
 {
     int depth = 0;
+    int digits = 0;
     bool inString = false;
     for (size_t i = 0; i < document.size(); ++i)
     {
         const char c = document[i];
+        // A number runs over its sign, point and exponent; the parser gathers all its digits in one integer.
+        const bool inNumber = !inString && ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E');
+        digits = inNumber ? digits + ((c >= '0' && c <= '9') ? 1 : 0) : 0;
+        if (digits > maxJsonDigits)
+            return false;
         if (inString)
         {
             if (c == '\\')
@@ -95,8 +104,11 @@ UpdateInfo parseProductsJson (const std::string& document, const std::string& pr
 {
     UpdateInfo info;
     info.productName = productName;
+    // A NUL ends the validity check early while the parser reads on: no JSON text contains one.
+    if (document.find ('\0') != std::string::npos)
+        return info;
     if (!juce::CharPointer_UTF8::isValidString (document.data(), (int) std::min<size_t> (document.size(), 0x7fffffff)) ||
-        !nestingWithinLimit (document))
+        !documentWithinLimits (document))
         return info;
     juce::var root;
     if (juce::JSON::parse (juce::String::fromUTF8 (document.data(), (int) document.size()), root).failed())

@@ -111,6 +111,23 @@ TEST (UpdateCheck, DeeplyNestedDocumentIsRefusedWithoutParsing)
     EXPECT_EQ (parseProductsJson (deepProduct, "Tandemlink").versionName, "2.0.48"); // brackets inside texts do not count
 }
 
+TEST (UpdateCheck, NumberLongerThanA64BitIntegerIsRefusedWithoutParsing)
+{
+    // The parser gathers a number's digits (fraction included) in one 64-bit integer and its exponent in
+    // an int, without a check.
+    const std::string product = R"({"products":[{"product_name":"Tandemlink","x":)";
+    const std::string tail = R"(,"versions":{"windows":[{"version_name":"2.0.48"}]}}]})";
+    EXPECT_TRUE (parseProductsJson (product + std::string (19, '2') + tail, "Tandemlink").versionName.empty());
+    EXPECT_TRUE (
+        parseProductsJson (product + "-" + std::string (5, '2') + "." + std::string (5, '2') + tail, "Tandemlink").versionName.empty());
+    EXPECT_EQ (parseProductsJson (product + std::string (9, '2') + tail, "Tandemlink").versionName, "2.0.48");
+    EXPECT_TRUE (parseProductsJson (product + "1e" + std::string (10, '2') + tail, "Tandemlink").versionName.empty());
+    // A NUL would end the validity check before the parser stops reading.
+    EXPECT_TRUE (parseProductsJson (std::string ("[-\0", 3) + std::string (18, '2') + "]", "Tandemlink").versionName.empty());
+    // Digits inside texts are not numbers.
+    EXPECT_EQ (parseProductsJson (product + "\"" + std::string (40, '2') + "\"" + tail, "Tandemlink").versionName, "2.0.48");
+}
+
 TEST (UpdateCheck, CheckerReportsFromItsWorker)
 {
     struct Case
