@@ -4,8 +4,9 @@
 #include "zqcore/coreinit.h"
 #include "zqcore/zqthread.h"
 
+#include "QueueBenchSupport.h"
+
 #include <benchmark/benchmark.h>
-#include <blockingconcurrentqueue.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -21,31 +22,10 @@
 namespace
 {
 
-constexpr int64_t kMessages = 20000;
-std::atomic<int64_t> gExecuted { 0 };
-
-void waitExecuted (int64_t n)
-{
-    while (gExecuted.load (std::memory_order_acquire) < n)
-        std::this_thread::yield();
-}
-
-void produce (int producers, int64_t perProducer, const std::function<void (uint64_t)>& post)
-{
-    std::vector<std::thread> threads;
-    for (int p = 0; p < producers; ++p)
-        threads.emplace_back (
-            [&, p]
-            {
-                for (int64_t i = 0; i < perProducer; ++i)
-                    post (uint64_t (p) << 32 | uint64_t (i));
-            });
-    for (auto& t : threads)
-        t.join();
-}
+using namespace queue_bench;
 
 // The driver's queue ------------------------------------------------------------------------------
-int64_t countMessage (uint64_t, ZqRoutine, uint64_t) { return gExecuted.fetch_add (1, std::memory_order_release); }
+int64_t countMessage (uint64_t, ZqRoutine, uint64_t) { return countExecuted(); }
 
 struct ZqLoop
 {
@@ -152,65 +132,11 @@ void BM_MutexConditionQueue (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * kMessages);
 }
 
-// moodycamel ------------------------------------------------------------------------------------
-struct MoodycamelQueue
-{
-    moodycamel::BlockingConcurrentQueue<uint64_t> queue;
-    std::atomic<bool> stop { false };
-    std::thread consumer;
-    MoodycamelQueue()
-    {
-        consumer = std::thread (
-            [this]
-            {
-                uint64_t v;
-                while (!stop.load())
-                {
-                    if (queue.wait_dequeue_timed (v, std::chrono::milliseconds (10)))
-                        countMessage (0, nullptr, v);
-                }
-            });
-    }
-    ~MoodycamelQueue()
-    {
-        stop = true;
-        consumer.join();
-    }
-};
-
-void BM_MoodycamelQueue (benchmark::State& state)
-{
-    int producers = int (state.range (0));
-    MoodycamelQueue q;
-    for (auto _ : state)
-    {
-        gExecuted = 0;
-        produce (producers, kMessages / producers, [&] (uint64_t v) { q.queue.enqueue (v); });
-        waitExecuted (kMessages);
-    }
-    state.SetItemsProcessed (state.iterations() * kMessages);
-}
+void BM_MoodycamelQueue (benchmark::State& state) { runMoodycamel (state); }
 
 BENCHMARK (BM_ZqThread)->Arg (1)->Arg (2)->UseRealTime();
 BENCHMARK (BM_MutexConditionQueue)->Arg (1)->Arg (2)->UseRealTime();
 BENCHMARK (BM_MoodycamelQueue)->Arg (1)->Arg (2)->UseRealTime();
-
-// Keeps the rates of the runs for the closing ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> rates;
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-        {
-            auto it = r.counters.find ("items_per_second");
-            if (it != r.counters.end())
-                rates[r.benchmark_name()] = it->second;
-        }
-        ConsoleReporter::ReportRuns (runs);
-    }
-};
 
 } // namespace
 
@@ -221,11 +147,7 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks (&reporter);
     for (const char* producers : { "1", "2" })
     {
-        auto rate = [&] (const char* name)
-        {
-            auto it = reporter.rates.find (std::string (name) + "/" + producers + "/real_time");
-            return it == reporter.rates.end() ? 0.0 : it->second;
-        };
+        auto rate = [&] (const char* name) { return reporter.rate (name, producers); };
         double zq = rate ("BM_ZqThread");
         if (zq <= 0)
             continue;
