@@ -588,6 +588,17 @@ std::string DeviceHost::control (const std::string& command)
         impl->bus->injectFault (port, f->second, uint8_t (endpoint));
         return "ok";
     }
+    if (verb == "set")
+    {
+        int port;
+        if (!portArg (port))
+            return "error no such port";
+        std::string key, value;
+        if (!(in >> key >> value))
+            return "error set takes a port, a key and a value";
+        const std::string problem = impl->instruments[port]->setIdentity (key, value);
+        return problem.empty() ? "ok" : "error " + problem;
+    }
     if (verb == "stats")
     {
         int port;

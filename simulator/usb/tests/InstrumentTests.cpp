@@ -307,3 +307,67 @@ TEST_F (Plugged, DataInterfaceCarriesTheDataPort)
 }
 
 } // namespace
+
+TEST (InstrumentIdentity, VendorRequestsAnswerTheSetIdentity)
+{
+    auto i = createInstrument ("korrim", nullptr);
+    ASSERT_TRUE (i);
+    auto ask = [&] (uint8_t request, uint16_t length) -> std::optional<std::vector<uint8_t>>
+    {
+        std::vector<uint8_t> data (length, 0xEE);
+        auto n = i->controlRequest ({ 0xC0, request, 0, 0, length }, data.data());
+        if (!n)
+            return std::nullopt;
+        data.resize (*n);
+        return data;
+    };
+    using Bytes = std::vector<uint8_t>;
+    Bytes os (16, 0);
+    std::memcpy (os.data(), "01401.40", 8);
+    EXPECT_EQ (ask (2, 16), os);
+    EXPECT_EQ (ask (4, 4), (Bytes { 0, 112, 0, 2 }));
+    EXPECT_EQ (ask (4, 2), (Bytes { 0, 112 }));
+    EXPECT_EQ (ask (5, 4), (Bytes { 0, 0, 0, 0 }));
+
+    struct Case
+    {
+        const char* key;
+        const char* value;
+        const char* problem; // empty: accepted
+    };
+    const Case cases[] = {
+        { "osversion", "0152", "" },
+        { "protocol", "0x1234", "" },
+        { "headerversion", "none", "" },
+        { "errorcounter", "70000", "" },
+        { "osversion", "12345", "osversion takes" },
+        { "protocol", "65536", "protocol takes" },
+        { "errorcounter", "-1", "errorcounter takes" },
+        { "latency", "x", "" /* not an identity key */ },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.key) + " " + c.value);
+        const auto problem = i->setIdentity (c.key, c.value);
+        if (std::string (c.key) == "latency")
+            EXPECT_EQ (problem, "unknown setting \"latency\"");
+        else if (*c.problem == 0)
+            EXPECT_EQ (problem, "");
+        else
+            EXPECT_EQ (problem.rfind (c.problem, 0), 0u) << problem;
+    }
+    std::memcpy (os.data(), "01521.52", 8);
+    EXPECT_EQ (ask (2, 16), os);
+    EXPECT_EQ (ask (4, 4), std::nullopt) << "no header version: only the short form answers";
+    EXPECT_EQ (ask (4, 2), (Bytes { 0x12, 0x34 }));
+    EXPECT_EQ (ask (5, 4), (Bytes { 0, 1, 0x11, 0x70 }));
+
+    ASSERT_EQ (i->setIdentity ("osversion", "0200,2.0 beta"), "");
+    std::fill (os.begin(), os.end(), 0);
+    std::memcpy (os.data(), "02002.0 beta", 12);
+    EXPECT_EQ (ask (2, 16), os);
+    ASSERT_EQ (i->setIdentity ("protocol", "none"), "");
+    ASSERT_EQ (i->setIdentity ("errorcounter", "none"), "");
+    EXPECT_EQ (ask (4, 2), std::nullopt);
+    EXPECT_EQ (ask (5, 4), std::nullopt);
+}
