@@ -66,13 +66,16 @@ uint16_t Instrument::gen1OutMaxPacket (int alternate)
 Instrument::Instrument (const InstrumentKind& kind, uint64_t uid)
     : info (kind), uidValue (uid), productName (kind.productName), port (std::make_unique<TlSim::DataPortInstrument>())
 {
-    port->setSender (
-        [this] (const std::vector<uint8_t>& block)
-        {
-            // Called with or without our lock held by the caller's thread; the queue has its own use of it.
-            std::lock_guard<std::mutex> lock (mutex);
-            dataOut.push_back (block);
-        });
+    auto sender = [this] (const std::vector<uint8_t>& block)
+    {
+        // Called with or without our lock held by the caller's thread; the queue has its own use of it.
+        std::lock_guard<std::mutex> lock (mutex);
+        dataOut.push_back (block);
+    };
+    if (kind.vendorId == kVendorZandorix && (kind.productId == 8 || kind.productId == 16))
+        korrimDevice = std::make_unique<SimKorrim::KorrimDevice> (sender);
+    else
+        port->setSender (sender);
 }
 
 std::string Instrument::name() const
@@ -503,7 +506,10 @@ bool Instrument::out (uint8_t ep, uint64_t, const uint8_t* data, size_t length)
         return true;
     if (ep == kDataOutEndpoint)
     {
-        port->receive (data, length);
+        if (korrimDevice)
+            korrimDevice->receive (data, length);
+        else
+            port->receive (data, length);
         return true;
     }
     std::lock_guard<std::mutex> lock (mutex);

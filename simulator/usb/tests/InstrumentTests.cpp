@@ -371,3 +371,34 @@ TEST (InstrumentIdentity, VendorRequestsAnswerTheSetIdentity)
     EXPECT_EQ (ask (4, 2), std::nullopt);
     EXPECT_EQ (ask (5, 4), std::nullopt);
 }
+
+TEST (InstrumentKorrim, TheDrumMachineAnswersBehindTheDataInterfaceOnTheAskedChannel)
+{
+    EXPECT_EQ (createInstrument ("vessik2", nullptr)->korrim(), nullptr);
+    for (const char* kind : { "korrim", "korrim2" })
+    {
+        SCOPED_TRACE (kind);
+        auto i = createInstrument (kind, nullptr);
+        ASSERT_NE (i->korrim(), nullptr);
+        i->korrim()->setRecord (SimKorrim::activeKit, 0, { 7 });
+        // A read of the active kit on a remote-call client's channel.
+        std::vector<uint8_t> read { 0xE3, 2, 0, 0, 0, 9, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x20, SimKorrim::activeKit, 0, 0, 0, 0, 0,
+                                    8,    0, 8, 0, 0, 0, 0,    0,    0,    0,    0, 0, 0, 0, 0 };
+        ASSERT_TRUE (i->out (kDataOutEndpoint, 0, read.data(), read.size()));
+        std::vector<uint8_t> got (512);
+        auto n = i->in (kDataInEndpoint, 0, got.data(), got.size());
+        ASSERT_TRUE (n);
+        ASSERT_EQ (*n, 29u);
+        EXPECT_EQ (got[0], 0xE3);
+        EXPECT_EQ (got[14], 0x21);
+        EXPECT_EQ (got[15], SimKorrim::activeKit);
+        EXPECT_EQ (got[28], 7);
+
+        // A knob turned on the instrument: a notification leaves the data interface.
+        i->korrim()->turnKnob (5, 2, 40, 99);
+        n = i->in (kDataInEndpoint, 0, got.data(), got.size());
+        ASSERT_TRUE (n);
+        EXPECT_EQ (got[14], 0x30);
+        EXPECT_EQ (got[15], 5);
+    }
+}

@@ -6,6 +6,7 @@
 #include "usb/UsbDeviceModel.h"
 
 #include "sim_dataport/DataPortInstrument.h"
+#include "sim_korrim_device/KorrimDevice.h"
 
 #include <array>
 #include <cstdint>
@@ -102,7 +103,9 @@ public:
     uint8_t selectedConfiguration() const;
     uint8_t selectedAlternate (uint8_t interface) const;
 
-    TlSim::DataPortInstrument& dataPort() { return *port; }
+    TlSim::DataPortInstrument& dataPort() { return korrimDevice ? korrimDevice->port() : *port; }
+    // The drum machine behind the data interface of a Korrim or Korrim MKII; null for the others.
+    SimKorrim::KorrimDevice* korrim() { return korrimDevice.get(); }
 
     // What the identity vendor requests answer: the operating system (request 2: a four-character
     // number and a version text), the protocol versions (request 4: two big-endian 16-bit words,
@@ -147,6 +150,7 @@ private:
     std::vector<uint8_t> midi;
     std::vector<uint8_t> map;
     std::unique_ptr<TlSim::DataPortInstrument> port;
+    std::unique_ptr<SimKorrim::KorrimDevice> korrimDevice;
     std::deque<std::vector<uint8_t>> dataOut; // blocks from the instrument, served on the data IN pipe
     size_t dataOutOffset = 0;
     uint32_t rateIn = 44100, rateOut = 44100;
