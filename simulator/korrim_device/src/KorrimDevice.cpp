@@ -195,7 +195,7 @@ void KorrimDevice::receive (const std::uint8_t* data, std::size_t length)
         {
             const std::uint8_t* h = inbox.data() + pos;
             const std::size_t chunk = (std::size_t (h[22]) << 8) | h[23];
-            if ((h[0] != 0xE0 && h[0] != 0xE1) || chunk > kMaxChunk)
+            if ((h[0] & 0xF8) != 0xE0 || chunk > kMaxChunk)
             {
                 // Not a packet boundary: the port itself reports and resynchronises.
                 unsplit.assign (inbox.begin() + static_cast<long> (pos), inbox.end());
@@ -218,10 +218,10 @@ void KorrimDevice::receive (const std::uint8_t* data, std::size_t length)
 
 void KorrimDevice::forwardPacket (const std::uint8_t* packet, std::size_t length)
 {
-    const bool channel1 = packet[0] == 0xE1;
+    const bool requestChannel = (packet[0] & 0x07) != 0;
     const std::uint8_t command = packet[14];
     const std::uint8_t dataType = packet[15];
-    if (channel1 && command == kCommandRead && length >= kHeaderSize + 8 &&
+    if (requestChannel && command == kCommandRead && length >= kHeaderSize + 8 &&
         (dataType == sampleName || dataType == sampleWaveform || dataType == sampleFileName || dataType == sampleFsDirListing))
         prepareKeyedRead (dataType, Zandorix::readBe32 (packet + kHeaderSize), Zandorix::readBe32 (packet + kHeaderSize + 4));
     instrument.receive (packet, length);
@@ -317,7 +317,7 @@ void KorrimDevice::setLibraryEntryLocked (int position, const Bytes* sound)
 
 void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vector<PendingNotification>& out)
 {
-    if ((t.channelByte & 0x0F) != 1)
+    if ((t.channelByte & 0x0F) == 0)
         return;
     const bool hasPair = t.payload.size() >= 8;
     const std::uint32_t first = hasPair ? Zandorix::readBe32 (t.payload.data()) : 0;
