@@ -342,3 +342,44 @@ TEST (KitTab, ShowcaseMatchesGolden)
     expectMatchesGolden (RenderHarness::snapshot (tab, 1200, 650), "KorrimKitTab");
 }
 } // namespace tltest
+
+namespace tltest
+{
+using namespace Korrim;
+
+// Kit names of random bytes: every entry is listed under its number, the field shows only what the
+// instrument's set can show, and nothing crashes.
+TEST (RandomFixtureE2E, KitTabTakesAnyKitNameList)
+{
+    for (std::uint32_t seed = 1; seed <= 3; ++seed)
+    {
+        SCOPED_TRACE (seed);
+        KorrimEditorRigOptions options;
+        options.prepareDevice = [seed] (SimKorrim::KorrimDevice& d)
+        {
+            SimKorrim::applyRandomFixture (d, seed);
+            SimKorrim::Bytes listing (128 * 16);
+            std::uint32_t x = seed * 2654435761u;
+            for (auto& b : listing)
+                b = static_cast<std::uint8_t> ((x = x * 1103515245u + 12345u) >> 24);
+            d.setRecord (41, 0, listing);
+        };
+        auto rig = startedRig (options);
+        KitTab tab (rig->processor());
+        tab.setBounds (0, 0, 1200, 650);
+        rig->tick (3);
+        RenderHarness::snapshot (tab, 1200, 650);
+        int items = 0;
+        const auto menu = tab.buildKitMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().subMenu == nullptr)
+            {
+                EXPECT_TRUE (it.getItem().text.startsWith (juce::String::formatted ("%03d ", items + 1))) << it.getItem().text;
+                ++items;
+            }
+        EXPECT_EQ (items, 128);
+        const int free = KitTab::firstEmptySlot (rig->model().getKitNames());
+        EXPECT_TRUE (free == -1 || rig->model().getKitName (free).endsWith (" --"));
+    }
+}
+} // namespace tltest
