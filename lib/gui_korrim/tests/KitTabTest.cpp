@@ -330,6 +330,49 @@ TEST (KitTab, NameFieldFollowsTheKitAndSendsEdits)
     }
 }
 
+TEST (KitTab, EnterSendsTheEditedNameEscapeKeepsTheOld)
+{
+    KitTabFixture f;
+    auto& d = f.rig->device;
+    // On screen, so that the editor keeps the keyboard focus while the key goes in.
+    f.tab.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    f.tab.setVisible (true);
+    ASSERT_TRUE (waitUntil ([&] { return f.tab.isShowing() && f.tab.getPeer() != nullptr; }, 5000));
+    f.tab.toFront (true);
+    f.rig->tick (2);
+    pumpMessages (100);
+    auto& field = *f.tab.nameField;
+    const struct
+    {
+        int key;
+        const char* typed;
+        const char* shown;
+    } cases[] = { { juce::KeyPress::escapeKey, "DISCARDED", "NEW KIT" }, { juce::KeyPress::returnKey, "kept", "KEPT" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        const auto writes = writesOf (d, 15);
+        field.showEditor();
+        auto* editor = field.getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+        editor->insertTextAtCaret (c.typed); // through the field's input filter
+        editor->keyPressed (juce::KeyPress (c.key));
+        pumpMessages (30);
+        EXPECT_EQ (field.getCurrentTextEditor(), nullptr);
+        EXPECT_EQ (field.getText(), c.shown);
+        EXPECT_EQ (kitName (*f.rig), c.shown);
+        if (c.key == juce::KeyPress::escapeKey)
+        {
+            EXPECT_EQ (writesOf (d, 15), writes);
+        }
+        else
+        {
+            EXPECT_TRUE (waitUntil ([&] { return writesOf (d, 15) > writes; }));
+        }
+    }
+    f.tab.removeFromDesktop();
+}
+
 TEST (KitTab, ShowcaseMatchesGolden)
 {
     KorrimEditorRigOptions options;
