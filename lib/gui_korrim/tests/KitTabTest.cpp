@@ -192,9 +192,10 @@ TEST (KitTab, LoadMenuListsTheKitsAndLoadsTheChosenOne)
     EXPECT_EQ (f.rig->model().getKitName (39), "040 --");
 
     const auto before = kitCommands (d).size();
+    for (int result : { 0, -1, 129 })
     {
-        // Dismissed: nothing is sent.
-        ScopedMenuRunner dismiss ([] (juce::PopupMenu&) { return 0; });
+        // Dismissed, or no item of the menu: nothing is sent.
+        ScopedMenuRunner dismiss ([result] (juce::PopupMenu&) { return result; });
         f.tab.loadButton->triggerClick();
         pumpMessages (10);
     }
