@@ -361,8 +361,15 @@ void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vec
             }
             break;
         case kCommandTotalRecall: applyTotalRecallLocked (t, out); break;
+        case 0x40: // reload the stored kit
+        case 0x41: // save the kit into its slot
+            if (t.dataType == kitRecord)
+                applyKitCommandLocked (t.command, activeKitIndexLocked(), out);
+            break;
         case 0x44: // save
-            if (t.dataType == soundPool && hasPair && validTrack (first) && second < 128)
+            if (t.dataType == kitRecord)
+                applyKitCommandLocked (t.command, t.argument, out);
+            else if (t.dataType == soundPool && hasPair && validTrack (first) && second < 128)
             {
                 const auto sound = instrument.object (soundRecord, static_cast<std::uint16_t> (first));
                 poolSounds[static_cast<int> (second)] = sound;
@@ -378,7 +385,9 @@ void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vec
             }
             break;
         case 0x43: // load
-            if (t.dataType == soundPool && hasPair && validTrack (second) && poolSounds.count (static_cast<int> (first)))
+            if (t.dataType == kitRecord)
+                applyKitCommandLocked (t.command, t.argument, out);
+            else if (t.dataType == soundPool && hasPair && validTrack (second) && poolSounds.count (static_cast<int> (first)))
             {
                 instrument.setObject (soundRecord, static_cast<std::uint16_t> (second), poolSounds[static_cast<int> (first)]);
                 out.push_back ({ soundRecord, static_cast<std::uint16_t> (second), 0 });
@@ -405,7 +414,9 @@ void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vec
             }
             break;
         case 0x42: // clear
-            if (t.dataType == soundPool && t.argument < 128)
+            if (t.dataType == kitRecord)
+                applyKitCommandLocked (t.command, activeKitIndexLocked(), out);
+            else if (t.dataType == soundPool && t.argument < 128)
             {
                 poolSounds.erase (t.argument);
                 setPoolEntryLocked (t.argument, nullptr);
@@ -442,6 +453,56 @@ void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vec
                 setPoolEntryLocked (static_cast<int> (second), &poolSounds[static_cast<int> (second)]);
                 out.push_back ({ soundPoolListing, 0, 0 });
             }
+            break;
+        default: break;
+    }
+}
+
+int KorrimDevice::activeKitIndexLocked() const
+{
+    const auto index = instrument.object (activeKit, 0);
+    return index.empty() ? 0 : index[0];
+}
+
+void KorrimDevice::applyKitCommandLocked (std::uint8_t command, int slot, std::vector<PendingNotification>& out)
+{
+    if (slot < 0 || slot >= 128)
+        return;
+    auto listing = instrument.object (kitNameListing, 0);
+    const std::size_t at = static_cast<std::size_t> (slot) * 16;
+    auto setup = instrument.object (kitSetup, 0);
+    switch (command)
+    {
+        case 0x40: // the kit as stored in its slot comes back
+            out.push_back ({ kitRecord, 0, 0 });
+            out.push_back ({ kitSetup, 0, 0 });
+            break;
+        case 0x41: // save
+        case 0x44: // save into a slot
+            if (at + 16 <= listing.size() && setup.size() >= 16)
+            {
+                std::copy (setup.begin(), setup.begin() + 16, listing.begin() + static_cast<long> (at));
+                instrument.setObject (kitNameListing, 0, listing);
+            }
+            break;
+        case 0x42: // clear: an empty kit under the default name
+        {
+            const ObjectStore defaults;
+            instrument.setObject (kitRecord, 0, defaults.read (kitRecord, 0));
+            instrument.setObject (kitSetup, 0, defaults.read (kitSetup, 0));
+            out.push_back ({ kitRecord, 0, 0 });
+            out.push_back ({ kitSetup, 0, 0 });
+            break;
+        }
+        case 0x43: // load: the slot becomes the active kit under its listed name
+            if (at + 16 <= listing.size() && setup.size() >= 16 && listing[at] != 0)
+            {
+                std::copy (listing.begin() + static_cast<long> (at), listing.begin() + static_cast<long> (at + 16), setup.begin());
+                instrument.setObject (kitSetup, 0, setup);
+            }
+            instrument.setObject (activeKit, 0, { static_cast<std::uint8_t> (slot) });
+            out.push_back ({ kitSetup, 0, 0 });
+            out.push_back ({ activeKit, 0, static_cast<std::uint16_t> (slot) });
             break;
         default: break;
     }
