@@ -313,6 +313,7 @@ private:
     int32_t* mMixerIfMixBuffer = nullptr; // the client mix of a chunk (256 KB)
     int32_t* mMixerIfOutBuffer = nullptr; // the device mix of a chunk (256 KB)
     uint8_t mCpldBusy = 0;
+    uint32_t mMixerIfLoggedChannels = ~0u;
 
     struct CodecRecord
     {

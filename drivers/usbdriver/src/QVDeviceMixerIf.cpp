@@ -418,7 +418,7 @@ bool QVDevice::userFlash (UserFlashRecord* record, bool write)
                 break;
         }
     }
-    for (uint32_t i = 0; i < UserFlashRecord::kBlocks && ok; ++i)
+    for (uint32_t i = 0; i < UserFlashRecord::kBlocks; ++i)
     {
         uint8_t* block = record->read + i * UserFlashRecord::kBlock;
         ULONG length = UserFlashRecord::kBlock;
@@ -431,6 +431,8 @@ bool QVDevice::userFlash (UserFlashRecord* record, bool write)
             DbgPrint ("...read failed at %08X len:%08X\n", unsigned (record->address + i * UserFlashRecord::kBlock), unsigned (length));
             ok = false;
         }
+        if (!ok)
+            break;
     }
     mpStreamHooks->resumeStreaming (name);
     DbgPrint (write ? "-writeUC3UserFlash\n" : "-readUC3UserFlash\n");
@@ -518,10 +520,9 @@ int32_t* QVDevice::mixerIfAMixer (const int32_t* clientOutput, uint32_t frames)
     if (mOuts.mSWChannels != uint32_t (N))
     {
         // Logged once per count: this runs on every output block.
-        static uint32_t logged = ~0u;
-        if (logged != mOuts.mSWChannels)
+        if (mMixerIfLoggedChannels != mOuts.mSWChannels)
         {
-            logged = mOuts.mSWChannels;
+            mMixerIfLoggedChannels = mOuts.mSWChannels;
             DbgPrint ("QVDevice::mixerIfAMixer_%dCH mOuts.mSWChannels:%d\n", N, int (mOuts.mSWChannels));
         }
     }

@@ -593,12 +593,20 @@ TEST_F (MixerIf, UserFlashRefusals)
     EXPECT_FALSE (d->writeUC3UserFlash (&record));
     EXPECT_TRUE (model->requestsOf (85).empty());
     EXPECT_EQ (stream.resumes, 0);
-    // A short block fails the read and ends it.
+    // A failed first read of a write: one block goes out, one is read back, then the operation ends.
     stream.running = true;
+    model->refused.insert (85);
+    model->takeRequests();
+    EXPECT_FALSE (d->writeUC3UserFlash (&record));
+    EXPECT_EQ (model->requestsOf (85).size(), 3u * 2u); // each refused request is tried twice
+    model->refused.erase (85);
+    model->takeRequests();
+    EXPECT_EQ (stream.resumes, 1);
+    // A short block fails the read and ends it.
     model->shortFlashBlocks.insert (0x7D);
     EXPECT_FALSE (d->readUC3UserFlash (&record));
     EXPECT_EQ (model->requestsOf (85).size(), 2u);
-    EXPECT_EQ (stream.resumes, 1);
+    EXPECT_EQ (stream.resumes, 2);
 }
 
 TEST_F (MixerIf, UserFlashIsOnlyForMixerIfE)
@@ -673,6 +681,10 @@ TEST_F (MixerIf, CpldByteOfMirrorOutIf)
     plug (G::kMirrorOutIf, false);
     ASSERT_EQ (model->requestsOf (73).size(), 1u);
     EXPECT_EQ (model->requestsOf (73)[0].setup.wValue, 0xF7);
+
+    // Not a mixer: its switches are not read.
+    EXPECT_TRUE (d->readMixerIfSwitches());
+    EXPECT_EQ (model->requestsOf (73).size(), 1u);
 }
 
 TEST_F (MixerIf, CpldByteIsOnlyForMirrorOutIf)
