@@ -908,6 +908,32 @@ TEST_F (MixerIfOutput, PremixerChangesRampOverTheFollowingBlocks)
     EXPECT_EQ (out[1], int32_t (((int64_t (0x100000) * g1) >> 14) & ~0xFF));
 }
 
+TEST_F (MixerIfOutput, AnyPremixerAClientWritesMixesWithoutFault)
+{
+    layout (2);
+    // A written record is taken as it is; its gains may be anything.
+    MixerModelRecord r = readRecord();
+    r.mStateWord = MixerModelRecord::kPremixerChanged;
+    for (auto& row : r.mPremixer)
+        for (int64_t& g : row)
+            g = INT64_MIN;
+    r.mPremixer[1][1] = INT64_MAX;
+    writeRecord (r);
+    for (auto& row : d->mixerWorkMatrix())
+        for (int64_t& g : row)
+            g = INT64_MAX;
+    Clients clients;
+    clients.files.push_back ({ 0x7FFFFF, -0x800000, -1, 1 });
+    int32_t out[4] = {};
+    for (int block = 0; block < 1000; ++block)
+        d->mixMixerIfOutput (clients, reinterpret_cast<uint8_t*> (out), 2);
+    // Reached the targets; the kernel saturates whatever the sum.
+    EXPECT_EQ (d->mixerWorkMatrix()[0][0], INT64_MIN);
+    EXPECT_EQ (d->mixerWorkMatrix()[1][1], INT64_MAX);
+    for (int32_t v : out)
+        EXPECT_TRUE (v == 0x7FFFFF00 || v == INT32_MIN || (v & 0xFF) == 0) << v;
+}
+
 TEST_F (MixerIfOutput, NoFileGivesSilence)
 {
     layout (2);
