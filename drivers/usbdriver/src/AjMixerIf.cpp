@@ -81,6 +81,17 @@ void AjMixerIf::mixerIfAParseMidi (const uint8_t (&packet)[4])
     mLastController = k;
 }
 
+void AjMixerIf::parseTransfer (const uint8_t* data, uint32_t length)
+{
+    if (!data)
+        return;
+    for (uint32_t i = 0; i + 4 <= length; i += 4)
+    {
+        const uint8_t packet[4] = { data[i], data[i + 1], data[i + 2], data[i + 3] };
+        mixerIfAParseMidi (packet);
+    }
+}
+
 void AjMixerIf::injectMidi (uint8_t status, uint8_t data1, uint8_t data2)
 {
     if (!mMidiSink)

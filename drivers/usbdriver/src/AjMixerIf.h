@@ -48,6 +48,8 @@ public:
 
     // One 4-byte event packet.
     void mixerIfAParseMidi (const uint8_t (&packet)[4]);
+    // Every whole 4-byte packet of an IN transfer, in order; a trailing part of a packet is dropped.
+    void parseTransfer (const uint8_t* data, uint32_t length);
     // {status, data1, data2, 0xFD, line state} to the MIDI driver.
     void injectMidi (uint8_t status, uint8_t data1, uint8_t data2);
 

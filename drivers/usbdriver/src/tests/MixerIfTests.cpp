@@ -480,11 +480,10 @@ TEST_F (MixerIf, ControllerPacketsOfTheControlPipeReachTheDevice)
     ASSERT_TRUE (n.has_value());
     ASSERT_EQ (*n, 16u);
     notifications();
-    for (size_t i = 0; i + 4 <= *n; i += 4)
-    {
-        const uint8_t packet[4] = { transfer[i], transfer[i + 1], transfer[i + 2], transfer[i + 3] };
-        aj.mixerIfAParseMidi (packet);
-    }
+    transfer[16] = 0x0B; // a part of a packet after the last whole one is dropped
+    transfer[17] = 0xB0;
+    transfer[18] = 104;
+    aj.parseTransfer (transfer, uint32_t (*n) + 3);
     EXPECT_EQ (d->mixerIfData().switches, 0x00);
     EXPECT_EQ (notifications(), 0x1000u);
     EXPECT_EQ (d->mixerIfStatusWord(), 0x18);
