@@ -210,6 +210,12 @@ TEST_F (MixerIf, AStoredRecordIsLoadedAndWrittenAtConfiguration)
     EXPECT_EQ (r.mStrips[1].fader, 99);
     EXPECT_EQ (r.mPremixer[0][1], 1234);
     EXPECT_EQ (r.reserved4[0], 0u);
+
+    // The load itself marks the record for the next configuration.
+    d->loadMixerBinaries();
+    EXPECT_EQ (uint32_t (d->mixerModel().mRecord.mStateWord), 0x80000000u);
+    EXPECT_EQ (d->mixerModel().mRecord.mStrips[1].fader, 99);
+    EXPECT_EQ (d->storedMixerModel().mRecord.mStrips[1].fader, 99);
 }
 
 TEST_F (MixerIf, ABadStoredRecordLeavesTheModelToBeInitialised)
@@ -220,6 +226,8 @@ TEST_F (MixerIf, ABadStoredRecordLeavesTheModelToBeInitialised)
     EXPECT_TRUE (sim::hasDebugLine ("MIXERIF_NEED_INIT"));
     EXPECT_EQ (model->requestsOf (66).size(), 1u);
     EXPECT_EQ (readRecord().mStrips[0].fader, 120);
+    d->loadMixerBinaries();
+    EXPECT_EQ (d->mixerModel().mRecord.mStateWord, 0x40000000);
 }
 
 TEST_F (MixerIf, WrittenRecordIsAppliedCopiedBackAndStored)
