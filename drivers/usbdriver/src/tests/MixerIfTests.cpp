@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -939,6 +941,32 @@ TEST_F (MixerIfOutput, AnyPremixerAClientWritesMixesWithoutFault)
     EXPECT_EQ (d->mixerWorkMatrix()[1][1], INT64_MAX);
     for (int32_t v : out)
         EXPECT_TRUE (v == 0x7FFFFF00 || v == INT32_MIN || (v & 0xFF) == 0) << v;
+}
+
+TEST_F (MixerIfOutput, RunsAtDispatchLevelWithoutAllocating)
+{
+    layout (6);
+    Clients clients;
+    clients.files.emplace_back (64 * 6, 0x1234);
+    clients.files.emplace_back (64 * 6, 0x10);
+    std::vector<int32_t> out (64 * 6);
+    const auto self = std::this_thread::get_id();
+    std::atomic<int> allocations { 0 };
+    sim::setPoolFailure (
+        [&] (POOL_TYPE, size_t, ULONG)
+        {
+            if (std::this_thread::get_id() == self)
+                ++allocations;
+            return false;
+        });
+    {
+        sim::ScopedIrql dispatch (DISPATCH_LEVEL);
+        d->mixMixerIfOutput (clients, reinterpret_cast<uint8_t*> (out.data()), 64);
+    }
+    sim::setPoolFailure (nullptr);
+    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_FALSE (sim::hasDebugLine ("BUGCHECK"));
+    EXPECT_EQ (out[5], int32_t (0x1244u << 8));
 }
 
 TEST_F (MixerIfOutput, NoFileGivesSilence)
