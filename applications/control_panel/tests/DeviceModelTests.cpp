@@ -7,45 +7,6 @@
 #include <cstring>
 #include <memory>
 
-namespace
-{
-// A table record as a scan makes it (reference count 1), released at the end.
-struct Record
-{
-    explicit Record (uint32_t id) : device (new USBDevice (id, FakeUsbControl::pathOf (id).c_str())) { device->referenceCount = 1; }
-    ~Record() { device->releaseReference(); }
-    USBDevice* device;
-};
-
-size_t countSent (const FakeUsbControl::Instrument& i, uint32_t code)
-{
-    size_t n = 0;
-    for (auto& d : i.dispatched)
-        n += d.first == code;
-    return n;
-}
-
-struct Model : PanelTest
-{
-    std::unique_ptr<Record> record;
-    std::unique_ptr<DurnavelTandemlinkDevice> device;
-    uint32_t id = 0;
-    DurnavelTandemlinkDevice& make (FakeUsbControl::Instrument instrument)
-    {
-        id = fake.plug (instrument);
-        record = std::make_unique<Record> (id);
-        device = std::make_unique<DurnavelTandemlinkDevice> (record->device, false);
-        return *device;
-    }
-    FakeUsbControl::Instrument& instrument() { return *fake.instrument (id); }
-    ~Model() override
-    {
-        device.reset();
-        record.reset();
-    }
-};
-} // namespace
-
 using DeviceModel = Model;
 
 TEST_F (DeviceModel, ConstructionReadsTheTreeAndWritesTheConfigurationBack)

@@ -171,8 +171,6 @@ bool FakeUsbControl::dispatch (Instrument& d, File&, uint8_t* block)
         {
             uint32_t c[5];
             std::memcpy (c, d.config, sizeof c);
-            if (d.reportInputBitsOverride)
-                c[2] = uint32_t (d.reportInputBitsOverride);
             std::memset (payload, 0, kDispatchPayloadSize);
             words (c, 5);
             return true;

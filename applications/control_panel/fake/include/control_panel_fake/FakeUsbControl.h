@@ -35,7 +35,7 @@ public:
         uint32_t config[5] = { 48000, 2, 16, 2, 16 }; // rate, in channels, in bits, out channels, out bits
         uint32_t map[16] = {};
         int maxInputs = 12, maxOutputs = 12;
-        // The answer's input bits differ from the stored ones (a driver that reports another format).
+        // The write-back of a configuration names other input bits than the stored ones.
         int reportInputBitsOverride = 0;
         uint32_t performance[2] = { 3, 3 };
         uint32_t buffer[2] = { 256, 0 };
