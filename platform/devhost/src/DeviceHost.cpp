@@ -554,6 +554,26 @@ std::string DeviceHost::control (const std::string& command)
         impl->instruments.erase (port);
         return "ok";
     }
+    if (verb == "set")
+    {
+        // "set PORT osversion DIGITS [TEXT...]": what the instrument answers to vendor request 2.
+        int port;
+        std::string key;
+        if (!portArg (port) || !(in >> key))
+            return "error no such port";
+        if (key != "osversion")
+            return "error unknown key \"" + key + "\"";
+        std::string digits, text;
+        if (!(in >> digits) || digits.size() > 4)
+            return "error bad version";
+        std::getline (in, text);
+        if (!text.empty() && text[0] == ' ')
+            text.erase (0, 1);
+        if (text.size() > 12)
+            return "error bad version text";
+        impl->instruments[port]->setOsVersion (digits, text);
+        return "ok";
+    }
     if (verb == "list")
     {
         std::string out;

@@ -66,6 +66,7 @@ uint16_t Instrument::gen1OutMaxPacket (int alternate)
 Instrument::Instrument (const InstrumentKind& kind, uint64_t uid)
     : info (kind), uidValue (uid), productName (kind.productName), port (std::make_unique<TlSim::DataPortInstrument>())
 {
+    setOsVersion ("0125", "OS 1.25");
     port->setSender (
         [this] (const std::vector<uint8_t>& block)
         {
@@ -73,6 +74,14 @@ Instrument::Instrument (const InstrumentKind& kind, uint64_t uid)
             std::lock_guard<std::mutex> lock (mutex);
             dataOut.push_back (block);
         });
+}
+
+void Instrument::setOsVersion (const std::string& digits, const std::string& text)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    osVersion.fill (0);
+    std::memcpy (osVersion.data(), digits.data(), std::min<size_t> (4, digits.size()));
+    std::memcpy (osVersion.data() + 4, text.data(), std::min<size_t> (12, text.size()));
 }
 
 std::string Instrument::name() const
@@ -298,6 +307,12 @@ std::optional<size_t> Instrument::controlRequest (const usb::SetupPacket& s, uin
             size_t n = std::min<size_t> (32, s.wLength);
             std::memset (data, 0, n);
             std::memcpy (data, productName.data(), std::min (n, productName.size()));
+            return n;
+        }
+        if (in && s.bRequest == 2)
+        { // operating-system version: 4 digits, 12 characters
+            size_t n = std::min<size_t> (osVersion.size(), s.wLength);
+            std::memcpy (data, osVersion.data(), n);
             return n;
         }
         if (!in && s.bRequest == 1)

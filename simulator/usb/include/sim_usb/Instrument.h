@@ -102,6 +102,10 @@ public:
     uint8_t selectedConfiguration() const;
     uint8_t selectedAlternate (uint8_t interface) const;
 
+    // Vendor request 2: the operating-system version as up to four digits and up to twelve characters
+    // of text (longer ones are cut); "0125" and "OS 1.25" until set.
+    void setOsVersion (const std::string& digits, const std::string& text);
+
     TlSim::DataPortInstrument& dataPort() { return *port; }
 
     // Size of one first-generation IN packet for an alternate, and the endpoint sizes.
@@ -133,6 +137,7 @@ private:
     std::deque<std::vector<uint8_t>> dataOut; // blocks from the instrument, served on the data IN pipe
     size_t dataOutOffset = 0;
     uint32_t rateIn = 44100, rateOut = 44100;
+    std::array<uint8_t, 16> osVersion {};
 };
 
 // Parses "korrim" or "korrim,uid=0x1a2b3c4d5e6f7081"; null with *error set on bad text.
