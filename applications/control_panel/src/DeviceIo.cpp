@@ -28,6 +28,11 @@ public:
         return ok;
     }
     void close (win32::HANDLE handle) override { win32::CloseHandle (handle); }
+    int subscribe (const win32::GUID& interfaceClass, std::function<void()> changed) override
+    {
+        return win32::RegisterDeviceNotification (interfaceClass, [changed] (const win32::DeviceChange&) { changed(); });
+    }
+    void unsubscribe (int id) override { win32::UnregisterDeviceNotification (id); }
 };
 
 PlatformDeviceIo& platformDeviceIo()

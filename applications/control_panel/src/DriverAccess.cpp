@@ -22,6 +22,7 @@ struct Detection
     win32::GUID interfaceClass {};
     win32::HWND window = nullptr;
     win32::UINT_PTR timerId = 0;
+    int subscription = 0;
 };
 
 Detection& detection()
@@ -160,13 +161,22 @@ void startDeviceDetection (DriverApiCallback callback, void* context)
     }
     d.window = win32::CreateWindowExA (0, kDeviceListenerClass, "", 0, 0, 0, 0, 0, nullptr, nullptr, windowClass.hInstance, nullptr);
     if (d.window)
+    {
         d.timerId = win32::SetTimer (d.window, kPollTimerId, kPollPeriodMs, nullptr);
+        // Arrivals and removals come to the window as the system's device-change broadcast would.
+        win32::HWND window = d.window;
+        d.subscription = deviceIo().subscribe (d.interfaceClass,
+                                               [window] { win32::PostMessageA (window, win32::WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0); });
+    }
     scanDevices();
 }
 
 void stopDeviceDetection()
 {
     auto& d = detection();
+    if (d.subscription)
+        deviceIo().unsubscribe (d.subscription);
+    d.subscription = 0;
     if (d.window)
     {
         if (d.timerId != 0)

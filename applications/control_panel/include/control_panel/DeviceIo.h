@@ -6,6 +6,7 @@
 #include "win32/Device.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ public:
     virtual bool ioctl (win32::HANDLE handle, uint32_t code, const void* input, uint32_t inputLength, void* output, uint32_t outputLength,
                         uint32_t* bytesReturned) = 0;
     virtual void close (win32::HANDLE handle) = 0;
+    // Arrival and removal of interfaces of the class, reported from any thread; a registration id, or
+    // 0 when there is none (the caller then rescans only when told to).
+    virtual int subscribe (const win32::GUID&, std::function<void()>) { return 0; }
+    virtual void unsubscribe (int) {}
 };
 
 // The implementation in use (the platform's unless one was installed).
