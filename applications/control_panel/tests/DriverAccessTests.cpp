@@ -260,12 +260,18 @@ TEST_F (DriverAccess, PerformanceModeIsClampedAndGoesToTheRegistryWhenNoInstrume
     const uint32_t a = fake.plug (korrim()), b = fake.plug (vessik());
     startRecording();
     entryFor (b)->close();
-    EXPECT_TRUE (applyPerformanceMode ({ 9, 1 }));
-    for (uint32_t id : { a, b })
+    struct Case
     {
-        EXPECT_EQ (fake.instrument (id)->performance[0], 5u);
-        EXPECT_EQ (fake.instrument (id)->performance[1], 2u);
-    }
+        PerformanceMode mode;
+        uint32_t length, count;
+    };
+    for (const Case& c : { Case { { 0, 7 }, 1, 4 }, Case { { 9, 1 }, 5, 2 }, Case { { 3, 3 }, 3, 3 } })
+        for (uint32_t id : { a, b })
+        {
+            EXPECT_TRUE (applyPerformanceMode (c.mode));
+            EXPECT_EQ (fake.instrument (id)->performance[0], c.length) << c.mode.length;
+            EXPECT_EQ (fake.instrument (id)->performance[1], c.count) << c.mode.count;
+        }
     EXPECT_TRUE (entryFor (a)->isOpen());
     EXPECT_FALSE (entryFor (b)->isOpen());
     EXPECT_EQ (readParameter ("PerformanceMode_USB_LEN", 0), 1u);
