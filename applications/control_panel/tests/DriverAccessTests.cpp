@@ -298,3 +298,55 @@ TEST (DriverAccessNames, ModelNamesByProductId)
     for (auto& [id, name] : cases)
         EXPECT_STREQ (getDeviceTypeName (id), name) << id;
 }
+
+namespace
+{
+int timerMessages = 0;
+win32::LRESULT countingProcedure (win32::HWND window, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam)
+{
+    if (message == win32::WM_TIMER && wParam == 7)
+        ++timerMessages;
+    return win32::DefWindowProcA (window, message, wParam, lParam);
+}
+} // namespace
+
+TEST (WindowTimers, QueueOneMessageAtATimeUntilKilled)
+{
+    win32::WNDCLASSA c {};
+    c.lpfnWndProc = countingProcedure;
+    c.lpszClassName = "TimerProbe";
+    win32::RegisterClassA (&c);
+    win32::HWND w = win32::CreateWindowExA (0, "TimerProbe", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE (w, nullptr);
+    int dummy = 0;
+    EXPECT_EQ (win32::SetTimer (w, 8, 10, &dummy), 0u) << "timer procedures are not offered";
+    ASSERT_EQ (win32::SetTimer (w, 7, 10, nullptr), 7u);
+
+    // Not taken from the queue for a while: one message waits, not one per period.
+    std::this_thread::sleep_for (std::chrono::milliseconds (120));
+    timerMessages = 0;
+    PlatformMessagePump::dispatchPending();
+    EXPECT_EQ (timerMessages, 1);
+
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (timerMessages < 3 && std::chrono::steady_clock::now() < until)
+    {
+        PlatformMessagePump::dispatchPending();
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    EXPECT_GE (timerMessages, 3);
+
+    EXPECT_TRUE (win32::KillTimer (w, 7));
+    EXPECT_FALSE (win32::KillTimer (w, 7));
+    std::this_thread::sleep_for (std::chrono::milliseconds (40));
+    timerMessages = 0;
+    PlatformMessagePump::dispatchPending();
+    EXPECT_EQ (timerMessages, 0);
+
+    // A destroyed window's timers end with it.
+    ASSERT_EQ (win32::SetTimer (w, 7, 10, nullptr), 7u);
+    win32::DestroyWindow (w);
+    EXPECT_EQ (win32::SetTimer (w, 7, 10, nullptr), 0u);
+    EXPECT_FALSE (win32::KillTimer (w, 7));
+    win32::UnregisterClassA ("TimerProbe", nullptr);
+}
