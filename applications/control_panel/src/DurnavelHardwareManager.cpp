@@ -56,25 +56,12 @@ int DurnavelHardwareManager::onDriverApiCallback (USBDevice* device, int event)
             std::lock_guard<std::recursive_mutex> g (lock);
             TL_LOG_WARN ("Unhandled driver event {:d} from device: {:p}", event, static_cast<const void*> (device));
             if (auto d = findConnectedDevice (device).lock())
-                logDevice ("name", *d);
+                TL_LOG_INFO ("Name \"{}\", type: {}, id: {}", d->getName(), getDeviceTypeName (d->productId), d->getUidString());
             break;
         }
     }
     sendDevicesChanged();
     return 0;
-}
-
-void DurnavelHardwareManager::logDevice (const char* kind, TandemlinkDevice& d)
-{
-    const std::string k (kind);
-    if (k == "name")
-        TL_LOG_INFO ("Name \"{}\", type: {}, id: {}", d.getName(), getDeviceTypeName (d.productId), d.getUidString());
-    else if (k == "connected")
-        TL_LOG_INFO ("Removing \"{}\" from connected devices list, type: {}, id: {}", d.getName(), getDeviceTypeName (d.productId),
-                     d.getUidString());
-    else
-        TL_LOG_INFO ("Removing \"{}\" from invalid devices list, type: {}, id: {}", d.getName(), getDeviceTypeName (d.productId),
-                     d.getUidString());
 }
 
 int DurnavelHardwareManager::indexIn (const std::vector<std::shared_ptr<TandemlinkDevice>>& list, USBDevice* device)
@@ -154,7 +141,9 @@ bool DurnavelHardwareManager::detachDevice (USBDevice* device)
     TL_LOG_INFO ("Device detached");
     if (const int i = indexOfConnectedDevice (device); i != -1)
     {
-        logDevice ("connected", *connectedDevices[size_t (i)]);
+        auto& d = *connectedDevices[size_t (i)];
+        TL_LOG_INFO ("Removing \"{}\" from connected devices list, type: {}, id: {}", d.getName(), getDeviceTypeName (d.productId),
+                     d.getUidString());
         const uint64_t selected = getSelectedDeviceUid();
         connectedDevices.erase (connectedDevices.begin() + i);
         selectDevice (selected);
@@ -162,7 +151,9 @@ bool DurnavelHardwareManager::detachDevice (USBDevice* device)
     }
     if (const int i = indexOfInvalidDevice (device); i != -1)
     {
-        logDevice ("invalid", *invalidDevices[size_t (i)]);
+        auto& d = *invalidDevices[size_t (i)];
+        TL_LOG_INFO ("Removing \"{}\" from invalid devices list, type: {}, id: {}", d.getName(), getDeviceTypeName (d.productId),
+                     d.getUidString());
         invalidDevices.erase (invalidDevices.begin() + i);
         return true;
     }
@@ -177,7 +168,7 @@ bool DurnavelHardwareManager::changeDeviceConfiguration (USBDevice* device)
     bool found = false;
     if (auto d = findConnectedDevice (device).lock())
     {
-        logDevice ("name", *d);
+        TL_LOG_INFO ("Name \"{}\", type: {}, id: {}", d->getName(), getDeviceTypeName (d->productId), d->getUidString());
         d->reload();
         found = true;
     }
@@ -193,7 +184,7 @@ bool DurnavelHardwareManager::changeDeviceControls (USBDevice* device)
     bool found = false;
     if (auto d = findConnectedDevice (device).lock())
     {
-        logDevice ("name", *d);
+        TL_LOG_INFO ("Name \"{}\", type: {}, id: {}", d->getName(), getDeviceTypeName (d->productId), d->getUidString());
         d->reload();
         found = true;
     }

@@ -26,7 +26,6 @@ public:
 
 private:
     static int indexIn (const std::vector<std::shared_ptr<TandemlinkDevice>>& list, USBDevice* device);
-    void logDevice (const char* format, TandemlinkDevice& device);
 
     TandemlinkDevice::Listener* deviceListener;
     DriverSettings* driverSettings;
