@@ -34,7 +34,8 @@ struct FakeRig : PanelTest
     {
         uint8_t block[kDispatchBlockSize] = {};
         std::memcpy (block, &code, 4);
-        std::memcpy (block + 4, payload.data(), payload.size() * 4);
+        if (!payload.empty())
+            std::memcpy (block + 4, payload.data(), payload.size() * 4);
         uint32_t n = 0;
         const bool ok = fake.ioctl (h, QVIOCTL_DISPATCH, block, sizeof block, block, sizeof block, &n);
         if (reply)
