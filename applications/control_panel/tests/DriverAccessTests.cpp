@@ -350,3 +350,24 @@ TEST (WindowTimers, QueueOneMessageAtATimeUntilKilled)
     EXPECT_FALSE (win32::KillTimer (w, 7));
     win32::UnregisterClassA ("TimerProbe", nullptr);
 }
+
+TEST_F (DriverAccess, TheJuceLoopRunsThePollAndTheLevelTimer)
+{
+    const uint32_t a = fake.plug (korrim());
+    startRecording();
+    Record record (a);
+    DurnavelTandemlinkDevice device (record.device, true);
+    fake.notify (a, 0x0010);
+    PlatformMessagePump pump;
+    auto* mm = juce::MessageManager::getInstance();
+    mm->setCurrentThreadAsMessageThread();
+    for (int i = 0; i < 100 && events.size() < 2; ++i)
+        mm->runDispatchLoopUntil (50);
+    ASSERT_GE (events.size(), 2u);
+    EXPECT_EQ (events[1].event, kEventControlsChanged);
+    // The driver clears its block after every read, so the level is caught between two reads.
+    fake.instrument (a)->levels[0] = 1 << 30;
+    for (int i = 0; i < 100 && device.getInputLevel (0) == 0.0f; ++i)
+        mm->runDispatchLoopUntil (10);
+    EXPECT_FLOAT_EQ (device.getInputLevel (0), 0.5f);
+}
