@@ -593,8 +593,9 @@ std::string DeviceHost::control (const std::string& command)
         int port;
         if (!portArg (port))
             return "error no such port";
+        // The value is the rest of the line ("set 1 osversion 0300 Studio OS").
         std::string key, value;
-        if (!(in >> key >> value))
+        if (!(in >> key) || !std::getline (in >> std::ws, value) || value.empty())
             return "error set takes a port, a key and a value";
         const std::string problem = impl->instruments[port]->setIdentity (key, value);
         return problem.empty() ? "ok" : "error " + problem;

@@ -78,6 +78,13 @@ Instrument::Instrument (const InstrumentKind& kind, uint64_t uid)
         port->setSender (sender);
 }
 
+void Instrument::setOsVersion (const std::string& digits, const std::string& text)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    ident.osNumber = digits.substr (0, 4);
+    ident.osText = text.substr (0, 12);
+}
+
 std::string Instrument::name() const
 {
     std::lock_guard<std::mutex> lock (mutex);
@@ -375,8 +382,8 @@ std::string Instrument::setIdentity (const std::string& key, const std::string& 
     std::lock_guard<std::mutex> lock (mutex);
     if (key == "osversion")
     {
-        // "0150" reads as version text "1.50"; "0150,1.5b" gives the text itself.
-        const auto comma = value.find (',');
+        // "0150" reads as version text "1.50"; "0150,1.5b" or "0150 Studio OS" gives the text itself.
+        const auto comma = value.find_first_of (", ");
         const std::string digits = value.substr (0, comma);
         std::string text;
         if (comma != std::string::npos)
@@ -387,7 +394,7 @@ std::string Instrument::setIdentity (const std::string& key, const std::string& 
             text = std::to_string (v / 100) + "." + (v % 100 < 10 ? "0" : "") + std::to_string (v % 100);
         }
         if (digits.empty() || digits.size() > 4 || text.size() > 12)
-            return "osversion takes NNNN or NNNN,TEXT (up to 4 and 12 characters)";
+            return "osversion takes NNNN, NNNN,TEXT or NNNN TEXT (up to 4 and 12 characters)";
         ident.osNumber = digits;
         ident.osText = text;
         return {};

@@ -133,6 +133,36 @@ TEST (InstrumentTable, ClassCompliantInterfaceAndItsRateControl)
     EXPECT_FALSE (i->controlRequest ({ 0x40, 0x00, 0, 0, 8 }, back)); // no vendor requests
 }
 
+TEST (InstrumentTable, OsVersionByVendorRequestTwo)
+{
+    auto i = createInstrument ("vessik2", nullptr);
+    ASSERT_NE (i, nullptr);
+    struct Case
+    {
+        std::string digits, text;
+        uint16_t length;
+        std::string expected; // what comes back, zero bytes included
+    };
+    const Case cases[] = {
+        { "0125", "OS 1.25", 16, std::string ("0125OS 1.25\0\0\0\0\0", 16) },
+        { "3", "Beta", 16, std::string ("3\0\0\0Beta\0\0\0\0\0\0\0\0", 16) },
+        { "123456", "Thirteen char", 16, "1234Thirteen cha" },
+        { "0200", "Release", 6, "0200Re" },
+    };
+    for (const Case& c : cases)
+    {
+        i->setOsVersion (c.digits, c.text);
+        uint8_t data[32];
+        std::memset (data, 0xEE, sizeof data);
+        auto n = i->controlRequest ({ 0xC0, 0x02, 0, 0, c.length }, data);
+        ASSERT_TRUE (n.has_value());
+        EXPECT_EQ (std::string (reinterpret_cast<const char*> (data), *n), c.expected);
+        EXPECT_EQ (data[*n], 0xEE);
+    }
+    uint8_t data[16];
+    EXPECT_FALSE (i->controlRequest ({ 0x40, 0x02, 0, 0, 16 }, data)); // host to device: not a request of the instrument
+}
+
 TEST (InstrumentTable, EndpointSizesFollowTheFormats)
 {
     for (int alt = 1; alt <= 7; ++alt)

@@ -42,7 +42,8 @@ public:
     void stop();
 
     // A control command ("attach korrim", "detach 1", "list", "fault 1 stall 0x81", "clear 1",
-    // "stats 1", "step 8", "dbgcount text", "kstats", "quit"): the answer, or a text starting "error".
+    // "stats 1", "step 8", "dbgcount text", "kstats", "set 1 osversion 0125 OS 1.25", "quit"): the answer,
+    // or a text starting "error".
     std::string control (const std::string& command);
 
     usb::UsbBus& bus();

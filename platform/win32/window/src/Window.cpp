@@ -3,6 +3,7 @@
 #include "StandardClasses.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace win32
@@ -103,6 +105,8 @@ std::shared_ptr<Queue> queueOf (DWORD thread)
         q = std::make_shared<Queue>();
     return q;
 }
+
+void killTimersOf (HWND window);
 
 // A live window, else null with ERROR_INVALID_WINDOW_HANDLE.
 HWND live (HWND window)
@@ -295,6 +299,7 @@ BOOL DestroyWindow (HWND window)
         if (s.foreground == window)
             s.foreground = nullptr;
     }
+    killTimersOf (window);
     // Messages still queued for the window are dropped.
     auto q = queueOf (window->thread);
     {
@@ -642,6 +647,159 @@ void setKeyDown (int key, bool down)
         state().keysDown.insert (key);
     else
         state().keysDown.erase (key);
+}
+
+// Timers ---------------------------------------------------------------------------------------------
+
+namespace
+{
+struct WindowTimer
+{
+    HWND window;
+    UINT_PTR id;
+    std::chrono::milliseconds period;
+    std::chrono::steady_clock::time_point due;
+};
+
+// One thread queues the WM_TIMER messages of every window.
+struct TimerService
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<WindowTimer> timers;
+    bool running = false;
+
+    void run()
+    {
+        std::unique_lock<std::mutex> g (lock);
+        for (;;)
+        {
+            if (timers.empty())
+            {
+                changed.wait (g);
+                continue;
+            }
+            auto next = std::min_element (timers.begin(), timers.end(), [] (auto& a, auto& b) { return a.due < b.due; })->due;
+            if (changed.wait_until (g, next) != std::cv_status::timeout && std::chrono::steady_clock::now() < next)
+                continue;
+            const auto now = std::chrono::steady_clock::now();
+            std::vector<std::pair<HWND, UINT_PTR>> fired;
+            for (auto& w : timers)
+                if (w.due <= now)
+                {
+                    w.due = std::max (w.due + w.period, now);
+                    fired.emplace_back (w.window, w.id);
+                }
+            // Queued without this lock: a window procedure holding the window lock may set a timer.
+            g.unlock();
+            std::vector<HWND> gone;
+            for (auto& [window, id] : fired)
+                if (!queueTimerMessage (window, id))
+                    gone.push_back (window);
+            // (a timer killed meanwhile is not queued: queueTimerMessage looks it up again)
+            g.lock();
+            for (HWND window : gone)
+                timers.erase (std::remove_if (timers.begin(), timers.end(), [window] (const WindowTimer& w) { return w.window == window; }),
+                              timers.end());
+        }
+    }
+
+    // False when the window is gone. Takes the window lock, then this service's lock.
+    bool queueTimerMessage (HWND window, UINT_PTR id)
+    {
+        auto& s = state();
+        std::lock_guard<std::recursive_mutex> g (s.lock);
+        if (!s.windows.count (window))
+            return false;
+        {
+            std::lock_guard<std::mutex> gt (lock);
+            if (std::none_of (timers.begin(), timers.end(), [&] (const WindowTimer& w) { return w.window == window && w.id == id; }))
+                return true;
+        }
+        auto q = queueOf (window->thread);
+        {
+            std::lock_guard<std::mutex> gq (q->lock);
+            for (const MSG& m : q->messages)
+                if (m.hwnd == window && m.message == WM_TIMER && m.wParam == id)
+                    return true;
+            q->messages.push_back (MSG { window, WM_TIMER, id, 0, 0, {} });
+        }
+        q->posted.notify_all();
+        return true;
+    }
+};
+
+TimerService& timerService()
+{
+    static TimerService* service = new TimerService; // its thread runs for the life of the process
+    return *service;
+}
+
+void killTimersOf (HWND window)
+{
+    auto& t = timerService();
+    std::lock_guard<std::mutex> g (t.lock);
+    t.timers.erase (std::remove_if (t.timers.begin(), t.timers.end(), [window] (const WindowTimer& w) { return w.window == window; }),
+                    t.timers.end());
+}
+} // namespace
+
+UINT_PTR SetTimer (HWND window, UINT_PTR id, UINT periodMs, void* timerProc)
+{
+    if (!live (window))
+        return 0;
+    if (timerProc || id == 0)
+    {
+        SetLastError (87); // ERROR_INVALID_PARAMETER
+        return 0;
+    }
+    auto& t = timerService();
+    {
+        std::lock_guard<std::mutex> g (t.lock);
+        const auto period = std::chrono::milliseconds (std::max<UINT> (periodMs, 10));
+        const auto due = std::chrono::steady_clock::now() + period;
+        auto it = std::find_if (t.timers.begin(), t.timers.end(), [&] (const WindowTimer& w) { return w.window == window && w.id == id; });
+        if (it != t.timers.end())
+        {
+            it->period = period;
+            it->due = due;
+        }
+        else
+            t.timers.push_back (WindowTimer { window, id, period, due });
+        if (!t.running)
+        {
+            t.running = true;
+            std::thread ([&t] { t.run(); }).detach();
+        }
+    }
+    t.changed.notify_all();
+    return id;
+}
+
+BOOL KillTimer (HWND window, UINT_PTR id)
+{
+    auto& t = timerService();
+    bool found = false;
+    {
+        std::lock_guard<std::mutex> g (t.lock);
+        auto it = std::find_if (t.timers.begin(), t.timers.end(), [&] (const WindowTimer& w) { return w.window == window && w.id == id; });
+        if (it != t.timers.end())
+        {
+            t.timers.erase (it);
+            found = true;
+        }
+    }
+    // A WM_TIMER already queued for it is dropped.
+    if (found && live (window))
+    {
+        auto q = queueOf (window->thread);
+        std::lock_guard<std::mutex> g (q->lock);
+        q->messages.erase (std::remove_if (q->messages.begin(), q->messages.end(),
+                                           [&] (const MSG& m) { return m.hwnd == window && m.message == WM_TIMER && m.wParam == id; }),
+                           q->messages.end());
+    }
+    t.changed.notify_all();
+    return found ? TRUE_ : FALSE_;
 }
 
 } // namespace win32

@@ -123,6 +123,9 @@ public:
     // Sets one identity value from text: osversion NNNN[,TEXT], protocol, headerversion and
     // errorcounter take a number or "none". Empty on success, else what is wrong.
     std::string setIdentity (const std::string& key, const std::string& value);
+    // The operating-system answer: up to four digits and up to twelve characters of text (longer
+    // ones are cut).
+    void setOsVersion (const std::string& digits, const std::string& text);
 
     // Size of one first-generation IN packet for an alternate, and the endpoint sizes.
     static uint16_t gen1InMaxPacket (int alternate);

@@ -166,6 +166,15 @@ constexpr int VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12, VK_ESCAPE = 0x
 short GetKeyState (int key);
 void setKeyDown (int key, bool down);
 
+// Window timers: every period a WM_TIMER (wParam the id) is queued for the window unless one of that
+// timer is still waiting. Setting an id again restarts it; destroying the window kills its timers.
+// Timer procedures are not supported (the message goes to the window's procedure).
+using UINT_PTR = std::uintptr_t;
+constexpr UINT WM_TIMER = 0x0113, WM_DEVICECHANGE = 0x0219;
+// The id (nonzero), or 0 for an invalid window or a procedure.
+UINT_PTR SetTimer (HWND window, UINT_PTR id, UINT periodMs, void* timerProc);
+BOOL KillTimer (HWND window, UINT_PTR id);
+
 // The frame a top-level window adds around its client area.
 constexpr int kFrameLeft = 8, kFrameTop = 31, kFrameRight = 8, kFrameBottom = 8;
 
