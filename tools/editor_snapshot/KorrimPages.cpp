@@ -5,6 +5,7 @@
 #include "gui_korrim/MixerPanel.h"
 #include "gui_korrim/PerformancePanel.h"
 #include "gui_korrim/ScenePanel.h"
+#include "gui_korrim/SoundBrowserGallery.h"
 #include "gui_korrim/VoiceRoutingPanel.h"
 #include "gui_shared/FooterBar.h"
 #include "gui_shared/GlobalSlotPanel.h"
@@ -119,7 +120,14 @@ const std::vector<Page>& pages()
         { "KorrimScenes", 1000, 400, "scene macros: scene buttons and the scene table" },
         { "KorrimPerformance", 1000, 400, "performance macros: macro faders and the performance table" },
     };
-    return p;
+    static const std::vector<Page> withBrowser = []
+    {
+        auto all = p;
+        for (const auto& e : Korrim::SoundBrowserGallery::entries())
+            all.push_back ({ e.name, e.width, e.height, e.description });
+        return all;
+    }();
+    return withBrowser;
 }
 
 const Page* find (const juce::String& name)
@@ -145,7 +153,8 @@ juce::Image render (const Page& page, int width, int height, float scale, const 
     tltest::KorrimEditorRig rig (rigOptions);
     if (!rig.waitUntilRead())
         return {};
-    Backdrop view (factories().at (page.name) (rig));
+    const auto* browserEntry = Korrim::SoundBrowserGallery::find (page.name);
+    Backdrop view (browserEntry != nullptr ? browserEntry->create (rig.processor()) : factories().at (page.name) (rig));
     view.setSize (width, height);
     rig.tick (juce::jlimit (0, 1000, options.ticks));
     return RenderHarness::snapshot (view, width, height, scale);
