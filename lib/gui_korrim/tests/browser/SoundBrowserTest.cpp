@@ -430,4 +430,42 @@ TEST (SoundBrowserPage, LibraryDeletionsAskFirstAndDeleteOnlyOnYes)
             slots.push_back ((uint32_t) c.argument);
     EXPECT_EQ (slots, (std::vector<uint32_t> { 3, 4, 5 })) << ::testing::PrintToString (removed);
 }
+
+// The overview's change callback (which nothing registers with the tables) highlights the strips
+// the first selected sound fits; its settings listener keeps the active edit track.
+TEST (SoundBrowserPage, OverviewHighlightsWhereTheSelectedSoundFits)
+{
+    auto rig = startedRig (showcase());
+    SoundBrowser page (rig->processor());
+    page.setSize (1200, 728);
+    pumpMessages (100);
+    rig->tick (2);
+    auto& overview = *page.overviewPanel;
+    auto& pool = *page.slotsPanel->table;
+    auto highlighted = [&]
+    {
+        std::vector<int> lit;
+        for (int t = 0; t < 12; ++t)
+            if (overview.tracks[(size_t) t]->trackAndName->highlighted)
+                lit.push_back (t);
+        return lit;
+    };
+    overview.sourceUpdated (pool); // nothing selected: nothing changes
+    EXPECT_TRUE (highlighted().empty());
+    pool.selectRow (4); // machine type 4, RS Hard: RS 3 and CP 4
+    overview.sourceUpdated (pool);
+    EXPECT_EQ (highlighted(), (std::vector<int> { 2, 3 }));
+    pool.selectRow (40); // empty slot: highlights cleared
+    overview.sourceUpdated (pool);
+    EXPECT_TRUE (highlighted().empty());
+    auto& library = page.explorerPanel->table;
+    library.selectRow (1); // machine type 1: BD 1 .. CP 4
+    overview.sourceUpdated (library);
+    EXPECT_EQ (highlighted(), (std::vector<int> { 0, 1, 2, 3 }));
+
+    ASSERT_TRUE (rig->model().getSettings().setValueFromGui2 (Korrim::Settings_ActiveEditTrack, 7));
+    rig->tick (2);
+    EXPECT_EQ (overview.activeEditTrack, 7);
+    EXPECT_TRUE (overview.tracks[7]->isActiveTrack);
+}
 } // namespace tltest

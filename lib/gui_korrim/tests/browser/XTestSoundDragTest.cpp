@@ -3,6 +3,7 @@
 #include <set>
 
 #include "gui_harness/XTestInput.h"
+#include "gui_korrim/MenuRunner.h"
 #include "gui_korrim/SoundBrowser.h"
 #include "sim_korrim_device/KorrimShowcase.h"
 
@@ -82,6 +83,27 @@ TEST (XTestSoundBrowserE2E, DraggingALibrarySoundOntoAStripLoadsItIntoTheTrack)
         },
         5000));
     EXPECT_EQ (loadsSince (before), (std::vector<std::vector<uint8_t>> { positionOneTrackOne }));
+
+    // A real right click on a pool row selects it and shows its menu once, through the runner.
+    auto& pool = *page.slotsPanel->table;
+    int menus = 0;
+    juce::String firstItem;
+    Korrim::ScopedMenuRunner runner (
+        [&] (juce::PopupMenu& menu)
+        {
+            ++menus;
+            juce::PopupMenu::MenuItemIterator it (menu);
+            if (it.next())
+                firstItem = it.getItem().text;
+            return 0;
+        });
+    auto* poolRow = pool.getComponentForRowNumber (2);
+    ASSERT_NE (poolRow, nullptr);
+    input.click (XTestInput::onScreen (*poolRow, { 100, poolRow->getHeight() / 2 }), 3);
+    pumpMessages (300);
+    EXPECT_EQ (menus, 1);
+    EXPECT_EQ (firstItem, "Load sound into track 1");
+    EXPECT_TRUE (pool.isRowSelected (2));
     page.removeFromDesktop();
 }
 } // namespace tltest
