@@ -10,7 +10,7 @@ namespace Korrim
 {
 class KorrimAudioProcessor;
 
-/** The sound browser's pieces as the snapshot tool and the drawing tests show them, built on a
+/** The sound browser's components as the snapshot tool and the drawing tests show them, built on a
     processor whose instrument has been read. */
 namespace SoundBrowserGallery
 {

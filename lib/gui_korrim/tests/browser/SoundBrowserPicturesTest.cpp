@@ -31,7 +31,7 @@ bool printable (const juce::String& s)
 }
 } // namespace
 
-// The pictures of the browser's pieces on the showcase project, against their goldens.
+// The pictures of the browser's components on the showcase project, against their goldens.
 TEST (SoundBrowserPictures, GalleryMatchesTheGoldens)
 {
     auto rig = startedRig ({ juce::AudioProcessor::wrapperType_VST, [] (SimKorrim::KorrimDevice& d) { SimKorrim::applyShowcase (d); } });
