@@ -227,7 +227,7 @@ TEST_F (Pool, DeleteAsksThenRemovesTheSelectedUsedSlots)
     sel.addRange ({ 0, 12 });
     table.setSelectedRows (sel);
     EXPECT_EQ (table.slotsToDelete (sel), (std::vector<int> { 0, 11 }));
-    table.deleteKeyPressed (11);
+    EXPECT_TRUE (table.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey))); // the Delete key asks
     ASSERT_EQ (notifications.getNotifications().size(), 1u);
     EXPECT_EQ (notifications.getNotifications().back()->getText(),
                "Are you sure you want to delete the 2 selected sounds from your Sound Pool?");
