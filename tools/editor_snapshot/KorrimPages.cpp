@@ -8,6 +8,7 @@
 #include "gui_korrim/MixerPanel.h"
 #include "gui_korrim/PerformancePanel.h"
 #include "gui_korrim/ScenePanel.h"
+#include "gui_korrim/SoundBrowserGallery.h"
 #include "gui_korrim/VoiceRoutingPanel.h"
 #include "gui_shared/FooterBar.h"
 #include "gui_shared/GlobalSlotPanel.h"
@@ -162,7 +163,14 @@ const std::vector<Page>& pages()
         { "KorrimClick", 300, 130, "click track settings (display only)" },
         { "KorrimSequencer", 300, 80, "sequencer settings (display only)" },
     };
-    return p;
+    static const std::vector<Page> withBrowser = []
+    {
+        auto all = p;
+        for (const auto& e : Korrim::SoundBrowserGallery::entries())
+            all.push_back ({ e.name, e.width, e.height, e.description });
+        return all;
+    }();
+    return withBrowser;
 }
 
 const Page* find (const juce::String& name)
@@ -188,7 +196,8 @@ juce::Image render (const Page& page, int width, int height, float scale, const 
     tltest::KorrimEditorRig rig (rigOptions);
     if (!rig.waitUntilRead())
         return {};
-    Backdrop view (factories().at (page.name) (rig));
+    const auto* browserEntry = Korrim::SoundBrowserGallery::find (page.name);
+    Backdrop view (browserEntry != nullptr ? browserEntry->create (rig.processor()) : factories().at (page.name) (rig));
     view.setSize (width, height);
     rig.tick (juce::jlimit (0, 1000, options.ticks));
     return RenderHarness::snapshot (view, width, height, scale);

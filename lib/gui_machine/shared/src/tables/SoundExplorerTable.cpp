@@ -4,7 +4,6 @@
 
 #include "gui_machine/HouseFonts.h"
 #include "gui_shared/SoundDragDescription.h"
-#include "zandorix/Job.h"
 #include "gui_shared/SoundTags.h"
 #include "korrim_storage/KorrimMachineTable.h"
 
@@ -135,36 +134,15 @@ std::vector<int> SoundExplorerTable::positionsToDelete (const juce::SparseSet<in
 
 void SoundExplorerTable::removePositions (std::vector<int> positions, const juce::String& question, const juce::String& jobName)
 {
-    if (positions.empty() || deletion.notifications == nullptr || deletion.jobs == nullptr)
-        return;
-    auto notification = std::make_shared<Notification> (question, Notification::Type::Question, Notification::Buttons::YesNo, false);
-    auto answer = deletion.notifications->showNotification (notification);
-    if (answer == nullptr)
+    if (positions.empty())
         return;
     auto* lib = &library;
-    auto alive = deletion.alive;
-    deletion.jobs->addJob (new Job (jobName,
-                                    [positions = std::move (positions), answer, alive, lib] (juce::ThreadPoolJob* job)
-                                    {
-                                        while (answer->wait_for (std::chrono::seconds (1)) != std::future_status::ready)
-                                            if (job->shouldExit())
-                                                return;
-                                        Notification::Response response = Notification::Response::No;
-                                        try
-                                        {
-                                            response = answer->get();
-                                        }
-                                        catch (const std::future_error&)
-                                        {
-                                            return; // the question went away unanswered
-                                        }
-                                        const auto owner = alive.lock();
-                                        if (response != Notification::Response::Yes || owner == nullptr)
-                                            return;
-                                        for (int position : positions)
-                                            lib->clearSlot (position);
-                                    }),
-                           true);
+    askThenRun (deletion, question, jobName,
+                [positions = std::move (positions), lib]
+                {
+                    for (int position : positions)
+                        lib->clearSlot (position);
+                });
 }
 
 void SoundExplorerTable::removePatch (int position)
@@ -284,6 +262,25 @@ void SoundExplorerTable::sourceUpdated (SafeChangeBroadcaster& source)
     }
     else
         deselectAllRows();
+}
+
+void SoundExplorerTable::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        showMenuForSelection();
+}
+
+void SoundExplorerTable::showMenuForSelection()
+{
+    const int row = getSelectedRow (0);
+    if (row < 0 || row >= (int) rows.size())
+        return;
+    const int position = rows[(size_t) row].position;
+    juce::PopupMenu menu;
+    for (const auto& [id, text] : menuEntries (library.getEntry (position).slot))
+        menu.addItem (id, text);
+    const int result = menuRunner ? menuRunner (menu) : menu.show();
+    applyMenuResult (result, position);
 }
 
 bool SoundExplorerTable::isInterestedInDragSource (const SourceDetails& details)

@@ -157,6 +157,59 @@ void SoundSlotsTable::loadRow (int row)
     pool.poolInterface->loadPoolSoundToTrack (track, (int) rows[(size_t) row].slotIndex);
 }
 
+void SoundSlotsTable::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        showMenuForSelection();
+}
+
+void SoundSlotsTable::showMenuForSelection()
+{
+    const int row = getSelectedRow (0);
+    if (row < 0 || row >= (int) rows.size() || !rows[(size_t) row].used)
+        return; // an empty slot has nothing to load
+    const int slot = (int) rows[(size_t) row].slotIndex;
+    juce::PopupMenu menu;
+    for (int n = 1; n <= 12; ++n)
+        menu.addItem (n, "Load sound into track " + juce::String (n));
+    const int result = menuRunner ? menuRunner (menu) : menu.show();
+    if (result >= 1 && result <= 12 && pool.poolInterface != nullptr)
+        pool.poolInterface->loadPoolSoundToTrack (result - 1, slot);
+}
+
+std::vector<int> SoundSlotsTable::slotsToDelete (const juce::SparseSet<int>& selection) const
+{
+    std::vector<int> slots;
+    for (int i = 0; i < selection.size(); ++i)
+    {
+        const int r = selection[i];
+        if (r >= 0 && r < (int) rows.size() && rows[(size_t) r].used)
+            slots.push_back ((int) rows[(size_t) r].slotIndex);
+    }
+    std::sort (slots.begin(), slots.end());
+    return slots;
+}
+
+void SoundSlotsTable::deleteKeyPressed (int)
+{
+    auto slots = slotsToDelete (getSelectedRows());
+    if (slots.empty())
+        return;
+    const auto question = slots.size() == 1 ? juce::String ("Are you sure you want to delete this sound from your Sound Pool?")
+                                            : "Are you sure you want to delete the " + juce::String ((int) slots.size()) +
+                                                  " selected sounds from your Sound Pool?";
+    auto* ifc = pool.poolInterface;
+    askThenRun (deletion, question, "RemovePoolSounds",
+                [slots = std::move (slots), ifc]
+                {
+                    if (ifc == nullptr)
+                        return;
+                    for (int slot : slots)
+                        ifc->removePoolSound (slot);
+                    ifc->updateSoundPoolAsync();
+                });
+}
+
 void SoundSlotsTable::cellDoubleClicked (int row, int, const juce::MouseEvent&) { loadRow (row); }
 void SoundSlotsTable::returnKeyPressed (int lastRowSelected) { loadRow (lastRowSelected); }
 

@@ -253,7 +253,7 @@ TEST_F (Library, DeletionsAskAndDeleteTheCopiedPositions)
     NotificationManager notifications;
     juce::ThreadPool jobs (1);
     auto processorToken = std::make_shared<int> (0);
-    table.setDeletionServices ({ &notifications, &jobs, processorToken });
+    table.setDeletionServices ({ &notifications, &jobs, processorToken, {}, {} });
 
     auto answerLast = [&] (Notification::Response r)
     {
@@ -300,4 +300,38 @@ TEST_F (Library, DeletionsAskAndDeleteTheCopiedPositions)
     table.selectRow (0);
     table.deleteKeyPressed (0);
     EXPECT_EQ (notifications.getNotifications().size(), before);
+}
+
+TEST_F (Library, MenuOfTheFirstSelectedRowThroughTheRunner)
+{
+    juce::StringArray shown;
+    int answer = 0;
+    table.menuRunner = [&] (juce::PopupMenu& menu)
+    {
+        shown.clear();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            shown.add (it.getItem().text);
+        return answer;
+    };
+    // Row 2 is BT Classic: its menu offers BT 5 and the pool; the entry is read again for its type.
+    table.selectRow (2);
+    answer = 5;
+    table.showMenuForSelection();
+    EXPECT_EQ (shown, juce::StringArray ({ "Load sound into BT 5", "Load to Sound Pool" }));
+    EXPECT_EQ (rec.calls, (std::vector<std::string> { "load:4,2" }));
+
+    // An empty position offers only the pool, and choosing it still copies.
+    rec.calls.clear();
+    table.selectRow (4);
+    answer = 100;
+    table.showMenuForSelection();
+    EXPECT_EQ (shown, juce::StringArray ({ "Load to Sound Pool" }));
+    EXPECT_EQ (rec.calls, (std::vector<std::string> { "libToPool:4,0" }));
+
+    rec.calls.clear();
+    shown.clear();
+    table.deselectAllRows();
+    table.showMenuForSelection(); // nothing selected: no menu
+    EXPECT_TRUE (shown.isEmpty());
+    EXPECT_TRUE (rec.calls.empty());
 }

@@ -6,6 +6,7 @@
 #include "GuiTestEnvironment.h"
 #include "gui_shared/SoundDragDescription.h"
 #include "gui_shared/tables/SoundSlotsTable.h"
+#include "zandorix/NotificationManager.h"
 
 namespace
 {
@@ -154,5 +155,102 @@ TEST_F (Pool, LoadsGoToDrumTracksOnly)
         settings.setValueFromGui2 (activeEditTrack, track);
         table.loadRow (11);
     }
+    EXPECT_TRUE (calls.empty());
+}
+
+TEST_F (Pool, MenuLoadsAUsedSlotIntoTheChosenTrack)
+{
+    juce::StringArray shown;
+    int answer = 0;
+    table.menuRunner = [&] (juce::PopupMenu& menu)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            shown.add (juce::String (it.getItem().itemID) + " " + it.getItem().text);
+        return answer;
+    };
+    struct Case
+    {
+        int row;
+        int answer;
+        bool menuShown;
+        Calls calls;
+    };
+    const Case cases[] = {
+        { 11, 3, true, { "load:11,2" } }, // item n loads into track n - 1
+        { 11, 12, true, { "load:11,11" } },
+        { 11, 0, true, {} },  // dismissed
+        { 5, 3, false, {} },  // an empty slot offers nothing
+        { -1, 3, false, {} }, // nothing selected
+    };
+    for (const auto& c : cases)
+    {
+        calls.clear();
+        shown.clear();
+        answer = c.answer;
+        if (c.row >= 0)
+            table.selectRow (c.row);
+        else
+            table.deselectAllRows();
+        table.showMenuForSelection();
+        EXPECT_EQ (calls, c.calls) << c.row << " " << c.answer;
+        EXPECT_EQ (shown.size(), c.menuShown ? 12 : 0) << c.row;
+        if (c.menuShown)
+        {
+            EXPECT_EQ (shown[0], "1 Load sound into track 1");
+            EXPECT_EQ (shown[11], "12 Load sound into track 12");
+        }
+    }
+}
+
+TEST_F (Pool, DeleteAsksThenRemovesTheSelectedUsedSlots)
+{
+    NotificationManager notifications;
+    juce::ThreadPool jobs (1);
+    auto owner = std::make_shared<int> (0);
+    table.setDeletionServices ({ &notifications, &jobs, owner, {}, {} });
+    auto answerLast = [&] (Notification::Response r) { notifications.getNotifications().back()->setResponse (r); };
+    auto settle = [&]
+    {
+        for (int i = 0; i < 300 && calls.size() < 3; ++i)
+            juce::Thread::sleep (10);
+        jobs.removeAllJobs (false, 5000);
+    };
+
+    // Nothing used selected: no question.
+    table.selectRow (5);
+    table.deleteKeyPressed (5);
+    table.deselectAllRows();
+    table.deleteKeyPressed (0);
+    EXPECT_TRUE (notifications.getNotifications().empty());
+
+    juce::SparseSet<int> sel;
+    sel.addRange ({ 0, 12 });
+    table.setSelectedRows (sel);
+    EXPECT_EQ (table.slotsToDelete (sel), (std::vector<int> { 0, 11 }));
+    EXPECT_TRUE (table.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey))); // the Delete key asks
+    ASSERT_EQ (notifications.getNotifications().size(), 1u);
+    EXPECT_EQ (notifications.getNotifications().back()->getText(),
+               "Are you sure you want to delete the 2 selected sounds from your Sound Pool?");
+    EXPECT_EQ (notifications.getNotifications().back()->getButtons(), Notification::Buttons::YesNo);
+    EXPECT_TRUE (calls.empty()); // nothing before the answer
+    answerLast (Notification::Response::Yes);
+    settle();
+    EXPECT_EQ (calls, (Calls { "remove:0", "remove:11", "poolRead:0" }));
+
+    calls.clear();
+    table.selectRow (11);
+    table.deleteKeyPressed (11);
+    EXPECT_EQ (notifications.getNotifications().back()->getText(), "Are you sure you want to delete this sound from your Sound Pool?");
+    answerLast (Notification::Response::No);
+    juce::Thread::sleep (50);
+    settle();
+    EXPECT_TRUE (calls.empty());
+
+    // The owner gone before the answer: nothing is removed.
+    table.deleteKeyPressed (11);
+    owner.reset();
+    answerLast (Notification::Response::Yes);
+    juce::Thread::sleep (50);
+    settle();
     EXPECT_TRUE (calls.empty());
 }

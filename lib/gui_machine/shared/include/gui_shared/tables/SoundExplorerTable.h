@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "gui_shared/tables/ConfirmedJob.h"
 #include "korrim_model/SoundStore.h"
 #include "machine_data/MachineDataObject.h"
 #include "zandorix/NotificationManager.h"
@@ -65,15 +67,14 @@ public:
     /** Carries out a menu result for a library position: 1..12 loads into that track, 100 copies
         into the first free pool slot, anything else does nothing. */
     void applyMenuResult (int result, int position);
+    /** Shows the menu of the first selected row through menuRunner and carries out the choice. */
+    void showMenuForSelection();
+    /** Shows a menu and returns the chosen id, 0 when dismissed; the framework's modal show when empty. */
+    std::function<int (juce::PopupMenu&)> menuRunner;
 
     /** Where deletions ask and run: the question goes to the notifications, the job waits on the
         pool and deletes only while `alive` (the processor's token) has not expired. */
-    struct DeletionServices
-    {
-        NotificationManager* notifications = nullptr;
-        juce::ThreadPool* jobs = nullptr;
-        std::weak_ptr<void> alive;
-    };
+    using DeletionServices = ConfirmationServices;
     void setDeletionServices (DeletionServices services) { deletion = std::move (services); }
 
     /** The library positions a deletion of these rows removes: the selected rows that exist and are
@@ -100,10 +101,11 @@ public:
     juce::Component* refreshComponentForCell (int row, int column, bool selected, juce::Component* existing) override;
     juce::String getCellTooltip (int row, int column) override;
     juce::var getDragSourceDescription (const juce::SparseSet<int>& selectedRows) override;
-    void cellDoubleClicked (int row, int column, const juce::MouseEvent&) override { loadPatch (row); }
+    void cellDoubleClicked (int row, int, const juce::MouseEvent&) override { loadPatch (row); }
     void returnKeyPressed (int lastRowSelected) override { loadPatch (lastRowSelected); }
 
     void sourceUpdated (SafeChangeBroadcaster& source) override;
+    void mouseDown (const juce::MouseEvent&) override;
 
     bool isInterestedInDragSource (const SourceDetails&) override;
     void itemDragMove (const SourceDetails&) override;

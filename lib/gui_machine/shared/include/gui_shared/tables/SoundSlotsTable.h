@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "gui_shared/tables/ConfirmedJob.h"
 #include "korrim_model/SoundStore.h"
 #include "machine_data/MachineDataObject.h"
 #include "zandorix/SafeChangeBroadcaster.h"
@@ -49,6 +51,19 @@ public:
     /** Loads the slot of a used row into the active edit track (tracks 0..11 only). */
     void loadRow (int row);
 
+    /** Shows "Load sound into track 1" .. "12" for the first selected row, when it holds a sound,
+        through menuRunner, and loads the chosen track. */
+    void showMenuForSelection();
+    /** Shows a menu and returns the chosen id, 0 when dismissed; the framework's modal show when empty. */
+    std::function<int (juce::PopupMenu&)> menuRunner;
+
+    /** Where deletions of selected slots ask and run. */
+    void setDeletionServices (ConfirmationServices services) { deletion = std::move (services); }
+    /** The slots a deletion of these rows removes: the selected rows that hold a sound, ascending. */
+    std::vector<int> slotsToDelete (const juce::SparseSet<int>& selection) const;
+    /** Asks about deleting the selected used slots and, on Yes, removes them and reads the pool. */
+    void deleteKeyPressed (int lastRowSelected) override;
+
     int getNumRows() override { return (int) rows.size(); }
     void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
     void paintCell (juce::Graphics&, int row, int column, int width, int height, bool selected) override;
@@ -59,6 +74,7 @@ public:
     void returnKeyPressed (int lastRowSelected) override;
 
     void sourceUpdated (SafeChangeBroadcaster&) override;
+    void mouseDown (const juce::MouseEvent&) override;
     void buttonClicked (juce::Button*) override;
 
     bool isInterestedInDragSource (const SourceDetails&) override;
@@ -76,4 +92,5 @@ private:
     std::vector<SoundSlotRow> rows;
     juce::var pendingDropDescription;
     int pendingDropRow = -1;
+    ConfirmationServices deletion;
 };
