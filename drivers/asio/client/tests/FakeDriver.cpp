@@ -113,7 +113,11 @@ win32::HANDLE FakeDriver::open (const std::string& path)
     for (auto& d : devices)
     {
         const bool plain = path == d->path;
-        const bool streaming = path == d->path + kStreamingSuffixAsio || path == d->path + kStreamingSuffixSingle;
+#if TL_ASIO_CLIENT_ENGINE
+        const bool streaming = path == d->path + kStreamingSuffixSingle;
+#else
+        const bool streaming = path == d->path + kStreamingSuffixAsio;
+#endif
         if ((plain && d->openFails) || (streaming && d->streamOpenFails))
             return win32::INVALID_HANDLE_VALUE;
         if (plain || streaming)

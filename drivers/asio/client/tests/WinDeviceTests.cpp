@@ -319,6 +319,8 @@ bool heldElsewhere (uint32_t instance)
 
 TEST_F (WinDeviceTest, NestedOperationsKeepTheDeviceMutexToTheOutermostReturn)
 {
+    // The device mutex is named after the instance and seen by every process: one of its own.
+    dev.devInst = 100000 + uint32_t (::getpid());
     RecordingOwner owner;
     OpenDevice d (dev);
     ASSERT_TRUE (d->start (&owner, false));
