@@ -109,7 +109,9 @@ struct DeviceHost::Impl : usb::UsbBus::Listener
         std::lock_guard<std::mutex> lock (mutex);
         for (auto it = subscribers.begin(); it != subscribers.end();)
         {
-            if (it->interfaceClass == i.interfaceClass && !sendMessage (it->fd, w.bytes))
+            // A subscriber of the all-zero class hears every class.
+            const bool wanted = it->interfaceClass == i.interfaceClass || it->interfaceClass == GUID {};
+            if (wanted && !sendMessage (it->fd, w.bytes))
             {
                 close (it->fd);
                 it = subscribers.erase (it);
