@@ -77,7 +77,7 @@ TEST_F (TransferTest, FirstGenerationInputsTakeTheRingChannelsInTheOrderOfTheEna
                     << "input " << i << " frame " << f;
         EXPECT_EQ (d->clientBlock()->readPosition, 64u);
         d->stopStreaming();
-        fake.driver.devices.clear();
+        fake.driver.unplug (1); // its files fail from now on; the device closes them at the end of the case
     }
 }
 
@@ -117,7 +117,7 @@ TEST_F (TransferTest, OutputSamplesReachTheRingShiftedOrDividedByTheirPath)
         EXPECT_EQ (ring[((before + 5) % d->localGeometry().frames) * 2 + 1], 0x123456);
         EXPECT_EQ (d->clientBlock()->ring.mWritePosition, before + 32);
         d->stopStreaming();
-        fake.driver.devices.clear();
+        fake.driver.unplug (1); // its files fail from now on; the device closes them at the end of the case
     }
 }
 
