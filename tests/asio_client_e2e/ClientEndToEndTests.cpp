@@ -186,6 +186,9 @@ TEST (ClientEndToEnd, PluggingBroadcastsDevnodesChangedToTopLevelWindows)
     ASSERT_GT (port, 0);
     EXPECT_TRUE (pumpUntil ([] { return changes.load() >= 1; }));
     const int afterArrival = changes.load();
+    // Nothing streams yet: the instrument's output check has seen nothing.
+    EXPECT_EQ (host.control ("outcheck " + std::to_string (port)), "verified 0 mismatches 0 silent 0");
+    EXPECT_EQ (host.control ("outcheck 999").rfind ("error", 0), 0u);
     EXPECT_EQ (host.control ("detach " + std::to_string (port)), "ok");
     EXPECT_TRUE (pumpUntil ([&] { return changes.load() > afterArrival; }));
     win32::DestroyWindow (window);

@@ -556,6 +556,16 @@ std::string DeviceHost::control (const std::string& command)
         impl->instruments.erase (port);
         return "ok";
     }
+    if (verb == "outcheck")
+    {
+        // What the instrument received on its audio output, held against the test pattern.
+        int port;
+        if (!portArg (port))
+            return "error no such port";
+        const auto c = impl->instruments[port]->outputCheck();
+        return "verified " + std::to_string (c.verified) + " mismatches " + std::to_string (c.mismatches) + " silent " +
+               std::to_string (c.silent);
+    }
     if (verb == "list")
     {
         std::string out;
