@@ -83,6 +83,17 @@ TEST_F (DeviceManagerTest, TheFirstPassKeepsOnlyTheSystemAudioDevice)
     EXPECT_EQ (instances (m), std::vector<uint32_t> ({ 2, 1 }));
 }
 
+TEST_F (DeviceManagerTest, ADriverOfAnotherInterfaceVersionLeavesItsDeviceListedButClosed)
+{
+    plug ("\\\\?\\usb#a", 1, 12, "Korrim").interfaceVersion = 2099603;
+    QVDeviceManager m (&owner, true);
+    m.scanDevices();
+    ASSERT_EQ (instances (m), std::vector<uint32_t> ({ 1 }));
+    EXPECT_FALSE (m.getDeviceAt (0)->isOpen());
+    EXPECT_STREQ (m.getDeviceAt (0)->getProductName().getBuffer(), "Korrim");
+    EXPECT_EQ (fake.driver.openFiles(), 0);
+}
+
 TEST_F (DeviceManagerTest, TheStoredDeviceIsCurrentAgainAfterAReplugWithANewInstance)
 {
     plug ("\\\\?\\usb#port1", 1, 14, "Vessik");
