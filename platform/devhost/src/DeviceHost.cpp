@@ -109,7 +109,9 @@ struct DeviceHost::Impl : usb::UsbBus::Listener
         std::lock_guard<std::mutex> lock (mutex);
         for (auto it = subscribers.begin(); it != subscribers.end();)
         {
-            if (it->interfaceClass == i.interfaceClass && !sendMessage (it->fd, w.bytes))
+            // A subscriber of the all-zero class hears every class.
+            const bool wanted = it->interfaceClass == i.interfaceClass || it->interfaceClass == GUID {};
+            if (wanted && !sendMessage (it->fd, w.bytes))
             {
                 close (it->fd);
                 it = subscribers.erase (it);
@@ -553,6 +555,16 @@ std::string DeviceHost::control (const std::string& command)
         impl->bus->detach (port);
         impl->instruments.erase (port);
         return "ok";
+    }
+    if (verb == "outcheck")
+    {
+        // What the instrument received on its audio output, held against the test pattern.
+        int port;
+        if (!portArg (port))
+            return "error no such port";
+        const auto c = impl->instruments[port]->outputCheck();
+        return "verified " + std::to_string (c.verified) + " mismatches " + std::to_string (c.mismatches) + " silent " +
+               std::to_string (c.silent);
     }
     if (verb == "list")
     {

@@ -66,6 +66,7 @@ uint16_t Instrument::gen1OutMaxPacket (int alternate)
 Instrument::Instrument (const InstrumentKind& kind, uint64_t uid)
     : info (kind), uidValue (uid), productName (kind.productName), port (std::make_unique<TlSim::DataPortInstrument>())
 {
+    expectedCounter.fill (-1);
     auto sender = [this] (const std::vector<uint8_t>& block)
     {
         // Called with or without our lock held by the caller's thread; the queue has its own use of it.
@@ -532,6 +533,7 @@ bool Instrument::out (uint8_t ep, uint64_t, const uint8_t* data, size_t length)
         }
         ++outPackets;
         lastOut.assign (data, data + length);
+        checkOutput (data, length);
         return true;
     }
     if (ep == kMidiOutEndpoint)
@@ -557,6 +559,90 @@ uint64_t Instrument::framesSent() const
     std::lock_guard<std::mutex> lock (mutex);
     return frameCounter;
 }
+void Instrument::checkOutput (const uint8_t* data, size_t length)
+{
+    // A second-generation transfer may carry several units.
+    const size_t unit = gen2MaxPacket (info.outputs);
+    if (highSpeed() && length > unit)
+    {
+        for (size_t at = 0; at + unit <= length; at += unit)
+            checkOutput (data + at, unit);
+        return;
+    }
+    // First generation: n at byte 0, audio from byte 104, little-endian samples of the selected
+    // alternate. Second: 7-frame units with big-endian 32-bit samples from byte 32.
+    int channels, bytes, bits;
+    size_t offset, frames;
+    bool bigEndian;
+    if (highSpeed())
+    {
+        channels = info.outputs;
+        bytes = 4;
+        offset = 32;
+        frames = length > offset && length >= 1 ? data[0] : 0;
+        bigEndian = true;
+    }
+    else
+    {
+        const AlternateFormat f = gen1Alternate (alternates[kAudioOutInterfaceGen1]);
+        channels = f.channels;
+        bytes = f.bytesPerSample;
+        offset = 104;
+        frames = length >= 1 ? data[0] : 0;
+        bigEndian = false;
+    }
+    bits = 8 * bytes;
+    if (channels <= 0 || channels > 32 || bytes <= 0 || length < offset)
+        return;
+    const size_t frameBytes = size_t (channels) * size_t (bytes);
+    frames = std::min (frames, (length - offset) / frameBytes); // never beyond the packet
+    const int low = bits - 5;
+    const uint32_t counterMask = (1u << low) - 1;
+    for (size_t f = 0; f < frames; ++f)
+    {
+        const uint8_t* p = data + offset + f * frameBytes;
+        bool silent = true;
+        for (size_t i = 0; i < frameBytes; ++i)
+            silent = silent && p[i] == 0;
+        if (silent)
+        {
+            ++outCheck.silent;
+            continue;
+        }
+        bool good = true;
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            uint32_t v = 0;
+            for (int b = 0; b < bytes; ++b)
+                v |= uint32_t (p[ch * bytes + b]) << (bigEndian ? 8 * (bytes - 1 - b) : 8 * b);
+            const uint32_t channel = (v >> low) & 0x1F;
+            const uint32_t counter = v & counterMask;
+            int64_t& expected = expectedCounter[size_t (ch)];
+            if (channel != uint32_t (ch) || (expected >= 0 && counter != uint32_t (expected)))
+            {
+                ++outCheck.mismatches;
+                good = false;
+            }
+            expected = int64_t ((counter + 1) & counterMask);
+        }
+        if (good)
+            ++outCheck.verified;
+    }
+}
+
+Instrument::OutputCheck Instrument::outputCheck() const
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return outCheck;
+}
+
+void Instrument::resetOutputCheck()
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    outCheck = {};
+    expectedCounter.fill (-1);
+}
+
 std::vector<uint8_t> Instrument::lastOutputPacket() const
 {
     std::lock_guard<std::mutex> lock (mutex);

@@ -252,6 +252,8 @@ HWND CreateWindowExA (DWORD exStyle, const char* className, const char* windowNa
         if (parent)
             parent->children.push_back (w);
     }
+    if (!parent)
+        startDeviceChangeBroadcast();
     CREATESTRUCTA cs { param, instance, menu, parent, height, width, x, y, LONG (style), windowName, className, exStyle };
     if (!SendMessageA (w, WM_NCCREATE, 0, reinterpret_cast<LPARAM> (&cs)) ||
         SendMessageA (w, WM_CREATE, 0, reinterpret_cast<LPARAM> (&cs)) == -1)
@@ -452,6 +454,27 @@ BOOL PostThreadMessageA (DWORD threadId, UINT message, WPARAM wParam, LPARAM lPa
 BOOL PostMessageA (HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     DWORD thread = GetCurrentThreadId();
+    if (window == HWND_BROADCAST)
+    {
+        // Every top-level window, each on its own thread's queue.
+        std::vector<std::pair<HWND, DWORD>> targets;
+        {
+            std::lock_guard<std::recursive_mutex> g (state().lock);
+            for (HWND w : state().windows)
+                if (!w->parent && !w->destroying)
+                    targets.push_back ({ w, w->thread });
+        }
+        for (auto& [w, t] : targets)
+        {
+            auto q = queueOf (t);
+            {
+                std::lock_guard<std::mutex> g (q->lock);
+                q->messages.push_back (MSG { w, message, wParam, lParam, 0, {} });
+            }
+            q->posted.notify_all();
+        }
+        return TRUE_;
+    }
     if (window)
     {
         std::lock_guard<std::recursive_mutex> g (state().lock);

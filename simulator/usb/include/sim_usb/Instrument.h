@@ -95,6 +95,17 @@ public:
     uint64_t outputPackets() const;
     uint64_t framesSent() const;
     std::vector<uint8_t> lastOutputPacket() const;
+    // What the computer sent, held against the test pattern at the output's width: each channel's
+    // samples carry its number and a counter that goes up by one per frame (from wherever it starts).
+    // All-zero frames (silence before a client writes) are counted apart.
+    struct OutputCheck
+    {
+        uint64_t verified = 0;   // frames whose every channel followed the pattern
+        uint64_t mismatches = 0; // samples that did not
+        uint64_t silent = 0;
+    };
+    OutputCheck outputCheck() const;
+    void resetOutputCheck();
     // Bytes written to the MIDI OUT endpoint.
     std::vector<uint8_t> midiReceived() const;
     // The last channel map and resolution requests sent to an interface.
@@ -150,6 +161,9 @@ private:
     uint64_t inPackets = 0, outPackets = 0;
     int outCredit = 0;
     std::vector<uint8_t> lastOut;
+    void checkOutput (const uint8_t* data, size_t length);
+    OutputCheck outCheck;
+    std::array<int64_t, 32> expectedCounter {}; // -1: not seen yet
     std::vector<uint8_t> midi;
     std::vector<uint8_t> map;
     std::unique_ptr<TlSim::DataPortInstrument> port;

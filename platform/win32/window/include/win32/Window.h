@@ -93,6 +93,14 @@ constexpr UINT WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOV
                WM_GETFONT = 0x0031, WM_NOTIFY = 0x004E, WM_NCCREATE = 0x0081, WM_NCDESTROY = 0x0082, WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101,
                WM_CHAR = 0x0102, WM_COMMAND = 0x0111, WM_HSCROLL = 0x0114, WM_VSCROLL = 0x0115, WM_USER = 0x0400;
 
+// Device changes: the device host's arrivals and removals reach every top-level window of the process
+// as WM_DEVICECHANGE with DBT_DEVNODES_CHANGED, from the first top-level window on.
+constexpr UINT WM_DEVICECHANGE = 0x0219;
+constexpr WPARAM DBT_DEVNODES_CHANGED = 0x0007;
+// Subscribes this process to the device host's changes once it can be reached (done by the first
+// top-level window, and tried again by later ones while it cannot); true while subscribed.
+bool startDeviceChangeBroadcast();
+
 // Styles.
 constexpr DWORD WS_OVERLAPPED = 0, WS_POPUP = 0x80000000, WS_CHILD = 0x40000000, WS_VISIBLE = 0x10000000, WS_DISABLED = 0x08000000,
                 WS_CLIPSIBLINGS = 0x04000000, WS_CLIPCHILDREN = 0x02000000, WS_CAPTION = 0x00C00000, WS_BORDER = 0x00800000,
@@ -133,7 +141,8 @@ LRESULT CallWindowProcA (WNDPROC procedure, HWND window, UINT message, WPARAM wP
 // Calls the window's procedure on the calling thread and returns its answer (0 for an invalid window).
 LRESULT SendMessageA (HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Posts to the queue of the window's thread (null: the calling thread's queue); safe from any thread.
+// Posts to the queue of the window's thread (null: the calling thread's queue; HWND_BROADCAST: every
+// top-level window); safe from any thread.
 BOOL PostMessageA (HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostThreadMessageA (DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage (int exitCode);
