@@ -431,90 +431,92 @@ TEST (InstrumentKorrim, TheDrumMachineAnswersBehindTheDataInterfaceOnTheAskedCha
         EXPECT_EQ (got[14], 0x30);
         EXPECT_EQ (got[15], 5);
     }
-    namespace
+}
+
+namespace
+{
+// A first-generation OUT packet: n, 103 header bytes, n frames of little-endian samples.
+std::vector<uint8_t> gen1Out (int channels, int bytes, uint32_t firstFrame, int frames, int wrongChannelAt = -1)
+{
+    std::vector<uint8_t> p (104 + size_t (frames * channels * bytes), 0);
+    p[0] = uint8_t (frames);
+    for (int f = 0; f < frames; ++f)
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const int channel = f == wrongChannelAt && ch == 1 ? 3 : ch;
+            const uint32_t v = uint32_t (testSample (channel, firstFrame + uint32_t (f), 8 * bytes));
+            for (int b = 0; b < bytes; ++b)
+                p[104 + size_t ((f * channels + ch) * bytes + b)] = uint8_t (v >> (8 * b));
+        }
+    return p;
+}
+} // namespace
+
+TEST (InstrumentOutput, FirstGenerationOutputIsHeldAgainstThePattern)
+{
+    auto korrim = createInstrument ("korrim", nullptr);
+    ASSERT_TRUE (korrim);
+    korrim->interfaceSelected (kAudioOutInterfaceGen1, 6); // 8 channels of 16 bits
+    const auto silence = gen1Out (8, 2, 0, 48);
+    std::vector<uint8_t> quiet (silence.size(), 0);
+    quiet[0] = 48;
+    ASSERT_TRUE (korrim->out (kAudioOutEndpoint, 0, quiet.data(), quiet.size()));
+    for (uint32_t start : { 1000u, 1048u })
     {
-    // A first-generation OUT packet: n, 103 header bytes, n frames of little-endian samples.
-    std::vector<uint8_t> gen1Out (int channels, int bytes, uint32_t firstFrame, int frames, int wrongChannelAt = -1)
+        auto p = gen1Out (8, 2, start, 48);
+        ASSERT_TRUE (korrim->out (kAudioOutEndpoint, 0, p.data(), p.size()));
+    }
+    auto c = korrim->outputCheck();
+    EXPECT_EQ (c.verified, 96u);
+    EXPECT_EQ (c.mismatches, 0u);
+    EXPECT_EQ (c.silent, 48u);
+    // A sample of another channel, then a gap in the counter.
+    auto wrong = gen1Out (8, 2, 1096, 48, 10);
+    korrim->out (kAudioOutEndpoint, 0, wrong.data(), wrong.size());
+    auto gap = gen1Out (8, 2, 1200, 48);
+    korrim->out (kAudioOutEndpoint, 0, gap.data(), gap.size());
+    c = korrim->outputCheck();
+    EXPECT_EQ (c.mismatches, 1u + 8u);
+    EXPECT_EQ (c.verified, 96u + 47u + 47u);
+    // A packet that claims more frames than it holds is read only as far as it goes.
+    auto shortPacket = gen1Out (8, 2, 1248, 10);
+    shortPacket[0] = 200;
+    korrim->out (kAudioOutEndpoint, 0, shortPacket.data(), shortPacket.size());
+    EXPECT_EQ (korrim->outputCheck().verified, 96u + 47u + 47u + 10u);
+    korrim->resetOutputCheck();
+    EXPECT_EQ (korrim->outputCheck().verified, 0u);
+}
+
+TEST (InstrumentOutput, SecondGenerationUnitsAreBigEndian32Bit)
+{
+    auto korrim2 = createInstrument ("korrim2", nullptr);
+    ASSERT_TRUE (korrim2);
+    const int channels = korrim2->kind().outputs;
+    std::vector<uint8_t> unit (Instrument::gen2MaxPacket (channels), 0);
+    uint32_t frame = 77;
+    int accepted = 0;
+    for (int attempt = 0; attempt < 12; ++attempt)
     {
-        std::vector<uint8_t> p (104 + size_t (frames * channels * bytes), 0);
-        p[0] = uint8_t (frames);
-        for (int f = 0; f < frames; ++f)
+        unit[0] = 7;
+        unit[1] = 255;
+        for (int f = 0; f < 7; ++f)
             for (int ch = 0; ch < channels; ++ch)
             {
-                const int channel = f == wrongChannelAt && ch == 1 ? 3 : ch;
-                const uint32_t v = uint32_t (testSample (channel, firstFrame + uint32_t (f), 8 * bytes));
-                for (int b = 0; b < bytes; ++b)
-                    p[104 + size_t ((f * channels + ch) * bytes + b)] = uint8_t (v >> (8 * b));
+                const uint32_t v = uint32_t (testSample (ch, frame + uint32_t (f), 32));
+                uint8_t* s = unit.data() + 32 + (f * channels + ch) * 4;
+                s[0] = uint8_t (v >> 24);
+                s[1] = uint8_t (v >> 16);
+                s[2] = uint8_t (v >> 8);
+                s[3] = uint8_t (v);
             }
-        return p;
-    }
-    } // namespace
-
-    TEST (InstrumentOutput, FirstGenerationOutputIsHeldAgainstThePattern)
-    {
-        auto korrim = createInstrument ("korrim", nullptr);
-        ASSERT_TRUE (korrim);
-        korrim->interfaceSelected (kAudioOutInterfaceGen1, 6); // 8 channels of 16 bits
-        const auto silence = gen1Out (8, 2, 0, 48);
-        std::vector<uint8_t> quiet (silence.size(), 0);
-        quiet[0] = 48;
-        ASSERT_TRUE (korrim->out (kAudioOutEndpoint, 0, quiet.data(), quiet.size()));
-        for (uint32_t start : { 1000u, 1048u })
+        if (korrim2->out (kAudioOutEndpoint, 0, unit.data(), unit.size()))
         {
-            auto p = gen1Out (8, 2, start, 48);
-            ASSERT_TRUE (korrim->out (kAudioOutEndpoint, 0, p.data(), p.size()));
+            frame += 7; // a refused unit is sent again
+            ++accepted;
         }
-        auto c = korrim->outputCheck();
-        EXPECT_EQ (c.verified, 96u);
-        EXPECT_EQ (c.mismatches, 0u);
-        EXPECT_EQ (c.silent, 48u);
-        // A sample of another channel, then a gap in the counter.
-        auto wrong = gen1Out (8, 2, 1096, 48, 10);
-        korrim->out (kAudioOutEndpoint, 0, wrong.data(), wrong.size());
-        auto gap = gen1Out (8, 2, 1200, 48);
-        korrim->out (kAudioOutEndpoint, 0, gap.data(), gap.size());
-        c = korrim->outputCheck();
-        EXPECT_EQ (c.mismatches, 1u + 8u);
-        EXPECT_EQ (c.verified, 96u + 47u + 47u);
-        // A packet that claims more frames than it holds is read only as far as it goes.
-        auto shortPacket = gen1Out (8, 2, 1248, 10);
-        shortPacket[0] = 200;
-        korrim->out (kAudioOutEndpoint, 0, shortPacket.data(), shortPacket.size());
-        EXPECT_EQ (korrim->outputCheck().verified, 96u + 47u + 47u + 10u);
-        korrim->resetOutputCheck();
-        EXPECT_EQ (korrim->outputCheck().verified, 0u);
     }
-
-    TEST (InstrumentOutput, SecondGenerationUnitsAreBigEndian32Bit)
-    {
-        auto korrim2 = createInstrument ("korrim2", nullptr);
-        ASSERT_TRUE (korrim2);
-        const int channels = korrim2->kind().outputs;
-        std::vector<uint8_t> unit (Instrument::gen2MaxPacket (channels), 0);
-        uint32_t frame = 77;
-        int accepted = 0;
-        for (int attempt = 0; attempt < 12; ++attempt)
-        {
-            unit[0] = 7;
-            unit[1] = 255;
-            for (int f = 0; f < 7; ++f)
-                for (int ch = 0; ch < channels; ++ch)
-                {
-                    const uint32_t v = uint32_t (testSample (ch, frame + uint32_t (f), 32));
-                    uint8_t* s = unit.data() + 32 + (f * channels + ch) * 4;
-                    s[0] = uint8_t (v >> 24);
-                    s[1] = uint8_t (v >> 16);
-                    s[2] = uint8_t (v >> 8);
-                    s[3] = uint8_t (v);
-                }
-            if (korrim2->out (kAudioOutEndpoint, 0, unit.data(), unit.size()))
-            {
-                frame += 7; // a refused unit is sent again
-                ++accepted;
-            }
-        }
-        ASSERT_GT (accepted, 0);
-        const auto c = korrim2->outputCheck();
-        EXPECT_EQ (c.verified, uint64_t (7 * accepted));
-        EXPECT_EQ (c.mismatches, 0u);
-    }
+    ASSERT_GT (accepted, 0);
+    const auto c = korrim2->outputCheck();
+    EXPECT_EQ (c.verified, uint64_t (7 * accepted));
+    EXPECT_EQ (c.mismatches, 0u);
+}

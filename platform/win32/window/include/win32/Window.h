@@ -179,7 +179,7 @@ void setKeyDown (int key, bool down);
 // timer is still waiting. Setting an id again restarts it; destroying the window kills its timers.
 // Timer procedures are not supported (the message goes to the window's procedure).
 using UINT_PTR = std::uintptr_t;
-constexpr UINT WM_TIMER = 0x0113, WM_DEVICECHANGE = 0x0219;
+constexpr UINT WM_TIMER = 0x0113;
 // The id (nonzero), or 0 for an invalid window or a procedure.
 UINT_PTR SetTimer (HWND window, UINT_PTR id, UINT periodMs, void* timerProc);
 BOOL KillTimer (HWND window, UINT_PTR id);
