@@ -1,4 +1,5 @@
 #include "KorrimPages.h"
+#include "KorrimVoicePanelPages.h"
 
 #include "gui_harness/RenderHarness.h"
 #include "gui_korrim/MidiPadsComponent.h"
@@ -119,7 +120,8 @@ const std::vector<Page>& pages()
         { "KorrimScenes", 1000, 400, "scene macros: scene buttons and the scene table" },
         { "KorrimPerformance", 1000, 400, "performance macros: macro faders and the performance table" },
     };
-    return p;
+    static const std::vector<Page> all = withVoicePanelPages (p);
+    return all;
 }
 
 const Page* find (const juce::String& name)
@@ -145,7 +147,10 @@ juce::Image render (const Page& page, int width, int height, float scale, const 
     tltest::KorrimEditorRig rig (rigOptions);
     if (!rig.waitUntilRead())
         return {};
-    Backdrop view (factories().at (page.name) (rig));
+    auto made = factories().count (page.name) != 0 ? factories().at (page.name) (rig) : makeVoicePanelPage (page.name, rig);
+    if (made == nullptr)
+        return {};
+    Backdrop view (std::move (made));
     view.setSize (width, height);
     rig.tick (juce::jlimit (0, 1000, options.ticks));
     return RenderHarness::snapshot (view, width, height, scale);

@@ -9,6 +9,9 @@
 #include "gui_machine/Sliders.h"
 #include "gui_shared/ValueSelectors.h"
 
+#include <atomic>
+#include <memory>
+
 namespace tltest::voice
 {
 using namespace Korrim;
@@ -362,11 +365,15 @@ int modelValue (MachineDataObject& o, const juce::Identifier& id)
 
 void deliverMessages()
 {
-    // Posted messages are handled in order; a message posted after them marks when all are through.
-    std::atomic<bool> done { false };
-    juce::MessageManager::callAsync ([&done] { done = true; });
-    for (int i = 0; i < 200 && !done; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    // Posted messages are handled in order, so a message posted after them marks when they are through.
+    // A click posts the change broadcast only when it is handled: a few rounds let such chains finish.
+    for (int round = 0; round < 4; ++round)
+    {
+        auto done = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([done] { *done = true; });
+        for (int i = 0; i < 1000 && !*done; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
 }
 
 namespace

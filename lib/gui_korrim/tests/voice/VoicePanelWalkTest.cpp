@@ -66,7 +66,7 @@ void expectNothingSentSince (PanelOnRig& f, std::size_t from)
 juce::String tooltipOf (VoiceControl& c)
 {
     auto targets = c.getHitTargets();
-    if (auto* combo = dynamic_cast<juce::ComboBox*> (targets[0]))
+    if (dynamic_cast<juce::ComboBox*> (targets[0]) != nullptr)
         return dynamic_cast<VerticalSlider*> (targets[1])->slider->getTooltip();
     if (auto* t = dynamic_cast<juce::SettableTooltipClient*> (targets.back()))
         return t->getTooltip();
