@@ -5,6 +5,7 @@
 #include "VoicePanelFixture.h"
 
 #include "gui_harness/RenderHarness.h"
+#include "gui_harness/XTestInput.h"
 #include "gui_korrim/BassDrumPanels.h"
 #include "gui_korrim/MenuRunner.h"
 #include "gui_korrim/RimshotClapPanels.h"
@@ -374,6 +375,54 @@ TEST (VoicePanelBinding, TrackIndexAndRefreshOnShow)
     panel.setVisible (true);
     EXPECT_EQ (panel.findControl (Sound_RsClassicDecayTime)->getKnob()->getValue(), 34.0) << "each showing reads again";
     panel.removeFromDesktop();
+}
+
+TEST (VoicePanelBinding, MouseWheelFollowsTheSharedPreference)
+{
+    On<BassDrumClassicPanel> f;
+    auto& tune = f.knob (Sound_BdClassicTune);
+    auto* level = dynamic_cast<VerticalSlider*> (f.widgets (Sound_BdClassicTransient)[1]);
+    ASSERT_NE (level, nullptr);
+    f.rig->preferences->setSliderMouseWheel (false);
+    deliverMessages(); // the shared value tells its listeners asynchronously
+    EXPECT_FALSE (tune.isScrollWheelEnabled());
+    EXPECT_FALSE (level->slider->isScrollWheelEnabled());
+    f.rig->preferences->setSliderMouseWheel (true);
+    deliverMessages();
+    EXPECT_TRUE (tune.isScrollWheelEnabled());
+    EXPECT_TRUE (level->slider->isScrollWheelEnabled());
+}
+
+// Real pointer input through the X server and the framework's dispatch, on a desktop window: the panel
+// hears its children's right clicks.
+TEST (VoicePanelMenuE2E, RightClicksThroughTheWindowOpenTheMenuAndResetReachesTheInstrument)
+{
+    XTestInput input;
+    ASSERT_TRUE (input.isAvailable()) << "XTestInput: " << input.whyUnavailable();
+
+    On<BassDrumSharpPanel> f;
+    f.panel.setBounds (40, 40, 904, 96);
+    f.panel.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    f.panel.setVisible (true);
+    ASSERT_TRUE (waitUntil ([&] { return f.panel.isShowing() && f.panel.getPeer() != nullptr; }, 5000));
+    pumpMessages (300);
+
+    int holdDefault = 0;
+    ASSERT_TRUE (f.sound().getDefaultValue (Sound_BdSharpHoldTime, holdDefault));
+    f.fromDevice (Sound_BdSharpHoldTime, holdDefault == 5 * 256 ? 6 * 256 : 5 * 256);
+    MenuAnswers menus (f.panel, ModulationPopupMenu::resetItem);
+    const auto before = f.rig->numRealtimeWrites();
+
+    input.click (XTestInput::centreOf (f.knob (Sound_BdSharpHoldTime)), 3);
+    input.click (XTestInput::centreOf (*f.widgets (Sound_BdSharpWaveform)[0]), 3); // the "Reset" switch
+    input.click (XTestInput::onScreen (f.panel, { 50, 8 }), 3);                    // a label
+    input.click (XTestInput::centreOf (f.knob (Sound_BdSharpLevel)), 1);           // a left click
+    ASSERT_TRUE (waitUntil ([&] { return menus.shownFor.size() >= 2; }, 5000));
+    pumpMessages (300);
+    EXPECT_EQ (menus.shownFor, (std::vector<juce::String> { "Sound_BdSharpHoldTime", "Sound_BdSharpWaveform" }));
+    EXPECT_EQ (modelValue (f.sound(), Sound_BdSharpHoldTime), holdDefault);
+    EXPECT_TRUE (f.rig->waitForRealtimeWrite (before, [&] (const RealtimeWrite& w) { return w.value == holdDefault; }));
+    f.panel.removeFromDesktop();
 }
 
 TEST (VoicePanelBadInput, OutOfRangeInstrumentValuesShowClamped)
