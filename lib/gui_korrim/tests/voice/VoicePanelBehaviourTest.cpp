@@ -383,14 +383,11 @@ TEST (VoicePanelBinding, MouseWheelFollowsTheSharedPreference)
     auto& tune = f.knob (Sound_BdClassicTune);
     auto* level = dynamic_cast<VerticalSlider*> (f.widgets (Sound_BdClassicTransient)[1]);
     ASSERT_NE (level, nullptr);
-    f.rig->preferences->setSliderMouseWheel (false);
-    deliverMessages(); // the shared value tells its listeners asynchronously
-    EXPECT_FALSE (tune.isScrollWheelEnabled());
-    EXPECT_FALSE (level->slider->isScrollWheelEnabled());
+    // The shared value tells its listeners asynchronously.
     f.rig->preferences->setSliderMouseWheel (true);
-    deliverMessages();
-    EXPECT_TRUE (tune.isScrollWheelEnabled());
-    EXPECT_TRUE (level->slider->isScrollWheelEnabled());
+    EXPECT_TRUE (waitUntil ([&] { return tune.isScrollWheelEnabled() && level->slider->isScrollWheelEnabled(); }));
+    f.rig->preferences->setSliderMouseWheel (false);
+    EXPECT_TRUE (waitUntil ([&] { return !tune.isScrollWheelEnabled() && !level->slider->isScrollWheelEnabled(); }));
 }
 
 // Real pointer input through the X server and the framework's dispatch, on a desktop window: the panel

@@ -374,6 +374,7 @@ void deliverMessages()
         for (int i = 0; i < 1000 && !*done; ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // what the platform queue handed over late
 }
 
 namespace
