@@ -471,3 +471,49 @@ TEST (VoicePanelRender, GoldenImages)
     }
 }
 } // namespace tltest::voice
+
+namespace tltest::voice
+{
+TEST (VoicePanelMenu, NegativeDestinationsAreScaledNotShifted)
+{
+    auto rig = startedRig();
+    auto& sound = rig->model().getKit().getSound (track);
+    int destination = 0;
+    ASSERT_TRUE (sound.getModulationDestination (Sound_Velocity, destination));
+    ASSERT_LT (destination, 0) << "a registered parameter without a destination";
+
+    ModulationPopupMenu menu (&rig->model().getKit(), track, true);
+    std::vector<juce::String> written;
+    int shown = 0;
+    {
+        ScopedMenuRunner runner (
+            [&] (juce::PopupMenu&)
+            {
+                ++shown;
+                return (int) ModulationPopupMenu::lfoItem;
+            });
+        EXPECT_EQ (VoiceScheme::showModulationMenu (menu, &sound, Sound_Velocity,
+                                                    [&] (const juce::Identifier& id, int) { written.push_back (id.toString()); }),
+                   ModulationPopupMenu::lfoItem);
+    }
+    EXPECT_EQ (shown, 1) << "a negative destination still gets the menu";
+    EXPECT_EQ (menu.destinationValue, destination * 256);
+    EXPECT_TRUE (written.empty()) << "only the reset item writes through the panel";
+    int lfoDestination = 0;
+    ASSERT_TRUE (sound.getValue (Sound_LfoDest, lfoDestination));
+    EXPECT_EQ (lfoDestination, std::max (destination * 256, 0)) << "the LFO slot takes the scaled number (within its range)";
+
+    // An identifier the object does not register opens nothing.
+    ScopedMenuRunner never (
+        [&] (juce::PopupMenu&)
+        {
+            ++shown;
+            return 0;
+        });
+    EXPECT_EQ (
+        VoiceScheme::showModulationMenu (menu, &sound, juce::Identifier ("Sound_NoSuchParameter"), [] (const juce::Identifier&, int) {}),
+        -1);
+    EXPECT_EQ (VoiceScheme::showModulationMenu (menu, nullptr, Sound_BdClassicTune, [] (const juce::Identifier&, int) {}), -1);
+    EXPECT_EQ (shown, 1);
+}
+} // namespace tltest::voice
