@@ -7,6 +7,10 @@
 // wide but never wider than what is left; the width % 8 pixels left over stay empty. A cell's label stands
 // at (x + label.dx, 0, w + label.dw, 20) and a knob at (x + control.dx, 20, w + control.dw, 54); the other
 // kinds place themselves inside their column (see VoiceControlKind).
+//
+// A panel with a control of a kind of its own marks its row `custom` and gives its table a factory that
+// builds that control (a VoiceControl, see VoicePanel.h); the scheme's steps for such controls are in
+// VoicePanelScheme.h.
 
 #include <juce_core/juce_core.h>
 
