@@ -1,4 +1,5 @@
 #include "KorrimPages.h"
+#include "KorrimVoicePanelPages.h"
 
 #include "gui_harness/RenderHarness.h"
 #include "gui_korrim/ClickPanels.h"
@@ -163,14 +164,14 @@ const std::vector<Page>& pages()
         { "KorrimClick", 300, 130, "click track settings (display only)" },
         { "KorrimSequencer", 300, 80, "sequencer settings (display only)" },
     };
-    static const std::vector<Page> withBrowser = []
+    static const std::vector<Page> all = []
     {
-        auto all = p;
+        auto pages = withVoicePanelPages (p);
         for (const auto& e : Korrim::SoundBrowserGallery::entries())
-            all.push_back ({ e.name, e.width, e.height, e.description });
-        return all;
+            pages.push_back ({ e.name, e.width, e.height, e.description });
+        return pages;
     }();
-    return withBrowser;
+    return all;
 }
 
 const Page* find (const juce::String& name)
@@ -197,7 +198,12 @@ juce::Image render (const Page& page, int width, int height, float scale, const 
     if (!rig.waitUntilRead())
         return {};
     const auto* browserEntry = Korrim::SoundBrowserGallery::find (page.name);
-    Backdrop view (browserEntry != nullptr ? browserEntry->create (rig.processor()) : factories().at (page.name) (rig));
+    auto made = browserEntry != nullptr              ? browserEntry->create (rig.processor())
+                : factories().count (page.name) != 0 ? factories().at (page.name) (rig)
+                                                     : makeVoicePanelPage (page.name, rig);
+    if (made == nullptr)
+        return {};
+    Backdrop view (std::move (made));
     view.setSize (width, height);
     rig.tick (juce::jlimit (0, 1000, options.ticks));
     return RenderHarness::snapshot (view, width, height, scale);

@@ -97,6 +97,7 @@ void ModulationPopupMenu::handleMenuResult (int id)
     if (object == nullptr)
         return;
 
+    // A destination number may be negative: slots hold it times 256 (a left shift of it is undefined).
     int dest = 0;
     if (!object->getModulationDestination (parameterId, dest))
         dest = 0;
@@ -116,17 +117,17 @@ void ModulationPopupMenu::handleMenuResult (int id)
     }
     else if (id == lfoItem)
     {
-        object->setValueFromGui2 (trackIndex == effectsTrack ? FX_LfoDest : Sound_LfoDest, dest << 8);
+        object->setValueFromGui2 (trackIndex == effectsTrack ? FX_LfoDest : Sound_LfoDest, dest * 256);
     }
     else if (trackIndex != effectsTrack && id >= firstVelocityItem && id < firstVelocityItem + 4)
     {
         kit->getSound (trackIndex)
-            .setValueFromGui2 (getVelocityDestinationId (static_cast<std::uint64_t> (id - firstVelocityItem)), dest << 8);
+            .setValueFromGui2 (getVelocityDestinationId (static_cast<std::uint64_t> (id - firstVelocityItem)), dest * 256);
     }
     else if (trackIndex != effectsTrack && id >= firstAftertouchItem && id < firstAftertouchItem + 4)
     {
         kit->getSound (trackIndex)
-            .setValueFromGui2 (getAftertouchDestinationId (static_cast<std::uint64_t> (id - firstAftertouchItem)), dest << 8);
+            .setValueFromGui2 (getAftertouchDestinationId (static_cast<std::uint64_t> (id - firstAftertouchItem)), dest * 256);
     }
 }
 

@@ -44,6 +44,9 @@ public:
 
     const juce::PopupMenu& getMenu() const { return menu; }
 
+    /** The right-clicked parameter's destination number * 256, as its owner last set it. */
+    int destinationValue = 0;
+
     void mouseDown (const juce::MouseEvent&) override;
 
 private:
