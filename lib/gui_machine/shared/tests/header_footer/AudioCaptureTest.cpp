@@ -409,7 +409,9 @@ TEST (AudioCapture, CaptureLocksTheControlsAndCountsWholeSeconds)
         panel.timerCallback();
         highest = juce::jmax (highest, panel.getBlinkLevel());
         if (panel.getBlinkLevel() < 1.0f)
+        {
             EXPECT_NEAR (panel.getBlinkLevel() - before, 0.026f, 1.0e-4f);
+        }
     }
     EXPECT_EQ (highest, 1.0f);
     panel.timerCallback();
@@ -468,7 +470,9 @@ TEST (AudioCapture, FailedStartsWarnStayIdleAndLeaveNoFiles)
         EXPECT_EQ (panel.startStopButton.getButtonText(), "Start Capture");
         EXPECT_TRUE (panel.browseButton.isEnabled());
         if (folder.dir.isDirectory())
+        {
             EXPECT_EQ (folder.files().size(), 0) << "the files this start made are removed";
+        }
         EXPECT_TRUE (allRecordersIdle (rig->processor()));
         folder.dir.deleteRecursively();
     }
@@ -540,7 +544,8 @@ TEST (AudioCapture, BrowseOpenFolderAndSnapshotKey)
     EXPECT_EQ (desktop.opened[0], other.dir);
 
     // A stored folder that is gone, or a stored text that is no absolute path: the music folder.
-    for (const juce::String stored : { folder.dir.getChildFile ("gone").getFullPathName(), juce::String ("relative/path"), juce::String() })
+    for (const juce::String& stored :
+         { folder.dir.getChildFile ("gone").getFullPathName(), juce::String ("relative/path"), juce::String() })
     {
         rig->preferences->setAudioCaptureFolder (stored);
         AudioCaptureControlPanel fresh (rig->processor(), desktop.services());
