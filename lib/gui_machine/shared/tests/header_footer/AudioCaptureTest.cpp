@@ -737,4 +737,111 @@ TEST (AudioCapture, StandaloneOneSecondCaptureWritesEachSelectedStream)
                     << "channel " << ch << " frame " << k;
     }
 }
+TEST (AudioCapture, ARunningCaptureOutlivesItsPanelAndTheNextPanelShowsIt)
+{
+    CaptureFolder folder;
+    auto rig = captureRig (folder.dir);
+    auto& p = rig->processor();
+    FakeDesktop desktop;
+    juce::int64 elapsedNs = 0;
+    desktop.nowNs = [&] { return p.getRecorders().getCaptureStartNs() + elapsedNs; };
+    {
+        AudioCaptureControlPanel first (p, desktop.services());
+        setCaptureRows (first, { 1, 2 });
+        ASSERT_TRUE (first.startCapture());
+    }
+    pumpMessages (30);
+    ASSERT_TRUE (p.getRecorders().getRequestedMode() != AudioRecorderCollection::stopped) << "closing the panel does not stop";
+
+    // A header button made now shows the idle glyph until the collection's next notice.
+    AudioCaptureControlPanelButton button (p, juce::Colour (0xff0078a8), desktop.services());
+    EXPECT_EQ (button.findColour (FontButton::textColourId).getARGB(), 0x57f0f0f0u);
+
+    elapsedNs = 125LL * 1000000000;
+    AudioCaptureControlPanel second (p, desktop.services());
+    EXPECT_TRUE (second.isCapturing());
+    EXPECT_EQ (second.startStopButton.getButtonText(), "Stop (02:05)");
+    EXPECT_FALSE (second.browseButton.isEnabled());
+    EXPECT_TRUE (second.rows[0].captureButton->getToggleState()) << "a new panel selects row 0 again";
+    EXPECT_FALSE (second.rows[1].captureButton->getToggleState());
+
+    p.getRecorders().stopCapture();
+    pumpMessages (50);
+    EXPECT_FALSE (second.isCapturing());
+    EXPECT_EQ (second.startStopButton.getButtonText(), "Start Capture");
+    EXPECT_TRUE (second.browseButton.isEnabled()) << "a stop from elsewhere reaches the panel";
+    EXPECT_EQ (button.findColour (FontButton::textColourId).getARGB(), 0x57f0f0f0u);
+}
+
+TEST (AudioCapture, RandomUseKeepsThePanelConsistent)
+{
+    CaptureFolder folder, other;
+    auto rig = captureRig (folder.dir);
+    auto& p = rig->processor();
+    FakeDesktop desktop;
+    AudioCaptureControlPanel panel (p, desktop.services());
+    panel.setSize (620, 564);
+    juce::Random random (20261219);
+    const juce::String alphabet = "abcXYZ019 _-.\"#@,;:<>*^|?\\/\u00e9";
+
+    int starts = 0, stops = 0;
+    for (int step = 0; step < 400; ++step)
+    {
+        switch (random.nextInt (9))
+        {
+            case 0: panel.rows[(size_t) random.nextInt ((int) panel.rows.size())].captureButton->triggerClick(); break;
+            case 1: panel.rows[(size_t) random.nextInt ((int) panel.rows.size())].monitorButton->triggerClick(); break;
+            case 2:
+            {
+                const int ids[] = { 1, 2, 10, 2577, 3, 0, -5, 99999 };
+                panel.quickSelector.setSelectedId (ids[random.nextInt (8)], juce::sendNotificationSync);
+                break;
+            }
+            case 3:
+            {
+                juce::String typed;
+                for (int n = random.nextInt (40); --n >= 0;)
+                    typed += alphabet[random.nextInt (alphabet.length())];
+                panel.nameEditor.setHighlightedRegion ({ random.nextInt (70), random.nextInt (70) });
+                panel.nameEditor.insertTextAtCaret (typed);
+                break;
+            }
+            case 4:
+            {
+                const bool wasCapturing = panel.isCapturing();
+                panel.startStopButton.triggerClick();
+                pumpMessages (5);
+                (wasCapturing ? stops : starts) += 1;
+                break;
+            }
+            case 5:
+            {
+                const std::optional<juce::File> choices[] = { std::nullopt, folder.dir, other.dir, other.dir.getChildFile ("no") };
+                desktop.nextChoice = choices[random.nextInt (4)];
+                panel.browseButton.triggerClick();
+                break;
+            }
+            case 6: panel.monitorGainKnob.setValue (random.nextDouble() * 60.0 - 30.0, juce::sendNotificationSync); break;
+            case 7:
+                for (int n = random.nextInt (50); --n >= 0;)
+                    panel.timerCallback();
+                break;
+            default: panel.setSize (random.nextInt (900), random.nextInt (900)); break;
+        }
+        pumpMessages (2);
+
+        const auto name = panel.nameEditor.getText();
+        ASSERT_LE (name.length(), AudioCaptureControlPanel::maxNameLength) << step;
+        ASSERT_EQ (name, juce::File::createLegalFileName (name)) << step;
+        ASSERT_TRUE (panel.getDestinationFolder().isDirectory()) << step;
+        ASSERT_EQ (panel.browseButton.isEnabled(), !panel.isCapturing()) << step;
+        ASSERT_EQ (panel.quickSelector.getSelectedId(), 0) << step;
+        ASSERT_GE (p.getMonitorGain(), 0.0f) << step;
+    }
+    if (panel.isCapturing())
+        p.getRecorders().stopCapture();
+    pumpMessages (30);
+    EXPECT_GT (starts, 0);
+    EXPECT_TRUE (desktop.warnings.empty());
+}
 } // namespace tltest
