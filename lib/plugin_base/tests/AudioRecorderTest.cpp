@@ -323,3 +323,27 @@ TEST (AudioRecorder, FailedPrepareCapturesNothing)
     r.startCapturing();
     EXPECT_FALSE (r.isCapturing());
 }
+
+TEST (AudioRecorder, FailedStartRemovesOnlyTheFilesItMade)
+{
+    TempFolder tmp;
+    AudioRecorderCollection c ("Korrim", drumBuses(), drumMap());
+    DeviceBlock block (12, 256, 0);
+
+    // An earlier capture's file stays whatever happens to later starts.
+    ASSERT_TRUE (c.startCapture (tmp.dir, localTime (2025, 2, 2, 2, 2, 2), { true }));
+    c.processBlock (block.pointers.data(), 12, 256);
+    c.stopCapture();
+    c.processBlock (block.pointers.data(), 12, 0);
+    ASSERT_TRUE (waitUntil ([&] { return allIdle (c); }, 10000));
+    const auto earlier = tmp.dir.getChildFile ("Korrim - Main - 20250202T020202.wav");
+    ASSERT_TRUE (earlier.existsAsFile());
+
+    // Main and BD open their files, then SD's name is too long for a file: the start is given up.
+    c.getRecorder (2).setName (juce::String::repeatedString ("x", 300));
+    EXPECT_FALSE (c.startCapture (tmp.dir, localTime (2025, 2, 2, 2, 2, 3), { true, true, true }));
+    EXPECT_EQ (c.getRequestedMode(), AudioRecorderCollection::stopped);
+    EXPECT_TRUE (allIdle (c));
+    EXPECT_EQ (tmp.dir.findChildFiles (juce::File::findFiles, false), juce::Array<juce::File> { earlier });
+    EXPECT_EQ (readWav (earlier).length, 256);
+}
