@@ -336,6 +336,9 @@ bool AudioRecorderCollection::startCapture (const juce::File& folder, juce::int6
 
     captureStartNs = (juce::int64) (juce::Time::getMillisecondCounterHiRes() * 1.0e6);
     writeFailed.store (false);
+    // A new generation even when the audio thread never saw the previous stop: it still switches
+    // every recorder over to the writers just prepared.
+    startGeneration.fetch_add (1);
     requestedMode.store (capturing);
     sendChangeMessage();
     return true;
@@ -350,18 +353,20 @@ void AudioRecorderCollection::stopCapture()
 void AudioRecorderCollection::processBlock (const float* const* channels, int numChannels, int numSamples) noexcept
 {
     const int mode = requestedMode.load();
+    const uint32_t generation = startGeneration.load();
 
-    if (mode != appliedMode)
+    if (mode != appliedMode || (mode == capturing && generation != appliedGeneration))
     {
         for (auto& slot : recorders)
         {
-            if (mode != capturing)
+            if (mode != capturing || appliedMode == capturing)
                 slot.recorder->stopCapturing();
-            else
+            if (mode == capturing)
                 slot.recorder->startCapturing();
         }
 
         appliedMode = mode;
+        appliedGeneration = generation;
     }
 
     if (channels == nullptr)

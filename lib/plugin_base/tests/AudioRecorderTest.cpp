@@ -347,3 +347,27 @@ TEST (AudioRecorder, FailedStartRemovesOnlyTheFilesItMade)
     EXPECT_EQ (tmp.dir.findChildFiles (juce::File::findFiles, false), juce::Array<juce::File> { earlier });
     EXPECT_EQ (readWav (earlier).length, 256);
 }
+
+TEST (AudioRecorder, StopAndStartBetweenTwoBlocksSwitchesToTheNewFiles)
+{
+    TempFolder tmp;
+    AudioRecorderCollection c ("Korrim", { "Main", "BD 1" }, BusLayout::makeBusChannelMap (2, { 0 }));
+    DeviceBlock block (3, 256, 0);
+
+    ASSERT_TRUE (c.startCapture (tmp.dir, localTime (2025, 3, 3, 3, 3, 3), { true, true }));
+    c.processBlock (block.pointers.data(), 3, 256);
+
+    // No device block between the stop and the next start (the device paused, or two quick clicks).
+    c.stopCapture();
+    ASSERT_TRUE (c.startCapture (tmp.dir, localTime (2025, 3, 3, 3, 3, 4), { true, false }));
+    for (int b = 0; b < 3; ++b)
+        c.processBlock (block.pointers.data(), 3, 256);
+    c.stopCapture();
+    c.processBlock (block.pointers.data(), 3, 0);
+    ASSERT_TRUE (waitUntil ([&] { return allIdle (c); }, 10000));
+
+    EXPECT_EQ (readWav (tmp.dir.getChildFile ("Korrim - Main - 20250303T030303.wav")).length, 256);
+    EXPECT_EQ (readWav (tmp.dir.getChildFile ("Korrim - BD 1 - 20250303T030303.wav")).length, 256) << "the first capture ended";
+    EXPECT_EQ (readWav (tmp.dir.getChildFile ("Korrim - Main - 20250303T030304.wav")).length, 3 * 256);
+    EXPECT_EQ (tmp.dir.getNumberOfChildFiles (juce::File::findFiles), 3);
+}

@@ -157,6 +157,8 @@ private:
     std::vector<Slot> recorders;
     std::atomic<int> requestedMode { stopped };
     int appliedMode = stopped;
+    std::atomic<uint32_t> startGeneration { 0 };
+    uint32_t appliedGeneration = 0;
     juce::int64 captureStartNs = 0;
     std::atomic<bool> writeFailed { false };
 };
