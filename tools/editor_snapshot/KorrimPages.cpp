@@ -11,6 +11,8 @@
 #include "gui_korrim/ScenePanel.h"
 #include "gui_korrim/SoundBrowserGallery.h"
 #include "gui_korrim/VoiceRoutingPanel.h"
+#include "gui_shared/AudioCaptureControlPanel.h"
+#include "plugin_base/AudioRecorder.h"
 #include "gui_shared/FooterBar.h"
 #include "gui_shared/GlobalSlotPanel.h"
 #include "gui_shared/HeaderSyncSettings.h"
@@ -50,6 +52,22 @@ std::unique_ptr<juce::Component> hued (std::unique_ptr<PageType> page)
     return page;
 }
 
+/** The capture panel writes into the rig's temporary home and shows a capture 83 s old. */
+AudioCaptureControlPanel::Services captureServices (tltest::KorrimEditorRig& rig)
+{
+    auto folder = rig.home.getChildFile ("Captures");
+    folder.createDirectory();
+    rig.preferences->setAudioCaptureFolder (folder.getFullPathName());
+    auto services = AudioCaptureControlPanel::defaultServices();
+    auto& recorders = rig.processor().getRecorders();
+    services.nowNs = [&recorders] { return recorders.getCaptureStartNs() + 83LL * 1000000000; };
+    services.chooseFolder = [] (const juce::String&, const juce::File&) { return std::optional<juce::File>(); };
+    services.openFolder = [] (const juce::File&) {};
+    services.showWarning = [] (const juce::String&, const juce::String&, juce::Component*) {};
+    services.documentsFolder = [folder] { return folder; };
+    return services;
+}
+
 const std::map<juce::String, Factory>& factories()
 {
     static const std::map<juce::String, Factory> f {
@@ -74,6 +92,20 @@ const std::map<juce::String, Factory>& factories()
         { "GlobalSlotPanel",
           [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
           { return std::make_unique<GlobalSlotPanel> (rig.processor(), rig.model().getSettings(), Korrim::Settings_GlobalSlot); } },
+        { "AudioCaptureControlPanel",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          { return std::make_unique<AudioCaptureControlPanel> (rig.processor(), captureServices (rig)); } },
+        { "AudioCaptureControlPanelCapturing",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          {
+              auto panel = std::make_unique<AudioCaptureControlPanel> (rig.processor(), captureServices (rig));
+              for (int row : { 1, 3 })
+                  panel->rows[(size_t) row].captureButton->setToggleState (true, juce::sendNotificationSync);
+              panel->startCapture();
+              for (int tick = 0; tick < 20; ++tick)
+                  panel->timerCallback();
+              return panel;
+          } },
         { "KorrimLevelMixer",
           [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
           { return std::make_unique<Korrim::MixerPanel> (rig.processor()); } },
@@ -150,6 +182,8 @@ const std::vector<Page>& pages()
         { "SidechainRouting", 332, 210, "sidechain input routing pop-up" },
         { "TotalRecallPage", 292, 266, "Zazoz Uzaver page" },
         { "GlobalSlotPanel", 120, 80, "global slot buttons (display only)" },
+        { "AudioCaptureControlPanel", 620, 564, "audio capture panel, idle" },
+        { "AudioCaptureControlPanelCapturing", 620, 564, "audio capture panel while capturing" },
         { "KorrimLevelMixer", 666, 330, "level mixer: 12 track strips and FX" },
         { "KorrimVoiceRouting", 400, 210, "kit voice routing with the global switch" },
         { "KorrimVoiceRoutingGlobal", 300, 400, "global voice routing (display only)" },

@@ -84,7 +84,14 @@ bool AudioRecorder::prepare (juce::int64 startTimeMs)
     }
 
     outputFile = file;
-    return openWriter (outputFile);
+
+    if (openWriter (outputFile))
+        return true;
+
+    // The name was free: whatever a failed open left there is this recorder's own.
+    outputFile.deleteFile();
+    outputFile = juce::File();
+    return false;
 }
 
 bool AudioRecorder::openWriter (const juce::File& file)
@@ -131,6 +138,24 @@ void AudioRecorder::cancel()
 
     if (armed != nullptr && armed == captureWriter.get())
         captureWriter.reset();
+}
+
+void AudioRecorder::discard()
+{
+    std::shared_ptr<Writer> dropped;
+    {
+        const std::lock_guard<std::mutex> l (writerMutex);
+        Writer* armed = armedWriter.exchange (nullptr);
+
+        if (armed == nullptr || armed != captureWriter.get())
+            return;
+
+        dropped = std::move (captureWriter);
+    }
+
+    dropped.reset(); // completes and closes the file before it goes
+    outputFile.deleteFile();
+    outputFile = juce::File();
 }
 
 void AudioRecorder::startCapturing() noexcept
@@ -284,6 +309,7 @@ AudioRecorderCollection::~AudioRecorderCollection()
 bool AudioRecorderCollection::startCapture (const juce::File& folder, juce::int64 startTimeMs, const std::vector<bool>& selection)
 {
     bool ok = true;
+    std::vector<AudioRecorder*> prepared;
 
     for (size_t i = 0; i < recorders.size() && ok; ++i)
     {
@@ -292,10 +318,16 @@ bool AudioRecorderCollection::startCapture (const juce::File& folder, juce::int6
 
         auto& r = *recorders[i].recorder;
         ok = r.setDestinationFolder (folder) && r.prepare (startTimeMs);
+
+        if (ok)
+            prepared.push_back (&r);
     }
 
     if (!ok)
     {
+        for (auto* r : prepared)
+            r->discard();
+
         for (auto& slot : recorders)
             slot.recorder->cancel();
 
@@ -304,6 +336,9 @@ bool AudioRecorderCollection::startCapture (const juce::File& folder, juce::int6
 
     captureStartNs = (juce::int64) (juce::Time::getMillisecondCounterHiRes() * 1.0e6);
     writeFailed.store (false);
+    // A new generation even when the audio thread never saw the previous stop: it still switches
+    // every recorder over to the writers just prepared.
+    startGeneration.fetch_add (1);
     requestedMode.store (capturing);
     sendChangeMessage();
     return true;
@@ -318,18 +353,20 @@ void AudioRecorderCollection::stopCapture()
 void AudioRecorderCollection::processBlock (const float* const* channels, int numChannels, int numSamples) noexcept
 {
     const int mode = requestedMode.load();
+    const uint32_t generation = startGeneration.load();
 
-    if (mode != appliedMode)
+    if (mode != appliedMode || (mode == capturing && generation != appliedGeneration))
     {
         for (auto& slot : recorders)
         {
-            if (mode != capturing)
+            if (mode != capturing || appliedMode == capturing)
                 slot.recorder->stopCapturing();
-            else
+            if (mode == capturing)
                 slot.recorder->startCapturing();
         }
 
         appliedMode = mode;
+        appliedGeneration = generation;
     }
 
     if (channels == nullptr)

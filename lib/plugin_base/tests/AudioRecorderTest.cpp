@@ -323,3 +323,51 @@ TEST (AudioRecorder, FailedPrepareCapturesNothing)
     r.startCapturing();
     EXPECT_FALSE (r.isCapturing());
 }
+
+TEST (AudioRecorder, FailedStartRemovesOnlyTheFilesItMade)
+{
+    TempFolder tmp;
+    AudioRecorderCollection c ("Korrim", drumBuses(), drumMap());
+    DeviceBlock block (12, 256, 0);
+
+    // An earlier capture's file stays whatever happens to later starts.
+    ASSERT_TRUE (c.startCapture (tmp.dir, localTime (2025, 2, 2, 2, 2, 2), { true }));
+    c.processBlock (block.pointers.data(), 12, 256);
+    c.stopCapture();
+    c.processBlock (block.pointers.data(), 12, 0);
+    ASSERT_TRUE (waitUntil ([&] { return allIdle (c); }, 10000));
+    const auto earlier = tmp.dir.getChildFile ("Korrim - Main - 20250202T020202.wav");
+    ASSERT_TRUE (earlier.existsAsFile());
+
+    // Main and BD open their files, then SD's name is too long for a file: the start is given up.
+    c.getRecorder (2).setName (juce::String::repeatedString ("x", 300));
+    EXPECT_FALSE (c.startCapture (tmp.dir, localTime (2025, 2, 2, 2, 2, 3), { true, true, true }));
+    EXPECT_EQ (c.getRequestedMode(), AudioRecorderCollection::stopped);
+    EXPECT_TRUE (allIdle (c));
+    EXPECT_EQ (tmp.dir.findChildFiles (juce::File::findFiles, false), juce::Array<juce::File> { earlier });
+    EXPECT_EQ (readWav (earlier).length, 256);
+}
+
+TEST (AudioRecorder, StopAndStartBetweenTwoBlocksSwitchesToTheNewFiles)
+{
+    TempFolder tmp;
+    AudioRecorderCollection c ("Korrim", { "Main", "BD 1" }, BusLayout::makeBusChannelMap (2, { 0 }));
+    DeviceBlock block (3, 256, 0);
+
+    ASSERT_TRUE (c.startCapture (tmp.dir, localTime (2025, 3, 3, 3, 3, 3), { true, true }));
+    c.processBlock (block.pointers.data(), 3, 256);
+
+    // No device block between the stop and the next start (the device paused, or two quick clicks).
+    c.stopCapture();
+    ASSERT_TRUE (c.startCapture (tmp.dir, localTime (2025, 3, 3, 3, 3, 4), { true, false }));
+    for (int b = 0; b < 3; ++b)
+        c.processBlock (block.pointers.data(), 3, 256);
+    c.stopCapture();
+    c.processBlock (block.pointers.data(), 3, 0);
+    ASSERT_TRUE (waitUntil ([&] { return allIdle (c); }, 10000));
+
+    EXPECT_EQ (readWav (tmp.dir.getChildFile ("Korrim - Main - 20250303T030303.wav")).length, 256);
+    EXPECT_EQ (readWav (tmp.dir.getChildFile ("Korrim - BD 1 - 20250303T030303.wav")).length, 256) << "the first capture ended";
+    EXPECT_EQ (readWav (tmp.dir.getChildFile ("Korrim - Main - 20250303T030304.wav")).length, 3 * 256);
+    EXPECT_EQ (tmp.dir.getNumberOfChildFiles (juce::File::findFiles), 3);
+}

@@ -40,6 +40,8 @@ KorrimEditorRig::KorrimEditorRig (KorrimEditorRigOptions options) : uid (uniqueU
         std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()), messages);
     korrimProcessor = std::make_unique<Korrim::KorrimAudioProcessor> (state, preferences, std::move (client),
                                                                       HostContext { HostType::Reaper, false, options.wrapper });
+    if (options.wireEngineConnection)
+        korrimProcessor->setEngineConnection (messages);
     // Polled by hand: the pages' listeners register with the timer, which never runs on its own here.
     korrimProcessor->getMachineDataUpdateTimer().hasActiveEditor = [] { return true; };
 }

@@ -56,6 +56,8 @@ public:
     bool openWriter (const juce::File& file);
     /** Gives up a prepared capture that has not started. */
     void cancel();
+    /** Gives up a prepared capture that has not started and deletes the file it opened. */
+    void discard();
 
     const juce::File& getOutputFile() const noexcept { return outputFile; }
 
@@ -132,7 +134,8 @@ public:
     juce::TimeSliceThread& getThread() noexcept { return thread; }
 
     /** Message thread: prepares every selected recorder (all when selection is empty) with the same
-        start time in folder and starts the capture. On any failure nothing is captured. */
+        start time in folder and starts the capture. On any failure (a folder a recorder refuses, a
+        file it cannot create) nothing is captured and the files this start made are removed. */
     bool startCapture (const juce::File& folder, juce::int64 startTimeMs, const std::vector<bool>& selection = {});
     void stopCapture();
 
@@ -154,6 +157,8 @@ private:
     std::vector<Slot> recorders;
     std::atomic<int> requestedMode { stopped };
     int appliedMode = stopped;
+    std::atomic<uint32_t> startGeneration { 0 };
+    uint32_t appliedGeneration = 0;
     juce::int64 captureStartNs = 0;
     std::atomic<bool> writeFailed { false };
 };

@@ -148,6 +148,7 @@ public:
     ResamplingStream& getDeviceToHostStream() noexcept { return deviceToHost; }
     ResamplingStream& getHostToDeviceStream() noexcept { return hostToDevice; }
     void setMonitorGain (float g) noexcept { monitorGain.store (g); }
+    float getMonitorGain() const noexcept { return monitorGain.load(); }
 
     /** Replaces the millisecond clock both audio sides stamp their blocks with (tests). */
     void setClock (Clock c) { clock = std::move (c); }

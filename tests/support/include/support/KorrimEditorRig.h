@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -29,9 +30,21 @@ public:
     void setShowWelcomeScreen (bool show) override { showWelcome = show; }
     void setIsShowingWelcomeScreen (bool showing) override { isShowingWelcome = showing; }
     bool getIsShowingWelcomeScreen() override { return isShowingWelcome; }
+    juce::String getAudioCaptureFolder() override
+    {
+        const std::lock_guard<std::mutex> l (folderLock);
+        return audioCaptureFolder;
+    }
+    void setAudioCaptureFolder (const juce::String& folder) override
+    {
+        const std::lock_guard<std::mutex> l (folderLock);
+        audioCaptureFolder = folder;
+    }
 
     std::atomic<bool> showWelcome { true };
     std::atomic<bool> isShowingWelcome { false };
+    std::mutex folderLock;
+    juce::String audioCaptureFolder;
 };
 
 /** One parameter change the instrument received as a realtime item. */
@@ -46,6 +59,8 @@ struct RealtimeWrite
 struct KorrimEditorRigOptions
 {
     juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_VST;
+    /** Gives the processor the engine connection, so its notices see the engine (off: "no engine"). */
+    bool wireEngineConnection = false;
     /** Prepares the simulated instrument's records before the processor reads them. */
     std::function<void (SimKorrim::KorrimDevice&)> prepareDevice;
 };

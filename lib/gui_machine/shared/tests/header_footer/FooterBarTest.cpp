@@ -266,4 +266,67 @@ TEST (FooterBar, ProcessorQuestionAnsweredYesByARealClick)
         5000));
     footer.removeFromDesktop();
 }
+TEST (FooterBar, TopLineIsGrey)
+{
+    Footer f;
+    const auto image = RenderHarness::snapshot (f.footer, 1200, 40);
+    for (int x : { 0, 600, 1199 })
+        EXPECT_EQ (image.getPixelAt (x, 0).getARGB(), 0xff646464u) << x;
+    EXPECT_NE (image.getPixelAt (600, 1).getARGB(), 0xff646464u);
+}
+
+TEST (FooterBar, ProcessorsOwnNoticesShowInTheRigFooter)
+{
+    struct Case
+    {
+        const char* what;
+        bool wireEngine;
+        std::function<void (KorrimEditorRig&)> arrange;
+        const char* textStart;
+        juce::uint32 colour;
+    };
+    const Case cases[] = {
+        { "no engine", false, [] (KorrimEditorRig&) {}, "Cannot connect to the Tandemlink Engine.", 0xffdf575d },
+        { "the paired instrument unplugged", true,
+          [] (KorrimEditorRig& rig)
+          {
+              rig.processor().getPluginState().setBool (StateIds::AutoSelectDeviceEnabled, false);
+              pumpMessages (50);
+              rig.engine().setDevices ({});
+              rig.engine().pushDetached (rig.uid);
+              ASSERT_TRUE (waitUntil ([&] { return !rig.processor().getDeviceClient().getDeviceList()->contains (rig.uid); }, 5000));
+          },
+          "The paired device is disconnected!", 0xff646464 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KorrimEditorRigOptions options;
+        options.wireEngineConnection = c.wireEngine;
+        auto rig = startedRig (options);
+        auto& p = rig->processor();
+        const double created = juce::Time::getMillisecondCounterHiRes();
+        p.setNotificationClock ([created] { return created + 60000.0; });
+        p.setPowerPlanQuery ([] { return false; });
+        c.arrange (*rig);
+
+        FooterBar footer (p.getNotificationManager());
+        footer.setBounds (0, 0, 1200, FooterBar::height);
+        p.getNotificationManager().timerCallback();
+        pumpMessages (50);
+
+        std::shared_ptr<Notification> shown;
+        for (const auto& b : footer.getNotificationButtons())
+            if (b->notification->getText().startsWith (c.textStart))
+            {
+                shown = b->notification;
+                EXPECT_EQ (b->colour.getARGB(), c.colour);
+            }
+        ASSERT_NE (shown, nullptr) << "no footer button for the notice";
+        bool connectionNotice = false;
+        for (const auto& b : footer.getNotificationButtons())
+            connectionNotice = connectionNotice || b->notification->getText().startsWith ("Cannot connect to the Tandemlink Engine.");
+        EXPECT_EQ (connectionNotice, !c.wireEngine);
+    }
+}
 } // namespace tltest
