@@ -59,10 +59,11 @@ struct RealtimeWrite
 struct KorrimEditorRigOptions
 {
     juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_VST;
-    /** Gives the processor the engine connection, so its notices see the engine (off: "no engine"). */
-    bool wireEngineConnection = false;
     /** Prepares the simulated instrument's records before the processor reads them. */
     std::function<void (SimKorrim::KorrimDevice&)> prepareDevice;
+    // Last: callers initialise the two above by position.
+    /** Gives the processor the engine connection, so its notices see the engine (off: "no engine"). */
+    bool wireEngineConnection = false;
 };
 
 class KorrimEditorRig
