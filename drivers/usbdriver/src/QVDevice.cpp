@@ -2,6 +2,7 @@
 
 #include "DescriptorFixups.h"
 #include "QVKernelDevice.h"
+#include "QvDriverSM.h"
 
 #include "usbdriver/DeviceGroups.h"
 
@@ -33,12 +34,17 @@ QVDevice::QVDevice (void*, PCWSTR serviceKeyPath, QVKernelDevice* kernelDevice, 
     mpDeviceData = static_cast<DeviceDataRecord*> (Core::memAlloc (sizeof (DeviceDataRecord)));
     if (mpDeviceData)
         Core::memZero (mpDeviceData, sizeof (DeviceDataRecord));
+    mMixerModel.init (nullptr, nullptr, false);
+    MixerModel::resetChannels (mWorkMatrix);
+    mMixerIfMixBuffer = static_cast<int32_t*> (Core::memAlloc (kMixerIfBufferBytes));
+    mMixerIfOutBuffer = static_cast<int32_t*> (Core::memAlloc (kMixerIfBufferBytes));
 }
 
 QVDevice::~QVDevice()
 {
     m_cSettings.save (mRoutingIn.map, mRoutingOut.map);
     m_cSettings.saveControls();
+    saveMixerBinaries();
     mConfigurations.clear();
     mThreadBank.stop();
     registrySetLong (serviceKeyPath() ? serviceKeyPath() : kDefaultServiceKey, u"CpldByte", mCpldByte);
@@ -46,6 +52,10 @@ QVDevice::~QVDevice()
     mBuiltinConfiguration = nullptr;
     Core::memFree (mpDeviceData);
     mpDeviceData = nullptr;
+    Core::memFree (mMixerIfMixBuffer);
+    mMixerIfMixBuffer = nullptr;
+    Core::memFree (mMixerIfOutBuffer);
+    mMixerIfOutBuffer = nullptr;
 }
 
 void QVDevice::setDeviceDescriptor (const void* descriptor, uint32_t length)
@@ -71,7 +81,17 @@ void QVDevice::stopStream (const char* origin) { DbgPrint ("QVDevice::stopStream
 
 void QVDevice::deviceUnplugged() { stopStream ("QVDevice::deviceUnplugged"); }
 
-void QVDevice::stcNotify (uint32_t) {}
+void QVDevice::stcNotify (uint32_t code, uint32_t value)
+{
+    DbgPrint ("QVDevice::stcNotify what:%d value:%d\n", int (code), int (value));
+    QvDriverSM* sm = mpKernelDevice ? mpKernelDevice->driverSM() : nullptr;
+    if (!sm)
+    {
+        DbgPrint ("QVDevice::stcNotify !mpDriverSM\n");
+        return;
+    }
+    sm->notifyFiles (code, value);
+}
 
 // Set-up reads -------------------------------------------------------------------------------------
 
@@ -125,6 +145,9 @@ void QVDevice::loadDeviceSettings (const void* descriptor, uint32_t length)
             mDeviceName[got - 1] = 0;
         mDeviceName[sizeof mDeviceName - 1] = 0;
     }
+
+    if (mFirstDescriptorRead)
+        loadMixerBinaries();
 
     m_cSettings.open (mDeviceDescriptor, kDefaultServiceKey, mUid, mDeviceName[0] ? mDeviceName : nullptr);
     mRoutingIn.setIdentity();

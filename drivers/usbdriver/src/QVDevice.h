@@ -3,6 +3,7 @@
 // Streaming and the client paths join it as they are built.
 #pragma once
 
+#include "AjMixerIf.h"
 #include "ChannelRouting.h"
 #include "DeviceSettings.h"
 #include "KernelThreadBank.h"
@@ -14,7 +15,9 @@
 
 #include "usbdriver/DeviceData.h"
 #include "usbdriver/DeviceQuirks.h"
+#include "usbdriver/MixerModel.h"
 #include "usbdriver/StreamRecords.h"
+#include "usbdriver/UserFlashRecord.h"
 
 #include "zqcore/coreallocated.h"
 #include "zqcore/keutil.h"
@@ -23,12 +26,13 @@
 
 class QVKernelDevice;
 
-class QVDevice : public Core::Allocated
+class QVDevice : public Core::Allocated, public AjMixerIf::Device
 {
 public:
     static constexpr int32_t kCodecRegisters = 24;
     static constexpr uint32_t kDeviceStringBytes = 256;
     static constexpr uint32_t kDeviceNameBytes = 32;
+    static constexpr uint32_t kMixerIfBufferBytes = 262144;
 
     // The request record of the codec register commands.
     struct WM8776Request
@@ -59,7 +63,7 @@ public:
     NTSTATUS hardwareFailureStatus() const { return mHardwareFailure; }
     void stopStream (const char* origin);
     void deviceUnplugged();
-    void stcNotify (uint32_t code);
+    void stcNotify (uint32_t code, uint32_t value = 0);
 
     // Set-up reads.
     bool addConfigurationDescriptor (const void* data, uint32_t length);
@@ -215,7 +219,102 @@ public:
     void bulkAudioIn() {}
     void bulkAudioOut() {}
 
+    // DSP mixer interfaces and other makers' device extras (QVDeviceMixerIf.cpp) ---------------------
+
+    // The stream operations these functions need, given by the streaming engine. Without them the
+    // stream counts as stopped: a suspension fails and nothing is repaired.
+    struct StreamHooks
+    {
+        virtual ~StreamHooks() = default;
+        virtual bool streamRunning() = 0;
+        virtual bool suspendStreaming (const char* origin) = 0;
+        virtual void resumeStreaming (const char* origin) = 0;
+        virtual void irqlOnStreamBroken (const char* origin) = 0;
+    };
+    void setStreamHooks (StreamHooks* hooks) { mpStreamHooks = hooks; }
+
+    // The client outputs of one real-time pass, as the output mix reads them.
+    struct MixerIfSources
+    {
+        virtual ~MixerIfSources() = default;
+        virtual uint32_t lockedCount() = 0;
+        // The first file's samples copied, or all files summed, into `to` (frames x channels).
+        virtual void copyFirst (int32_t* to, uint64_t position, uint32_t frames, uint32_t channels) = 0;
+        virtual void mixAll (int32_t* to, uint64_t position, uint32_t frames, uint32_t channels) = 0;
+    };
+
+    struct MixerIfData
+    {
+        uint8_t switches = 0;
+        uint8_t panelState = 0; // 0 idle, 1 armed, 2 started
+        uint64_t panelPressTime = 0;
+        uint8_t extendedLevels[2][64] = {};
+        uint32_t extendedLevelIndex = 0;
+    };
+
+    bool isMixerIfMixer() const;
+    bool isMixerIfStereoMixMode() const;
+    bool isMixerIf6ChannelOutMode() const;
+    MixerModel& mixerModel() { return mMixerModel; }
+    MixerModel& storedMixerModel() { return mStoredMixerModel; }
+    MixerWorkMatrix& mixerWorkMatrix() { return mWorkMatrix; }
+    const MixerIfData& mixerIfData() const { return mMixerIfData; }
+    uint16_t mixerIfStatusWord() const { return mMixerIfStatus; }
+    // The first read of the device's settings: both records initialised, the stored one loaded.
+    void loadMixerBinaries();
+    void readMixerEffects (MixerModelRecord& record);
+    void writeMixerEffects (MixerModelRecord& record);
+    void saveMixerBinaries();
+    bool onSwitchesChanged (uint8_t switches, bool fromDevice) override;
+    bool readMixerIfSwitches();
+    void setMixerIfStatusWord (uint16_t word) override;
+    uint8_t* extendedLevelBlock (uint32_t index) override { return mMixerIfData.extendedLevels[index & 1]; }
+    uint32_t& extendedLevelIndex() override { return mMixerIfData.extendedLevelIndex; }
+    // wValue in the low half, wIndex in the high half; bit 6 of wIndex is the stereo-mix mode.
+    uint32_t mixerIfEControl();
+    bool setMixerIfEControl (uint32_t word, bool force);
+    uint16_t setMixerIfEWValue (uint16_t wValue, bool force);
+    bool readUC3UserFlash (UserFlashRecord* record);
+    bool writeUC3UserFlash (UserFlashRecord* record);
+    void setCpldByte (uint8_t value);
+    bool writeRateRegister (uint8_t code);
+
+    // The premixer mix of one output block of N client channels into the MixerIf output buffer.
+    // Real-time path.
+    int32_t* mixerIfAMixer_2CH (const int32_t* clientOutput, uint32_t frames);
+    int32_t* mixerIfAMixer_4CH (const int32_t* clientOutput, uint32_t frames);
+    int32_t* mixerIfAMixer_6CH (const int32_t* clientOutput, uint32_t frames);
+    // The output of the locked files through the MixerIf software mixer, encoded into `destination`.
+    // Real-time path.
+    void mixMixerIfOutput (MixerIfSources& list, uint8_t* destination, uint32_t frames);
+    static void updateMixerIfPeaks (const int32_t* samples, uint32_t channels, uint32_t frames, int32_t* peaks);
+    // Output peaks the mixes raise (32 entries); null while level metering is off.
+    int32_t* mpMixerIfOutputPeaks = nullptr;
+    uint64_t mMixerIfTotalFrames = 0;
+
+    // The set-up steps of these devices after each configuration, in their order.
+    void configureMixerIfControl();
+    void configureMixerModel();
+    void configureMixerIfChannels();
+    void configureCpldByte();
+
 private:
+    template <int N>
+    int32_t* mixerIfAMixer (const int32_t* clientOutput, uint32_t frames);
+    bool sendMixerBlock (uint8_t request, const void* data, ULONG length, ULONG* sent = nullptr);
+    bool userFlash (UserFlashRecord* record, bool write);
+    void notifyAndRepairLayout (const char* origin, bool repair);
+
+    StreamHooks* mpStreamHooks = nullptr;
+    MixerIfData mMixerIfData;
+    MixerModel mMixerModel;
+    MixerModel mStoredMixerModel;
+    MixerWorkMatrix mWorkMatrix = {};
+    int32_t* mMixerIfMixBuffer = nullptr; // the client mix of a chunk (256 KB)
+    int32_t* mMixerIfOutBuffer = nullptr; // the device mix of a chunk (256 KB)
+    uint8_t mCpldBusy = 0;
+    uint32_t mMixerIfLoggedChannels = ~0u;
+
     struct CodecRecord
     {
         int32_t value[kCodecRegisters];

@@ -62,8 +62,8 @@ constexpr Row kRows[] = {
     { 5, Data::out, Size::exact, 72, FileNeed::none, Needs::no, nullptr, true, true },
     { 7, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_CYCLE_PORT", false, false },
     { 9, Data::caller, Size::exact, 24, FileNeed::none, Needs::always, "QVIOCTL_SET_CHANNELS", false, false },
-    { 10, Data::out, Size::exact, 1376, FileNeed::none, Needs::always, "QVIOCTL_READ_MIXER_DATA", false, false },
-    { 11, Data::inOut, Size::exact, 1376, FileNeed::none, Needs::always, "QVIOCTL_WRITE_MIXER_DATA", false, false },
+    { 10, Data::out, Size::exact, 1376, FileNeed::none, Needs::always, "QVIOCTL_READ_MIXER_DATA", false, true },
+    { 11, Data::inOut, Size::exact, 1376, FileNeed::none, Needs::always, "QVIOCTL_WRITE_MIXER_DATA", false, true },
     { 12, Data::caller, Size::exact, 12, FileNeed::anyFile, Needs::toAttach, "QVIOCTL_TRANSMIT_STREAM_INFO_STRUCT (attach)", false, false },
     { 13, Data::inOut, Size::exact, 20, FileNeed::none, Needs::always, "QVIOCTL_VENDOR_ASYNC_OPEN_", false, false },
     { 14, Data::out, Size::exact, 8, FileNeed::anyFile, Needs::no, nullptr, false, true },
@@ -96,8 +96,8 @@ constexpr Row kRows[] = {
     { 60, Data::none, Size::any, 0, FileNeed::anyFile, Needs::no, nullptr, false, false },
     { 61, Data::out, Size::exact, 256, FileNeed::none, Needs::always, "QVIOCTL_LEVELINFOEX_READ", false, false },
     { 62, Data::out, Size::exact, 320, FileNeed::none, Needs::always, "QVIOCTL_READ_LEVELINFO_EXTENDED1", false, false },
-    { 63, Data::caller, Size::exact, 4100, FileNeed::none, Needs::always, "QVIOCTL_WRITE_UC3_USER_FLASH_UC3", false, false },
-    { 64, Data::caller, Size::exact, 4100, FileNeed::none, Needs::always, "QVIOCTL_READ_UC3_USER_FLASH_UC3", false, false },
+    { 63, Data::caller, Size::exact, 4100, FileNeed::none, Needs::always, "QVIOCTL_WRITE_UC3_USER_FLASH_UC3", false, true },
+    { 64, Data::caller, Size::exact, 4100, FileNeed::none, Needs::always, "QVIOCTL_READ_UC3_USER_FLASH_UC3", false, true },
 };
 // clang-format on
 
@@ -130,6 +130,34 @@ NTSTATUS readCallerBuffer (PIRP irp, void* userBuffer, ULONG length, void* into)
     {
         MmProbeAndLockPages (mdl, UserMode, IoReadAccess);
         std::memcpy (into, userBuffer, length);
+        MmUnlockPages (mdl);
+    }
+    catch (const kernel::NtException& e)
+    {
+        status = e.status;
+    }
+    IoFreeMdl (mdl);
+    return status;
+}
+
+// Writes a record back into the caller's output buffer: probed for writing in the caller's mode.
+NTSTATUS writeCallerBuffer (PIRP irp, void* userBuffer, ULONG length, const void* from)
+{
+    if (!userBuffer || !length)
+        return STATUS_INVALID_PARAMETER;
+    if (irp->RequestorMode == KernelMode)
+    {
+        std::memcpy (userBuffer, from, length);
+        return STATUS_SUCCESS;
+    }
+    PMDL mdl = IoAllocateMdl (userBuffer, length, FALSE, FALSE, nullptr);
+    if (!mdl)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    NTSTATUS status = STATUS_SUCCESS;
+    try
+    {
+        MmProbeAndLockPages (mdl, UserMode, IoWriteAccess);
+        std::memcpy (userBuffer, from, length);
         MmUnlockPages (mdl);
     }
     catch (const kernel::NtException& e)
@@ -277,6 +305,32 @@ NTSTATUS QVKernelDevice::onDeviceControl (DispatchData* data)
             std::memcpy (system, &state, sizeof state);
             irp->IoStatus.Information = sizeof state;
             return STATUS_SUCCESS;
+        }
+        case 10:
+            m_pcDevice->readMixerEffects (*static_cast<MixerModelRecord*> (system));
+            irp->IoStatus.Information = sizeof (MixerModelRecord);
+            return STATUS_SUCCESS;
+        case 11:
+            m_pcDevice->writeMixerEffects (*static_cast<MixerModelRecord*> (system));
+            irp->IoStatus.Information = sizeof (MixerModelRecord);
+            return STATUS_SUCCESS;
+        case 63:
+        case 64:
+        {
+            if (!system)
+                return STATUS_INVALID_PARAMETER;
+            const NTSTATUS s = readCallerBuffer (irp, user, sizeof (UserFlashRecord), system);
+            if (!NT_SUCCESS (s))
+                return s;
+            auto* flash = static_cast<UserFlashRecord*> (system);
+            const bool ok = n == 63 ? m_pcDevice->writeUC3UserFlash (flash) : m_pcDevice->readUC3UserFlash (flash);
+            irp->IoStatus.Information = sizeof (UserFlashRecord);
+            if (ok)
+                return STATUS_SUCCESS;
+            // A failed flash operation is reported as such; the record still reaches the caller, whose
+            // buffer a failed request is not copied back to.
+            const NTSTATUS w = writeCallerBuffer (irp, user, sizeof (UserFlashRecord), flash);
+            return NT_SUCCESS (w) ? STATUS_UNSUCCESSFUL : w;
         }
         case 14:
             file->takeNotification (system);

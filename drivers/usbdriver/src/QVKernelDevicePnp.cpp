@@ -163,7 +163,12 @@ NTSTATUS QVKernelDevice::startDevice()
         }
     }
     if (NT_SUCCESS (result))
+    {
         m_bStarted = 1;
+        // Only the interface that keeps its rate in a register takes the start code; it needs a pause.
+        if (m_pcDevice->writeRateRegister (129))
+            threadSleep (5000);
+    }
     return result;
 }
 

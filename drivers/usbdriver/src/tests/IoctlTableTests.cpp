@@ -145,8 +145,8 @@ TEST_F (Ioctl, AnswersOfTheWiredCodes)
     EXPECT_EQ (vendor, kd->deviceDescriptor().idVendor);
 
     // Rows of later work run their checks and are not implemented yet.
-    uint8_t mixer[1376];
-    EXPECT_EQ (control (controlFile, QVIOCTL_READ_MIXER_DATA, mixer, 1376, &information), STATUS_NOT_IMPLEMENTED);
+    uint8_t levels[64];
+    EXPECT_EQ (control (controlFile, QVIOCTL_READ_LEVELINFO, levels, 64, &information), STATUS_NOT_IMPLEMENTED);
     EXPECT_EQ (information, 0u);
 }
 

@@ -20,12 +20,16 @@ constexpr uint16_t kVendorUac2 = 0x3C80;
 // Single devices named by rules.
 constexpr DeviceIdRow kMixerIfA { kVendorMixerIf, 0x0010 };
 constexpr DeviceIdRow kMixerIfB { kVendorMixerIf, 0x0011 };
+constexpr DeviceIdRow kMixerIfD { kVendorMixerIf, 0x0013 };
+constexpr DeviceIdRow kMixerIfE { kVendorMixerIf, 0x0014 };
 constexpr DeviceIdRow kPhonoIf { VENDOR_DURNAVEL, 0x0290 };
 constexpr DeviceIdRow kCvConverter { kVendorGroupB, 0x0205 };
 constexpr DeviceIdRow kKvb20Reference { VENDOR_DURNAVEL, 0x0200 };
 constexpr DeviceIdRow kUac2FixupDevice { kVendorUac2, 0x0001 };
 // Another maker's interface whose output follows a digital-output selector.
 constexpr DeviceIdRow kMirrorOutIf { kVendorOtherC1, 0x0A20 };
+// Another maker's interface that keeps its sample rate in a register (codes 192, 193, 194; 129 at start).
+constexpr DeviceIdRow kRateRegisterIf { kVendorOtherC1, 0x0A30 };
 // Another maker's interface whose stream format is always 44100 Hz, 2/2 channels at 24 bits.
 constexpr DeviceIdRow kForcedFormatIf { kVendorOtherC2, 0x0F10 };
 
