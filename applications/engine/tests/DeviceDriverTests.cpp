@@ -4,13 +4,20 @@
 #include "driver/DeviceManagerDriver.h"
 #include "driver/DurnavelDeviceDriver.h"
 
-#include "TestSupport.h"
+#include "FakeDriver.h"
 
+#include "asio_client/QVDeviceManager.h"
+#include "asio_client/QVWinDevice.h"
 #include "usbdriver/DeviceControls.h"
+#include "win32/Registry.h"
+#include "win32/Window.h"
 #include "win32/Sync.h"
 #include "zandorix/LogCapture.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <filesystem>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -20,6 +27,25 @@ using namespace asio_client::testing;
 
 namespace
 {
+
+// Points the registry at a folder of its own for one test.
+struct TempRegistry
+{
+    std::filesystem::path folder;
+    TempRegistry()
+    {
+        folder = std::filesystem::temp_directory_path() / ("tl-engine-driver-" + std::to_string (::getpid()) + "-" +
+                                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all (folder);
+        win32::RegistryStore::shared().setFolder (folder);
+        win32::setRegistryElevated (true);
+    }
+    ~TempRegistry()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (folder, ignored);
+    }
+};
 
 // Answers the standard vendor request from a table: request number → reply bytes, or no entry to fail.
 class VendorScriptedDriver : public FakeDriver
