@@ -13,6 +13,9 @@
 #include "win32/Window.h"
 #include "win32/Sync.h"
 #include "zandorix/LogCapture.h"
+#include "zandorix/Win32MessagePump.h"
+
+#include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
@@ -663,6 +666,27 @@ TEST_F (DriverTest, RemovalClosesTheOpenedDeviceBeforeTheClientHears)
     ASSERT_EQ (client.detached.size(), 2u);
     EXPECT_EQ (client.detached[1], opened);
     EXPECT_FALSE (client.openWhenDetached);
+    EXPECT_FALSE (driver->isDeviceOpen());
+}
+
+TEST_F (DriverTest, TheJuceLoopServesTheDeviceManagersWindow)
+{
+    openFirst();
+    void* opened = driver->getDevice (0);
+    io.unplug (static_cast<QVWinDevice*> (opened)->getInstance());
+    win32::PostMessageA (ScriptedStreamingDriver::last->getDeviceManager()->getWindow(), win32::WM_DEVICECHANGE,
+                         win32::DBT_DEVNODES_CHANGED, 0);
+    const auto runLoop = [] (int ms, const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        return done();
+    };
+    EXPECT_FALSE (runLoop (100, [&] { return !client.detached.empty(); })); // nothing serves the queue yet
+    Zandorix::Win32MessagePump pump;
+    ASSERT_TRUE (runLoop (2000, [&] { return !client.detached.empty(); }));
+    EXPECT_EQ (client.detached, std::vector<void*> { opened });
     EXPECT_FALSE (driver->isDeviceOpen());
 }
 
