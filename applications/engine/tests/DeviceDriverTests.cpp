@@ -690,4 +690,23 @@ TEST_F (DriverTest, TheJuceLoopServesTheDeviceManagersWindow)
     EXPECT_FALSE (driver->isDeviceOpen());
 }
 
+TEST_F (DriverTest, DestructionWithAnOpenPortEndsTheCompletionThreadFirst)
+{
+    for (int round = 0; round < 5; ++round)
+    {
+        openFirst();
+        ASSERT_EQ (driver->asyncOpen(), DeviceDriverResult::Success);
+        uint8_t buffer[16];
+        ASSERT_EQ (driver->asyncRead (buffer, 16, nullptr), DeviceDriverResult::Pending);
+        AsyncPort_SM* area = device()->asyncArea();
+        area->in[0].length = 4;
+        area->in[0].state = 3;
+        win32::SetEvent (reinterpret_cast<win32::HANDLE> (uintptr_t (area->completionEvent)));
+        driver.reset(); // the completion may be running: it ends before the adapter goes
+        const size_t seen = client.readCount();
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        EXPECT_EQ (client.readCount(), seen);
+    }
+}
+
 } // namespace

@@ -10,7 +10,8 @@ class DurnavelDeviceDriver : public DeviceClient, public DeviceDriverIfc
 {
 public:
     explicit DurnavelDeviceDriver (StreamingDriverFactory factory = nullptr) : DeviceClient (factory) {}
-    ~DurnavelDeviceDriver() override = default;
+    // The library is shut down while this object can still take its callbacks.
+    ~DurnavelDeviceDriver() override { zq_deinit(); }
 
     void setClient (Client* client) override;
     bool init() override;
