@@ -4,6 +4,7 @@
 #include "driver/DeviceManagerDriver.h"
 #include "driver/DurnavelDeviceDriver.h"
 
+#include "EngineTestSupport.h"
 #include "FakeDriver.h"
 
 #include "asio_client/QVDeviceManager.h"
@@ -707,6 +708,54 @@ TEST_F (DriverTest, DestructionWithAnOpenPortEndsTheCompletionThreadFirst)
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
         EXPECT_EQ (client.readCount(), seen);
     }
+}
+
+TEST_F (DriverTest, TheMasterListsAndFollowsDevicesThroughTheAdapter)
+{
+    dev.data.idProduct = 8;
+    dev.deviceId = 0x1111;
+    auto d = std::make_unique<DurnavelDeviceDriver> (&ScriptedStreamingDriver::make);
+    auto f = std::make_unique<enginetest::RecordingConnectorFactory>();
+    auto* factory = f.get();
+    enginetest::RecordingMasterListener listener;
+    std::vector<KeyValueSender::Keys> events;
+    MasterProcess master (false, {}, 46000, std::move (d), listener, std::move (f), std::make_unique<enginetest::FakePreferences>(),
+                          std::make_unique<enginetest::RecordingKeyValueSender> (events), [] {});
+    ASSERT_EQ (factory->starts.size(), 1u);
+    EXPECT_EQ (factory->starts[0].uid, 0x1111u);
+    EXPECT_EQ (factory->starts[0].productId, 8);
+    EXPECT_EQ (factory->starts[0].basePort, 46010);
+    auto connection = std::make_unique<enginetest::FakeConnection>();
+    auto* editor = connection.get();
+    master.onNewConnectionCreated (std::move (connection));
+
+    Zandorix::Win32MessagePump pump;
+    const auto changed = []
+    {
+        win32::PostMessageA (ScriptedStreamingDriver::last->getDeviceManager()->getWindow(), win32::WM_DEVICECHANGE,
+                             win32::DBT_DEVNODES_CHANGED, 0);
+    };
+    FakeDevice& second = io.add ("\\\\?\\usb#korrim#2", 2);
+    second.data.idProduct = 8;
+    second.deviceId = 0x2222;
+    changed();
+    ASSERT_TRUE (enginetest::pumpUntil ([&] { return factory->starts.size() == 2; }, 3000));
+    EXPECT_EQ (factory->starts[1].uid, 0x2222u);
+    EXPECT_EQ (factory->starts[1].basePort, 46020);
+
+    io.unplug (1);
+    changed();
+    ASSERT_TRUE (enginetest::pumpUntil (
+        [&]
+        {
+            for (const auto& [what, uid] : editor->sent)
+                if (what == "detached" && uid == 0x1111u)
+                    return true;
+            return false;
+        },
+        3000));
+    EXPECT_EQ (factory->latest (0x1111), nullptr);
+    EXPECT_NE (factory->latest (0x2222), nullptr);
 }
 
 } // namespace
