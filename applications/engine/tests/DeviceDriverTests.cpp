@@ -6,6 +6,7 @@
 
 #include "EngineTestSupport.h"
 #include "FakeDriver.h"
+#include "SlaveRig.h"
 
 #include "asio_client/QVDeviceManager.h"
 #include "asio_client/QVWinDevice.h"
@@ -756,6 +757,64 @@ TEST_F (DriverTest, TheMasterListsAndFollowsDevicesThroughTheAdapter)
         3000));
     EXPECT_EQ (factory->latest (0x1111), nullptr);
     EXPECT_NE (factory->latest (0x2222), nullptr);
+}
+
+TEST_F (DriverTest, TheSlaveOpensItsInstrumentThroughTheAdapter)
+{
+    const uint64_t uid = enginetest::uniqueUid();
+    dev.data.idProduct = 8;
+    dev.deviceId = uid;
+    io.replies[1] = bytes ("Korrim Studio");
+    io.replies[2] = bytes (std::string ("0012") + "1.40\0\0\0\0\0\0\0\0");
+    io.replies[4] = { 0x00, 0x70, 0x00, 0x02 };
+
+    TandemlinkDeviceClient::Settings settings;
+    settings.uid = uid;
+    settings.productId = 8;
+    settings.baseServerPort = enginetest::findFreeBasePort();
+    settings.bufferSize = 128;
+    settings.heartbeatTransmitInterval = 5000;
+    auto ownedMaster = std::make_unique<enginetest::RecordingMaster>();
+    auto* master = ownedMaster.get();
+    auto ownedDriver = std::make_unique<DurnavelDeviceDriver> (&ScriptedStreamingDriver::make);
+    auto* adapter = ownedDriver.get();
+    TandemlinkDeviceClient::Parts parts;
+    parts.audioServer = std::make_unique<IpcConnectionServer>();
+    parts.pluginAsyncServer = std::make_unique<IpcConnectionServer>();
+    parts.rpcAsyncServer = std::make_unique<IpcConnectionServer>();
+    parts.sharedMemory = std::make_unique<SharedMemoryOwner<SharedMemoryAudioData>> ("_IA", "_OA");
+    parts.deviceDriver = std::move (ownedDriver);
+    parts.masterConnection = std::move (ownedMaster);
+    TandemlinkDeviceClient::Hooks hooks;
+    std::atomic<int> quits { 0 };
+    hooks.requestQuit = [&] { ++quits; };
+    hooks.setReturnValue = [] (int) {};
+    auto slave = std::make_unique<TandemlinkDeviceClient> (settings, std::move (parts), enginetest::SlaveRigOptions::fastTiming(),
+                                                           std::move (hooks));
+    slave->start();
+
+    ASSERT_TRUE (enginetest::eventuallyTrue ([&] { return master->count ("protocol") == 1; }));
+    for (const auto& sent : master->all())
+    {
+        if (sent.what == "name")
+            EXPECT_EQ (sent.text, "Korrim Studio");
+        if (sent.what == "os")
+        {
+            EXPECT_EQ (sent.b, 12u);
+            EXPECT_EQ (sent.text, "1.40");
+        }
+        if (sent.what == "protocol")
+            EXPECT_EQ (sent.b, 112u);
+    }
+    EXPECT_EQ (master->count ("name"), 1);
+    EXPECT_EQ (master->count ("os"), 1);
+    EXPECT_TRUE (adapter->isDeviceOpen());
+    EXPECT_TRUE (adapter->isOpenForStreaming());
+    EXPECT_EQ (adapter->getAsyncState(), DeviceDriverResult::InvalidDeviceState); // the port opens with the first editor
+    ASSERT_TRUE (enginetest::eventuallyTrue ([&] { return ScriptedStreamingDriver::last->running; }));
+    EXPECT_EQ (ScriptedStreamingDriver::last->createdSize, 128);
+    EXPECT_EQ (quits.load(), 0);
+    slave.reset();
 }
 
 } // namespace
