@@ -11,6 +11,23 @@ namespace
 {
 std::atomic<bool> acceptingQuitSignals { false };
 
+sigset_t quitSignals()
+{
+    sigset_t set;
+    sigemptyset (&set);
+    sigaddset (&set, SIGTERM);
+    sigaddset (&set, SIGINT);
+    return set;
+}
+
+// Threads that static objects of the platform layers start inherit this mask, so the signals are
+// blocked before any static initialiser runs.
+__attribute__ ((constructor (101))) void blockQuitSignalsEarly()
+{
+    const sigset_t set = quitSignals();
+    pthread_sigmask (SIG_BLOCK, &set, nullptr);
+}
+
 juce::JUCEApplicationBase* createApplication() { return new TandemlinkServerApplication(); }
 
 void watchQuitSignals (sigset_t set)
@@ -35,10 +52,7 @@ void watchQuitSignals (sigset_t set)
 int main (int argc, char* argv[])
 {
     // Blocked before any thread starts, so that only the watcher receives them.
-    sigset_t set;
-    sigemptyset (&set);
-    sigaddset (&set, SIGTERM);
-    sigaddset (&set, SIGINT);
+    const sigset_t set = quitSignals();
     pthread_sigmask (SIG_BLOCK, &set, nullptr);
     std::thread (watchQuitSignals, set).detach();
     acceptingQuitSignals = true;

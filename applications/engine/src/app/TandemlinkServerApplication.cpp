@@ -2,7 +2,7 @@
 
 #include "app/DeviceModels.h"
 #include "app/EngineVersion.h"
-#include "driver/NoDeviceDriver.h"
+#include "driver/DurnavelDeviceDriver.h"
 #include "master/ThreadedKeyValueSender.h"
 #include "ui/TrayIcon.h"
 
@@ -42,6 +42,8 @@ std::string TandemlinkServerApplication::makeSlaveLogFileName (const CommandLine
 
 void TandemlinkServerApplication::initialise (const juce::String&)
 {
+    // The driver client library's hidden windows live on this thread: their queue is served here.
+    messagePump = std::make_unique<Zandorix::Win32MessagePump>();
     const auto arguments = parseCommandLine (getCommandLineParameterArray());
     logSettings.readSettings (*globalPreferences);
     if (arguments.isSlave())
@@ -156,7 +158,7 @@ std::unique_ptr<MasterProcess> TandemlinkServerApplication::createMasterProcess 
     auto usageEvents = std::make_unique<ThreadedKeyValueSender> (std::make_unique<HttpClient>(), getUpdateEndpoint());
     auto preferences = std::make_unique<GlobalPreferences> (false);
     auto factory = std::make_unique<SlaveProcessConnectorFactory>();
-    auto driver = std::make_unique<NoDeviceDriver>();
+    auto driver = std::make_unique<DurnavelDeviceDriver>();
     return std::make_unique<MasterProcess> (testMode, testDuration, kEngineMessagePort, std::move (driver), listener, std::move (factory),
                                             std::move (preferences), std::move (usageEvents));
 }
@@ -179,6 +181,7 @@ void TandemlinkServerApplication::shutdown()
     if (connectionServer != nullptr)
         connectionServer->stop();
     masterProcess.reset();
+    messagePump.reset();
     TL_LOG_INFO ("About to shutdown. Goodbye!");
     if (hasLogger)
         Zandorix::ZandorixLogger::shutdown();

@@ -12,6 +12,7 @@
 #include "gui_machine/LookAndFeelZandorix.h"
 #include "zandorix/ApplicationPreferences.h"
 #include "zandorix/CrashHandler.h"
+#include "zandorix/Win32MessagePump.h"
 #include "zandorix/GlobalPreferences.h"
 #include "zandorix/ZandorixLogger.h"
 
@@ -55,6 +56,7 @@ private:
     void startSlave (const CommandLineArguments& arguments);
     void startMaster (const CommandLineArguments& arguments);
 
+    std::unique_ptr<Zandorix::Win32MessagePump> messagePump;
     std::unique_ptr<MasterProcess> masterProcess;
     std::unique_ptr<MasterSlaveConnectionServer> connectionServer;
     std::unique_ptr<SlaveProcess> slaveProcess;

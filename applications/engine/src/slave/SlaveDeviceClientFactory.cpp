@@ -1,4 +1,4 @@
-#include "driver/NoDeviceDriver.h"
+#include "driver/DurnavelDeviceDriver.h"
 #include "slave/TandemlinkDeviceClient.h"
 
 std::unique_ptr<TandemlinkDeviceClient> createSlaveDeviceClient (const CommandLineArguments& a,
@@ -7,8 +7,7 @@ std::unique_ptr<TandemlinkDeviceClient> createSlaveDeviceClient (const CommandLi
 {
     TandemlinkDeviceClient::Parts parts;
     parts.masterConnection = std::make_unique<IpcSlaveMasterConnection>();
-    // The streaming library is not part of this build: without an adapter given, no instrument opens.
-    parts.deviceDriver = makeDriver ? makeDriver() : std::make_unique<NoDeviceDriver>();
+    parts.deviceDriver = makeDriver ? makeDriver() : std::make_unique<DurnavelDeviceDriver>();
     parts.sharedMemory = std::make_unique<SharedMemoryOwner<SharedMemoryAudioData>> ("_IA", "_OA");
     parts.audioServer = std::make_unique<IpcConnectionServer>();
     parts.pluginAsyncServer = std::make_unique<IpcConnectionServer>();

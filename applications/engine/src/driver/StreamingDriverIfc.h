@@ -1,0 +1,57 @@
+#pragma once
+// What DeviceClient needs of the driver object it streams with: the ASIO-style calls of the
+// driver client library's engine build, with callbacks that take their context first and the
+// driver's side-data streams.
+#include "asio/Asio.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace asio_client
+{
+class QVDeviceManager;
+}
+
+class StreamingDriverIfc
+{
+public:
+    /** Callbacks handed to createBuffers; each receives context as its first argument. */
+    struct Callbacks
+    {
+        void* context = nullptr;
+        void (*bufferSwitch) (void* context, int32_t bufferIndex, ASIOBool directProcess) = nullptr;
+        void (*sampleRateDidChange) (void* context, ASIOSampleRate rate) = nullptr;
+        int32_t (*asioMessage) (void* context, int32_t selector, int32_t value, void* message, double* opt) = nullptr;
+        void* bufferSwitchTimeInfo = nullptr;
+    };
+
+    /** One side-data stream per buffer half: pointer and byte length (null, 0 when absent). */
+    struct SideStream
+    {
+        uint8_t* data = nullptr;
+        uint32_t length = 0;
+    };
+
+    virtual ~StreamingDriverIfc() = default;
+
+    virtual ASIOBool init (void* systemHandle) = 0;
+    /** Null before init or when init failed. */
+    virtual asio_client::QVDeviceManager* getDeviceManager() = 0;
+    virtual ASIOError getChannels (int32_t* numInputs, int32_t* numOutputs) = 0;
+    virtual ASIOError setSampleRate (ASIOSampleRate rate) = 0;
+    virtual ASIOError getBufferSize (int32_t* minSize, int32_t* maxSize, int32_t* preferredSize, int32_t* granularity) = 0;
+    virtual bool hasBuffers() = 0;
+    virtual bool isRunning() = 0;
+    virtual ASIOError createBuffers (ASIOBufferInfo* infos, int32_t count, int32_t bufferSize, const Callbacks& callbacks) = 0;
+    /** incoming[half], outgoing[half]; false when the driver has no buffers. */
+    virtual bool getSideStreams (SideStream incoming[2], SideStream outgoing[2]) = 0;
+    virtual ASIOError start() = 0;
+    virtual ASIOError stop() = 0;
+    virtual ASIOError disposeBuffers() = 0;
+    /** The smoothed start time of the due buffer from the timestamp filter, in nanoseconds. */
+    virtual uint64_t bufferTimeNs() = 0;
+};
+
+/** Makes the process's driver object; the default one lists and opens devices and cannot stream. */
+using StreamingDriverFactory = std::unique_ptr<StreamingDriverIfc> (*)();
+std::unique_ptr<StreamingDriverIfc> makeDefaultStreamingDriver();

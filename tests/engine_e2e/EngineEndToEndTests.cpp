@@ -1,0 +1,127 @@
+// The engine master and its slave on the device host's simulated Korrim, through the real USB audio
+// driver: the slave's start, the identity it reads, hot-plug, a killed slave and SIGTERM.
+#include "EngineRig.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace enginee2e;
+
+namespace
+{
+std::string expectedSlaveArguments()
+{
+    return "uid=0x" + uidText() + " productId=8 bufferSize=128 heartbeatTransmitInterval=5000 baseServerPort=46010";
+}
+
+bool hasSlaveWith (EngineRig& rig, const std::string& text)
+{
+    for (const auto& s : rig.slaves())
+        if (s.commandLine.find (text) != std::string::npos)
+            return true;
+    return false;
+}
+
+int portOf (const std::string& answer) { return answer.rfind ("port ", 0) == 0 ? std::stoi (answer.substr (5)) : -1; }
+
+// Until the USB audio driver maps its block into clients, the client library opens no device and
+// the master lists none: the cases that need a listed Korrim wait for that.
+#define SKIP_UNLESS_THE_DRIVER_SERVES_CLIENTS() \
+    if (!driverMapsItsBlock())                  \
+    GTEST_SKIP() << "the USB audio driver does not map its block into clients yet"
+
+struct EngineEndToEnd : ::testing::Test
+{
+    EngineRig rig;
+    void SetUp() override
+    {
+        ASSERT_TRUE (rig.hostReady());
+        ASSERT_TRUE (rig.startMaster());
+    }
+    bool driverStarted()
+    {
+        return waitFor ([&] { return rig.masterLog().find ("Streaming library version: 2.9.96.2") != std::string::npos; }, 10000);
+    }
+    void TearDown() override
+    {
+        if (HasFailure())
+        {
+            std::cerr << "---- master log\n" << rig.masterLog() << "\n---- slave log\n" << rig.slaveLog() << std::endl;
+        }
+    }
+};
+
+TEST_F (EngineEndToEnd, TheMasterStartsASlaveThatReadsTheKorrimsIdentity)
+{
+    SKIP_UNLESS_THE_DRIVER_SERVES_CLIENTS();
+    ASSERT_TRUE (waitFor ([&] { return hasSlaveWith (rig, expectedSlaveArguments()); }, 10000));
+    EXPECT_NE (rig.masterLog().find ("Found device " + uidText() + " Korrim (0x8)"), std::string::npos);
+    ASSERT_TRUE (waitFor ([&] { return rig.slaveLog().find ("Tandemlink Protocol Version: 112") != std::string::npos; }, 10000));
+    const std::string log = rig.slaveLog();
+    EXPECT_NE (log.find ("Found device with UID: " + uidText()), std::string::npos);
+    EXPECT_NE (log.find ("Device OS Version: "), std::string::npos);
+    EXPECT_NE (log.find ("Async Message Header Version: 2"), std::string::npos);
+    EXPECT_NE (log.find ("Streaming library version: 2.9.96.2"), std::string::npos);
+}
+
+TEST_F (EngineEndToEnd, SigtermEndsTheMasterAndItsSlaves)
+{
+    ASSERT_TRUE (driverStarted());
+    // With a listed Korrim its slave is running; without one the master alone must end.
+    if (driverMapsItsBlock())
+        ASSERT_TRUE (waitFor ([&] { return hasSlaveWith (rig, expectedSlaveArguments()); }, 10000));
+    const auto before = rig.slaves();
+    ::kill (rig.masterPid(), SIGTERM);
+    ASSERT_TRUE (waitFor (
+        [&]
+        {
+            if (!rig.masterExit())
+                return false;
+            for (const auto& s : before)
+                if (::kill (s.pid, 0) == 0)
+                    return false;
+            return true;
+        },
+        3000));
+    EXPECT_EQ (rig.masterExit(), std::optional<int> (0));
+    EXPECT_TRUE (waitFor ([&] { return rig.sharedMemory ("TL0x" + uidText()).empty(); }, 1000));
+}
+
+TEST_F (EngineEndToEnd, HotPlugCyclesStartAndEndTheSlave)
+{
+    SKIP_UNLESS_THE_DRIVER_SERVES_CLIENTS();
+    ASSERT_TRUE (waitFor ([&] { return hasSlaveWith (rig, expectedSlaveArguments()); }, 10000));
+    int port = 1;
+    const std::string list = rig.control ("list");
+    for (int cycle = 0; cycle < 20; ++cycle)
+    {
+        SCOPED_TRACE (cycle);
+        ASSERT_EQ (rig.control ("detach " + std::to_string (port)), "ok") << list;
+        ASSERT_TRUE (waitFor ([&] { return rig.slaves().empty(); }, 2000));
+        port = portOf (rig.control ("attach korrim,uid=" + uidText()));
+        ASSERT_GT (port, 0);
+        ASSERT_TRUE (waitFor ([&] { return hasSlaveWith (rig, expectedSlaveArguments()); }, 10000));
+    }
+    EXPECT_TRUE (waitFor ([&] { return rig.slaves().size() == 1; }, 2000));
+}
+TEST_F (EngineEndToEnd, AKilledSlaveIsReportedAndReplaced)
+{
+    SKIP_UNLESS_THE_DRIVER_SERVES_CLIENTS();
+    ASSERT_TRUE (waitFor ([&] { return hasSlaveWith (rig, expectedSlaveArguments()); }, 10000));
+    const pid_t first = rig.slaves().front().pid;
+    ::kill (first, SIGKILL);
+    EXPECT_TRUE (
+        waitFor ([&] { return rig.masterLog().find ("Slave process is no longer running for " + uidText()) != std::string::npos; }, 1000));
+    EXPECT_TRUE (waitFor (
+        [&]
+        {
+            for (const auto& s : rig.slaves())
+                if (s.pid != first && s.commandLine.find (expectedSlaveArguments()) != std::string::npos)
+                    return true;
+            return false;
+        },
+        10000));
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+#include "EngineRig.h"
+
+#include "asio_client/ClientRecords.h"
+#include "asio_client/DeviceIo.h"
+#include "usbdriver/DeviceControls.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <dirent.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace enginee2e
+{
+namespace
+{
+std::string readFile (const std::string& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string makeHome()
+{
+    char pattern[] = "/tmp/tl_engine_e2e_XXXXXX";
+    const char* made = ::mkdtemp (pattern);
+    const std::string path = made ? made : "/tmp/tl_engine_e2e_fallback";
+    const auto folder = std::filesystem::path (path) / ".config" / "Zandorix Tandemlink";
+    std::filesystem::create_directories (folder);
+    std::ofstream (folder / "Global.settings") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                                  "  <VALUE name=\"LogLevel\" val=\"debug\"/>\n"
+                                                  "  <VALUE name=\"LogFlushLevel\" val=\"debug\"/>\n</PROPERTIES>\n";
+    std::filesystem::create_directories (std::filesystem::path (path) / "registry");
+    return path;
+}
+
+pid_t parentOf (pid_t pid)
+{
+    const std::string stat = readFile ("/proc/" + std::to_string (pid) + "/stat");
+    const auto close = stat.rfind (')');
+    if (close == std::string::npos)
+        return -1;
+    char state = 0;
+    int ppid = -1;
+    if (std::sscanf (stat.c_str() + close + 1, " %c %d", &state, &ppid) != 2 || state == 'Z')
+        return -1;
+    return ppid;
+}
+} // namespace
+
+std::string uidText()
+{
+    char text[32];
+    std::snprintf (text, sizeof text, "%llx", (unsigned long long) kKorrimUid);
+    return text;
+}
+
+bool driverMapsItsBlock()
+{
+    asio_client::Win32DeviceIo io;
+    std::vector<asio_client::InterfaceEntry> list;
+    if (!waitFor ([&] { return io.enumerate (asio_client::DeviceInterfaceGuid, list) && !list.empty(); }, 5000))
+        return false;
+    win32::HANDLE h = io.open (list[0].path);
+    if (h == win32::INVALID_HANDLE_VALUE)
+        return false;
+    ZqIOCTL z { 24, ZqIOCTL::kMapSharedMemory, ZqIOCTL::kMemoryDriverBlock, asio_client::kDriverBlockBytes, 0 };
+    const bool ok = io.ioctl (h, QVIOCTL_GENERIC_REQUEST, nullptr, 0, &z, 24, nullptr) && z.mResult != 0;
+    io.close (h);
+    return ok;
+}
+
+bool waitFor (const std::function<bool()>& done, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
+    for (;;)
+    {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+}
+
+EngineRig::EngineRig() : home (makeHome()), host ({ "--instrument", "korrim,uid=" + uidText() }, "engine-e2e") {}
+
+EngineRig::~EngineRig()
+{
+    endAll();
+    std::error_code ignored;
+    std::filesystem::remove_all (home, ignored);
+}
+
+bool EngineRig::startMaster()
+{
+    std::vector<std::string> env { "HOME=" + home,
+                                   "XDG_CONFIG_HOME=" + home + "/.config",
+                                   "XDG_CONFIG_DIRS=" + home + "/common",
+                                   "TANDEMLINK_DEVHOST_SOCKET=" + host.socket,
+                                   "TANDEMLINK_REGISTRY_DIR=" + home + "/registry",
+                                   "TANDEMLINK_ENGINE_DIALOGS=stderr",
+                                   "PATH=/usr/bin:/bin" };
+    std::vector<char*> cenv;
+    for (auto& e : env)
+        cenv.push_back (e.data());
+    cenv.push_back (nullptr);
+    std::string program = TL_ENGINE_PROGRAM;
+    char* argv[] = { program.data(), nullptr };
+    return ::posix_spawn (&master, program.c_str(), nullptr, nullptr, argv, cenv.data()) == 0;
+}
+
+std::optional<int> EngineRig::masterExit()
+{
+    if (!masterStatus && master > 0)
+    {
+        int status = 0;
+        if (::waitpid (master, &status, WNOHANG) == master)
+            masterStatus = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    }
+    return masterStatus;
+}
+
+std::vector<Slave> EngineRig::slaves() const
+{
+    std::vector<Slave> out;
+    if (master <= 0)
+        return out;
+    if (DIR* d = ::opendir ("/proc"))
+    {
+        while (dirent* e = ::readdir (d))
+        {
+            const pid_t pid = pid_t (std::atoi (e->d_name));
+            if (pid <= 0 || parentOf (pid) != master)
+                continue;
+            std::string cmd = readFile ("/proc/" + std::to_string (pid) + "/cmdline");
+            for (char& c : cmd)
+                if (c == 0)
+                    c = ' ';
+            out.push_back ({ pid, cmd });
+        }
+        ::closedir (d);
+    }
+    auto& seen = const_cast<std::vector<pid_t>&> (seenSlaves);
+    for (const auto& s : out)
+        if (std::find (seen.begin(), seen.end(), s.pid) == seen.end())
+            seen.push_back (s.pid);
+    return out;
+}
+
+std::string EngineRig::logFolder() const { return home + "/.config/Zandorix Tandemlink"; }
+
+std::string EngineRig::masterLog() const { return readFile (logFolder() + "/tandemlink_engine_master_process.log"); }
+
+std::string EngineRig::slaveLog() const { return readFile (logFolder() + "/slave_process_KR_uid_" + uidText() + ".log"); }
+
+std::vector<std::string> EngineRig::sharedMemory (const std::string& part) const
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator ("/dev/shm", ec))
+        if (e.path().filename().string().find (part) != std::string::npos)
+            out.push_back (e.path().filename().string());
+    return out;
+}
+
+void EngineRig::endAll()
+{
+    slaves(); // remember the living ones
+    if (master > 0 && !masterExit())
+    {
+        ::kill (master, SIGTERM);
+        waitFor ([this] { return masterExit().has_value(); }, 5000);
+        if (!masterExit())
+        {
+            ::kill (master, SIGKILL);
+            int status = 0;
+            ::waitpid (master, &status, 0);
+            masterStatus = 137;
+        }
+    }
+    // Slaves the test saw: ended by pid, only while they are still children-to-be-reaped of nobody else.
+    for (pid_t pid : seenSlaves)
+        if (::kill (pid, 0) == 0)
+        {
+            const std::string cmd = readFile ("/proc/" + std::to_string (pid) + "/cmdline");
+            if (cmd.find ("uid=0x" + uidText()) != std::string::npos)
+                ::kill (pid, SIGKILL);
+        }
+}
+} // namespace enginee2e
