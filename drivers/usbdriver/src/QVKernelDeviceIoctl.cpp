@@ -112,7 +112,8 @@ const Row* rowOf (ULONG code)
     return nullptr;
 }
 
-// Copies the record from the caller's output buffer: probed for reading in the caller's mode first.
+// Copies the record from the caller's output buffer: probed for reading in the caller's mode and read
+// through its system address.
 NTSTATUS readCallerBuffer (PIRP irp, void* userBuffer, ULONG length, void* into)
 {
     if (!userBuffer || !length)
@@ -129,7 +130,10 @@ NTSTATUS readCallerBuffer (PIRP irp, void* userBuffer, ULONG length, void* into)
     try
     {
         MmProbeAndLockPages (mdl, UserMode, IoReadAccess);
-        std::memcpy (into, userBuffer, length);
+        if (const void* at = MmGetSystemAddressForMdlSafe (mdl, NormalPagePriority))
+            std::memcpy (into, at, length);
+        else
+            status = STATUS_INSUFFICIENT_RESOURCES;
         MmUnlockPages (mdl);
     }
     catch (const kernel::NtException& e)
