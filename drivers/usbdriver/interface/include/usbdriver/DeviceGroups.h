@@ -28,6 +28,10 @@ constexpr DeviceIdRow kUac2FixupDevice { kVendorUac2, 0x0001 };
 constexpr DeviceIdRow kMirrorOutIf { kVendorOtherC1, 0x0A20 };
 // Another maker's interface whose stream format is always 44100 Hz, 2/2 channels at 24 bits.
 constexpr DeviceIdRow kForcedFormatIf { kVendorOtherC2, 0x0F10 };
+// A product whose isochronous frame pattern is 20 packets long.
+constexpr DeviceIdRow kShortPatternIf { VENDOR_DURNAVEL, 0x0295 };
+// Another maker's device that holds 48000 and 96000 Hz exactly: no tolerance in its frame counts.
+constexpr DeviceIdRow kExactRateIf { kVendorOtherC1, 0x0B30 };
 
 // Chip family 2.0 devices that stream over interrupt or isochronous endpoints, first group (23).
 inline constexpr DeviceIdRow kKvb20IntDevicesA[] = {
