@@ -27,6 +27,10 @@ QVDevice::QVDevice (void*, PCWSTR serviceKeyPath, QVKernelDevice* kernelDevice, 
 {
     mRoutingIn.reset();
     mRoutingOut.reset();
+    mIsocInRing.init (10);
+    mIsocOutRing.init (5);
+    mFeedbackRing.init (10);
+    mKeepAliveRing.init (10);
     mCpldByte = uint8_t (registryGetLong (serviceKeyPath ? serviceKeyPath : kDefaultServiceKey, u"CpldByte", 0));
     mBuiltinConfiguration = new QVConfigurationDescriptor();
     mThreadBank.init (this, true);
@@ -41,6 +45,10 @@ QVDevice::~QVDevice()
     m_cSettings.saveControls();
     mConfigurations.clear();
     mThreadBank.stop();
+    mIsocInRing.free();
+    mIsocOutRing.free();
+    mFeedbackRing.free();
+    mKeepAliveRing.free();
     registrySetLong (serviceKeyPath() ? serviceKeyPath() : kDefaultServiceKey, u"CpldByte", mCpldByte);
     delete mBuiltinConfiguration;
     mBuiltinConfiguration = nullptr;
@@ -52,6 +60,18 @@ void QVDevice::setDeviceDescriptor (const void* descriptor, uint32_t length)
 {
     if (descriptor)
         loadDeviceSettings (descriptor, length);
+}
+
+bool QVDevice::allocateIsocRings (CCHAR irpStackSize)
+{
+    const bool highSpeed = mbHighSpeedBus;
+    bool ok = mIsocInRing.allocate (highSpeed, irpStackSize);
+    ok = mIsocOutRing.allocate (highSpeed, irpStackSize) && ok;
+    ok = mFeedbackRing.allocate (highSpeed, irpStackSize) && ok;
+    ok = mKeepAliveRing.allocate (highSpeed, irpStackSize) && ok;
+    if (!ok)
+        DbgPrint ("ALERT QVDevice::allocateIsocRings failed\n");
+    return ok;
 }
 
 void QVDevice::setHighSpeedBus (bool highSpeed)

@@ -6,6 +6,8 @@
 #include "ChannelRouting.h"
 #include "DeviceSettings.h"
 #include "KernelThreadBank.h"
+#include "QVFramePatternObserver.h"
+#include "QVIsocRB.h"
 #include "usbdescriptors.h"
 
 #include "codecs/DmaCodecTable.h"
@@ -207,6 +209,14 @@ public:
     UsbPipe* m_pcOutPipeKeepAlive = nullptr;
     UsbPipe* mInterruptAudioInPipe = nullptr;
     UsbPipe* mInterruptAudioOutPipe = nullptr;
+
+    // The isochronous request rings of the four pipe roles, allocated at start for the lower stack.
+    QVIsocRBRing mIsocInRing;
+    QVIsocRBRing mIsocOutRing;
+    QVIsocRBRing mFeedbackRing;
+    QVIsocRBRing mKeepAliveRing;
+    bool allocateIsocRings (CCHAR irpStackSize);
+    QVFramePatternObserver mFramePattern;
     void clearPipes();
 
     // Steps of the service thread bank.
