@@ -8,6 +8,7 @@
 #include "KernelThreadBank.h"
 #include "QVFramePatternObserver.h"
 #include "QVIsocRB.h"
+#include "StreamingFiles.h"
 #include "usbdescriptors.h"
 
 #include "codecs/DmaCodecTable.h"
@@ -24,6 +25,15 @@
 #include "kernel/Wdm.h"
 
 class QVKernelDevice;
+class QVDeviceFile;
+struct KeFile;
+
+// The object behind one "\CONTROL" handle; no behaviour of its own.
+struct QVControlFile
+{
+    KeFile* mpKeFile;
+    void* mpReserved;
+};
 
 class QVDevice : public Core::Allocated
 {
@@ -217,6 +227,30 @@ public:
     QVIsocRBRing mKeepAliveRing;
     bool allocateIsocRings (CCHAR irpStackSize);
     QVFramePatternObserver mFramePattern;
+
+    // Client files: kind 1 for "\IO_ASIO", 2 for the one "\IO_SINGLE_INSTANCE".
+    QVDeviceFile* createFile (KeFile* keFile, int32_t kind, uint32_t flags);
+    void deleteFile (QVDeviceFile* file);
+    QVControlFile* createControlFile();
+    void deleteControlFile (QVControlFile* controlFile);
+    // A synchronised file joins the streaming slots (false when it cannot); the first starts the stream.
+    bool incStreamingCounter (QVDeviceFile* file);
+    void decStreamingCounter (QVDeviceFile* file);
+    void detachAllFromStreamExcept (QVDeviceFile* file);
+    // At DISPATCH_LEVEL: ready files are attached at the ring's current frame position.
+    void dpcCheckAttachClients (void* context, AudioSM* ring);
+    // Other client files that reported the same process id.
+    int32_t countOtherClientsWithPid (const QVDeviceFile* file);
+    void idleAudioInterfaces();
+    void startStreaming();
+    StreamingFiles& streamingFiles() { return mStreamingFiles; }
+    QVDeviceFile* singleInstanceFile() const { return mpSingleInstanceFile; }
+    QVDeviceFile* soloFile() const { return mpSoloFile; }
+    void setSoloFile (QVDeviceFile* file) { mpSoloFile = file; }
+    int32_t fileCount() const { return mFiles.count(); }
+    int32_t asioFileCount() const { return mAsioFileCount; }
+    bool mStreamingStarted = false;
+    bool mStreamingSuspended = false;
     void clearPipes();
 
     // Steps of the service thread bank.
@@ -226,6 +260,12 @@ public:
     void bulkAudioOut() {}
 
 private:
+    ObjectList mFiles;
+    QVDeviceFile* mpSingleInstanceFile = nullptr;
+    QVDeviceFile* mpSoloFile = nullptr;
+    int32_t mAsioFileCount = 0;
+    QVControlFile* mControlFiles[4] = {};
+    StreamingFiles mStreamingFiles;
     struct CodecRecord
     {
         int32_t value[kCodecRegisters];
