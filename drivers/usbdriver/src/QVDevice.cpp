@@ -207,6 +207,49 @@ void QVDevice::dpcCheckAttachClients (void*, AudioSM* ring)
     mStreamingFiles.dpcAttachReadyFiles (position, position);
 }
 
+void QVDevice::dpcCheckClientNotification (const StreamingFiles& files, const AudioSM& ring)
+{
+    // The smallest notification size of the woken clients, logged when it changes (one value for the driver).
+    static int32_t sLastSmallest = -1;
+    int32_t smallest = 0x7FFFFFFF;
+    for (int32_t i = 0; i < files.lockedCount(); ++i)
+        if (QVDeviceFile* f = files.lockedFile (i))
+        {
+            f->dpcTriggerSync (ring);
+            if (const XSharedMemory* m = f->lockedMemory())
+                smallest = m->mNotificationThreshold < smallest ? m->mNotificationThreshold : smallest;
+        }
+    if (smallest != 0x7FFFFFFF && smallest != __atomic_load_n (&sLastSmallest, __ATOMIC_RELAXED))
+    {
+        __atomic_store_n (&sLastSmallest, smallest, __ATOMIC_RELAXED);
+        DbgPrint ("%s smallestBufferSize is now:%d\n", "QVDevice::dpcCheckClientNotification", int (smallest));
+    }
+
+    PerformanceMode& mode = m_cSettings.mDeviceSettings.mPerformanceMode;
+    StreamingParams& p = mStreamingParams;
+    if (mode.mLength != p.mUSBHeartBeatTimeMS)
+    {
+        if (mode.mLength >= 1 && mode.mLength <= 5)
+            p.mUSBHeartBeatTimeMS = mode.mLength;
+        else
+            mode.mLength = p.mUSBHeartBeatTimeMS;
+        p.mUSBHeartBeatFrames = p.mUSBHeartBeatTimeMS * (p.mIsHighSpeed ? 8 : 1);
+        DbgPrint ("mStreamingParams.mUSBHeartBeatTimeMS changed to :%d(%d) MS\n", int (p.mUSBHeartBeatTimeMS), int (p.mUSBHeartBeatFrames));
+    }
+    if (mode.mCount != p.mStreamingOMax)
+    {
+        if (mode.mCount >= 2 && mode.mCount <= 4)
+        {
+            p.mStreamingOMax = mode.mCount;
+            DbgPrint ("mStreamingParams.mStreamingOMax changed to :%d\n", int (p.mStreamingOMax));
+        }
+        else
+        {
+            mode.mCount = p.mStreamingOMax;
+        }
+    }
+}
+
 int32_t QVDevice::countOtherClientsWithPid (const QVDeviceFile* file)
 {
     if (!file)

@@ -251,6 +251,19 @@ public:
     int32_t asioFileCount() const { return mAsioFileCount; }
     bool mStreamingStarted = false;
     bool mStreamingSuspended = false;
+    // At DISPATCH_LEVEL on every service pass: wakes the pinned clients whose capture waits for them
+    // and takes a changed performance mode into the running stream.
+    void dpcCheckClientNotification (const StreamingFiles& files, const AudioSM& ring);
+
+    struct StreamingParams
+    {
+        uint32_t mReserved[2] = {};
+        uint8_t mIsHighSpeed = 0;
+        uint32_t mUSBHeartBeatTimeMS = 3;
+        uint32_t mUSBHeartBeatFrames = 3;
+        volatile uint32_t mPendingIn = 0, mPendingOut = 0, mPendingKeepAlive = 0, mPendingFeedback = 0;
+        uint32_t mStreamingOMax = 3;
+    } mStreamingParams;
     void clearPipes();
 
     // Steps of the service thread bank.

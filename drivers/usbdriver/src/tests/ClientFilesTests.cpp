@@ -366,3 +366,74 @@ TEST_F (ClientFiles, LockerReleasesOnceAndMixerSumsClipsAndSolos)
     EXPECT_EQ (std::count (two.begin(), two.end(), 0), 128);
     EXPECT_TRUE (sim::hasDebugLine ("Warning: PCMMixer::mix no files"));
 }
+
+// A performance mode changed by a client reaches the running stream at the next service pass; values
+// out of range are overwritten with those in use.
+TEST_F (ClientFiles, PerformanceModeReachesTheStream)
+{
+    plug();
+    device->mStreamingParams.mIsHighSpeed = 1;
+    PerformanceMode& mode = device->settings().mDeviceSettings.mPerformanceMode;
+    StreamingFiles none;
+    none.init();
+    AudioSM& ring = kd->driverSM()->captureRing();
+    struct Case
+    {
+        uint32_t length, count;
+        uint32_t ms, frames, oMax, keptLength, keptCount;
+    };
+    const Case cases[] = {
+        { 5, 3, 5, 40, 3, 5, 3 }, // 5 ms: 40 microframes
+        { 0, 3, 5, 40, 3, 5, 3 }, // 0 is replaced by the running heartbeat
+        { 1, 4, 1, 8, 4, 1, 4 },  { 6, 1, 1, 8, 4, 1, 4 }, { 2, 2, 2, 16, 2, 2, 2 },
+    };
+    sim::ScopedIrql dpc (DISPATCH_LEVEL);
+    for (const Case& c : cases)
+    {
+        mode.mLength = c.length;
+        mode.mCount = c.count;
+        device->dpcCheckClientNotification (none, ring);
+        EXPECT_EQ (device->mStreamingParams.mUSBHeartBeatTimeMS, c.ms) << c.length;
+        EXPECT_EQ (device->mStreamingParams.mUSBHeartBeatFrames, c.frames) << c.length;
+        EXPECT_EQ (device->mStreamingParams.mStreamingOMax, c.oMax) << c.count;
+        EXPECT_EQ (mode.mLength, c.keptLength);
+        EXPECT_EQ (mode.mCount, c.keptCount);
+    }
+    EXPECT_TRUE (sim::hasDebugLine ("mStreamingParams.mUSBHeartBeatTimeMS changed to :5(40) MS"));
+    EXPECT_TRUE (sim::hasDebugLine ("mStreamingParams.mStreamingOMax changed to :4"));
+}
+
+// A client is woken once the capture ring holds its threshold beyond its capture position.
+TEST_F (ClientFiles, ClientsAreWokenAtTheirThreshold)
+{
+    plug();
+    PFILE_OBJECT asio = open ("\\IO_ASIO");
+    LentBlock& block = lend (0x7A0000000000ull);
+    ASSERT_EQ (attach (asio, block.address), STATUS_SUCCESS);
+    int woken = 0;
+    HANDLE thread = sim::createProcessThreadToken (kClient);
+    HANDLE event = sim::createProcessEvent (kClient, SynchronizationEvent, [&] { ++woken; });
+    QvThreadRegistration r { uint64_t (reinterpret_cast<uintptr_t> (thread)), uint64_t (reinterpret_cast<uintptr_t> (event)) };
+    ASSERT_EQ (control (asio, QVIOCTL_REGISTER_THREADED_CLIENT_AUDIO, &r, sizeof r), STATUS_SUCCESS);
+    XSharedMemory& m = block.memory();
+    m.mNotificationThreshold = 64;
+    m.mAttachRequest = 1;
+    AudioSM& capture = kd->driverSM()->captureRing();
+    capture.mWritePosition = 1000;
+    sim::ScopedIrql dpc (DISPATCH_LEVEL);
+    device->dpcCheckAttachClients (nullptr, &capture);
+    ASSERT_EQ (m.mCapturePosition, 1000);
+    const struct
+    {
+        uint32_t written;
+        int wakes;
+    } steps[] = { { 1000, 0 }, { 1063, 0 }, { 1064, 1 }, { 1100, 2 } };
+    for (const auto& s : steps)
+    {
+        capture.mWritePosition = s.written;
+        StreamingFilesLocker locker (device);
+        device->dpcCheckClientNotification (*locker.files(), capture);
+        EXPECT_EQ (woken, s.wakes) << s.written;
+    }
+    EXPECT_TRUE (sim::hasDebugLine ("QVDevice::dpcCheckClientNotification smallestBufferSize is now:64"));
+}
