@@ -275,6 +275,47 @@ void QVDevice::idleAudioInterfaces()
     DbgPrint ("QVDevice::idleAudioInterfaces\n");
 }
 
+void QVDevice::configure (CCHAR)
+{
+    m_cSettings.mDeviceSettings.options.digitalRate = 0;
+    if (hasHardwareFailure())
+        return;
+    loadCodecRegisters();
+    idleAudioInterfaces();
+
+    const StreamFormat& f = streamFormat();
+    mIns.set (f.inChannels, f.inChannels, f.inRes);
+    mOuts.set (f.outChannels, f.outChannels, f.outRes);
+    chooseIsoOutEncoder();
+    chooseInputPostProcessing();
+    chooseIsoInDecoder();
+
+    mIsocInRing.bindPipe (m_pcInPipeIsoc && m_pcInPipeIsoc->isIn() ? m_pcInPipeIsoc : nullptr);
+    mIsocOutRing.bindPipe (m_pcOutPipe && !m_pcOutPipe->isIn() ? m_pcOutPipe : nullptr);
+    mFeedbackRing.bindPipe (mFeedbackPipe);
+    mKeepAliveRing.bindPipe (m_pcOutPipeKeepAlive);
+
+    if (identity().is (UsbDeviceGroups::kClassMuteIf) && mControlInterface && mpKernelDevice)
+    {
+        uint8_t unmute = 0;
+        ULONG length = 1;
+        mpKernelDevice->deviceRequest (0, 0x20, 1, 1, 0x0100, 0x1200, &unmute, &length, false, 5);
+    }
+    mStatusPipe = mStatusInterface ? mStatusInterface->findInterruptInPipe() : nullptr;
+    if (mStreamingSuspended)
+    {
+        mStreamingSuspended = false;
+        startStreaming();
+    }
+}
+
+void QVDevice::configureFramePatterns()
+{
+    const UsbDeviceId id = identity();
+    InitFramePattern (mFramePattern, streamFormat().rate, mIns.sampleBytes, mIns.deviceChannels, mOuts.sampleBytes, mOuts.deviceChannels,
+                      m_cSettings.mQuirks.highSpeed != 0, &id);
+}
+
 // The stream start itself comes with isochronous streaming.
 void QVDevice::startStreaming() { DbgPrint ("QVDevice::startStreaming\n"); }
 

@@ -243,6 +243,10 @@ public:
     int32_t countOtherClientsWithPid (const QVDeviceFile* file);
     void idleAudioInterfaces();
     void startStreaming();
+    // The set-up after a successful select-configuration; stackSize is the lower stack size plus one.
+    void configure (CCHAR stackSize);
+    void configureFramePatterns();
+    UsbPipe* mStatusPipe = nullptr;
     StreamingFiles& streamingFiles() { return mStreamingFiles; }
     QVDeviceFile* singleInstanceFile() const { return mpSingleInstanceFile; }
     QVDeviceFile* soloFile() const { return mpSoloFile; }

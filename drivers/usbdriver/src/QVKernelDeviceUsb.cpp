@@ -305,6 +305,8 @@ NTSTATUS QVKernelDevice::configureDevice (bool forDescriptorUpdate)
         threadSleep (50);
         if (forDescriptorUpdate)
             DbgPrint ("QVKernelDevice::configureDevice for descriptor update\n");
+        else if (m_pLowerDriver)
+            device.configure (CCHAR (m_pLowerDriver->StackSize + 1));
     }
     return s;
 }

@@ -437,3 +437,46 @@ TEST_F (ClientFiles, ClientsAreWokenAtTheirThreshold)
     }
     EXPECT_TRUE (sim::hasDebugLine ("QVDevice::dpcCheckClientNotification smallestBufferSize is now:64"));
 }
+
+// The set-up after configuration: layouts from the stored format, converters, the rings bound to the
+// chosen pipes, a suspended stream restarted; with a hardware failure only the first step runs.
+TEST_F (ClientFiles, SetUpAfterConfiguration)
+{
+    plug();
+    QVDevice& d = *device;
+    const StreamFormat& f = d.streamFormat();
+    EXPECT_EQ (d.mIns.deviceChannels, f.inChannels);
+    EXPECT_EQ (d.mOuts.deviceChannels, f.outChannels);
+    EXPECT_EQ (d.mIsocInRing.pipe(), d.m_pcInPipeIsoc);
+    EXPECT_EQ (d.mIsocOutRing.pipe(), d.m_pcOutPipe);
+    EXPECT_EQ (d.mFeedbackRing.pipe(), d.mFeedbackPipe);
+    EXPECT_EQ (d.mKeepAliveRing.pipe(), d.m_pcOutPipeKeepAlive);
+    if (d.m_pcInPipeIsoc)
+        EXPECT_NE (d.mIsoInDecoder, nullptr);
+
+    sim::clearDebugLines();
+    d.mStreamingSuspended = true;
+    d.configure (3);
+    EXPECT_FALSE (d.mStreamingSuspended);
+    EXPECT_EQ (sim::countDebugLines ("QVDevice::startStreaming"), 1u);
+    EXPECT_TRUE (sim::hasDebugLine ("QVDevice::idleAudioInterfaces"));
+    d.configure (3); // a stopped stream stays stopped
+    EXPECT_EQ (sim::countDebugLines ("QVDevice::startStreaming"), 1u);
+
+    // The frame pattern follows the stream's rate and layouts.
+    d.configureFramePatterns();
+    EXPECT_EQ (d.mFramePattern.mFramesPerMs, f.rate / 1000);
+    EXPECT_EQ (d.mFramePattern.mInputFrameBytes,
+               d.mIns.sampleBytes * d.mIns.deviceChannels ? d.mIns.sampleBytes * d.mIns.deviceChannels : 1);
+
+    d.settings().mDeviceSettings.options.digitalRate = 44100;
+    d.mIsocInRing.bindPipe (nullptr);
+    d.onHardwareDeviceFailure (STATUS_NOT_SUPPORTED);
+    sim::clearDebugLines();
+    d.mStreamingSuspended = true;
+    d.configure (3);
+    EXPECT_EQ (d.settings().mDeviceSettings.options.digitalRate, 0u);
+    EXPECT_EQ (d.mIsocInRing.pipe(), nullptr);
+    EXPECT_TRUE (d.mStreamingSuspended);
+    EXPECT_FALSE (sim::hasDebugLine ("QVDevice::idleAudioInterfaces"));
+}

@@ -30,6 +30,8 @@ constexpr DeviceIdRow kMirrorOutIf { kVendorOtherC1, 0x0A20 };
 constexpr DeviceIdRow kForcedFormatIf { kVendorOtherC2, 0x0F10 };
 // A product whose isochronous frame pattern is 20 packets long.
 constexpr DeviceIdRow kShortPatternIf { VENDOR_DURNAVEL, 0x0295 };
+// An interface that is unmuted by a class request after each configuration.
+constexpr DeviceIdRow kClassMuteIf { kVendorOtherC1, 0x0B40 };
 // Another maker's device that holds 48000 and 96000 Hz exactly: no tolerance in its frame counts.
 constexpr DeviceIdRow kExactRateIf { kVendorOtherC1, 0x0B30 };
 
