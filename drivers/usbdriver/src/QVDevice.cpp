@@ -346,7 +346,14 @@ void QVDevice::onHardwareDeviceFailure (NTSTATUS status)
 
 void QVDevice::stopStream (const char* origin) { DbgPrint ("QVDevice::stopStream from:%s\n", origin ? origin : ""); }
 
-void QVDevice::deviceUnplugged() { stopStream ("QVDevice::deviceUnplugged"); }
+void QVDevice::deviceUnplugged()
+{
+    stopStream ("QVDevice::deviceUnplugged");
+    // The clients' blocks go back now; the file objects stay until their handles close.
+    for (int32_t i = 0; i < mFiles.count(); ++i)
+        if (auto* f = static_cast<QVDeviceFile*> (mFiles.get (i)))
+            f->terminateSharedResources();
+}
 
 void QVDevice::stcNotify (uint32_t) {}
 

@@ -480,3 +480,17 @@ TEST_F (ClientFiles, SetUpAfterConfiguration)
     EXPECT_TRUE (d.mStreamingSuspended);
     EXPECT_FALSE (sim::hasDebugLine ("QVDevice::idleAudioInterfaces"));
 }
+
+// An unplugged device gives every client's block back at once; the files stay until their handles close.
+TEST_F (ClientFiles, UnplugGivesTheClientBlocksBack)
+{
+    plug();
+    PFILE_OBJECT asio = open ("\\IO_ASIO");
+    LentBlock& block = lend (0x7A0000000000ull);
+    ASSERT_EQ (attach (asio, block.address), STATUS_SUCCESS);
+    device->deviceUnplugged();
+    EXPECT_EQ (clientOf (asio)->lockedMemory(), nullptr);
+    EXPECT_EQ (device->fileCount(), 1);
+    EXPECT_TRUE (sim::withdrawUserRange (kClient, block.address));
+    EXPECT_EQ (released, 1); // no lock held the view any more
+}
