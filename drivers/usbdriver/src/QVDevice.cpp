@@ -1,5 +1,8 @@
 #include "QVDevice.h"
 
+#include "QVDeviceFile.h"
+#include "QvDriverSM.h"
+
 #include "DescriptorFixups.h"
 #include "QVKernelDevice.h"
 #include "QvDriverSM.h"
@@ -17,6 +20,7 @@ const char16_t* const kCodecKeys[2] = { u"\\REGISTRY\\Machine\\System\\CurrentCo
 const char16_t* const kRegisterNames[QVDevice::kCodecRegisters] = { u"0",  u"1",  u"2",  u"3",  u"4",  u"5",  u"6",  u"7",
                                                                     u"8",  u"9",  u"10", u"11", u"12", u"13", u"14", u"15",
                                                                     u"16", u"17", u"18", u"19", u"20", u"21", u"22", u"23" };
+constexpr ULONG kTagControlFile = 0x6C724351; // "QCrl"
 constexpr uint8_t kVendorRequestUid = 0;
 constexpr uint8_t kVendorRequestName = 1;
 constexpr uint8_t kVendorRequestFirmware = 86;
@@ -28,6 +32,11 @@ QVDevice::QVDevice (void*, PCWSTR serviceKeyPath, QVKernelDevice* kernelDevice, 
 {
     mRoutingIn.reset();
     mRoutingOut.reset();
+    mIsocInRing.init (10);
+    mIsocOutRing.init (5);
+    mFeedbackRing.init (10);
+    mKeepAliveRing.init (10);
+    mStreamingFiles.init();
     mCpldByte = uint8_t (registryGetLong (serviceKeyPath ? serviceKeyPath : kDefaultServiceKey, u"CpldByte", 0));
     mBuiltinConfiguration = new QVConfigurationDescriptor();
     mThreadBank.init (this, true);
@@ -42,11 +51,31 @@ QVDevice::QVDevice (void*, PCWSTR serviceKeyPath, QVKernelDevice* kernelDevice, 
 
 QVDevice::~QVDevice()
 {
+    // Files whose handles outlive the device lose it: their handles close without it.
+    for (int32_t i = 0; i < mFiles.count(); ++i)
+    {
+        auto* f = static_cast<QVDeviceFile*> (mFiles.get (i));
+        if (f->keFile())
+            f->keFile()->mpDeviceFile = nullptr;
+        f->mpDevice = nullptr;
+    }
+    mStreamingFiles.term();
+    mFiles.clear();
+    for (QVControlFile*& c : mControlFiles)
+        if (c)
+        {
+            ExFreePoolWithTag (c, kTagControlFile);
+            c = nullptr;
+        }
     m_cSettings.save (mRoutingIn.map, mRoutingOut.map);
     m_cSettings.saveControls();
     saveMixerBinaries();
     mConfigurations.clear();
     mThreadBank.stop();
+    mIsocInRing.free();
+    mIsocOutRing.free();
+    mFeedbackRing.free();
+    mKeepAliveRing.free();
     registrySetLong (serviceKeyPath() ? serviceKeyPath() : kDefaultServiceKey, u"CpldByte", mCpldByte);
     delete mBuiltinConfiguration;
     mBuiltinConfiguration = nullptr;
@@ -64,6 +93,259 @@ void QVDevice::setDeviceDescriptor (const void* descriptor, uint32_t length)
         loadDeviceSettings (descriptor, length);
 }
 
+// Client files -------------------------------------------------------------------------------------
+
+QVDeviceFile* QVDevice::createFile (KeFile* keFile, int32_t kind, uint32_t flags)
+{
+    if (kind == QVDeviceFile::kSingleInstance && mpSingleInstanceFile)
+    {
+        DbgPrint ("QVDevice::createFile single Instance file already created\n");
+        return nullptr;
+    }
+    auto* file = new QVDeviceFile (this, keFile, kind, flags);
+    if (!file)
+        return nullptr;
+    if (!mFiles.add (file))
+    {
+        delete file;
+        return nullptr;
+    }
+    if (kind == QVDeviceFile::kAsio)
+        ++mAsioFileCount;
+    if (kind == QVDeviceFile::kSingleInstance)
+    {
+        DbgPrint ("QVDevice::createFile assign single Instance file\n");
+        mpSingleInstanceFile = file;
+    }
+    return file;
+}
+
+void QVDevice::deleteFile (QVDeviceFile* file)
+{
+    DbgPrint ("%s %p\n", "QVDevice::deleteFile", static_cast<void*> (file));
+    if (file && file == mpSoloFile)
+        mpSoloFile = nullptr;
+    if (file)
+    {
+        const int32_t kind = file->type();
+        mStreamingFiles.removeFile (file);
+        file->detach();
+        if (mFiles.remove (file))
+        {
+            DbgPrint ("%s call delete pcFile\n", "QVDevice::deleteFile");
+            if (file->canDelete())
+                delete file;
+        }
+        if (file == mpSingleInstanceFile)
+        {
+            mpSingleInstanceFile = nullptr;
+            DbgPrint ("QVDevice::deleteFile release single Instance file\n");
+        }
+        if (kind == QVDeviceFile::kAsio)
+            --mAsioFileCount;
+    }
+    if (mFiles.count() == 0)
+        idleAudioInterfaces();
+}
+
+QVControlFile* QVDevice::createControlFile()
+{
+    for (QVControlFile*& slot : mControlFiles)
+    {
+        if (slot)
+            continue;
+        auto* c = static_cast<QVControlFile*> (ExAllocatePoolWithTag (NonPagedPool, sizeof (QVControlFile), kTagControlFile));
+        if (!c)
+            return nullptr;
+        *c = {};
+        if (mpKernelDevice)
+            mpKernelDevice->ioIncrement();
+        slot = c;
+        return c;
+    }
+    return nullptr;
+}
+
+void QVDevice::deleteControlFile (QVControlFile* controlFile)
+{
+    if (!controlFile)
+        return;
+    for (QVControlFile*& slot : mControlFiles)
+        if (slot == controlFile)
+        {
+            slot = nullptr;
+            ExFreePoolWithTag (controlFile, kTagControlFile);
+            if (mpKernelDevice)
+                mpKernelDevice->ioDecrement();
+            return;
+        }
+}
+
+bool QVDevice::incStreamingCounter (QVDeviceFile* file)
+{
+    if (!file || !mStreamingFiles.attachFile (file))
+        return false;
+    if (!mStreamingStarted && !mStreamingSuspended)
+    {
+        DbgPrint ("QVDevice::incStreamingCounter start streaming\n");
+        startStreaming();
+    }
+    return true;
+}
+
+void QVDevice::decStreamingCounter (QVDeviceFile* file)
+{
+    if (mStreamingFiles.removeFile (file) == 0)
+    {
+        DbgPrint ("INFO: %s streaming filecount dropped to zero\n", "QVDevice::decStreamingCounter");
+        stopStream ("QVDevice::decStreamingCounter");
+    }
+}
+
+void QVDevice::detachAllFromStreamExcept (QVDeviceFile*)
+{
+    DbgPrint ("ERROR: %s MUST be implemented.\n", "QVDevice::detachAllFromStreamExcept");
+}
+
+void QVDevice::dpcCheckAttachClients (void*, AudioSM* ring)
+{
+    if (KeGetCurrentIrql() != DISPATCH_LEVEL)
+        DbgPrint ("QVDevice::dpcCheckAttachClients WARNING: irql is %d. expected DISPATCH_LEVEL.\n", int (KeGetCurrentIrql()));
+    if (!ring)
+        return;
+    const uint32_t position = __atomic_load_n (&ring->mWritePosition, __ATOMIC_ACQUIRE);
+    mStreamingFiles.dpcAttachReadyFiles (position, position);
+}
+
+void QVDevice::dpcCheckClientNotification (const StreamingFiles& files, const AudioSM& ring)
+{
+    // The smallest notification size of the woken clients, logged when it changes (one value for the driver).
+    static int32_t sLastSmallest = -1;
+    int32_t smallest = 0x7FFFFFFF;
+    for (int32_t i = 0; i < files.lockedCount(); ++i)
+        if (QVDeviceFile* f = files.lockedFile (i))
+        {
+            f->dpcTriggerSync (ring);
+            if (const XSharedMemory* m = f->lockedMemory())
+                smallest = m->mNotificationThreshold < smallest ? m->mNotificationThreshold : smallest;
+        }
+    if (smallest != 0x7FFFFFFF && smallest != __atomic_load_n (&sLastSmallest, __ATOMIC_RELAXED))
+    {
+        __atomic_store_n (&sLastSmallest, smallest, __ATOMIC_RELAXED);
+        DbgPrint ("%s smallestBufferSize is now:%d\n", "QVDevice::dpcCheckClientNotification", int (smallest));
+    }
+
+    PerformanceMode& mode = m_cSettings.mDeviceSettings.mPerformanceMode;
+    StreamingParams& p = mStreamingParams;
+    if (mode.mLength != p.mUSBHeartBeatTimeMS)
+    {
+        if (mode.mLength >= 1 && mode.mLength <= 5)
+            p.mUSBHeartBeatTimeMS = mode.mLength;
+        else
+            mode.mLength = p.mUSBHeartBeatTimeMS;
+        p.mUSBHeartBeatFrames = p.mUSBHeartBeatTimeMS * (p.mIsHighSpeed ? 8 : 1);
+        DbgPrint ("mStreamingParams.mUSBHeartBeatTimeMS changed to :%d(%d) MS\n", int (p.mUSBHeartBeatTimeMS), int (p.mUSBHeartBeatFrames));
+    }
+    if (mode.mCount != p.mStreamingOMax)
+    {
+        if (mode.mCount >= 2 && mode.mCount <= 4)
+        {
+            p.mStreamingOMax = mode.mCount;
+            DbgPrint ("mStreamingParams.mStreamingOMax changed to :%d\n", int (p.mStreamingOMax));
+        }
+        else
+        {
+            mode.mCount = p.mStreamingOMax;
+        }
+    }
+}
+
+int32_t QVDevice::countOtherClientsWithPid (const QVDeviceFile* file)
+{
+    if (!file)
+        return 0;
+    int32_t n = 0;
+    for (int32_t i = 0; i < mFiles.count(); ++i)
+    {
+        auto* other = static_cast<QVDeviceFile*> (mFiles.get (i));
+        if (other && other != file && other->mClientPid == file->mClientPid)
+            ++n;
+    }
+    return n;
+}
+
+void QVDevice::idleAudioInterfaces()
+{
+    if (!mpKernelDevice)
+        return;
+    if (m_pcInInterface)
+        mpKernelDevice->selectInterface (false, m_pcInInterface, m_pcInPipeIsoc);
+    if (m_pcOutInterface)
+        mpKernelDevice->selectInterface (false, m_pcOutInterface, m_pcOutPipe);
+    DbgPrint ("QVDevice::idleAudioInterfaces\n");
+}
+
+void QVDevice::configure (CCHAR)
+{
+    m_cSettings.mDeviceSettings.options.digitalRate = 0;
+    if (hasHardwareFailure())
+        return;
+    loadCodecRegisters();
+    idleAudioInterfaces();
+    // The DSP mixer interfaces' control, mixer model and device channels.
+    configureMixerIfControl();
+    configureMixerModel();
+    configureMixerIfChannels();
+
+    const StreamFormat& f = streamFormat();
+    mIns.set (f.inChannels, f.inChannels, f.inRes);
+    mOuts.set (f.outChannels, f.outChannels, f.outRes);
+    chooseIsoOutEncoder();
+    chooseInputPostProcessing();
+    chooseIsoInDecoder();
+
+    mIsocInRing.bindPipe (m_pcInPipeIsoc && m_pcInPipeIsoc->isIn() ? m_pcInPipeIsoc : nullptr);
+    mIsocOutRing.bindPipe (m_pcOutPipe && !m_pcOutPipe->isIn() ? m_pcOutPipe : nullptr);
+    mFeedbackRing.bindPipe (mFeedbackPipe);
+    mKeepAliveRing.bindPipe (m_pcOutPipeKeepAlive);
+
+    if (identity().is (UsbDeviceGroups::kClassMuteIf) && mControlInterface && mpKernelDevice)
+    {
+        uint8_t unmute = 0;
+        ULONG length = 1;
+        mpKernelDevice->deviceRequest (0, 0x20, 1, 1, 0x0100, 0x1200, &unmute, &length, false, 5);
+    }
+    mStatusPipe = mStatusInterface ? mStatusInterface->findInterruptInPipe() : nullptr;
+    configureCpldByte();
+    if (mStreamingSuspended)
+    {
+        mStreamingSuspended = false;
+        startStreaming();
+    }
+}
+
+void QVDevice::configureFramePatterns()
+{
+    const UsbDeviceId id = identity();
+    InitFramePattern (mFramePattern, streamFormat().rate, mIns.sampleBytes, mIns.deviceChannels, mOuts.sampleBytes, mOuts.deviceChannels,
+                      m_cSettings.mQuirks.highSpeed != 0, &id);
+}
+
+// The stream start itself comes with isochronous streaming.
+void QVDevice::startStreaming() { DbgPrint ("QVDevice::startStreaming\n"); }
+
+bool QVDevice::allocateIsocRings (CCHAR irpStackSize)
+{
+    const bool highSpeed = mbHighSpeedBus;
+    bool ok = mIsocInRing.allocate (highSpeed, irpStackSize);
+    ok = mIsocOutRing.allocate (highSpeed, irpStackSize) && ok;
+    ok = mFeedbackRing.allocate (highSpeed, irpStackSize) && ok;
+    ok = mKeepAliveRing.allocate (highSpeed, irpStackSize) && ok;
+    if (!ok)
+        DbgPrint ("ALERT QVDevice::allocateIsocRings failed\n");
+    return ok;
+}
+
 void QVDevice::setHighSpeedBus (bool highSpeed)
 {
     mbHighSpeedBus = highSpeed;
@@ -79,7 +361,14 @@ void QVDevice::onHardwareDeviceFailure (NTSTATUS status)
 
 void QVDevice::stopStream (const char* origin) { DbgPrint ("QVDevice::stopStream from:%s\n", origin ? origin : ""); }
 
-void QVDevice::deviceUnplugged() { stopStream ("QVDevice::deviceUnplugged"); }
+void QVDevice::deviceUnplugged()
+{
+    stopStream ("QVDevice::deviceUnplugged");
+    // The clients' blocks go back now; the file objects stay until their handles close.
+    for (int32_t i = 0; i < mFiles.count(); ++i)
+        if (auto* f = static_cast<QVDeviceFile*> (mFiles.get (i)))
+            f->terminateSharedResources();
+}
 
 void QVDevice::stcNotify (uint32_t code, uint32_t value)
 {

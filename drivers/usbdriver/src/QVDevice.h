@@ -7,6 +7,9 @@
 #include "ChannelRouting.h"
 #include "DeviceSettings.h"
 #include "KernelThreadBank.h"
+#include "QVFramePatternObserver.h"
+#include "QVIsocRB.h"
+#include "StreamingFiles.h"
 #include "usbdescriptors.h"
 
 #include "codecs/DmaCodecTable.h"
@@ -25,6 +28,15 @@
 #include "kernel/Wdm.h"
 
 class QVKernelDevice;
+class QVDeviceFile;
+struct KeFile;
+
+// The object behind one "\CONTROL" handle; no behaviour of its own.
+struct QVControlFile
+{
+    KeFile* mpKeFile;
+    void* mpReserved;
+};
 
 class QVDevice : public Core::Allocated, public AjMixerIf::Device
 {
@@ -211,6 +223,55 @@ public:
     UsbPipe* m_pcOutPipeKeepAlive = nullptr;
     UsbPipe* mInterruptAudioInPipe = nullptr;
     UsbPipe* mInterruptAudioOutPipe = nullptr;
+
+    // The isochronous request rings of the four pipe roles, allocated at start for the lower stack.
+    QVIsocRBRing mIsocInRing;
+    QVIsocRBRing mIsocOutRing;
+    QVIsocRBRing mFeedbackRing;
+    QVIsocRBRing mKeepAliveRing;
+    bool allocateIsocRings (CCHAR irpStackSize);
+    QVFramePatternObserver mFramePattern;
+
+    // Client files: kind 1 for "\IO_ASIO", 2 for the one "\IO_SINGLE_INSTANCE".
+    QVDeviceFile* createFile (KeFile* keFile, int32_t kind, uint32_t flags);
+    void deleteFile (QVDeviceFile* file);
+    QVControlFile* createControlFile();
+    void deleteControlFile (QVControlFile* controlFile);
+    // A synchronised file joins the streaming slots (false when it cannot); the first starts the stream.
+    bool incStreamingCounter (QVDeviceFile* file);
+    void decStreamingCounter (QVDeviceFile* file);
+    void detachAllFromStreamExcept (QVDeviceFile* file);
+    // At DISPATCH_LEVEL: ready files are attached at the ring's current frame position.
+    void dpcCheckAttachClients (void* context, AudioSM* ring);
+    // Other client files that reported the same process id.
+    int32_t countOtherClientsWithPid (const QVDeviceFile* file);
+    void idleAudioInterfaces();
+    void startStreaming();
+    // The set-up after a successful select-configuration; stackSize is the lower stack size plus one.
+    void configure (CCHAR stackSize);
+    void configureFramePatterns();
+    UsbPipe* mStatusPipe = nullptr;
+    StreamingFiles& streamingFiles() { return mStreamingFiles; }
+    QVDeviceFile* singleInstanceFile() const { return mpSingleInstanceFile; }
+    QVDeviceFile* soloFile() const { return mpSoloFile; }
+    void setSoloFile (QVDeviceFile* file) { mpSoloFile = file; }
+    int32_t fileCount() const { return mFiles.count(); }
+    int32_t asioFileCount() const { return mAsioFileCount; }
+    bool mStreamingStarted = false;
+    bool mStreamingSuspended = false;
+    // At DISPATCH_LEVEL on every service pass: wakes the pinned clients whose capture waits for them
+    // and takes a changed performance mode into the running stream.
+    void dpcCheckClientNotification (const StreamingFiles& files, const AudioSM& ring);
+
+    struct StreamingParams
+    {
+        uint32_t mReserved[2] = {};
+        uint8_t mIsHighSpeed = 0;
+        uint32_t mUSBHeartBeatTimeMS = 3;
+        uint32_t mUSBHeartBeatFrames = 3;
+        volatile uint32_t mPendingIn = 0, mPendingOut = 0, mPendingKeepAlive = 0, mPendingFeedback = 0;
+        uint32_t mStreamingOMax = 3;
+    } mStreamingParams;
     void clearPipes();
 
     // Steps of the service thread bank.
@@ -315,6 +376,12 @@ private:
     uint8_t mCpldBusy = 0;
     uint32_t mMixerIfLoggedChannels = ~0u;
 
+    ObjectList mFiles;
+    QVDeviceFile* mpSingleInstanceFile = nullptr;
+    QVDeviceFile* mpSoloFile = nullptr;
+    int32_t mAsioFileCount = 0;
+    QVControlFile* mControlFiles[4] = {};
+    StreamingFiles mStreamingFiles;
     struct CodecRecord
     {
         int32_t value[kCodecRegisters];

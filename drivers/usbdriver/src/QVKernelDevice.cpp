@@ -1,5 +1,7 @@
 #include "QVKernelDevice.h"
 
+#include "QVDeviceFile.h"
+
 #include "QvDriverSM.h"
 
 #include <cstring>
@@ -518,9 +520,18 @@ NTSTATUS QVKernelDevice::onCreate (PIO_STACK_LOCATION stack)
     file->init();
     switch (kind)
     {
-        case 2: ++mStreamingFiles; break;
+        case 2:
+            file->mpDeviceFile = m_pcDevice->createFile (file, QVDeviceFile::kAsio, 0);
+            if (!file->mpDeviceFile)
+            {
+                ExFreePoolWithTag (file, kTagKeFile);
+                return STATUS_NO_MORE_FILES;
+            }
+            ++mStreamingFiles;
+            break;
         case 3:
-            if (mSingleInstanceFiles >= 1)
+            file->mpDeviceFile = mSingleInstanceFiles >= 1 ? nullptr : m_pcDevice->createFile (file, QVDeviceFile::kSingleInstance, 0);
+            if (!file->mpDeviceFile)
             {
                 ExFreePoolWithTag (file, kTagKeFile);
                 return STATUS_NO_MORE_FILES;
@@ -529,13 +540,18 @@ NTSTATUS QVKernelDevice::onCreate (PIO_STACK_LOCATION stack)
             DbgPrint ("Create IO(plugin) File\n");
             break;
         case 4:
-            if (mControlFiles >= 4)
+        {
+            QVControlFile* control = mControlFiles >= 4 ? nullptr : m_pcDevice->createControlFile();
+            if (!control)
             {
                 ExFreePoolWithTag (file, kTagKeFile);
                 return STATUS_NO_MORE_FILES;
             }
+            control->mpKeFile = file;
+            file->mpControlFile = control;
             ++mControlFiles;
             break;
+        }
         case 5: file->mIsFirmwareUpdateFile = 1; break;
         default:
             DbgPrint ("%s unknown file type\n", kName);
@@ -554,6 +570,12 @@ NTSTATUS QVKernelDevice::onClose (PIO_STACK_LOCATION stack)
     auto* file = fileObject ? static_cast<KeFile*> (fileObject->FsContext) : nullptr;
     if (!file)
         return STATUS_SUCCESS;
+    if (m_pcDevice && file->mpDeviceFile)
+        m_pcDevice->deleteFile (file->mpDeviceFile);
+    if (m_pcDevice && file->mpControlFile)
+        m_pcDevice->deleteControlFile (static_cast<QVControlFile*> (file->mpControlFile));
+    file->mpDeviceFile = nullptr;
+    file->mpControlFile = nullptr;
     if (mpDriverSM && mpDriverSM->isDriverFile (file))
     {
         DbgPrint ("Closing Generic File\n");

@@ -1,11 +1,13 @@
 // The device-control interface of the kernel device: per code the buffer and size checks, the handle
 // it needs, the accept test, then the operation.
 #include "QVDevice.h"
+#include "QVDeviceFile.h"
 #include "QVKernelDevice.h"
 #include "QvDriverSM.h"
 
 #include "DispatchData.h"
 #include "usbdriver/DeviceControls.h"
+#include "usbdriver/XSharedMemory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,7 +66,7 @@ constexpr Row kRows[] = {
     { 9, Data::caller, Size::exact, 24, FileNeed::none, Needs::always, "QVIOCTL_SET_CHANNELS", false, false },
     { 10, Data::out, Size::exact, 1376, FileNeed::none, Needs::always, "QVIOCTL_READ_MIXER_DATA", false, true },
     { 11, Data::inOut, Size::exact, 1376, FileNeed::none, Needs::always, "QVIOCTL_WRITE_MIXER_DATA", false, true },
-    { 12, Data::caller, Size::exact, 12, FileNeed::anyFile, Needs::toAttach, "QVIOCTL_TRANSMIT_STREAM_INFO_STRUCT (attach)", false, false },
+    { 12, Data::caller, Size::exact, 12, FileNeed::anyFile, Needs::toAttach, "QVIOCTL_TRANSMIT_STREAM_INFO_STRUCT (attach)", false, true },
     { 13, Data::inOut, Size::exact, 20, FileNeed::none, Needs::always, "QVIOCTL_VENDOR_ASYNC_OPEN_", false, false },
     { 14, Data::out, Size::exact, 8, FileNeed::anyFile, Needs::no, nullptr, false, true },
     { 15, Data::out, Size::exact, 4, FileNeed::none, Needs::no, nullptr, false, false },
@@ -79,8 +81,8 @@ constexpr Row kRows[] = {
     { 39, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_GET_IS_USB2_DEVICE", false, true },
     { 40, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_PREPARE_FWUPDATE_DESCRIPTOR", false, true },
     { 41, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_READ_DRIVER_VERSION", false, true },
-    { 44, Data::caller, Size::exact, 4, FileNeed::anyFile, Needs::always, "QVIOCTL_SET_CLIENT_PID", false, false },
-    { 45, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_COUNT_OTHER_CLIENT_WITH_PID", false, false },
+    { 44, Data::caller, Size::exact, 4, FileNeed::anyFile, Needs::always, "QVIOCTL_SET_CLIENT_PID", false, true },
+    { 45, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_COUNT_OTHER_CLIENT_WITH_PID", false, true },
     { 46, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_COUNT_CLIENTS", false, false },
     { 47, Data::out, Size::exact, 8, FileNeed::none, Needs::always, "QVIOCTL_HID_GET", false, false },
     { 48, Data::caller, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_SEND_CPORT", false, false },
@@ -112,7 +114,8 @@ const Row* rowOf (ULONG code)
     return nullptr;
 }
 
-// Copies the record from the caller's output buffer: probed for reading in the caller's mode first.
+// Copies the record from the caller's output buffer: probed for reading in the caller's mode and read
+// through its system address.
 NTSTATUS readCallerBuffer (PIRP irp, void* userBuffer, ULONG length, void* into)
 {
     if (!userBuffer || !length)
@@ -129,7 +132,10 @@ NTSTATUS readCallerBuffer (PIRP irp, void* userBuffer, ULONG length, void* into)
     try
     {
         MmProbeAndLockPages (mdl, UserMode, IoReadAccess);
-        std::memcpy (into, userBuffer, length);
+        if (const void* at = MmGetSystemAddressForMdlSafe (mdl, NormalPagePriority))
+            std::memcpy (into, at, length);
+        else
+            status = STATUS_INSUFFICIENT_RESOURCES;
         MmUnlockPages (mdl);
     }
     catch (const kernel::NtException& e)
@@ -235,7 +241,7 @@ NTSTATUS QVKernelDevice::onDeviceControl (DispatchData* data)
         needsAccept = r.mThread != 0 && r.mEvent != 0;
     }
     else if (row->accept == Needs::toAttach)
-        needsAccept = record[0] == 1;
+        needsAccept = record[0] != 0;
     if (needsAccept && !accept)
     {
         DbgPrint ("ALERT %s Cannot accept request :%08X", row->alert, unsigned (n));
@@ -306,6 +312,30 @@ NTSTATUS QVKernelDevice::onDeviceControl (DispatchData* data)
             irp->IoStatus.Information = sizeof state;
             return STATUS_SUCCESS;
         }
+        case 12:
+        {
+            // Attach or detach the client file's 2 MB block.
+            QVDeviceFile* client = file->mpDeviceFile;
+            if (!client)
+                return STATUS_INVALID_PARAMETER;
+            StreamInfoRecord r;
+            std::memcpy (&r, record, sizeof r);
+            if (r.mAttach)
+                return client->startStreaming (reinterpret_cast<void*> (uintptr_t (r.mAddress)), XSharedMemory::kBytes, irp->RequestorMode);
+            client->detach();
+            return STATUS_SUCCESS;
+        }
+        case 44:
+        {
+            if (!file->mpDeviceFile)
+                return STATUS_INVALID_PARAMETER;
+            std::memcpy (&file->mpDeviceFile->mClientPid, record, 4);
+            return STATUS_SUCCESS;
+        }
+        case 45:
+            putU32 (system, uint32_t (m_pcDevice->countOtherClientsWithPid (file ? file->mpDeviceFile : nullptr)));
+            irp->IoStatus.Information = 4;
+            return STATUS_SUCCESS;
         case 10:
             m_pcDevice->readMixerEffects (*static_cast<MixerModelRecord*> (system));
             irp->IoStatus.Information = sizeof (MixerModelRecord);

@@ -145,6 +145,8 @@ NTSTATUS QVKernelDevice::startDevice()
         if (m_pcDevice->quirks().requiresHighSpeed && !m_bHighSpeed)
             m_pcDevice->onHardwareDeviceFailure (STATUS_NOT_SUPPORTED);
         m_pcDevice->readFirmwareVersion();
+        if (m_pLowerDriver)
+            m_pcDevice->allocateIsocRings (CCHAR (m_pLowerDriver->StackSize + 1));
     }
     if (mFirmwareUpdaterOpen == 1)
     {

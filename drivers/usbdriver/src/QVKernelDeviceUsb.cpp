@@ -305,14 +305,8 @@ NTSTATUS QVKernelDevice::configureDevice (bool forDescriptorUpdate)
         threadSleep (50);
         if (forDescriptorUpdate)
             DbgPrint ("QVKernelDevice::configureDevice for descriptor update\n");
-        else if (!device.hasHardwareFailure())
-        {
-            // The set-up steps of the DSP mixer interfaces and the CpldByte board, in their order.
-            device.configureMixerIfControl();
-            device.configureMixerModel();
-            device.configureMixerIfChannels();
-            device.configureCpldByte();
-        }
+        else if (m_pLowerDriver)
+            device.configure (CCHAR (m_pLowerDriver->StackSize + 1));
     }
     return s;
 }

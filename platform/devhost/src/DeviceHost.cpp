@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -123,6 +124,7 @@ struct DeviceHost::Impl : usb::UsbBus::Listener
         }
     }
 
+    NTSTATUS lendBlock (Client& c, uint64_t address, uint64_t size, int fd);
     void serveClient (Client* c);
     void endClient (Client* c);
     std::vector<uint8_t> handle (Client& c, uint32_t op, uint32_t seq, Reader& r, std::vector<win32::UniqueFd>& fds,
@@ -294,6 +296,38 @@ void DeviceHost::Impl::acceptLoop()
     }
 }
 
+// Maps a client's block for the drivers. Only a memory file sealed against shrinking is taken: a file
+// cut short under a mapping would fault the host on the driver's next access.
+NTSTATUS DeviceHost::Impl::lendBlock (Client& c, uint64_t address, uint64_t size, int fd)
+{
+    const auto page = uint64_t (sysconf (_SC_PAGESIZE));
+    struct stat st = {};
+    if (address == 0 || address % page || size == 0 || size > kMaxLend || address + size < address)
+    {
+        DbgPrint ("devhost: client %u: lent block %llx of %llu bytes refused\n", c.process, (unsigned long long) address,
+                  (unsigned long long) size);
+        return kInvalidParameter;
+    }
+    const int seals = fcntl (fd, F_GET_SEALS);
+    if (fstat (fd, &st) != 0 || !S_ISREG (st.st_mode) || uint64_t (st.st_size) < size || seals < 0 || !(seals & F_SEAL_SHRINK))
+    {
+        DbgPrint ("devhost: client %u: lent block %llx is not a sealed memory file of %llu bytes\n", c.process,
+                  (unsigned long long) address, (unsigned long long) size);
+        return kInvalidParameter;
+    }
+    void* view = mmap (nullptr, size_t (size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (view == MAP_FAILED)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    const auto length = size_t (size);
+    if (!kernel::sim::lendUserRange (c.process, address, length, view, [view, length] { munmap (view, length); }))
+    {
+        munmap (view, length);
+        DbgPrint ("devhost: client %u: lent block %llx overlaps one lent before\n", c.process, (unsigned long long) address);
+        return STATUS_CONFLICTING_ADDRESSES;
+    }
+    return STATUS_SUCCESS;
+}
+
 void DeviceHost::Impl::serveClient (Client* c)
 {
     std::vector<uint8_t> bytes;
@@ -335,6 +369,8 @@ void DeviceHost::Impl::endClient (Client* c)
     c->files.clear();
     kernel::sim::closeProcessHandles (c->process);
     kernel::sim::dropUserMappings (c->process);
+    // Blocks it lent go back; a view a driver still holds locked stays until the driver's unlock.
+    kernel::sim::withdrawUserRanges (c->process);
     close (c->fd);
     c->done = true;
 }
@@ -404,13 +440,16 @@ std::vector<uint8_t> DeviceHost::Impl::handle (Client& c, uint32_t op, uint32_t 
             auto it = c.files.find (handle);
             if (it == c.files.end())
                 return refuse (STATUS_INVALID_HANDLE);
-            size_t inLength = r.remaining();
-            if (outLength > kMaxIoBuffer || inLength > kMaxIoBuffer)
+            uint32_t inLength;
+            uint64_t userBuffer;
+            if (!r.u32 (inLength) || !r.u64 (userBuffer) || inLength > kMaxIoBuffer || outLength > kMaxIoBuffer ||
+                r.remaining() != size_t (inLength) + outLength)
                 return refuse (kInvalidParameter);
-            std::vector<uint8_t> input (r.rest(), r.rest() + inLength), output (outLength);
+            // The caller's output buffer comes as the caller left it: a driver may read it through UserBuffer.
+            std::vector<uint8_t> input (r.rest(), r.rest() + inLength), output (r.rest() + inLength, r.rest() + inLength + outLength);
             ULONG_PTR information = 0;
             NTSTATUS s = kernel::sim::deviceControl (it->second, code, input.data(), ULONG (inLength), output.data(), outLength,
-                                                     &information, UserMode);
+                                                     &information, UserMode, userBuffer);
             if (information > outLength)
                 information = outLength;
             std::vector<kernel::sim::UserMapping> maps = kernel::sim::takeNewUserMappings (c.process);
@@ -439,6 +478,25 @@ std::vector<uint8_t> DeviceHost::Impl::handle (Client& c, uint32_t op, uint32_t 
             for (uint64_t a : gone)
                 w.u64 (a);
             return w.bytes;
+        }
+        case Op::lend:
+        {
+            uint64_t address, size;
+            if (!r.u64 (address) || !r.u64 (size) || r.remaining() || fds.size() != 1)
+                return refuse (kInvalidParameter);
+            win32::UniqueFd fd = std::move (fds[0]);
+            fds.clear();
+            NTSTATUS s = lendBlock (c, address, size, fd.get());
+            return refuse (s);
+        }
+        case Op::withdraw:
+        {
+            uint64_t address;
+            if (!r.u64 (address) || r.remaining())
+                return refuse (kInvalidParameter);
+            if (!kernel::sim::withdrawUserRange (c.process, address))
+                return refuse (STATUS_INVALID_PARAMETER);
+            return refuse (STATUS_SUCCESS);
         }
         case Op::createEvent:
         {
@@ -699,7 +757,7 @@ std::string DeviceHost::control (const std::string& command)
         out << "pool_blocks=" << kernel::sim::poolLiveBlocks().size() << " pool_bytes=" << kernel::sim::poolLiveBytes()
             << " irps=" << kernel::sim::liveIrpCount() << " threads=" << kernel::sim::liveSystemThreadCount()
             << " handles=" << kernel::sim::liveHandleCount() << " devices=" << kernel::sim::liveDeviceObjectCount()
-            << " mappings=" << kernel::sim::userMappingCount();
+            << " mappings=" << kernel::sim::userMappingCount() << " lent_views=" << kernel::sim::lentViewCount();
         return out.str();
     }
     if (verb == "quit")

@@ -694,7 +694,7 @@ void closeFile (PFILE_OBJECT file)
 }
 
 NTSTATUS deviceControl (PFILE_OBJECT file, ULONG code, const void* input, ULONG inputLength, void* output, ULONG outputLength,
-                        ULONG_PTR* information, KPROCESSOR_MODE mode)
+                        ULONG_PTR* information, KPROCESSOR_MODE mode, uint64_t userBuffer)
 {
     if (information)
         *information = 0;
@@ -715,14 +715,18 @@ NTSTATUS deviceControl (PFILE_OBJECT file, ULONG code, const void* input, ULONG 
     IoGetNextIrpStackLocation (irp)->FileObject = file;
     // For the request's duration the caller's output buffer is user memory a driver may probe and lock.
     bool lent = mode == UserMode && output && outputLength;
+    const uint64_t userAddress = userBuffer ? userBuffer : uint64_t (reinterpret_cast<uintptr_t> (output));
     if (lent)
-        registerUserRange (output, outputLength);
+    {
+        irp->UserBuffer = reinterpret_cast<PVOID> (uintptr_t (userAddress));
+        registerUserRange (userAddress, output, outputLength);
+    }
     NTSTATUS status = IofCallDriver (top, irp);
     if (status == STATUS_PENDING)
         KeWaitForSingleObject (&done, Executive, KernelMode, FALSE, nullptr);
     status = iosb.Status;
     if (lent)
-        unregisterUserRange (output);
+        unregisterUserRange (userAddress);
     if (information)
         *information = NT_SUCCESS (status) ? std::min<ULONG_PTR> (iosb.Information, outputLength) : 0;
     ObfDereferenceObject (top);

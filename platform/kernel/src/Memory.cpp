@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -10,10 +11,39 @@
 namespace
 {
 
+// A client's lent block as the device host maps it; the release runs when the last holder lets go.
+struct LentView
+{
+    std::function<void()> release;
+    static std::atomic<long>& live()
+    {
+        static std::atomic<long> n { 0 };
+        return n;
+    }
+    explicit LentView (std::function<void()> r) : release (std::move (r)) { live().fetch_add (1); }
+    ~LentView()
+    {
+        if (release)
+            release();
+        live().fetch_sub (1);
+    }
+};
+
+struct UserRange
+{
+    size_t size;
+    uintptr_t system;               // system address of the range's first byte
+    std::shared_ptr<LentView> view; // null: the range is host memory already
+};
+
+// User memory by process: ranges lent for one request (a caller's buffer) and blocks lent until given
+// back. Keys are (process, address in that process).
 struct UserRanges
 {
+    using Key = std::pair<uint32_t, uintptr_t>;
     std::mutex mutex;
-    std::map<uintptr_t, size_t> ranges; // base -> size
+    std::map<Key, UserRange> request;
+    std::map<Key, UserRange> lent;
     int failMappings = 0;
 
     static UserRanges& get()
@@ -22,14 +52,45 @@ struct UserRanges
         return r;
     }
 
-    bool contains (uintptr_t base, size_t size)
+    static const UserRange* find (const std::map<Key, UserRange>& in, uint32_t process, uintptr_t base, size_t size, uintptr_t* start)
+    {
+        auto it = in.upper_bound (Key (process, base));
+        if (it == in.begin())
+            return nullptr;
+        --it;
+        if (it->first.first != process)
+            return nullptr;
+        const uintptr_t first = it->first.second;
+        if (base < first || size > it->second.size || base - first > it->second.size - size)
+            return nullptr;
+        *start = first;
+        return &it->second;
+    }
+
+    // The system address of [base, base + size) in the process, with the view that holds it.
+    bool resolve (uint32_t process, uintptr_t base, size_t size, uintptr_t* system, std::shared_ptr<LentView>* view)
     {
         std::lock_guard<std::mutex> lock (mutex);
-        auto it = ranges.upper_bound (base);
-        if (it == ranges.begin())
+        uintptr_t first = 0;
+        const UserRange* r = find (request, process, base, size, &first);
+        if (!r)
+            r = find (lent, process, base, size, &first);
+        if (!r)
             return false;
-        --it;
-        return base >= it->first && size <= it->second && base - it->first <= it->second - size;
+        *system = r->system + (base - first);
+        *view = r->view;
+        return true;
+    }
+
+    bool overlapsLent (uint32_t process, uintptr_t base, size_t size) const
+    {
+        auto next = lent.lower_bound (Key (process, base));
+        if (next != lent.end() && next->first.first == process && next->first.second - base < size)
+            return true;
+        if (next == lent.begin())
+            return false;
+        auto before = std::prev (next);
+        return before->first.first == process && base - before->first.second < before->second.size;
     }
 };
 
@@ -60,17 +121,79 @@ struct Mappings
 
 void kernel::sim::registerUserRange (const void* base, size_t size)
 {
-    UserRanges& r = UserRanges::get();
-    std::lock_guard<std::mutex> lock (r.mutex);
-    r.ranges[reinterpret_cast<uintptr_t> (base)] = size;
+    registerUserRange (uint64_t (reinterpret_cast<uintptr_t> (base)), base, size);
 }
 
-void kernel::sim::unregisterUserRange (const void* base)
+void kernel::sim::registerUserRange (uint64_t userAddress, const void* system, size_t size)
 {
     UserRanges& r = UserRanges::get();
     std::lock_guard<std::mutex> lock (r.mutex);
-    r.ranges.erase (reinterpret_cast<uintptr_t> (base));
+    r.request[UserRanges::Key (currentProcess(), uintptr_t (userAddress))] = UserRange { size, reinterpret_cast<uintptr_t> (system), {} };
 }
+
+void kernel::sim::unregisterUserRange (const void* base) { unregisterUserRange (uint64_t (reinterpret_cast<uintptr_t> (base))); }
+
+void kernel::sim::unregisterUserRange (uint64_t userAddress)
+{
+    UserRanges& r = UserRanges::get();
+    std::lock_guard<std::mutex> lock (r.mutex);
+    r.request.erase (UserRanges::Key (currentProcess(), uintptr_t (userAddress)));
+}
+
+bool kernel::sim::lendUserRange (uint32_t process, uint64_t userAddress, size_t size, void* view, std::function<void()> release)
+{
+    const auto base = uintptr_t (userAddress);
+    if (process == 0 || base == 0 || size == 0 || !view || base + size < base)
+        return false;
+    UserRanges& r = UserRanges::get();
+    std::lock_guard<std::mutex> lock (r.mutex);
+    if (r.overlapsLent (process, base, size))
+        return false;
+    r.lent[UserRanges::Key (process, base)] =
+        UserRange { size, reinterpret_cast<uintptr_t> (view), std::make_shared<LentView> (std::move (release)) };
+    return true;
+}
+
+bool kernel::sim::withdrawUserRange (uint32_t process, uint64_t userAddress)
+{
+    std::shared_ptr<LentView> last; // released outside the lock
+    UserRanges& r = UserRanges::get();
+    std::lock_guard<std::mutex> lock (r.mutex);
+    auto it = r.lent.find (UserRanges::Key (process, uintptr_t (userAddress)));
+    if (it == r.lent.end())
+        return false;
+    last = std::move (it->second.view);
+    r.lent.erase (it);
+    return true;
+}
+
+void kernel::sim::withdrawUserRanges (uint32_t process)
+{
+    std::vector<std::shared_ptr<LentView>> last;
+    {
+        UserRanges& r = UserRanges::get();
+        std::lock_guard<std::mutex> lock (r.mutex);
+        for (auto it = r.lent.lower_bound (UserRanges::Key (process, 0)); it != r.lent.end() && it->first.first == process;)
+        {
+            last.push_back (std::move (it->second.view));
+            it = r.lent.erase (it);
+        }
+        for (auto it = r.request.lower_bound (UserRanges::Key (process, 0)); it != r.request.end() && it->first.first == process;)
+            it = r.request.erase (it);
+    }
+}
+
+size_t kernel::sim::lentRangeCount (uint32_t process)
+{
+    UserRanges& r = UserRanges::get();
+    std::lock_guard<std::mutex> lock (r.mutex);
+    size_t n = 0;
+    for (auto it = r.lent.lower_bound (UserRanges::Key (process, 0)); it != r.lent.end() && it->first.first == process; ++it)
+        ++n;
+    return n;
+}
+
+size_t kernel::sim::lentViewCount() { return size_t (LentView::live().load()); }
 
 void kernel::sim::failSystemMappings (int count)
 {
@@ -93,17 +216,41 @@ PMDL IoAllocateMdl (PVOID va, ULONG length, BOOLEAN, BOOLEAN, IRP*)
     return mdl;
 }
 
+namespace
+{
+// Lets go of the view a locked MDL holds (the last holder unmaps it).
+void releaseLockedView (PMDL mdl)
+{
+    auto* hold = static_cast<std::shared_ptr<LentView>*> (mdl->LockedView);
+    mdl->LockedView = nullptr;
+    mdl->LockedSystemVa = nullptr;
+    delete hold;
+}
+} // namespace
+
 void IoFreeMdl (PMDL mdl)
 {
-    if (mdl)
-        ExFreePoolWithTag (mdl, kMdlTag);
+    if (!mdl)
+        return;
+    // Freed while still locked: the pages it pinned are let go with it.
+    releaseLockedView (mdl);
+    ExFreePoolWithTag (mdl, kMdlTag);
 }
 
 void MmProbeAndLockPages (PMDL mdl, KPROCESSOR_MODE mode, LOCK_OPERATION)
 {
     auto base = reinterpret_cast<uintptr_t> (MmGetMdlVirtualAddress (mdl));
-    if (base == 0 || (mode == UserMode && !UserRanges::get().contains (base, mdl->ByteCount)))
+    if (base == 0)
         ExRaiseStatus (STATUS_ACCESS_VIOLATION);
+    uintptr_t system = base;
+    std::shared_ptr<LentView> view;
+    // A user address means something only in the current process's ranges.
+    if (mode == UserMode && !UserRanges::get().resolve (kernel::sim::currentProcess(), base, mdl->ByteCount, &system, &view))
+        ExRaiseStatus (STATUS_ACCESS_VIOLATION);
+    releaseLockedView (mdl);
+    mdl->LockedSystemVa = reinterpret_cast<PVOID> (system);
+    if (view)
+        mdl->LockedView = new std::shared_ptr<LentView> (std::move (view));
     mdl->MdlFlags |= MDL_PAGES_LOCKED;
 }
 
@@ -113,6 +260,7 @@ void MmUnlockPages (PMDL mdl)
         kernel::detail::bugCheck ("PFN_LIST_CORRUPT MmUnlockPages of an MDL that is not locked");
     mdl->MdlFlags &= USHORT (~(MDL_PAGES_LOCKED | MDL_MAPPED_TO_SYSTEM_VA));
     mdl->MappedSystemVa = nullptr;
+    releaseLockedView (mdl);
 }
 
 void MmBuildMdlForNonPagedPool (PMDL mdl)
@@ -152,7 +300,7 @@ PVOID MmMapLockedPagesSpecifyCache (PMDL mdl, KPROCESSOR_MODE mode, MEMORY_CACHI
         m.fresh.push_back (m.live.back());
         return va;
     }
-    mdl->MappedSystemVa = MmGetMdlVirtualAddress (mdl);
+    mdl->MappedSystemVa = mdl->LockedSystemVa ? mdl->LockedSystemVa : MmGetMdlVirtualAddress (mdl);
     mdl->MdlFlags |= MDL_MAPPED_TO_SYSTEM_VA;
     return mdl->MappedSystemVa;
 }

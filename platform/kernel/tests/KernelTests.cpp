@@ -441,3 +441,91 @@ TEST (KernelMemory, ProbesFollowTheAccessModeAndContiguousMemoryIsPool)
     MmFreeContiguousMemorySpecifyCache (c, 4096, MmCached);
     EXPECT_TRUE (sim::poolLiveBlocks (mark).empty());
 }
+
+// A user address means something only in its process: a caller's buffer for one request resolves to
+// the host's copy, a lent block to the host's view, which a locked MDL keeps after the block is given
+// back or its process ends.
+TEST (KernelMemory, UserAddressesResolveInTheirProcessOnly)
+{
+    auto probe = [] (uint32_t process, uint64_t address, ULONG size, void** system) -> PMDL
+    {
+        sim::ScopedProcess p (process);
+        PMDL mdl = IoAllocateMdl (reinterpret_cast<PVOID> (uintptr_t (address)), size, FALSE, FALSE, nullptr);
+        try
+        {
+            MmProbeAndLockPages (mdl, UserMode, IoReadAccess);
+        }
+        catch (const NtException&)
+        {
+            IoFreeMdl (mdl);
+            return nullptr;
+        }
+        *system = MmGetSystemAddressForMdlSafe (mdl, NormalPagePriority);
+        return mdl;
+    };
+    std::vector<uint8_t> copy (64), view (8192);
+    int released = 0;
+    const uint64_t buffer = 0x5000'0040, block = 0x6000'0000;
+    {
+        sim::ScopedProcess p (41);
+        sim::registerUserRange (buffer, copy.data(), copy.size());
+    }
+    ASSERT_TRUE (sim::lendUserRange (41, block, view.size(), view.data(), [&] { ++released; }));
+    EXPECT_FALSE (sim::lendUserRange (41, block + 4096, 8192, view.data(), nullptr)); // overlaps
+    EXPECT_FALSE (sim::lendUserRange (41, block - 4096, 8192, view.data(), nullptr)); // overlaps
+    EXPECT_FALSE (sim::lendUserRange (41, 0, 4096, view.data(), nullptr));
+    EXPECT_FALSE (sim::lendUserRange (0, block, 4096, view.data(), nullptr)); // the system lends nothing
+    EXPECT_EQ (sim::lentRangeCount (41), 1u);
+
+    struct Case
+    {
+        uint32_t process;
+        uint64_t address;
+        ULONG size;
+        void* system; // null: refused
+    };
+    const Case cases[] = {
+        { 41, buffer, 64, copy.data() },    { 41, buffer + 60, 4, copy.data() + 60 },    { 41, buffer + 60, 5, nullptr },
+        { 42, buffer, 64, nullptr },        { 41, block + 100, 200, view.data() + 100 }, { 41, block + 8191, 1, view.data() + 8191 },
+        { 41, block + 8000, 200, nullptr }, { 42, block + 100, 200, nullptr },           { 0, block + 100, 200, nullptr },
+    };
+    for (const Case& c : cases)
+    {
+        void* system = nullptr;
+        PMDL mdl = probe (c.process, c.address, c.size, &system);
+        EXPECT_EQ (mdl != nullptr, c.system != nullptr) << c.process << " " << std::hex << c.address;
+        EXPECT_EQ (system, c.system);
+        if (mdl)
+        {
+            MmUnlockPages (mdl);
+            IoFreeMdl (mdl);
+        }
+    }
+    {
+        sim::ScopedProcess p (41);
+        sim::unregisterUserRange (buffer);
+    }
+
+    void* system = nullptr;
+    PMDL held = probe (41, block, 4096, &system);
+    ASSERT_NE (held, nullptr);
+    EXPECT_TRUE (sim::withdrawUserRange (41, block));
+    EXPECT_FALSE (sim::withdrawUserRange (41, block));
+    EXPECT_EQ (probe (41, block, 16, &system), nullptr);
+    EXPECT_EQ (released, 0); // still locked
+    EXPECT_EQ (sim::lentViewCount(), 1u);
+    MmUnlockPages (held);
+    EXPECT_EQ (released, 1);
+    IoFreeMdl (held);
+
+    // The process ends mid-lock; freeing the MDL without an unlock lets go as well.
+    ASSERT_TRUE (sim::lendUserRange (43, block, 4096, view.data(), [&] { ++released; }));
+    held = probe (43, block, 4096, &system);
+    ASSERT_NE (held, nullptr);
+    sim::withdrawUserRanges (43);
+    EXPECT_EQ (sim::lentRangeCount (43), 0u);
+    EXPECT_EQ (released, 1);
+    IoFreeMdl (held);
+    EXPECT_EQ (released, 2);
+    EXPECT_EQ (sim::lentViewCount(), 0u);
+}

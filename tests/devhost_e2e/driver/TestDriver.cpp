@@ -62,7 +62,17 @@ struct Extension
     FileContext* files[kMaxFiles];
     testdriver::Stats stats;
     uint64_t expected; // next frame counter
+    PMDL lentLock;     // a caller's memory held locked across requests
 };
+
+void unlockLent (Extension* x)
+{
+    if (!x->lentLock)
+        return;
+    MmUnlockPages (x->lentLock);
+    IoFreeMdl (x->lentLock);
+    x->lentLock = nullptr;
+}
 
 char gPnpLog[4096];
 size_t gPnpLogLength = 0;
@@ -496,6 +506,7 @@ NTSTATUS dispatchPnp (PDEVICE_OBJECT device, PIRP irp)
             stopStreaming (x);
             disableInterface (x);
             releaseAllFiles (x);
+            unlockLent (x);
             if (x->select)
                 ExFreePool (x->select);
             x->select = nullptr;
@@ -694,6 +705,41 @@ NTSTATUS dispatchControl (PDEVICE_OBJECT device, PIRP irp)
             KeReleaseSpinLock (&gLogLock, irql);
             return complete (irp, STATUS_SUCCESS, n);
         }
+        case testdriver::kLockLent:
+        {
+            testdriver::LockRequest r;
+            if (in != sizeof r)
+                return complete (irp, STATUS_INVALID_PARAMETER);
+            std::memcpy (&r, buffer, sizeof r);
+            PMDL mdl = IoAllocateMdl (reinterpret_cast<PVOID> (uintptr_t (r.address)), r.size, FALSE, FALSE, nullptr);
+            if (!mdl)
+                return complete (irp, STATUS_INSUFFICIENT_RESOURCES);
+            try
+            {
+                MmProbeAndLockPages (mdl, irp->RequestorMode, IoModifyAccess);
+            }
+            catch (const kernel::NtException& e)
+            {
+                IoFreeMdl (mdl);
+                return complete (irp, e.status);
+            }
+            unlockLent (x);
+            x->lentLock = mdl;
+            return complete (irp, STATUS_SUCCESS);
+        }
+        case testdriver::kReadLocked:
+        {
+            if (!x->lentLock)
+                return complete (irp, STATUS_INVALID_DEVICE_STATE);
+            auto* at = static_cast<UCHAR*> (MmGetSystemAddressForMdlSafe (x->lentLock, NormalPagePriority));
+            if (!at)
+                return complete (irp, STATUS_INSUFFICIENT_RESOURCES);
+            ULONG n = out < MmGetMdlByteCount (x->lentLock) ? out : MmGetMdlByteCount (x->lentLock);
+            if (n)
+                std::memcpy (buffer, at, n);
+            return complete (irp, STATUS_SUCCESS, n);
+        }
+        case testdriver::kUnlockLent: unlockLent (x); return complete (irp, STATUS_SUCCESS);
         default: return complete (irp, STATUS_INVALID_DEVICE_REQUEST);
     }
 }

@@ -14,6 +14,9 @@ constexpr uint32_t kSetEvent = code (103);    // in: u64 event handle; set on ev
 constexpr uint32_t kSignal = code (104);      // sets the registered event now
 constexpr uint32_t kPnpLog = code (105);      // -> text of the PnP and power requests seen
 constexpr uint32_t kBoostThread = code (106); // in: u64 thread handle; -> i32 old priority; sets 31
+constexpr uint32_t kLockLent = code (107);    // in: LockRequest; the caller's memory stays locked until kUnlockLent
+constexpr uint32_t kReadLocked = code (108);  // -> up to the output length of the locked memory, through its system address
+constexpr uint32_t kUnlockLent = code (109);  // unlocks what kLockLent locked
 
 constexpr uint32_t kMemorySize = 1u << 20;
 constexpr uint32_t kMemoryMagic = 0xC0FFEE00u;
@@ -39,6 +42,11 @@ struct Stats
 struct MapAnswer
 {
     uint64_t address;
+    uint32_t size;
+};
+struct LockRequest
+{
+    uint64_t address; // in the caller's process
     uint32_t size;
 };
 #pragma pack(pop)

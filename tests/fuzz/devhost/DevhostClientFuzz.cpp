@@ -1,6 +1,7 @@
 // Feeds a device-host client's messages to a running device host (the test driver, one simulated
 // instrument, the frame clock in real time) over its real socket. An input is a list of
-// messages, each [flags u8][length u16][message bytes]; flag bit 0 sends an eventfd with it. Every
+// messages, each [flags u8][length u16][message bytes]; flag bit 0 sends an eventfd with it, bit 1 a
+// memory file of 64 KiB sealed against shrinking (a block to lend). Every
 // message must be answered and the host must stay up. An open whose path starts with "@" opens the
 // instrument's interface with the rest as suffix, so that device controls reach the driver.
 #include "devhost/DeviceHost.h"
@@ -18,8 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -169,6 +172,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         int event = -1;
         if (flags & 1)
             event = eventfd (0, EFD_CLOEXEC);
+        else if (flags & 2)
+        {
+            event = memfd_create ("tl-fuzz-lend", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+            if (event >= 0 && (ftruncate (event, 65536) != 0 || fcntl (event, F_ADD_SEALS, F_SEAL_SHRINK) != 0))
+            {
+                close (event);
+                event = -1;
+            }
+        }
         const bool sent = sendMessage (fd, message, event >= 0 ? &event : nullptr, event >= 0 ? 1 : 0);
         if (event >= 0)
             close (event);

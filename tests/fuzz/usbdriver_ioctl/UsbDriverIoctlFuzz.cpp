@@ -1,7 +1,7 @@
 // Device-control requests from a client process on one simulated instrument. Input: byte 0 the handle
 // kind, bytes 1..4 the code (near the driver's grid most of the time), bytes 5..6 the output length,
-// byte 7 the buffer alignment, byte 8 the input length; the rest fills the input and the caller's
-// buffer.
+// byte 7 the buffer alignment (its bit 3: the caller's buffer has an address of the client's own, as
+// from the device host), byte 8 the input length; the rest fills the input and the caller's buffer.
 #include "UsbDriverRig.h"
 
 #include "usbdriver/DeviceControls.h"
@@ -69,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         code = qvIoctlCode (code % 70);
     const ULONG outLength = ULONG (data[5] | (data[6] << 8)) % 40000;
     const size_t align = data[7] % 8;
+    const uint64_t clientAddress = data[7] & 8 ? 0x7F3A00001000ull + align : 0;
     const ULONG inLength = data[8];
     const uint8_t* rest = data + 9;
     const size_t restSize = size - 9;
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         kernel::sim::ScopedProcess p (kClient);
         f.rig.deviceControl (f.files[data[0] % 5], code, inLength ? in.data() : nullptr, inLength, outLength ? out : nullptr, outLength,
-                             &information);
+                             &information, clientAddress);
     }
     if (information > outLength)
         std::abort();

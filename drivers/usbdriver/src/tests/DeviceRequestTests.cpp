@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -303,10 +305,12 @@ TEST_F (DeviceRequestTest, CodecRegisterCache)
 
     d.loadCodecRegisters();
     auto seen = device->takeRequests();
-    // The stored register and the five defaults that were not stored.
+    // The stored register and the five defaults (the set-up at start stored them too, so they come in
+    // register order).
     ASSERT_EQ (seen.size(), 6u);
-    EXPECT_EQ (seen[0].wValue, 21 << 9 | 3);
-    EXPECT_EQ (seen[0].wIndex, 258);
+    auto storedWrite = std::find_if (seen.begin(), seen.end(), [] (const auto& q) { return q.wValue == (21 << 9 | 3); });
+    ASSERT_NE (storedWrite, seen.end());
+    EXPECT_EQ (storedWrite->wIndex, 258);
     QVDevice::WM8776Request r { 0, 21, 0 };
     EXPECT_EQ (d.WM8776Get (r), STATUS_SUCCESS);
     EXPECT_EQ (r.value, 3);

@@ -166,7 +166,7 @@ TEST_F (KernelDevice, QueryRemoveWithAnOpenFileDoesNotWaitAndCancelClearsIt)
     plug();
     PFILE_OBJECT file = nullptr;
     ASSERT_EQ (rig.open (port, "\\CONTROL", &file), STATUS_SUCCESS);
-    EXPECT_EQ (kd->ioCount(), 2);
+    EXPECT_EQ (kd->ioCount(), 3); // the open and its control file
     EXPECT_EQ (sim::sendPnp (rig.physicalDevice (port), IRP_MN_QUERY_REMOVE_DEVICE), STATUS_SUCCESS);
     EXPECT_TRUE (kd->removePending());
     EXPECT_FALSE (kd->canAcceptIoRequests());

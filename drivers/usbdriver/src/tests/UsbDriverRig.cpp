@@ -133,9 +133,9 @@ NTSTATUS UsbDriverRig::open (int port, const std::string& name, PFILE_OBJECT* fi
 void UsbDriverRig::close (PFILE_OBJECT file) { kernel::sim::closeFile (file); }
 
 NTSTATUS UsbDriverRig::deviceControl (PFILE_OBJECT file, ULONG code, const void* input, ULONG inputLength, void* output, ULONG outputLength,
-                                      ULONG_PTR* information)
+                                      ULONG_PTR* information, uint64_t userBuffer)
 {
-    return kernel::sim::deviceControl (file, code, input, inputLength, output, outputLength, information, UserMode);
+    return kernel::sim::deviceControl (file, code, input, inputLength, output, outputLength, information, UserMode, userBuffer);
 }
 
 NTSTATUS UsbDriverRig::sendPower (int port, POWER_STATE_TYPE type, ULONG state)

@@ -38,8 +38,9 @@ public:
 
     NTSTATUS open (int port, const std::string& name, PFILE_OBJECT* file);
     void close (PFILE_OBJECT file);
+    // `userBuffer`: the output buffer's address as the client knows it (0: the output buffer itself).
     NTSTATUS deviceControl (PFILE_OBJECT file, ULONG code, const void* input, ULONG inputLength, void* output, ULONG outputLength,
-                            ULONG_PTR* information);
+                            ULONG_PTR* information, uint64_t userBuffer = 0);
     // A power request of this type and state sent to the top of the port's stack and waited for.
     NTSTATUS sendPower (int port, POWER_STATE_TYPE type, ULONG state);
     // A request with the given major function sent to one device object and waited for.

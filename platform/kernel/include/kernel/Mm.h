@@ -1,5 +1,6 @@
-// Memory descriptor lists and contiguous memory of the simulated WDM kernel. There is one address
-// space, so a locked buffer's system address is the buffer itself.
+// Memory descriptor lists and contiguous memory of the simulated WDM kernel. Kernel buffers have one
+// address space, so their system address is the buffer itself; a locked range a client process lent
+// has the device host's view of it as its system address.
 #pragma once
 
 #include "kernel/NtDef.h"
@@ -19,6 +20,9 @@ struct MDL
     PVOID StartVa;
     ULONG ByteCount;
     ULONG ByteOffset;
+    // Of a locked user range: the system address of the buffer and the hold that keeps its view mapped.
+    PVOID LockedSystemVa;
+    void* LockedView;
 };
 using PMDL = MDL*;
 

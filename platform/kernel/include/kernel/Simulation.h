@@ -152,9 +152,25 @@ struct ScopedPoolFailure
 // Timer resolution requests (ExSetTimerResolution): the resolution currently requested, 0 when none.
 ULONG requestedTimerResolution();
 
-// Memory a user-mode client lent the kernel: user-mode probes succeed only inside registered ranges.
+// User memory of the current process for one request: user-mode probes succeed only inside the
+// current process's ranges. The first form is host memory at its own address; the second names the
+// address the client knows and the host memory that holds its bytes (the MDL's system address).
 void registerUserRange (const void* base, size_t size);
+void registerUserRange (uint64_t userAddress, const void* system, size_t size);
 void unregisterUserRange (const void* base);
+void unregisterUserRange (uint64_t userAddress);
+
+// Blocks a client process lent the kernel until it gives them back: in that process,
+// [userAddress, userAddress + size) resolves to `view`, the host's mapping. `release` runs once the
+// block is withdrawn (given back or the client ended) and no locked MDL holds it any more, so a
+// driver's locked view stays valid until its unlock. False for an empty, wrapping or overlapping block.
+bool lendUserRange (uint32_t process, uint64_t userAddress, size_t size, void* view, std::function<void()> release);
+bool withdrawUserRange (uint32_t process, uint64_t userAddress);
+// Withdraws every block of the process and drops its request ranges (the client ended).
+void withdrawUserRanges (uint32_t process);
+size_t lentRangeCount (uint32_t process);
+// Lent views still mapped, withdrawn or not.
+size_t lentViewCount();
 // Makes the next `count` system mappings of locked pages fail.
 void failSystemMappings (int count);
 
@@ -253,8 +269,10 @@ NTSTATUS createFile (PDEVICE_OBJECT device, const std::string& fileName, KPROCES
 void closeFile (PFILE_OBJECT file);
 // A buffered device-control request on the file's device, waited for. `output` receives up to
 // `outputLength` bytes; *information the count the driver reported (never more than outputLength).
+// From a user-mode caller, `userBuffer` is the address of its output buffer in its own process (0: the
+// output buffer itself): the IRP's UserBuffer, resolving to `output` for the request's duration.
 NTSTATUS deviceControl (PFILE_OBJECT file, ULONG code, const void* input, ULONG inputLength, void* output, ULONG outputLength,
-                        ULONG_PTR* information, KPROCESSOR_MODE mode);
+                        ULONG_PTR* information, KPROCESSOR_MODE mode, uint64_t userBuffer = 0);
 
 // The Plug and Play manager -------------------------------------------------------------------------
 // Runs a driver's entry; the driver object lives until unloadDriver.

@@ -1,6 +1,7 @@
 // The client side of the device host's socket.
 #include "win32/Device.h"
 
+#include "DeviceConnection.h"
 #include "win32/DevhostProtocol.h"
 
 #include <algorithm>
@@ -79,7 +80,7 @@ public:
                size_t fdCount = 0, std::vector<UniqueFd>* replyFds = nullptr)
     {
         std::lock_guard<std::mutex> lock (mutex);
-        if (fd < 0 && (fd = connectSocket()) < 0)
+        if (!connectLocked())
             return false;
         uint32_t seq = ++sequence;
         devhost::Writer w;
@@ -155,7 +156,23 @@ public:
         dropLocked();
     }
 
+    // The number of the current connection (made now if need be), 0 when the host cannot be reached.
+    uint64_t generationConnected()
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        return connectLocked() ? generation : 0;
+    }
+
 private:
+    bool connectLocked()
+    {
+        if (fd >= 0)
+            return true;
+        if ((fd = connectSocket()) < 0)
+            return false;
+        ++generation; // the host knows nothing lent on an earlier connection
+        return true;
+    }
     void removeMappingLocked (uint64_t address)
     {
         for (auto it = mappings.begin(); it != mappings.end(); ++it)
@@ -179,6 +196,7 @@ private:
     std::mutex mutex;
     int fd = -1;
     uint32_t sequence = 0;
+    uint64_t generation = 0;
     std::vector<Mapping> mappings;
 };
 
@@ -193,6 +211,16 @@ void writeGuid (devhost::Writer& w, const GUID& g)
 uint64_t handleValue (HANDLE h) { return uint64_t (reinterpret_cast<uintptr_t> (h)); }
 
 } // namespace
+
+namespace detail
+{
+bool devhostCall (devhost::Op op, const devhost::Writer& body, std::vector<uint8_t>& reply, NTSTATUS& status, const int* fds,
+                  size_t fdCount)
+{
+    return Connection::get().call (op, body, reply, status, fds, fdCount);
+}
+uint64_t devhostGeneration() { return Connection::get().generationConnected(); }
+} // namespace detail
 
 NTSTATUS lastNtStatus() { return tLastStatus; }
 
@@ -268,13 +296,18 @@ BOOL DeviceIoControl (HANDLE device, DWORD code, const void* input, DWORD inputL
 {
     if (bytesReturned)
         *bytesReturned = 0;
-    if (inputLength > devhost::kMaxIoBuffer || outputLength > devhost::kMaxIoBuffer || (inputLength && !input) || (outputLength && !output))
+    if (size_t (inputLength) + outputLength > devhost::kMaxIoBuffer || (inputLength && !input) || (outputLength && !output))
         return fail (STATUS_INVALID_PARAMETER);
+    detail::lendAgainAfterReconnect();
     devhost::Writer w;
     w.u64 (handleValue (device));
     w.u32 (code);
     w.u32 (outputLength);
+    w.u32 (inputLength);
+    w.u64 (uint64_t (reinterpret_cast<uintptr_t> (output)));
     w.raw (input, inputLength);
+    // The output buffer travels as it is: a driver may read a record the caller put there.
+    w.raw (output, outputLength);
     std::vector<uint8_t> reply;
     std::vector<UniqueFd> fds;
     NTSTATUS status;

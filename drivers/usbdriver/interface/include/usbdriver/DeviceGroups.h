@@ -32,6 +32,12 @@ constexpr DeviceIdRow kMirrorOutIf { kVendorOtherC1, 0x0A20 };
 constexpr DeviceIdRow kRateRegisterIf { kVendorOtherC1, 0x0A30 };
 // Another maker's interface whose stream format is always 44100 Hz, 2/2 channels at 24 bits.
 constexpr DeviceIdRow kForcedFormatIf { kVendorOtherC2, 0x0F10 };
+// A product whose isochronous frame pattern is 20 packets long.
+constexpr DeviceIdRow kShortPatternIf { VENDOR_DURNAVEL, 0x0295 };
+// An interface that is unmuted by a class request after each configuration.
+constexpr DeviceIdRow kClassMuteIf { kVendorOtherC1, 0x0B40 };
+// Another maker's device that holds 48000 and 96000 Hz exactly: no tolerance in its frame counts.
+constexpr DeviceIdRow kExactRateIf { kVendorOtherC1, 0x0B30 };
 
 // Chip family 2.0 devices that stream over interrupt or isochronous endpoints, first group (23).
 inline constexpr DeviceIdRow kKvb20IntDevicesA[] = {

@@ -19,13 +19,16 @@ enum class Op : uint32_t
     enumerate = 1,    // guid[16] -> count, {devInst u32, pathLength u16, path}...
     open = 2,         // path -> handle u64
     close = 3,        // handle u64
-    ioctl = 4,        // handle u64, code u32, outLength u32, input... -> information u32, output...; mappings
+    ioctl = 4,        // handle u64, code u32, outLength u32, inLength u32, userBuffer u64, input[inLength],
+                      // output[outLength] (the caller's buffer as it is) -> information u32, output...; mappings
     createEvent = 5,  // manualReset u32 + eventfd -> handle u64
     closeEvent = 6,   // handle u64
     subscribe = 7,    // guid[16]: this connection then carries device changes only
     control = 8,      // text command -> text answer
     deviceChange = 9, // pushed: arrived u32, devInst u32, guid[16], path
     threadToken = 10, // -> handle u64 of a thread object standing for the caller's thread
+    lend = 11,        // address u64, size u64 + a sealed memory file: the caller's block, lent to the drivers
+    withdraw = 12,    // address u64: the block is given back
 };
 
 constexpr uint32_t kReplyFlag = 0x80000000u;
@@ -34,6 +37,8 @@ constexpr size_t kMaxMessage = 256 * 1024;
 constexpr size_t kMaxIoBuffer = kMaxMessage - 64;
 constexpr size_t kMaxPath = 1024;
 constexpr size_t kMaxFds = 16;
+// Largest block a client lends in one piece.
+constexpr uint64_t kMaxLend = 256ull * 1024 * 1024;
 
 struct Header
 {

@@ -1,0 +1,42 @@
+// A streaming client's 2 MB block, which the client allocates and the driver keeps locked while the
+// client streams: the client's output ring, its wake threshold and capture position, the attach
+// request, the ring's underrun statistics and the extra-data staging area. Little-endian.
+#pragma once
+
+#include "usbdriver/AudioSM.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#pragma pack(push, 4)
+struct XSharedMemory
+{
+    static constexpr uint32_t kBytes = 2097152;
+
+    AudioSM mAudio;                 // the client writes, the driver reads
+    int32_t mNotificationThreshold; // frames beyond the capture position that wake the client
+    int32_t mCapturePosition;       // -1 until attached, then advanced by the client
+    uint32_t mAttachRequest;        // non-zero once the client is ready to be attached
+    uint32_t mStats[2];             // frames missing, smallest lead
+    uint8_t mStaging[520096];       // extra bytes per frame of the designated file
+};
+#pragma pack(pop)
+static_assert (sizeof (XSharedMemory) == XSharedMemory::kBytes);
+static_assert (offsetof (XSharedMemory, mNotificationThreshold) == 0x18104C);
+static_assert (offsetof (XSharedMemory, mCapturePosition) == 0x181050);
+static_assert (offsetof (XSharedMemory, mAttachRequest) == 0x181054);
+static_assert (offsetof (XSharedMemory, mStats) == 0x181058);
+static_assert (offsetof (XSharedMemory, mStaging) == 0x181060);
+
+// The record of QVIOCTL_TRANSMIT_STREAM_INFO_STRUCT, in the caller's output buffer: attach (non-zero)
+// or detach, and the block's address in the client (unaligned).
+#pragma pack(push, 1)
+struct StreamInfoRecord
+{
+    uint8_t mAttach;
+    uint8_t mReserved[3];
+    uint64_t mAddress;
+};
+#pragma pack(pop)
+static_assert (sizeof (StreamInfoRecord) == 12);
+static_assert (offsetof (StreamInfoRecord, mAddress) == 4);

@@ -1,0 +1,11 @@
+# Client files, streaming slots, frame patterns and isochronous request blocks.
+tl_add_test(NAME tl_usbdriver_clients_tests LABEL usbdrv_clients
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/FramePatternTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/IsocRBTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ClientFilesTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UsbDriverRig.cpp
+  LIBS tl_usbdriver tl_sim_usb tl_win32_registry)
+if(TARGET tl_usbdriver_clients_tests)
+  target_include_directories(tl_usbdriver_clients_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR})
+endif()

@@ -1,0 +1,151 @@
+#include "usbdrv_client/StreamingClient.h"
+
+#include "usbdriver/DeviceControls.h"
+#include "usbdriver/DeviceQuirks.h"
+#include "usbdriver/StreamRecords.h"
+#include "usbdriver/UsbDeviceId.h"
+#include "win32/VirtualMemory.h"
+
+#include <cstring>
+
+namespace usbdrv_client
+{
+
+bool StreamingClient::fail()
+{
+    mStatus = win32::lastNtStatus();
+    return false;
+}
+
+bool StreamingClient::open (const std::string& path)
+{
+    close();
+    mDriverFile = win32::CreateFileA (path.c_str());
+    mAsio = win32::CreateFileA ((path + "\\IO_ASIO").c_str());
+    if (mDriverFile == win32::INVALID_HANDLE_VALUE || mAsio == win32::INVALID_HANDLE_VALUE)
+        return fail();
+    ZqIOCTL map { 24, ZqIOCTL::kMapSharedMemory, ZqIOCTL::kMemoryDriverBlock, sizeof (QvDriverSMBlock), 0 };
+    win32::DWORD got = 0;
+    if (!win32::DeviceIoControl (mDriverFile, QVIOCTL_GENERIC_REQUEST, nullptr, 0, &map, sizeof map, &got))
+        return fail();
+    mDriverBlock = static_cast<const QvDriverSMBlock*> (win32::MapDeviceMemory (map.mResult, sizeof (QvDriverSMBlock)));
+    if (!mDriverBlock || mDriverBlock->mVersion != kQvInterfaceVersion)
+    {
+        mStatus = win32::NTSTATUS (0xC000000D);
+        return false;
+    }
+    // The capture ring's geometry as the header tells it; the client checks what it reads against it.
+    const AudioSM& c = mDriverBlock->mAudio;
+    mCapture.frames = c.mFrames;
+    mCapture.channels = c.mChannels;
+    mCapture.audioBytesPerFrame = c.mAudioBytesPerFrame;
+    mCapture.extraBytes = 0;
+    if (mCapture.frames > AudioSM::kMaxFrames || mCapture.channels > AudioSM::kMaxChannels ||
+        uint64_t (mCapture.frames) * mCapture.audioBytesPerFrame > AudioSM::kSampleAreaBytes)
+    {
+        mStatus = win32::NTSTATUS (0xC000000D);
+        return false;
+    }
+    return true;
+}
+
+bool StreamingClient::attach (int32_t bufferFrames)
+{
+    StreamSettings state {};
+    DeviceDescriptorRecord descriptor {};
+    win32::DWORD got = 0;
+    if (!win32::DeviceIoControl (mAsio, QVIOCTL_READ_STREAM_STATE, nullptr, 0, &state, sizeof state, &got) ||
+        !win32::DeviceIoControl (mAsio, QVIOCTL_GET_DEVICE_DESCRIPTOR, nullptr, 0, &descriptor, sizeof descriptor, &got))
+        return fail();
+    if (!mBlock)
+        mBlock = static_cast<XSharedMemory*> (
+            win32::VirtualAlloc (nullptr, XSharedMemory::kBytes, win32::MEM_COMMIT | win32::MEM_RESERVE, win32::PAGE_READWRITE));
+    if (!mBlock)
+    {
+        mStatus = win32::NTSTATUS (0xC000009A);
+        return false;
+    }
+    const UsbDeviceId id (descriptor.idVendor, descriptor.idProduct, descriptor.bcdDevice);
+    const uint32_t extra = id.isTandemlink2Device() ? 4 : id.isTandemlink1Device() ? 2 : 0;
+    mOutput = AudioSM::init (mBlock->mAudio, state.channels.outChannels, 0, state.channels.rate, extra);
+    mBlock->mNotificationThreshold = bufferFrames;
+    mBlock->mCapturePosition = -1;
+    mBlock->mAttachRequest = 0;
+
+    StreamInfoRecord r {};
+    r.mAttach = 1;
+    r.mAddress = uint64_t (reinterpret_cast<uintptr_t> (mBlock));
+    if (!win32::DeviceIoControl (mAsio, QVIOCTL_TRANSMIT_STREAM_INFO_STRUCT, nullptr, 0, &r, sizeof r, &got))
+        return fail();
+    if (!mThread)
+        mThread = win32::CreateDeviceThreadHandle();
+    if (!mEvent)
+        mEvent = win32::CreateEventA (nullptr, win32::FALSE_, win32::FALSE_, nullptr);
+    QvThreadRegistration t { uint64_t (reinterpret_cast<uintptr_t> (mThread)), uint64_t (reinterpret_cast<uintptr_t> (mEvent)) };
+    if (!mThread || !mEvent || !win32::DeviceIoControl (mAsio, QVIOCTL_REGISTER_THREADED_CLIENT_AUDIO, nullptr, 0, &t, sizeof t, &got))
+        return fail();
+    __atomic_store_n (&mBlock->mAttachRequest, 1u, __ATOMIC_SEQ_CST);
+    return true;
+}
+
+bool StreamingClient::detach()
+{
+    StreamInfoRecord r {};
+    r.mAttach = 0;
+    r.mAddress = uint64_t (reinterpret_cast<uintptr_t> (mBlock));
+    win32::DWORD got = 0;
+    if (mAsio == win32::INVALID_HANDLE_VALUE ||
+        !win32::DeviceIoControl (mAsio, QVIOCTL_TRANSMIT_STREAM_INFO_STRUCT, nullptr, 0, &r, sizeof r, &got))
+        return fail();
+    return true;
+}
+
+uint32_t StreamingClient::readCapture (int32_t* dst, uint32_t maxFrames)
+{
+    if (!mBlock || !mDriverBlock || !mCapture.frames || mCapture.channels == 0 || mCapture.channels > AudioSM::kMaxChannels)
+        return 0;
+    const int32_t position = __atomic_load_n (&mBlock->mCapturePosition, __ATOMIC_ACQUIRE);
+    if (position < 0)
+        return 0; // not attached yet
+    const AudioSM& ring = mDriverBlock->mAudio;
+    const uint32_t written = __atomic_load_n (&ring.mWritePosition, __ATOMIC_ACQUIRE) + uint32_t (ring.mWriteOffset);
+    uint32_t available = written - uint32_t (position);
+    if (available > mCapture.frames)
+        available = mCapture.frames; // fell behind a whole ring: the newest frames
+    const uint32_t n = available < maxFrames ? available : maxFrames;
+    uint32_t at = written - available;
+    AudioSM::readFrames (const_cast<AudioSM&> (ring), mCapture, &at, dst, n, &audioInt32CopySet, nullptr, nullptr);
+    __atomic_store_n (&mBlock->mCapturePosition, int32_t (at), __ATOMIC_RELEASE);
+    return n;
+}
+
+void StreamingClient::writeOutput (const int32_t* src, uint32_t frames)
+{
+    if (mBlock && mOutput.frames)
+        AudioSM::writeFrames (mBlock->mAudio, mOutput, src, frames, nullptr);
+}
+
+bool StreamingClient::waitForAudio (int ms)
+{
+    return mEvent && win32::WaitForSingleObject (mEvent, win32::DWORD (ms)) == win32::WAIT_OBJECT_0;
+}
+
+void StreamingClient::close()
+{
+    if (mAsio != win32::INVALID_HANDLE_VALUE)
+        win32::CloseHandle (mAsio);
+    if (mDriverFile != win32::INVALID_HANDLE_VALUE)
+        win32::CloseHandle (mDriverFile);
+    mAsio = mDriverFile = win32::INVALID_HANDLE_VALUE;
+    if (mThread)
+        win32::CloseHandle (mThread);
+    if (mEvent)
+        win32::CloseHandle (mEvent);
+    mThread = mEvent = nullptr;
+    if (mBlock)
+        win32::VirtualFree (mBlock, 0, win32::MEM_RELEASE);
+    mBlock = nullptr;
+    mDriverBlock = nullptr;
+}
+
+} // namespace usbdrv_client
