@@ -146,7 +146,8 @@ NTSTATUS readCallerBuffer (PIRP irp, void* userBuffer, ULONG length, void* into)
     return status;
 }
 
-// Writes a record back into the caller's output buffer: probed for writing in the caller's mode.
+// Writes a record back into the caller's output buffer: probed for writing in the caller's mode and
+// written through its system address (a user address is the client's, not ours).
 NTSTATUS writeCallerBuffer (PIRP irp, void* userBuffer, ULONG length, const void* from)
 {
     if (!userBuffer || !length)
@@ -163,7 +164,10 @@ NTSTATUS writeCallerBuffer (PIRP irp, void* userBuffer, ULONG length, const void
     try
     {
         MmProbeAndLockPages (mdl, UserMode, IoWriteAccess);
-        std::memcpy (userBuffer, from, length);
+        if (void* at = MmGetSystemAddressForMdlSafe (mdl, NormalPagePriority))
+            std::memcpy (at, from, length);
+        else
+            status = STATUS_INSUFFICIENT_RESOURCES;
         MmUnlockPages (mdl);
     }
     catch (const kernel::NtException& e)
