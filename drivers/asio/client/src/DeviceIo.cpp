@@ -1,7 +1,8 @@
 #include "asio_client/DeviceIo.h"
 
+#include "win32/VirtualMemory.h"
+
 #include <atomic>
-#include <sys/mman.h>
 
 namespace asio_client
 {
@@ -47,18 +48,16 @@ void Win32DeviceIo::close (win32::HANDLE handle) { win32::CloseHandle (handle); 
 
 void* Win32DeviceIo::map (uint64_t address, size_t size) { return win32::MapDeviceMemory (address, size); }
 
-// Page-aligned zeroed memory of this process. The device host can use it once the device layer
-// lends such memory to it.
+// Zeroed pages lent to the device host, so that the driver sees what this process writes.
 void* Win32DeviceIo::allocateShared (size_t bytes)
 {
-    void* p = mmap (nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : p;
+    return win32::VirtualAlloc (nullptr, bytes, win32::MEM_COMMIT | win32::MEM_RESERVE, win32::PAGE_READWRITE);
 }
 
-void Win32DeviceIo::freeShared (void* memory, size_t bytes)
+void Win32DeviceIo::freeShared (void* memory, size_t)
 {
     if (memory)
-        munmap (memory, bytes);
+        win32::VirtualFree (memory, 0, win32::MEM_RELEASE);
 }
 
 win32::HANDLE Win32DeviceIo::createThreadHandle() { return win32::CreateDeviceThreadHandle(); }
