@@ -179,6 +179,24 @@ TEST (DevhostEndToEnd, HotPlugAndSteppedSecondGeneration)
     EXPECT_EQ (after.frames, after.packets * 48);
     EXPECT_EQ (after.sampleErrors, 0u);
     EXPECT_TRUE (win32::CloseHandle (device));
+
+    // The instrument's identity answers are set by port; bad settings are refused by name.
+    EXPECT_EQ (host.control ("set 1 protocol 113"), "ok");
+    EXPECT_EQ (host.control ("set 1 osversion 0150"), "ok");
+    EXPECT_EQ (host.control ("set 2 protocol 113"), "error no such port");
+    EXPECT_EQ (host.control ("set 1 protocol"), "error set takes a port, a key and a value");
+    EXPECT_EQ (host.control ("set 1 colour red"), "error unknown setting \"colour\"");
+    EXPECT_EQ (host.control ("set 1 errorcounter -3").rfind ("error errorcounter takes a number", 0), 0u);
+
+    // Knobs and real-time writes belong to the drum machine behind a Korrim's data interface.
+    EXPECT_EQ (host.control ("turn 1 5 2 40 99"), "error no drum machine on port 1");
+    EXPECT_EQ (host.control ("writes 1"), "error no drum machine on port 1");
+    EXPECT_EQ (host.control ("attach korrim"), "port 2");
+    EXPECT_EQ (host.control ("turn 2 5 2 40 99"), "ok");
+    EXPECT_EQ (host.control ("turn 2 5 2 40"), "error turn takes a port, a data type, an index, a transmit number and a value");
+    EXPECT_EQ (host.control ("turn 2 256 2 40 1"), "error turn takes a port, a data type, an index, a transmit number and a value");
+    EXPECT_EQ (host.control ("writes 2"), "");
+    EXPECT_EQ (host.control ("detach 2"), "ok");
 }
 
 // Requests that do not fit get an NTSTATUS and leave the host serving.

@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <chrono>
+#include <cstdlib>
 #include <map>
+#include <sstream>
 
 namespace
 {
@@ -113,4 +116,108 @@ TEST (Vst2HostProbe, AudioAndParametersPassThroughTheRecord)
     const auto& constant = run.processed[0][1];
     EXPECT_DOUBLE_EQ (constant.peak, 0.25);
     EXPECT_NEAR (constant.rms, 0.25, 1e-6);
+}
+
+namespace
+{
+std::vector<std::vector<std::string>> linesStartingWith (const std::string& out, const std::string& first)
+{
+    std::vector<std::vector<std::string>> found;
+    std::istringstream lines (out);
+    for (std::string line; std::getline (lines, line);)
+    {
+        std::vector<std::string> fields;
+        std::istringstream split (line);
+        for (std::string f; std::getline (split, f, '\t');)
+            fields.push_back (f);
+        if (!fields.empty() && fields[0] == first)
+            found.push_back (fields);
+    }
+    return found;
+}
+} // namespace
+
+TEST (Vst2HostProbe, MeterPrintsEveryOutputsPeakInDecibelsTwiceASecond)
+{
+    // Output 0 carries the input sine, output 1 the parameter's constant.
+    const auto run = runHost ({ probe, "--rate", "48000", "--block", "480", "input", "sine", "0.5", "1000", "set-param", "0", "0.25",
+                                "meter", "1.5", "set-param", "0", "0", "meter", "0.5" });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    const auto lines = linesStartingWith (run.out, "meter");
+    ASSERT_EQ (lines.size(), 4u) << run.out;
+    const char* times[] = { "0.500", "1.000", "1.500", "0.500" };
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        ASSERT_EQ (lines[i].size(), 4u);
+        EXPECT_EQ (lines[i][1], times[i]);
+        EXPECT_NEAR (std::stod (lines[i][2]), -6.02, 0.01);
+    }
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR (std::stod (lines[i][3]), -12.04, 0.01);
+    EXPECT_EQ (lines[3][3], "-inf");
+}
+
+TEST (Vst2HostProbe, RealtimeBlocksTakeTheirPeriod)
+{
+    // 200 blocks of 10 ms: two seconds paced, against the same run unpaced (start-up included in both).
+    const std::vector<std::string> base { probe, "--rate", "48000", "--block", "480" };
+    auto timed = [] (std::vector<std::string> args)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const auto run = runHost (args);
+        EXPECT_EQ (run.exitCode, 0) << run.err;
+        EXPECT_EQ (run.intValue ("position"), 0);
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    };
+    auto paced = base;
+    paced.insert (paced.begin() + 1, "--realtime");
+    paced.insert (paced.end(), { "process", "200" });
+    auto unpaced = base;
+    unpaced.insert (unpaced.end(), { "process", "200" });
+    const double overhead = timed (unpaced);
+    const double seconds = timed (paced) - overhead;
+    EXPECT_GE (seconds, 1.9);
+    EXPECT_LE (seconds, 2.1 + overhead);
+}
+
+TEST (Vst2HostProbe, CommandsFromStandardInputRunLineByLine)
+{
+    const auto run = runHostWithInput ({ probe, "set-param", "0", "0.125", "-" },
+                                       "param 0\n\n# a comment\nset-param 0 0.5\nwait-param 0 0.5 1000\nprocess 1\n");
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    for (int n = 1; n <= 6; ++n)
+        EXPECT_NE (run.out.find ("done: " + std::to_string (n) + "\n"), std::string::npos) << n;
+    // The line's output comes before its "done".
+    EXPECT_LT (run.out.find ("param\t0\tProbe\t0.125000"), run.out.find ("done: 1\n"));
+    EXPECT_LT (run.out.find ("param\t0\tProbe\t0.500000"), run.out.find ("done: 5\n"));
+    ASSERT_EQ (run.processed.size(), 1u);
+    EXPECT_DOUBLE_EQ (run.processed[0][1].peak, 0.5);
+}
+
+TEST (Vst2HostProbe, WaitParamSucceedsOnTheValueAndFailsOnItsTimeOut)
+{
+    struct Case
+    {
+        const char* wanted;
+        const char* timeout;
+        int exitCode;
+        const char* printed;
+    };
+    const Case cases[] = { { "0.3", "1000", 0, "" }, { "0.9", "200", 2, "0.900000" }, { "0.31", "0", 2, "0.310000" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.wanted);
+        const auto start = std::chrono::steady_clock::now();
+        const auto run = runHost ({ probe, "set-param", "0", "0.3", "wait-param", "0", c.wanted, c.timeout, "param", "0" });
+        EXPECT_EQ (run.exitCode, c.exitCode) << run.err;
+        if (c.exitCode == 0)
+            EXPECT_EQ (run.parameters.size(), 2u);
+        else
+        {
+            EXPECT_NE (run.err.find (std::string ("parameter 0 is 0.300000, not ") + c.printed), std::string::npos) << run.err;
+            EXPECT_GE (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (std::atoi (c.timeout)));
+            EXPECT_TRUE (run.parameters.empty()); // nothing after the failed wait ran
+        }
+    }
+    EXPECT_EQ (runHost ({ probe, "wait-param", "0", "0.5" }).exitCode, 1);
 }

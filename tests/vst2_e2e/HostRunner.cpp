@@ -97,13 +97,18 @@ int HostRun::intValue (const std::string& key) const
     return v.empty() ? -1 : std::stoi (v);
 }
 
-HostRun runHost (const std::vector<std::string>& args, int timeoutMs)
+HostRun runHost (const std::vector<std::string>& args, int timeoutMs) { return runHostWithInput (args, std::string(), timeoutMs); }
+
+HostRun runHostWithInput (const std::vector<std::string>& args, const std::string& standardInput, int timeoutMs)
 {
     // Output goes to files: the child may write more than a pipe holds before it ends.
     const auto outPath = tempPath ("host.out");
     const auto errPath = tempPath ("host.err");
+    const auto inPath = tempPath ("host.in");
+    writeBytes (inPath, std::vector<unsigned char> (standardInput.begin(), standardInput.end()));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 0, inPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen (&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen (&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
@@ -154,6 +159,7 @@ HostRun runHost (const std::vector<std::string>& args, int timeoutMs)
         }
         unlink (path->c_str());
     }
+    unlink (inPath.c_str());
     if (run.timedOut)
         run.err += "\n(vst2_host killed after " + std::to_string (timeoutMs) + " ms)";
     parse (run);

@@ -51,6 +51,8 @@ struct HostRun
 /** Runs the host and waits for it; a host still running after timeoutMs is killed, its run marked
     timedOut with a failing exit code. */
 HostRun runHost (const std::vector<std::string>& args, int timeoutMs = 60000);
+/** The same, with standardInput as the host's standard input. */
+HostRun runHostWithInput (const std::vector<std::string>& args, const std::string& standardInput, int timeoutMs = 60000);
 
 /** A fresh file name under the test's temporary folder, unique per process. */
 std::string tempPath (const std::string& name);

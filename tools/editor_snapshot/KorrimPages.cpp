@@ -1,7 +1,10 @@
 #include "KorrimPages.h"
 
 #include "gui_harness/RenderHarness.h"
+#include "gui_korrim/ClickPanels.h"
+#include "gui_korrim/KitTab.h"
 #include "gui_korrim/MidiPadsComponent.h"
+#include "gui_korrim/MidiSettingsPanels.h"
 #include "gui_korrim/MixerPanel.h"
 #include "gui_korrim/PerformancePanel.h"
 #include "gui_korrim/ScenePanel.h"
@@ -36,6 +39,14 @@ struct Backdrop : juce::Component
     void resized() override { page->setBounds (getLocalBounds()); }
     std::unique_ptr<juce::Component> page;
 };
+
+/** A global settings page with the hue its tab gives it. */
+template <typename PageType>
+std::unique_ptr<juce::Component> hued (std::unique_ptr<PageType> page)
+{
+    page->setHue (4);
+    return page;
+}
 
 const std::map<juce::String, Factory>& factories()
 {
@@ -96,6 +107,32 @@ const std::map<juce::String, Factory>& factories()
         { "KorrimPerformance",
           [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
           { return std::make_unique<Korrim::PerformancePanel> (rig.processor()); } },
+        { "KorrimKitTab",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          { return std::make_unique<Korrim::KitTab> (rig.processor()); } },
+        { "KorrimMidiSync",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          { return hued (std::make_unique<Korrim::MidiSyncPanel> (rig.processor(), rig.model().getGlobals())); } },
+        { "KorrimMidiPorts",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          {
+              auto p = std::make_unique<Korrim::MidiPortConfigPanel> (rig.processor(), rig.model().getGlobals());
+              p->setParameterIds (Korrim::MidiPortConfigPanel::hostParameterIds());
+              return hued (std::move (p));
+          } },
+        { "KorrimMidiChannels",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          { return hued (std::make_unique<Korrim::MidiChannelsPanel> (rig.processor(), rig.model().getGlobals())); } },
+        { "KorrimClick",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component> {
+              return hued (std::make_unique<Korrim::ClickPanel> (rig.processor(), rig.model().getGlobals(), Korrim::Globals::acceptsEdits));
+          } },
+        { "KorrimSequencer",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          {
+              return hued (std::make_unique<Korrim::SequencerConfigPanel> (rig.processor(), rig.model().getGlobals(),
+                                                                           Korrim::Globals::acceptsEdits));
+          } },
     };
     return f;
 }
@@ -118,6 +155,12 @@ const std::vector<Page>& pages()
         { "KorrimKeyboard", 449, 60, "on-screen keyboard, notes 12..59" },
         { "KorrimScenes", 1000, 400, "scene macros: scene buttons and the scene table" },
         { "KorrimPerformance", 1000, 400, "performance macros: macro faders and the performance table" },
+        { "KorrimKitTab", 1200, 650, "kit tab: kit name and commands, mixer, routing, scenes and performance" },
+        { "KorrimMidiSync", 300, 170, "MIDI sync settings (display only)" },
+        { "KorrimMidiPorts", 400, 350, "MIDI port configuration (display only)" },
+        { "KorrimMidiChannels", 300, 430, "MIDI channels (display only)" },
+        { "KorrimClick", 300, 130, "click track settings (display only)" },
+        { "KorrimSequencer", 300, 80, "sequencer settings (display only)" },
     };
     return p;
 }

@@ -5,11 +5,14 @@
 #include "master/IpcMessageConnection.h"
 #include "master/MasterSlaveConnectionServer.h"
 
+#include "ipc/IpcMessages.h"
+#include "ipc/SharedMemoryCommon.h"
 #include "zandorix/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -214,6 +217,61 @@ TEST (SlaveProcessConnector, ASlaveKilledFromOutsideIsReportedWithinAPoll)
     EXPECT_LT (ms, pollMs + 400) << "one poll plus scheduling slack";
     EXPECT_EQ (log.count ("Slave process is no longer running for 79"), 1u);
     EXPECT_EQ (log.count ("heartbeats in a row"), 0u);
+}
+
+TEST (SlaveProcessConnector, AKilledSlavesSharedMemoryIsRemovedBeforeItsEndIsReported)
+{
+    namespace bip = boost::interprocess;
+    ChildEnv env ("hang");
+    const uint64_t uid = 0x7a000000u + (uint64_t)::getpid();
+    const auto name = makeAudioStreamId (uid);
+    const auto otherName = makeAudioStreamId (uid + 1);
+    struct Cleanup
+    {
+        std::vector<std::string> names;
+        ~Cleanup()
+        {
+            for (const auto& n : names)
+                removeSharedMemoryObjects (n);
+        }
+    } cleanup { { name, otherName } };
+    // What a slave killed while streaming leaves, and another instrument's objects that must stay.
+    for (const auto& n : { name, otherName })
+    {
+        bip::shared_memory_object block (bip::create_only, n.c_str(), bip::read_write, sharedMemoryPermissions());
+        block.truncate (64);
+        for (const char* suffix : { "_IA", "_OA" })
+            bip::named_semaphore (bip::create_only, (n + suffix).c_str(), 0u, sharedMemoryPermissions());
+    }
+    auto exists = [] (const std::string& file) { return ::access (("/dev/shm/" + file).c_str(), F_OK) == 0; };
+    ASSERT_TRUE (exists (name));
+
+    SlaveProcessConnector connector (uid, 8, 128, 46010, false, {}, { 50, 600000, 5000 }, childProgram());
+    ChildGuard guard (connector);
+    struct Probe : SafeChangeListener
+    {
+        std::function<bool (const std::string&)> exists;
+        std::string name;
+        int ends = 0;
+        bool goneAtEnd = false;
+        void sourceUpdated (SafeChangeBroadcaster&) override
+        {
+            ++ends;
+            goneAtEnd = !exists (name) && !exists ("sem." + name + "_IA") && !exists ("sem." + name + "_OA");
+        }
+    } probe;
+    probe.exists = exists;
+    probe.name = name;
+    connector.addChangeListener (&probe);
+    connector.startProcess();
+    pump (100);
+    EXPECT_TRUE (exists (name)) << "a running slave's objects stay";
+    ::kill (connector.getProcessId(), SIGKILL);
+    ASSERT_TRUE (pumpUntil ([&] { return probe.ends == 1; }, 5000));
+    EXPECT_TRUE (probe.goneAtEnd);
+    EXPECT_TRUE (exists (otherName));
+    EXPECT_TRUE (exists ("sem." + otherName + "_IA"));
+    connector.removeChangeListener (&probe);
 }
 
 TEST (SlaveProcessConnector, AFailedSpawnIsReportedLikeADeadSlave)

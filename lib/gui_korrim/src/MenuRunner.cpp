@@ -18,6 +18,13 @@ int runMenu (juce::PopupMenu& menu)
     return menu.show();
 }
 
+int runMenu (juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
+{
+    if (auto& runner = currentRunner())
+        return runner (menu);
+    return menu.showMenu (options);
+}
+
 ScopedMenuRunner::ScopedMenuRunner (MenuRunner runner) : previous (std::move (currentRunner())) { currentRunner() = std::move (runner); }
 
 ScopedMenuRunner::~ScopedMenuRunner() { currentRunner() = std::move (previous); }

@@ -590,6 +590,54 @@ std::string DeviceHost::control (const std::string& command)
         impl->bus->injectFault (port, f->second, uint8_t (endpoint));
         return "ok";
     }
+    if (verb == "set")
+    {
+        int port;
+        if (!portArg (port))
+            return "error no such port";
+        std::string key, value;
+        if (!(in >> key >> value))
+            return "error set takes a port, a key and a value";
+        const std::string problem = impl->instruments[port]->setIdentity (key, value);
+        return problem.empty() ? "ok" : "error " + problem;
+    }
+    if (verb == "turn" || verb == "writes")
+    {
+        int port;
+        if (!portArg (port))
+            return "error no such port";
+        SimKorrim::KorrimDevice* korrim = impl->instruments[port]->korrim();
+        if (korrim == nullptr)
+            return "error no drum machine on port " + std::to_string (port);
+        if (verb == "turn")
+        {
+            // A knob turned on the instrument: data type, index, transmit number, value.
+            long dataType = -1, index = -1, transmitNumber = -1, value = 0;
+            if (!(in >> dataType >> index >> transmitNumber >> value) || dataType < 0 || dataType > 255 || index < 0 || index > 0xFFFF ||
+                transmitNumber < 0 || transmitNumber > 0xFFFF || value < -32768 || value > 0xFFFF)
+                return "error turn takes a port, a data type, an index, a transmit number and a value";
+            korrim->turnKnob (uint8_t (dataType), uint16_t (index), uint16_t (transmitNumber), uint16_t (value));
+            return "ok";
+        }
+        // The real-time writes the instrument got, one a line: data type, argument, payload in hex.
+        std::string out;
+        for (const auto& t : korrim->port().receivedWithCommand (0x10))
+        {
+            if ((t.channelByte & 0x0F) != 0)
+                continue;
+            char head[32];
+            std::snprintf (head, sizeof head, "%u %u ", unsigned (t.dataType), unsigned (t.argument));
+            out += head;
+            for (uint8_t b : t.payload)
+            {
+                char hex[3];
+                std::snprintf (hex, sizeof hex, "%02x", b);
+                out += hex;
+            }
+            out += "\n";
+        }
+        return out;
+    }
     if (verb == "stats")
     {
         int port;

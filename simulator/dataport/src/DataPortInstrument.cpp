@@ -164,7 +164,7 @@ void DataPortInstrument::handlePacketLocked (const ParsedHeader& h, const uint8_
         pendingOut.push_back ({ 0x00, 0x55 });
         return;
     }
-    if (ch > 1)
+    if (ch >= kChannels)
     {
         errorLocked ("unknown channel " + std::to_string (h.channelByte));
         return;
@@ -255,10 +255,10 @@ void DataPortInstrument::handlePacketLocked (const ParsedHeader& h, const uint8_
 
 void DataPortInstrument::handleTransactionLocked (PortTransaction t, std::vector<std::vector<uint8_t>>& out)
 {
-    const bool channel1 = (t.channelByte & 0x0F) == 1;
-    if (channel1 && t.command == 0x20)
+    const bool requestChannel = (t.channelByte & 0x0F) != 0;
+    if (requestChannel && t.command == 0x20)
         answerReadLocked (t, out);
-    else if (channel1 && t.command == 0x10)
+    else if (requestChannel && t.command == 0x10)
         store[{ t.dataType, t.argument }] = t.payload;
     log.push_back (std::move (t));
 }
@@ -274,28 +274,29 @@ void DataPortInstrument::answerReadLocked (const PortTransaction& t, std::vector
         faults.pop_front();
     }
     const auto it = store.find ({ t.dataType, t.argument });
+    const auto ch = static_cast<uint8_t> (t.channelByte & 0x0F);
     switch (fault)
     {
         case ReadFault::silence: return;
-        case ReadFault::refuse: buildTransactionLocked (1, 0x23, t.dataType, t.argument, t.seqNr, {}, fault, out); return;
-        case ReadFault::ackOnly: buildTransactionLocked (1, 0x22, 0, t.argument, t.seqNr, {}, fault, out); return;
+        case ReadFault::refuse: buildTransactionLocked (ch, 0x23, t.dataType, t.argument, t.seqNr, {}, fault, out); return;
+        case ReadFault::ackOnly: buildTransactionLocked (ch, 0x22, 0, t.argument, t.seqNr, {}, fault, out); return;
         case ReadFault::ackThenLate:
-            buildTransactionLocked (1, 0x22, 0, t.argument, t.seqNr, {}, fault, out);
+            buildTransactionLocked (ch, 0x22, 0, t.argument, t.seqNr, {}, fault, out);
             if (it != store.end())
-                buildTransactionLocked (1, 0x21, t.dataType, t.argument, t.seqNr, it->second, fault, lateAnswers);
+                buildTransactionLocked (ch, 0x21, t.dataType, t.argument, t.seqNr, it->second, fault, lateAnswers);
             return;
         default: break;
     }
     if (it == store.end())
     {
-        buildTransactionLocked (1, 0x23, t.dataType, t.argument, t.seqNr, {}, fault, out);
+        buildTransactionLocked (ch, 0x23, t.dataType, t.argument, t.seqNr, {}, fault, out);
         return;
     }
     const uint8_t dt = fault == ReadFault::wrongDataType ? static_cast<uint8_t> (t.dataType + 1) : t.dataType;
     const uint32_t answered = fault == ReadFault::staleSeqNr ? t.seqNr - 1 : t.seqNr;
     if (fault == ReadFault::seqGap)
-        ++nextSeqNr[1];
-    buildTransactionLocked (1, 0x21, dt, t.argument, answered, it->second, fault, out);
+        ++nextSeqNr[ch];
+    buildTransactionLocked (ch, 0x21, dt, t.argument, answered, it->second, fault, out);
 }
 
 void DataPortInstrument::buildTransactionLocked (uint8_t channel, uint8_t command, uint8_t dataType, uint16_t argument,
@@ -304,7 +305,7 @@ void DataPortInstrument::buildTransactionLocked (uint8_t channel, uint8_t comman
 {
     std::vector<uint8_t> body = payload;
     bool compressed = false;
-    if (channel == 1 && compressResponses && body.size() > 400)
+    if (channel != 0 && compressResponses && body.size() > 400)
     {
         std::vector<uint8_t> packed = lz4Compress (body);
         if (!packed.empty())
@@ -318,7 +319,7 @@ void DataPortInstrument::buildTransactionLocked (uint8_t channel, uint8_t comman
     if (fault == ReadFault::badChecksum)
         checksum = static_cast<uint16_t> (checksum + 1);
     const uint8_t version = fault == ReadFault::badVersion ? 3 : 2;
-    const uint32_t seqNr = nextSeqNr[channel & 1]++;
+    const uint32_t seqNr = nextSeqNr[channel % kChannels]++;
     const uint32_t totalField = total | (compressed ? 0x80000000u : 0u);
     size_t sent = 0;
     do

@@ -25,13 +25,13 @@ std::vector<uint8_t> packet (uint8_t ch, uint8_t ver, uint32_t seq, uint32_t ans
     return p;
 }
 
-std::vector<uint8_t> readRequest (uint32_t seq, uint8_t dt, uint16_t arg)
+std::vector<uint8_t> readRequest (uint32_t seq, uint8_t dt, uint16_t arg, uint8_t channelByte = 0xE1)
 {
     std::vector<uint8_t> body;
     appendBe32 (body, 0);
     appendBe32 (body, 0);
     uint16_t sum = 0;
-    return packet (0xE1, 2, seq, 0xFFFFFFFFu, 0, 0x20, dt, arg, 8, body, sum);
+    return packet (channelByte, 2, seq, 0xFFFFFFFFu, 0, 0x20, dt, arg, 8, body, sum);
 }
 
 struct Capture
@@ -227,4 +227,32 @@ TEST (DataPortInstrument, SkipsGarbageAndRefusesOverlongAnnouncements)
     EXPECT_EQ (inst.receivedWithCommand (0x20).size(), 1u);
     EXPECT_GE (inst.protocolErrors().size(), 4u);
     ASSERT_EQ (cap.blocks.size(), 1u);
+}
+
+TEST (DataPortInstrument, ReadsAreAnsweredOnTheChannelTheyCameOnWithItsOwnNumbers)
+{
+    Capture cap;
+    DataPortInstrument inst (cap.sender());
+    inst.setObject (24, 0, { 1, 2, 3 });
+    // The editor on 0xE1, two remote-call clients on 0xE2 and 0xE7; channel 0 carries real-time values only.
+    for (uint8_t channel : { 0xE1, 0xE3, 0xE3, 0xE7, 0xE1, 0xE0 })
+    {
+        const auto req = readRequest (50, 24, 0, channel);
+        inst.receive (req.data(), req.size());
+    }
+    ASSERT_EQ (cap.blocks.size(), 5u);
+    const std::pair<uint8_t, uint32_t> expected[] = { { 0xE1, 1 }, { 0xE3, 1 }, { 0xE3, 2 }, { 0xE7, 1 }, { 0xE1, 2 } };
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ (cap.blocks[i][0], expected[i].first) << i;
+        EXPECT_EQ (readBe32 (&cap.blocks[i][2]), expected[i].second) << i;
+        EXPECT_EQ (cap.blocks[i][14], 0x21);
+    }
+    EXPECT_TRUE (inst.protocolErrors().empty());
+
+    const auto beyond = readRequest (51, 24, 0, 0xE8);
+    inst.receive (beyond.data(), beyond.size());
+    EXPECT_EQ (cap.blocks.size(), 5u);
+    ASSERT_EQ (inst.protocolErrors().size(), 1u);
+    EXPECT_EQ (inst.protocolErrors()[0], "unknown channel 232");
 }

@@ -195,7 +195,7 @@ void KorrimDevice::receive (const std::uint8_t* data, std::size_t length)
         {
             const std::uint8_t* h = inbox.data() + pos;
             const std::size_t chunk = (std::size_t (h[22]) << 8) | h[23];
-            if ((h[0] != 0xE0 && h[0] != 0xE1) || chunk > kMaxChunk)
+            if ((h[0] & 0xF8) != 0xE0 || chunk > kMaxChunk)
             {
                 // Not a packet boundary: the port itself reports and resynchronises.
                 unsplit.assign (inbox.begin() + static_cast<long> (pos), inbox.end());
@@ -218,10 +218,10 @@ void KorrimDevice::receive (const std::uint8_t* data, std::size_t length)
 
 void KorrimDevice::forwardPacket (const std::uint8_t* packet, std::size_t length)
 {
-    const bool channel1 = packet[0] == 0xE1;
+    const bool requestChannel = (packet[0] & 0x07) != 0;
     const std::uint8_t command = packet[14];
     const std::uint8_t dataType = packet[15];
-    if (channel1 && command == kCommandRead && length >= kHeaderSize + 8 &&
+    if (requestChannel && command == kCommandRead && length >= kHeaderSize + 8 &&
         (dataType == sampleName || dataType == sampleWaveform || dataType == sampleFileName || dataType == sampleFsDirListing))
         prepareKeyedRead (dataType, Zandorix::readBe32 (packet + kHeaderSize), Zandorix::readBe32 (packet + kHeaderSize + 4));
     instrument.receive (packet, length);
@@ -317,7 +317,7 @@ void KorrimDevice::setLibraryEntryLocked (int position, const Bytes* sound)
 
 void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vector<PendingNotification>& out)
 {
-    if ((t.channelByte & 0x0F) != 1)
+    if ((t.channelByte & 0x0F) == 0)
         return;
     const bool hasPair = t.payload.size() >= 8;
     const std::uint32_t first = hasPair ? Zandorix::readBe32 (t.payload.data()) : 0;
@@ -361,8 +361,15 @@ void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vec
             }
             break;
         case kCommandTotalRecall: applyTotalRecallLocked (t, out); break;
+        case 0x40: // reload the stored kit
+        case 0x41: // save the kit into its slot
+            if (t.dataType == kitRecord)
+                applyKitCommandLocked (t.command, activeKitIndexLocked(), out);
+            break;
         case 0x44: // save
-            if (t.dataType == soundPool && hasPair && validTrack (first) && second < 128)
+            if (t.dataType == kitRecord)
+                applyKitCommandLocked (t.command, t.argument, out);
+            else if (t.dataType == soundPool && hasPair && validTrack (first) && second < 128)
             {
                 const auto sound = instrument.object (soundRecord, static_cast<std::uint16_t> (first));
                 poolSounds[static_cast<int> (second)] = sound;
@@ -378,7 +385,9 @@ void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vec
             }
             break;
         case 0x43: // load
-            if (t.dataType == soundPool && hasPair && validTrack (second) && poolSounds.count (static_cast<int> (first)))
+            if (t.dataType == kitRecord)
+                applyKitCommandLocked (t.command, t.argument, out);
+            else if (t.dataType == soundPool && hasPair && validTrack (second) && poolSounds.count (static_cast<int> (first)))
             {
                 instrument.setObject (soundRecord, static_cast<std::uint16_t> (second), poolSounds[static_cast<int> (first)]);
                 out.push_back ({ soundRecord, static_cast<std::uint16_t> (second), 0 });
@@ -405,7 +414,9 @@ void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vec
             }
             break;
         case 0x42: // clear
-            if (t.dataType == soundPool && t.argument < 128)
+            if (t.dataType == kitRecord)
+                applyKitCommandLocked (t.command, activeKitIndexLocked(), out);
+            else if (t.dataType == soundPool && t.argument < 128)
             {
                 poolSounds.erase (t.argument);
                 setPoolEntryLocked (t.argument, nullptr);
@@ -442,6 +453,56 @@ void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vec
                 setPoolEntryLocked (static_cast<int> (second), &poolSounds[static_cast<int> (second)]);
                 out.push_back ({ soundPoolListing, 0, 0 });
             }
+            break;
+        default: break;
+    }
+}
+
+int KorrimDevice::activeKitIndexLocked() const
+{
+    const auto index = instrument.object (activeKit, 0);
+    return index.empty() ? 0 : index[0];
+}
+
+void KorrimDevice::applyKitCommandLocked (std::uint8_t command, int slot, std::vector<PendingNotification>& out)
+{
+    if (slot < 0 || slot >= 128)
+        return;
+    auto listing = instrument.object (kitNameListing, 0);
+    const std::size_t at = static_cast<std::size_t> (slot) * 16;
+    auto setup = instrument.object (kitSetup, 0);
+    switch (command)
+    {
+        case 0x40: // the kit as stored in its slot comes back
+            out.push_back ({ kitRecord, 0, 0 });
+            out.push_back ({ kitSetup, 0, 0 });
+            break;
+        case 0x41: // save
+        case 0x44: // save into a slot
+            if (at + 16 <= listing.size() && setup.size() >= 16)
+            {
+                std::copy (setup.begin(), setup.begin() + 16, listing.begin() + static_cast<long> (at));
+                instrument.setObject (kitNameListing, 0, listing);
+            }
+            break;
+        case 0x42: // clear: an empty kit under the default name
+        {
+            const ObjectStore defaults;
+            instrument.setObject (kitRecord, 0, defaults.read (kitRecord, 0));
+            instrument.setObject (kitSetup, 0, defaults.read (kitSetup, 0));
+            out.push_back ({ kitRecord, 0, 0 });
+            out.push_back ({ kitSetup, 0, 0 });
+            break;
+        }
+        case 0x43: // load: the slot becomes the active kit under its listed name
+            if (at + 16 <= listing.size() && setup.size() >= 16 && listing[at] != 0)
+            {
+                std::copy (listing.begin() + static_cast<long> (at), listing.begin() + static_cast<long> (at + 16), setup.begin());
+                instrument.setObject (kitSetup, 0, setup);
+            }
+            instrument.setObject (activeKit, 0, { static_cast<std::uint8_t> (slot) });
+            out.push_back ({ kitSetup, 0, 0 });
+            out.push_back ({ activeKit, 0, static_cast<std::uint16_t> (slot) });
             break;
         default: break;
     }

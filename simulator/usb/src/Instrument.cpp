@@ -66,13 +66,16 @@ uint16_t Instrument::gen1OutMaxPacket (int alternate)
 Instrument::Instrument (const InstrumentKind& kind, uint64_t uid)
     : info (kind), uidValue (uid), productName (kind.productName), port (std::make_unique<TlSim::DataPortInstrument>())
 {
-    port->setSender (
-        [this] (const std::vector<uint8_t>& block)
-        {
-            // Called with or without our lock held by the caller's thread; the queue has its own use of it.
-            std::lock_guard<std::mutex> lock (mutex);
-            dataOut.push_back (block);
-        });
+    auto sender = [this] (const std::vector<uint8_t>& block)
+    {
+        // Called with or without our lock held by the caller's thread; the queue has its own use of it.
+        std::lock_guard<std::mutex> lock (mutex);
+        dataOut.push_back (block);
+    };
+    if (kind.vendorId == kVendorZandorix && (kind.productId == 8 || kind.productId == 16))
+        korrimDevice = std::make_unique<SimKorrim::KorrimDevice> (sender);
+    else
+        port->setSender (sender);
 }
 
 std::string Instrument::name() const
@@ -300,6 +303,35 @@ std::optional<size_t> Instrument::controlRequest (const usb::SetupPacket& s, uin
             std::memcpy (data, productName.data(), std::min (n, productName.size()));
             return n;
         }
+        if (in && s.bRequest == 2)
+        { // operating system: bytes 0-3 the number, 4-15 the version text, NUL-padded
+            size_t n = std::min<size_t> (16, s.wLength);
+            uint8_t reply[16] = {};
+            std::memcpy (reply, ident.osNumber.data(), std::min<size_t> (4, ident.osNumber.size()));
+            std::memcpy (reply + 4, ident.osText.data(), std::min<size_t> (12, ident.osText.size()));
+            std::memcpy (data, reply, n);
+            return n;
+        }
+        if (in && s.bRequest == 4)
+        { // protocol and message header versions, big-endian; the short form carries the protocol only
+            if (!ident.protocol || s.wLength < 2 || (s.wLength >= 4 && !ident.headerVersion))
+                return std::nullopt;
+            data[0] = uint8_t (*ident.protocol >> 8);
+            data[1] = uint8_t (*ident.protocol);
+            if (s.wLength < 4)
+                return 2;
+            data[2] = uint8_t (*ident.headerVersion >> 8);
+            data[3] = uint8_t (*ident.headerVersion);
+            return 4;
+        }
+        if (in && s.bRequest == 5)
+        { // streaming error counter, big-endian
+            if (!ident.errorCounter || s.wLength < 4)
+                return std::nullopt;
+            for (int i = 0; i < 4; ++i)
+                data[i] = uint8_t (*ident.errorCounter >> (24 - 8 * i));
+            return 4;
+        }
         if (!in && s.bRequest == 1)
         {
             size_t n = std::min<size_t> (32, s.wLength);
@@ -323,6 +355,59 @@ std::optional<size_t> Instrument::controlRequest (const usb::SetupPacket& s, uin
         }
     }
     return std::nullopt;
+}
+
+Instrument::Identity Instrument::identity() const
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return ident;
+}
+
+std::string Instrument::setIdentity (const std::string& key, const std::string& value)
+{
+    auto number = [&value] (unsigned long long high, unsigned long long& out)
+    {
+        char* end = nullptr;
+        errno = 0;
+        out = std::strtoull (value.c_str(), &end, 0);
+        return !value.empty() && value[0] != '-' && *end == 0 && errno == 0 && out <= high;
+    };
+    std::lock_guard<std::mutex> lock (mutex);
+    if (key == "osversion")
+    {
+        // "0150" reads as version text "1.50"; "0150,1.5b" gives the text itself.
+        const auto comma = value.find (',');
+        const std::string digits = value.substr (0, comma);
+        std::string text;
+        if (comma != std::string::npos)
+            text = value.substr (comma + 1);
+        else if (digits.size() == 4 && std::all_of (digits.begin(), digits.end(), [] (char c) { return c >= '0' && c <= '9'; }))
+        {
+            const int v = std::atoi (digits.c_str());
+            text = std::to_string (v / 100) + "." + (v % 100 < 10 ? "0" : "") + std::to_string (v % 100);
+        }
+        if (digits.empty() || digits.size() > 4 || text.size() > 12)
+            return "osversion takes NNNN or NNNN,TEXT (up to 4 and 12 characters)";
+        ident.osNumber = digits;
+        ident.osText = text;
+        return {};
+    }
+    if (key == "protocol" || key == "headerversion" || key == "errorcounter")
+    {
+        const bool none = value == "none";
+        unsigned long long v = 0;
+        const unsigned long long high = key == "errorcounter" ? 0xFFFFFFFFull : 0xFFFFull;
+        if (!none && !number (high, v))
+            return key + " takes a number up to " + std::to_string (high) + " or none";
+        if (key == "protocol")
+            ident.protocol = none ? std::nullopt : std::optional<uint16_t> (uint16_t (v));
+        else if (key == "headerversion")
+            ident.headerVersion = none ? std::nullopt : std::optional<uint16_t> (uint16_t (v));
+        else
+            ident.errorCounter = none ? std::nullopt : std::optional<uint32_t> (uint32_t (v));
+        return {};
+    }
+    return "unknown setting \"" + key + "\"";
 }
 
 void Instrument::configurationSelected (uint8_t value)
@@ -421,7 +506,10 @@ bool Instrument::out (uint8_t ep, uint64_t, const uint8_t* data, size_t length)
         return true;
     if (ep == kDataOutEndpoint)
     {
-        port->receive (data, length);
+        if (korrimDevice)
+            korrimDevice->receive (data, length);
+        else
+            port->receive (data, length);
         return true;
     }
     std::lock_guard<std::mutex> lock (mutex);

@@ -307,3 +307,98 @@ TEST_F (Plugged, DataInterfaceCarriesTheDataPort)
 }
 
 } // namespace
+
+TEST (InstrumentIdentity, VendorRequestsAnswerTheSetIdentity)
+{
+    auto i = createInstrument ("korrim", nullptr);
+    ASSERT_TRUE (i);
+    auto ask = [&] (uint8_t request, uint16_t length) -> std::optional<std::vector<uint8_t>>
+    {
+        std::vector<uint8_t> data (length, 0xEE);
+        auto n = i->controlRequest ({ 0xC0, request, 0, 0, length }, data.data());
+        if (!n)
+            return std::nullopt;
+        data.resize (*n);
+        return data;
+    };
+    using Bytes = std::vector<uint8_t>;
+    Bytes os (16, 0);
+    std::memcpy (os.data(), "01401.40", 8);
+    EXPECT_EQ (ask (2, 16), os);
+    EXPECT_EQ (ask (4, 4), (Bytes { 0, 112, 0, 2 }));
+    EXPECT_EQ (ask (4, 2), (Bytes { 0, 112 }));
+    EXPECT_EQ (ask (5, 4), (Bytes { 0, 0, 0, 0 }));
+
+    struct Case
+    {
+        const char* key;
+        const char* value;
+        const char* problem; // empty: accepted
+    };
+    const Case cases[] = {
+        { "osversion", "0152", "" },
+        { "protocol", "0x1234", "" },
+        { "headerversion", "none", "" },
+        { "errorcounter", "70000", "" },
+        { "osversion", "12345", "osversion takes" },
+        { "protocol", "65536", "protocol takes" },
+        { "errorcounter", "-1", "errorcounter takes" },
+        { "latency", "x", "" /* not an identity key */ },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.key) + " " + c.value);
+        const auto problem = i->setIdentity (c.key, c.value);
+        if (std::string (c.key) == "latency")
+            EXPECT_EQ (problem, "unknown setting \"latency\"");
+        else if (*c.problem == 0)
+            EXPECT_EQ (problem, "");
+        else
+            EXPECT_EQ (problem.rfind (c.problem, 0), 0u) << problem;
+    }
+    std::memcpy (os.data(), "01521.52", 8);
+    EXPECT_EQ (ask (2, 16), os);
+    EXPECT_EQ (ask (4, 4), std::nullopt) << "no header version: only the short form answers";
+    EXPECT_EQ (ask (4, 2), (Bytes { 0x12, 0x34 }));
+    EXPECT_EQ (ask (5, 4), (Bytes { 0, 1, 0x11, 0x70 }));
+
+    ASSERT_EQ (i->setIdentity ("osversion", "0200,2.0 beta"), "");
+    std::fill (os.begin(), os.end(), 0);
+    std::memcpy (os.data(), "02002.0 beta", 12);
+    EXPECT_EQ (ask (2, 16), os);
+    ASSERT_EQ (i->setIdentity ("protocol", "none"), "");
+    ASSERT_EQ (i->setIdentity ("errorcounter", "none"), "");
+    EXPECT_EQ (ask (4, 2), std::nullopt);
+    EXPECT_EQ (ask (5, 4), std::nullopt);
+}
+
+TEST (InstrumentKorrim, TheDrumMachineAnswersBehindTheDataInterfaceOnTheAskedChannel)
+{
+    EXPECT_EQ (createInstrument ("vessik2", nullptr)->korrim(), nullptr);
+    for (const char* kind : { "korrim", "korrim2" })
+    {
+        SCOPED_TRACE (kind);
+        auto i = createInstrument (kind, nullptr);
+        ASSERT_NE (i->korrim(), nullptr);
+        i->korrim()->setRecord (SimKorrim::activeKit, 0, { 7 });
+        // A read of the active kit on a remote-call client's channel.
+        std::vector<uint8_t> read { 0xE3, 2, 0, 0, 0, 9, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x20, SimKorrim::activeKit, 0, 0, 0, 0, 0,
+                                    8,    0, 8, 0, 0, 0, 0,    0,    0,    0,    0, 0, 0, 0, 0 };
+        ASSERT_TRUE (i->out (kDataOutEndpoint, 0, read.data(), read.size()));
+        std::vector<uint8_t> got (512);
+        auto n = i->in (kDataInEndpoint, 0, got.data(), got.size());
+        ASSERT_TRUE (n);
+        ASSERT_EQ (*n, 29u);
+        EXPECT_EQ (got[0], 0xE3);
+        EXPECT_EQ (got[14], 0x21);
+        EXPECT_EQ (got[15], SimKorrim::activeKit);
+        EXPECT_EQ (got[28], 7);
+
+        // A knob turned on the instrument: a notification leaves the data interface.
+        i->korrim()->turnKnob (5, 2, 40, 99);
+        n = i->in (kDataInEndpoint, 0, got.data(), got.size());
+        ASSERT_TRUE (n);
+        EXPECT_EQ (got[14], 0x30);
+        EXPECT_EQ (got[15], 5);
+    }
+}

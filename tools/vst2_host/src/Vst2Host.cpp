@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <dlfcn.h>
@@ -378,8 +379,18 @@ std::vector<ChannelStats> Host::process (int numBlocks)
     std::vector<ChannelStats> stats ((size_t) numOut);
     const double twoPi = 6.283185307179586;
 
+    const auto period =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration> (std::chrono::duration<double> ((double) block / rate));
+    if (isRealtime && (pacedBlocks == 0 || std::chrono::steady_clock::now() > paceAnchor + period * (pacedBlocks + 1)))
+    {
+        paceAnchor = std::chrono::steady_clock::now();
+        pacedBlocks = 0;
+    }
+
     for (int b = 0; b < numBlocks; ++b)
     {
+        if (isRealtime)
+            std::this_thread::sleep_until (paceAnchor + period * ++pacedBlocks);
         for (auto& c : in)
             for (int i = 0; i < block; ++i)
             {

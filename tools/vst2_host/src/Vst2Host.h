@@ -3,6 +3,7 @@
 #include "pluginterfaces/vst2.x/aeffectx.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <stdexcept>
@@ -113,6 +114,9 @@ public:
     void setTransport (const Transport& t);
     Transport transport() const;
     void setOffline (bool offline) { isOffline = offline; }
+    /** Each processed block then waits for its period, as an audio device would pace it. */
+    void setRealtime (bool on) { isRealtime = on; }
+    bool realtime() const { return isRealtime; }
     void setInput (InputSignal signal, float amplitude, double frequency);
 
     /** Processes numBlocks blocks of float audio and returns per-output-channel levels. */
@@ -146,6 +150,11 @@ private:
     bool opened = false, resumed = false;
     std::atomic<bool> inProcess { false };
     bool isOffline = false;
+    bool isRealtime = false;
+    // Real-time pacing: blocks are due one period apart from the anchor; a caller that paused
+    // between calls starts a new anchor rather than getting a burst of blocks.
+    std::chrono::steady_clock::time_point paceAnchor {};
+    int64_t pacedBlocks = 0;
     double rate = 44100.0;
     int block = 512;
     int64_t position = 0;        // transport position: advances only while playing

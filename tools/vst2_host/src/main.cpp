@@ -3,6 +3,7 @@
 #include "Vst2Host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 using namespace vst2host;
 
@@ -23,6 +25,7 @@ const char* const usage = "usage: vst2_host <plugin.so> [options] [command...]\n
                           "  --rate <hz>          sample rate (44100)\n"
                           "  --block <frames>     block size (512)\n"
                           "  --offline            report the offline process level\n"
+                          "  --realtime           each block waits for its period\n"
                           "commands, run in order:\n"
                           "  info                 unique id, names, channel counts, flags, pins\n"
                           "  params               every parameter: index, name, value, display, label, automatable\n"
@@ -34,13 +37,17 @@ const char* const usage = "usage: vst2_host <plugin.so> [options] [command...]\n
                           "  timesig <n>/<d>      time signature (4/4)\n"
                           "  play | record | stop transport state (stopped)\n"
                           "  process <blocks>     process blocks; prints each output's peak, rms and faults\n"
+                          "  meter <seconds>      process; every 500 ms of audio prints each output's peak in dBFS\n"
+                          "  wait-param <i> <v> <timeout-ms>   idle until parameter i is v; fails on the time-out\n"
                           "  get-chunk <file> [program]   write the plug-in's state chunk to a file\n"
                           "  set-chunk <file> [program]   give the plug-in a state chunk from a file\n"
                           "  idle [times]         give the plug-in's message loop turns\n"
                           "  host-stats           what the plug-in asked of the host so far\n"
                           "  open <plugin.so>     load and open another plug-in in this process; it becomes current\n"
                           "  use <n>              later commands go to plug-in n (1 is the first)\n"
-                          "  close                close and unload the current plug-in\n";
+                          "  close                close and unload the current plug-in\n"
+                          "  -                    read further commands from standard input, one line at a time;\n"
+                          "                       \"done: <line>\" follows each line\n";
 
 struct UsageError : std::runtime_error
 {
@@ -147,64 +154,142 @@ void printStats (const std::vector<ChannelStats>& stats, const Host& host)
     std::printf ("position: %lld\n", (long long) host.samplePosition());
 }
 
-int run (int argc, char** argv)
+/** Words of one command line, taken in order. */
+struct Words
 {
-    if (argc < 2 || std::string (argv[1]) == "--help")
-        throw UsageError ("");
-
-    std::vector<std::string> args (argv + 2, argv + argc);
+    std::vector<std::string> words;
     size_t at = 0;
-    auto next = [&] (const char* what) -> std::string
-    {
-        if (at >= args.size())
-            throw UsageError (std::string ("missing ") + what);
-        return args[at++];
-    };
 
+    bool more() const { return at < words.size(); }
+    const std::string& peek() const { return words[at]; }
+    std::string next (const char* what)
+    {
+        if (at >= words.size())
+            throw UsageError (std::string ("missing ") + what);
+        return words[at++];
+    }
+    bool nextIsNumber() const { return more() && std::isdigit ((unsigned char) peek()[0]); }
+};
+
+std::string dbfs (float peak)
+{
+    if (!(peak > 0.0f))
+        return "-inf";
+    char text[32];
+    std::snprintf (text, sizeof (text), "%.2f", 20.0 * std::log10 ((double) peak));
+    return text;
+}
+
+class Session
+{
+public:
     double rate = 44100.0;
     int block = 512;
     bool offline = false;
-    while (at < args.size() && args[at].rfind ("--", 0) == 0)
-    {
-        const auto option = next ("option");
-        if (option == "--rate")
-            rate = parseNumber (next ("rate"), "rate");
-        else if (option == "--block")
-            block = (int) parseInteger (next ("block size"), 1, 65536, "block size");
-        else if (option == "--offline")
-            offline = true;
-        else
-            throw UsageError ("unknown option " + option);
-    }
+    bool realtime = false;
 
-    // Plug-ins by number (from 1); a closed one leaves an empty place.
-    std::vector<std::unique_ptr<Host>> plugins;
-    size_t current = 0;
-    auto load = [&] (const std::string& path)
+    void load (const std::string& path)
     {
         auto h = std::make_unique<Host> (path);
         h->setOffline (offline);
+        h->setRealtime (realtime);
         h->open (rate, block);
         plugins.push_back (std::move (h));
         current = plugins.size() - 1;
-    };
-    load (argv[1]);
-    std::fflush (stdout);
+    }
 
-    while (at < args.size())
+    void execute (Words& in)
     {
-        const auto command = next ("command");
+        while (in.more())
+        {
+            runCommand (in);
+            std::fflush (stdout);
+        }
+    }
+
+private:
+    // Plug-ins by number (from 1); a closed one leaves an empty place.
+    std::vector<std::unique_ptr<Host>> plugins;
+    size_t current = 0;
+    bool readingInput = false;
+
+    void readStandardInput()
+    {
+        if (readingInput)
+            throw UsageError ("standard input is already being read");
+        readingInput = true;
+        std::string line;
+        for (long number = 1; std::getline (std::cin, line); ++number)
+        {
+            Words words;
+            std::istringstream split (line);
+            for (std::string w; split >> w;)
+                words.words.push_back (w);
+            if (!words.words.empty() && words.words[0][0] != '#')
+                execute (words);
+            std::printf ("done: %ld\n", number);
+            std::fflush (stdout);
+        }
+        readingInput = false;
+    }
+
+    void meter (Host& host, double seconds)
+    {
+        const int blocksPerLine = std::max (1, (int) std::lround (0.5 * host.sampleRate() / host.blockSize()));
+        const int lines = (int) std::ceil (seconds * 2.0 - 1.0e-9);
+        int64_t frames = 0;
+        for (int line = 0; line < lines; ++line)
+        {
+            const auto stats = host.process (blocksPerLine);
+            frames += (int64_t) blocksPerLine * host.blockSize();
+            std::printf ("meter\t%.3f", (double) frames / host.sampleRate());
+            for (const auto& s : stats)
+                std::printf ("\t%s", dbfs (s.peak).c_str());
+            std::printf ("\n");
+            std::fflush (stdout);
+        }
+    }
+
+    void waitParameter (Host& host, int index, float target, int timeoutMs)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+        for (;;)
+        {
+            host.idle();
+            const auto p = host.parameter (index);
+            if (std::fabs (p.value - target) <= 1.0e-4f)
+            {
+                printParameter (p);
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= deadline)
+            {
+                char text[160];
+                std::snprintf (text, sizeof (text), "parameter %d is %.6f, not %.6f, after %d ms", index, p.value, target, timeoutMs);
+                throw HostError (text);
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    }
+
+    void runCommand (Words& args)
+    {
+        const auto command = args.next ("command");
+        if (command == "-")
+        {
+            readStandardInput();
+            return;
+        }
         if (command == "open")
         {
-            load (next ("plug-in"));
+            load (args.next ("plug-in"));
             std::printf ("opened: %zu\n", current + 1);
-            std::fflush (stdout);
-            continue;
+            return;
         }
         if (command == "use")
         {
-            current = (size_t) parseInteger (next ("plug-in number"), 1, (long) plugins.size(), "plug-in number") - 1;
-            continue;
+            current = (size_t) parseInteger (args.next ("plug-in number"), 1, (long) plugins.size(), "plug-in number") - 1;
+            return;
         }
         if (plugins[current] == nullptr)
             throw UsageError ("plug-in " + std::to_string (current + 1) + " is closed");
@@ -220,15 +305,22 @@ int run (int argc, char** argv)
             for (const auto& p : host.parameters())
                 printParameter (p);
         else if (command == "param")
-            printParameter (host.parameter ((int) parseInteger (next ("parameter index"), 0, 1 << 30, "parameter index")));
+            printParameter (host.parameter ((int) parseInteger (args.next ("parameter index"), 0, 1 << 30, "parameter index")));
         else if (command == "set-param")
         {
-            const int index = (int) parseInteger (next ("parameter index"), 0, 1 << 30, "parameter index");
-            host.setParameter (index, (float) parseNumber (next ("parameter value"), "parameter value"));
+            const int index = (int) parseInteger (args.next ("parameter index"), 0, 1 << 30, "parameter index");
+            host.setParameter (index, (float) parseNumber (args.next ("parameter value"), "parameter value"));
+        }
+        else if (command == "wait-param")
+        {
+            const int index = (int) parseInteger (args.next ("parameter index"), 0, 1 << 30, "parameter index");
+            const auto value = (float) parseNumber (args.next ("parameter value"), "parameter value");
+            const int timeout = (int) parseInteger (args.next ("time-out"), 0, 24 * 3600 * 1000, "time-out");
+            waitParameter (host, index, value, timeout);
         }
         else if (command == "input")
         {
-            const auto kind = next ("input signal");
+            const auto kind = args.next ("input signal");
             InputSignal signal = InputSignal::sine;
             if (kind == "silence")
                 signal = InputSignal::silence;
@@ -238,33 +330,33 @@ int run (int argc, char** argv)
                 throw UsageError ("unknown input signal " + kind);
             float amplitude = 0.5f;
             double hz = 440.0;
-            if (at < args.size() && std::isdigit ((unsigned char) args[at][0]))
-                amplitude = (float) parseNumber (next ("amplitude"), "amplitude");
-            if (at < args.size() && std::isdigit ((unsigned char) args[at][0]))
-                hz = parseNumber (next ("frequency"), "frequency");
+            if (args.nextIsNumber())
+                amplitude = (float) parseNumber (args.next ("amplitude"), "amplitude");
+            if (args.nextIsNumber())
+                hz = parseNumber (args.next ("frequency"), "frequency");
             host.setInput (signal, amplitude, hz);
         }
         else if (command == "midi")
         {
             MidiMessage m;
-            m.deltaFrames = (int) parseInteger (next ("MIDI offset"), 0, 65535, "MIDI offset");
+            m.deltaFrames = (int) parseInteger (args.next ("MIDI offset"), 0, 65535, "MIDI offset");
             // Bytes run up to the next word that is not one or two hexadecimal digits.
             auto isByte = [] (const std::string& w) {
                 return !w.empty() && w.size() <= 2 &&
                        std::all_of (w.begin(), w.end(), [] (unsigned char c) { return std::isxdigit (c) != 0; });
             };
-            while (at < args.size() && isByte (args[at]))
-                m.bytes.push_back ((uint8_t) std::strtol (next ("byte").c_str(), nullptr, 16));
+            while (args.more() && isByte (args.peek()))
+                m.bytes.push_back ((uint8_t) std::strtol (args.next ("byte").c_str(), nullptr, 16));
             host.queueMidi (m);
         }
         else if (command == "tempo" || command == "timesig" || command == "play" || command == "record" || command == "stop")
         {
             auto t = host.transport();
             if (command == "tempo")
-                t.tempo = parseNumber (next ("tempo"), "tempo");
+                t.tempo = parseNumber (args.next ("tempo"), "tempo");
             else if (command == "timesig")
             {
-                const auto sig = next ("time signature");
+                const auto sig = args.next ("time signature");
                 const auto slash = sig.find ('/');
                 if (slash == std::string::npos)
                     throw UsageError ("bad time signature: " + sig);
@@ -279,13 +371,20 @@ int run (int argc, char** argv)
             host.setTransport (t);
         }
         else if (command == "process")
-            printStats (host.process ((int) parseInteger (next ("block count"), 0, 1000000, "block count")), host);
+            printStats (host.process ((int) parseInteger (args.next ("block count"), 0, 1000000, "block count")), host);
+        else if (command == "meter")
+        {
+            const double seconds = parseNumber (args.next ("seconds"), "seconds");
+            if (seconds < 0.0 || seconds > 24.0 * 3600.0)
+                throw UsageError ("bad seconds: " + std::to_string (seconds));
+            meter (host, seconds);
+        }
         else if (command == "get-chunk" || command == "set-chunk")
         {
-            const auto path = next ("file");
-            const bool program = at < args.size() && args[at] == "program";
+            const auto path = args.next ("file");
+            const bool program = args.more() && args.peek() == "program";
             if (program)
-                ++at;
+                ++args.at;
             if (command == "get-chunk")
             {
                 const auto chunk = host.getChunk (program);
@@ -302,8 +401,8 @@ int run (int argc, char** argv)
         else if (command == "idle")
         {
             int times = 1;
-            if (at < args.size() && std::isdigit ((unsigned char) args[at][0]))
-                times = (int) parseInteger (next ("idle count"), 1, 100000, "idle count");
+            if (args.nextIsNumber())
+                times = (int) parseInteger (args.next ("idle count"), 1, 100000, "idle count");
             for (int i = 0; i < times; ++i)
                 host.idle();
         }
@@ -318,8 +417,36 @@ int run (int argc, char** argv)
         }
         else
             throw UsageError ("unknown command " + command);
-        std::fflush (stdout);
     }
+};
+
+int run (int argc, char** argv)
+{
+    if (argc < 2 || std::string (argv[1]) == "--help")
+        throw UsageError ("");
+
+    Words args;
+    args.words.assign (argv + 2, argv + argc);
+
+    Session session;
+    while (args.more() && args.peek().rfind ("--", 0) == 0)
+    {
+        const auto option = args.next ("option");
+        if (option == "--rate")
+            session.rate = parseNumber (args.next ("rate"), "rate");
+        else if (option == "--block")
+            session.block = (int) parseInteger (args.next ("block size"), 1, 65536, "block size");
+        else if (option == "--offline")
+            session.offline = true;
+        else if (option == "--realtime")
+            session.realtime = true;
+        else
+            throw UsageError ("unknown option " + option);
+    }
+
+    session.load (argv[1]);
+    std::fflush (stdout);
+    session.execute (args);
     return 0;
 }
 } // namespace

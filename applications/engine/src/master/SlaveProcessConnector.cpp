@@ -1,5 +1,7 @@
 #include "master/SlaveProcessConnector.h"
 
+#include "ipc/IpcMessages.h"
+#include "ipc/SharedMemoryCommon.h"
 #include "zandorix/ZandorixLogger.h"
 
 #include <fmt/format.h>
@@ -159,6 +161,10 @@ void SlaveProcessConnector::reportEnd()
     ended = true;
     stopTimer (livenessTimer);
     stopTimer (watchdogTimer);
+    // A slave that was killed could not remove its audio block and semaphores; they go before the
+    // master starts the next slave for this instrument, which would otherwise meet stale ones.
+    if (!process->isRunning())
+        removeSharedMemoryObjects (makeAudioStreamId (uid));
     sendChangeMessage();
 }
 

@@ -11,6 +11,8 @@ using MenuRunner = std::function<int (juce::PopupMenu&)>;
 
 /** Runs a menu through the current runner: the framework's synchronous show unless replaced. */
 int runMenu (juce::PopupMenu& menu);
+/** The same, shown with these options (placement, widths, item height) by the framework's show. */
+int runMenu (juce::PopupMenu& menu, const juce::PopupMenu::Options& options);
 
 /** Replaces the menu runner while it lives (message thread only); the previous one comes back after. */
 class ScopedMenuRunner

@@ -20,6 +20,17 @@ inline boost::interprocess::permissions sharedMemoryPermissions()
     return p;
 }
 
+/** Removes a block and its two semaphores by name: what a process that was killed leaves behind.
+    Names that do not exist are skipped. */
+inline void removeSharedMemoryObjects (const std::string& name, const std::string& inputSuffix = "_IA",
+                                       const std::string& outputSuffix = "_OA")
+{
+    namespace bip = boost::interprocess;
+    bip::shared_memory_object::remove (name.c_str());
+    bip::named_semaphore::remove ((name + inputSuffix).c_str());
+    bip::named_semaphore::remove ((name + outputSuffix).c_str());
+}
+
 template <typename T>
 class SharedMemoryCommon
 {

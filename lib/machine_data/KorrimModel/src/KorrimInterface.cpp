@@ -194,6 +194,26 @@ bool KorrimInterface::transmitTotalRecallRequest (const TotalRecallRequest& requ
                                                                              bytes, 5);
 }
 
+bool KorrimInterface::reloadKit() { return sendHeaderOnly (TlAsync::cmdReload, TlAsync::dtKit, 0); }
+
+bool KorrimInterface::saveKit() { return sendHeaderOnly (TlAsync::cmdSave, TlAsync::dtKit, 0); }
+
+bool KorrimInterface::clearKit() { return sendHeaderOnly (TlAsync::cmdClear, TlAsync::dtKit, 0); }
+
+bool KorrimInterface::loadKit (int slot)
+{
+    if (slot < 0 || slot >= numKitSlots)
+        return refuse ("loadKit", slot);
+    return sendHeaderOnly (TlAsync::cmdLoad, TlAsync::dtKit, static_cast<uint16_t> (slot));
+}
+
+bool KorrimInterface::saveKitToSlot (int slot)
+{
+    if (slot < 0 || slot >= numKitSlots)
+        return refuse ("saveKitToSlot", slot);
+    return sendHeaderOnly (TlAsync::cmdSaveTo, TlAsync::dtKit, static_cast<uint16_t> (slot));
+}
+
 //==============================================================================
 void KorrimInterface::updateSoundPoolAsync()
 {

@@ -78,7 +78,7 @@ public:
 
     /** A notification (command 0x30) with three 16-bit words. */
     void emitNotification (uint8_t dataType, uint16_t argument, uint16_t index, uint16_t parameter, uint16_t value);
-    /** Any transaction from the instrument on a channel (0 or 1); chunked like an answer. */
+    /** Any transaction from the instrument on a channel (0 to 7); chunked like an answer. */
     void sendTransaction (uint8_t channel, uint8_t command, uint8_t dataType, uint16_t argument, uint32_t answeredSeqNr,
                           const std::vector<uint8_t>& payload);
     /** Raw bytes as one block, for malformed-input tests. */
@@ -127,13 +127,16 @@ private:
     mutable std::mutex mutex;
     Sender sender;
     std::vector<uint8_t> inbox;
-    Reassembly reassembly[2];
+    // Channel bytes 0xE0 to 0xE7: 0 carries real-time values and the heartbeat, 1 to 7 requests
+    // (the editor's and those of remote-call clients), each answered on its own channel.
+    static constexpr int kChannels = 8;
+    Reassembly reassembly[kChannels];
     std::map<std::pair<uint8_t, uint16_t>, std::vector<uint8_t>> store;
     bool compressResponses = false;
     bool silent = false;
     std::deque<ReadFault> faults;
     std::vector<std::vector<uint8_t>> lateAnswers;
-    uint32_t nextSeqNr[2] = { 1, 1 };
+    uint32_t nextSeqNr[kChannels] = { 1, 1, 1, 1, 1, 1, 1, 1 };
     std::vector<PortTransaction> log;
     std::vector<std::string> errors;
     size_t heartbeats = 0;

@@ -91,7 +91,7 @@ public:
     /** The instrument's session identifier, 0 = none. */
     std::uint32_t totalRecallSessionId() const;
 
-    /** Storage commands received (0x34, 0x40 to 0x45, 0x50), in order. */
+    /** Storage and kit commands received (0x34, 0x40 to 0x45, 0x50), in order. */
     std::vector<TlSim::PortTransaction> storageCommands() const;
 
     /** Big-endian record helpers (file info and waveform records). */
@@ -116,6 +116,9 @@ private:
     void applyTotalRecallLocked (const TlSim::PortTransaction& t, std::vector<PendingNotification>& out);
     void answerQuestionLocked (TotalRecallUser answer, std::size_t readsCountFrom, std::vector<PendingNotification>& out);
     void reportStateLocked (std::uint8_t state, std::vector<PendingNotification>& out);
+    /** Kit commands of data type 13: reload, save, clear, load and save into a slot. */
+    void applyKitCommandLocked (std::uint8_t command, int slot, std::vector<PendingNotification>& out);
+    int activeKitIndexLocked() const;
 
     TlSim::DataPortInstrument instrument;
 

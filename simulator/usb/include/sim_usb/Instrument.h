@@ -6,6 +6,7 @@
 #include "usb/UsbDeviceModel.h"
 
 #include "sim_dataport/DataPortInstrument.h"
+#include "sim_korrim_device/KorrimDevice.h"
 
 #include <array>
 #include <cstdint>
@@ -102,7 +103,26 @@ public:
     uint8_t selectedConfiguration() const;
     uint8_t selectedAlternate (uint8_t interface) const;
 
-    TlSim::DataPortInstrument& dataPort() { return *port; }
+    TlSim::DataPortInstrument& dataPort() { return korrimDevice ? korrimDevice->port() : *port; }
+    // The drum machine behind the data interface of a Korrim or Korrim MKII; null for the others.
+    SimKorrim::KorrimDevice* korrim() { return korrimDevice.get(); }
+
+    // What the identity vendor requests answer: the operating system (request 2: a four-character
+    // number and a version text), the protocol versions (request 4: two big-endian 16-bit words,
+    // or only the first when the header version is absent) and the streaming error counter
+    // (request 5, big-endian). An absent value stalls its request.
+    struct Identity
+    {
+        std::string osNumber = "0140";
+        std::string osText = "1.40";
+        std::optional<uint16_t> protocol = uint16_t (112);
+        std::optional<uint16_t> headerVersion = uint16_t (2);
+        std::optional<uint32_t> errorCounter = 0u;
+    };
+    Identity identity() const;
+    // Sets one identity value from text: osversion NNNN[,TEXT], protocol, headerversion and
+    // errorcounter take a number or "none". Empty on success, else what is wrong.
+    std::string setIdentity (const std::string& key, const std::string& value);
 
     // Size of one first-generation IN packet for an alternate, and the endpoint sizes.
     static uint16_t gen1InMaxPacket (int alternate);
@@ -130,9 +150,11 @@ private:
     std::vector<uint8_t> midi;
     std::vector<uint8_t> map;
     std::unique_ptr<TlSim::DataPortInstrument> port;
+    std::unique_ptr<SimKorrim::KorrimDevice> korrimDevice;
     std::deque<std::vector<uint8_t>> dataOut; // blocks from the instrument, served on the data IN pipe
     size_t dataOutOffset = 0;
     uint32_t rateIn = 44100, rateOut = 44100;
+    Identity ident;
 };
 
 // Parses "korrim" or "korrim,uid=0x1a2b3c4d5e6f7081"; null with *error set on bad text.

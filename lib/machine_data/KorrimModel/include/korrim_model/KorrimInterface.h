@@ -72,6 +72,15 @@ public:
     bool removeLibrarySound (int position) override;
     bool transmitTotalRecallRequest (const TotalRecallRequest& request);
 
+    // Kit commands: header-only packets of data type 13. False without a connection, and for a
+    // slot outside 0 to 127 before anything is sent.
+    static constexpr int numKitSlots = 128;
+    bool reloadKit();
+    bool saveKit();
+    bool clearKit();
+    bool loadKit (int slot);
+    bool saveKitToSlot (int slot);
+
     // Update requests
     void updateSoundPoolAsync() override;
     void updateSoundLibraryBankAsync (int bank) override;
