@@ -87,7 +87,22 @@ void QVAsioDriver::waitHandshake()
 {
     if (__atomic_load_n (&outputReadyState.waiting, __ATOMIC_SEQ_CST) == 1)
     {
-        if (win32::WaitForSingleObject (outputReadyState.event, 3) != win32::WAIT_OBJECT_0)
+        // At most 3 ms in all, however the waits round.
+        const uint64_t deadline = Core::nanoTime() + 3000000;
+        bool signalled = false;
+        for (;;)
+        {
+            const uint64_t now = Core::nanoTime();
+            if (now >= deadline)
+                break;
+            const win32::DWORD ms = win32::DWORD ((deadline - now + 999999) / 1000000);
+            if (win32::WaitForSingleObject (outputReadyState.event, ms) == win32::WAIT_OBJECT_0)
+            {
+                signalled = true;
+                break;
+            }
+        }
+        if (!signalled)
         {
             Core::debugPrint ("QVAsioDriver::doBufferSwitch ... timeout\n");
             counters.outputTimeouts.fetch_add (1, std::memory_order_relaxed);

@@ -208,8 +208,8 @@ bool launchProcess (const char* application, char* commandLine, bool wait, bool 
     win32::STARTUPINFOA startup {};
     startup.cb = sizeof startup;
     win32::PROCESS_INFORMATION info {};
-    if (!win32::CreateProcessA (application, commandLine, nullptr, nullptr, 0, win32::CREATE_NEW_PROCESS_GROUP, nullptr, nullptr,
-                                &startup, &info))
+    if (!win32::CreateProcessA (application, commandLine, nullptr, nullptr, 0, win32::CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup,
+                                &info))
         return false;
     if (!wait || info.hProcess <= 0)
     {

@@ -163,8 +163,8 @@ ASIOError QVAsioDriver::runCommand (uint8_t* r)
         {
             uint16_t length = r[kInlineLength];
             const bool in = command == 9;
-            const bool ok = vendorRequest (in ? 0x80 : 0, 0x40, 0, r[kRequest], u16At (r, kValue), u16At (r, kIndex), &length,
-                                           r + kInlineData);
+            const bool ok =
+                vendorRequest (in ? 0x80 : 0, 0x40, 0, r[kRequest], u16At (r, kValue), u16At (r, kIndex), &length, r + kInlineData);
             if (in)
                 r[kInlineLength] = uint8_t (length);
             putI32 (r, kResult, ok ? 1 : 0);
@@ -176,8 +176,8 @@ ASIOError QVAsioDriver::runCommand (uint8_t* r)
             uint16_t length = u16At (r, kBufferLength);
             auto* data = reinterpret_cast<uint8_t*> (uintptr_t (u64At (r, kBufferAddress)));
             const bool in = command == 14;
-            const bool ok = (length == 0 || data) && vendorRequest (in ? 0x80 : 0, 0x40, 0, r[kRequest], u16At (r, kValue),
-                                                                    u16At (r, kIndex), &length, data);
+            const bool ok = (length == 0 || data) &&
+                            vendorRequest (in ? 0x80 : 0, 0x40, 0, r[kRequest], u16At (r, kValue), u16At (r, kIndex), &length, data);
             if (in)
                 putU16 (r, kBufferLength, length);
             putI32 (r, kResult, ok ? 1 : 0);

@@ -44,8 +44,8 @@ const asio_common::ModelProfile* profileFor (QVWinDevice* device)
 
 void SwitchCounters::clear()
 {
-    for (auto* c : { &hostSwitches, &skippedBuffers, &outputTimeouts, &deviceChunksIn, &deviceChunksOut, &droppedInputChunks,
-                     &droppedHostBuffers })
+    for (auto* c :
+         { &hostSwitches, &skippedBuffers, &outputTimeouts, &deviceChunksIn, &deviceChunksOut, &droppedInputChunks, &droppedHostBuffers })
         c->store (0);
 }
 
@@ -53,7 +53,9 @@ void QVAsioDriver::setClockForTesting (asio_client::QVTimestampFilter::Clock clo
 int QVAsioDriver::instanceCount() { return gInstances.load(); }
 
 QVAsioDriver::QVAsioDriver (IUnknown* outer, HRESULT*)
-    : CUnknown (asio_common::getDriverName(), outer), timestampFilter (1, gClock), settings (asio_common::AsioRegistry::getSettingsKeyPath())
+    : CUnknown (asio_common::getDriverName(), outer),
+      timestampFilter (1, gClock),
+      settings (asio_common::AsioRegistry::getSettingsKeyPath())
 {
     if (gInstances.fetch_add (1) + 1 == 1)
         asio_common::arsInitTables (arsAllocate);
@@ -625,9 +627,9 @@ void QVAsioDriver::onCurrentDeviceChanged (int)
         settings.writeString ("LastVendor", QVString (lastVendor));
         settings.writeString ("LastProduct", QVString (lastProduct));
         device->readStreamState (reinterpret_cast<uint8_t*> (&streamState));
-        if (initialized && (before.channels.rate != streamState.channels.rate ||
-                            before.channels.inChannels != streamState.channels.inChannels ||
-                            before.channels.outChannels != streamState.channels.outChannels))
+        if (initialized &&
+            (before.channels.rate != streamState.channels.rate || before.channels.inChannels != streamState.channels.inChannels ||
+             before.channels.outChannels != streamState.channels.outChannels))
         {
             stop();
             requestReset (false);
@@ -745,8 +747,7 @@ void QVAsioDriver::updateLatencies (bool notifyHost)
             latency.outputLatency = int32_t (int64_t (latency.outputLatency) * in.outRate / in.inRate);
         }
     }
-    if (notifyHost && haveCallbacks() &&
-        (latency.inputLatency != before.inputLatency || latency.outputLatency != before.outputLatency))
+    if (notifyHost && haveCallbacks() && (latency.inputLatency != before.inputLatency || latency.outputLatency != before.outputLatency))
     {
         const bool hasMessage = (engineCallbacks && engineCallbacks->asioMessage) || (callbacks && callbacks->asioMessage);
         if (!hasMessage || hostMessage (kAsioLatenciesChanged, 0) == 0)

@@ -20,14 +20,15 @@ TEST_F (BufferSwitch, AHostFarBehindLosesBuffersUntilSixtyFourRemain)
 {
     addDevice();
     bringUp (256);
-    offerFrames (20000);
+    // The ring holds 16,384 frames: after the 14 skips the device still has 64 buffers.
+    offerFrames (14 * 256 + 16384);
     const uint32_t before = outputPosition();
-    driver->serveAvailableFrames (device()->availableFrames());
+    driver->serveAvailableFrames (20000);
     EXPECT_EQ (driver->counters.skippedBuffers.load(), 14u);
     EXPECT_EQ (host.switches.size(), 64u);
     // Every buffer, skipped or not, went to the device; the halves alternate.
     EXPECT_EQ (outputPosition() - before, 78u * 256);
-    EXPECT_EQ (device()->availableFrames(), 20000u - 78 * 256);
+    EXPECT_EQ (device()->availableFrames(), 0u);
     for (size_t i = 1; i < host.switches.size(); ++i)
         EXPECT_NE (host.switches[i], host.switches[i - 1]);
     driver->stop();

@@ -72,6 +72,7 @@ TEST_F (DriverObject, ChannelCountsAreEvenAndOutputsDefaultToTwo)
     FakeDevice& d = addDevice (3, 0);
     d.state.channels.outChannels = 0;
     make();
+    withoutProfileCounts();
     EXPECT_EQ (driver->init (nullptr), 1);
     int32_t in = 0, out = 0;
     EXPECT_EQ (driver->getChannels (&in, &out), ASE_OK);
@@ -113,8 +114,8 @@ TEST_F (DriverObject, HostRatesOtherThanTheDevicesAreConverted)
         ASIOError result;
         double reported;
         int32_t ars;
-    } steps[] = { { 44100, ASE_OK, 44100, 44100 }, { 96000, ASE_OK, 96000, 96000 }, { 48000, ASE_OK, 48000, 0 },
-                  { 12345, ASE_NoClock, 48000, 0 }, { -1, ASE_NoClock, 48000, 0 },     { 1e300, ASE_NoClock, 48000, 0 } };
+    } steps[] = { { 44100, ASE_OK, 44100, 44100 },  { 96000, ASE_OK, 96000, 96000 }, { 48000, ASE_OK, 48000, 0 },
+                  { 12345, ASE_NoClock, 48000, 0 }, { -1, ASE_NoClock, 48000, 0 },   { 1e300, ASE_NoClock, 48000, 0 } };
     for (const auto& s : steps)
     {
         SCOPED_TRACE (s.set);
@@ -137,8 +138,8 @@ TEST_F (DriverObject, FutureSelectorsAndClockSources)
 {
     make();
     driver->init (nullptr);
-    const std::pair<int32_t, ASIOError> table[] = { { 1, ASE_NotPresent }, { 2, ASE_SUCCESS },     { 3, ASE_NotPresent },
-                                                    { 9, ASE_NotPresent }, { 10, ASE_SUCCESS },    { 11, ASE_SUCCESS },
+    const std::pair<int32_t, ASIOError> table[] = { { 1, ASE_NotPresent }, { 2, ASE_SUCCESS },    { 3, ASE_NotPresent },
+                                                    { 9, ASE_NotPresent }, { 10, ASE_SUCCESS },   { 11, ASE_SUCCESS },
                                                     { 5, ASE_NotPresent }, { 4001, ASE_SUCCESS }, { -7, ASE_NotPresent } };
     for (const auto& [selector, result] : table)
         EXPECT_EQ (driver->future (selector, nullptr), result) << selector;
@@ -156,6 +157,7 @@ TEST_F (DriverObject, CallsInAnyOrderNeverCrash)
 {
     addDevice (12, 2);
     make();
+    withoutProfileCounts();
     ASSERT_EQ (driver->init (nullptr), 1);
     EXPECT_EQ (driver->start(), ASE_NotPresent); // no buffers yet
     EXPECT_EQ (driver->disposeBuffers(), ASE_OK);

@@ -7,6 +7,7 @@
 #include "asio_driver/QVAsioDriver.h"
 
 #include "asio_client/QVWinDevice.h"
+#include "asio_common/DriverIdentity.h"
 #include "win32/Sync.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,14 @@ struct DriverRig : ::testing::Test
         if (driver)
             driver->NonDelegatingRelease();
         QVAsioDriver::setClockForTesting (nullptr);
+        asio_common::resetIdentityForTesting();
+    }
+
+    // The model profile names no channel counts, so the device's own counts hold.
+    static void withoutProfileCounts()
+    {
+        asio_common::ModelProfile* p = asio_common::getModelProfile (nullptr);
+        p->inputs = p->outputs = -1;
     }
 
     FakeDevice& addDevice (uint32_t in = 2, uint32_t out = 2, uint32_t devInst = 5)

@@ -57,6 +57,10 @@ TEST_F (EngineDriver, CallbacksGetTheContextFirst)
     addDevice();
     make();
     ASSERT_EQ (driver->init (reinterpret_cast<void*> (intptr_t (-1))), 1);
+    // The engine picks the device itself.
+    EXPECT_EQ (device(), nullptr);
+    ASSERT_TRUE (driver->getDeviceManager()->selectDeviceAt (0));
+    ASSERT_NE (device(), nullptr);
     EngineHost engine;
     ASIOBufferInfo infos[] = { { 1, 0, {} }, { 0, 0, {} } };
     ASSERT_EQ (driver->createBuffersDirect (infos, 2, 64, &engine.table), ASE_OK);
@@ -70,13 +74,42 @@ TEST_F (EngineDriver, CallbacksGetTheContextFirst)
     for (void* c : engine.contexts)
         EXPECT_EQ (c, &engine);
 
-    SideStream incoming, outgoing;
-    ASSERT_TRUE (driver->getSideStreams (&incoming, &outgoing));
-    EXPECT_EQ (incoming.halves[0], nullptr); // only second-generation devices have incoming side data
-    EXPECT_NE (outgoing.halves[0], nullptr);
-    EXPECT_NE (outgoing.halves[1], nullptr);
-    EXPECT_EQ (outgoing.bytesPerFrame, 2u);
     driver->stop();
+}
+
+TEST_F (EngineDriver, SideStreamsFollowTheDeviceGeneration)
+{
+    const struct
+    {
+        uint16_t product;
+        bool incoming;
+        uint32_t outgoingBytes;
+    } cases[] = { { 12, true, 4 }, { 4, false, 2 }, { 0x7777, false, 2 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.product);
+        if (driver)
+            driver->NonDelegatingRelease();
+        driver = nullptr;
+        fake.driver.devices.clear();
+        FakeDevice& d = addDevice();
+        d.data.idProduct = c.product;
+        make();
+        ASSERT_EQ (driver->init (reinterpret_cast<void*> (intptr_t (-1))), 1);
+        ASSERT_TRUE (driver->getDeviceManager()->selectDeviceAt (0));
+        EngineHost engine;
+        ASIOBufferInfo infos[] = { { 1, 0, {} } };
+        ASSERT_EQ (driver->createBuffersDirect (infos, 1, 128, &engine.table), ASE_OK);
+        SideStream incoming, outgoing;
+        ASSERT_TRUE (driver->getSideStreams (&incoming, &outgoing));
+        EXPECT_EQ (incoming.halves[0] != nullptr, c.incoming);
+        EXPECT_EQ (incoming.bytesPerFrame, c.incoming ? 4u : 0u);
+        EXPECT_NE (outgoing.halves[0], nullptr);
+        EXPECT_NE (outgoing.halves[1], outgoing.halves[0]);
+        EXPECT_EQ (outgoing.bytesPerFrame, c.outgoingBytes);
+        driver->disposeBuffers();
+        EXPECT_FALSE (driver->getSideStreams (&incoming, &outgoing));
+    }
 }
 
 } // namespace

@@ -27,8 +27,8 @@ struct TempFolder
     fs::path path;
     TempFolder()
     {
-        path = fs::temp_directory_path() / ("tl-panel-" + std::to_string (::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        path = fs::temp_directory_path() /
+               ("tl-panel-" + std::to_string (::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all (path);
         fs::create_directories (path);
     }
@@ -131,32 +131,31 @@ TEST (ControlPanelLauncher, ThePathIsBesideTheModuleUnlessTheFileWasPatched)
     std::free (path);
 }
 
-TEST (ControlPanelLauncher, StartsTheProgramWithTheDeviceId)
+// One test: the single-instance name is shared by every process of the user.
+TEST (ControlPanelLauncher, StartsTheProgramUnlessARunningInstanceIsShown)
 {
     TempFolder t;
     writePanel (t.path / "panel");
-    ::setenv ("TANDEMLINK_WINDOWS_DIRECTORY", t.path.c_str(), 1);
-    patchPlaceholderForTesting ("panel");
-    const bool launched = launchControlPanel (nullptr, 0x1122334455667788ull, nullptr);
-    patchPlaceholderForTesting (nullptr);
-    ::unsetenv ("TANDEMLINK_WINDOWS_DIRECTORY");
-    ASSERT_TRUE (launched);
-    ASSERT_TRUE (waitForFile (t.path / "panel" / "args"));
-    EXPECT_EQ (readFile (t.path / "panel" / "args"), "/i1122334455667788\n");
-}
+    {
+        ::setenv ("TANDEMLINK_WINDOWS_DIRECTORY", t.path.c_str(), 1);
+        patchPlaceholderForTesting ("panel");
+        const bool launched = launchControlPanel (nullptr, 0x1122334455667788ull, nullptr);
+        patchPlaceholderForTesting (nullptr);
+        ::unsetenv ("TANDEMLINK_WINDOWS_DIRECTORY");
+        ASSERT_TRUE (launched);
+        ASSERT_TRUE (waitForFile (t.path / "panel" / "args"));
+        EXPECT_EQ (readFile (t.path / "panel" / "args"), "/i1122334455667788\n");
+    }
+    fs::remove (t.path / "panel" / "args");
 
-TEST (ControlPanelLauncher, ARunningInstanceIsShownAndNoSecondStarts)
-{
-    TempFolder t;
-    writePanel (t.path / "panel");
     win32::HANDLE mutex = win32::CreateMutexA (nullptr, 0, "Zandorix Tandemlink");
     ASSERT_NE (mutex, nullptr);
     win32::WNDCLASSA wc {};
     wc.lpfnWndProc = win32::DefWindowProcA;
     wc.lpszClassName = "TlPanelTestWindow";
     win32::RegisterClassA (&wc);
-    win32::HWND window = win32::CreateWindowExA (0, "TlPanelTestWindow", "Zandorix Tandemlink", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                                 nullptr);
+    win32::HWND window =
+        win32::CreateWindowExA (0, "TlPanelTestWindow", "Zandorix Tandemlink", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE (window, nullptr);
     ASSERT_TRUE (win32::PublishWindowTitle (window, "Zandorix Tandemlink"));
     EXPECT_FALSE (win32::PublishWindowTitle (window, "Zandorix Tandemlink")); // one holder per title

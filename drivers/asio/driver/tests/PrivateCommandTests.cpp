@@ -41,9 +41,10 @@ TEST_F (PrivateCommands, MalformedRecordsAreRefusedAndTheNopChangesNothing)
     {
         uint32_t command, size;
         ASIOError result;
-    } cases[] = { { 1, 811, ASE_InvalidParameter }, { 1, 813, ASE_InvalidParameter }, { 0, 812, ASE_InvalidParameter },
-                  { 20, 812, ASE_InvalidParameter }, { 4710, 812, ASE_InvalidParameter }, { 5000, 812, ASE_InvalidParameter },
-                  { 7, 812, ASE_InvalidParameter }, { 4711, 812, ASE_OK } };
+    } cases[] = { { 1, 811, ASE_InvalidParameter },    { 1, 813, ASE_InvalidParameter },
+                  { 0, 812, ASE_InvalidParameter },    { 20, 812, ASE_InvalidParameter },
+                  { 4710, 812, ASE_InvalidParameter }, { 5000, 812, ASE_InvalidParameter },
+                  { 7, 812, ASE_InvalidParameter },    { 4711, 812, ASE_OK } };
     for (const auto& c : cases)
     {
         Record r (c.command, 0, c.size);
@@ -63,9 +64,18 @@ TEST_F (PrivateCommands, WithoutADeviceOnlyTheModeQueryAnswers)
         uint32_t command;
         ASIOError result;
         int32_t resultField;
-    } cases[] = { { 1, ASE_OK, 0 },          { 3, ASE_NotPresent, 0 }, { 6, ASE_NotPresent, ASE_NotPresent }, { 15, ASE_NotPresent, 0 },
-                  { 16, ASE_NotPresent, 0 }, { 17, ASE_OK, 0 },        { 18, ASE_NotPresent, 0 },            { 19, ASE_NotPresent, 0 },
-                  { 8, ASE_HWMalfunction, 0 }, { 9, ASE_HWMalfunction, 0 }, { 2, ASE_InvalidParameter, 0 },  { 4, ASE_InvalidParameter, ASE_InvalidParameter } };
+    } cases[] = { { 1, ASE_OK, 0 },
+                  { 3, ASE_NotPresent, 0 },
+                  { 6, ASE_NotPresent, ASE_NotPresent },
+                  { 15, ASE_NotPresent, 0 },
+                  { 16, ASE_NotPresent, 0 },
+                  { 17, ASE_OK, 0 },
+                  { 18, ASE_NotPresent, 0 },
+                  { 19, ASE_NotPresent, 0 },
+                  { 8, ASE_HWMalfunction, 0 },
+                  { 9, ASE_HWMalfunction, 0 },
+                  { 2, ASE_InvalidParameter, 0 },
+                  { 4, ASE_InvalidParameter, ASE_InvalidParameter } };
     for (const auto& c : cases)
     {
         Record r (c.command);

@@ -124,8 +124,9 @@ BOOL CreateProcessA (const char* application, char* commandLine, void*, void*, B
     if (directory && *directory)
         posix_spawn_file_actions_addchdir_np (&actions, directory);
     pid_t pid = 0;
-    const int r = program.find ('/') == std::string::npos ? posix_spawnp (&pid, program.c_str(), &actions, &attributes, argv.data(), environ)
-                                                          : posix_spawn (&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    const int r = program.find ('/') == std::string::npos
+                      ? posix_spawnp (&pid, program.c_str(), &actions, &attributes, argv.data(), environ)
+                      : posix_spawn (&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy (&actions);
     posix_spawnattr_destroy (&attributes);
     if (r != 0)
