@@ -173,6 +173,9 @@ void QVAsioDriver::serveAvailableFrames (uint32_t available)
         return;
     while (available >= size)
     {
+        // Buffers being disposed or stopped: nothing would consume the frames.
+        if (!running || (!haveCallbacks() && !customCallback))
+            return;
         while (available / size > 64)
         {
             if (!skipBuffer (device))

@@ -4,7 +4,7 @@
 
 #include "asio_driver/ControlPanelLauncher.h"
 
-#include "OtherMakerIds.h"
+#include "asio_common/OtherMakerIds.h"
 #include "asio_common/DriverIdentity.h"
 #include "asio_client/QVWinDevice.h"
 #include "zqcore/userruntime.h"

@@ -2,25 +2,43 @@
 // device, a recording host and helpers to bring the object up to streaming.
 #pragma once
 
-#include "TestSupport.h"
+#include "FakeDriver.h"
 
 #include "asio_driver/QVAsioDriver.h"
 
 #include "asio_client/QVWinDevice.h"
 #include "asio_common/DriverIdentity.h"
+#include "win32/Registry.h"
 #include "win32/Sync.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace asio_driver::testing
 {
 
 using namespace asio_client::testing;
+
+// Points the registry at a folder of its own for one test.
+struct TempRegistry
+{
+    std::filesystem::path folder;
+    TempRegistry()
+    {
+        folder = std::filesystem::temp_directory_path() /
+                 ("tl-asio-driver-" + std::to_string (::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all (folder);
+        win32::RegistryStore::shared().setFolder (folder);
+        win32::setRegistryElevated (true);
+    }
+    ~TempRegistry() { std::filesystem::remove_all (folder); }
+};
 
 // What the driver called back, and what the host does inside its buffer switch.
 struct RecordingHost
