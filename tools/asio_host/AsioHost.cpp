@@ -1,10 +1,14 @@
-// asio_host register PATH | unregister PATH | list | probe NAME
+// asio_host register PATH | unregister PATH | list | probe NAME | run NAME [options]
 // The registry is the shared store ($TANDEMLINK_REGISTRY_DIR selects its folder).
+#include "HostSession.h"
+
 #include "asio/Asio.h"
 #include "com/ComHost.h"
 #include "win32/Registry.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <dlfcn.h>
@@ -17,7 +21,13 @@ using namespace win32;
 
 int usage()
 {
-    std::fprintf (stderr, "usage: asio_host register PATH | unregister PATH | list | probe NAME\n");
+    std::fprintf (stderr, "usage: asio_host register PATH | unregister PATH | list | probe NAME | run NAME [options]\n"
+                          "run options: --script \"call;call;...\" --buffer N --rate R --inputs N --outputs N --time-info\n"
+                          "  --output-ready inline|thread|late|never --seconds S --record FILE.wav --pattern BITS --tone HZ\n"
+                          "  --check-pattern\n"
+                          "script calls: create init name version error channels latencies buffersize canrate R setrate R\n"
+                          "  getrate clocks setclock N position channelinfo in|out N createbuffers [IN OUT SIZE] start stop\n"
+                          "  dispose future SELECTOR outputready panel pump MS run [MS] release\n");
     return 2;
 }
 
@@ -144,5 +154,55 @@ int main (int argc, char** argv)
         return list();
     if (command == "probe" && argc == 3)
         return probe (argv[2]);
+    if (command == "run" && argc >= 3)
+    {
+        asio_host::SessionOptions o;
+        o.driverName = argv[2];
+        for (int i = 3; i < argc; ++i)
+        {
+            const std::string a = argv[i];
+            const bool more = i + 1 < argc;
+            auto number = [&] (double& out)
+            {
+                char* end = nullptr;
+                out = std::strtod (argv[++i], &end);
+                return end && *end == 0 && std::isfinite (out);
+            };
+            double v = 0;
+            if (a == "--time-info")
+                o.timeInfo = true;
+            else if (a == "--check-pattern")
+                o.checkPattern = true;
+            else if (!more)
+                return usage();
+            else if (a == "--script")
+                o.script = argv[++i];
+            else if (a == "--output-ready")
+                o.outputReady = argv[++i];
+            else if (a == "--record")
+                o.recordPath = argv[++i];
+            else if (!number (v))
+                return usage();
+            else if (a == "--buffer" && v >= 0 && v <= 65536)
+                o.bufferSize = int (v);
+            else if (a == "--rate" && v >= 0)
+                o.rate = v;
+            else if (a == "--inputs" && v >= 0 && v <= 64)
+                o.inputs = int (v);
+            else if (a == "--outputs" && v >= 0 && v <= 64)
+                o.outputs = int (v);
+            else if (a == "--seconds" && v >= 0 && v <= 3600)
+                o.seconds = v;
+            else if (a == "--pattern" && v >= 0 && v <= 32)
+                o.patternBits = int (v);
+            else if (a == "--tone" && v >= 0)
+                o.toneHz = v;
+            else
+                return usage();
+        }
+        if (o.outputReady != "inline" && o.outputReady != "thread" && o.outputReady != "late" && o.outputReady != "never")
+            return usage();
+        return asio_host::runSession (o);
+    }
     return usage();
 }

@@ -1,5 +1,5 @@
 // The driver module's entries: class factory table, registration, version, load and unload hooks.
-#include "PlaceholderAsioDriver.h"
+#include "asio_driver/QVAsioDriver.h"
 
 #include "asio_common/AsioRegistry.h"
 #include "asio_common/DriverIdentity.h"
@@ -17,7 +17,7 @@ bool gTemplateFilled = false;
 
 CUnknown* createAsioDriverInstance (IUnknown* outer, HRESULT* result)
 {
-    auto* driver = new (std::nothrow) PlaceholderAsioDriver (outer);
+    auto* driver = new (std::nothrow) asio_driver::QVAsioDriver (outer, result);
     if (driver == nullptr && result != nullptr)
         *result = E_OUTOFMEMORY;
     return driver;

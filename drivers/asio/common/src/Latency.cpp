@@ -1,6 +1,6 @@
 #include "asio_common/Latency.h"
 
-#include "OtherMakerIds.h"
+#include "asio_common/OtherMakerIds.h"
 
 namespace asio_common
 {
