@@ -560,5 +560,6 @@ void QVDevice::setUpDeviceControls()
     applyDeviceControls (*mpKernelDevice, id.idVendor, id.idProduct, m_cSettings.mDeviceControls, work, changed, syncChanged);
     if (changed)
         std::memcpy (m_cSettings.mDeviceControls, work, L::kSize);
+    std::memcpy (m_cSettings.mDeviceControls + L::kLoaded, work + L::kLoaded, 4);
     Core::memFree (work);
 }

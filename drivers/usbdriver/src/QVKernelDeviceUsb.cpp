@@ -312,6 +312,7 @@ NTSTATUS QVKernelDevice::configureDevice (bool forDescriptorUpdate)
             device.configureMixerModel();
             device.configureMixerIfChannels();
             device.configureCpldByte();
+            device.setUpDeviceControls();
         }
     }
     return s;

@@ -594,3 +594,50 @@ TEST_F (Dispatch, AnInstrumentWithoutControlsAnswersZeros)
     std::vector<uint8_t> shortRecord (100);
     EXPECT_EQ (control (controlFile, QVIOCTL_SET_DEVICE_CONTROLS, shortRecord.data(), 100, &information), STATUS_INVALID_PARAMETER);
 }
+
+TEST_F (Dispatch, ControlsOfAnInterfaceWithARow)
+{
+    namespace L = DeviceControlsLayout;
+    // The class-compliant interface as the headphone interface of the rows.
+    plug ("uac1,id=3C90:0001");
+    const uint32_t hp = L::kOutGroup + L::kFirstBlock;
+    std::vector<uint8_t> record (L::kSize);
+    ULONG_PTR information = 0;
+    ASSERT_EQ (control (controlFile, QVIOCTL_GET_DEVICE_CONTROLS, record.data(), L::kSize, &information), STATUS_SUCCESS);
+    EXPECT_STREQ (reinterpret_cast<const char*> (record.data() + hp), "HP 1+2");
+    int16_t volume = 0, minimum = 0, maximum = 0;
+    std::memcpy (&volume, record.data() + hp + L::kVolume, 2);
+    std::memcpy (&minimum, record.data() + hp + L::kVolumeMin, 2);
+    std::memcpy (&maximum, record.data() + hp + L::kVolumeMax, 2);
+    EXPECT_EQ (volume, -0x0A00);
+    EXPECT_EQ (minimum, -0x7F00);
+    EXPECT_EQ (maximum, 0x0600);
+
+    // An identical set: the volumes again, no mute, no change.
+    const size_t before = instrument().unitRequests().size();
+    std::vector<uint8_t> same = record;
+    ASSERT_EQ (control (controlFile, QVIOCTL_SET_DEVICE_CONTROLS, same.data(), L::kSize, &information), STATUS_SUCCESS);
+    const auto requests = instrument().unitRequests();
+    ASSERT_GT (requests.size(), before);
+    for (size_t i = before; i < requests.size(); ++i)
+    {
+        EXPECT_EQ (requests[i].bRequest, 0x01);
+        EXPECT_EQ (requests[i].wValue & 0xFF00, 0x0200) << "volumes only";
+    }
+    EXPECT_EQ (notifications() & kNotifyDeviceControlsChanged, 0u);
+
+    // A new volume reaches the unit, notifies and is stored.
+    const int16_t quieter = -0x1400;
+    std::memcpy (record.data() + hp + L::kVolume + 6, &quieter, 2);
+    ASSERT_EQ (control (controlFile, QVIOCTL_SET_DEVICE_CONTROLS, record.data(), L::kSize, &information), STATUS_SUCCESS);
+    EXPECT_EQ (instrument().unitValue (0x0202, 0x0400), quieter);
+    EXPECT_EQ (notifications() & kNotifyDeviceControlsChanged, kNotifyDeviceControlsChanged);
+    uint32_t version = 0;
+    EXPECT_TRUE (rig.getDword ("Parameters_3C90_0001_Controls", "Version", &version));
+    EXPECT_EQ (version, 2099602u);
+    std::vector<uint8_t> after (L::kSize);
+    ASSERT_EQ (control (controlFile, QVIOCTL_GET_DEVICE_CONTROLS, after.data(), L::kSize, &information), STATUS_SUCCESS);
+    int16_t stored = 0;
+    std::memcpy (&stored, after.data() + hp + L::kVolume + 6, 2);
+    EXPECT_EQ (stored, quieter);
+}
