@@ -1,6 +1,7 @@
 // The dispatch record on the rig against the simulated instruments: every command's answer, the
 // settings it stores and the notifications it sends, the client-file commands, format and map
 // changes on a stopped device and the device-control codes of the format and the controls.
+#include "MixerIfDeviceModel.h"
 #include "QVDevice.h"
 #include "QVKernelDevice.h"
 #include "QvDriverSM.h"
@@ -8,6 +9,7 @@
 
 #include "usbdriver/DeviceControls.h"
 #include "usbdriver/DeviceControlsLayout.h"
+#include "usbdriver/DeviceGroups.h"
 #include "usbdriver/DispatchRequests.h"
 
 #include "kernel/Simulation.h"
@@ -640,4 +642,46 @@ TEST_F (Dispatch, ControlsOfAnInterfaceWithARow)
     int16_t stored = 0;
     std::memcpy (&stored, after.data() + hp + L::kVolume + 6, 2);
     EXPECT_EQ (stored, quieter);
+}
+
+TEST_F (Dispatch, DigitalOutputChannelStatusByMode)
+{
+    auto model = std::make_shared<MixerIfDeviceModel> (UsbDeviceGroups::kMixerIfE);
+    model->channelStatus = { 0x11, 0x22, 0x33, 0x57, 0x44 };
+    port = rig.bus().attach (model, "0000000000000001");
+    kd = rig.waitForNewKernelDevice (port, nullptr);
+    ASSERT_NE (kd, nullptr);
+    d = kd->device();
+    {
+        sim::ScopedProcess p (kClient);
+        ASSERT_EQ (rig.open (port, "\\CONTROL", &controlFile), STATUS_SUCCESS);
+    }
+    struct Case
+    {
+        uint32_t rate, mode;
+        std::vector<uint16_t> values;
+    };
+    const Case cases[] = {
+        { 44100, 1, { 0x0D41, 0x0E00, 0x0F2C, 0x1000, 0x1100 } },
+        { 44100, 0, { 0x0D04, 0x0E00, 0x0F00, 0x1050, 0x110B } }, // consumer: code 0, high nibble of byte 3 kept
+        { 96000, 1, { 0x0D01, 0x0E00, 0x0F2C, 0x1000, 0x1110 } },
+        { 48000, 0, { 0x0D04, 0x0E00, 0x0F00, 0x1052, 0x110B } },
+    };
+    for (const Case& c : cases)
+    {
+        d->settings().streamFormat().rate = c.rate;
+        d->deviceOptions().digitalOutMode = c.mode ? 0 : 1;
+        model->takeRequests();
+        DispatchRecord r = request (EPT_SetDigitalOutMode, { c.mode });
+        ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
+        EXPECT_EQ (r.u32 (4), c.mode);
+        std::vector<uint16_t> written;
+        for (const auto& q : model->requestsOf (65))
+            if (!(q.setup.bmRequestType & 0x80))
+            {
+                written.push_back (q.setup.wValue);
+                EXPECT_EQ (q.setup.wIndex, 0x0101);
+            }
+        EXPECT_EQ (written, c.values) << c.rate << " mode " << c.mode;
+    }
 }

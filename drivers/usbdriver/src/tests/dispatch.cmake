@@ -4,6 +4,8 @@
 tl_add_test(NAME tl_usbdriver_dispatch_tests LABEL usbdrv_dispatch
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/UsbDriverRig.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DescriptorBuilder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MixerIfDeviceModel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DispatchTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DeviceControlsTests.cpp
   LIBS tl_usbdriver tl_sim_usb tl_win32_registry)
