@@ -685,3 +685,43 @@ TEST_F (Dispatch, DigitalOutputChannelStatusByMode)
         EXPECT_EQ (written, c.values) << c.rate << " mode " << c.mode;
     }
 }
+
+TEST_F (Dispatch, ALockedDigitalInputSetsTheRate)
+{
+    auto model = std::make_shared<MixerIfDeviceModel> (UsbDeviceGroups::kMixerIfE);
+    port = rig.bus().attach (model, "0000000000000001");
+    kd = rig.waitForNewKernelDevice (port, nullptr);
+    ASSERT_NE (kd, nullptr);
+    d = kd->device();
+    {
+        sim::ScopedProcess p (kClient);
+        ASSERT_EQ (rig.open (port, "\\CONTROL", &controlFile), STATUS_SUCCESS);
+    }
+    ASSERT_FALSE (d->identity().hasNoDigitalInput());
+    d->deviceOptions().digitalRate = 96000;
+    sim::clearDebugLines();
+    DispatchRecord r = request (EPT_SetCurrentConfig, { 48000, 2, 24, 2, 24 });
+    ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
+    EXPECT_TRUE (sim::hasDebugLine ("QVDevice::setChannels sr:48000 in:2/24 out:2/24"));
+    EXPECT_TRUE (sim::hasDebugLine ("MODIFY FREQUENCY FROM:48000 TO:96000"));
+    EXPECT_TRUE (sim::hasDebugLine ("channels sr:96000 in:2/24 out:2/24"));
+}
+
+TEST_F (Dispatch, TheAlternateSearchClimbsTheLadderAndGivesUp)
+{
+    plug ("uac1");
+    QVInterfaceDescriptor* in = nullptr;
+    QVInterfaceDescriptor* out = nullptr;
+    // With 44100 Hz at 16 bits the second step finds the interface's own alternates.
+    QVDevice::SearchFormat f { 192000, 2, 2, 16, 16 };
+    EXPECT_TRUE (d->tryFindInterfaces (d->m_pcInInterface, d->m_pcOutInterface, f, false, &in, &out));
+    EXPECT_EQ (f.rate, 44100u);
+    // Without any alternate the search climbs every width and rate and ends at 96000 Hz, 32 bits.
+    d->clearAlternatesWithResolution (16);
+    d->clearAlternatesWithResolution (24);
+    f = { 192000, 2, 2, 16, 16 };
+    EXPECT_FALSE (d->tryFindInterfaces (d->m_pcInInterface, d->m_pcOutInterface, f, false, &in, &out));
+    EXPECT_EQ (f.rate, 96000u);
+    EXPECT_EQ (f.inRes, 32u);
+    EXPECT_EQ (f.outRes, 32u);
+}
