@@ -1,6 +1,7 @@
 // The dispatch record on the rig against the simulated instruments: every command's answer, the
 // settings it stores and the notifications it sends, the client-file commands, format and map
 // changes on a stopped device and the device-control codes of the format and the controls.
+#include "DescriptorBuilder.h"
 #include "MixerIfDeviceModel.h"
 #include "QVDevice.h"
 #include "QVKernelDevice.h"
@@ -18,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -724,4 +728,72 @@ TEST_F (Dispatch, TheAlternateSearchClimbsTheLadderAndGivesUp)
     EXPECT_EQ (f.rate, 96000u);
     EXPECT_EQ (f.inRes, 32u);
     EXPECT_EQ (f.outRes, 32u);
+}
+
+namespace
+{
+// Another maker's device whose status pipe offers packets larger than the record holds.
+struct StatusPipeDevice : usb::UsbDeviceModel
+{
+    static constexpr uint8_t kStatusEndpoint = 0x85;
+    size_t lastAsked = 0;
+
+    bool highSpeed() const override { return true; }
+    std::vector<uint8_t> deviceDescriptor() const override
+    {
+        return { 18, 1, 0x00, 0x02, 0, 0, 0, 64, 0x90, 0x3C, 0x77, 0x00, 0x00, 0x01, 0, 0, 0, 1 };
+    }
+    std::vector<uint8_t> configurationDescriptor (uint8_t index) const override
+    {
+        if (index != 0)
+            return {};
+        return DescriptorBuilder (1).interface (0, 0, 1, 3, 0).hid (32).endpoint (kStatusEndpoint, 3, 1024, 1).finish();
+    }
+    std::vector<uint8_t> stringDescriptor (uint8_t, uint16_t) const override { return {}; }
+    std::optional<size_t> controlRequest (const usb::SetupPacket&, uint8_t*) override { return std::nullopt; }
+    std::optional<size_t> in (uint8_t endpoint, uint64_t, uint8_t* data, size_t maxLength) override
+    {
+        if (endpoint != kStatusEndpoint)
+            return std::nullopt;
+        lastAsked = maxLength;
+        const size_t n = std::min<size_t> (maxLength, 1024);
+        std::memset (data, 0x5A, n);
+        return n;
+    }
+    bool out (uint8_t, uint64_t, const uint8_t*, size_t) override { return false; }
+};
+} // namespace
+
+TEST_F (Dispatch, TheStatusPipeReadIsCappedAtTheRecord)
+{
+    auto model = std::make_shared<StatusPipeDevice>();
+    port = rig.bus().attach (model, "0000000000000001");
+    kd = rig.waitForNewKernelDevice (port, nullptr);
+    ASSERT_NE (kd, nullptr);
+    d = kd->device();
+    {
+        sim::ScopedProcess p (kClient);
+        ASSERT_EQ (rig.open (port, "\\CONTROL", &controlFile), STATUS_SUCCESS);
+    }
+    DispatchRecord r = request (EPT_ReadStatusPipe, { 0xFFFF, 0xFFFF });
+    // The read waits for the bus, which runs while the request is out.
+    std::atomic<bool> done { false };
+    std::thread bus (
+        [&]
+        {
+            while (!done)
+            {
+                rig.bus().stepFrames (1);
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
+    const NTSTATUS s = dispatch (r);
+    done = true;
+    bus.join();
+    ASSERT_EQ (s, STATUS_SUCCESS);
+    EXPECT_EQ (r.u32 (4), 0u);
+    EXPECT_EQ (r.u32 (8), 248u);
+    EXPECT_EQ (model->lastAsked, 248u);
+    EXPECT_EQ (r.bytes[12], 0x5A);
+    EXPECT_EQ (r.bytes[259], 0x5A);
 }
