@@ -266,7 +266,9 @@ TEST_F (Controls, SelectionsOfASelectorGroup)
                 in.push_back ({ s.value, s.index });
         EXPECT_EQ (in, c.inputWrites) << int (c.selection);
         if (c.selection == 4)
+        {
             EXPECT_EQ (units.current[(std::pair<uint16_t, uint16_t> { 0, 0x0800 })], 3) << "position 3";
+        }
     }
 }
 

@@ -480,7 +480,9 @@ TEST_F (Dispatch, FormatRequestsOnAStoppedDevice)
         EXPECT_TRUE (sim::hasDebugLine ("EPT_SetCurrentConfig"));
         const StreamFormat f = currentFormat();
         if (!c.after.empty())
+        {
             EXPECT_EQ ((std::vector<uint32_t> { f.rate, f.inChannels, f.inRes, f.outChannels, f.outRes }), c.after) << c.what;
+        }
         EXPECT_EQ (sim::hasDebugLine ("QVDevice::stopStream from:QVDevice::setChannels"), c.stopped) << c.what;
         EXPECT_EQ (!d->mPipesPrepared, c.stopped) << c.what;
         EXPECT_EQ (d->streamFormat().uConfiguration, start.uConfiguration) << c.what;
