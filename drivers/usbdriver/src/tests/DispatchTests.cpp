@@ -799,3 +799,32 @@ TEST_F (Dispatch, TheStatusPipeReadIsCappedAtTheRecord)
     EXPECT_EQ (r.bytes[12], 0x5A);
     EXPECT_EQ (r.bytes[259], 0x5A);
 }
+
+TEST_F (Dispatch, AClockSourceChangeWritesTheInputSelectByte)
+{
+    auto model = std::make_shared<MixerIfDeviceModel> (UsbDeviceGroups::kMixerIfE);
+    port = rig.bus().attach (model, "0000000000000001");
+    kd = rig.waitForNewKernelDevice (port, nullptr);
+    ASSERT_NE (kd, nullptr);
+    d = kd->device();
+    {
+        sim::ScopedProcess p (kClient);
+        ASSERT_EQ (rig.open (port, "\\CONTROL", &controlFile), STATUS_SUCCESS);
+    }
+    model->takeRequests();
+    sim::clearDebugLines();
+    DispatchRecord r = request (EPT_SetClockSource, { 1 });
+    ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
+    // The device reports its internal clock (bit 1 of 0x02); the external one is asked for.
+    std::vector<uint16_t> written;
+    for (const auto& q : model->requestsOf (73))
+        if (!(q.setup.bmRequestType & 0x80) && q.setup.wIndex == 0)
+            written.push_back (q.setup.wValue);
+    EXPECT_EQ (written, (std::vector<uint16_t> { 0x00 }));
+    EXPECT_TRUE (sim::hasDebugLine ("WRITE INPUT SELECT status:00000000 data:00"));
+    // The device did not take it over: its state is the effective value.
+    EXPECT_EQ (r.u32 (4), 0u);
+    r = request (EPT_GetClockSource);
+    ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
+    EXPECT_EQ (r.u32 (4), 0u);
+}
