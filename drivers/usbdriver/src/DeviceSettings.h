@@ -2,6 +2,7 @@
 // and channel maps, with the registry keys below the service key that hold them.
 #pragma once
 
+#include "usbdriver/DeviceControlsLayout.h"
 #include "usbdriver/DeviceQuirks.h"
 #include "usbdriver/FormatVocabulary.h"
 #include "usbdriver/StreamRecords.h"
@@ -10,28 +11,6 @@
 #include "kernel/Wdm.h"
 
 #include <cstdint>
-
-// Byte offsets of the persisted fields of the 3844-byte device-controls record.
-namespace DeviceControlsLayout
-{
-constexpr uint32_t kSize = 3844;
-constexpr uint32_t kOutSelection = 10;
-constexpr uint32_t kOutChannels = 12;
-constexpr uint32_t kInSelection = 1110;
-constexpr uint32_t kInChannels = 1112;
-constexpr uint32_t kSyncSelection = 2204;
-constexpr uint32_t kMonitorSelection = 2730;
-constexpr uint32_t kMonitorChannels = 2732;
-constexpr uint32_t kInputMonitoringAsioControlled = 3824;
-constexpr uint32_t kInputMonitoringOn = 3828;
-constexpr uint32_t kRoutingAccess = 3832;
-constexpr uint32_t kLoaded = 3836;
-// One 136-byte channel block.
-constexpr uint32_t kChannelBlock = 136;
-constexpr uint32_t kMute = 74;
-constexpr uint32_t kNotGang = 80;
-constexpr uint32_t kVolume = 88; // + 6 * v, i16
-} // namespace DeviceControlsLayout
 
 class DeviceSettings
 {

@@ -317,6 +317,7 @@ void QVDevice::configure (CCHAR)
     }
     mStatusPipe = mStatusInterface ? mStatusInterface->findInterruptInPipe() : nullptr;
     configureCpldByte();
+    setUpDeviceControls();
     if (mStreamingSuspended)
     {
         mStreamingSuspended = false;

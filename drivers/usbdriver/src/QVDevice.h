@@ -18,6 +18,7 @@
 
 #include "usbdriver/DeviceData.h"
 #include "usbdriver/DeviceQuirks.h"
+#include "usbdriver/DispatchRequests.h"
 #include "usbdriver/MixerModel.h"
 #include "usbdriver/StreamRecords.h"
 #include "usbdriver/UserFlashRecord.h"
@@ -359,6 +360,39 @@ public:
     void configureMixerIfChannels();
     void configureCpldByte();
 
+    // Dispatch record and format, map, option and controls setters (QVDeviceDispatch.cpp,
+    // QVDeviceSetters.cpp) ------------------------------------------------------------------------
+
+    // 0 (success) returns the whole record to the caller.
+    NTSTATUS onDispatch (DispatchRecord& record);
+    // Commands that concern the calling client file (null: STATUS_NO_SUCH_FILE).
+    NTSTATUS dispatchStreaming (QVDeviceFile* file, DispatchRecord& record);
+    // A closing client file stops being the streaming client and the solo file.
+    void forgetClientFile (QVDeviceFile* file);
+    QVDeviceFile* streamingClientFile() const { return mpStreamingClientFile; }
+
+    void setChannels (const StreamFormat& wanted);
+    void setZandorixChannelMap (const ChannelMaps& map, bool writeToDevice);
+    void writeChannelMapsToDevice();
+    // Reads the format at 4..23 and the map at 24..87 and writes the effective ones back.
+    void setZandorixConfigAndChannelMap (DispatchRecord& record);
+    void setDeviceFrequency (uint32_t rate);
+    void setSelectors (uint8_t* record);
+    uint32_t setClockSource (uint32_t value);
+    uint32_t setUsb1Mode (uint32_t value);
+    uint32_t setDigitalOutMode (uint32_t value);
+    uint32_t setDigitalOutSelector (uint32_t value);
+    bool updateAjInputSelector (uint8_t* out, bool force);
+    NTSTATUS writeDigitalOutChannelStatus();
+    NTSTATUS writeDigitalOutSelector();
+    bool requestReenumerate (bool modeChange);
+    void selectStreamingAlternates();
+    void saveSettings();
+    // The device's controls as read at set-up, the stored user values applied over them.
+    void setUpDeviceControls();
+    // Cleared by a change that needs the pipes prepared again.
+    bool mPipesPrepared = false;
+
 private:
     template <int N>
     int32_t* mixerIfAMixer (const int32_t* clientOutput, uint32_t frames);
@@ -375,6 +409,11 @@ private:
     int32_t* mMixerIfOutBuffer = nullptr; // the device mix of a chunk (256 KB)
     uint8_t mCpldBusy = 0;
     uint32_t mMixerIfLoggedChannels = ~0u;
+    bool streamRunning() const;
+    bool suspendStream (const char* origin);
+    void resumeStream (const char* origin);
+    void restartKernelDevice();
+    QVDeviceFile* mpStreamingClientFile = nullptr;
 
     ObjectList mFiles;
     QVDeviceFile* mpSingleInstanceFile = nullptr;

@@ -31,10 +31,6 @@ constexpr uint8_t kPanelButton = 0x02;        // active low
 constexpr uint16_t kLayoutModes = 0x18;       // bit 3 six-channel output, bit 4 stereo mix
 constexpr uint16_t kStereoMixIndexBit = 0x40; // of wIndex, on MixerIfD and MixerIfE
 
-constexpr uint32_t kNotifyLayoutChanged = 4;
-constexpr uint32_t kNotifyOpenControlPanel = 0x1000;
-constexpr uint32_t kNotifySwitchesChanged = 0x2000;
-
 bool isDynamicsGroup (uint32_t word) { return word == 0x06000000 || word == 0x07000000 || word == 0x08000000; }
 
 int64_t systemTime()
@@ -84,7 +80,7 @@ bool QVDevice::isMixerIf6ChannelOutMode() const
 
 void QVDevice::notifyAndRepairLayout (const char* origin, bool repair)
 {
-    stcNotify (kNotifyLayoutChanged);
+    stcNotify (kNotifyChannelLayoutChanged);
     if (repair && mpStreamHooks)
         mpStreamHooks->irqlOnStreamBroken (origin);
 }

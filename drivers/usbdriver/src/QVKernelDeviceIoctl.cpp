@@ -8,6 +8,7 @@
 #include "DispatchData.h"
 #include "usbdriver/DeviceControls.h"
 #include "usbdriver/XSharedMemory.h"
+#include "zqcore/core.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,7 +64,7 @@ constexpr Row kRows[] = {
     { 4, Data::caller, Size::exact, 24, FileNeed::driverFile, Needs::always, "QVIOCTL_GENERIC_REQUEST", false, true },
     { 5, Data::out, Size::exact, 72, FileNeed::none, Needs::no, nullptr, true, true },
     { 7, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_CYCLE_PORT", false, false },
-    { 9, Data::caller, Size::exact, 24, FileNeed::none, Needs::always, "QVIOCTL_SET_CHANNELS", false, false },
+    { 9, Data::caller, Size::exact, 24, FileNeed::none, Needs::always, "QVIOCTL_SET_CHANNELS", false, true },
     { 10, Data::out, Size::exact, 1376, FileNeed::none, Needs::always, "QVIOCTL_READ_MIXER_DATA", false, true },
     { 11, Data::inOut, Size::exact, 1376, FileNeed::none, Needs::always, "QVIOCTL_WRITE_MIXER_DATA", false, true },
     { 12, Data::caller, Size::exact, 12, FileNeed::anyFile, Needs::toAttach, "QVIOCTL_TRANSMIT_STREAM_INFO_STRUCT (attach)", false, true },
@@ -73,8 +74,8 @@ constexpr Row kRows[] = {
     { 19, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_READ_INTERFACE_VERSION", false, true },
     { 20, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_VENDOR_ASYNC_TRIGGER_OUT", false, false },
     { 21, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_VENDOR_ASYNC_TRIGGER_IN", false, false },
-    { 25, Data::caller, Size::exact, 3844, FileNeed::none, Needs::always, "QVIOCTL_SET_DEVICE_CONTROLS", false, false },
-    { 26, Data::out, Size::exact, 3844, FileNeed::none, Needs::always, "QVIOCTL_GET_DEVICE_CONTROLS", false, false },
+    { 25, Data::caller, Size::exact, 3844, FileNeed::none, Needs::always, "QVIOCTL_SET_DEVICE_CONTROLS", false, true },
+    { 26, Data::out, Size::exact, 3844, FileNeed::none, Needs::always, "QVIOCTL_GET_DEVICE_CONTROLS", false, true },
     { 28, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_SETUSB2HUBCONNECTED", false, true },
     { 37, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_PREPARE_FWUPDATE_FIRMWARE", false, true },
     { 38, Data::out, Size::exact, 16, FileNeed::none, Needs::no, nullptr, false, true },
@@ -89,8 +90,8 @@ constexpr Row kRows[] = {
     { 49, Data::caller, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_WRITE_AJDATA", false, false },
     { 50, Data::out, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_READ_AJDATA", false, false },
     { 51, Data::out, Size::exact, 64, FileNeed::none, Needs::always, "QVIOCTL_READ_LEVELINFO", false, false },
-    { 52, Data::inOut, Size::exact, 260, FileNeed::none, Needs::always, "QVIOCTL_DISPATCH", false, false },
-    { 53, Data::inOut, Size::exact, 260, FileNeed::none, Needs::always, "QVIOCTL_DISPATCH_STREAMING", false, false },
+    { 52, Data::inOut, Size::exact, 260, FileNeed::none, Needs::always, "QVIOCTL_DISPATCH", false, true },
+    { 53, Data::inOut, Size::exact, 260, FileNeed::none, Needs::always, "QVIOCTL_DISPATCH_STREAMING", false, true },
     { 56, Data::none, Size::any, 0, FileNeed::none, Needs::no, nullptr, false, true },
     { 57, Data::caller, Size::exact, 16, FileNeed::anyFile, Needs::toRegister, "QVIOCTL_REGISTER_THREADED_CLIENT_AUDIO", false, true },
     { 58, Data::caller, Size::exact, 16, FileNeed::anyFile, Needs::toRegister, "QVIOCTL_REGISTER_THREADED_CLIENT_NOTIFICATION", false, true },
@@ -340,6 +341,41 @@ NTSTATUS QVKernelDevice::onDeviceControl (DispatchData* data)
             putU32 (system, uint32_t (m_pcDevice->countOtherClientsWithPid (file ? file->mpDeviceFile : nullptr)));
             irp->IoStatus.Information = 4;
             return STATUS_SUCCESS;
+        case 9:
+        {
+            StreamFormat format;
+            std::memcpy (&format, record, sizeof format);
+            m_pcDevice->setChannels (format);
+            return STATUS_SUCCESS;
+        }
+        case 25:
+        {
+            auto* controls = static_cast<uint8_t*> (Core::memAlloc (DeviceControlsLayout::kSize));
+            if (!controls)
+                return STATUS_INSUFFICIENT_RESOURCES;
+            NTSTATUS s = readCallerBuffer (irp, user, DeviceControlsLayout::kSize, controls);
+            if (NT_SUCCESS (s))
+            {
+                m_pcDevice->setSelectors (controls);
+                // The restart answer reaches the caller in its record.
+                s = writeCallerBuffer (irp, user, DeviceControlsLayout::kSize, controls);
+            }
+            Core::memFree (controls);
+            return s;
+        }
+        case 26:
+            m_pcDevice->getDeviceControls (*static_cast<uint8_t (*)[DeviceControlsLayout::kSize]> (system));
+            irp->IoStatus.Information = DeviceControlsLayout::kSize;
+            return STATUS_SUCCESS;
+        case 52:
+        case 53:
+        {
+            auto* r = static_cast<DispatchRecord*> (system);
+            const NTSTATUS s =
+                n == 52 ? m_pcDevice->onDispatch (*r) : m_pcDevice->dispatchStreaming (file ? file->mpDeviceFile : nullptr, *r);
+            irp->IoStatus.Information = NT_SUCCESS (s) ? kDispatchBlockSize : 0;
+            return s;
+        }
         case 10:
             m_pcDevice->readMixerEffects (*static_cast<MixerModelRecord*> (system));
             irp->IoStatus.Information = sizeof (MixerModelRecord);

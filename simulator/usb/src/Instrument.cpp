@@ -217,8 +217,70 @@ std::vector<uint8_t> Instrument::uac1Configuration() const
     return c;
 }
 
+std::optional<size_t> Instrument::uac1UnitRequest (const usb::SetupPacket& s, uint8_t* data)
+{
+    // Units of the audio control interface (wIndex: unit id << 8 + interface 0). The input selector
+    // answers control 0 with its 1-based position; the feature unit holds mute (control 1) and
+    // volume (control 2) per channel in the low byte of wValue.
+    const bool in = s.bmRequestType & usb::kDirectionIn;
+    if ((s.wIndex & 0xFF) != 0 || (s.wIndex >> 8) == 0)
+        return std::nullopt;
+    unitRequestLog.push_back (s);
+    const uint8_t control = uint8_t (s.wValue >> 8);
+    const bool selector = (s.wIndex >> 8) == kUac1SelectorUnit;
+    if (selector ? s.wValue != 0 : (control != 1 && control != 2))
+        return std::nullopt;
+    const size_t size = selector || control == 1 ? 1 : 2;
+    if (s.wLength < size)
+        return std::nullopt;
+    const auto key = std::make_pair (s.wValue, s.wIndex);
+    if (!in && s.bRequest == 0x01)
+    {
+        int16_t v = size == 1 ? int16_t (data[0]) : int16_t (data[0] | data[1] << 8);
+        if (selector && (v < 1 || v > kUac1SelectorInputs))
+            return std::nullopt;
+        unitValues[key] = v;
+        return 0;
+    }
+    if (!in)
+        return std::nullopt;
+    int16_t v = 0;
+    if (s.bRequest == 0x81)
+    {
+        auto found = unitValues.find (key);
+        v = found != unitValues.end() ? found->second : selector ? 1 : control == 2 ? int16_t (-0x0A00) : 0;
+    }
+    else if (s.bRequest == 0x82)
+        v = selector ? 1 : control == 2 ? int16_t (-0x7F00) : 0;
+    else if (s.bRequest == 0x83)
+        v = selector ? kUac1SelectorInputs : control == 2 ? int16_t (0x0600) : 1;
+    else
+        return std::nullopt;
+    data[0] = uint8_t (v);
+    if (size == 2)
+        data[1] = uint8_t (uint16_t (v) >> 8);
+    return size;
+}
+
+std::vector<usb::SetupPacket> Instrument::unitRequests() const
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return unitRequestLog;
+}
+
+std::optional<int16_t> Instrument::unitValue (uint16_t wValue, uint16_t wIndex) const
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    auto found = unitValues.find (std::make_pair (wValue, wIndex));
+    if (found == unitValues.end())
+        return std::nullopt;
+    return found->second;
+}
+
 std::optional<size_t> Instrument::uac1Request (const usb::SetupPacket& s, uint8_t* data)
 {
+    if ((s.bmRequestType & 0x60) == usb::kRequestTypeClass && (s.bmRequestType & 0x1F) == usb::kRecipientInterface)
+        return uac1UnitRequest (s, data);
     // Sampling frequency control of an endpoint: SET_CUR 1, GET_CUR 0x81, 3 bytes.
     const bool in = s.bmRequestType & usb::kDirectionIn;
     if ((s.bmRequestType & 0x60) != usb::kRequestTypeClass || (s.bmRequestType & 0x1F) != usb::kRecipientEndpoint || s.wValue != 0x0100 ||
@@ -680,12 +742,28 @@ std::shared_ptr<Instrument> createInstrument (const std::string& text, std::stri
         return nullptr;
     }
     uint64_t uid = 0x1A2B3C4D00000000ull | kind->productId;
+    InstrumentKind custom = *kind;
     size_t at = text.find (',');
     while (at != std::string::npos)
     {
         size_t next = text.find (',', at + 1);
         std::string option = text.substr (at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
-        if (option.rfind ("uid=", 0) == 0)
+        if (option.rfind ("id=", 0) == 0)
+        {
+            // Another maker's identity for the class-compliant interface: id=VVVV:PPPP (hex).
+            unsigned vendor = 0, product = 0;
+            char tail = 0;
+            if (std::sscanf (option.c_str() + 3, "%4x:%4x%c", &vendor, &product, &tail) != 2 ||
+                custom.generation != Generation::classCompliant)
+            {
+                if (error)
+                    *error = "bad id \"" + option.substr (3) + "\" (VVVV:PPPP, uac1 only)";
+                return nullptr;
+            }
+            custom.vendorId = uint16_t (vendor);
+            custom.productId = uint16_t (product);
+        }
+        else if (option.rfind ("uid=", 0) == 0)
         {
             const char* digits = option.c_str() + 4;
             char* end = nullptr;
@@ -707,7 +785,7 @@ std::shared_ptr<Instrument> createInstrument (const std::string& text, std::stri
         }
         at = next;
     }
-    return std::make_shared<Instrument> (*kind, uid);
+    return std::make_shared<Instrument> (custom, uid);
 }
 
 } // namespace TlSim::Usb

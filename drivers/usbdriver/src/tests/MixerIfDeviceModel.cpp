@@ -78,6 +78,11 @@ std::optional<size_t> MixerIfDeviceModel::controlRequest (const usb::SetupPacket
             std::memcpy (data, block, 512);
             return shortFlashBlocks.count (s.wIndex) ? 100 : 512;
         }
+        case 65: // digital-output channel status: five bytes read, one byte a request written
+            if (!in)
+                return 0;
+            std::memcpy (data, channelStatus.data(), std::min<size_t> (s.wLength, channelStatus.size()));
+            return std::min<size_t> (s.wLength, channelStatus.size());
         case 1: // rate register write (wValue 0xF0, wIndex 0x1F0, one byte)
             return in ? std::nullopt : std::optional<size_t> (s.wLength);
         case 0x81:

@@ -49,6 +49,7 @@ public:
 
     std::array<uint8_t, 256> effectBlock {}; // the answer of IN request 66
     std::array<uint8_t, 2048> flash {};      // user flash blocks at wIndex 0x7C..0x7F
+    std::array<uint8_t, 5> channelStatus {}; // the answer of IN request 65
     // Requests that stall; flash blocks (by wIndex) whose IN answer is short.
     std::set<uint8_t> refused;
     std::set<uint16_t> shortFlashBlocks;

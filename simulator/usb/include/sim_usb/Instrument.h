@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,6 +57,9 @@ constexpr uint8_t kMidiInterface = 3, kDataInterface = 4;
 // The class-compliant interface: control 0, streaming out 1 and in 2, each with alternates 1
 // (2 x 16 bit) and 2 (2 x 24 bit) at 44100, 48000, 88200 and 96000 Hz.
 constexpr uint8_t kUac1OutInterface = 1, kUac1InInterface = 2;
+// Its control interface's input selector unit (other unit ids are feature units) and its inputs.
+constexpr uint8_t kUac1SelectorUnit = 8;
+constexpr int16_t kUac1SelectorInputs = 3;
 
 // Sample value of a channel at a running frame counter: the channel in the top bits, the counter below.
 int32_t testSample (int channel, uint64_t frame, int bits);
@@ -114,6 +118,11 @@ public:
     uint8_t selectedConfiguration() const;
     uint8_t selectedAlternate (uint8_t interface) const;
 
+    // Class requests the control interface's units received (class-compliant interface).
+    std::vector<usb::SetupPacket> unitRequests() const;
+    // A unit value last set (or none): (wValue, wIndex) as the request addressed it.
+    std::optional<int16_t> unitValue (uint16_t wValue, uint16_t wIndex) const;
+
     TlSim::DataPortInstrument& dataPort() { return korrimDevice ? korrimDevice->port() : *port; }
     // The drum machine behind the data interface of a Korrim or Korrim MKII; null for the others.
     SimKorrim::KorrimDevice* korrim() { return korrimDevice.get(); }
@@ -148,6 +157,7 @@ private:
     std::vector<uint8_t> gen2Configuration() const;
     std::vector<uint8_t> uac1Configuration() const;
     std::optional<size_t> uac1Request (const usb::SetupPacket& setup, uint8_t* data);
+    std::optional<size_t> uac1UnitRequest (const usb::SetupPacket& setup, uint8_t* data);
     size_t gen1InPacket (uint8_t* data, size_t maxLength);
     size_t gen2InUnit (uint8_t* data, size_t maxLength);
 
@@ -172,6 +182,8 @@ private:
     size_t dataOutOffset = 0;
     uint32_t rateIn = 44100, rateOut = 44100;
     Identity ident;
+    std::map<std::pair<uint16_t, uint16_t>, int16_t> unitValues;
+    std::vector<usb::SetupPacket> unitRequestLog;
 };
 
 // Parses "korrim" or "korrim,uid=0x1a2b3c4d5e6f7081"; null with *error set on bad text.
