@@ -84,7 +84,7 @@ constexpr Row kRows[] = {
     { 41, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_READ_DRIVER_VERSION", false, true },
     { 44, Data::caller, Size::exact, 4, FileNeed::anyFile, Needs::always, "QVIOCTL_SET_CLIENT_PID", false, true },
     { 45, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_COUNT_OTHER_CLIENT_WITH_PID", false, true },
-    { 46, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_COUNT_CLIENTS", false, false },
+    { 46, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_COUNT_CLIENTS", false, true },
     { 47, Data::out, Size::exact, 8, FileNeed::none, Needs::always, "QVIOCTL_HID_GET", false, false },
     { 48, Data::caller, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_SEND_CPORT", false, false },
     { 49, Data::caller, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_WRITE_AJDATA", false, false },
@@ -339,6 +339,10 @@ NTSTATUS QVKernelDevice::onDeviceControl (DispatchData* data)
         }
         case 45:
             putU32 (system, uint32_t (m_pcDevice->countOtherClientsWithPid (file ? file->mpDeviceFile : nullptr)));
+            irp->IoStatus.Information = 4;
+            return STATUS_SUCCESS;
+        case 46:
+            putU32 (system, uint32_t (m_pcDevice->fileCount()));
             irp->IoStatus.Information = 4;
             return STATUS_SUCCESS;
         case 9:
