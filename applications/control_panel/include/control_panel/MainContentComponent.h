@@ -1,0 +1,73 @@
+#pragma once
+// The whole visible window below the title bar: header, device row, device page, the settings page
+// that slides over it, the dimming overlay and the footer with the zoom selector.
+#include "zandorix/ApplicationPreferences.h"
+#include "zandorix/GlobalPreferencesIfc.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class Separator : public juce::Component
+{
+public:
+    void paint (juce::Graphics&) override;
+};
+
+class HeaderBar : public juce::Component
+{
+public:
+    HeaderBar() { setSize (600, 120); }
+    void paint (juce::Graphics&) override;
+};
+
+class HelpArea : public juce::Component, public juce::ComboBox::Listener
+{
+public:
+    explicit HelpArea (ApplicationPreferences& applicationPreferences);
+    ~HelpArea() override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void resized() override;
+    void paint (juce::Graphics&) override;
+
+    juce::ComboBox zoomSelector;
+
+private:
+    ApplicationPreferences& applicationPreferences;
+};
+
+class MainContentComponent : public juce::Component, public juce::Button::Listener, public juce::ChangeListener
+{
+public:
+    class Overlay : public juce::Component
+    {
+    public:
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xcc000000)); }
+    };
+
+    struct Layout
+    {
+        juce::Rectangle<int> header, footer, overlay, separator, caption, picker, tab, settingsButton, settings;
+    };
+    /** Where every child goes in a content of w x h. */
+    static Layout layoutFor (int w, int h, bool settingsShown);
+
+    MainContentComponent (uint64_t commandLineUid, ApplicationPreferences& applicationPreferences, GlobalPreferencesIfc& globalPreferences);
+    ~MainContentComponent() override;
+
+    void resized() override;
+    void paint (juce::Graphics&) override;
+    void buttonClicked (juce::Button*) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    HeaderBar headerBar;
+    HelpArea helpArea;
+    Separator separator;
+    juce::Component deviceTab;
+    juce::Label deviceLabel;
+    juce::Component deviceCombo;
+    juce::ToggleButton settingsButton;
+    juce::Component settingsPanel;
+    Overlay overlay;
+    const int headerHeight = 28;
+    const int settingsBottomGap = 170;
+    uint64_t commandLineUid;
+};
