@@ -92,7 +92,7 @@ juce::File LookAndFeelWrapperComponent::takeScreenshot (const juce::File& folder
         g.addTransform (juce::AffineTransform::scale (screenshotScale));
         paintEntireComponent (g, false);
     }
-    const auto file = folder.getNonexistentChildFile ("TandemlinkControlPanel", ".png", false);
+    const auto file = folder.getNonexistentChildFile ("TandemlinkControlPanel", ".png", true);
     juce::FileOutputStream stream (file, 16384);
     if (!stream.openedOk())
         return {};

@@ -1,5 +1,8 @@
 #include "control_panel/MainContentComponent.h"
 
+#include "control_panel/ControlPanelSettingsComponent.h"
+#include "control_panel/DeviceCombo.h"
+#include "control_panel/DeviceTab.h"
 #include "gui_machine/HouseFonts.h"
 
 #include <algorithm>
@@ -72,25 +75,38 @@ MainContentComponent::Layout MainContentComponent::layoutFor (int w, int h, bool
     return l;
 }
 
-MainContentComponent::MainContentComponent (uint64_t uid, ApplicationPreferences& applicationPreferences, GlobalPreferencesIfc&)
-    : helpArea (applicationPreferences), commandLineUid (uid)
+MainContentComponent::MainContentComponent (uint64_t uid, ApplicationPreferences& applicationPreferences,
+                                            GlobalPreferencesIfc& globalPreferences)
+    : helpArea (applicationPreferences),
+      settingsButton (juce::String::charToString (juce::juce_wchar (0xF013)), [] (float height) { return getFontAwesome (height); })
 {
-    addAndMakeVisible (deviceTab);
-    addAndMakeVisible (deviceCombo);
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
+    driverSettings = std::make_unique<DriverSettings>();
+    deviceTab = std::make_unique<DeviceTab> (*driverSettings);
+    addAndMakeVisible (*deviceTab);
+    deviceCombo = std::make_unique<DeviceCombo> (deviceTab->manager, uid);
+    deviceCombo->setTooltip ("Select active device.");
+    addAndMakeVisible (*deviceCombo);
     deviceLabel.setText ("DEVICE", juce::dontSendNotification);
     deviceLabel.setColour (juce::Label::textColourId, juce::Colour (0xffa0a0a0));
     deviceLabel.setJustificationType (juce::Justification::centredLeft);
+    deviceLabel.setFont (juce::Font (getHouseTypeface ("Grotesk Text 75")).withHeight (10.0f));
     addAndMakeVisible (deviceLabel);
     overlay.setAlpha (0.0f);
     addAndMakeVisible (overlay);
-    addAndMakeVisible (settingsPanel);
+    settingsPanel = std::make_unique<ControlPanelSettingsComponent> (globalPreferences, *driverSettings, deviceTab->manager);
+    addAndMakeVisible (*settingsPanel);
     addAndMakeVisible (headerBar);
     addAndMakeVisible (helpArea);
     addAndMakeVisible (separator);
+    settingsButton.setColour (FontButton::textColourId, juce::Colour (0xffcdae7f).withAlpha (0.34f));
+    settingsButton.setColour (FontButton::textOnColourId, juce::Colour (0xffcdae7f));
+    settingsButton.setColour (FontButton::backgroundColourId, juce::Colour (0xff2b2b2b));
+    settingsButton.setColour (FontButton::backgroundOnColourId, juce::Colour (0xff2b2b2b));
     settingsButton.setClickingTogglesState (true);
-    settingsButton.setTooltip ("Show settings.");
-    settingsButton.addListener (this);
     addAndMakeVisible (settingsButton);
+    settingsButton.addListener (this);
+    settingsButton.setTooltip ("Show settings.");
     juce::Desktop::getInstance().getAnimator().addChangeListener (this);
     overlay.setVisible (false);
     setOpaque (true);
@@ -100,6 +116,11 @@ MainContentComponent::~MainContentComponent()
 {
     juce::Desktop::getInstance().getAnimator().removeChangeListener (this);
     settingsButton.removeListener (this);
+    deviceCombo.reset();
+    settingsPanel.reset();
+    deviceTab.reset();
+    driverSettings.reset();
+    tooltipWindow.reset();
 }
 
 void MainContentComponent::resized()
@@ -110,10 +131,10 @@ void MainContentComponent::resized()
     overlay.setBounds (l.overlay);
     separator.setBounds (l.separator);
     deviceLabel.setBounds (l.caption);
-    deviceCombo.setBounds (l.picker);
-    deviceTab.setBounds (l.tab);
+    deviceCombo->setBounds (l.picker);
+    deviceTab->setBounds (l.tab);
     settingsButton.setBounds (l.settingsButton);
-    settingsPanel.setBounds (l.settings);
+    settingsPanel->setBounds (l.settings);
 }
 
 void MainContentComponent::paint (juce::Graphics& g)
@@ -135,7 +156,7 @@ void MainContentComponent::buttonClicked (juce::Button*)
         animator.animateComponent (&overlay, overlay.getBounds(), 0.0f, 150, false, 0.1, 1.0);
         target.setY (32 - h);
     }
-    animator.animateComponent (&settingsPanel, target, 1.0f, 150, false, 0.1, 1.0);
+    animator.animateComponent (settingsPanel.get(), target, 1.0f, 150, false, 0.1, 1.0);
 }
 
 void MainContentComponent::changeListenerCallback (juce::ChangeBroadcaster*)

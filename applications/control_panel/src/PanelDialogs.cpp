@@ -11,6 +11,7 @@ namespace
 {
 std::mutex responderMutex;
 DialogResponder responder;
+std::function<juce::File (const juce::String&)> saveChooser;
 
 bool answeredByResponder (const DialogRequest& request)
 {
@@ -42,6 +43,29 @@ void showMessageDialog (const juce::String& title, const juce::String& message)
 #if JUCE_MODAL_LOOPS_PERMITTED
     window->runModalLoop();
 #endif
+}
+
+void setSaveFileChooserForTesting (std::function<juce::File (const juce::String&)> chooser)
+{
+    std::lock_guard<std::mutex> lock (responderMutex);
+    saveChooser = std::move (chooser);
+}
+
+juce::File chooseSaveFile (const juce::String& title)
+{
+    std::function<juce::File (const juce::String&)> copy;
+    {
+        std::lock_guard<std::mutex> lock (responderMutex);
+        copy = saveChooser;
+    }
+    if (copy)
+        return copy (title);
+#if JUCE_MODAL_LOOPS_PERMITTED
+    juce::FileChooser chooser (title, juce::File::getSpecialLocation (juce::File::userHomeDirectory), "*.zip");
+    if (chooser.browseForFileToSave (true))
+        return chooser.getResult();
+#endif
+    return {};
 }
 
 void showWarningBox (const juce::String& title, const juce::String& message)

@@ -1,10 +1,17 @@
 #pragma once
 // The whole visible window below the title bar: header, device row, device page, the settings page
 // that slides over it, the dimming overlay and the footer with the zoom selector.
+#include "control_panel/DriverSettings.h"
+#include "gui_machine/FontButton.h"
 #include "zandorix/ApplicationPreferences.h"
 #include "zandorix/GlobalPreferencesIfc.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
+
+class ControlPanelSettingsComponent;
+class DeviceCombo;
+class DeviceTab;
 
 class Separator : public juce::Component
 {
@@ -58,16 +65,17 @@ public:
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<DriverSettings> driverSettings;
     HeaderBar headerBar;
     HelpArea helpArea;
     Separator separator;
-    juce::Component deviceTab;
+    std::unique_ptr<DeviceTab> deviceTab;
     juce::Label deviceLabel;
-    juce::Component deviceCombo;
-    juce::ToggleButton settingsButton;
-    juce::Component settingsPanel;
-    Overlay overlay;
+    std::unique_ptr<DeviceCombo> deviceCombo;
     const int headerHeight = 28;
     const int settingsBottomGap = 170;
-    uint64_t commandLineUid;
+    FontButton settingsButton;
+    std::unique_ptr<ControlPanelSettingsComponent> settingsPanel;
+    Overlay overlay;
 };

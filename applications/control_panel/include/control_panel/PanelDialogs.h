@@ -30,4 +30,11 @@ void showMessageDialog (const juce::String& title, const juce::String& message);
 
 /** Shows a blocking warning message box. */
 void showWarningBox (const juce::String& title, const juce::String& message);
+
+/** The save dialog for a ZIP file ("*.zip", starting in the home folder, asking before overwriting);
+    an empty file when cancelled. */
+juce::File chooseSaveFile (const juce::String& title);
+
+/** Answers chooseSaveFile (tests); an empty function shows the real dialog again. */
+void setSaveFileChooserForTesting (std::function<juce::File (const juce::String&)> chooser);
 } // namespace control_panel
