@@ -200,6 +200,10 @@ DeviceCombo::DeviceCombo (TandemlinkManager& m, uint64_t uid)
     : manager (m), commandLineUid (uid), entry (*this), menuButton (angleDown, [] (float height) { return getFontAwesome (height); })
 {
     menuButton.setColour (FontButton::backgroundColourId, juce::Colours::transparentBlack);
+    menuButton.setColour (FontButton::backgroundOnColourId, juce::Colours::transparentBlack);
+    menuButton.setColour (FontButton::textColourId, juce::Colour (0xffa0a0a0));
+    menuButton.setColour (FontButton::textOnColourId, juce::Colour (0xfff0f0f0));
+    menuButton.setOpaque (false); // its background is transparent
     setOpaque (true);
     addAndMakeVisible (menuButton);
     menuButton.addListener (this);
