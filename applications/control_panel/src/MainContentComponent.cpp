@@ -6,6 +6,7 @@
 #include "gui_machine/HouseFonts.h"
 
 #include <algorithm>
+#include <cstring>
 
 void Separator::paint (juce::Graphics& g)
 {
@@ -15,10 +16,31 @@ void Separator::paint (juce::Graphics& g)
     g.fillRect (0, 1, getWidth(), 1);
 }
 
+namespace
+{
+// The product logo and the maker's logo, drawn in white on the bars.
+const char* const productLogoSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\">"
+                                   "<circle cx=\"11\" cy=\"16\" r=\"8\" fill=\"none\" stroke=\"#cdae7f\" stroke-width=\"3\"/>"
+                                   "<circle cx=\"21\" cy=\"16\" r=\"8\" fill=\"none\" stroke=\"#cdae7f\" stroke-width=\"3\"/></svg>";
+const char* const makerLogoSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 124 38\">"
+                                 "<path d=\"M4 12 H24 L4 26 H24\" fill=\"none\" stroke=\"#a0a0a0\" stroke-width=\"3\"/>"
+                                 "<text x=\"30\" y=\"25\" font-size=\"13\" fill=\"#a0a0a0\">ZANDORIX</text></svg>";
+} // namespace
+
+HeaderBar::HeaderBar()
+{
+    logo = juce::Drawable::createFromImageData (productLogoSvg, std::strlen (productLogoSvg));
+    setSize (600, 120);
+}
+
 void HeaderBar::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
     g.fillAll (juce::Colour (0xff2b2b2b));
+    g.setColour (juce::Colours::white);
+    if (logo != nullptr)
+        logo->drawWithin (g, juce::Rectangle<float> (2.0f, 4.0f, float (std::min (w, 38) - 4), float (h - 4)),
+                          juce::RectanglePlacement::centred, 1.0f);
     g.setColour (juce::Colour (0xffcdae7f));
     g.setFont (juce::Font (getHouseTypeface ("Grotesk Text 75")).withHeight (14.0f));
     g.drawText ("Tandemlink ", std::min (w, 38), 2, std::min (w - 38, 80), h, juce::Justification::centredLeft, false);
@@ -36,17 +58,42 @@ HelpArea::HelpArea (ApplicationPreferences& preferences) : applicationPreference
     zoomSelector.setSelectedId (applicationPreferences.getUserSettings().getIntValue ("zoom", 100), juce::dontSendNotification);
     zoomSelector.addListener (this);
     addAndMakeVisible (zoomSelector);
+    logo = std::make_unique<SvgIcon> (makerLogoSvg, std::strlen (makerLogoSvg));
+    logo->setTooltip ("Zandorix - Electronic instruments for the studio and the stage. Click logo to open the Zandorix website.");
+    addAndMakeVisible (*logo);
+    logo->addMouseListener (this, false);
     setOpaque (true);
 }
 
-HelpArea::~HelpArea() { zoomSelector.removeListener (this); }
+bool HelpArea::isOnLogoLink (juce::Point<int> p, int logoWidth, int logoHeight)
+{
+    return p.x >= 0 && p.y >= 12 && p.x < logoWidth && p.y < logoHeight - 12;
+}
+
+void HelpArea::mouseUp (const juce::MouseEvent& event)
+{
+    if (event.eventComponent != logo.get())
+        return;
+    if (isOnLogoLink (event.getPosition(), logo->getWidth(), logo->getHeight()))
+        logoLink.launchInDefaultBrowser();
+}
+
+HelpArea::~HelpArea()
+{
+    zoomSelector.removeListener (this);
+    logo->removeMouseListener (this);
+}
 
 void HelpArea::comboBoxChanged (juce::ComboBox*)
 {
     applicationPreferences.getUserSettings().setValue ("zoom", zoomSelector.getSelectedId());
 }
 
-void HelpArea::resized() { zoomSelector.setBounds (getWidth() - 236, (getHeight() - 2 - 24) / 2, 80, 24); }
+void HelpArea::resized()
+{
+    logo->setBounds (getWidth() - 140, 0, 124, getHeight() - 2);
+    zoomSelector.setBounds (getWidth() - 236, (getHeight() - 2 - 24) / 2, 80, 24);
+}
 
 void HelpArea::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff2b2b2b)); }
 

@@ -191,11 +191,10 @@ TEST_F (Window, PickerRowsByModelThenNameAndTheEmptyRow)
     auto content = makeContent();
     auto& rows = content->deviceCombo->entries;
     ASSERT_EQ (rows.size(), 3u);
-    const std::string first = getDeviceTypeName (rows[0].productId), last = getDeviceTypeName (rows[2].productId);
-    EXPECT_LE (first, last);
-    for (size_t i = 0; i + 1 < rows.size(); ++i)
-        if (rows[i].productId == rows[i + 1].productId)
-            EXPECT_LT (rows[i].name, rows[i + 1].name);
+    // "Korrim" sorts before "Vessik"; the two Korrims by name.
+    EXPECT_EQ (rows[0].name, "Alpha");
+    EXPECT_EQ (rows[1].name, "Beta");
+    EXPECT_EQ (rows[2].name, "Zed");
     EXPECT_TRUE (content->deviceCombo->menuButton.isVisible());
 }
 
@@ -344,8 +343,10 @@ TEST_F (Window, ClearingLogsTruncatesWhatItCannotDeleteAndNamesWhatItCannotOpen)
     const auto failed = page.clearLogFiles();
     page.logFolder.setReadOnly (false);
     EXPECT_EQ (page.logFolder.getChildFile ("c.log").getSize(), 0);
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) // root opens read-only files all the same
+    {
         EXPECT_EQ (failed, juce::StringArray ("d.log"));
+    }
     page.logFolder.getChildFile ("d.log").setReadOnly (false);
     page.logFolder.deleteRecursively();
 }
@@ -414,4 +415,26 @@ TEST_F (Window, FixedModelsShowNoChoices)
         EXPECT_EQ (s->activeButton, nullptr);
     ASSERT_NE (page.inputList.title, nullptr);
     EXPECT_FALSE (page.inputList.title->titleLabel.getTooltip().contains ("Use buttons"));
+}
+
+TEST_F (Window, FooterZoomSelectorAndLogoArea)
+{
+    applicationPreferences.getUserSettings().setValue ("zoom", 90);
+    {
+        HelpArea footer (applicationPreferences);
+        EXPECT_EQ (footer.zoomSelector.getSelectedId(), 0);
+        footer.zoomSelector.setSelectedId (120, juce::sendNotificationSync);
+        EXPECT_EQ (applicationPreferences.getUserSettings().getIntValue ("zoom"), 120);
+        footer.setSize (970, 40);
+        EXPECT_EQ (footer.zoomSelector.getBounds(), juce::Rectangle<int> (734, 7, 80, 24));
+        EXPECT_EQ (footer.logo->getBounds(), juce::Rectangle<int> (830, 0, 124, 38));
+    }
+    struct Case
+    {
+        int x, y, w, h;
+        bool on;
+    } cases[] = { { 0, 12, 124, 38, true },   { 123, 25, 124, 38, true }, { 124, 20, 124, 38, false }, { 10, 11, 124, 38, false },
+                  { 10, 26, 124, 38, false }, { -1, 20, 124, 38, false }, { 10, 12, 124, 24, false } };
+    for (const auto& c : cases)
+        EXPECT_EQ (HelpArea::isOnLogoLink ({ c.x, c.y }, c.w, c.h), c.on) << c.x << "," << c.y << " in " << c.w << "x" << c.h;
 }

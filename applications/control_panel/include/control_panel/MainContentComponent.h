@@ -3,6 +3,7 @@
 // that slides over it, the dimming overlay and the footer with the zoom selector.
 #include "control_panel/DriverSettings.h"
 #include "gui_machine/FontButton.h"
+#include "gui_machine/Icons.h"
 #include "zandorix/ApplicationPreferences.h"
 #include "zandorix/GlobalPreferencesIfc.h"
 
@@ -22,8 +23,10 @@ public:
 class HeaderBar : public juce::Component
 {
 public:
-    HeaderBar() { setSize (600, 120); }
+    HeaderBar();
     void paint (juce::Graphics&) override;
+
+    std::unique_ptr<juce::Drawable> logo;
 };
 
 class HelpArea : public juce::Component, public juce::ComboBox::Listener
@@ -32,10 +35,16 @@ public:
     explicit HelpArea (ApplicationPreferences& applicationPreferences);
     ~HelpArea() override;
     void comboBoxChanged (juce::ComboBox*) override;
+    void mouseUp (const juce::MouseEvent&) override;
     void resized() override;
     void paint (juce::Graphics&) override;
 
+    /** The logo's active area: 12 pixels in from its top and bottom. */
+    static bool isOnLogoLink (juce::Point<int> position, int logoWidth, int logoHeight);
+
     juce::ComboBox zoomSelector;
+    std::unique_ptr<SvgIcon> logo;
+    juce::URL logoLink { "https://www.zandorix.com" };
 
 private:
     ApplicationPreferences& applicationPreferences;
