@@ -182,10 +182,12 @@ void UsbBandwidth::update()
     {
         for (juce::Component* c : std::initializer_list<juce::Component*> { &statusLed, &statusLabel, &applyButton, &discardButton })
             c->setVisible (true);
+        areaShown = true;
         slider.animate (x0 + slideDistance, x0, new Mass (12.0f), new Spring (2.5f, 7.5f), [this] (float v) { placeArea (v); });
     }
     else if (!pending && statusLabel.isVisible())
     {
+        areaShown = false;
         slider.animate (
             x0, x0 + slideDistance, new Mass (12.0f), new Spring (2.5f, 7.5f), [this] (float v) { placeArea (v); },
             [this]
@@ -232,6 +234,10 @@ void UsbBandwidth::buttonClicked (juce::Button* button)
 
 void UsbBandwidth::resized()
 {
+    // A slide started before this layout would place the area from the old bounds: it ends first,
+    // and the area is put where the slide was going in the new layout.
+    if (slider.isTimerRunning())
+        slider.stop();
     const int w = getWidth(), h = getHeight();
     titleLabel.setBounds (20, 6, w - 20, std::min (h, 24));
     const int rest = h - 24;
@@ -243,4 +249,6 @@ void UsbBandwidth::resized()
     discardButton.setBounds (w - 382, buttonY, 64, 24);
     meter.setBounds (20, 28, std::max (w - 424, 0), std::max (h - 40, 0));
     meterBounds = meter.getBounds();
+    if (!areaShown)
+        placeArea (float (statusBounds.getX() + slideDistance));
 }

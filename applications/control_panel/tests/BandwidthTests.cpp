@@ -184,3 +184,18 @@ TEST (UsbBandwidth, GoneDeviceIsIgnored)
     panel.buttonClicked (&panel.applyButton);
     EXPECT_EQ (panel.meter.inputUnits, 0);
 }
+
+TEST (UsbBandwidth, ASlideStartedBeforeTheFirstLayoutEndsInTheNewLayout)
+{
+    auto device = std::make_shared<StubDevice> (16, mask (2), 16, mask (2));
+    UsbBandwidth panel (device);
+    panel.update(); // no pending edits, no bounds yet: the area slides out from nowhere
+    panel.setSize (970, 78);
+    for (int i = 0; i < 200 && panel.slider.isTimerRunning(); ++i)
+        panel.slider.timerCallback();
+    EXPECT_FALSE (panel.statusLabel.isVisible());
+    EXPECT_EQ (panel.meter.getBounds(), juce::Rectangle<int> (20, 28, 546 + 388, 38));
+    EXPECT_EQ (panel.statusLabel.getX(), 744 + 388);
+    panel.setSize (800, 78); // and a later layout keeps it out
+    EXPECT_EQ (panel.meter.getWidth(), 376 + 388);
+}

@@ -8,6 +8,7 @@
 #include "control_panel/LookAndFeelWrapperComponent.h"
 #include "control_panel/MainContentComponent.h"
 #include "control_panel/PanelDialogs.h"
+#include "gui_harness/RenderHarness.h"
 #include "win32/Elevation.h"
 
 #include <cstring>
@@ -437,4 +438,46 @@ TEST_F (Window, FooterZoomSelectorAndLogoArea)
                   { 10, 26, 124, 38, false }, { -1, 20, 124, 38, false }, { 10, 12, 124, 24, false } };
     for (const auto& c : cases)
         EXPECT_EQ (HelpArea::isOnLogoLink ({ c.x, c.y }, c.w, c.h), c.on) << c.x << "," << c.y << " in " << c.w << "x" << c.h;
+}
+
+namespace
+{
+// The window as the wrapper draws it at zoom 100, against its golden picture.
+void expectGolden (LookAndFeelWrapperComponent& wrapper, const char* name)
+{
+    auto& content = *wrapper.getContent();
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
+    content.changeListenerCallback (nullptr);
+    auto& bandwidth = content.deviceTab->channelConfigTab->bandwidth;
+    for (auto* animator : { &bandwidth.slider, &bandwidth.meter.inputAnimator, &bandwidth.meter.outputAnimator })
+        for (int i = 0; i < 400 && animator->isTimerRunning(); ++i)
+            animator->timerCallback();
+    const auto image = RenderHarness::snapshot (wrapper, 970, 624, 1.0f);
+    const auto out = juce::File (TL_CONTROL_PANEL_OUT_DIR);
+    out.createDirectory();
+    const auto result =
+        RenderHarness::compareWithGolden (image, juce::File (TL_CONTROL_PANEL_GOLDEN_DIR).getChildFile (juce::String (name) + ".png"),
+                                          out.getChildFile (juce::String (name) + "-diff.png"));
+    EXPECT_TRUE (result.matches) << name << ": " << result.message;
+}
+} // namespace
+
+TEST_F (Window, GoldenPages)
+{
+    {
+        LookAndFeelWrapperComponent wrapper (0, applicationPreferences, globalPreferences);
+        expectGolden (wrapper, "none");
+    }
+    fake.plug (named (korrim (0x11), "Studio Korrim"));
+    LookAndFeelWrapperComponent wrapper (0x11, applicationPreferences, globalPreferences);
+    expectGolden (wrapper, "korrim");
+    auto& content = *wrapper.getContent();
+    auto device = content.deviceTab->channelConfigTab->device.lock();
+    ASSERT_NE (device, nullptr);
+    device->settings.setProperty (device->inputConfigId, 0x1ff, nullptr); // 9 inputs at 16 bits: over the limit
+    device->settings.setProperty (device->inputBitDepthId, 16, nullptr);
+    content.deviceTab->handleAsyncUpdate();
+    expectGolden (wrapper, "bandwidth4");
+    content.settingsButton.setToggleState (true, juce::sendNotificationSync);
+    expectGolden (wrapper, "settings");
 }

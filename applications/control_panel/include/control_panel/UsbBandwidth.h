@@ -75,4 +75,5 @@ public:
 
 private:
     void placeArea (float v);
+    bool areaShown = true; // where the last slide goes
 };
