@@ -352,20 +352,23 @@ TEST_F (Window, ClearingLogsTruncatesWhatItCannotDeleteAndNamesWhatItCannotOpen)
     page.logFolder.deleteRecursively();
 }
 
-TEST_F (Window, DeviceTabShowsTheDisconnectedNotice)
+TEST_F (Window, DeviceTabFollowsUnplugAndClosedDevices)
 {
     const uint32_t id = fake.plug (korrim (0x11));
     auto content = makeContent();
     auto& tab = *content->deviceTab;
     EXPECT_FALSE (tab.disconnectedLabel.isVisible());
     EXPECT_FALSE (tab.channelConfigTab->getBounds().isEmpty());
+    EXPECT_TRUE (tab.noDeviceLabel.getBounds().isEmpty());
     fake.unplug (id);
     deviceChange (DBT_DEVNODES_CHANGED);
     tick();
-    if (!hw (*content).getDeviceUids().isEmpty())
-        EXPECT_TRUE (tab.disconnectedLabel.isVisible());
-    else
-        EXPECT_GT (tab.noDeviceLabel.getHeight(), 0);
+    // The hardware manager drops an unplugged instrument: the picture and the hint take over.
+    EXPECT_TRUE (hw (*content).getDeviceUids().isEmpty());
+    EXPECT_EQ (tab.noDeviceLabel.getBounds(), juce::Rectangle<int> (0, 390, 970, 100));
+    EXPECT_EQ (tab.illustration->getBounds(), juce::Rectangle<int> (100, 40, 770, 410));
+    EXPECT_TRUE (tab.channelConfigTab->getBounds().isEmpty());
+    EXPECT_EQ (content->deviceCombo->entry.nameLabel.getText(), "No Tandemlink devices connected");
 }
 
 TEST_F (Window, ChannelPageBitDepthsMasksAndMeters)
