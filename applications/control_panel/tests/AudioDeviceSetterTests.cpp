@@ -1,0 +1,122 @@
+#include "PanelTestSupport.h"
+#include "control_panel/AudioDeviceSetter.h"
+#include "control_panel/PanelDialogs.h"
+#include "win32/Elevation.h"
+#include "win32/Registry.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+bool noRights() { return false; }
+bool rights() { return true; }
+bool probeFails() { throw win32::AdminCheckError { 5 }; }
+
+struct SetterTest : ::testing::Test
+{
+    TemporaryRegistry registry;
+    Zandorix::LogCapture log;
+    std::vector<control_panel::DialogRequest> dialogs;
+
+    SetterTest()
+    {
+        control_panel::setDialogResponderForTesting ([this] (const control_panel::DialogRequest& r) { dialogs.push_back (r); });
+        ::setenv ("TANDEMLINK_REGISTRY_DIR", registry.folder.c_str(), 1);
+        if (const char* exe = std::getenv ("TANDEMLINK_CONTROL_PANEL_EXE"))
+            win32::setElevatedExecutableForTesting (exe);
+        ::unsetenv ("TANDEMLINK_ELEVATION");
+    }
+    ~SetterTest() override
+    {
+        control_panel::setDialogResponderForTesting ({});
+        win32::setAdminProbeForTesting (nullptr);
+        win32::setElevatedExecutableForTesting ({});
+        ::unsetenv ("TANDEMLINK_ELEVATION");
+        ::unsetenv ("TANDEMLINK_REGISTRY_DIR");
+    }
+    // Reads the value afresh from the files, as another process would see it.
+    uint64_t stored (uint32_t productId)
+    {
+        win32::RegistryStore::shared().setFolder (registry.folder);
+        return AudioDeviceSetter::readSystemAudioDeviceUID (productId);
+    }
+};
+} // namespace
+
+TEST_F (SetterTest, KeyNameEndsInTheFourDigitProductId)
+{
+    EXPECT_EQ (AudioDeviceSetter::parametersKeyPath (0x14),
+               "SYSTEM\\CurrentControlSet\\services\\ZANDORIX_TANDEMLINK_USB\\Parameters_1935_0014");
+}
+
+TEST_F (SetterTest, WithRightsWritesAQwordInACreatedKeyAndStartsNothing)
+{
+    win32::setAdminProbeForTesting (&rights);
+    win32::setElevatedExecutableForTesting ("/nonexistent/should-not-run");
+    EXPECT_TRUE (AudioDeviceSetter::setSystemAudioDeviceUID (0x14, 0x1234));
+    EXPECT_TRUE (dialogs.empty());
+    win32::HKEY key = nullptr;
+    ASSERT_EQ (
+        win32::RegOpenKeyExA (win32::HKEY_LOCAL_MACHINE, AudioDeviceSetter::parametersKeyPath (0x14).c_str(), 0, win32::KEY_READ, &key),
+        win32::ERROR_SUCCESS);
+    win32::DWORD type = 0, size = 8;
+    uint8_t data[8] = {};
+    ASSERT_EQ (win32::RegQueryValueExA (key, "SystemAudioDevice", nullptr, &type, data, &size), win32::ERROR_SUCCESS);
+    win32::RegCloseKey (key);
+    EXPECT_EQ (type, win32::REG_QWORD);
+    EXPECT_EQ (size, 8u);
+    EXPECT_EQ (data[0], 0x34);
+    EXPECT_EQ (data[1], 0x12);
+}
+
+TEST_F (SetterTest, WithRightsAFailedWriteIsReportedAsFailure)
+{
+    win32::setAdminProbeForTesting (&rights);
+    win32::setRegistryElevated (false); // the store refuses HKLM writes
+    EXPECT_FALSE (AudioDeviceSetter::setSystemAudioDeviceUID (0x14, 0x1234));
+}
+
+TEST_F (SetterTest, WithoutRightsTheElevatedCopyWritesAndItsOutcomeIsReturned)
+{
+    win32::setAdminProbeForTesting (&noRights);
+    ASSERT_NE (std::getenv ("TANDEMLINK_CONTROL_PANEL_EXE"), nullptr);
+    EXPECT_TRUE (AudioDeviceSetter::setSystemAudioDeviceUID (0x14, 0x1234));
+    EXPECT_TRUE (dialogs.empty());
+    EXPECT_EQ (stored (0x14), 0x1234u);
+}
+
+TEST_F (SetterTest, ElevatedCopyThatCannotWriteIsAFailureNotASuccess)
+{
+    win32::setAdminProbeForTesting (&noRights);
+    // A registry folder that is a file: the elevated copy cannot store anything.
+    const auto blocked = registry.folder / "blocked";
+    {
+        std::ofstream (blocked) << "x";
+    }
+    ::setenv ("TANDEMLINK_REGISTRY_DIR", blocked.c_str(), 1);
+    EXPECT_FALSE (AudioDeviceSetter::setSystemAudioDeviceUID (0x14, 0x1234));
+}
+
+TEST_F (SetterTest, DeclinedElevationShowsTheDialogAndFails)
+{
+    win32::setAdminProbeForTesting (&noRights);
+    ::setenv ("TANDEMLINK_ELEVATION", "decline", 1);
+    EXPECT_FALSE (AudioDeviceSetter::setSystemAudioDeviceUID (0x14, 0x1234));
+    ASSERT_EQ (dialogs.size(), 1u);
+    EXPECT_EQ (dialogs[0].title, "Administrator rights not obtained!");
+    EXPECT_EQ (dialogs[0].message, "We could not obtain administrative rights!\n\nPlease ask the computer administrator for help.");
+    EXPECT_TRUE (log.contains ("Tried to set system audio device without Administrator rights."));
+    EXPECT_EQ (stored (0x14), 0u);
+}
+
+TEST_F (SetterTest, FailingAdminTestIsCaughtAndTheRelaunchDecides)
+{
+    win32::setAdminProbeForTesting (&probeFails);
+    ::setenv ("TANDEMLINK_ELEVATION", "decline", 1);
+    EXPECT_NO_THROW (EXPECT_FALSE (AudioDeviceSetter::setSystemAudioDeviceUID (0x14, 0x1234)));
+    EXPECT_TRUE (log.contains ("Could not test for Administrator rights"));
+    EXPECT_EQ (dialogs.size(), 1u);
+}
