@@ -8,7 +8,7 @@
 #include "control_panel/DriverSettings.h"
 #include "control_panel/DurnavelHardwareManager.h"
 #include "control_panel/DurnavelTandemlinkDevice.h"
-#include "control_panel/PlatformMessagePump.h"
+#include "zandorix/Win32MessagePump.h"
 #include "control_panel/TandemlinkManager.h"
 #include "usbdriver/DeviceControls.h"
 #include "win32/Registry.h"
@@ -58,7 +58,7 @@ bool pumpUntil (const std::function<bool()>& done, int seconds = 10)
     {
         if (std::chrono::steady_clock::now() > until)
             return false;
-        PlatformMessagePump::dispatchPending();
+        Zandorix::Win32MessagePump::pumpPending();
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }
     return true;

@@ -85,6 +85,7 @@ void TandemlinkControlPanelApplication::initialise (const juce::String& commandL
 
     createLogger ("TandemlinkControlPanel.log");
     TL_LOG_INFO ("Starting TandemlinkControlPanel with command line: {}", commandLine.toStdString());
+    platformPump = std::make_unique<Zandorix::Win32MessagePump>();
     mainWindow = std::make_unique<MainWindow> (commandLine, applicationPreferences, *sharedPreferences);
     auto& settings = applicationPreferences.getUserSettings();
     if (settings.getFile() != juce::File())
@@ -97,6 +98,7 @@ void TandemlinkControlPanelApplication::shutdown()
 {
     TL_LOG_INFO ("Shutting down TandemlinkControlPanel.");
     mainWindow.reset();
+    platformPump.reset();
     Zandorix::ZandorixLogger::shutdown();
 }
 

@@ -1,7 +1,7 @@
 // Device table, scans, polling, vendor requests, driver parameters and the performance mode.
 #include "PanelTestSupport.h"
 
-#include "control_panel/PlatformMessagePump.h"
+#include "zandorix/Win32MessagePump.h"
 #include "usbdriver/DispatchRequests.h"
 #include "win32/Registry.h"
 
@@ -176,7 +176,7 @@ TEST_F (DriverAccess, TheWindowTimerPollsThroughThePlatformQueue)
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (5);
     while (events.size() < 2 && std::chrono::steady_clock::now() < until)
     {
-        PlatformMessagePump::dispatchPending();
+        Zandorix::Win32MessagePump::pumpPending();
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
     }
     ASSERT_EQ (events.size(), 2u);
@@ -325,13 +325,13 @@ TEST (WindowTimers, QueueOneMessageAtATimeUntilKilled)
     // Not taken from the queue for a while: one message waits, not one per period.
     std::this_thread::sleep_for (std::chrono::milliseconds (120));
     timerMessages = 0;
-    PlatformMessagePump::dispatchPending();
+    Zandorix::Win32MessagePump::pumpPending();
     EXPECT_EQ (timerMessages, 1);
 
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (5);
     while (timerMessages < 3 && std::chrono::steady_clock::now() < until)
     {
-        PlatformMessagePump::dispatchPending();
+        Zandorix::Win32MessagePump::pumpPending();
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
     EXPECT_GE (timerMessages, 3);
@@ -340,7 +340,7 @@ TEST (WindowTimers, QueueOneMessageAtATimeUntilKilled)
     EXPECT_FALSE (win32::KillTimer (w, 7));
     std::this_thread::sleep_for (std::chrono::milliseconds (40));
     timerMessages = 0;
-    PlatformMessagePump::dispatchPending();
+    Zandorix::Win32MessagePump::pumpPending();
     EXPECT_EQ (timerMessages, 0);
 
     // A destroyed window's timers end with it.
@@ -358,7 +358,7 @@ TEST_F (DriverAccess, TheJuceLoopRunsThePollAndTheLevelTimer)
     Record record (a);
     DurnavelTandemlinkDevice device (record.device, true);
     fake.notify (a, 0x0010);
-    PlatformMessagePump pump;
+    Zandorix::Win32MessagePump pump;
     auto* mm = juce::MessageManager::getInstance();
     mm->setCurrentThreadAsMessageThread();
     for (int i = 0; i < 100 && events.size() < 2; ++i)

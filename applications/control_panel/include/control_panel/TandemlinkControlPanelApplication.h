@@ -5,6 +5,8 @@
 #include "zandorix/CrashHandler.h"
 #include "zandorix/GlobalPreferences.h"
 
+#include "zandorix/Win32MessagePump.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
 #include <memory>
@@ -45,6 +47,9 @@ public:
 private:
     void createLogger (const std::string& fileName);
 
+    // Serves the platform window queue of the message thread (the device listener's timer and device
+    // changes); made before the window.
+    std::unique_ptr<Zandorix::Win32MessagePump> platformPump;
     std::unique_ptr<MainWindow> mainWindow;
     ApplicationPreferences applicationPreferences { applicationName };
     std::unique_ptr<GlobalPreferences> sharedPreferences;
