@@ -318,9 +318,18 @@ juce::Rectangle<int> getBoundsInMainContentComponent (juce::Component* component
     if (scale <= 0.0)
         return {};
     auto* top = content->getTopLevelComponent();
-    const auto contentCorner = top->getLocalPoint (content, juce::Point<int>());
-    const auto componentCorner = top->getLocalPoint (component, juce::Point<int>());
-    return { (int) ((componentCorner.x - contentCorner.x) / scale), (int) ((componentCorner.y - contentCorner.y) / scale),
-             component->getWidth(), component->getHeight() };
+    const auto contentCorner = top->getLocalPoint (content, juce::Point<float>());
+    const auto componentCorner = top->getLocalPoint (component, juce::Point<float>());
+    // Corners in floating point, so that the zoom's fractional pixels do not shift the result; a value
+    // a hair from a whole number is that number, so that 199.9999 does not truncate to 199.
+    auto unzoomed = [scale] (float a, float b)
+    {
+        auto v = (double) (a - b) / scale;
+        if (std::abs (v - std::round (v)) < 1.0e-4)
+            v = std::round (v);
+        return (int) v;
+    };
+    return { unzoomed (componentCorner.x, contentCorner.x), unzoomed (componentCorner.y, contentCorner.y), component->getWidth(),
+             component->getHeight() };
 }
 } // namespace Korrim

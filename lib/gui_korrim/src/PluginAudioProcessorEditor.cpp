@@ -19,6 +19,13 @@ std::vector<PluginAudioProcessorEditor*>& openEditors()
     static std::vector<PluginAudioProcessorEditor*> editors;
     return editors;
 }
+
+/** The default before the first editor opened, given back when the last one closes (if it still lives). */
+juce::WeakReference<juce::LookAndFeel>& defaultBeforeEditors()
+{
+    static juce::WeakReference<juce::LookAndFeel> before;
+    return before;
+}
 } // namespace
 
 bool PluginAudioProcessorEditor::openGlWanted()
@@ -40,6 +47,8 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (KorrimAudioProcessor& p)
 {
     // 1.
     lookAndFeel = std::make_unique<LookAndFeelZandorix>();
+    if (openEditors().empty())
+        defaultBeforeEditors() = &juce::LookAndFeel::getDefaultLookAndFeel();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
     setLookAndFeel (lookAndFeel.get());
     openEditors().push_back (this);
@@ -82,7 +91,7 @@ PluginAudioProcessorEditor::~PluginAudioProcessorEditor()
     auto& editors = openEditors();
     editors.erase (std::remove (editors.begin(), editors.end(), this), editors.end());
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == lookAndFeel.get())
-        juce::LookAndFeel::setDefaultLookAndFeel (editors.empty() ? nullptr : editors.back()->lookAndFeel.get());
+        juce::LookAndFeel::setDefaultLookAndFeel (editors.empty() ? defaultBeforeEditors().get() : editors.back()->lookAndFeel.get());
     setLookAndFeel (nullptr);
     lookAndFeel.reset();
 }

@@ -232,9 +232,9 @@ int SampleTable::rowForDropPosition (juce::Point<int> position)
     return juce::isPositiveAndBelow (row, numSlots) ? row : -1;
 }
 
-void SampleTable::itemDragMove (const SourceDetails&)
+void SampleTable::itemDragMove (const SourceDetails& details)
 {
-    dropRow = rowForDropPosition (getMouseXYRelative());
+    dropRow = rowForDropPosition (details.localPosition);
     repaint();
 }
 
