@@ -2,6 +2,8 @@
 // snapshots, the look-and-feel of several editors, call-out placement and rendering.
 #include "EditorTestEnvironment.h"
 
+#include "gui_korrim/GlobalConfig.h"
+#include "gui_korrim/KitTab.h"
 #include "gui_korrim/KorrimKitSoundEditor.h"
 #include "gui_korrim/MainContentComponent.h"
 #include "gui_korrim/MidiPadsComponent.h"
@@ -373,5 +375,47 @@ TEST (PluginAudioProcessorEditor, RandomFixtureRendersAtEveryZoomAsPlugInAndStan
                 editor.createComponentSnapshot (editor.getLocalBounds());
             }
         }
+}
+} // namespace tltest
+
+namespace tltest
+{
+TEST (PluginAudioProcessorEditor, OpensWithASilentInstrumentAndShowsEveryPage)
+{
+    KorrimEditorRigOptions options;
+    KorrimEditorRig rig (options);
+    rig.device.setSender ([] (const std::vector<std::uint8_t>&) {}); // the instrument answers nothing
+    rig.preferences->showWelcome = false;
+    PluginAudioProcessorEditor editor (rig.processor());
+    settle (rig);
+    auto& content = editor.getMainContent();
+    auto& kit = content.getKitSoundEditor();
+    for (int tab = 0; tab < KorrimKitSoundEditor::numTabs; ++tab)
+    {
+        kit.getTabs().getTabbedButtonBar().setCurrentTabIndex (tab);
+        pumpMessages (5);
+        ASSERT_NE (kit.getTabs().getCurrentContentComponent(), nullptr) << tab;
+        EXPECT_TRUE (kit.getTabs().getCurrentContentComponent()->isVisible()) << tab;
+        editor.createComponentSnapshot (editor.getLocalBounds());
+    }
+    auto* kitTab = dynamic_cast<KitTab*> (kit.getTabs().getTabContentComponent (0));
+    ASSERT_NE (kitTab, nullptr);
+    const auto menu = kitTab->buildKitMenu(); // no kit names have come: the menu still builds
+    juce::ignoreUnused (menu);
+    for (int section : { 1, 0 })
+    {
+        content.tabBar.getButton (section)->triggerClick();
+        pumpMessages (30);
+        editor.createComponentSnapshot (editor.getLocalBounds());
+    }
+    content.tabArea.setCurrentTabIndex (2); // the global settings page, which no section button selects
+    EXPECT_TRUE (content.getGlobalConfig().isVisible());
+    editor.createComponentSnapshot (editor.getLocalBounds());
+
+    // The message loop stays responsive: a message from another thread is handled within a second.
+    std::atomic<bool> handled { false };
+    std::thread poster ([&] { juce::MessageManager::callAsync ([&] { handled = true; }); });
+    poster.join();
+    EXPECT_TRUE (waitUntil ([&] { return handled.load(); }, 1000));
 }
 } // namespace tltest
