@@ -97,7 +97,7 @@ TEST (KorrimVst2, IdentityBusesAndChannelNames)
     EXPECT_EQ (run.value ("name"), "Korrim");
     EXPECT_EQ (run.intValue ("is_synth"), 1);
     EXPECT_EQ (run.intValue ("program_chunks"), 1);
-    EXPECT_EQ (run.intValue ("has_editor"), 0);
+    EXPECT_EQ (run.intValue ("has_editor"), 1); // the editor comes with the plug-in
     EXPECT_EQ (run.intValue ("programs"), 1);
     // Ten output buses offered as stereo pairs, four stereo sidechain inputs.
     EXPECT_EQ (run.intValue ("outputs"), 20);

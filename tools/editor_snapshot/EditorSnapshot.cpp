@@ -141,7 +141,7 @@ int usage()
     std::fprintf (stderr, "usage: editor_snapshot --list\n"
                           "       editor_snapshot <name> [--size WxH] [--scale S] [--out file.png]\n"
                           "       editor_snapshot --all <folder> [--scale S]\n"
-                          "       page entries also take [--seed N] [--standalone] [--ticks N]\n");
+                          "       page entries also take [--seed N] [--standalone] [--ticks N] [--keyboard]\n");
     return 2;
 }
 
@@ -182,7 +182,7 @@ int run (const juce::StringArray& args)
     int width = 0, height = 0;
     juce::String outPath;
     int seed = 0, ticks = 2;
-    bool standalone = false;
+    bool standalone = false, keyboard = false;
     for (int i = 1; i < args.size(); ++i)
     {
         if (args[i] == "--seed" && i + 1 < args.size())
@@ -191,6 +191,8 @@ int run (const juce::StringArray& args)
             ticks = args[++i].getIntValue();
         else if (args[i] == "--standalone")
             standalone = true;
+        else if (args[i] == "--keyboard")
+            keyboard = true;
         else if (args[i] == "--scale" && i + 1 < args.size())
             scale = args[++i].getFloatValue();
         else if (args[i] == "--size" && i + 1 < args.size())
@@ -234,7 +236,7 @@ int run (const juce::StringArray& args)
     {
         const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
         const auto image = KorrimPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale,
-                                                { standalone, seed, ticks });
+                                                { standalone, seed, ticks, keyboard });
         if (!image.isValid())
         {
             std::fprintf (stderr, "editor_snapshot: the simulated instrument could not be read\n");

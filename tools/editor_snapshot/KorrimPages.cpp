@@ -3,6 +3,10 @@
 
 #include "gui_harness/RenderHarness.h"
 #include "gui_korrim/ClickPanels.h"
+#include "gui_korrim/GlobalConfig.h"
+#include "gui_korrim/KorrimKitSoundEditor.h"
+#include "gui_korrim/PluginAudioProcessorEditor.h"
+#include "gui_korrim/SampleSelectionComponent.h"
 #include "gui_korrim/KitTab.h"
 #include "gui_korrim/MidiPadsComponent.h"
 #include "gui_korrim/MidiSettingsPanels.h"
@@ -25,6 +29,7 @@
 #include "sim_korrim_device/KorrimShowcase.h"
 #include "support/KorrimEditorRig.h"
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -144,6 +149,28 @@ const std::map<juce::String, Factory>& factories()
         { "KorrimKitTab",
           [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
           { return std::make_unique<Korrim::KitTab> (rig.processor()); } },
+        { "KorrimTrackTab",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          { return std::make_unique<Korrim::TrackTab> (rig.processor(), 0, rig.model().getKit().getSound (0)); } },
+        { "KorrimFxTab",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component> { return Korrim::FxTab::create (rig.processor()); } },
+        { "KorrimSampleAssign",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          {
+              return std::make_unique<Korrim::SampleSelectionComponent> (rig.processor(), rig.model().getKit().getSound (0),
+                                                                         Korrim::Sound_SampleSlot);
+          } },
+        { "KorrimGlobalConfig",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          { return std::make_unique<Korrim::GlobalConfig> (rig.processor()); } },
+        { "KorrimEditor",
+          [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
+          {
+              // Rendered in software: no OpenGL context, no first-start overlay.
+              setenv (Korrim::PluginAudioProcessorEditor::noOpenGlVariable, "1", 1);
+              rig.preferences->showWelcome = false;
+              return std::make_unique<Korrim::PluginAudioProcessorEditor> (rig.processor());
+          } },
         { "KorrimMidiSync",
           [] (tltest::KorrimEditorRig& rig) -> std::unique_ptr<juce::Component>
           { return hued (std::make_unique<Korrim::MidiSyncPanel> (rig.processor(), rig.model().getGlobals())); } },
@@ -192,6 +219,11 @@ const std::vector<Page>& pages()
         { "KorrimScenes", 1000, 400, "scene macros: scene buttons and the scene table" },
         { "KorrimPerformance", 1000, 400, "performance macros: macro faders and the performance table" },
         { "KorrimKitTab", 1200, 650, "kit tab: kit name and commands, mixer, routing, scenes and performance" },
+        { "KorrimTrackTab", 1200, 712, "track tab of BD 1: sound settings, synth, sample, modulators, envelopes" },
+        { "KorrimFxTab", 1200, 712, "effects tab: delay, reverb, distortion, LFO, compressor" },
+        { "KorrimSampleAssign", 676, 192, "sample assignment: the slot table beside the sample storage" },
+        { "KorrimGlobalConfig", 1200, 632, "global settings: seven panels in four columns" },
+        { "KorrimEditor", 1200, 708, "the whole editor window (--keyboard: with the keyboard strip)" },
         { "KorrimMidiSync", 300, 170, "MIDI sync settings (display only)" },
         { "KorrimMidiPorts", 400, 350, "MIDI port configuration (display only)" },
         { "KorrimMidiChannels", 300, 430, "MIDI channels (display only)" },
@@ -231,6 +263,12 @@ juce::Image render (const Page& page, int width, int height, float scale, const 
     tltest::KorrimEditorRig rig (rigOptions);
     if (!rig.waitUntilRead())
         return {};
+    if (options.keyboard)
+    {
+        rig.processor().getPluginState().setBool (StateIds::OpenedKeyboard, true);
+        if (juce::String (page.name) == "KorrimEditor" && height == page.height)
+            height += 60;
+    }
     const auto* browserEntry = Korrim::SoundBrowserGallery::find (page.name);
     auto made = browserEntry != nullptr              ? browserEntry->create (rig.processor())
                 : factories().count (page.name) != 0 ? factories().at (page.name) (rig)
@@ -240,6 +278,8 @@ juce::Image render (const Page& page, int width, int height, float scale, const 
     Backdrop view (std::move (made));
     view.setSize (width, height);
     rig.tick (juce::jlimit (0, 1000, options.ticks));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    view.setSize (width, height);
     return RenderHarness::snapshot (view, width, height, scale);
 }
 } // namespace KorrimPages

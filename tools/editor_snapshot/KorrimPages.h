@@ -12,6 +12,7 @@ struct Options
     bool standalone = false;
     int seed = 0; // 0: the showcase project; otherwise the random fixture of that seed
     int ticks = 2;
+    bool keyboard = false; // the on-screen keyboard strip open (the editor's entry)
 };
 
 struct Page

@@ -158,6 +158,23 @@ Colour MyTabbedButtonBar::getTabBackgroundColour (int index) const
     return index >= 0 && index < getNumTabs() ? tabs[(size_t) index].colour : Colours::white;
 }
 
+void MyTabbedButtonBar::setTabName (int index, const String& name)
+{
+    if (!isPositiveAndBelow (index, getNumTabs()) || tabs[(size_t) index].name == name)
+        return;
+    tabs[(size_t) index].name = name;
+    tabs[(size_t) index].button->setButtonText (name);
+    resized();
+}
+
+void MyTabbedButtonBar::setTabBackgroundColour (int index, Colour colour)
+{
+    if (!isPositiveAndBelow (index, getNumTabs()) || tabs[(size_t) index].colour == colour)
+        return;
+    tabs[(size_t) index].colour = colour;
+    repaint();
+}
+
 MyTabBarButton* MyTabbedButtonBar::getTabButton (int index) const
 {
     return index >= 0 && index < getNumTabs() ? tabs[(size_t) index].button.get() : nullptr;

@@ -30,6 +30,14 @@ SamplePublisher::~SamplePublisher()
         stopThread (1000);
 }
 
+void SamplePublisher::start()
+{
+    if (threaded && !isThreadRunning())
+        startThread();
+}
+
+bool SamplePublisher::stop (int timeoutMs) { return !threaded || stopThread (timeoutMs); }
+
 bool SamplePublisher::queueRequest (RequestData request)
 {
     const bool queued = requests.enqueue (std::move (request));

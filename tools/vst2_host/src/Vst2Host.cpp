@@ -444,6 +444,20 @@ std::vector<ChannelStats> Host::process (int numBlocks)
     return stats;
 }
 
+bool Host::editorSize (int& width, int& height)
+{
+    ERect* rect = nullptr;
+    if (dispatch (effEditGetRect, 0, 0, &rect) == 0 || rect == nullptr)
+        return false;
+    width = rect->right - rect->left;
+    height = rect->bottom - rect->top;
+    return width > 0 && height > 0;
+}
+
+bool Host::openEditor (void* parentWindow) { return dispatch (effEditOpen, 0, 0, parentWindow) != 0; }
+
+void Host::closeEditor() { dispatch (effEditClose); }
+
 void Host::idle()
 {
     dispatch (effEditIdle);

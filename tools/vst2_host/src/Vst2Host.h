@@ -124,6 +124,12 @@ public:
     /** Gives the plug-in's message loop a turn. */
     void idle();
 
+    /** effEditGetRect: the editor's size; false when the plug-in gives none. */
+    bool editorSize (int& width, int& height);
+    /** effEditOpen with a native parent window; effEditClose. */
+    bool openEditor (void* parentWindow);
+    void closeEditor();
+
     double sampleRate() const { return rate; }
     int blockSize() const { return block; }
     int64_t samplePosition() const { return position; }

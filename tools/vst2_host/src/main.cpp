@@ -1,5 +1,6 @@
 // vst2_host: loads a VST2 plug-in and runs a list of commands against it, printing one result line
 // per item ("key: value", or tab-separated fields for parameters) so that scripts and tests can read it.
+#include "EditorWindow.h"
 #include "Vst2Host.h"
 
 #include <algorithm>
@@ -43,6 +44,8 @@ const char* const usage = "usage: vst2_host <plugin.so> [options] [command...]\n
                           "  set-chunk <file> [program]   give the plug-in a state chunk from a file\n"
                           "  idle [times]         give the plug-in's message loop turns\n"
                           "  host-stats           what the plug-in asked of the host so far\n"
+                          "  editor <ms> [file.png]   open the editor in an X window, idle for ms, write the window as\n"
+                          "                       PNG, close it (prints editor_rect: WxH)\n"
                           "  open <plugin.so>     load and open another plug-in in this process; it becomes current\n"
                           "  use <n>              later commands go to plug-in n (1 is the first)\n"
                           "  close                close and unload the current plug-in\n"
@@ -250,6 +253,32 @@ private:
         }
     }
 
+    void showEditor (Host& host, int ms, const std::string& png)
+    {
+        int w = 0, h = 0;
+        if (!host.editorSize (w, h))
+            throw std::runtime_error ("the plug-in has no editor size");
+        std::printf ("editor_rect: %dx%d\n", w, h);
+        std::fflush (stdout);
+        EditorWindow window (w, h);
+        host.openEditor (window.handle());
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            host.idle();
+            window.pump();
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        if (!png.empty())
+        {
+            if (!window.writePng (png))
+                throw std::runtime_error ("cannot write " + png);
+            std::printf ("editor_png: %s\n", png.c_str());
+        }
+        host.closeEditor();
+        std::printf ("editor_closed: 1\n");
+    }
+
     void waitParameter (Host& host, int index, float target, int timeoutMs)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
@@ -406,6 +435,14 @@ private:
             for (int i = 0; i < times; ++i)
                 host.idle();
         }
+        else if (command == "editor")
+        {
+            const int ms = (int) parseInteger (args.next ("editor time"), 0, 3600000, "editor time");
+            std::string png;
+            if (args.more() && !args.nextIsNumber() && args.peek().size() > 4 && args.peek().rfind (".png") == args.peek().size() - 4)
+                png = args.next ("png file");
+            showEditor (host, ms, png);
+        }
         else if (command == "host-stats")
         {
             std::printf ("automate: %d\n", host.automateCount());
@@ -444,6 +481,9 @@ int run (int argc, char** argv)
             throw UsageError ("unknown option " + option);
     }
 
+    if (std::find (args.words.begin(), args.words.end(), "editor") != args.words.end() ||
+        std::find (args.words.begin(), args.words.end(), "-") != args.words.end())
+        EditorWindow::prepareDisplay();
     session.load (argv[1]);
     std::fflush (stdout);
     session.execute (args);

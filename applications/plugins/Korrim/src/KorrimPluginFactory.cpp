@@ -1,5 +1,6 @@
 // The plug-in's factory: the framework's VST2 client calls it once per plug-in instance, after it
 // has marked the process as a VST2 plug-in.
+#include "gui_korrim/PluginAudioProcessorEditor.h"
 #include "plugin_base/Korrim/KorrimAudioProcessor.h"
 
 #include "zandorix/ZandorixLogger.h"
@@ -28,5 +29,7 @@ JUCE_IMPLEMENT_SINGLETON (LogRelease)
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     LogRelease::getInstance();
+    Korrim::KorrimAudioProcessor::setEditorFactory ([] (Korrim::KorrimAudioProcessor& p) -> juce::AudioProcessorEditor*
+                                                    { return new Korrim::PluginAudioProcessorEditor (p); });
     return Korrim::createDeviceProcessor().release();
 }

@@ -97,6 +97,10 @@ public:
     int getNumTabs() const noexcept { return (int) tabs.size(); }
     juce::StringArray getTabNames() const;
     juce::Colour getTabBackgroundColour (int index) const;
+    /** Renames a tab (button text too) and lays out when the name differs; outside the tabs nothing. */
+    void setTabName (int index, const juce::String& name);
+    /** Recolours a tab and repaints when the colour differs; outside the tabs nothing. */
+    void setTabBackgroundColour (int index, juce::Colour colour);
     MyTabBarButton* getTabButton (int index) const;
     int indexOfTabButton (const MyTabBarButton*) const;
 

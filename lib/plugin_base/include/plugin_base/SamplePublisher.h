@@ -52,6 +52,13 @@ public:
     explicit SamplePublisher (bool runThread = true, Clock clock = {});
     ~SamplePublisher() override;
 
+    /** The editor runs the thread while it is open: starts it again after stop (no effect unthreaded
+        or when running). */
+    void start();
+    /** Ends the thread, waiting at most timeoutMs; false when it did not end in time. */
+    bool stop (int timeoutMs);
+    bool isRunning() const { return isThreadRunning(); }
+
     bool subscribe (int direction, int bus, int channel, std::weak_ptr<SampleSubscriberIfc> subscriber);
     bool unsubscribe (std::weak_ptr<SampleSubscriberIfc> subscriber);
     /** The delay of every stream of the direction, in samples (clamped to 0 ... maxBufferSize). */

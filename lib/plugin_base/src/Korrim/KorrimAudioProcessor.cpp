@@ -97,6 +97,21 @@ void KorrimAudioProcessor::handleMidiMessage (const juce::MidiMessage& message)
                               c == HostMidiAction::modulationWheel, c == HostMidiAction::pitchBend, c == HostMidiAction::breath);
 }
 
+namespace
+{
+KorrimAudioProcessor::EditorFactory& editorFactory()
+{
+    static KorrimAudioProcessor::EditorFactory factory;
+    return factory;
+}
+} // namespace
+
+void KorrimAudioProcessor::setEditorFactory (EditorFactory factory) { editorFactory() = std::move (factory); }
+
+bool KorrimAudioProcessor::hasEditor() const { return static_cast<bool> (editorFactory()); }
+
+juce::AudioProcessorEditor* KorrimAudioProcessor::createEditor() { return editorFactory() ? editorFactory() (*this) : nullptr; }
+
 std::unique_ptr<KorrimAudioProcessor> createDeviceProcessor()
 {
     auto preferences = std::make_shared<GlobalPreferences> (true);

@@ -5,6 +5,7 @@
 
 #include "plugin_base/SynthAudioProcessor.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -58,8 +59,13 @@ public:
     void handleMidiMessage (const juce::MidiMessage& message) override;
     int getInputRouting (int input) override { return getRoutedDeviceChannel (juce::jlimit (0, numRoutingEntries - 1, input)); }
     juce::StringArray getInputChannelNames() const override;
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    /** Makes the editor of a processor. The plug-in and the standalone program set it (the editor
+        lives in the editor libraries, which this library does not link); without it there is none. */
+    using EditorFactory = std::function<juce::AudioProcessorEditor*(KorrimAudioProcessor&)>;
+    static void setEditorFactory (EditorFactory factory);
+
+    bool hasEditor() const override;
+    juce::AudioProcessorEditor* createEditor() override;
 
 private:
     void bindHostParameters();

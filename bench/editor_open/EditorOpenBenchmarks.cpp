@@ -1,0 +1,109 @@
+// Opening the drum machine's editor: from construction to the first full frame painted in software at
+// 100 %, with the simulated instrument's records read; the framework's generic editor on the same
+// processor is the peer. The limit is 500 ms ("ratio" = time / limit, below 1 is within it;
+// "vs_generic" = time / the generic editor's). One update tick of every page is held against the
+// timer's 33 ms period.
+
+#include <benchmark/benchmark.h>
+
+#include "gui_korrim/PluginAudioProcessorEditor.h"
+#include "gui_machine/LookAndFeelZandorix.h"
+#include "sim_korrim_device/KorrimShowcase.h"
+#include "support/KorrimEditorRig.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+constexpr double openLimitSeconds = 0.5;
+constexpr double tickPeriodSeconds = 0.033;
+
+std::unique_ptr<tltest::KorrimEditorRig> theRig; // ended in main, before the framework
+
+tltest::KorrimEditorRig& rig()
+{
+    if (theRig == nullptr)
+    {
+        tltest::KorrimEditorRigOptions options;
+        options.prepareDevice = [] (SimKorrim::KorrimDevice& d) { SimKorrim::applyShowcase (d); };
+        theRig = std::make_unique<tltest::KorrimEditorRig> (options);
+        theRig->waitUntilRead();
+        theRig->preferences->showWelcome = false;
+    }
+    return *theRig;
+}
+
+double genericSeconds = 0.0;
+
+template <typename Make>
+double openAndPaint (Make make)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    auto editor = make();
+    rig().tick (1);
+    juce::Image frame (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (frame);
+        editor->paintEntireComponent (g, true);
+    }
+    benchmark::DoNotOptimize (frame.getPixelAt (1, 1));
+    const double seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    editor.reset();
+    return seconds;
+}
+
+void genericEditorOpen (benchmark::State& state)
+{
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const auto s = openAndPaint ([] { return std::make_unique<juce::GenericAudioProcessorEditor> (rig().processor()); });
+        state.SetIterationTime (s);
+        total += s;
+    }
+    genericSeconds = total / (double) state.iterations();
+}
+BENCHMARK (genericEditorOpen)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
+
+void korrimEditorOpen (benchmark::State& state)
+{
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const auto s = openAndPaint ([] { return std::make_unique<Korrim::PluginAudioProcessorEditor> (rig().processor()); });
+        state.SetIterationTime (s);
+        total += s;
+    }
+    const double mean = total / (double) state.iterations();
+    state.counters["ratio"] = mean / openLimitSeconds;
+    if (genericSeconds > 0.0)
+        state.counters["vs_generic"] = mean / genericSeconds;
+}
+BENCHMARK (korrimEditorOpen)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
+
+void updateTick (benchmark::State& state)
+{
+    Korrim::PluginAudioProcessorEditor editor (rig().processor());
+    rig().tick (2);
+    auto& timer = rig().processor().getMachineDataUpdateTimer();
+    for (auto _ : state)
+        timer.timerCallback();
+    state.counters["ratio"] =
+        benchmark::Counter ((double) state.iterations() * tickPeriodSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (updateTick)->Unit (benchmark::kMicrosecond);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    setenv (Korrim::PluginAudioProcessorEditor::noOpenGlVariable, "1", 1);
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    theRig.reset();
+    return 0;
+}

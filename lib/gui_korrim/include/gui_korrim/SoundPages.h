@@ -1,0 +1,120 @@
+#pragma once
+// The sound and effect pages of the track and effects tabs, as plain listings of their parameters
+// until their own pages take these places: each lists the display name and current value of every
+// identifier its host gives it.
+
+#include "gui_machine/Panel.h"
+#include "machine_data/MachineDataListener.h"
+
+#include <vector>
+
+namespace Korrim
+{
+class KorrimAudioProcessor;
+class Sound;
+
+/** A page bound to one data object that shows "<display name>: <value>" per identifier. */
+class ParameterListPage : public zandorix::Panel, public MachineDataObject::Listener<int, MachineDataObject>
+{
+public:
+    ParameterListPage (KorrimAudioProcessor& processor, MachineDataObject& object, int track);
+
+    /** The identifiers, in order; null identifiers keep their place and show nothing. */
+    void setParameterIds (std::vector<juce::Identifier> ids);
+    const std::vector<juce::Identifier>& getParameterIds() const noexcept { return parameterIds; }
+
+    /** The lines the page shows, in identifier order (tests and snapshots). */
+    juce::StringArray getLines() const;
+
+    void paint (juce::Graphics&) override;
+    void onDataChanged (MachineDataObject*, const juce::Identifier&, int) override { repaint(); }
+
+    const int track;
+
+protected:
+    MachineDataObject& object;
+    std::vector<juce::Identifier> parameterIds;
+};
+
+class SamplePanel : public ParameterListPage
+{
+public:
+    SamplePanel (KorrimAudioProcessor& processor, Sound& sound, const juce::Identifier& slotId, int track);
+    const juce::Identifier slotId;
+};
+
+class SynthPanel : public ParameterListPage
+{
+public:
+    SynthPanel (KorrimAudioProcessor& processor, Sound& sound, int track);
+    /** The machine panels that take a hue (the page itself here). */
+    std::vector<zandorix::Panel*> getMachinePanels() { return { this }; }
+};
+
+class SoundNamePanel : public ParameterListPage
+{
+public:
+    SoundNamePanel (KorrimAudioProcessor& processor, int track);
+};
+
+class MixerConfigPanel : public ParameterListPage
+{
+public:
+    MixerConfigPanel (KorrimAudioProcessor& processor, Sound& sound);
+};
+
+class EnvelopePanel : public ParameterListPage
+{
+public:
+    EnvelopePanel (KorrimAudioProcessor& processor, Sound& sound, int track);
+};
+
+class AmpEnvelopePanel : public ParameterListPage
+{
+public:
+    AmpEnvelopePanel (KorrimAudioProcessor& processor, Sound& sound, int track);
+};
+
+class LfoPanel : public ParameterListPage
+{
+public:
+    LfoPanel (KorrimAudioProcessor& processor, Sound& sound, int track);
+};
+
+class ModulationTabContent : public ParameterListPage
+{
+public:
+    ModulationTabContent (KorrimAudioProcessor& processor, const juce::String& name, Sound& sound);
+    const juce::String modulationName;
+};
+
+class CompressorPanel : public ParameterListPage
+{
+public:
+    CompressorPanel (KorrimAudioProcessor& processor, MachineDataObject& fx, int track);
+};
+
+class DelayPanel : public ParameterListPage
+{
+public:
+    DelayPanel (KorrimAudioProcessor& processor, MachineDataObject& fx, int track);
+};
+
+class DistortionPanel : public ParameterListPage
+{
+public:
+    DistortionPanel (KorrimAudioProcessor& processor, MachineDataObject& fx, int track);
+};
+
+class ReverbPanel : public ParameterListPage
+{
+public:
+    ReverbPanel (KorrimAudioProcessor& processor, MachineDataObject& fx, int track);
+};
+
+class LfoFxPanel : public ParameterListPage
+{
+public:
+    LfoFxPanel (KorrimAudioProcessor& processor, MachineDataObject& fx, int track);
+};
+} // namespace Korrim

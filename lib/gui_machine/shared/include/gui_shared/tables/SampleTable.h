@@ -1,0 +1,100 @@
+#pragma once
+// The project's 128 sample slots: preview, empty and fill them by dropping storage files.
+
+#include "gui_machine/FontButton.h"
+#include "gui_machine/HouseButtons.h"
+#include "korrim_model/Settings.h"
+#include "korrim_model/SoundStore.h"
+#include "zandorix/SafeChangeBroadcaster.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <vector>
+
+class SampleTable : public juce::TableListBox,
+                    public juce::TableListBoxModel,
+                    public SafeChangeBroadcaster,
+                    public juce::DragAndDropTarget,
+                    public SafeChangeListener,
+                    public juce::Timer
+{
+public:
+    static constexpr int numSlots = 128;
+
+    enum ColourIds
+    {
+        evenRowColourId = 0x2001030,
+        oddRowColourId = 0x2001031,
+        selectedRowColourId = 0x2001033,
+        textColourId = 0x2001034,
+        selectedTextColourId = 0x2001035
+    };
+
+    struct Row
+    {
+        int slot = 0;
+        juce::String name;
+        uint32_t size = 0;
+        uint32_t hash = 0;
+    };
+
+    class SampleSlotPreviewButton : public PreviewButton
+    {
+    public:
+        explicit SampleSlotPreviewButton (SampleTable& owner);
+        ~SampleSlotPreviewButton() override;
+        void buttonStateChanged() override;
+        int row = -1;
+
+    private:
+        SampleTable& table;
+        bool previewing = false;
+    };
+
+    class SampleSlotRemoveButton : public FontButton
+    {
+    public:
+        explicit SampleSlotRemoveButton (SampleTable& owner);
+        void clicked() override;
+        int row = -1;
+
+    private:
+        SampleTable& table;
+    };
+
+    SampleTable (Korrim::SampleFileSystem& fileSystem, Korrim::Settings& settings, int track);
+    ~SampleTable() override;
+
+    void reloadSampleSlots();
+    /** Empties a slot at the instrument (never slot 0) and reloads. */
+    void clearSlot (int slot);
+    const std::vector<Row>& getRows() const noexcept { return rows; }
+    int getDropRow() const noexcept { return dropRow; }
+
+    int getNumRows() override { return numSlots; }
+    void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
+    void paintCell (juce::Graphics&, int row, int column, int width, int height, bool selected) override;
+    juce::Component* refreshComponentForCell (int row, int column, bool selected, juce::Component* existing) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    void deleteKeyPressed (int lastRowSelected) override;
+    void timerCallback() override;
+    void sourceUpdated (SafeChangeBroadcaster&) override;
+
+    bool isInterestedInDragSource (const SourceDetails&) override { return true; }
+    void itemDragMove (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+
+    /** The drop row for a position relative to the table (-1 outside the rows). */
+    int rowForDropPosition (juce::Point<int> position);
+
+    const int track;
+
+private:
+    std::vector<Row> rows;
+    int dropRow = -1;
+    Korrim::SampleFileSystem& fileSystem;
+    Korrim::Settings& settings;
+    bool dirty = false;
+};
