@@ -6,6 +6,7 @@
 #include "gui_korrim/SoundBrowser.h"
 #include "gui_machine/CustomTabButton.h"
 #include "gui_machine/HouseFonts.h"
+#include "gui_shared/AudioCaptureControlPanelButton.h"
 #include "gui_shared/FooterBar.h"
 #include "gui_shared/HeaderSyncSettings.h"
 #include "gui_shared/PluginRoutingComponent.h"
@@ -58,8 +59,10 @@ MainContentComponent::MainContentComponent (KorrimAudioProcessor& p) : processor
     logo = std::make_unique<LogoPart> (createLogoDrawable(), juce::Colour (headerColour), "Korrim");
     totalRecallButton = std::make_unique<TotalRecallButton> (processor);
     sidechainButton = std::make_unique<SidechainBtn> (processor);
-    if (isStandalone() && audioCaptureButtonFactory())
-        audioCaptureButton = audioCaptureButtonFactory() (processor, juce::Colour (headerColour));
+    if (isStandalone())
+        audioCaptureButton = audioCaptureButtonFactory()
+                                 ? audioCaptureButtonFactory() (processor, juce::Colour (headerColour))
+                                 : std::make_unique<AudioCaptureControlPanelButton> (processor, juce::Colour (headerColour));
     syncSettings = std::make_unique<HeaderSyncSettings> (processor);
     deviceSelector = std::make_unique<YetAnotherDeviceSelector> (processor);
     footer = std::make_unique<FooterBar> (processor.getNotificationManager());
