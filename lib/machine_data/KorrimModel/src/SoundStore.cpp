@@ -30,7 +30,14 @@ void SoundPool::setEntries (const std::vector<Entry>& list)
     const juce::ScopedLock sl (lock);
     for (size_t i = 0; i < list.size() && i < entries.size(); ++i)
         entries[i] = list[i];
+    listingRead = true;
     sendChangeMessage();
+}
+
+bool SoundPool::isListingRead() const
+{
+    const juce::ScopedLock sl (lock);
+    return listingRead;
 }
 
 std::vector<SoundPool::Entry> SoundPool::getEntries() const
@@ -108,8 +115,19 @@ void SoundLibrary::setBankEntries (const TlAsyncSoundBankListing& listing)
     }
     const juce::ScopedLock sl (lock);
     for (auto& e : built)
+    {
         entries[static_cast<size_t> (e.position)] = e;
+        bankRead[static_cast<size_t> (e.position / 256)] = true;
+    }
     sendChangeMessage();
+}
+
+bool SoundLibrary::isBankRead (int bank) const
+{
+    if (bank < 0 || bank >= numBanks)
+        return false;
+    const juce::ScopedLock sl (lock);
+    return bankRead[static_cast<size_t> (bank)];
 }
 
 bool SoundLibrary::saveTrackSound (int track, int position)
