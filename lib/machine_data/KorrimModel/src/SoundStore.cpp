@@ -101,8 +101,12 @@ void SoundLibrary::setBankEntries (const TlAsyncSoundBankListing& listing)
 {
     std::vector<Entry> built;
     built.reserve (256);
+    std::array<bool, numBanks> named {};
     for (const auto& e : listing.entries)
     {
+        // Only a position the instrument can have says which bank the listing is of.
+        if (e.position < numEntries)
+            named[static_cast<size_t> (e.position / 256)] = true;
         const auto common = makeListingEntry (e);
         Entry entry;
         entry.used = common.used;
@@ -115,10 +119,9 @@ void SoundLibrary::setBankEntries (const TlAsyncSoundBankListing& listing)
     }
     const juce::ScopedLock sl (lock);
     for (auto& e : built)
-    {
         entries[static_cast<size_t> (e.position)] = e;
-        bankRead[static_cast<size_t> (e.position / 256)] = true;
-    }
+    for (size_t b = 0; b < named.size(); ++b)
+        bankRead[b] = bankRead[b] || named[b];
     sendChangeMessage();
 }
 
