@@ -1,4 +1,5 @@
 #include "KorrimPages.h"
+#include "KorrimSoundFxPages.h"
 #include "KorrimVoicePanelPages.h"
 
 #include "gui_harness/RenderHarness.h"
@@ -232,7 +233,7 @@ const std::vector<Page>& pages()
     };
     static const std::vector<Page> all = []
     {
-        auto pages = withVoicePanelPages (p);
+        auto pages = withSoundFxPages (withVoicePanelPages (p));
         for (const auto& e : Korrim::SoundBrowserGallery::entries())
             pages.push_back ({ e.name, e.width, e.height, e.description });
         return pages;
@@ -273,6 +274,8 @@ juce::Image render (const Page& page, int width, int height, float scale, const 
     auto made = browserEntry != nullptr              ? browserEntry->create (rig.processor())
                 : factories().count (page.name) != 0 ? factories().at (page.name) (rig)
                                                      : makeVoicePanelPage (page.name, rig);
+    if (made == nullptr)
+        made = makeSoundFxPage (page.name, rig);
     if (made == nullptr)
         return {};
     Backdrop view (std::move (made));

@@ -221,6 +221,15 @@ void KorrimDevice::forwardPacket (const std::uint8_t* packet, std::size_t length
     const bool requestChannel = (packet[0] & 0x07) != 0;
     const std::uint8_t command = packet[14];
     const std::uint8_t dataType = packet[15];
+    if (requestChannel && command == kCommandRead && (dataType == soundPoolListing || dataType == soundBankListing))
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        if (listingsHeld)
+        {
+            heldListingRequests.emplace_back (packet, packet + length);
+            return;
+        }
+    }
     if (requestChannel && command == kCommandRead && length >= kHeaderSize + 8 &&
         (dataType == sampleName || dataType == sampleWaveform || dataType == sampleFileName || dataType == sampleFsDirListing))
         prepareKeyedRead (dataType, Zandorix::readBe32 (packet + kHeaderSize), Zandorix::readBe32 (packet + kHeaderSize + 4));
@@ -361,7 +370,17 @@ void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vec
             }
             break;
         case kCommandTotalRecall: applyTotalRecallLocked (t, out); break;
-        case 0x40: // reload the stored kit
+        case 0x40: // reload the stored kit, or a track's sound as the stored kit holds it
+            if (t.dataType == soundRecord && t.argument < numTracks)
+            {
+                const auto stored = storedKitSounds.find (t.argument);
+                const ObjectStore defaults;
+                instrument.setObject (soundRecord, t.argument,
+                                      stored != storedKitSounds.end() ? stored->second : defaults.read (soundRecord, t.argument));
+                out.push_back ({ soundRecord, t.argument, 0 });
+                break;
+            }
+            [[fallthrough]];
         case 0x41: // save the kit into its slot
             if (t.dataType == kitRecord)
                 applyKitCommandLocked (t.command, activeKitIndexLocked(), out);
@@ -416,6 +435,12 @@ void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vec
         case 0x42: // clear
             if (t.dataType == kitRecord)
                 applyKitCommandLocked (t.command, activeKitIndexLocked(), out);
+            else if (t.dataType == soundRecord && t.argument < numTracks)
+            {
+                const ObjectStore defaults;
+                instrument.setObject (soundRecord, t.argument, defaults.read (soundRecord, t.argument));
+                out.push_back ({ soundRecord, t.argument, 0 });
+            }
             else if (t.dataType == soundPool && t.argument < 128)
             {
                 poolSounds.erase (t.argument);
@@ -655,5 +680,52 @@ void KorrimDevice::setTotalRecallState (std::uint8_t state)
         recallState = state;
     }
     instrument.emitNotification (SimKorrim::totalRecallState, 0, 0, 0, state);
+}
+void KorrimDevice::setStoredKitSound (int track, Bytes soundRecordBytes)
+{
+    if (track < 0 || track >= numTracks)
+        return;
+    const std::lock_guard<std::mutex> l (lock);
+    storedKitSounds[track] = std::move (soundRecordBytes);
+}
+
+void KorrimDevice::storeSoundsAtSlotZero (const std::string& poolName, const std::string& libraryName)
+{
+    const std::lock_guard<std::recursive_mutex> port (portMutex);
+    const std::lock_guard<std::mutex> l (lock);
+    Bytes pool = makeSoundRecord (0);
+    putName (pool, kSoundNameOffset, poolName);
+    poolSounds[0] = pool;
+    setPoolEntryLocked (0, &pool);
+    Bytes library = makeSoundRecord (0);
+    putName (library, kSoundNameOffset, libraryName);
+    librarySounds[0] = library;
+    setLibraryEntryLocked (0, &library);
+}
+
+void KorrimDevice::holdListings (bool hold)
+{
+    const std::lock_guard<std::mutex> l (lock);
+    listingsHeld = hold;
+}
+
+void KorrimDevice::releaseListings()
+{
+    const std::lock_guard<std::recursive_mutex> port (portMutex);
+    std::vector<Bytes> held;
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        listingsHeld = false;
+        held.swap (heldListingRequests);
+    }
+    for (const auto& p : held)
+        instrument.receive (p.data(), p.size());
+    applyNewTransactions();
+}
+
+std::size_t KorrimDevice::numHeldListingRequests() const
+{
+    const std::lock_guard<std::mutex> l (lock);
+    return heldListingRequests.size();
 }
 } // namespace SimKorrim

@@ -194,6 +194,20 @@ bool KorrimInterface::transmitTotalRecallRequest (const TotalRecallRequest& requ
                                                                              bytes, 5);
 }
 
+bool KorrimInterface::reloadTrackSound (int track)
+{
+    if (!validTrack (track))
+        return refuse ("reloadTrackSound", track);
+    return sendHeaderOnly (TlAsync::cmdReload, TlAsync::dtTrackSound, static_cast<uint16_t> (track));
+}
+
+bool KorrimInterface::clearTrackSound (int track)
+{
+    if (!validTrack (track))
+        return refuse ("clearTrackSound", track);
+    return sendHeaderOnly (TlAsync::cmdClear, TlAsync::dtTrackSound, static_cast<uint16_t> (track));
+}
+
 bool KorrimInterface::reloadKit() { return sendHeaderOnly (TlAsync::cmdReload, TlAsync::dtKit, 0); }
 
 bool KorrimInterface::saveKit() { return sendHeaderOnly (TlAsync::cmdSave, TlAsync::dtKit, 0); }

@@ -30,7 +30,14 @@ void SoundPool::setEntries (const std::vector<Entry>& list)
     const juce::ScopedLock sl (lock);
     for (size_t i = 0; i < list.size() && i < entries.size(); ++i)
         entries[i] = list[i];
+    listingRead = true;
     sendChangeMessage();
+}
+
+bool SoundPool::isListingRead() const
+{
+    const juce::ScopedLock sl (lock);
+    return listingRead;
 }
 
 std::vector<SoundPool::Entry> SoundPool::getEntries() const
@@ -94,8 +101,12 @@ void SoundLibrary::setBankEntries (const TlAsyncSoundBankListing& listing)
 {
     std::vector<Entry> built;
     built.reserve (256);
+    std::array<bool, numBanks> named {};
     for (const auto& e : listing.entries)
     {
+        // Only a position the instrument can have says which bank the listing is of.
+        if (e.position < numEntries)
+            named[static_cast<size_t> (e.position / 256)] = true;
         const auto common = makeListingEntry (e);
         Entry entry;
         entry.used = common.used;
@@ -109,7 +120,17 @@ void SoundLibrary::setBankEntries (const TlAsyncSoundBankListing& listing)
     const juce::ScopedLock sl (lock);
     for (auto& e : built)
         entries[static_cast<size_t> (e.position)] = e;
+    for (size_t b = 0; b < named.size(); ++b)
+        bankRead[b] = bankRead[b] || named[b];
     sendChangeMessage();
+}
+
+bool SoundLibrary::isBankRead (int bank) const
+{
+    if (bank < 0 || bank >= numBanks)
+        return false;
+    const juce::ScopedLock sl (lock);
+    return bankRead[static_cast<size_t> (bank)];
 }
 
 bool SoundLibrary::saveTrackSound (int track, int position)

@@ -102,6 +102,23 @@ TEST_F (SoundStore, BankListingChangesOnlyThePositionsItNames)
     EXPECT_EQ (recorder.calls, (std::vector<std::string> { "save 2 300", "bank 1 0", "remove 4095 0", "bank 15 0" }));
 }
 
+TEST_F (SoundStore, ListingsKnowWhetherTheyWereRead)
+{
+    SoundPool pool (nullptr);
+    EXPECT_FALSE (pool.isListingRead());
+    pool.setEntries ({});
+    EXPECT_TRUE (pool.isListingRead()) << "an empty listing is a listing read";
+
+    SoundLibrary library (nullptr);
+    auto listing = std::make_unique<TlAsyncSoundBankListing>();
+    for (int i = 0; i < 256; ++i)
+        listing->entries[i] = listingEntry (0xFF, 0, static_cast<uint16_t> (512 + i), 0, "");
+    listing->entries[9] = listingEntry (7, 0, 5000, 2, "TOP"); // out of range: names no bank
+    library.setBankEntries (*listing);
+    for (int bank : { -1, 0, 1, 2, 3, 15, 16 })
+        EXPECT_EQ (library.isBankRead (bank), bank == 2) << bank;
+}
+
 TEST_F (SoundStore, DirectoryListings)
 {
     SampleFileSystem fs (nullptr);

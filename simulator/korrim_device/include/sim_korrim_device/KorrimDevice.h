@@ -80,6 +80,17 @@ public:
     /** A sound record replaced on the instrument (a sound loaded to a track). */
     void replaceSound (int track, Bytes soundRecord);
     void setTotalRecallState (std::uint8_t state);
+    /** The copy of a track's sound that the stored kit holds (what a reload brings back; the default
+        sound until set). */
+    void setStoredKitSound (int track, Bytes soundRecordBytes);
+    /** Puts a sound into pool slot 0 and library position 0, so that a save into either shows. */
+    void storeSoundsAtSlotZero (const std::string& poolName, const std::string& libraryName);
+
+    // Listings not read yet: pool and bank listing requests stay unanswered until released.
+    void holdListings (bool hold);
+    /** Answers the held listing requests, in the order they came. */
+    void releaseListings();
+    std::size_t numHeldListingRequests() const;
 
     // Zazoz Uzaver sessions (command 0x50: a code byte and a big-endian 32-bit value)
     /** How the user answers the next questions (accepts by default). */
@@ -134,6 +145,9 @@ private:
     std::map<std::uint32_t, Bytes> fileNames;
     std::map<int, Bytes> poolSounds;
     std::map<int, Bytes> librarySounds;
+    std::map<int, Bytes> storedKitSounds;
+    bool listingsHeld = false;
+    std::vector<Bytes> heldListingRequests;
 
     // Session steps, each waiting for the next thing the editor does.
     enum class RecallStep

@@ -81,6 +81,13 @@ public:
     bool loadKit (int slot);
     bool saveKitToSlot (int slot);
 
+    // Track sound commands: header-only packets of data type 4 with the track as argument. False
+    // without a connection, and for a track outside 0 to 11 before anything is sent.
+    /** Brings back the track's sound as the stored kit holds it. */
+    bool reloadTrackSound (int track);
+    /** Resets the track's sound to the default sound. */
+    bool clearTrackSound (int track);
+
     // Update requests
     void updateSoundPoolAsync() override;
     void updateSoundLibraryBankAsync (int bank) override;

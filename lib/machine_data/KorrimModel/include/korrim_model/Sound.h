@@ -20,6 +20,8 @@ public:
     /** Set by the kit after construction. */
     void setInterface (KorrimInterface* newInterface, int newTrack);
     int getTrack() const { return track.load(); }
+    /** The device interface the sound is linked to; null while unlinked. */
+    KorrimInterface* getInterface() const { return interface.load(); }
 
     /** Fills the sound from a decoded sound record. */
     bool setFromSoundStorage (const soundParams_t& record);

@@ -9,6 +9,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
 
     void setEntries (const std::vector<Entry>& list);
     std::vector<Entry> getEntries() const;
+    /** True once a listing from the instrument has been stored; before that every entry reads empty. */
+    bool isListingRead() const;
     Entry getEntry (int slot) const;
 
     /** The editor's pool actions; saving and clearing refresh the listing. */
@@ -50,6 +53,7 @@ public:
 
 private:
     std::vector<Entry> entries;
+    bool listingRead = false;
 };
 
 namespace Korrim
@@ -76,8 +80,11 @@ public:
 
     std::vector<Entry> getEntries() const;
     Entry getEntry (int position) const;
-    /** Stores a bank listing's entries at the positions they name. */
+    /** Stores a bank listing's entries at the positions they name; the banks they fall in count as read. */
     void setBankEntries (const TlAsyncSoundBankListing& listing);
+    /** True once a listing of the bank (0..15) has been stored; false for any other bank. */
+    bool isBankRead (int bank) const;
+    static constexpr int numBanks = 16;
 
     bool saveTrackSound (int track, int position);
     bool clearSlot (int position);
@@ -87,6 +94,7 @@ public:
 
 private:
     std::vector<Entry> entries;
+    std::array<bool, numBanks> bankRead {};
 };
 
 /** Names of sample file-system entries by identifier. */

@@ -1,0 +1,122 @@
+#pragma once
+// The header strip of a track's sound page (the sound's name, chromatic playback, reload, clear, save
+// and load) and the save panel it opens in a call-out box. Message thread only.
+
+#include "gui_machine/ActionButton.h"
+#include "gui_machine/HouseButtons.h"
+#include "gui_machine/Labels.h"
+#include "gui_machine/Panel.h"
+#include "gui_shared/SoundTags.h"
+#include "korrim_model/Settings.h"
+#include "korrim_model/Sound.h"
+#include "korrim_model/SoundStore.h"
+#include "machine_data/MachineDataListener.h"
+#include "zandorix/SafeChangeBroadcaster.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Korrim
+{
+class KorrimAudioProcessor;
+
+namespace SoundSaving
+{
+/** "Sound saved to Sound Pool position 000 - NAME". */
+juce::String poolSavedText (int slot, const juce::String& name);
+/** "Sound saved to Vaultbay Library position B:001 - NAME". */
+juce::String librarySavedText (int position, const juce::String& name);
+extern const char* const poolFullText;
+extern const char* const libraryFullText;
+/** A save whose command did not reach the instrument. */
+juce::String poolFailedText (int slot);
+juce::String libraryFailedText (int position);
+
+/** The load menu's item text for a library position and name ("12. Empty" for a nameless one). */
+juce::String loadItemText (int position, const juce::String& name);
+/** The load menu for a track: one sub-menu "A" to "P" per bank holding a sound that fits. */
+juce::PopupMenu buildLoadMenu (const std::vector<SoundLibrary::Entry>& entries, int track);
+
+using Clock = juce::int64 (*)();
+/** Replaces the clock the save notifications time out on (tests); nullptr restores the system clock. */
+void setClockForTesting (Clock clock);
+juce::int64 now();
+} // namespace SoundSaving
+
+class SoundNamePanel : public zandorix::Panel,
+                       public MachineDataObject::Listener<juce::String, Sound>,
+                       public MachineDataObject::Listener<int, Sound>,
+                       public juce::Label::Listener,
+                       public juce::Button::Listener
+{
+public:
+    using NameListener = MachineDataObject::Listener<juce::String, Sound>;
+    using FlagListener = MachineDataObject::Listener<int, Sound>;
+
+    SoundNamePanel (KorrimAudioProcessor& processor, int trackIndex);
+    ~SoundNamePanel() override;
+
+    void setParameterIds (const juce::Identifier& name, const juce::Identifier& sampleFlag, const juce::Identifier& synthFlag);
+
+    void onDataChanged (Sound*, const juce::Identifier& id, juce::String value) override;
+    void onDataChanged (Sound*, const juce::Identifier& id, int value) override;
+    void labelTextChanged (juce::Label*) override;
+    void buttonClicked (juce::Button*) override;
+    void resized() override;
+
+    LabelNameEditor nameEditor;
+    SmallLabel chromaticLabel { "CHROMATIC PLAYBACK" };
+    ActionButton reload { "Reload", "Reload the sound to the saved (kit) state." };
+    ActionButton clear { "Clear", "Clear / reset the sound to default settings." };
+    ActionButton save { "Save...", "Save the sound to the first available position in the Vaultbay Sound Library." };
+    ActionButton load { "Load...", "Load sound." };
+    SmallLabel presetLabel { "PRESET" };
+    LabeledOnOffButton sample { "Sample" }, synth { "Synth" };
+    Sound* const sound;
+    KorrimAudioProcessor& processor;
+    const int trackIndex;
+    juce::Identifier nameId, sampleFlagId, synthFlagId;
+
+private:
+    void showLoadMenu();
+    void showSavePanel();
+};
+
+class TagPanel : public zandorix::Panel,
+                 public MachineDataObject::Listener<int, Sound>,
+                 public MachineDataObject::Listener<int, Settings>,
+                 public SafeChangeListener,
+                 public SafeChangeBroadcaster,
+                 public juce::Button::Listener
+{
+public:
+    using TagListener = MachineDataObject::Listener<int, Sound>;
+    using EditTrackListener = MachineDataObject::Listener<int, Settings>;
+
+    TagPanel (KorrimAudioProcessor& processor, int trackIndex);
+    ~TagPanel() override;
+
+    void onDataChanged (Sound*, const juce::Identifier& id, int value) override;
+    void onDataChanged (Settings*, const juce::Identifier& id, int value) override;
+    void sourceUpdated (SafeChangeBroadcaster&) override;
+    void buttonClicked (juce::Button*) override;
+    void resized() override;
+
+    juce::WeakReference<KorrimAudioProcessor> processor;
+    const int trackIndex;
+    TagButtons tags;
+    ActionButton libraryButton { "Save to empty sound LIBRARY position" };
+    ActionButton poolButton { "Save to empty sound POOL slot" };
+    int activeEditTrack = 0;
+
+private:
+    enum class Target
+    {
+        pool,
+        library
+    };
+    void saveTo (Target target);
+
+    /** Saves asked for before their listing was read: done once the listing arrives. */
+    bool poolSaveWaiting = false, librarySaveWaiting = false;
+};
+} // namespace Korrim

@@ -1,0 +1,448 @@
+#include "gui_korrim/SoundNamePanel.h"
+
+#include "gui_korrim/MenuRunner.h"
+#include "gui_machine/CustomCallOutBox.h"
+#include "korrim_model/Kit.h"
+#include "korrim_model/KorrimInterface.h"
+#include "korrim_storage/KorrimMachineTable.h"
+#include "korrim_storage/KorrimParameterIds.h"
+#include "plugin_base/Korrim/KorrimAudioProcessor.h"
+#include "zandorix/Notification.h"
+#include "zandorix/NotificationManager.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace Korrim
+{
+namespace
+{
+int nn (int v) { return std::max (0, v); }
+int boundTrack (int t) { return juce::jlimit (0, KorrimAudioProcessor::numTracks - 1, t); }
+
+std::atomic<SoundSaving::Clock> clockOverride { nullptr };
+
+void styleHeaderLabel (juce::Label& l)
+{
+    l.setColour (SmallLabel::textColourId, juce::Colour (0xff7c7c7c));
+    l.setColour (juce::Label::textColourId, juce::Colour (0xff7c7c7c));
+    l.setFont (juce::Font ("Grotesk Text 65", 11.0f, juce::Font::plain).withPointHeight (11.0f));
+}
+
+/** Where a call-out box for a control goes: the control's area in its top-level component, which
+    parents the box. The editor's zoom is applied by that component's own transform. */
+juce::Rectangle<int> getBoundsInMainContentComponent (juce::Component& c, juce::Component*& mainContent)
+{
+    mainContent = c.getTopLevelComponent();
+    if (mainContent == nullptr || mainContent == &c)
+    {
+        mainContent = nullptr;
+        return c.getScreenBounds();
+    }
+    return mainContent->getLocalArea (&c, c.getLocalBounds());
+}
+
+bool isFree (bool used, bool flag, const juce::String& name) { return !used && !flag && name.isEmpty(); }
+
+std::shared_ptr<Notification> makeSaveNotification (const juce::String& message, Notification::Type type)
+{
+    const auto noted = SoundSaving::now();
+    return std::make_shared<Notification> ([message] { return message; }, type, Notification::Buttons::Close, false,
+                                           [noted] {
+                                               return SoundSaving::now() - noted < 3000 ? Notification::TimerFunctionResult::Show
+                                                                                        : Notification::TimerFunctionResult::Dismiss;
+                                           },
+                                           [] (Notification::Response) {});
+}
+} // namespace
+
+namespace SoundSaving
+{
+const char* const poolFullText = "There is no space in the Sound Pool to save your patch! Make some room.";
+const char* const libraryFullText = "There is no space in the Vaultbay to save your patch! Make some room.";
+
+juce::String poolSavedText (int slot, const juce::String& name)
+{
+    return "Sound saved to Sound Pool position " + juce::String (slot).paddedLeft ('0', 3) + " - " + name;
+}
+
+juce::String librarySavedText (int position, const juce::String& name)
+{
+    return "Sound saved to Vaultbay Library position " + juce::String::charToString ((juce::juce_wchar) ('A' + position / 256)) + ":" +
+           juce::String (position % 256).paddedLeft ('0', 3) + " - " + name;
+}
+
+juce::String poolFailedText (int slot)
+{
+    return "The sound could not be saved to Sound Pool position " + juce::String (slot).paddedLeft ('0', 3) +
+           ": the instrument is not connected.";
+}
+
+juce::String libraryFailedText (int position)
+{
+    return "The sound could not be saved to Vaultbay Library position " +
+           juce::String::charToString ((juce::juce_wchar) ('A' + position / 256)) + ":" +
+           juce::String (position % 256).paddedLeft ('0', 3) + ": the instrument is not connected.";
+}
+
+juce::String loadItemText (int position, const juce::String& name)
+{
+    const int n = position % 256 + 1;
+    return juce::String (n) + (name.isEmpty() ? juce::String (". Empty") : ". " + name);
+}
+
+juce::PopupMenu buildLoadMenu (const std::vector<SoundLibrary::Entry>& entries, int track)
+{
+    juce::PopupMenu banks[SoundLibrary::numBanks];
+    for (const auto& e : entries)
+    {
+        if (e.position < 0 || e.position >= SoundLibrary::numEntries || !machineFitsTrack (e.slot, track))
+            continue;
+        banks[e.position / 256].addItem (e.position + 1, loadItemText (e.position, e.name));
+    }
+    juce::PopupMenu menu;
+    for (int b = 0; b < SoundLibrary::numBanks; ++b)
+        if (banks[b].containsAnyActiveItems() || banks[b].getNumItems() > 0)
+            menu.addSubMenu (juce::String::charToString ((juce::juce_wchar) ('A' + b)), banks[b]);
+    return menu;
+}
+
+void setClockForTesting (Clock clock) { clockOverride = clock; }
+
+juce::int64 now()
+{
+    const auto c = clockOverride.load();
+    return c != nullptr ? c() : juce::Time::currentTimeMillis();
+}
+} // namespace SoundSaving
+
+//==============================================================================
+SoundNamePanel::SoundNamePanel (KorrimAudioProcessor& p, int track)
+    : NameListener (&p, &p.getKorrimInterface().getKit().getSound (boundTrack (track)), {}),
+      FlagListener (&p, &p.getKorrimInterface().getKit().getSound (boundTrack (track)), {}),
+      sound (&p.getKorrimInterface().getKit().getSound (boundTrack (track))),
+      processor (p),
+      trackIndex (track)
+{
+    nameEditor.setBorderSize (juce::BorderSize<int> (4));
+    nameEditor.setTooltip ("Change the name of your sound. ENTER to confirm, ESC to cancel.");
+    chromaticLabel.setJustificationType (juce::Justification::centredRight);
+    styleHeaderLabel (chromaticLabel);
+    styleHeaderLabel (presetLabel);
+    sample.setTooltip ("Activate to be able to play the sample chromatically.");
+    synth.setTooltip ("Activate to be able to play the synth chromatically.");
+    for (auto* b : { &sample, &synth })
+        b->setClickingTogglesState (true);
+
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &presetLabel, &nameEditor, &save, &reload, &clear, &load,
+                                                                        &chromaticLabel, &sample, &synth })
+        addAndMakeVisible (c);
+    nameEditor.addListener (this);
+    for (juce::Button* b : std::initializer_list<juce::Button*> { &sample, &synth, &reload, &clear, &save, &load })
+        b->addListener (this);
+    for (auto* b : { &reload, &clear, &save, &load })
+        b->setWantsKeyboardFocus (false);
+}
+
+SoundNamePanel::~SoundNamePanel()
+{
+    nameEditor.removeListener (this);
+    for (juce::Button* b : std::initializer_list<juce::Button*> { &sample, &synth, &reload, &clear, &save, &load })
+        b->removeListener (this);
+}
+
+void SoundNamePanel::setParameterIds (const juce::Identifier& name, const juce::Identifier& sampleFlag, const juce::Identifier& synthFlag)
+{
+    nameId = name;
+    sampleFlagId = sampleFlag;
+    synthFlagId = synthFlag;
+    NameListener::addIds ({ name });
+    FlagListener::addIds ({ synthFlag, sampleFlag });
+}
+
+void SoundNamePanel::onDataChanged (Sound*, const juce::Identifier& id, juce::String value)
+{
+    if (id.isNull() || id != nameId)
+        return;
+    nameEditor.setText (value, juce::dontSendNotification);
+    nameEditor.repaint();
+}
+
+void SoundNamePanel::onDataChanged (Sound*, const juce::Identifier& id, int value)
+{
+    if (id.isNull())
+        return;
+    if (id == sampleFlagId)
+        sample.setToggleState (value == 1, juce::dontSendNotification);
+    else if (id == synthFlagId)
+        synth.setToggleState (value == 1, juce::dontSendNotification);
+}
+
+void SoundNamePanel::labelTextChanged (juce::Label* l)
+{
+    if (l == &nameEditor)
+        NameListener::setValue (nameId, nameEditor.getText());
+}
+
+void SoundNamePanel::buttonClicked (juce::Button* b)
+{
+    if (b == &sample)
+        FlagListener::setValue (sampleFlagId, sample.getToggleState() ? 1 : 0);
+    else if (b == &synth)
+        FlagListener::setValue (synthFlagId, synth.getToggleState() ? 1 : 0);
+    else if (b == &reload || b == &clear)
+    {
+        // An unlinked sound has no connection to send on.
+        if (auto* link = sound->getInterface())
+            b == &reload ? link->reloadTrackSound (sound->getTrack()) : link->clearTrackSound (sound->getTrack());
+    }
+    else if (b == &save)
+        showSavePanel();
+    else if (b == &load)
+        showLoadMenu();
+}
+
+void SoundNamePanel::showSavePanel()
+{
+    auto panel = std::make_unique<TagPanel> (processor, sound->getTrack());
+    panel->setSize (400, 220);
+    juce::Component* mainContent = nullptr;
+    const auto area = getBoundsInMainContentComponent (save, mainContent);
+    auto* callback = new CustomCallOutBoxCallback (std::move (panel), area, mainContent);
+    callback->callout.setVisible (true);
+    callback->callout.enterModalState (true, callback, false);
+    callback->startTimer (200);
+}
+
+void SoundNamePanel::showLoadMenu()
+{
+    auto& library = processor.getKorrimInterface().getSoundLibrary();
+    std::vector<SoundLibrary::Entry> entries;
+    {
+        const juce::ScopedLock sl (library.lock);
+        entries = library.getEntries();
+    }
+    auto menu = SoundSaving::buildLoadMenu (entries, trackIndex);
+    load.setToggleState (true, juce::dontSendNotification);
+    const auto options = juce::PopupMenu::Options()
+                             .withTargetComponent (&load)
+                             .withTargetScreenArea (load.getScreenBounds())
+                             .withStandardItemHeight (28)
+                             .withMaximumNumColumns (1)
+                             .withMinimumWidth (load.getWidth());
+    const int r = runMenu (menu, options);
+    load.setToggleState (false, juce::dontSendNotification);
+    if (r > 0)
+        library.libraryInterface != nullptr
+            ? (void) library.libraryInterface->loadLibrarySoundToTrack (trackIndex, juce::jlimit (0, 4095, r - 1))
+            : (void) 0;
+}
+
+void SoundNamePanel::resized()
+{
+    const int W = nn (getWidth() - 16), H = nn (getHeight() - 16);
+    int x = 8, left = W;
+    auto strip = [&] (int want)
+    {
+        const int got = nn (std::min (left, want));
+        const int at = x;
+        x += got;
+        left -= got;
+        return std::make_pair (at, got);
+    };
+    auto centred = [&] (juce::Component& c, int w, std::pair<int, int> s)
+    { c.setBounds (s.first + (s.second - w) / 2, 8 + (H - 30) / 2, w, 30); };
+
+    auto s = strip (60);
+    presetLabel.setBounds (s.first + 4, 8, nn (s.second - 4), H);
+    centred (nameEditor, 180, strip (180));
+    strip (4);
+    centred (save, 64, strip (64));
+    strip (4);
+    centred (reload, 64, strip (64));
+    strip (4);
+    centred (clear, 64, strip (64));
+    strip (4);
+    centred (load, 64, strip (64));
+    strip (36);
+    s = strip (140);
+    chromaticLabel.setBounds (s.first, 8, s.second, H);
+    strip (16);
+    s = strip (68);
+    sample.setBounds (s.first, 8, s.second, H);
+    strip (20);
+    s = strip (60);
+    synth.setBounds (s.first, 8, s.second, H);
+}
+
+//==============================================================================
+TagPanel::TagPanel (KorrimAudioProcessor& p, int track)
+    : TagListener (&p, &p.getKorrimInterface().getKit().getSound (boundTrack (track)), { Sound_Tags }),
+      EditTrackListener (&p, &p.getKorrimInterface().getSettings(), { Settings_ActiveEditTrack }),
+      processor (&p),
+      trackIndex (track)
+{
+    tags.setHue (9);
+    tags.addChangeListener (this);
+    addAndMakeVisible (tags);
+    addAndMakeVisible (libraryButton);
+    addAndMakeVisible (poolButton);
+    libraryButton.addListener (this);
+    poolButton.addListener (this);
+    int current = 0;
+    if (p.getKorrimInterface().getSettings().getValue (Settings_ActiveEditTrack, current))
+        activeEditTrack = current;
+    p.getKorrimInterface().getSoundPool().addChangeListener (this);
+    p.getKorrimInterface().getSoundLibrary().addChangeListener (this);
+    setSize (400, 220);
+}
+
+TagPanel::~TagPanel()
+{
+    if (auto* p = processor.get())
+    {
+        p->getKorrimInterface().getSoundPool().removeChangeListener (this);
+        p->getKorrimInterface().getSoundLibrary().removeChangeListener (this);
+    }
+    tags.removeChangeListener (this);
+    libraryButton.removeListener (this);
+    poolButton.removeListener (this);
+}
+
+void TagPanel::onDataChanged (Sound*, const juce::Identifier& id, int value)
+{
+    if (id != Sound_Tags)
+        return;
+    tags.setTagMask (static_cast<uint32_t> (value));
+    sendChangeMessage();
+}
+
+void TagPanel::onDataChanged (Settings*, const juce::Identifier& id, int value)
+{
+    if (id != Settings_ActiveEditTrack || value == activeEditTrack)
+        return;
+    // Posted, never done here: the listener holds its lock while it reports.
+    if (auto* box = findParentComponentOfClass<CustomCallOutBox>())
+        box->dismiss();
+}
+
+void TagPanel::sourceUpdated (SafeChangeBroadcaster& source)
+{
+    if (&source == &tags)
+    {
+        TagListener::setValue (Sound_Tags, static_cast<int> (tags.tagMask));
+        return;
+    }
+    auto* p = processor.get();
+    if (p == nullptr)
+        return;
+    if (poolSaveWaiting && &source == &p->getKorrimInterface().getSoundPool())
+        saveTo (Target::pool);
+    else if (librarySaveWaiting && &source == &p->getKorrimInterface().getSoundLibrary())
+        saveTo (Target::library);
+}
+
+void TagPanel::buttonClicked (juce::Button* b)
+{
+    if (b == &poolButton)
+        saveTo (Target::pool);
+    else if (b == &libraryButton)
+        saveTo (Target::library);
+}
+
+void TagPanel::saveTo (Target target)
+{
+    auto* p = processor.get();
+    if (p == nullptr)
+        return;
+    auto& model = p->getKorrimInterface();
+    auto& sound = model.getKit().getSound (boundTrack (trackIndex));
+    juce::String name;
+    if (!sound.getStringValue (Sound_Name, name))
+        return;
+
+    juce::String message;
+    auto type = Notification::Type::Info;
+    if (target == Target::pool)
+    {
+        auto& pool = model.getSoundPool();
+        if (!pool.isListingRead())
+        {
+            // The editor's copy is empty until read: every slot would look free. Read, then save.
+            if (!poolSaveWaiting && pool.poolInterface != nullptr)
+                pool.poolInterface->updateSoundPoolAsync();
+            poolSaveWaiting = true;
+            return;
+        }
+        poolSaveWaiting = false;
+        std::vector<SoundPool::Entry> entries;
+        {
+            const juce::ScopedLock sl (pool.lock);
+            entries = pool.getEntries();
+        }
+        const auto it =
+            std::find_if (entries.begin(), entries.end(), [] (const SoundPool::Entry& e) { return isFree (e.used, e.flag, e.name); });
+        if (it == entries.end())
+            message = SoundSaving::poolFullText;
+        else
+        {
+            const int slot = static_cast<int> (it - entries.begin());
+            if (pool.saveTrackSound (sound.getTrack(), slot))
+                message = SoundSaving::poolSavedText (slot, name);
+            else
+            {
+                message = SoundSaving::poolFailedText (slot);
+                type = Notification::Type::Error;
+            }
+        }
+    }
+    else
+    {
+        auto& library = model.getSoundLibrary();
+        const auto entries = library.getEntries();
+        int position = -1, unreadBank = -1;
+        for (const auto& e : entries)
+        {
+            const int bank = e.position / 256;
+            if (!library.isBankRead (bank))
+            {
+                unreadBank = bank;
+                break;
+            }
+            if (isFree (e.used, e.flag, e.name))
+            {
+                position = e.position;
+                break;
+            }
+        }
+        if (unreadBank >= 0)
+        {
+            // The first free position may lie in a bank not read yet: read it, then save.
+            if (!librarySaveWaiting && library.libraryInterface != nullptr)
+                library.libraryInterface->updateSoundLibraryBankAsync (unreadBank);
+            librarySaveWaiting = true;
+            return;
+        }
+        librarySaveWaiting = false;
+        if (position < 0)
+            message = SoundSaving::libraryFullText;
+        else if (library.saveTrackSound (sound.getTrack(), position))
+            message = SoundSaving::librarySavedText (position, name);
+        else
+        {
+            message = SoundSaving::libraryFailedText (position);
+            type = Notification::Type::Error;
+        }
+    }
+    p->getNotificationManager().addNotification (makeSaveNotification (message, type), true);
+}
+
+void TagPanel::resized()
+{
+    const int W = getWidth(), H = getHeight();
+    const int w1 = nn (W - 1), half = std::min (w1, W / 2), h1 = std::min (H, 24);
+    poolButton.setBounds (0, 0, nn (half - 2), h1);
+    libraryButton.setBounds (half + 2, 0, nn (w1 - half - 2), h1);
+    tags.setBounds (0, h1 + 4, nn (w1 + 3), nn (H - h1 - 4) + 16);
+}
+} // namespace Korrim
