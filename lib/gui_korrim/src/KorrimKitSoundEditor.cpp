@@ -68,7 +68,7 @@ TrackTab::TrackTab (KorrimAudioProcessor& processor, int t, Sound& sound) : trac
     }
 
     {
-        auto name = std::make_unique<SoundNamePanel> (processor, track);
+        auto name = std::make_unique<SoundNameListPage> (processor, track);
         name->setParameterIds (ids ({ "Sound_Name", "Sound_ChromaticEnabledSample", "Sound_ChromaticEnabledSynth" }));
         addAndMakeVisible (soundSettingsPanel);
         soundNamePage = fill (soundSettingsPanel, "SOUND SETTINGS", std::move (name));
@@ -171,17 +171,17 @@ FxTab::FxTab (KorrimAudioProcessor& processor)
         addAndMakeVisible (panel);
         return fill (panel, title, std::move (page));
     };
-    compressor = add (compressorPanel, "COMPRESSOR", std::make_unique<CompressorPanel> (processor, fx, fxTrack),
+    compressor = add (compressorPanel, "COMPRESSOR", std::make_unique<CompressorListPage> (processor, fx, fxTrack),
                       ids ({ "FX_CompressorThreshold", "FX_CompressorMakeupGain", "FX_CompressorMix", "FX_CompressorRatio",
                              "FX_CompressorSidechainEq", "FX_CompressorAttack", "FX_CompressorRelease", "FX_CompressorVolume" }),
                       10);
-    distortion = add (distortionPanel, "DISTORTION", std::make_unique<DistortionPanel> (processor, fx, fxTrack),
+    distortion = add (distortionPanel, "DISTORTION", std::make_unique<DistortionListPage> (processor, fx, fxTrack),
                       ids ({ "FX_DistAmount", "FX_DistSymmetry", "FX_DelayDistComp", "FX_ReverbDistComp" }), 13);
-    delay = add (delayPanel, "DELAY", std::make_unique<DelayPanel> (processor, fx, fxTrack),
+    delay = add (delayPanel, "DELAY", std::make_unique<DelayListPage> (processor, fx, fxTrack),
                  ids ({ "FX_DelayTime", "FX_DelayFeedback", "FX_DelayHpFilter", "FX_DelayLpFilter", "FX_DelayWidth", "FX_DelayPingPong",
                         "FX_DelayReverbSend", "FX_DelayVolume", "FX_DelayOverdrive" }),
                  11);
-    reverb = add (reverbPanel, "REVERB", std::make_unique<ReverbPanel> (processor, fx, fxTrack),
+    reverb = add (reverbPanel, "REVERB", std::make_unique<ReverbListPage> (processor, fx, fxTrack),
                   ids ({ "FX_ReverbPreDelay", "FX_ReverbDecayTime", "FX_ReverbShelvingFrequency", "FX_ReverbShelvingGain",
                          "FX_ReverbLpFilter", "FX_ReverbHpFilter", "FX_ReverbVolume" }),
                   14);

@@ -72,7 +72,10 @@ SamplePanel::SamplePanel (KorrimAudioProcessor& p, Sound& sound, const juce::Ide
 
 SynthPanel::SynthPanel (KorrimAudioProcessor& p, Sound& sound, int t) : ParameterListPage (p, sound, t) {}
 
-SoundNamePanel::SoundNamePanel (KorrimAudioProcessor& p, int t) : ParameterListPage (p, p.getKorrimInterface().getKit().getSound (t), t) {}
+SoundNameListPage::SoundNameListPage (KorrimAudioProcessor& p, int t)
+    : ParameterListPage (p, p.getKorrimInterface().getKit().getSound (t), t)
+{
+}
 
 MixerConfigPanel::MixerConfigPanel (KorrimAudioProcessor& p, Sound& sound) : ParameterListPage (p, sound, sound.getTrack()) {}
 
@@ -87,9 +90,9 @@ ModulationTabContent::ModulationTabContent (KorrimAudioProcessor& p, const juce:
 {
 }
 
-CompressorPanel::CompressorPanel (KorrimAudioProcessor& p, MachineDataObject& fx, int t) : ParameterListPage (p, fx, t) {}
-DelayPanel::DelayPanel (KorrimAudioProcessor& p, MachineDataObject& fx, int t) : ParameterListPage (p, fx, t) {}
-DistortionPanel::DistortionPanel (KorrimAudioProcessor& p, MachineDataObject& fx, int t) : ParameterListPage (p, fx, t) {}
-ReverbPanel::ReverbPanel (KorrimAudioProcessor& p, MachineDataObject& fx, int t) : ParameterListPage (p, fx, t) {}
+CompressorListPage::CompressorListPage (KorrimAudioProcessor& p, MachineDataObject& fx, int t) : ParameterListPage (p, fx, t) {}
+DelayListPage::DelayListPage (KorrimAudioProcessor& p, MachineDataObject& fx, int t) : ParameterListPage (p, fx, t) {}
+DistortionListPage::DistortionListPage (KorrimAudioProcessor& p, MachineDataObject& fx, int t) : ParameterListPage (p, fx, t) {}
+ReverbListPage::ReverbListPage (KorrimAudioProcessor& p, MachineDataObject& fx, int t) : ParameterListPage (p, fx, t) {}
 LfoFxPanel::LfoFxPanel (KorrimAudioProcessor& p, MachineDataObject& fx, int t) : ParameterListPage (p, fx, t) {}
 } // namespace Korrim

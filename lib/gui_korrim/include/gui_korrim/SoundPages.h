@@ -1,7 +1,8 @@
 #pragma once
 // The sound and effect pages of the track and effects tabs, as plain listings of their parameters
 // until their own pages take these places: each lists the display name and current value of every
-// identifier its host gives it.
+// identifier its host gives it. The listing pages of the sound name header and the four effects stand
+// where SoundNamePanel and the effect panels are to go.
 
 #include "gui_machine/Panel.h"
 #include "machine_data/MachineDataListener.h"
@@ -51,10 +52,10 @@ public:
     std::vector<zandorix::Panel*> getMachinePanels() { return { this }; }
 };
 
-class SoundNamePanel : public ParameterListPage
+class SoundNameListPage : public ParameterListPage
 {
 public:
-    SoundNamePanel (KorrimAudioProcessor& processor, int track);
+    SoundNameListPage (KorrimAudioProcessor& processor, int track);
 };
 
 class MixerConfigPanel : public ParameterListPage
@@ -88,28 +89,28 @@ public:
     const juce::String modulationName;
 };
 
-class CompressorPanel : public ParameterListPage
+class CompressorListPage : public ParameterListPage
 {
 public:
-    CompressorPanel (KorrimAudioProcessor& processor, MachineDataObject& fx, int track);
+    CompressorListPage (KorrimAudioProcessor& processor, MachineDataObject& fx, int track);
 };
 
-class DelayPanel : public ParameterListPage
+class DelayListPage : public ParameterListPage
 {
 public:
-    DelayPanel (KorrimAudioProcessor& processor, MachineDataObject& fx, int track);
+    DelayListPage (KorrimAudioProcessor& processor, MachineDataObject& fx, int track);
 };
 
-class DistortionPanel : public ParameterListPage
+class DistortionListPage : public ParameterListPage
 {
 public:
-    DistortionPanel (KorrimAudioProcessor& processor, MachineDataObject& fx, int track);
+    DistortionListPage (KorrimAudioProcessor& processor, MachineDataObject& fx, int track);
 };
 
-class ReverbPanel : public ParameterListPage
+class ReverbListPage : public ParameterListPage
 {
 public:
-    ReverbPanel (KorrimAudioProcessor& processor, MachineDataObject& fx, int track);
+    ReverbListPage (KorrimAudioProcessor& processor, MachineDataObject& fx, int track);
 };
 
 class LfoFxPanel : public ParameterListPage
