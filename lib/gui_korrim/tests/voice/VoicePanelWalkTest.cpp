@@ -37,7 +37,7 @@ int distinctValue (Kind kind)
         case Kind::modtype: return 256;
         case Kind::sharp: return 9 * 256;          // button 4, free running
         case Kind::transient: return 13 * 256 + 1; // "B1", level 2
-        case Kind::onoff: return 256; // the model holds 0..256
+        case Kind::onoff: return 256;              // the model holds 0..256
         case Kind::ride: return 2 * 256 + 5;
         case Kind::polarity: return 256;
         case Kind::decay: return 77 * 256 + 5;
