@@ -4,6 +4,8 @@
 
 #include "voice/VoicePanelFixture.h"
 
+#include "AllocationCounter.h"
+
 #include "gui_korrim/CymbalCowbellPanels.h"
 #include "gui_korrim/DualVCOPanel.h"
 #include "gui_korrim/HihatPanels.h"
@@ -249,6 +251,12 @@ TEST (LaterPanels, DualVcoDecayAndConfigurationValues)
 TEST (MachinePageIdle, SettledPagesDoNothingOnTicks)
 {
     auto rig = startedRig();
+    rig->tick (3);
+    AllocationCounter::reset();
+    AllocationCounter::setCounting (true);
+    rig->tick (20);
+    AllocationCounter::setCounting (false);
+    const int withoutPages = AllocationCounter::count();
     std::vector<std::unique_ptr<SynthPanel>> pages;
     std::size_t panels = 0;
     juce::Component window;
@@ -264,9 +272,24 @@ TEST (MachinePageIdle, SettledPagesDoNothingOnTicks)
     EXPECT_EQ (panels, 110u);
     rig->tick (3);
     deliverMessages();
+    for (const auto& page : pages)
+        for (const auto& [type, panel] : page->getPanels())
+            if (auto* vp = dynamic_cast<VoicePanel*> (panel.get()))
+                for (int i = 0; i < 40; ++i)
+                    vp->fadeHighlights();
     const auto from = rig->numRealtimeWrites();
+    AllocationCounter::reset();
+    AllocationCounter::setCounting (true);
     rig->tick (20);
+    AllocationCounter::setCounting (false);
+    EXPECT_EQ (AllocationCounter::count(), withoutPages) << "a settled poll of the pages allocates nothing";
     deliverMessages();
     EXPECT_EQ (rig->numRealtimeWrites(), from);
+    for (const auto& page : pages)
+        for (const auto& [type, panel] : page->getPanels())
+            if (auto* vp = dynamic_cast<VoicePanel*> (panel.get()))
+                for (std::size_t i = 0; i < vp->getNumControls(); ++i)
+                    if (auto* knob = vp->getControl (i).getKnob())
+                        EXPECT_LT (knob->highlight, 0.0f) << vp->getTable().className << " no highlight lit by the ticks";
 }
 } // namespace tltest::machine
