@@ -59,7 +59,7 @@ TrackTab::TrackTab (KorrimAudioProcessor& processor, int t, Sound& sound) : trac
     }
 
     {
-        auto synth = std::make_unique<SynthPanel> (processor, sound, track);
+        auto synth = std::make_unique<SynthListPage> (processor, sound, track);
         synth->setParameterIds (ids ({ "Sound_MachineType" }));
         for (auto* p : synth->getMachinePanels())
             p->setHue (14);

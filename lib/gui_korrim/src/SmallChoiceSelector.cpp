@@ -28,7 +28,8 @@ void SmallChoiceSelector::setSelectedIndex (int index)
 {
     if (buttons.empty())
         return;
-    buttons[static_cast<size_t> (selectedIndex)]->setToggleState (false, juce::dontSendNotification);
+    if (juce::isPositiveAndBelow (selectedIndex, getNumButtons()))
+        buttons[static_cast<size_t> (selectedIndex)]->setToggleState (false, juce::dontSendNotification);
     selectedIndex = juce::jlimit (0, getNumButtons() - 1, index);
     buttons[static_cast<size_t> (selectedIndex)]->setToggleState (true, juce::dontSendNotification);
     repaint();
@@ -39,7 +40,8 @@ void SmallChoiceSelector::buttonClicked (juce::Button* clicked)
     for (size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i].get() == clicked)
         {
-            buttons[static_cast<size_t> (selectedIndex)]->setToggleState (false, juce::dontSendNotification);
+            if (juce::isPositiveAndBelow (selectedIndex, getNumButtons()))
+                buttons[static_cast<size_t> (selectedIndex)]->setToggleState (false, juce::dontSendNotification);
             clicked->setToggleState (true, juce::dontSendNotification);
             selectedIndex = static_cast<int> (i);
             sendChangeMessage();

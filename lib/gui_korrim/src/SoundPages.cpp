@@ -70,7 +70,7 @@ SamplePanel::SamplePanel (KorrimAudioProcessor& p, Sound& sound, const juce::Ide
 {
 }
 
-SynthPanel::SynthPanel (KorrimAudioProcessor& p, Sound& sound, int t) : ParameterListPage (p, sound, t) {}
+SynthListPage::SynthListPage (KorrimAudioProcessor& p, Sound& sound, int t) : ParameterListPage (p, sound, t) {}
 
 SoundNameListPage::SoundNameListPage (KorrimAudioProcessor& p, int t)
     : ParameterListPage (p, p.getKorrimInterface().getKit().getSound (t), t)

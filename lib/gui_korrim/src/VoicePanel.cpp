@@ -312,6 +312,9 @@ VoicePanel::VoicePanel (KorrimAudioProcessor& p, int trackIndex, const VoicePane
     }
 
     for (auto& c : controls)
+        if (c != nullptr && c->row.fades)
+            fadingKnobs.push_back (c->getKnob());
+    for (auto& c : controls)
         if (c != nullptr)
         {
             c->allControlsAdded();
@@ -379,14 +382,7 @@ void VoicePanel::write (const juce::Identifier& id, int deviceValue) { setValue 
 
 juce::Value& VoicePanel::getMouseWheelPreference() { return processor.getPreferences().getSliderMouseWheelValue(); }
 
-void VoicePanel::fadeHighlights()
-{
-    std::vector<BaseKnob*> knobs;
-    for (auto& c : controls)
-        if (c != nullptr && c->row.fades)
-            knobs.push_back (c->getKnob());
-    VoiceScheme::fadeHighlights (knobs);
-}
+void VoicePanel::fadeHighlights() { VoiceScheme::fadeHighlights (fadingKnobs); }
 
 void VoicePanel::mouseDown (const juce::MouseEvent& e)
 {

@@ -1,6 +1,11 @@
 #include "gui_korrim/VoicePanels.h"
 
 #include "gui_korrim/BassDrumPanels.h"
+#include "gui_korrim/CymbalCowbellPanels.h"
+#include "gui_korrim/DualVCOPanel.h"
+#include "gui_korrim/HihatPanels.h"
+#include "gui_korrim/NoMachinePanel.h"
+#include "gui_korrim/NoiseImpulsePanels.h"
 #include "gui_korrim/RimshotClapPanels.h"
 #include "gui_korrim/SnareDrumPanels.h"
 #include "gui_korrim/TomPanels.h"
@@ -23,11 +28,21 @@ const std::vector<VoicePanelClass>& voicePanelClasses()
 {
     static const std::vector<VoicePanelClass> classes = []
     {
-        std::vector<VoicePanelClass> c { entry<BassDrumHardPanel>(),     entry<BassDrumClassicPanel>(),  entry<SnareDrumHardPanel>(),
-                                         entry<SnareDrumClassicPanel>(), entry<RimshotHardPanel>(),      entry<RimshotClassicPanel>(),
-                                         entry<HandClapClassicPanel>(),  entry<BassTomClassicPanel>(),   entry<TomClassicPanel>(),
-                                         entry<BassDrumFMPanel>(),       entry<SnareDrumFMPanel>(),      entry<BassDrumPlasticPanel>(),
-                                         entry<BassDrumSilkyPanel>(),    entry<SnareDrumNaturalPanel>(), entry<BassDrumSharpPanel>() };
+        std::vector<VoicePanelClass> c { entry<BassDrumHardPanel>(),      entry<BassDrumClassicPanel>(),
+                                         entry<SnareDrumHardPanel>(),     entry<SnareDrumClassicPanel>(),
+                                         entry<RimshotHardPanel>(),       entry<RimshotClassicPanel>(),
+                                         entry<HandClapClassicPanel>(),   entry<BassTomClassicPanel>(),
+                                         entry<TomClassicPanel>(),        entry<BassDrumFMPanel>(),
+                                         entry<SnareDrumFMPanel>(),       entry<BassDrumPlasticPanel>(),
+                                         entry<BassDrumSilkyPanel>(),     entry<SnareDrumNaturalPanel>(),
+                                         entry<BassDrumSharpPanel>(),     entry<ClosedHihatClassicPanel>(),
+                                         entry<OpenHihatClassicPanel>(),  entry<ClosedHihatMetallicPanel>(),
+                                         entry<OpenHihatMetallicPanel>(), entry<HihatBasicPanel>(),
+                                         entry<CymbalClassicPanel>(),     entry<CowbellClassicPanel>(),
+                                         entry<CymbalMetallicPanel>(),    entry<CowbellMetallicPanel>(),
+                                         entry<CymbalRidePanel>(),        entry<NoiseGenPanel>(),
+                                         entry<ImpulsePanel>(),           entry<DualVCOPanel>(),
+                                         entry<NoMachinePanel>() };
         std::stable_sort (c.begin(), c.end(),
                           [] (const VoicePanelClass& a, const VoicePanelClass& b)
                           { return a.table().machineType < b.table().machineType; });

@@ -42,12 +42,19 @@ void MachineDataUpdateTimer::timerCallback()
         stop();
     }
 
-    std::vector<Client*> copy;
+    // The list is copied into storage kept between polls, so that a settled poll allocates nothing; a
+    // poll started from inside a client's update takes a copy of its own.
+    std::vector<Client*> nested;
+    auto& copy = polling ? nested : pollList;
+    const bool outermost = !polling;
+    polling = true;
     {
         const std::lock_guard<std::mutex> lock (clientsMutex);
-        copy = clients;
+        copy.assign (clients.begin(), clients.end());
     }
     for (auto* client : copy)
         if (isRegistered (client)) // a client removed earlier in this tick is gone
             client->update();
+    if (outermost)
+        polling = false;
 }

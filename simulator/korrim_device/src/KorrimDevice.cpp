@@ -12,6 +12,9 @@ constexpr std::size_t kHeaderSize = 28;
 constexpr std::size_t kMaxChunk = 995;
 constexpr std::size_t kListingEntrySize = 24;
 constexpr std::size_t kSoundNameOffset = 12;     // magic, version, tags
+constexpr std::size_t kSoundWordsOffset = 28;    // after the 16-byte name
+constexpr std::size_t kSoundMachineOffset = 124; // after the 48 storage words
+constexpr std::size_t kSetupMachineOffset = 22;  // track, tags, name
 constexpr std::size_t kSettingsSampleSlots = 31; // first sample slot record
 constexpr std::uint8_t kCommandRead = 0x20;
 constexpr std::uint8_t kCommandWrite = 0x10;
@@ -345,6 +348,8 @@ void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vec
                          std::string (reinterpret_cast<const char*> (t.payload.data() + 6),
                                       strnlen (reinterpret_cast<const char*> (t.payload.data() + 6), 16)));
                 instrument.setObject (soundRecord, t.argument, sound);
+                if (t.payload.size() > kSetupMachineOffset && setMachineLocked (t.argument, t.payload[kSetupMachineOffset], false))
+                    out.push_back ({ soundRecord, t.argument, 0 });
             }
             // The port has stored the whole project by now.
             if (t.dataType == projectImage && t.argument == 0 && recallStep == RecallStep::awaitingProjectWrite)
@@ -670,6 +675,45 @@ void KorrimDevice::replaceSound (int track, Bytes soundRecordBytes)
         return;
     instrument.setObject (soundRecord, static_cast<std::uint16_t> (track), std::move (soundRecordBytes));
     instrument.emitNotification (soundRecord, 0, static_cast<std::uint16_t> (track), 0, 0);
+}
+
+bool KorrimDevice::setMachineLocked (int track, int machineType, bool updateSetup)
+{
+    auto sound = instrument.object (soundRecord, static_cast<std::uint16_t> (track));
+    if (sound.size() <= kSoundMachineOffset || machineType < 0 || machineType > 255 || sound[kSoundMachineOffset] == machineType)
+        return false;
+    sound[kSoundMachineOffset] = static_cast<std::uint8_t> (machineType);
+    const auto words = machineDefaultWords (machineType);
+    for (std::size_t i = 0; i < words.size(); ++i)
+    {
+        sound[kSoundWordsOffset + 2 * i] = static_cast<std::uint8_t> (words[i] >> 8);
+        sound[kSoundWordsOffset + 2 * i + 1] = static_cast<std::uint8_t> (words[i] & 0xFF);
+    }
+    instrument.setObject (soundRecord, static_cast<std::uint16_t> (track), sound);
+    if (updateSetup)
+    {
+        auto setup = instrument.object (soundSetup, static_cast<std::uint16_t> (track));
+        if (setup.size() > kSetupMachineOffset)
+        {
+            setup[kSetupMachineOffset] = static_cast<std::uint8_t> (machineType);
+            instrument.setObject (soundSetup, static_cast<std::uint16_t> (track), setup);
+        }
+    }
+    return true;
+}
+
+void KorrimDevice::changeMachine (int track, int machineType)
+{
+    const std::lock_guard<std::recursive_mutex> port (portMutex);
+    if (track < 0 || track >= numTracks)
+        return;
+    bool changed = false;
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        changed = setMachineLocked (track, machineType, true);
+    }
+    if (changed)
+        instrument.emitNotification (soundRecord, 0, static_cast<std::uint16_t> (track), 0, 0);
 }
 
 void KorrimDevice::setTotalRecallState (std::uint8_t state)

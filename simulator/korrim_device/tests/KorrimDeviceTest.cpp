@@ -352,3 +352,44 @@ TEST (KorrimDeviceTotalRecall, ShortOrUnknownCommandsAreOnlyLogged)
     EXPECT_EQ (f.device.storageCommands().size(), 3u);
     EXPECT_EQ (f.device.totalRecallState(), 0);
 }
+
+TEST (KorrimDevice, AnotherMachineTakesItsDefaultsAndNotifies)
+{
+    Collector sent;
+    KorrimDevice device ([&] (const Bytes& b) { sent (b); });
+    constexpr std::size_t words = 28, machine = 124;
+    auto word = [&] (int track, int i) { return TlSim::readBe16 (device.record (4, (uint16_t) track).data() + words + 2 * i); };
+    ASSERT_EQ (device.record (4, 0)[machine], 0);
+
+    // The editor's sound setup with type 13 on track 0: the bass drum FM's own defaults, by slot.
+    auto setup = device.record (6, 0);
+    ASSERT_GT (setup.size(), 22u);
+    setup[22] = 13;
+    auto p = packet (1, 100, 0x10, 6, 0, setup);
+    device.receive (p.data(), p.size());
+    EXPECT_EQ (device.record (4, 0)[machine], 13);
+    const uint16_t bdFm[] = { 25600, 13312, 8192, 8192, 12288, 8192, 12288, 8192 };
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (word (0, i), bdFm[i]) << i;
+    ASSERT_EQ (sent.payloads (0x30, 4).size(), 1u);
+    EXPECT_EQ (sent.payloads (0x30, 4)[0], (Bytes { 0, 0, 0, 0, 0, 0 }));
+
+    // The same type again changes nothing and sends nothing.
+    p = packet (1, 101, 0x10, 6, 0, setup);
+    device.receive (p.data(), p.size());
+    EXPECT_EQ (sent.payloads (0x30, 4).size(), 1u);
+
+    // Chosen on the instrument: record, setup and notification.
+    device.changeMachine (10, 25);
+    EXPECT_EQ (device.record (4, 10)[machine], 25);
+    EXPECT_EQ (device.record (6, 10)[22], 25);
+    EXPECT_EQ (word (10, 3), 0) << "the ride type at its default";
+    EXPECT_EQ (word (10, 7), 8192);
+    ASSERT_EQ (sent.payloads (0x30, 4).size(), 2u);
+    EXPECT_EQ (TlSim::readBe16 (sent.payloads (0x30, 4)[1].data()), 10u) << "the track";
+    device.changeMachine (27, 1);
+    device.changeMachine (-1, 1);
+    device.changeMachine (10, 25);
+    EXPECT_EQ (sent.payloads (0x30, 4).size(), 2u) << "no such track, or the current type: nothing";
+    EXPECT_TRUE (device.port().protocolErrors().empty());
+}

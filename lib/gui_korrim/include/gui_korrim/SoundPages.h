@@ -1,8 +1,8 @@
 #pragma once
 // The sound and effect pages of the track and effects tabs, as plain listings of their parameters
 // until their own pages take these places: each lists the display name and current value of every
-// identifier its host gives it. The listing pages of the sound name header and the four effects stand
-// where SoundNamePanel and the effect panels are to go.
+// identifier its host gives it. The listing pages of the sound name header, the machine page and the four effects stand
+// where SoundNamePanel, SynthPanel and the effect panels are to go.
 
 #include "gui_machine/Panel.h"
 #include "machine_data/MachineDataListener.h"
@@ -44,10 +44,10 @@ public:
     const juce::Identifier slotId;
 };
 
-class SynthPanel : public ParameterListPage
+class SynthListPage : public ParameterListPage
 {
 public:
-    SynthPanel (KorrimAudioProcessor& processor, Sound& sound, int track);
+    SynthListPage (KorrimAudioProcessor& processor, Sound& sound, int track);
     /** The machine panels that take a hue (the page itself here). */
     std::vector<zandorix::Panel*> getMachinePanels() { return { this }; }
 };

@@ -126,5 +126,6 @@ private:
     std::vector<std::unique_ptr<SmallLabel>> labels;
     std::vector<std::unique_ptr<VoiceControl>> controls;
     std::vector<VoiceControl*> lookupOrder;
+    std::vector<BaseKnob*> fadingKnobs; // kept, so that a tick of the highlight allocates nothing
 };
 } // namespace Korrim

@@ -1,6 +1,11 @@
 #include "VoicePanelFixture.h"
 
 #include "gui_korrim/BassDrumPanels.h"
+#include "gui_korrim/CymbalCowbellPanels.h"
+#include "gui_korrim/DualVCOPanel.h"
+#include "gui_korrim/HihatPanels.h"
+#include "gui_korrim/NoMachinePanel.h"
+#include "gui_korrim/NoiseImpulsePanels.h"
 #include "gui_korrim/RimshotClapPanels.h"
 #include "gui_korrim/SmallChoiceSelector.h"
 #include "gui_korrim/SnareDrumPanels.h"
@@ -296,6 +301,191 @@ const std::vector<ExpectedPanel>& expectedPanels()
           { "Sound_XtClassicTune", "Sound_XtClassicSweepTime", "Sound_XtClassicSweepDepth", "Sound_XyClassicDecayTime",
             "Sound_XtClassicNoiseTone", "Sound_XtClassicNoiseDecay", "Sound_XtClassicNoiseLevel", "Sound_XtClassicLevel" },
           maker<TomClassicPanel>() },
+        { "ClosedHihatClassicPanel",
+          9,
+          {
+              { K::bip, "Sound_ChClassicTune", "Tune", "", 0, "Sets the pitch of the six oscillators of the classic closed hi-hat." },
+              { K::bip, "Sound_ChClassicNoiseColor", "Noise Color", "", 2,
+                "Sets the timbral color, the virtual hardness of the imaginary metal alloy of which the immaterial hihat is made." },
+              { K::uni, "Sound_ChClassicDecayTime", "Decay Time", "", 1, "Sets the length of the hi-hat sound." },
+              { K::uni, "Sound_ChClassicLevel", "Level", "", 3, "Sets the volume of the sound." },
+          },
+          { "Sound_ChClassicLevel", "Sound_ChClassicTune", "Sound_ChClassicDecayTime", "Sound_ChClassicNoiseColor" },
+          { "Sound_ChClassicTune", "Sound_ChClassicNoiseColor", "Sound_ChClassicDecayTime", "Sound_ChClassicLevel" },
+          maker<ClosedHihatClassicPanel>() },
+        { "OpenHihatClassicPanel",
+          10,
+          {
+              { K::bip, "Sound_OhClassicTune", "Tune", "", 0, "Sets the pitch of the six oscillators of the open hihat." },
+              { K::bip, "Sound_OhClassicNoiseColor", "Noise Color", "", 2, "Sets the timbral color." },
+              { K::uni, "Sound_OhClassicDecayTime", "Decay Time", "", 1, "Sets the length of the sound." },
+              { K::uni, "Sound_OhClassicLevel", "Level", "", 3, "Sets the volume of the sound." },
+          },
+          { "Sound_OhClassicLevel", "Sound_OhClassicTune", "Sound_OhClassicDecayTime", "Sound_OhClassicNoiseColor" },
+          { "Sound_OhClassicTune", "Sound_OhClassicNoiseColor", "Sound_OhClassicDecayTime", "Sound_OhClassicLevel" },
+          maker<OpenHihatClassicPanel>() },
+        { "ClosedHihatMetallicPanel",
+          17,
+          {
+              { K::bip, "Sound_ChMetallicTune", "Tune", "", 0, "Sets the pitch of the interacting oscillators of the metal hi-hat." },
+              { K::uni, "Sound_ChMetallicDecayTime", "Decay Time", "", 1, "Sets the length of the decay phase." },
+              { K::uni, "Sound_ChMetallicLevel", "Level", "", 2, "Sets the volume of the sound." },
+          },
+          { "Sound_ChMetallicLevel", "Sound_ChMetallicTune", "Sound_ChMetallicDecayTime" },
+          { "Sound_ChMetallicTune", "Sound_ChMetallicDecayTime", "Sound_ChMetallicLevel" },
+          maker<ClosedHihatMetallicPanel>() },
+        { "OpenHihatMetallicPanel",
+          18,
+          {
+              { K::bip, "Sound_OhMetallicTune", "Tune", "", 0, "Sets the pitch of the interacting oscillators of the metal hi-hat." },
+              { K::uni, "Sound_OhMetallicDecayTime", "Decay Time", "", 1, "Sets the length of the decay phase." },
+              { K::uni, "Sound_OhMetallicLevel", "Level", "", 2, "Sets the volume of the sound." },
+          },
+          { "Sound_OhMetallicLevel", "Sound_OhMetallicTune", "Sound_OhMetallicDecayTime" },
+          { "Sound_OhMetallicTune", "Sound_OhMetallicDecayTime", "Sound_OhMetallicLevel" },
+          maker<OpenHihatMetallicPanel>() },
+        { "HihatBasicPanel",
+          24,
+          {
+              { K::bip, "Sound_HhBasicTune", "Tune", "", 0,
+                "Sets the pitch of the six oscillators that combine to make the basic hihat sound." },
+              { K::bip, "Sound_HhBasicTone", "Tone", "", 1,
+                "Sets the tone of the sound. Positive values produce an increasingly shrill tone, while negative values result in a "
+                "deeper tone." },
+              { K::uni, "Sound_HhBasicTransientDecay", "Transient Decay", "", 2,
+                "Sets the early decay rate of the sound. Shorter settings emphasize the transient. " },
+              { K::uni, "Sound_HhBasicDecayTime", "Decay Time", "", 3, "Sets the length of the hi-hat sound." },
+              { K::onoff, "Sound_HhBasicOscReset", "Osc Reset", "", 4,
+                "Activate in order to reset the oscillators for each triggering of the sound, or deactivate to let the oscillators "
+                "run free. " },
+              { K::uni, "Sound_HhBasicLevel", "Level", "", 5, "Sets the volume of the sound." },
+          },
+          { "Sound_HhBasicLevel", "Sound_HhBasicTune", "Sound_HhBasicDecayTime", "Sound_HhBasicTone", "Sound_HhBasicTransientDecay",
+            "Sound_HhBasicOscReset", "Sound_HhBasicNoiseLevel", "Sound_HhBasicNoiseDecay" },
+          { "Sound_HhBasicTune", "Sound_HhBasicTone", "Sound_HhBasicTransientDecay", "Sound_HhBasicDecayTime", "Sound_HhBasicOscReset",
+            "Sound_HhBasicLevel" },
+          maker<HihatBasicPanel>() },
+        { "CymbalClassicPanel",
+          11,
+          {
+              { K::bip, "Sound_CyClassicTune", "Tune", "", 0, "Sets the pitch of the interacting oscillators of the cymbal." },
+              { K::bip, "Sound_CyClassicNoiseColor", "Noise Color", "", 3, "Sets the timbral color of the cymbal." },
+              { K::bip, "Sound_CyClassicTone", "Tone", "", 1, "Sets the metallic tone of the cymbal." },
+              { K::uni, "Sound_CyClassicDecay", "Decay Time", "", 2, "Sets the length of the decay phase of the cymbal." },
+              { K::uni, "Sound_CyClassicLevel", "Level", "", 4, "Sets the synth volume." },
+          },
+          { "Sound_CyClassicLevel", "Sound_CyClassicTune", "Sound_CyClassicDecay", "Sound_CyClassicNoiseColor", "Sound_CyClassicTone" },
+          { "Sound_CyClassicTune", "Sound_CyClassicNoiseColor", "Sound_CyClassicTone", "Sound_CyClassicDecay", "Sound_CyClassicLevel" },
+          maker<CymbalClassicPanel>() },
+        { "CowbellClassicPanel",
+          12,
+          {
+              { K::bip, "Sound_CbClassicTune", "Tune", "", 0, "Sets the base pitch of the two cowbell oscillators." },
+              { K::uni, "Sound_CbClassicDecayTime", "Decay Time", "", 1, "Sets the length of the decay phase of the cowbell sound." },
+              { K::uni, "Sound_CbClassicDetune", "Detune", "", 2, "Sets the detune offset of the second oscillator." },
+              { K::uni, "Sound_CbClassicLevel", "Level", "", 3, "Sets the synth volume." },
+          },
+          { "Sound_CbClassicLevel", "Sound_CbClassicTune", "Sound_CbClassicDecayTime", "Sound_CbClassicDetune" },
+          { "Sound_CbClassicTune", "Sound_CbClassicDecayTime", "Sound_CbClassicDetune", "Sound_CbClassicLevel" },
+          maker<CowbellClassicPanel>() },
+        { "CymbalMetallicPanel",
+          19,
+          {
+              { K::bip, "Sound_CyMetallicTune", "Tune", "", 0, "Sets the pitch of the ringmodulated oscillators of the metallic cymbal." },
+              { K::uni, "Sound_CyMetallicTransientDecay", "Transient Decay", "", 2, "Sets the length of the transient decay phase." },
+              { K::bip, "Sound_CyMetallicTone", "Tone", "", 1, "Sets the tone of the metallic transient." },
+              { K::uni, "Sound_CyMetallicDecayTime", "Decay Time", "", 3, "Sets the length of the decay phase of the oscillators." },
+              { K::uni, "Sound_CyMetallicLevel", "Level", "", 4, "Sets the synth volume." },
+          },
+          { "Sound_CyMetallicLevel", "Sound_CyMetallicTune", "Sound_CyMetallicDecayTime", "Sound_CyMetallicTone",
+            "Sound_CyMetallicTransientDecay" },
+          { "Sound_CyMetallicTune", "Sound_CyMetallicTransientDecay", "Sound_CyMetallicTone", "Sound_CyMetallicDecayTime",
+            "Sound_CyMetallicLevel" },
+          maker<CymbalMetallicPanel>() },
+        { "CowbellMetallicPanel",
+          20,
+          {
+              { K::bip, "Sound_CbMetallicTune", "Tune", "", 0, "Sets the base pitch of the two oscillators" },
+              { K::uni, "Sound_CbMetallicDecay", "Decay Time", "", 1, "Sets the length of the decay phase of the metallic cowbell sound." },
+              { K::uni, "Sound_CbMetallicDetune", "Detune", "", 2, "Sets the detune offset of the second oscillator." },
+              { K::uni, "Sound_CbMetallicLevel", "Level", "", 3, "Sets the synth volume." },
+          },
+          { "Sound_CbMetallicLevel", "Sound_CbMetallicTune", "Sound_CbMetallicDecay", "Sound_CbMetallicDetune" },
+          { "Sound_CbMetallicTune", "Sound_CbMetallicDecay", "Sound_CbMetallicDetune", "Sound_CbMetallicLevel" },
+          maker<CowbellMetallicPanel>() },
+        { "CymbalRidePanel",
+          25,
+          {
+              { K::bip, "Sound_CyRideTune", "Tune", "", 0,
+                "Sets the pitch of the interacting oscillators that make up the ride cymbal model." },
+              { K::uni, "Sound_CyRideHitDecay", "Hit Decay", "", 2, "Sets the top decay." },
+              { K::uni, "Sound_CyRideTailDecay", "Tail Decay", "", 3, "Sets the tail decay." },
+              { K::uni, "Sound_CyRideComponent1", "Component 1", "", 4, "Sets the level of the component." },
+              { K::uni, "Sound_CyRideComponent2", "Component 2", "", 5, "Sets the level of the component." },
+              { K::uni, "Sound_CyRideComponent3", "Component 3", "", 6, "Sets the level of the component." },
+              { K::uni, "Sound_CyRideLevel", "Level", "", 7, "Sets the synth volume." },
+              { K::ride, "Sound_CyRideType", "Type", "", 1,
+                "Selects different sets of fundamental oscillator frequencies, as well as different inter-oscillator logical "
+                "interaction." },
+          },
+          { "Sound_CyRideLevel", "Sound_CyRideTune", "Sound_CyRideTailDecay", "Sound_CyRideType", "Sound_CyRideHitDecay",
+            "Sound_CyRideComponent1", "Sound_CyRideComponent2", "Sound_CyRideComponent3" },
+          { "Sound_CyRideTune", "Sound_CyRideType", "Sound_CyRideHitDecay", "Sound_CyRideTailDecay", "Sound_CyRideComponent1",
+            "Sound_CyRideComponent2", "Sound_CyRideComponent3", "Sound_CyRideLevel" },
+          maker<CymbalRidePanel>() },
+        { "NoiseGenPanel",
+          15,
+          {
+              { K::uni, "Sound_NoiseGenLPFreq", "LP Frequency", "LP Freq", 0, "Sets the lowpass filtering cutoff frequency." },
+              { K::uni, "Sound_NoiseGenHPFreq", "HP Frequency", "HP Freq", 4, "Sets the highpass filtering cutoff frequency." },
+              { K::uni, "Sound_NoiseGenAttackTime", "Attack Time", "", 2, "Sets the length of the attack phase." },
+              { K::uni, "Sound_NoiseGenDecayTime", "Decay Time", "", 3, "Sets the length of the decay phase." },
+              { K::uni, "Sound_NoiseGenLPReso", "LP Resonance", "LP Reso", 1,
+                "Sets the amount of resonance around the cutoff frequency of the LP Filter. Zero value quenches resonance altogether." },
+              { K::uni, "Sound_NoiseGenSweepTime", "Sweep Time", "", 6,
+                "Sets the time it takes for the sweep to complete, from the depth set by Sweep Depth. Low values result in snappy "
+                "sweeps, while high values result in longer sweeps." },
+              { K::bip, "Sound_NoiseGenSweepDepth", "Sweep Depth", "", 5,
+                "Sets the depth of the LP Filter sweep. Negative values for below, positive values for above the threshold." },
+              { K::uni, "Sound_NoiseGenLevel", "Level", "", 7, "Sets the volume of the noise." },
+          },
+          { "Sound_NoiseGenLevel", "Sound_NoiseGenLPFreq", "Sound_NoiseGenDecayTime", "Sound_NoiseGenHPFreq", "Sound_NoiseGenLPReso",
+            "Sound_NoiseGenAttackTime", "Sound_NoiseGenSweepDepth", "Sound_NoiseGenSweepTime" },
+          { "Sound_NoiseGenLPFreq", "Sound_NoiseGenHPFreq", "Sound_NoiseGenAttackTime", "Sound_NoiseGenDecayTime", "Sound_NoiseGenLPReso",
+            "Sound_NoiseGenSweepTime", "Sound_NoiseGenSweepDepth", "Sound_NoiseGenLevel" },
+          maker<NoiseGenPanel>() },
+        { "ImpulsePanel",
+          16,
+          {
+              { K::uni, "Sound_ImpulseAttackTime", "Attack Time", "", 0, "Sets the length of the attack phase." },
+              { K::uni, "Sound_ImpulseDecayTime", "Decay Time", "", 1, "Sets the length of the decay phase." },
+              { K::uni, "Sound_ImpulseLevel", "Level", "", 3, "Sets the volume of the impulse." },
+              { K::polarity, "Sound_ImpulsePolarity", "Polarity", "", 2, "Sets the polarity, positive or negative." },
+          },
+          { "Sound_ImpulseLevel", "Sound_ImpulseAttackTime", "Sound_ImpulseDecayTime", "Sound_ImpulsePolarity" },
+          { "Sound_ImpulseAttackTime", "Sound_ImpulseDecayTime", "Sound_ImpulsePolarity", "Sound_ImpulseLevel" },
+          maker<ImpulsePanel>() },
+        { "DualVCOPanel",
+          28,
+          {
+              { K::bip, "Sound_DVCOOsc1Tune", "Osc 1 Tune", "", 0, "Sets the pitch of oscillator 1." },
+              { K::bip, "Sound_DVCOOsc2Detune", "Osc 2 Detune", "", 1,
+                "Sets the detuning of oscillator 2 with respect to the tuning of oscillator 1." },
+              { K::decay, "Sound_DVCOOsc1Decay", "Osc 1 Decay", "", 2, "Sets the length of the decay phase for oscillator 1." },
+              { K::decay, "Sound_DVCOOsc2Decay", "Osc 2 Decay", "", 3, "Sets the length of the decay phase for oscillator 2." },
+              { K::config, "Sound_DVCOOscConfig", "Osc Config", "", 4,
+                "Configures the two oscillators, which wave they use and how they interact. + is add, F is feedback, R is Ring mod "
+                "and FR is feedback + ring mod. The bottom line means reset." },
+              { K::bip, "Sound_DVCOBend", "Bend", "", 5, "Start bend for the oscillators." },
+              { K::bip, "Sound_DVCOBalance", "Balance", "", 6, "Balance between the two oscillators." },
+              { K::uni, "Sound_DVCOLevel", "Level", "", 7, "Sets the synth volume." },
+          },
+          { "Sound_DVCOOsc1Tune", "Sound_DVCOOsc2Detune", "Sound_DVCOOsc1Decay", "Sound_DVCOOsc2Decay", "Sound_DVCOOscConfig",
+            "Sound_DVCOBend", "Sound_DVCOBalance", "Sound_DVCOLevel" },
+          { "Sound_DVCOOsc1Tune", "Sound_DVCOOsc2Detune", "Sound_DVCOOsc1Decay", "Sound_DVCOOsc2Decay", "Sound_DVCOOscConfig",
+            "Sound_DVCOBend", "Sound_DVCOBalance", "Sound_DVCOLevel" },
+          maker<DualVCOPanel>() },
+        { "NoMachinePanel", 27, {}, {}, {}, maker<NoMachinePanel>() },
     };
     return panels;
 }
@@ -312,6 +502,8 @@ std::string shownState (VoiceControl& control)
         return "mod=" + std::to_string (mod->getSelectedIndex());
     if (auto* wave = dynamic_cast<BassDrumWaveformSelector*> (targets[0]))
         return "wave=" + std::to_string (wave->getSelectedIndex());
+    if (auto* onOff = dynamic_cast<LabeledOnOffButton*> (targets[0]); onOff != nullptr && targets.size() == 1)
+        return std::string ("sw=") + (onOff->getToggleState() ? "on" : "off");
     if (auto* reset = dynamic_cast<LabeledOnOffButton*> (targets[0]))
     {
         auto* sharp = targets.size() > 1 ? dynamic_cast<BassDrumSharpWaveformSelector*> (targets[1]) : nullptr;
@@ -339,6 +531,11 @@ std::string expectedState (Kind kind, int d)
         case Kind::wave3: return "wave=" + std::to_string (juce::jlimit (0, 2, v));
         case Kind::modtype: return "mod=" + std::to_string (juce::jlimit (0, 1, v));
         case Kind::sharp: return "sharp=" + std::to_string (juce::jlimit (0, 4, v / 2)) + ((v & 1) == 0 ? "/on" : "/off");
+        case Kind::onoff: return v != 0 ? "sw=on" : "sw=off";
+        case Kind::ride: return "mod=" + std::to_string (juce::jlimit (0, 7, v));
+        case Kind::polarity: return "mod=" + std::to_string (juce::jlimit (0, 1, v));
+        case Kind::decay: return "k=" + std::to_string (juce::jlimit (0, 127, v));
+        case Kind::config: return "k=" + std::to_string (juce::jlimit (0, 79, v));
         case Kind::transient:
             if (v <= 0)
                 return "tr=1/0/off";
@@ -409,6 +606,11 @@ int fixtureValue (Kind kind, int index)
         case Kind::modtype: return 256;
         case Kind::sharp: return 5 * 256; // waveform 2, free running
         case Kind::transient: return 13 * 256;
+        case Kind::onoff: return 256;
+        case Kind::ride: return 2 * 256;
+        case Kind::polarity: return 256;
+        case Kind::decay: return (index % 2 == 0 ? 127 : 90) * 256; // one reads "Inf"
+        case Kind::config: return 37 * 256;
     }
     return 0;
 }

@@ -14,7 +14,7 @@
 namespace tltest::voice
 {
 /** uni 0..127, bip -64..63, snap 0..3, wave3 three waveform buttons, sharp five buttons and "Reset",
-    modtype "A"/"B", transient entry selector and level slider. */
+    modtype "A"/"B", transient entry selector and level slider; the kinds below it come with one panel each. */
 enum class Kind
 {
     uni,
@@ -23,7 +23,12 @@ enum class Kind
     wave3,
     sharp,
     modtype,
-    transient
+    transient,
+    onoff,    ///< an upright on/off switch alone
+    ride,     ///< the ride types "A" to "D"
+    polarity, ///< the impulse's "4"/"5"
+    decay,    ///< a list knob 0..127 reading "Inf" at 127
+    config    ///< the dual VCO's configuration knob 0..79
 };
 
 struct ExpectedControl
@@ -46,7 +51,7 @@ struct ExpectedPanel
     std::function<std::unique_ptr<Korrim::VoicePanel> (Korrim::KorrimAudioProcessor&, int)> make;
 };
 
-/** The fifteen panels. */
+/** The voice panels, in machine type order within each family. */
 const std::vector<ExpectedPanel>& expectedPanels();
 
 /** What a control shows, as text ("k=21", "wave=2", "sharp=4/off", "mod=1", "tr=4/2/on"). */

@@ -5,6 +5,9 @@
 
 #include "gui_korrim/MenuRunner.h"
 #include "gui_korrim/BassDrumPanels.h"
+#include "gui_korrim/CymbalCowbellPanels.h"
+#include "gui_korrim/DualVCOPanel.h"
+#include "gui_korrim/NoiseImpulsePanels.h"
 #include "gui_korrim/VoicePanels.h"
 #include "gui_korrim/SmallChoiceSelector.h"
 #include "gui_machine/HouseButtons.h"
@@ -34,6 +37,11 @@ int distinctValue (Kind kind)
         case Kind::modtype: return 256;
         case Kind::sharp: return 9 * 256;          // button 4, free running
         case Kind::transient: return 13 * 256 + 1; // "B1", level 2
+        case Kind::onoff: return 256;              // the model holds 0..256
+        case Kind::ride: return 2 * 256 + 5;
+        case Kind::polarity: return 256;
+        case Kind::decay: return 77 * 256 + 5;
+        case Kind::config: return 45 * 256 + 5;
     }
     return 0;
 }
@@ -93,6 +101,18 @@ bool kindMatches (VoiceControl& c, Kind kind)
         case Kind::transient:
             return targets.size() == 2 && dynamic_cast<juce::ComboBox*> (targets[0]) != nullptr &&
                    dynamic_cast<VerticalSlider*> (targets[1]) != nullptr;
+        case Kind::onoff:
+        {
+            auto* b = dynamic_cast<LabeledOnOffButton*> (targets[0]);
+            return targets.size() == 1 && b != nullptr && b->vertical && b->getButtonText().isEmpty() && b->getClickingTogglesState();
+        }
+        case Kind::ride: return dynamic_cast<CymbalRidePanel::RideTypeComponent*> (targets[0]) != nullptr;
+        case Kind::polarity: return dynamic_cast<ImpulsePanel::PolarityComponent*> (targets[0]) != nullptr;
+        case Kind::decay:
+            return dynamic_cast<ListKnob*> (knob) != nullptr && knob->getMaximum() == 127.0 &&
+                   dynamic_cast<ListKnob*> (knob)->valueToText (127.0) == "Inf";
+        case Kind::config:
+            return dynamic_cast<OscillatorConfigComponent*> (knob) != nullptr && knob->getMaximum() == 79.0 && knob->getInterval() == 1.0;
     }
     return false;
 }
@@ -121,6 +141,20 @@ int turn (VoiceControl& c, Kind kind)
         case Kind::transient:
             dynamic_cast<juce::ComboBox*> (targets[0])->setSelectedId (4, juce::sendNotificationSync); // "B1" at level 0
             return 11 * 256;
+        case Kind::onoff:
+            dynamic_cast<juce::Button*> (targets[0])->triggerClick();
+            deliverMessages();
+            return 256;
+        case Kind::ride:
+            dynamic_cast<SmallChoiceSelector*> (targets[0])->getButton (2).triggerClick();
+            deliverMessages();
+            return 512;
+        case Kind::polarity:
+            dynamic_cast<SmallChoiceSelector*> (targets[0])->getButton (1).triggerClick();
+            deliverMessages();
+            return 256;
+        case Kind::decay: dynamic_cast<BaseKnob*> (targets[0])->setValue (100.0, juce::sendNotificationSync); return 100 * 256;
+        case Kind::config: dynamic_cast<BaseKnob*> (targets[0])->setValue (50.0, juce::sendNotificationSync); return 50 * 256;
     }
     return -1;
 }
@@ -164,7 +198,8 @@ TEST (VoicePanelWalk, ControlsLabelsTooltipsAndColumns)
             EXPECT_EQ (tooltipOf (*c), x.tooltip);
             if (auto* knob = c->getKnob())
             {
-                EXPECT_EQ (knob->name, juce::String (*x.knobName != 0 ? x.knobName : x.label));
+                // The configuration knob has no name of its own.
+                EXPECT_EQ (knob->name, x.kind == Kind::config ? juce::String() : juce::String (*x.knobName != 0 ? x.knobName : x.label));
                 EXPECT_EQ (knob->sizeMode, 1);
             }
             auto* label = panel->getLabel (i);
@@ -175,7 +210,8 @@ TEST (VoicePanelWalk, ControlsLabelsTooltipsAndColumns)
                 ASSERT_NE (label, nullptr);
                 EXPECT_EQ (label->getText(), x.label);
                 EXPECT_EQ (label->getJustificationType().getFlags(), juce::Justification::centredTop);
-                EXPECT_TRUE (label->getTooltip().isEmpty());
+                // Only the polarity's label shares its control's tooltip.
+                EXPECT_EQ (label->getTooltip(), x.kind == Kind::polarity ? juce::String (x.tooltip) : juce::String());
             }
             // 113-pixel columns: the control's centre lies in its column.
             const auto centre = c->getHitTargets().back()->getBounds().getCentreX();

@@ -9,54 +9,22 @@ constexpr int8_t none = -1;
 } // namespace
 
 const std::array<MachineTableEntry, machineTableSize> machineTable { {
-    { 0, "BD HARD", 0, bdSd },
-    { 1, "BD CLASSIC", 0, bdSd },
-    { 2, "SD HARD", 1, bdSd },
-    { 3, "SD CLASSIC", 1, bdSd },
-    { 4, "RS HARD", 2, rsCp },
-    { 5, "RS CLASSIC", 2, rsCp },
-    { 6, "CP CLASSIC", 3, rsCp },
-    { 7, "BT CLASSIC", 4, bt },
-    { 8, "XT CLASSIC", none, tom },
-    { 9, "CH CLASSIC", 8, hats },
-    { 10, "OH CLASSIC ", 9, hats },
-    { 11, "CY CLASSIC", 10, cyCb },
-    { 12, "CB CLASSIC", 11, cyCb },
-    { 13, "BD FM", 0, bdSd },
-    { 14, "SD FM", 1, bdSd },
-    { 15, "NOISE GEN", none, anyTrack },
-    { 16, "IMPULSE", none, anyTrack },
-    { 17, "CH METALLIC", 8, hats },
-    { 18, "OH METALLIC", 9, hats },
-    { 19, "CY METALLIC", 10, cyCb },
-    { 20, "CB METALLIC", 11, cyCb },
-    { 21, "BD PLASTIC", 0, bdSd },
-    { 22, "BD SILKY", 0, bdSd },
-    { 23, "SD NATURAL", 1, bdSd },
-    { 24, "HH BASIC", 9, hats },
-    { 25, "CY RIDE", 10, cyCb },
-    { 26, "BD SHARP", 0, bdSd },
-    { 27, "DISABLE", none, anyTrack },
-    { 28, "DUAL VCO", 0, bdSd },
-    { 29, "", none, 0 },
-    { 30, "", none, 0 },
-    { 31, "", none, 0 },
-    { 32, "", none, 0 },
-    { 33, "", none, 0 },
-    { 34, "", none, 0 },
-    { 35, "", none, 0 },
-    { 36, "", none, 0 },
-    { 37, "", none, 0 },
-    { 38, "", none, 0 },
-    { 39, "", none, 0 },
-    { 40, "", none, 0 },
-    { 41, "", none, 0 },
-    { 42, "", none, 0 },
-    { 43, "", none, 0 },
-    { 44, "", none, 0 },
-    { 45, "", none, 0 },
-    { 46, "", none, 0 },
-    { 47, "", none, 0 },
+    { 0, "BD HARD", "BDHD", 0, bdSd },           { 1, "BD CLASSIC", "BDCL", 0, bdSd },      { 2, "SD HARD", "SDHD", 1, bdSd },
+    { 3, "SD CLASSIC", "SDCL", 1, bdSd },        { 4, "RS HARD", "RSHD", 2, rsCp },         { 5, "RS CLASSIC", "RSCL", 2, rsCp },
+    { 6, "CP CLASSIC", "CPCL", 3, rsCp },        { 7, "BT CLASSIC", "BTCL", 4, bt },        { 8, "XT CLASSIC", "XTCL", none, tom },
+    { 9, "CH CLASSIC", "CHCL", 8, hats },        { 10, "OH CLASSIC ", "OHCL", 9, hats },    { 11, "CY CLASSIC", "CYCL", 10, cyCb },
+    { 12, "CB CLASSIC", "CBCL", 11, cyCb },      { 13, "BD FM", "BDFM", 0, bdSd },          { 14, "SD FM", "SDFM", 1, bdSd },
+    { 15, "NOISE GEN", "NOIS", none, anyTrack }, { 16, "IMPULSE", "PULS", none, anyTrack }, { 17, "CH METALLIC", "CHMT", 8, hats },
+    { 18, "OH METALLIC", "OHMT", 9, hats },      { 19, "CY METALLIC", "CYMT", 10, cyCb },   { 20, "CB METALLIC", "CBMT", 11, cyCb },
+    { 21, "BD PLASTIC", "BDPL", 0, bdSd },       { 22, "BD SILKY", "BDSI", 0, bdSd },       { 23, "SD NATURAL", "SDNA", 1, bdSd },
+    { 24, "HH BASIC", "HHBA", 9, hats },         { 25, "CY RIDE", "CYRD", 10, cyCb },       { 26, "BD SHARP", "BDSH", 0, bdSd },
+    { 27, "DISABLE", "OFF", none, anyTrack },    { 28, "DUAL VCO", "DUAL", 0, bdSd },       { 29, "BT IMPROVED", "BTIM", none, 0 },
+    { 30, "BD HARD 2", "B2HD", none, 0 },        { 31, "BD CLASSIC 2", "B2CL", none, 0 },   { 32, "SD HARD 2", "S2HD", none, 0 },
+    { 33, "SD CLASSIC 2", "S2CL", none, 0 },     { 34, "RS HARD 2", "R2HD", none, 0 },      { 35, "RS CLASSIC 2", "R2CL", none, 0 },
+    { 36, "BD FM 2", "B2FM", none, 0 },          { 37, "SD FM 2", "S2FM", none, 0 },        { 38, "FUNC. GEN.", "FUNC", none, 0 },
+    { 39, "BD TEST", "BD-T", none, 0 },          { 40, "SD TEST", "SD-T", none, 0 },        { 41, "RS TEST", "RS-T", none, 0 },
+    { 42, "BT TEST", "BT-T", none, 0 },          { 43, "LT TEST", "LT-T", none, 0 },        { 44, "MT TEST", "MT-T", none, 0 },
+    { 45, "HH TEST", "HH-T", none, 0 },          { 46, "CY TEST", "CY-T", none, 0 },        { 47, "CB TEST", "CB-T", none, 0 },
 } };
 
 int trackGroup (int track) noexcept
@@ -77,4 +45,17 @@ bool machineFitsTrack (int machineType, int track) noexcept
     return m != nullptr && g >= 0 && ((m->groupMask >> g) & 1u) != 0;
 }
 
+} // namespace Korrim
+
+#include "korrim_storage/KorrimMachineTypes.h"
+
+namespace Korrim
+{
+juce::String machineDisplayName (int machineType)
+{
+    const auto* m = findMachine (machineType);
+    const juce::String name (m != nullptr ? m->deviceName : "ERROR");
+    const int kept = name.containsChar (' ') && name != "NOISE GEN" ? 4 : 1;
+    return name.substring (0, kept) + name.substring (kept).toLowerCase();
+}
 } // namespace Korrim

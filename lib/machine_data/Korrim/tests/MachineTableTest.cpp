@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "korrim_storage/KorrimMachineTable.h"
+#include "korrim_storage/KorrimMachineTypes.h"
 
 using namespace Korrim;
 
@@ -58,4 +59,47 @@ TEST (MachineTable, FitsTrack)
         for (int t = 0; t < 12; ++t)
             EXPECT_FALSE (machineFitsTrack (m, t));
     EXPECT_EQ (findMachine (48), nullptr);
+}
+
+TEST (MachineTable, CodesNamesAndDisplayNames)
+{
+    struct Case
+    {
+        int machineType;
+        const char* deviceName;
+        const char* code;
+        int homeTrack;
+        const char* display;
+    };
+    const Case cases[] = {
+        { 0, "BD HARD", "BDHD", 0, "BD Hard" },
+        { 10, "OH CLASSIC ", "OHCL", 9, "OH Classic " },
+        { 13, "BD FM", "BDFM", 0, "BD Fm" },
+        { 15, "NOISE GEN", "NOIS", -1, "Noise gen" },
+        { 16, "IMPULSE", "PULS", -1, "Impulse" },
+        { 24, "HH BASIC", "HHBA", 9, "HH Basic" },
+        { 27, "DISABLE", "OFF", -1, "Disable" },
+        { 28, "DUAL VCO", "DUAL", 0, "DUAL vco" },
+        { 29, "BT IMPROVED", "BTIM", -1, "BT Improved" },
+        { 38, "FUNC. GEN.", "FUNC", -1, "FUNC. gen." },
+        { 47, "CB TEST", "CB-T", -1, "CB Test" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.machineType);
+        const auto& row = machineTable[(std::size_t) c.machineType];
+        EXPECT_STREQ (row.deviceName, c.deviceName);
+        EXPECT_STREQ (row.code, c.code);
+        EXPECT_EQ (row.homeTrack, c.homeTrack);
+        EXPECT_EQ (machineDisplayName (c.machineType), juce::String (c.display));
+    }
+    for (int m = 0; m < machineTableSize; ++m)
+    {
+        EXPECT_EQ (juce::String (machineTable[(std::size_t) m].code), machineTypeNames[(std::size_t) m].shortName) << m;
+        EXPECT_FALSE (machineDisplayName (m).isEmpty()) << m;
+        if (m > 28)
+            EXPECT_EQ (machineTable[(std::size_t) m].homeTrack, -1) << m;
+    }
+    for (int m : { 48, 255, -1, 1000 })
+        EXPECT_EQ (machineDisplayName (m), "Error") << m;
 }

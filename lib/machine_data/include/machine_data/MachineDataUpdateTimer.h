@@ -45,6 +45,8 @@ private:
     bool isRegistered (Client* client);
 
     std::vector<Client*> clients;
+    std::vector<Client*> pollList; // message thread: the clients of the poll in progress
+    bool polling = false;
     juce::AudioProcessor* processor = nullptr;
     std::mutex clientsMutex;
 };

@@ -4,6 +4,7 @@
 // (big-endian) byte order from the record layouts. Written independently of the editor's storage
 // code, so a fault in the editor's decoder is not mirrored here.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -56,6 +57,8 @@ Bytes makeSampleFsDirListing (std::uint32_t directory); // 9224 bytes
 
 /** Storage words 0 to 47 of a track's default sound, in storage order (host values). */
 std::vector<std::uint16_t> defaultSoundWords (int track);
+/** Storage words 0 to 7 of a machine type 0 to 28 at its parameters' defaults; all 0 for any other type. */
+std::array<std::uint16_t, 8> machineDefaultWords (int machineType);
 /** Storage words 0 to 47 of the default effect record (host values). */
 std::vector<std::uint16_t> defaultFxWords();
 

@@ -79,6 +79,9 @@ public:
     void saveSoundToPool (int track, int poolSlot);
     /** A sound record replaced on the instrument (a sound loaded to a track). */
     void replaceSound (int track, Bytes soundRecord);
+    /** Another machine chosen on the instrument: the track's sound takes the machine with its own
+        parameters at their defaults, and the sound notification follows. Nothing for the current type. */
+    void changeMachine (int track, int machineType);
     void setTotalRecallState (std::uint8_t state);
     /** The copy of a track's sound that the stored kit holds (what a reload brings back; the default
         sound until set). */
@@ -130,6 +133,9 @@ private:
     /** Kit commands of data type 13: reload, save, clear, load and save into a slot. */
     void applyKitCommandLocked (std::uint8_t command, int slot, std::vector<PendingNotification>& out);
     int activeKitIndexLocked() const;
+    /** Sets a track sound's machine type and its machine words to that machine's defaults (and the sound
+        setup's type too when asked); false when the type is the current one or the record is missing. */
+    bool setMachineLocked (int track, int machineType, bool updateSetup);
 
     TlSim::DataPortInstrument instrument;
 

@@ -11,7 +11,8 @@ namespace Korrim
 struct MachineTableEntry
 {
     int machineType;
-    const char* deviceName; ///< the instrument's name in capitals; empty for unused types
+    const char* deviceName; ///< the instrument's name in capitals
+    const char* code;       ///< the four-letter short name ("OFF" for the disabled machine)
     int8_t homeTrack;       ///< the track the machine belongs to, -1 for none
     uint8_t groupMask;      ///< bit g set: the machine may sit on the tracks of group g
 };

@@ -24,6 +24,11 @@ struct MachineTypeName
 /** Names of machine types 0 to 47. */
 extern const std::array<MachineTypeName, numMachineTypes> machineTypeNames;
 
+/** The machine type's text in the machine page's selector, from its device name: a name with a blank
+    (but "NOISE GEN") keeps its first four characters and lowers the rest ("BD Fm", "DUAL vco"); any other
+    name keeps its first character ("Noise gen", "Impulse"). "Error" for a type outside 0..47. */
+juce::String machineDisplayName (int machineType);
+
 /** The parameter keys of a machine type in display order; the empty list for types without parameters. */
 const std::vector<juce::Identifier>& getMachineParameterIds (int machineType);
 
