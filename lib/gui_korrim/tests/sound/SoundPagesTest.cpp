@@ -1,5 +1,6 @@
 #include "EditorTestEnvironment.h"
 
+#include "gui_korrim/AmpEnvelopePanel.h"
 #include "gui_korrim/EnvelopePanel.h"
 #include "gui_korrim/MenuRunner.h"
 #include "gui_korrim/MixerConfigPanel.h"
@@ -52,6 +53,19 @@ void rightClickOn (juce::Component& page, juce::Component& child)
     page.mouseDown (juce::MouseEvent (source, local, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f,
                                       0.0f, target, target, now, local, now, 1, false));
 }
+
+struct AmpFixture : SoundFixture
+{
+    AmpFixture() : page (rig->processor(), &sound, track)
+    {
+        page.setParameterIds (Sound_AmpAttack, Sound_AmpHold, Sound_AmpDecay, Sound_AmpOverdrive, Sound_AmpPan, Sound_AccentLevel,
+                              Sound_AmpVolume, Sound_AmpReverbSend, Sound_AmpDelaySend);
+        page.setBounds (0, 0, 440, 492);
+    }
+    /** The instrument's value comes back as the poll would deliver it. */
+    void echo (const juce::Identifier& id) { page.onDataChanged (&sound, id, valueOf (sound, id)); }
+    AmpEnvelopePanel page;
+};
 
 void expectBounds (const juce::Component& c, juce::Rectangle<int> r, const char* what)
 {
@@ -329,5 +343,198 @@ TEST (FilterPage, RightClickTargetsTheBoxesAndSelectorOnly)
     rightClickOn (p, p.restartToggle);
     rightClickOn (p, p.filterGraph);
     EXPECT_EQ (shown, 1);
+}
+
+TEST (AmpPage, LayoutAtItsWorkedSize)
+{
+    AmpFixture f;
+    auto& p = f.page;
+    const struct
+    {
+        juce::Component* c;
+        juce::Rectangle<int> r;
+        const char* what;
+    } cases[] = {
+        { &p.attackLabel, { 8, 194, 84, 12 }, "attack label" },
+        { &p.attackBox, { 8, 206, 84, 20 }, "attack box" },
+        { &p.attackBar, { 38, 226, 24, 8 }, "attack bar" },
+        { &p.autoGateToggle, { 8 + 2 * 84 + 34, 214, 16, 8 }, "auto gate toggle" },
+        { &p.decayBox, { 8 + 3 * 84, 206, 84, 20 }, "decay box" },
+        { &p.infiniteToggle, { 8 + 4 * 84 + 34, 214, 16, 8 }, "infinite toggle" },
+        { &p.title, { 8, 8, 424, 20 }, "title" },
+        { &p.envelopeGraph, { 16, 36, 404, 150 }, "graph" },
+        { &p.panLabel, { 8, 284, 141, 20 }, "pan label" },
+        { &p.pan, { 8, 304, 141, 54 }, "pan" },
+        { &p.level, { 290, 304, 141, 54 }, "level" },
+        { &p.overdriveLabel, { 8, 367, 141, 20 }, "overdrive label" },
+        { &p.overdrive, { 8, 388, 141, 56 }, "overdrive" },
+        { &p.delaySend, { 153, 386, 133, 58 }, "delay" },
+        { &p.reverbSend, { 302, 386, 119, 58 }, "reverb" },
+    };
+    for (const auto& c : cases)
+        expectBounds (*c.c, c.r, c.what);
+    for (int h : { 0, 9, 50, 120 })
+    {
+        p.setSize (30, h);
+        for (auto* c : p.getChildren())
+            EXPECT_TRUE (c->getWidth() >= 0 && c->getHeight() >= 0) << h;
+    }
+}
+
+TEST (AmpPage, AutoGateAndInfiniteRememberTheirStage)
+{
+    AmpFixture f;
+    auto& p = f.page;
+    // Device to control.
+    const struct
+    {
+        juce::Identifier id;
+        int value;
+        TextBoxSlider* box;
+        LabeledOnOffButton* toggle;
+        double shown;
+        bool special;
+    } cases[] = {
+        { Sound_AmpHold, 0, &p.holdBox, &p.autoGateToggle, 1, true },
+        { Sound_AmpHold, 5 << 8, &p.holdBox, &p.autoGateToggle, 5, false },
+        { Sound_AmpHold, 127 << 8, &p.holdBox, &p.autoGateToggle, 127, false },
+        { Sound_AmpDecay, 127 << 8, &p.decayBox, &p.infiniteToggle, 126, true },
+        { Sound_AmpDecay, 0, &p.decayBox, &p.infiniteToggle, 0, false },
+        { Sound_AmpDecay, 126 << 8, &p.decayBox, &p.infiniteToggle, 126, false },
+    };
+    for (const auto& c : cases)
+    {
+        p.onDataChanged (&f.sound, c.id, c.value);
+        EXPECT_EQ (c.box->getValue(), c.shown) << c.id.toString() << " " << c.value;
+        EXPECT_EQ (c.toggle->getToggleState(), c.special) << c.id.toString() << " " << c.value;
+        EXPECT_EQ (c.box->isEnabled(), !c.special) << c.id.toString() << " " << c.value;
+    }
+}
+
+TEST (AmpPage, SpecialTogglesWriteAndRestore)
+{
+    {
+        // Never switched on since the page was built: switching off restores 1 and 126.
+        AmpFixture f;
+        f.page.onDataChanged (&f.sound, Sound_AmpHold, 0);
+        f.page.onDataChanged (&f.sound, Sound_AmpDecay, 127 << 8);
+        clickOn (f.page.autoGateToggle);
+        EXPECT_EQ (valueOf (f.sound, Sound_AmpHold), 1 << 8);
+        clickOn (f.page.infiniteToggle);
+        EXPECT_EQ (valueOf (f.sound, Sound_AmpDecay), 126 << 8);
+        f.echo (Sound_AmpHold);
+        EXPECT_FALSE (f.page.autoGateToggle.getToggleState());
+        EXPECT_TRUE (f.page.holdBox.isEnabled());
+    }
+    AmpFixture f;
+    auto& p = f.page;
+    p.onDataChanged (&f.sound, Sound_AmpHold, 5 << 8);
+    p.onDataChanged (&f.sound, Sound_AmpDecay, 40 << 8);
+    clickOn (p.autoGateToggle);
+    EXPECT_EQ (valueOf (f.sound, Sound_AmpHold), 0);
+    f.echo (Sound_AmpHold);
+    EXPECT_FALSE (p.holdBox.isEnabled());
+    clickOn (p.autoGateToggle);
+    EXPECT_EQ (valueOf (f.sound, Sound_AmpHold), 5 << 8);
+
+    clickOn (p.infiniteToggle);
+    EXPECT_EQ (valueOf (f.sound, Sound_AmpDecay), 127 << 8);
+    f.echo (Sound_AmpDecay);
+    EXPECT_EQ (p.decayBox.getValue(), 126.0);
+    clickOn (p.infiniteToggle);
+    EXPECT_EQ (valueOf (f.sound, Sound_AmpDecay), 40 << 8);
+}
+
+TEST (AmpPage, ConversionsAndHighlights)
+{
+    AmpFixture f;
+    auto& p = f.page;
+    const struct
+    {
+        BaseKnob* knob;
+        double v;
+        juce::Identifier id;
+        int written;
+    } writes[] = {
+        { &p.pan, 0, Sound_AmpPan, 64 << 8 },         { &p.pan, -64, Sound_AmpPan, 0 },
+        { &p.pan, 63, Sound_AmpPan, 127 << 8 },       { &p.accent, 99, Sound_AccentLevel, 99 << 8 },
+        { &p.level, 127, Sound_AmpVolume, 127 << 8 },
+    };
+    for (const auto& w : writes)
+    {
+        p.knobValueChanged (*w.knob, w.v);
+        EXPECT_EQ (valueOf (f.sound, w.id), w.written) << w.id.toString() << " " << w.v;
+        EXPECT_FLOAT_EQ (w.knob->highlight, 1.0f);
+    }
+    p.onDataChanged (&f.sound, Sound_AmpPan, 0);
+    EXPECT_EQ (p.pan.getValue(), -64.0);
+
+    const struct
+    {
+        DrawnRotarySlider* s;
+        juce::Identifier id;
+    } drawn[] = { { &p.overdrive, Sound_AmpOverdrive }, { &p.delaySend, Sound_AmpDelaySend }, { &p.reverbSend, Sound_AmpReverbSend } };
+    for (const auto& d : drawn)
+    {
+        p.onDataChanged (&f.sound, d.id, 20 << 8);
+        d.s->highlight = -0.5f;
+        p.onDataChanged (&f.sound, d.id, (20 << 8) + 77);
+        EXPECT_FLOAT_EQ (d.s->highlight, -0.5f) << d.id.toString() << ": an unchanged value does not highlight";
+        p.onDataChanged (&f.sound, d.id, 21 << 8);
+        EXPECT_FLOAT_EQ (d.s->highlight, 1.0f) << d.id.toString();
+        EXPECT_EQ (d.s->getValue(), 21.0);
+        d.s->setValue (90, juce::sendNotificationSync);
+        EXPECT_EQ (valueOf (f.sound, d.id), 90 << 8) << d.id.toString();
+    }
+    // The timer fades every highlight to below zero and then stops.
+    for (int i = 0; i < 40; ++i)
+        p.timerCallback();
+    EXPECT_LT (p.overdrive.highlight, 0.0f);
+    EXPECT_LT (p.pan.highlight, 0.0f);
+}
+
+TEST (AmpPage, GraphDragWritesThroughTheBoxes)
+{
+    AmpFixture f;
+    auto& p = f.page;
+    p.onDataChanged (&f.sound, Sound_AmpAttack, 10 << 8);
+    p.onDataChanged (&f.sound, Sound_AmpHold, 30 << 8);
+    p.onDataChanged (&f.sound, Sound_AmpDecay, 50 << 8);
+    // The instrument's hold differs from the box: an unchanged box must not write over it.
+    f.sound.setValueFromMachine (Sound_AmpHold, 31 << 8, false);
+    p.envelopeGraph.attack = 12.6f;
+    p.envelopeGraph.hold = 30.2f;
+    p.envelopeGraph.decay = 60.0f;
+    p.sourceUpdated (p.envelopeGraph);
+    EXPECT_EQ (valueOf (f.sound, Sound_AmpAttack), 12 << 8);
+    EXPECT_EQ (valueOf (f.sound, Sound_AmpHold), 31 << 8);
+    EXPECT_EQ (valueOf (f.sound, Sound_AmpDecay), 60 << 8);
+    EXPECT_EQ (p.decayBar.value, 60.0) << "the bars follow their boxes";
+}
+
+TEST (AmpPage, RightClickTargetsOnlyTheValueControls)
+{
+    AmpFixture f;
+    auto& p = f.page;
+    const struct
+    {
+        juce::Component* c;
+        juce::Identifier id;
+    } cases[] = {
+        { &p.attackBox, Sound_AmpAttack },
+        { &p.holdBox, Sound_AmpHold },
+        { &p.decayBox, Sound_AmpDecay },
+        { &p.overdrive, Sound_AmpOverdrive },
+        { &p.pan, Sound_AmpPan },
+        { &p.accent, Sound_AccentLevel },
+        { &p.level, Sound_AmpVolume },
+        { &p.delaySend, Sound_AmpDelaySend },
+        { &p.reverbSend, Sound_AmpReverbSend },
+        { &p.autoGateToggle, {} },
+        { &p.infiniteToggle, {} },
+        { &p.envelopeGraph, {} },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (p.findRightClickTarget (c.c->getBounds().getCentre()), c.id) << c.id.toString();
 }
 } // namespace tltest
