@@ -79,13 +79,13 @@ TrackTab::TrackTab (KorrimAudioProcessor& processor, int t, Sound& sound) : trac
     addAndMakeVisible (configurationPanel);
 
     {
-        auto config = std::make_unique<MixerConfigPanel> (processor, sound);
+        auto config = std::make_unique<MixerConfigListPage> (processor, sound);
         config->setParameterIds (ids ({ "Sound_VelocityVolMode" }));
         config->setHue (8);
         mixerConfigPage = fill (configurationPanel, "CONFIGURATION", std::move (config));
     }
     {
-        auto env = std::make_unique<EnvelopePanel> (processor, sound, track);
+        auto env = std::make_unique<EnvelopeListPage> (processor, sound, track);
         env->setParameterIds (
             ids ({ "Sound_FilterAttack", "Sound_FilterDecay", "Sound_FilterSustain", "Sound_FilterRelease", "Sound_FilterEnvRestart",
                    "Sound_FilterResonance", "Sound_FilterFrequency", "Sound_FilterEnvDepth", "Sound_FilterType" }));
@@ -93,7 +93,7 @@ TrackTab::TrackTab (KorrimAudioProcessor& processor, int t, Sound& sound) : trac
         filterEnvelopePage = fill (filterEnvelopePanel, "FILTER ENVELOPE", std::move (env));
     }
     {
-        auto amp = std::make_unique<AmpEnvelopePanel> (processor, sound, track);
+        auto amp = std::make_unique<AmpEnvelopeListPage> (processor, sound, track);
         amp->setParameterIds (ids ({ "Sound_AmpAttack", "Sound_AmpHold", "Sound_AmpDecay", "Sound_AmpOverdrive", "Sound_AmpPan",
                                      "Sound_AccentLevel", "Sound_AmpVolume", "Sound_AmpReverbSend", "Sound_AmpDelaySend" }));
         amp->setHue (13);
@@ -102,9 +102,9 @@ TrackTab::TrackTab (KorrimAudioProcessor& processor, int t, Sound& sound) : trac
 
     {
         addAndMakeVisible (modulatorsTabs);
-        auto velocity = std::make_unique<ModulationTabContent> (processor, "VELOCITY", sound);
+        auto velocity = std::make_unique<ModulationListPage> (processor, "VELOCITY", sound);
         velocity->setHue (12);
-        auto aftertouch = std::make_unique<ModulationTabContent> (processor, "AFTERTOUCH", sound);
+        auto aftertouch = std::make_unique<ModulationListPage> (processor, "AFTERTOUCH", sound);
         aftertouch->setHue (12);
         auto lfo = std::make_unique<LfoPanel> (processor, sound, track);
         lfo->setParameterIds (ids ({ "Sound_LfoSpeed", "Sound_LfoMult", "Sound_LfoFade", "Sound_LfoTrig", "Sound_LfoStart",

@@ -77,15 +77,15 @@ SoundNameListPage::SoundNameListPage (KorrimAudioProcessor& p, int t)
 {
 }
 
-MixerConfigPanel::MixerConfigPanel (KorrimAudioProcessor& p, Sound& sound) : ParameterListPage (p, sound, sound.getTrack()) {}
+MixerConfigListPage::MixerConfigListPage (KorrimAudioProcessor& p, Sound& sound) : ParameterListPage (p, sound, sound.getTrack()) {}
 
-EnvelopePanel::EnvelopePanel (KorrimAudioProcessor& p, Sound& sound, int t) : ParameterListPage (p, sound, t) {}
+EnvelopeListPage::EnvelopeListPage (KorrimAudioProcessor& p, Sound& sound, int t) : ParameterListPage (p, sound, t) {}
 
-AmpEnvelopePanel::AmpEnvelopePanel (KorrimAudioProcessor& p, Sound& sound, int t) : ParameterListPage (p, sound, t) {}
+AmpEnvelopeListPage::AmpEnvelopeListPage (KorrimAudioProcessor& p, Sound& sound, int t) : ParameterListPage (p, sound, t) {}
 
 LfoPanel::LfoPanel (KorrimAudioProcessor& p, Sound& sound, int t) : ParameterListPage (p, sound, t) {}
 
-ModulationTabContent::ModulationTabContent (KorrimAudioProcessor& p, const juce::String& name, Sound& sound)
+ModulationListPage::ModulationListPage (KorrimAudioProcessor& p, const juce::String& name, Sound& sound)
     : ParameterListPage (p, sound, sound.getTrack()), modulationName (name)
 {
 }

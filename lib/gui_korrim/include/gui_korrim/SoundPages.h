@@ -58,22 +58,22 @@ public:
     SoundNameListPage (KorrimAudioProcessor& processor, int track);
 };
 
-class MixerConfigPanel : public ParameterListPage
+class MixerConfigListPage : public ParameterListPage
 {
 public:
-    MixerConfigPanel (KorrimAudioProcessor& processor, Sound& sound);
+    MixerConfigListPage (KorrimAudioProcessor& processor, Sound& sound);
 };
 
-class EnvelopePanel : public ParameterListPage
+class EnvelopeListPage : public ParameterListPage
 {
 public:
-    EnvelopePanel (KorrimAudioProcessor& processor, Sound& sound, int track);
+    EnvelopeListPage (KorrimAudioProcessor& processor, Sound& sound, int track);
 };
 
-class AmpEnvelopePanel : public ParameterListPage
+class AmpEnvelopeListPage : public ParameterListPage
 {
 public:
-    AmpEnvelopePanel (KorrimAudioProcessor& processor, Sound& sound, int track);
+    AmpEnvelopeListPage (KorrimAudioProcessor& processor, Sound& sound, int track);
 };
 
 class LfoPanel : public ParameterListPage
@@ -82,10 +82,10 @@ public:
     LfoPanel (KorrimAudioProcessor& processor, Sound& sound, int track);
 };
 
-class ModulationTabContent : public ParameterListPage
+class ModulationListPage : public ParameterListPage
 {
 public:
-    ModulationTabContent (KorrimAudioProcessor& processor, const juce::String& name, Sound& sound);
+    ModulationListPage (KorrimAudioProcessor& processor, const juce::String& name, Sound& sound);
     const juce::String modulationName;
 };
 

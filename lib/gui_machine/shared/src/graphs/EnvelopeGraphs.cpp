@@ -259,6 +259,13 @@ void EnvelopePanelGraph<Envelope>::paint (juce::Graphics& g)
     g.fillAll (shades->darkest);
     g.setColour (shades->dark);
     g.strokePath (drawnPath, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    if (restart)
+    {
+        // The envelope restarts from zero: mark its start point.
+        const auto start = juce::Point<float> (0.0f, 1.0f).transformedBy (graphs::marginTransform (*this, margin));
+        g.setColour (shades->bright);
+        g.fillEllipse (start.x - 3.0f, start.y - 3.0f, 6.0f, 6.0f);
+    }
     graphs::drawHandles (g, handles, shades->bright, isMouseButtonDown(), true);
 }
 

@@ -103,6 +103,7 @@ public:
     int dragStart = 0;
     bool armed = false;
     bool dragging = false;
+    bool restart = false; ///< the envelope restarts on a trigger; its start point is marked
 
 private:
     void setStage (int stage, int v);
