@@ -440,8 +440,11 @@ TEST (SoundSaving, SavesBeforeTheListingsAreReadWaitForThem)
         }));
     const auto texts = saveNotices();
     ASSERT_EQ (texts.size(), 2u);
-    EXPECT_TRUE (texts[0]->getText().startsWith ("Sound saved to Sound Pool position "));
-    EXPECT_TRUE (texts[1]->getText().startsWith ("Sound saved to Vaultbay Library position A:"));
+    // The two waits end in the order their listings arrive.
+    juce::StringArray lines { texts[0]->getText(), texts[1]->getText() };
+    lines.sort (false);
+    EXPECT_TRUE (lines[0].startsWith ("Sound saved to Sound Pool position ")) << lines.joinIntoString (" | ");
+    EXPECT_TRUE (lines[1].startsWith ("Sound saved to Vaultbay Library position A:")) << lines.joinIntoString (" | ");
 }
 
 TEST (SoundSaving, AFullPoolSendsNothingAndSaysSo)
