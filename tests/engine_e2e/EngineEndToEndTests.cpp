@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
+#include <string>
 
 using namespace enginee2e;
 
@@ -21,6 +23,18 @@ bool hasSlaveWith (EngineRig& rig, const std::string& text)
         if (s.commandLine.find (text) != std::string::npos)
             return true;
     return false;
+}
+
+// A process that has ended but waits to be reaped (its parent gone, nobody reaping in this
+// container) still answers kill 0: it counts as ended.
+bool running (pid_t pid)
+{
+    if (::kill (pid, 0) != 0)
+        return false;
+    std::ifstream stat ("/proc/" + std::to_string (pid) + "/stat");
+    std::string text ((std::istreambuf_iterator<char> (stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind (')');
+    return close == std::string::npos || close + 2 >= text.size() || text[close + 2] != 'Z';
 }
 
 int portOf (const std::string& answer) { return answer.rfind ("port ", 0) == 0 ? std::stoi (answer.substr (5)) : -1; }
@@ -79,7 +93,7 @@ TEST_F (EngineEndToEnd, SigtermEndsTheMasterAndItsSlaves)
             if (!rig.masterExit())
                 return false;
             for (const auto& s : before)
-                if (::kill (s.pid, 0) == 0)
+                if (running (s.pid))
                     return false;
             return true;
         },
