@@ -12,6 +12,9 @@
 #include <sstream>
 #include <thread>
 
+#include <semaphore.h>
+#include <sys/mman.h>
+
 #include <dirent.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -189,12 +192,26 @@ void EngineRig::endAll()
         }
     }
     // Slaves the test saw: ended by pid, only while they are still children-to-be-reaped of nobody else.
+    bool killed = false;
     for (pid_t pid : seenSlaves)
         if (::kill (pid, 0) == 0)
         {
             const std::string cmd = readFile ("/proc/" + std::to_string (pid) + "/cmdline");
             if (cmd.find ("uid=0x" + uidText()) != std::string::npos)
+            {
                 ::kill (pid, SIGKILL);
+                killed = true;
+            }
         }
+    // A slave killed here, after its master, leaves its audio block and semaphores: nobody else removes them.
+    if (killed)
+    {
+        waitFor ([this] { return slaves().empty(); }, 2000);
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        const std::string name = "/TL0x" + uidText();
+        ::shm_unlink (name.c_str());
+        ::sem_unlink ((name + "_IA").c_str());
+        ::sem_unlink ((name + "_OA").c_str());
+    }
 }
 } // namespace enginee2e
