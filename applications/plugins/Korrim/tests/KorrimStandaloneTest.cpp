@@ -24,9 +24,13 @@ public:
         for (char** e = environ; *e != nullptr; ++e)
         {
             const std::string entry (*e);
-            if (entry.rfind ("HOME=", 0) != 0 && entry.rfind ("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind ("TANDEMLINK_TEST_AUDIO=", 0) != 0)
+            if (entry.rfind ("HOME=", 0) != 0 && entry.rfind ("XDG_CONFIG_HOME=", 0) != 0 &&
+                entry.rfind ("TANDEMLINK_TEST_AUDIO=", 0) != 0 && entry.rfind ("TL_NO_OPENGL=", 0) != 0)
                 env.push_back (entry);
         }
+        // The software renderer: what is tested here is the program's start and end, and the system's
+        // OpenGL driver keeps allocations in a library it unloads, which the leak checker reports.
+        env.push_back ("TL_NO_OPENGL=1");
         env.push_back ("HOME=" + home.getFullPathName().toStdString());
         env.push_back ("XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName().toStdString());
         env.push_back ("TANDEMLINK_TEST_AUDIO=1");
