@@ -380,7 +380,8 @@ bool writeWav (const std::string& path, const std::vector<int32_t>& samples, siz
     u16 (32);
     std::fwrite ("data", 1, 4, f);
     u32 (dataBytes);
-    std::fwrite (samples.data(), 4, count, f);
+    if (count != 0)
+        std::fwrite (samples.data(), 4, count, f);
     return std::fclose (f) == 0;
 }
 
