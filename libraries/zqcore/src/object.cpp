@@ -13,11 +13,13 @@ int32_t Object::retain() { return atomicInc (&mRefCounter); }
 
 int32_t Object::release()
 {
+    // Read before the count drops: once it has, another holder's release may free the object.
+    const auto hook = mReleaseHook;
     int32_t value = atomicDec (&mRefCounter);
     ZQ_ASSERT (value >= 0, kSource);
-    if (mReleaseHook)
+    if (hook)
     {
-        if (mReleaseHook (this, value))
+        if (hook (this, value))
             delete this;
     }
     else if (value <= 0)
