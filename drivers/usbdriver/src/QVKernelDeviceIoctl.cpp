@@ -115,15 +115,15 @@ const Row* rowOf (ULONG code)
     return nullptr;
 }
 
-// Copies the record from the caller's output buffer: probed for reading in the caller's mode and read
-// through its system address.
-NTSTATUS readCallerBuffer (PIRP irp, void* userBuffer, ULONG length, void* into)
+// Copies between a record and the caller's output buffer: probed in the caller's mode for the
+// direction asked and reached through its system address (a user address is the client's, not ours).
+NTSTATUS copyCallerBuffer (PIRP irp, void* userBuffer, ULONG length, void* record, bool toCaller)
 {
     if (!userBuffer || !length)
         return STATUS_INVALID_PARAMETER;
     if (irp->RequestorMode == KernelMode)
     {
-        std::memcpy (into, userBuffer, length);
+        std::memcpy (toCaller ? userBuffer : record, toCaller ? record : userBuffer, length);
         return STATUS_SUCCESS;
     }
     PMDL mdl = IoAllocateMdl (userBuffer, length, FALSE, FALSE, nullptr);
@@ -132,9 +132,9 @@ NTSTATUS readCallerBuffer (PIRP irp, void* userBuffer, ULONG length, void* into)
     NTSTATUS status = STATUS_SUCCESS;
     try
     {
-        MmProbeAndLockPages (mdl, UserMode, IoReadAccess);
-        if (const void* at = MmGetSystemAddressForMdlSafe (mdl, NormalPagePriority))
-            std::memcpy (into, at, length);
+        MmProbeAndLockPages (mdl, UserMode, toCaller ? IoWriteAccess : IoReadAccess);
+        if (void* at = MmGetSystemAddressForMdlSafe (mdl, NormalPagePriority))
+            std::memcpy (toCaller ? at : record, toCaller ? record : at, length);
         else
             status = STATUS_INSUFFICIENT_RESOURCES;
         MmUnlockPages (mdl);
@@ -147,36 +147,14 @@ NTSTATUS readCallerBuffer (PIRP irp, void* userBuffer, ULONG length, void* into)
     return status;
 }
 
-// Writes a record back into the caller's output buffer: probed for writing in the caller's mode and
-// written through its system address (a user address is the client's, not ours).
+NTSTATUS readCallerBuffer (PIRP irp, void* userBuffer, ULONG length, void* into)
+{
+    return copyCallerBuffer (irp, userBuffer, length, into, false);
+}
+
 NTSTATUS writeCallerBuffer (PIRP irp, void* userBuffer, ULONG length, const void* from)
 {
-    if (!userBuffer || !length)
-        return STATUS_INVALID_PARAMETER;
-    if (irp->RequestorMode == KernelMode)
-    {
-        std::memcpy (userBuffer, from, length);
-        return STATUS_SUCCESS;
-    }
-    PMDL mdl = IoAllocateMdl (userBuffer, length, FALSE, FALSE, nullptr);
-    if (!mdl)
-        return STATUS_INSUFFICIENT_RESOURCES;
-    NTSTATUS status = STATUS_SUCCESS;
-    try
-    {
-        MmProbeAndLockPages (mdl, UserMode, IoWriteAccess);
-        if (void* at = MmGetSystemAddressForMdlSafe (mdl, NormalPagePriority))
-            std::memcpy (at, from, length);
-        else
-            status = STATUS_INSUFFICIENT_RESOURCES;
-        MmUnlockPages (mdl);
-    }
-    catch (const kernel::NtException& e)
-    {
-        status = e.status;
-    }
-    IoFreeMdl (mdl);
-    return status;
+    return copyCallerBuffer (irp, userBuffer, length, const_cast<void*> (from), true);
 }
 
 void putU32 (void* buffer, uint32_t value) { std::memcpy (buffer, &value, 4); }
