@@ -155,16 +155,16 @@ void Instrument::checkGen1Output (const uint8_t* data, size_t length)
         return;
     }
     const size_t frameBytes = size_t (f.channels * f.bytesPerSample);
-    size_t frames = data[0];
-    bool bad = length != kGen1Header + frames * frameBytes;
-    frames = std::min (frames, (length - kGen1Header) / frameBytes); // never beyond the packet
+    const size_t declared = data[0];
+    bool bad = length != kGen1Header + declared * frameBytes;
+    const size_t frames = std::min (declared, (length - kGen1Header) / frameBytes); // never beyond the packet
     const uint8_t* side = data + 6;
     bad = bad || data[1] != firstNonzero (side, std::min (2 * frames, kGen1SideArea));
     if (bad)
         ++c.headerErrors;
     const uint32_t count = uint32_t (data[2]) << 24 | uint32_t (data[3]) << 16 | uint32_t (data[4]) << 8 | data[5];
     bool countBreak = false;
-    const int64_t position = signalPath.placeOutput (int (frames), count, 0xFFFFFFFFu, &countBreak);
+    const int64_t position = signalPath.placeOutput (int (declared), count, 0xFFFFFFFFu, &countBreak);
     if (countBreak)
         ++c.countBreaks;
     checkFrames (data + kGen1Header, int (frames), f.channels, f.bytesPerSample, false, position, side, 2, kGen1SideArea);
@@ -186,16 +186,16 @@ void Instrument::checkGen2Output (const uint8_t* data, size_t length)
         return;
     }
     const size_t frameBytes = size_t (channels) * 4;
-    size_t frames = data[0];
-    bool bad = frames > (length - kGen2Header) / frameBytes;
-    frames = std::min (frames, (length - kGen2Header) / frameBytes);
+    const size_t declared = data[0];
+    bool bad = declared > (length - kGen2Header) / frameBytes;
+    const size_t frames = std::min (declared, (length - kGen2Header) / frameBytes);
     const uint8_t* side = data + 4;
     bad = bad || data[1] != firstNonzero (side, std::min (4 * frames, kGen2SideArea));
     if (bad)
         ++c.headerErrors;
     const uint32_t count = uint32_t (data[2]) << 8 | data[3];
     bool countBreak = false;
-    const int64_t position = signalPath.placeOutput (int (frames), count, 0xFFFFu, &countBreak);
+    const int64_t position = signalPath.placeOutput (int (declared), count, 0xFFFFu, &countBreak);
     if (countBreak)
         ++c.countBreaks;
     checkFrames (data + kGen2Header, int (frames), channels, 4, true, position, side, 4, kGen2SideArea);
