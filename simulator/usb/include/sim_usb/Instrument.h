@@ -106,7 +106,8 @@ public:
     std::vector<uint8_t> lastOutputPacket() const;
     // What the computer sent, held against the test pattern at the output's width: each channel's
     // samples carry its number and a counter that goes up by one per frame (from wherever it starts).
-    // All-zero frames (silence before a client writes) are counted apart.
+    // All-zero frames (silence before a client writes) are counted apart; a jump of the counter is a
+    // break (audioCheck), not a mismatch.
     struct OutputCheck
     {
         uint64_t verified = 0;   // frames whose every channel followed the pattern
