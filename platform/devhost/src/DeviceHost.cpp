@@ -819,7 +819,7 @@ int devhostMain (int argc, char** argv, std::vector<DriverSlot> drivers)
             options.stepped = true;
         else
         {
-            std::fprintf (stderr, "usage: tandemlink-devhost [--socket PATH] [--instrument NAME[,uid=HEX]]... [--stepped]\n");
+            std::fprintf (stderr, "usage: tandemlink-devhost [--socket PATH] [--instrument NAME[,uid=HEX][,bcd=HEX]]... [--stepped]\n");
             return 2;
         }
     }

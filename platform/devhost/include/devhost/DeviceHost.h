@@ -58,7 +58,7 @@ private:
     std::unique_ptr<Impl> impl;
 };
 
-// The program: parses --socket PATH, --instrument NAME[,uid=HEX] (repeatable), --stepped; runs until SIGTERM.
+// The program: parses --socket PATH, --instrument NAME[,uid=HEX][,bcd=HEX] (repeatable), --stepped; runs until SIGTERM.
 int devhostMain (int argc, char** argv, std::vector<DriverSlot> drivers);
 
 } // namespace devhost
