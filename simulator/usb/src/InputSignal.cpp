@@ -104,7 +104,7 @@ void InputSignal::resizeLine()
 {
     // Room for the delay and a few packets in flight; a power of two so positions index it directly.
     size_t capacity = 1024;
-    while (capacity < size_t (delayFrames) + 8192)
+    while (capacity < size_t (delayFrames) + 2048)
         capacity *= 2;
     slots.assign (capacity, Slot {});
     line.assign (capacity * kLineChannels, 0);
