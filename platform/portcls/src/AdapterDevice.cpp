@@ -568,7 +568,10 @@ void unregisterSubdevices (AdapterExtension* e)
         }
         s.linkCount = 0;
         if (s.port)
+        {
+            s.port->releaseMiniport();
             static_cast<IPort*> (s.port)->Release();
+        }
         s.port = nullptr;
     }
     e->subdeviceCount = 0;
@@ -733,8 +736,10 @@ NTSTATUS PcRegisterSubdevice (PDEVICE_OBJECT device, PCWSTR name, PUNKNOWN unkno
         return STATUS_INVALID_PARAMETER;
     // The pointer answered is the port's IPort face.
     auto* port = static_cast<portcls::PortDMus*> (static_cast<IPort*> (raw));
+    // A port that is not registered is of no further use: its miniport is let go with it.
     auto drop = [&] (NTSTATUS s)
     {
+        port->releaseMiniport();
         static_cast<IPort*> (port)->Release();
         return s;
     };

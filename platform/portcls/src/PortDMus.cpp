@@ -6,6 +6,8 @@
 namespace portcls
 {
 
+const GUID IID_IPortClsPort { 0x5D1B0E63, 0x2A47, 0x4C1F, { 0x9E, 0x3B, 0x71, 0x0C, 0x55, 0x8A, 0x14, 0xD2 } };
+
 PortDMus::PortDMus()
 {
     KeInitializeDpc (&mDpc, &PortDMus::serviceDpc, this);
@@ -91,6 +93,19 @@ NTSTATUS PortDMus::Init (PDEVICE_OBJECT device, PIRP, PUNKNOWN miniport, PUNKNOW
     mMiniportGroup = group;
     mDescription = description;
     return STATUS_SUCCESS;
+}
+
+void PortDMus::releaseMiniport()
+{
+    PMINIPORTDMUS m = mMiniport;
+    PSERVICEGROUP g = mMiniportGroup;
+    mMiniport = nullptr;
+    mMiniportGroup = nullptr;
+    mDescription = nullptr;
+    if (g)
+        g->Release();
+    if (m)
+        m->Release();
 }
 
 void PortDMus::Notify (PSERVICEGROUP) { KeInsertQueueDpc (&mDpc, nullptr, nullptr); }

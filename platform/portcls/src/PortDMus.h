@@ -34,6 +34,9 @@ public:
     EventAllocator* allocator() const { return mAllocator; }
     MasterClock* clock() const { return mClock; }
 
+    // The subdevice goes: the miniport (which holds this port) is let go, breaking the cycle.
+    void releaseMiniport();
+
     // Capture streams read on Notify; removal waits for a running read.
     void addCaptureStream (IMXF* stream);
     void removeCaptureStream (IMXF* stream);
