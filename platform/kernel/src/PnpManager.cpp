@@ -73,8 +73,12 @@ PDRIVER_OBJECT driverFor (const std::vector<std::string>& ids)
     std::lock_guard<std::mutex> lock (s.mutex);
     for (const std::string& id : ids)
         for (auto& [hardwareId, driver] : s.drivers)
-            if (win32::asciiLower (id) == hardwareId)
+        {
+            const std::string lower = win32::asciiLower (id);
+            const bool prefix = !hardwareId.empty() && hardwareId.back() == '*';
+            if (prefix ? lower.compare (0, hardwareId.size() - 1, hardwareId, 0, hardwareId.size() - 1) == 0 : lower == hardwareId)
                 return driver;
+        }
     return nullptr;
 }
 

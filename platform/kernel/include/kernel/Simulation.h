@@ -296,7 +296,7 @@ NTSTATUS setSystemPower (PDEVICE_OBJECT physicalDevice, SYSTEM_POWER_STATE state
 NTSTATUS sendPnp (PDEVICE_OBJECT physicalDevice, UCHAR minor, IO_STACK_LOCATION* parameters = nullptr, ULONG_PTR* information = nullptr);
 // Child devices: a bus driver's BusRelations invalidation is handled on the manager's thread, which
 // starts each new child with the driver registered for one of its hardware ids (compared without
-// regard to case) and removes children that vanished; removing a parent removes its children first.
+// regard to case; a trailing '*' matches any rest) and removes children that vanished; removing a parent removes its children first.
 void registerHardwareDriver (const std::string& hardwareId, PDRIVER_OBJECT driver);
 void unregisterHardwareDriver (PDRIVER_OBJECT driver);
 // Waits until every invalidation queued so far has been handled.

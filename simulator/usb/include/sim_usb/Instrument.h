@@ -112,6 +112,10 @@ public:
     void resetOutputCheck();
     // Bytes written to the MIDI OUT endpoint.
     std::vector<uint8_t> midiReceived() const;
+    // The same, cleared by the call.
+    std::vector<uint8_t> takeMidiReceived();
+    // USB-MIDI event packets the instrument sends on its MIDI IN endpoint, whole packets per transfer.
+    void sendMidi (const std::vector<uint8_t>& packets);
     // The last channel map and resolution requests sent to an interface.
     std::vector<uint8_t> channelMap() const;
     // The configuration value and the alternate of an interface the host selected (0: none).
@@ -175,6 +179,7 @@ private:
     OutputCheck outCheck;
     std::array<int64_t, 32> expectedCounter {}; // -1: not seen yet
     std::vector<uint8_t> midi;
+    std::deque<uint8_t> midiIn;
     std::vector<uint8_t> map;
     std::unique_ptr<TlSim::DataPortInstrument> port;
     std::unique_ptr<SimKorrim::KorrimDevice> korrimDevice;
