@@ -865,13 +865,14 @@ NTSTATUS restartDevice (PDEVICE_OBJECT pdo) { return sendPnp (pdo, IRP_MN_START_
 
 NTSTATUS removeDevice (PDEVICE_OBJECT pdo)
 {
-    kernel::detail::removeChildren (pdo, false);
     NTSTATUS status = sendPnp (pdo, IRP_MN_QUERY_REMOVE_DEVICE);
     if (!NT_SUCCESS (status))
     {
         sendPnp (pdo, IRP_MN_CANCEL_REMOVE_DEVICE);
         return status;
     }
+    // The children go before their parent.
+    kernel::detail::removeChildren (pdo, false);
     return sendPnp (pdo, IRP_MN_REMOVE_DEVICE);
 }
 

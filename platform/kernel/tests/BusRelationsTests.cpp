@@ -226,3 +226,13 @@ TEST_F (PnpBusRelations, ChildWithoutADriverOrARefusedQueryStartsNothing)
     invalidate();
     EXPECT_TRUE (gFunctionLog.empty());
 }
+
+TEST_F (PnpBusRelations, OrderlyRemovalOfTheParentRemovesItsChildrenFirst)
+{
+    kernel::sim::registerHardwareDriver ("USB\\VID_1935&PID_0008&MI_03", function);
+    addChild();
+    invalidate();
+    ASSERT_EQ (kernel::sim::removeDevice (bus.parent), STATUS_SUCCESS);
+    EXPECT_EQ (bus.log, (std::vector<std::string> { "remove child0", "remove parent" }));
+    EXPECT_TRUE (kernel::sim::childDevices (bus.parent).empty());
+}
