@@ -6,7 +6,7 @@
 #include "kernel/Simulation.h"
 #include "midi/MidiDriver.h"
 #include "portcls/PinRequests.h"
-#include "support/FakeMidiChild.h"
+#include "FakeMidiChild.h"
 
 #include <cstdlib>
 #include <cstring>
