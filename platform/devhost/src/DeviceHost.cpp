@@ -159,10 +159,14 @@ DeviceHost::~DeviceHost()
         impl->subscribers.clear();
     }
     impl->bus.reset();
+    kernel::sim::waitForPnpWork();
     if (impl->interfaceListener)
         kernel::sim::removeDeviceInterfaceListener (impl->interfaceListener);
     for (PDRIVER_OBJECT d : impl->drivers)
+    {
+        kernel::sim::unregisterHardwareDriver (d);
         kernel::sim::unloadDriver (d);
+    }
     kernel::sim::joinSystemThreads();
     if (impl->listenFd >= 0)
     {
@@ -208,6 +212,8 @@ bool DeviceHost::start (const Options& options, std::string* error)
         if (!NT_SUCCESS (st))
             return failWith ("driver " + s.serviceName + " failed to load: " + std::to_string (st));
         impl->drivers.push_back (d);
+        for (const std::string& id : s.childHardwareIds)
+            kernel::sim::registerHardwareDriver (id, d);
     }
     impl->bus = std::make_unique<usb::UsbBus>();
     impl->bus->setListener (impl.get());
@@ -626,6 +632,43 @@ std::string DeviceHost::control (const std::string& command)
     }
     if (verb == "audio")
         return audioCommand (in);
+    if (verb == "midiin")
+    {
+        // USB-MIDI event packets the instrument sends on its MIDI IN endpoint: whole packets of hex bytes.
+        int port;
+        if (!portArg (port))
+            return "error no such port";
+        std::vector<uint8_t> packets;
+        std::string token;
+        while (in >> token)
+        {
+            char* end = nullptr;
+            const unsigned long v = std::strtoul (token.c_str(), &end, 16);
+            if (token.size() > 2 || *end != '\0' || v > 0xFF || packets.size() >= 4096)
+                return "error midiin takes a port and up to 4096 hex bytes";
+            packets.push_back (uint8_t (v));
+        }
+        if (packets.empty() || packets.size() % 4 != 0)
+            return "error midiin takes whole 4-byte packets";
+        impl->instruments[port]->sendMidi (packets);
+        return "ok";
+    }
+    if (verb == "midiout")
+    {
+        // What the instrument's MIDI OUT endpoint received since the last look, in hex.
+        int port;
+        std::string extra;
+        if (!portArg (port) || in >> extra)
+            return "error midiout takes a port";
+        std::string out;
+        for (uint8_t b : impl->instruments[port]->takeMidiReceived())
+        {
+            char hex[4];
+            std::snprintf (hex, sizeof hex, out.empty() ? "%02x" : " %02x", b);
+            out += hex;
+        }
+        return out;
+    }
     if (verb == "list")
     {
         std::string out;

@@ -67,4 +67,9 @@ int shareableFd (const void* p, size_t size, size_t* offset);
 void eventWasSet (PKEVENT event);
 extern std::atomic<int> gEventHooks;
 
+// Bus relations of the Plug and Play manager: an invalidation queued for its thread, and the removal of
+// a parent's children before the parent's own.
+void queueBusRelations (PDEVICE_OBJECT device);
+void removeChildren (PDEVICE_OBJECT parent, bool surprise);
+
 } // namespace kernel::detail

@@ -36,6 +36,7 @@ struct IoState
     {
         kernel::sim::DeviceInterface info;
         std::u16string symbolicLink;
+        std::string reference; // opens of the interface name their file "\<reference>..."
         bool enabled = false;
     };
     std::vector<Interface> interfaces;
@@ -390,11 +391,15 @@ PDEVICE_OBJECT IoGetAttachedDeviceReference (PDEVICE_OBJECT device)
     return top;
 }
 
-void IoInvalidateDeviceRelations (PDEVICE_OBJECT, DEVICE_RELATION_TYPE type)
+void IoInvalidateDeviceRelations (PDEVICE_OBJECT device, DEVICE_RELATION_TYPE type)
 {
-    IoState& s = IoState::get();
-    std::lock_guard<std::mutex> lock (s.mutex);
-    s.invalidated[type]++;
+    {
+        IoState& s = IoState::get();
+        std::lock_guard<std::mutex> lock (s.mutex);
+        s.invalidated[type]++;
+    }
+    if (type == BusRelations && device)
+        kernel::detail::queueBusRelations (device);
 }
 
 // Device interfaces ----------------------------------------------------------------------------------
@@ -427,6 +432,8 @@ NTSTATUS IoRegisterDeviceInterface (PDEVICE_OBJECT pdo, const GUID* interfaceCla
         i.info.instanceId = id->second;
         i.info.devInst = s.devInsts[pdo];
         i.symbolicLink = kernel::sim::toUtf16 (path);
+        if (reference && reference->Length)
+            i.reference = kernel::sim::toUtf8 (reference->Buffer, reference->Length / 2);
         s.interfaces.push_back (i);
         existing = s.interfaces.end() - 1;
     }
@@ -613,7 +620,7 @@ PDEVICE_OBJECT findInterfaceDevice (const std::string& path, std::string* remain
         if (wanted.compare (0, p.size(), p) == 0 && (wanted.size() == p.size() || wanted[p.size()] == '\\'))
         {
             if (remainder)
-                *remainder = path.substr (p.size());
+                *remainder = (i.reference.empty() ? std::string() : "\\" + i.reference) + path.substr (p.size());
             return i.info.physicalDevice;
         }
     }
@@ -864,11 +871,14 @@ NTSTATUS removeDevice (PDEVICE_OBJECT pdo)
         sendPnp (pdo, IRP_MN_CANCEL_REMOVE_DEVICE);
         return status;
     }
+    // The children go before their parent.
+    kernel::detail::removeChildren (pdo, false);
     return sendPnp (pdo, IRP_MN_REMOVE_DEVICE);
 }
 
 void surpriseRemoveDevice (PDEVICE_OBJECT pdo)
 {
+    kernel::detail::removeChildren (pdo, true);
     sendPnp (pdo, IRP_MN_SURPRISE_REMOVAL);
     sendPnp (pdo, IRP_MN_REMOVE_DEVICE);
 }

@@ -531,6 +531,15 @@ std::optional<size_t> Instrument::in (uint8_t ep, uint64_t, uint8_t* data, size_
         }
         return n;
     }
+    if (ep == kMidiInEndpoint && !midiIn.empty())
+    {
+        const size_t n = std::min (midiIn.size(), maxLength & ~size_t (3));
+        if (n == 0)
+            return std::nullopt;
+        std::copy (midiIn.begin(), midiIn.begin() + long (n), data);
+        midiIn.erase (midiIn.begin(), midiIn.begin() + long (n));
+        return n;
+    }
     return std::nullopt; // MIDI IN: nothing to say
 }
 
@@ -599,6 +608,20 @@ std::vector<uint8_t> Instrument::lastOutputPacket() const
     std::lock_guard<std::mutex> lock (mutex);
     return lastOut;
 }
+std::vector<uint8_t> Instrument::takeMidiReceived()
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    std::vector<uint8_t> out;
+    out.swap (midi);
+    return out;
+}
+
+void Instrument::sendMidi (const std::vector<uint8_t>& packets)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    midiIn.insert (midiIn.end(), packets.begin(), packets.end());
+}
+
 std::vector<uint8_t> Instrument::midiReceived() const
 {
     std::lock_guard<std::mutex> lock (mutex);

@@ -19,6 +19,8 @@ FakeMidiChild* childOf (PDEVICE_OBJECT device) { return *static_cast<FakeMidiChi
 FakeMidiChild::FakeMidiChild (uint16_t vendorId, uint16_t productId) : mVendorId (vendorId), mProductId (productId)
 {
     mDriver.MajorFunction[IRP_MJ_INTERNAL_DEVICE_CONTROL] = &FakeMidiChild::dispatchInternal;
+    mDriver.MajorFunction[IRP_MJ_PNP] = &FakeMidiChild::dispatchPnp;
+    mDriver.MajorFunction[IRP_MJ_POWER] = &FakeMidiChild::dispatchPower;
     IoCreateDevice (&mDriver, sizeof (FakeMidiChild*), nullptr, FILE_DEVICE_UNKNOWN, 0, FALSE, &mPdo);
     *static_cast<FakeMidiChild**> (mPdo->DeviceExtension) = this;
     mPdo->Flags &= ~DO_DEVICE_INITIALIZING;
@@ -66,6 +68,58 @@ NTSTATUS FakeMidiChild::dispatchInternal (PDEVICE_OBJECT device, PIRP irp)
     irp->IoStatus.Information = 0;
     IoCompleteRequest (irp, IO_NO_INCREMENT);
     return status;
+}
+
+NTSTATUS FakeMidiChild::dispatchPnp (PDEVICE_OBJECT device, PIRP irp)
+{
+    FakeMidiChild* self = childOf (device);
+    PIO_STACK_LOCATION loc = IoGetCurrentIrpStackLocation (irp);
+    NTSTATUS status = irp->IoStatus.Status;
+    switch (loc->MinorFunction)
+    {
+        case IRP_MN_START_DEVICE: status = STATUS_SUCCESS; break;
+        case IRP_MN_QUERY_DEVICE_RELATIONS:
+            if (loc->Parameters.QueryDeviceRelations.Type == TargetDeviceRelation && self->mAnswerTarget && device == self->mPdo)
+            {
+                auto* list =
+                    static_cast<PDEVICE_RELATIONS> (ExAllocatePoolWithTag (PagedPool, sizeof (DEVICE_RELATIONS), poolTag ("TRel")));
+                if (!list)
+                {
+                    status = STATUS_INSUFFICIENT_RESOURCES;
+                    break;
+                }
+                ObReferenceObject (device);
+                list->Count = 1;
+                list->Objects[0] = device;
+                irp->IoStatus.Information = reinterpret_cast<ULONG_PTR> (list);
+                status = STATUS_SUCCESS;
+            }
+            break;
+        case IRP_MN_REMOVE_DEVICE:
+            ++self->mPnpRemoves;
+            if (self->bound())
+                self->remove();
+            status = STATUS_SUCCESS;
+            break;
+        case IRP_MN_SURPRISE_REMOVAL:
+        case IRP_MN_QUERY_REMOVE_DEVICE:
+        case IRP_MN_CANCEL_REMOVE_DEVICE:
+        case IRP_MN_QUERY_STOP_DEVICE:
+        case IRP_MN_CANCEL_STOP_DEVICE:
+        case IRP_MN_STOP_DEVICE: status = STATUS_SUCCESS; break;
+        default: break;
+    }
+    irp->IoStatus.Status = status;
+    IoCompleteRequest (irp, IO_NO_INCREMENT);
+    return status;
+}
+
+NTSTATUS FakeMidiChild::dispatchPower (PDEVICE_OBJECT, PIRP irp)
+{
+    PoStartNextPowerIrp (irp);
+    irp->IoStatus.Status = STATUS_SUCCESS;
+    IoCompleteRequest (irp, IO_NO_INCREMENT);
+    return STATUS_SUCCESS;
 }
 
 NTSTATUS FakeMidiChild::bind (UsbMidiBindRecord* record)

@@ -61,6 +61,11 @@ public:
     // Runs at the start of every data-path call (a test can hold a sender there).
     void setDataCallHook (std::function<void (uint32_t code)> hook);
 
+    // Plug and Play as the USB driver's child answers it: the target relation names the child, REMOVE
+    // is the child's removal. While `answer` is false the target relation is refused.
+    void setAnswersTargetRelation (bool answer) { mAnswerTarget = answer; }
+    int pnpRemoves() const { return mPnpRemoves; }
+
     int startRequests() const { return mStarts; }
     int stopRequests() const { return mStops; }
 
@@ -77,6 +82,8 @@ public:
 
 private:
     static NTSTATUS dispatchInternal (PDEVICE_OBJECT device, PIRP irp);
+    static NTSTATUS dispatchPnp (PDEVICE_OBJECT device, PIRP irp);
+    static NTSTATUS dispatchPower (PDEVICE_OBJECT device, PIRP irp);
     static uint32_t dataCall (void* context, uint32_t code, uint32_t argument, void* pointer);
     static uint32_t controlCall (void* context, uint32_t code, uint32_t argument, void* pointer);
     NTSTATUS bind (UsbMidiBindRecord* record);
@@ -105,6 +112,8 @@ private:
     int mStarts = 0;
     int mStops = 0;
     std::function<void (uint32_t)> mHook;
+    bool mAnswerTarget = true;
+    int mPnpRemoves = 0;
 };
 
 } // namespace midi_test

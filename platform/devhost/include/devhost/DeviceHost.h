@@ -18,6 +18,8 @@ struct DriverSlot
 {
     std::string serviceName;
     PDRIVER_INITIALIZE entry;
+    // Child devices this driver serves, by hardware id (a trailing '*' matches any rest).
+    std::vector<std::string> childHardwareIds = {};
 };
 
 struct Options
@@ -44,7 +46,7 @@ public:
 
     // A control command ("attach korrim", "detach 1", "list", "fault 1 stall 0x81", "clear 1",
     // "stats 1", "step 8", "dbgcount text", "kstats", "set 1 osversion 0125 OS 1.25", "set 1 loopback 96",
-    // "audio 1", "quit"): the answer,
+    // "audio 1", "midiin 1 09 90 3c 40", "midiout 1", "quit"): the answer,
     // or a text starting "error".
     std::string control (const std::string& command);
 

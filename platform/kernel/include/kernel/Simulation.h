@@ -294,6 +294,15 @@ void surpriseRemoveDevice (PDEVICE_OBJECT physicalDevice);
 NTSTATUS setSystemPower (PDEVICE_OBJECT physicalDevice, SYSTEM_POWER_STATE state);
 // A Plug and Play request with this minor function, sent to the top of the stack and waited for.
 NTSTATUS sendPnp (PDEVICE_OBJECT physicalDevice, UCHAR minor, IO_STACK_LOCATION* parameters = nullptr, ULONG_PTR* information = nullptr);
+// Child devices: a bus driver's BusRelations invalidation is handled on the manager's thread, which
+// starts each new child with the driver registered for one of its hardware ids (compared without
+// regard to case; a trailing '*' matches any rest) and removes children that vanished; removing a parent removes its children first.
+void registerHardwareDriver (const std::string& hardwareId, PDRIVER_OBJECT driver);
+void unregisterHardwareDriver (PDRIVER_OBJECT driver);
+// Waits until every invalidation queued so far has been handled.
+void waitForPnpWork();
+// The started children of a parent, as the last enumeration found them.
+std::vector<PDEVICE_OBJECT> childDevices (PDEVICE_OBJECT parent);
 // Device relations invalidated by drivers (IoInvalidateDeviceRelations), counted per type.
 int invalidatedRelations (DEVICE_RELATION_TYPE type);
 // The last power state a device reported with PoSetPowerState.

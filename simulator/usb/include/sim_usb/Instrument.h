@@ -133,6 +133,10 @@ public:
     SignalState signal() const;
     // Bytes written to the MIDI OUT endpoint.
     std::vector<uint8_t> midiReceived() const;
+    // The same, cleared by the call.
+    std::vector<uint8_t> takeMidiReceived();
+    // USB-MIDI event packets the instrument sends on its MIDI IN endpoint, whole packets per transfer.
+    void sendMidi (const std::vector<uint8_t>& packets);
     // The last channel map and resolution requests sent to an interface.
     std::vector<uint8_t> channelMap() const;
     // The configuration value and the alternate of an interface the host selected (0: none).
@@ -207,6 +211,7 @@ private:
     InputSignal signalPath;
     uint64_t uac1InPackets = 0; // packets of the running class-compliant input stream
     std::vector<uint8_t> midi;
+    std::deque<uint8_t> midiIn;
     std::vector<uint8_t> map;
     std::unique_ptr<TlSim::DataPortInstrument> port;
     std::unique_ptr<SimKorrim::KorrimDevice> korrimDevice;
