@@ -164,6 +164,15 @@ TEST (LfoPages, EditsWriteTheirDeviceValues)
             EXPECT_FLOAT_EQ (c.knob->highlight, 1.0f);
         }
         EXPECT_EQ (p.display.graph.startPhase, 100) << "the start phase redraws the display at once";
+
+        // Double-click values from the registered defaults: depth unshifted, speed and fade bipolar.
+        int depthDefault = 0, speedDefault = 0, fadeDefault = 0;
+        ASSERT_TRUE (f.object->getDefaultValue (p.depthId, depthDefault));
+        ASSERT_TRUE (f.object->getDefaultValue (p.speedId, speedDefault));
+        ASSERT_TRUE (f.object->getDefaultValue (p.fadeId, fadeDefault));
+        EXPECT_DOUBLE_EQ (p.depthKnob.getDoubleClickReturnValue(), depthDefault);
+        EXPECT_DOUBLE_EQ (p.speedKnob.getDoubleClickReturnValue(), (speedDefault >> 8) - 64);
+        EXPECT_DOUBLE_EQ (p.fadeSlider.getDoubleClickReturnValue(), (fadeDefault >> 8) - 64);
     }
 }
 

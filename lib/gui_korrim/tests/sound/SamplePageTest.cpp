@@ -3,6 +3,7 @@
 
 #include "gui_korrim/MenuRunner.h"
 #include "gui_korrim/SamplePanel.h"
+#include "gui_korrim/VoicePanelScheme.h"
 #include "gui_machine/LookAndFeelZandorix.h"
 #include "korrim_model/Kit.h"
 #include "korrim_model/KorrimInterface.h"
@@ -332,6 +333,14 @@ TEST (SamplePage, RendersWithTheInstrumentsSample)
     auto& p = f.page;
     const auto image = RenderHarness::snapshot (p, p.getWidth(), p.getHeight(), 1.0f);
     expectMatchesGolden (image, "SamplePanel");
+
+    // Settled, neither the highlight timer nor the poll lights or repaints a knob.
+    for (int i = 0; i < 40; ++i)
+        p.timerCallback();
+    f.rig->tick (5);
+    EXPECT_EQ (VoiceScheme::fadeHighlights (
+                   { &p.tuneKnob, &p.fineTuneKnob, &p.bitReductionKnob, &p.startKnob, &p.endKnob, &p.levelKnob, &p.sampleSlotKnob }),
+               0);
     // The overview is drawn: white above and below the centre line after the start, shaded before it.
     const int cy = p.graph.getY() + p.graph.getHeight() / 2;
     const int afterStart = p.graph.getX() + (int) p.graph.markerPosition (16);
