@@ -1,5 +1,6 @@
 #include "KorrimPages.h"
 #include "KorrimSoundFxPages.h"
+#include "KorrimSoundPages.h"
 #include "KorrimVoicePanelPages.h"
 
 #include "gui_harness/RenderHarness.h"
@@ -28,6 +29,7 @@
 #include "korrim_model/Globals.h"
 #include "korrim_storage/KorrimParameterIds.h"
 #include "sim_korrim_device/KorrimShowcase.h"
+#include "sim_korrim_device/KorrimSoundShowcase.h"
 #include "support/KorrimEditorRig.h"
 
 #include <cstdlib>
@@ -233,7 +235,7 @@ const std::vector<Page>& pages()
     };
     static const std::vector<Page> all = []
     {
-        auto pages = withSoundFxPages (withVoicePanelPages (p));
+        auto pages = withSoundPages (withSoundFxPages (withVoicePanelPages (p)));
         for (const auto& e : Korrim::SoundBrowserGallery::entries())
             pages.push_back ({ e.name, e.width, e.height, e.description });
         return pages;
@@ -254,12 +256,15 @@ juce::Image render (const Page& page, int width, int height, float scale, const 
     tltest::KorrimEditorRigOptions rigOptions;
     rigOptions.wrapper = options.standalone ? juce::AudioProcessor::wrapperType_Standalone : juce::AudioProcessor::wrapperType_VST;
     const auto seed = static_cast<std::uint32_t> (options.seed);
-    rigOptions.prepareDevice = [seed] (SimKorrim::KorrimDevice& d)
+    const bool soundPage = isSoundPage (page.name);
+    rigOptions.prepareDevice = [seed, soundPage] (SimKorrim::KorrimDevice& d)
     {
         if (seed == 0)
             SimKorrim::applyShowcase (d);
         else
             SimKorrim::applyRandomFixture (d, seed);
+        if (soundPage)
+            SimKorrim::applySoundShowcase (d);
     };
     tltest::KorrimEditorRig rig (rigOptions);
     if (!rig.waitUntilRead())
@@ -276,6 +281,8 @@ juce::Image render (const Page& page, int width, int height, float scale, const 
                                                      : makeVoicePanelPage (page.name, rig);
     if (made == nullptr)
         made = makeSoundFxPage (page.name, rig);
+    if (made == nullptr)
+        made = makeSoundPage (page.name, rig);
     if (made == nullptr)
         return {};
     Backdrop view (std::move (made));

@@ -1,6 +1,8 @@
 #include "gui_korrim/KorrimKitSoundEditor.h"
 
 #include "gui_korrim/KitTab.h"
+#include "gui_korrim/LfoPanels.h"
+#include "gui_korrim/SamplePanel.h"
 #include "gui_korrim/SampleSelectionComponent.h"
 #include "gui_korrim/SoundPages.h"
 #include "gui_machine/LookAndFeelZandorix.h"
@@ -106,7 +108,7 @@ TrackTab::TrackTab (KorrimAudioProcessor& processor, int t, Sound& sound) : trac
         velocity->setHue (12);
         auto aftertouch = std::make_unique<ModulationListPage> (processor, "AFTERTOUCH", sound);
         aftertouch->setHue (12);
-        auto lfo = std::make_unique<LfoPanel> (processor, sound, track);
+        auto lfo = std::make_unique<LfoPanel> (processor, &sound, track);
         lfo->setParameterIds (ids ({ "Sound_LfoSpeed", "Sound_LfoMult", "Sound_LfoFade", "Sound_LfoTrig", "Sound_LfoStart",
                                      "Sound_LfoWaveform", "Sound_LfoDest", "Sound_LfoDepth" }));
         lfo->setHue (12);
@@ -186,7 +188,7 @@ FxTab::FxTab (KorrimAudioProcessor& processor)
                          "FX_ReverbLpFilter", "FX_ReverbHpFilter", "FX_ReverbVolume" }),
                   14);
     lfo = add (
-        lfoPanel, "LFO", std::make_unique<LfoFxPanel> (processor, fx, fxTrack),
+        lfoPanel, "LFO", std::make_unique<LfoFxPanel> (processor, &fx, fxTrack),
         ids ({ "FX_LfoSpeed", "FX_LfoMult", "FX_LfoFade", "FX_LfoTrig", "FX_LfoStart", "FX_LfoWaveform", "FX_LfoDest", "FX_LfoDepth" }),
         12);
 }

@@ -65,11 +65,6 @@ void ParameterListPage::paint (juce::Graphics& g)
     }
 }
 
-SamplePanel::SamplePanel (KorrimAudioProcessor& p, Sound& sound, const juce::Identifier& slot, int t)
-    : ParameterListPage (p, sound, t), slotId (slot)
-{
-}
-
 SynthListPage::SynthListPage (KorrimAudioProcessor& p, Sound& sound, int t) : ParameterListPage (p, sound, t) {}
 
 SoundNameListPage::SoundNameListPage (KorrimAudioProcessor& p, int t)
@@ -83,8 +78,6 @@ EnvelopeListPage::EnvelopeListPage (KorrimAudioProcessor& p, Sound& sound, int t
 
 AmpEnvelopeListPage::AmpEnvelopeListPage (KorrimAudioProcessor& p, Sound& sound, int t) : ParameterListPage (p, sound, t) {}
 
-LfoPanel::LfoPanel (KorrimAudioProcessor& p, Sound& sound, int t) : ParameterListPage (p, sound, t) {}
-
 ModulationListPage::ModulationListPage (KorrimAudioProcessor& p, const juce::String& name, Sound& sound)
     : ParameterListPage (p, sound, sound.getTrack()), modulationName (name)
 {
@@ -94,5 +87,4 @@ CompressorListPage::CompressorListPage (KorrimAudioProcessor& p, MachineDataObje
 DelayListPage::DelayListPage (KorrimAudioProcessor& p, MachineDataObject& fx, int t) : ParameterListPage (p, fx, t) {}
 DistortionListPage::DistortionListPage (KorrimAudioProcessor& p, MachineDataObject& fx, int t) : ParameterListPage (p, fx, t) {}
 ReverbListPage::ReverbListPage (KorrimAudioProcessor& p, MachineDataObject& fx, int t) : ParameterListPage (p, fx, t) {}
-LfoFxPanel::LfoFxPanel (KorrimAudioProcessor& p, MachineDataObject& fx, int t) : ParameterListPage (p, fx, t) {}
 } // namespace Korrim

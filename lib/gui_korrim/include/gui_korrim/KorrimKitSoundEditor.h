@@ -17,6 +17,9 @@ class Settings;
 class Sound;
 class SampleSelectionComponent;
 class ParameterListPage;
+class SamplePanel;
+class LfoPanel;
+class LfoFxPanel;
 
 /** A track's tab: sound settings, configuration, synth, sample, modulators and both envelopes. */
 class TrackTab : public juce::Component
@@ -33,14 +36,14 @@ public:
     Zandorix::StaticTabSet modulatorsTabs, sampleTabs;
 
     // The pages, owned by their panels and tab sets.
-    ParameterListPage* samplePage = nullptr;
+    SamplePanel* samplePage = nullptr;
     SampleSelectionComponent* assignPage = nullptr;
     ParameterListPage* synthPage = nullptr;
     ParameterListPage* soundNamePage = nullptr;
     ParameterListPage* mixerConfigPage = nullptr;
     ParameterListPage* filterEnvelopePage = nullptr;
     ParameterListPage* ampEnvelopePage = nullptr;
-    ParameterListPage* lfoPage = nullptr;
+    LfoPanel* lfoPage = nullptr;
     ParameterListPage* velocityPage = nullptr;
     ParameterListPage* aftertouchPage = nullptr;
 };
@@ -57,7 +60,8 @@ public:
     void resized() override;
 
     Zandorix::StaticPanel compressorPanel, delayPanel, reverbPanel, distortionPanel, lfoPanel;
-    ParameterListPage *compressor = nullptr, *distortion = nullptr, *delay = nullptr, *reverb = nullptr, *lfo = nullptr;
+    ParameterListPage *compressor = nullptr, *distortion = nullptr, *delay = nullptr, *reverb = nullptr;
+    LfoFxPanel* lfo = nullptr;
 };
 
 class KorrimKitSoundEditor : public MainTabComponent, public juce::ChangeListener

@@ -37,13 +37,6 @@ protected:
     std::vector<juce::Identifier> parameterIds;
 };
 
-class SamplePanel : public ParameterListPage
-{
-public:
-    SamplePanel (KorrimAudioProcessor& processor, Sound& sound, const juce::Identifier& slotId, int track);
-    const juce::Identifier slotId;
-};
-
 class SynthListPage : public ParameterListPage
 {
 public:
@@ -76,12 +69,6 @@ public:
     AmpEnvelopeListPage (KorrimAudioProcessor& processor, Sound& sound, int track);
 };
 
-class LfoPanel : public ParameterListPage
-{
-public:
-    LfoPanel (KorrimAudioProcessor& processor, Sound& sound, int track);
-};
-
 class ModulationListPage : public ParameterListPage
 {
 public:
@@ -111,11 +98,5 @@ class ReverbListPage : public ParameterListPage
 {
 public:
     ReverbListPage (KorrimAudioProcessor& processor, MachineDataObject& fx, int track);
-};
-
-class LfoFxPanel : public ParameterListPage
-{
-public:
-    LfoFxPanel (KorrimAudioProcessor& processor, MachineDataObject& fx, int track);
 };
 } // namespace Korrim

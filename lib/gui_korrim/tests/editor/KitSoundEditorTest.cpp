@@ -6,6 +6,8 @@
 #include "gui_korrim/MidiSettingsPanels.h"
 #include "gui_shared/GlobalSlotPanel.h"
 #include "gui_korrim/KorrimKitSoundEditor.h"
+#include "gui_korrim/LfoPanels.h"
+#include "gui_korrim/SamplePanel.h"
 #include "gui_korrim/SampleSelectionComponent.h"
 #include "gui_korrim/SoundPages.h"
 #include "korrim_model/KorrimInterface.h"
@@ -93,9 +95,25 @@ TEST (KorrimKitSoundEditor, EveryPageGetsItsIdentifiersInOrder)
     EXPECT_EQ (track->track, 4);
     struct Case
     {
-        ParameterListPage* page;
+        Case (ParameterListPage* p, const char* i, int h) : page (p), ids (i), hue (h)
+        {
+            if (p != nullptr)
+                got = p->getParameterIds();
+        }
+        Case (SamplePanel* p, const char* i, int h) : page (p), ids (i), hue (h)
+        {
+            if (p != nullptr)
+                got = p->getParameterIds();
+        }
+        Case (LfoPage* p, const char* i, int h) : page (p), ids (i), hue (h)
+        {
+            if (p != nullptr)
+                got = p->getParameterIds();
+        }
+        zandorix::Panel* page;
         const char* ids;
         int hue;
+        std::vector<juce::Identifier> got;
     };
     const Case cases[] = {
         { track->samplePage,
@@ -134,7 +152,7 @@ TEST (KorrimKitSoundEditor, EveryPageGetsItsIdentifiersInOrder)
     for (const auto& c : cases)
     {
         ASSERT_NE (c.page, nullptr);
-        EXPECT_EQ (names (c.page->getParameterIds()).joinIntoString (","), juce::String (c.ids));
+        EXPECT_EQ (names (c.got).joinIntoString (","), juce::String (c.ids));
         EXPECT_EQ (c.page->hue, c.hue) << c.ids;
     }
     EXPECT_EQ (editor.getFxTab()->delay->track, 12);
