@@ -40,6 +40,8 @@ QVDevice::QVDevice (void*, PCWSTR serviceKeyPath, QVKernelDevice* kernelDevice, 
     mCpldByte = uint8_t (registryGetLong (serviceKeyPath ? serviceKeyPath : kDefaultServiceKey, u"CpldByte", 0));
     mBuiltinConfiguration = new QVConfigurationDescriptor();
     mThreadBank.init (this, true);
+    mOwnStreamHooks.mpDevice = this;
+    setStreamHooks (&mOwnStreamHooks);
     mpDeviceData = static_cast<DeviceDataRecord*> (Core::memAlloc (sizeof (DeviceDataRecord)));
     if (mpDeviceData)
         Core::memZero (mpDeviceData, sizeof (DeviceDataRecord));

@@ -380,6 +380,15 @@ public:
         virtual void irqlOnStreamBroken (const char* origin) = 0;
     };
     void setStreamHooks (StreamHooks* hooks) { mpStreamHooks = hooks; }
+    // The hooks of the device's own stream, installed at construction.
+    struct OwnStreamHooks : StreamHooks
+    {
+        QVDevice* mpDevice = nullptr;
+        bool streamRunning() override;
+        bool suspendStreaming (const char* origin) override;
+        void resumeStreaming (const char* origin) override;
+        void irqlOnStreamBroken (const char* origin) override;
+    } mOwnStreamHooks;
 
     // The client outputs of one real-time pass, as the output mix reads them.
     struct MixerIfSources

@@ -395,3 +395,11 @@ void QVDevice::checkDeviceConnected()
         onHardwareDeviceFailure (s);
     }
 }
+
+bool QVDevice::OwnStreamHooks::streamRunning() { return mpDevice->mStreamingStarted && !mpDevice->mStreamingSuspended; }
+
+bool QVDevice::OwnStreamHooks::suspendStreaming (const char*) { return mpDevice->suspendStreaming(); }
+
+void QVDevice::OwnStreamHooks::resumeStreaming (const char*) { mpDevice->resumeStreaming(); }
+
+void QVDevice::OwnStreamHooks::irqlOnStreamBroken (const char* origin) { mpDevice->irqlOnStreamBroken (origin); }

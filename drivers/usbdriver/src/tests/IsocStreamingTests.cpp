@@ -63,14 +63,29 @@ struct IsocStream : ::testing::Test
         sim::withdrawUserRanges (kClient);
         EXPECT_EQ (rig.unload(), 0u);
     }
+    uint32_t mIn = 2, mOut = 2, mBits = 16;
     void plug (const char* what = "korrim")
     {
         port = rig.attach (what);
         kd = rig.kernelDevice (port);
         ASSERT_NE (kd, nullptr);
         device = kd->device();
+        setFormat (mIn, mOut, mBits);
         instrument = std::dynamic_pointer_cast<TlSim::Usb::Instrument> (rig.bus().model (port));
         ASSERT_NE (instrument, nullptr);
+    }
+    // The stream format of the instance: 2 in / 2 out at 16 bits unless asked otherwise.
+    void setFormat (uint32_t in, uint32_t out, uint32_t bits)
+    {
+        StreamFormat w = device->streamFormat();
+        w.inChannels = in;
+        w.outChannels = out;
+        w.inRes = w.outRes = bits;
+        device->setChannels (w);
+        const StreamFormat& f = device->streamFormat();
+        ASSERT_EQ (f.inChannels, in);
+        ASSERT_EQ (f.outChannels, out);
+        ASSERT_EQ (f.outRes, bits);
     }
     NTSTATUS control (PFILE_OBJECT f, ULONG code, void* out, ULONG length)
     {
@@ -132,8 +147,19 @@ struct IsocStream : ::testing::Test
 
 } // namespace
 
-TEST_F (IsocStream, FirstGenerationStreamsInputToTheRingAndClientOutputToTheInstrument)
+struct Format
 {
+    uint32_t in, out, bits;
+};
+struct IsocStreamFormats : IsocStream, ::testing::WithParamInterface<Format>
+{
+};
+
+TEST_P (IsocStreamFormats, FirstGenerationStreamsInputToTheRingAndClientOutputToTheInstrument)
+{
+    mIn = GetParam().in;
+    mOut = GetParam().out;
+    mBits = GetParam().bits;
     plug();
     const StreamFormat f = device->streamFormat();
     ASSERT_EQ (f.rate, 48000u);
@@ -164,7 +190,8 @@ TEST_F (IsocStream, FirstGenerationStreamsInputToTheRingAndClientOutputToTheInst
     rig.bus().stepFrames (120);
     const auto check = instrument->outputCheck();
     EXPECT_GE (check.verified, 48u * 100) << "silent " << check.silent << " bad " << check.mismatches << " start " << start << " total "
-                                          << device->mTotalFrames << " state " << device->streamingFiles().mSlots[0].mFileState;
+                                          << device->mTotalFrames << " state " << device->streamingFiles().mSlots[0].mFileState << " alt "
+                                          << int (instrument->selectedAlternate (0)) << "/" << int (instrument->selectedAlternate (1));
     EXPECT_EQ (check.mismatches, 0u);
     expectCaptureFollowsPattern (f.inRes);
     packet = instrument->lastOutputPacket();
@@ -174,6 +201,11 @@ TEST_F (IsocStream, FirstGenerationStreamsInputToTheRingAndClientOutputToTheInst
     // A pass wakes the client's audio thread once its threshold of frames is there.
     EXPECT_GT (capture().mWritePosition, uint32_t (memory().mCapturePosition) + 64);
 }
+
+INSTANTIATE_TEST_SUITE_P (Korrim, IsocStreamFormats, ::testing::Values (Format { 2, 2, 16 }, Format { 8, 8, 16 }, Format { 2, 2, 24 }),
+                          [] (const ::testing::TestParamInfo<Format>& i) {
+                              return std::to_string (i.param.in) + "x" + std::to_string (i.param.out) + "_" + std::to_string (i.param.bits);
+                          });
 
 TEST_F (IsocStream, RequestLimitsOfOutputAndInput)
 {
