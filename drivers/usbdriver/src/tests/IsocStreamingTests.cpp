@@ -415,3 +415,102 @@ TEST (UpdatePeaks, MagnitudesSaturateAtTheMostNegativeSample)
     EXPECT_EQ (peaks[0], INT32_MAX);
     EXPECT_EQ (peaks[1], 5);
 }
+
+TEST_F (IsocStream, LinkInputPastFortyErrorsIsRepairedAndClientsAreTold)
+{
+    plug();
+    startClient();
+    rig.bus().stepFrames (20);
+    struct Case
+    {
+        int32_t before;
+        bool broken;
+    };
+    for (const Case c : { Case { 39, false }, Case { 40, true } })
+    {
+        sim::clearDebugLines();
+        driverKeFile()->mNotificationCode = 0;
+        // One packet without its frames: one more error.
+        uint8_t data[QVIsocRB::kPacketSlot] = {};
+        IsocPacketView view { 0, 0, 0 };
+        IsocInputBlock list { data, 1, &view };
+        {
+            sim::ScopedIrql dpc (DISPATCH_LEVEL);
+            device->mIsocInNumErrors = c.before;
+            device->rtsIsocInputZandorix (capture(), list);
+        }
+        EXPECT_EQ (device->mIsocInNumErrors, c.before + 1);
+        EXPECT_EQ (device->mStreamingStarted, !c.broken) << c.before + 1;
+        if (!c.broken)
+            continue;
+        EXPECT_TRUE (sim::hasDebugLine ("rtsIsocInputZandorix ISOC mIsocInNumErrors:41 > MAX:40"));
+        // The repair reconfigures the device, takes the clients off the stream and tells them.
+        ASSERT_TRUE (waitForLine ("EXIT m_cKernelDevice.dispatchHandleStreamBroken()"));
+        EXPECT_TRUE (sim::hasDebugLine ("configureDevice returned 00000000"));
+        EXPECT_TRUE (sim::hasDebugLine ("QVDevice::stcNotify what:2"));
+        EXPECT_NE (driverKeFile()->mNotificationCode & 2, 0u);
+        EXPECT_EQ (device->streamingFiles().fileCount(), 0);
+        EXPECT_NE (clientFile()->lockedMemory(), nullptr); // kept until its own detach
+    }
+    // The client re-attaches and streams from a clean start.
+    rig.bus().stepFrames (10); // the stopped requests come back
+    ASSERT_EQ (attachBlock (0), STATUS_SUCCESS);
+    EXPECT_EQ (clientFile()->lockedMemory(), nullptr);
+    sim::withdrawUserRange (kClient, kBlockAddress);
+    std::memset (block.get(), 0, XSharedMemory::kBytes);
+    sim::lendUserRange (kClient, kBlockAddress, XSharedMemory::kBytes, block.get(), [this] { ++released; });
+    ASSERT_EQ (attachBlock (1), STATUS_SUCCESS);
+    memory().mNotificationThreshold = 64;
+    memory().mAttachRequest = 1;
+    ASSERT_TRUE (device->mStreamingStarted);
+    rig.bus().stepFrames (30);
+    EXPECT_EQ (device->streamingFiles().mSlots[0].mFileState, StreamingFiles::kFileState_Attached);
+    EXPECT_GE (memory().mCapturePosition, 0);
+}
+
+TEST_F (IsocStream, WithoutAClientALinkPacketCarriesSilenceAndAnEmptyPrivateArea)
+{
+    plug();
+    StreamingFiles none;
+    none.init();
+    std::vector<uint8_t> packet (104 + 48 * 4, 0xAA);
+    packet[0] = 48;
+    device->fillZandorixIsocOutPacket (none, packet.data());
+    EXPECT_EQ (packet[0], 48);
+    EXPECT_EQ (packet[1], 255);
+    for (size_t i = 6; i < packet.size(); ++i)
+        ASSERT_EQ (packet[i], 0) << "byte " << i;
+}
+
+TEST_F (IsocStream, SurpriseRemovalMidStreamCompletesEveryRequest)
+{
+    plug();
+    const size_t irpsBefore = sim::liveIrpCount();
+    startClient();
+    rig.bus().stepFrames (20);
+    ASSERT_TRUE (device->mStreamingStarted);
+    ASSERT_TRUE (rig.detach (port));
+    // Nothing waits at the bus any more; the client's next call fails.
+    EXPECT_EQ (rig.bus().ports().size(), 0u);
+    uint32_t ignored = 0;
+    EXPECT_LT (control (asio, QVIOCTL_READ_LEVELINFO, &ignored, 0), 0);
+    {
+        sim::ScopedProcess p (kClient);
+        rig.close (asio);
+        rig.close (driverFile);
+        asio = driverFile = nullptr;
+    }
+    EXPECT_LE (sim::liveIrpCount(), irpsBefore);
+    sim::withdrawUserRange (kClient, kBlockAddress);
+    // A new instrument streams.
+    port = rig.attach ("korrim");
+    QVKernelDevice* again = rig.waitForNewKernelDevice (port, nullptr);
+    ASSERT_NE (again, nullptr);
+    kd = again;
+    device = kd->device();
+    setFormat (2, 2, 16);
+    startClient();
+    rig.bus().stepFrames (20);
+    EXPECT_TRUE (device->mStreamingStarted);
+    EXPECT_GT (capture().mWritePosition, 0u);
+}
