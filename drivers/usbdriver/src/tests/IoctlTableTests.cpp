@@ -213,9 +213,9 @@ TEST_F (Ioctl, FirmwarePreparationHappensOnce)
     ULONG_PTR information = 0;
     EXPECT_EQ (control (controlFile, QVIOCTL_PREPARE_FWUPDATE_FIRMWARE, nullptr, 0, &information), STATUS_SUCCESS);
     EXPECT_TRUE (kd->device()->firmwareUpdateMode());
-    EXPECT_EQ (sim::countDebugLines ("QVDevice::stopStream from:QVIOCTL_PREPARE_FWUPDATE_FIRMWARE"), 1u);
+    EXPECT_EQ (sim::countDebugLines ("QVDevice::stopStream called from QVIOCTL_PREPARE_FWUPDATE_FIRMWARE"), 1u);
     EXPECT_EQ (control (controlFile, QVIOCTL_PREPARE_FWUPDATE_FIRMWARE, nullptr, 0, &information), STATUS_SUCCESS);
-    EXPECT_EQ (sim::countDebugLines ("QVDevice::stopStream from:QVIOCTL_PREPARE_FWUPDATE_FIRMWARE"), 1u);
+    EXPECT_EQ (sim::countDebugLines ("QVDevice::stopStream called from QVIOCTL_PREPARE_FWUPDATE_FIRMWARE"), 1u);
     PFILE_OBJECT refused = nullptr;
     EXPECT_EQ (rig.open (port, "", &refused), STATUS_DELETE_PENDING);
 }
