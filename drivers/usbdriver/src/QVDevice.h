@@ -333,6 +333,7 @@ public:
     void readLevelInfoExtended (uint8_t* buffer);
     void attachLevelInfoEx();
     void detachLevelInfoEx();
+    void readHidReport (uint8_t* record);
 
     // Bytes of a link generation 1 output packet before its audio.
     static constexpr uint32_t kLinkOutHeaderBytes = 104;

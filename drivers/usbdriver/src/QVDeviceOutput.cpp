@@ -7,6 +7,8 @@
 #include "QvDriverSM.h"
 #include "StreamingFiles.h"
 
+#include "usb/SubmitUrb.h"
+
 #include <cstring>
 
 bool QVDevice::rtsPrepareService (StreamingFiles& list, AudioSM** ringOut, bool force)
@@ -242,4 +244,69 @@ void QVDevice::detachLevelInfoEx()
     while (now > 0 && !__atomic_compare_exchange_n (&mLevelMeteringOn, &now, now - 1, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
     {
     }
+}
+
+void QVDevice::readHidReport (uint8_t* record)
+{
+    const NTSTATUS invalid = STATUS_INVALID_PARAMETER;
+    std::memcpy (record, &invalid, 4);
+    if (!mStatusPipe || !mpKernelDevice)
+        return;
+    URB urb {};
+    auto& t = urb.UrbBulkOrInterruptTransfer;
+    t.Hdr.Length = USHORT (sizeof (URB_BULK_OR_INTERRUPT_TRANSFER));
+    t.Hdr.Function = URB_FUNCTION_BULK_OR_INTERRUPT_TRANSFER;
+    t.PipeHandle = mStatusPipe->mPipeHandle;
+    t.TransferFlags = USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK;
+    t.TransferBufferLength = 1;
+    t.TransferBuffer = record + 4;
+    const NTSTATUS s = USB::submitUrbAndWait (&urb, mpKernelDevice->lowerDriver());
+    std::memcpy (record, &s, 4);
+}
+
+// Level, status and presence requests of the device-control interface.
+NTSTATUS QVKernelDevice::onLevelRequest (uint32_t n, KeFile* file, void* system, PIRP irp)
+{
+    auto* bytes = static_cast<uint8_t*> (system);
+    switch (n)
+    {
+        case 47:
+            m_pcDevice->readHidReport (bytes);
+            irp->IoStatus.Information = 8;
+            return STATUS_SUCCESS;
+        case 51:
+            m_pcDevice->readLevelInfo (bytes);
+            irp->IoStatus.Information = 64;
+            return STATUS_SUCCESS;
+        case 59:
+            ++file->mLevelInfoAttachCount;
+            m_pcDevice->attachLevelInfoEx();
+            return STATUS_SUCCESS;
+        case 60:
+            // A handle gives back only what it took.
+            if (file->mLevelInfoAttachCount > 0)
+            {
+                --file->mLevelInfoAttachCount;
+                m_pcDevice->detachLevelInfoEx();
+            }
+            return STATUS_SUCCESS;
+        case 61:
+            m_pcDevice->readLevelInfoEx (bytes);
+            irp->IoStatus.Information = 256;
+            return STATUS_SUCCESS;
+        case 62:
+            m_pcDevice->readLevelInfoEx (bytes);
+            m_pcDevice->readLevelInfoExtended (bytes + 256);
+            irp->IoStatus.Information = 320;
+            return STATUS_SUCCESS;
+        default: return STATUS_NOT_IMPLEMENTED;
+    }
+}
+
+void QVKernelDevice::releaseLevelAttachments (KeFile* file)
+{
+    if (!file || !m_pcDevice)
+        return;
+    for (; file->mLevelInfoAttachCount > 0; --file->mLevelInfoAttachCount)
+        m_pcDevice->detachLevelInfoEx();
 }

@@ -103,6 +103,9 @@ public:
     NTSTATUS restartDevice();
     // Reads the device descriptor again: whether the device still answers.
     NTSTATUS queryDeviceDescriptor() { return readDeviceDescriptor(); }
+    // Device controls 47, 51 and 59 to 62.
+    NTSTATUS onLevelRequest (uint32_t n, KeFile* file, void* system, PIRP irp);
+    void releaseLevelAttachments (KeFile* file);
 
 private:
     bool sendIsoc (QVIsocRB* block, PIO_COMPLETION_ROUTINE routine, volatile uint32_t* pending);

@@ -514,3 +514,41 @@ TEST_F (IsocStream, SurpriseRemovalMidStreamCompletesEveryRequest)
     EXPECT_TRUE (device->mStreamingStarted);
     EXPECT_GT (capture().mWritePosition, 0u);
 }
+
+TEST_F (IsocStream, LevelMetersFollowTheAttachmentsAndReadsClearThem)
+{
+    plug();
+    startClient();
+    uint8_t levels[64] = {};
+    ULONG_PTR information = 0;
+    sim::ScopedProcess p (kClient);
+    // Without an attachment nothing is metered.
+    rig.bus().stepFrames (20);
+    ASSERT_EQ (rig.deviceControl (asio, QVIOCTL_READ_LEVELINFO, nullptr, 0, levels, 64, &information), STATUS_SUCCESS);
+    EXPECT_EQ (information, 64u);
+    EXPECT_EQ (levels[1], 0);
+    ASSERT_EQ (rig.deviceControl (asio, QVIOCTL_LEVELINFOEX_ATTACH, nullptr, 0, nullptr, 0, &information), STATUS_SUCCESS);
+    rig.bus().stepFrames (20);
+    ASSERT_EQ (rig.deviceControl (asio, QVIOCTL_READ_LEVELINFO, nullptr, 0, levels, 64, &information), STATUS_SUCCESS);
+    EXPECT_GE (levels[1], 0x08); // channel 1 of the pattern: 1 in the top bits of 16
+    EXPECT_LT (levels[1], 0x10);
+    ASSERT_EQ (rig.deviceControl (asio, QVIOCTL_READ_LEVELINFO, nullptr, 0, levels, 64, &information), STATUS_SUCCESS);
+    EXPECT_EQ (levels[1], 0); // the read cleared them
+    // The full record: 32-bit peaks, inputs first.
+    std::vector<uint8_t> ex (320);
+    rig.bus().stepFrames (5);
+    ASSERT_EQ (rig.deviceControl (asio, QVIOCTL_READ_LEVELINFO_EXTENDED1, nullptr, 0, ex.data(), 320, &information), STATUS_SUCCESS);
+    EXPECT_EQ (information, 320u);
+    int32_t peak1 = 0;
+    std::memcpy (&peak1, ex.data() + 4, 4);
+    EXPECT_GE (peak1, 0x08000000);
+    // A second detach of one attachment gives back nothing more; closing gives back the rest.
+    ASSERT_EQ (rig.deviceControl (asio, QVIOCTL_LEVELINFOEX_DETACH, nullptr, 0, nullptr, 0, &information), STATUS_SUCCESS);
+    ASSERT_EQ (rig.deviceControl (asio, QVIOCTL_LEVELINFOEX_DETACH, nullptr, 0, nullptr, 0, &information), STATUS_SUCCESS);
+    EXPECT_EQ (device->mLevelMeteringOn, 0);
+    ASSERT_EQ (rig.deviceControl (driverFile, QVIOCTL_LEVELINFOEX_ATTACH, nullptr, 0, nullptr, 0, &information), STATUS_SUCCESS);
+    EXPECT_EQ (device->mLevelMeteringOn, 1);
+    rig.close (driverFile);
+    driverFile = nullptr;
+    EXPECT_EQ (device->mLevelMeteringOn, 0);
+}
