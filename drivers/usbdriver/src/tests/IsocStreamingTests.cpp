@@ -552,3 +552,67 @@ TEST_F (IsocStream, LevelMetersFollowTheAttachmentsAndReadsClearThem)
     driverFile = nullptr;
     EXPECT_EQ (device->mLevelMeteringOn, 0);
 }
+
+struct IsocStreamUac1 : IsocStream, ::testing::WithParamInterface<uint32_t>
+{
+};
+
+// A class-compliant interface: regular input requests, packet sizes from the rate's pattern, the
+// output sized by the frames the input brought.
+TEST_P (IsocStreamUac1, TenSimulatedSecondsInAndOut)
+{
+    const uint32_t rate = GetParam();
+    plug ("uac1");
+    StreamFormat w = device->streamFormat();
+    w.rate = rate;
+    device->setChannels (w);
+    ASSERT_EQ (device->streamFormat().rate, rate);
+    const StreamFormat f = device->streamFormat();
+    startClient();
+    ASSERT_TRUE (device->mStreamingStarted);
+    EXPECT_TRUE (sim::hasDebugLine ("Streaming: isoc in, isoc out"));
+    EXPECT_EQ (instrument->endpointRate (TlSim::Usb::kAudioInEndpoint), rate);
+
+    // Ten simulated seconds once attached; the client keeps its output ahead of the device's reads.
+    rig.bus().stepFrames (10);
+    ASSERT_GE (memory().mCapturePosition, 0);
+    uint32_t written = memory().mAudio.mWritePosition;
+    uint64_t capturedBad = 0, checked = 0;
+    int64_t expected = -1;
+    const AudioSM::Geometry& g = kd->driverSM()->captureGeometry();
+    uint32_t read = 0;
+    instrument->resetOutputCheck();
+    for (int step = 0; step < 1000; ++step)
+    {
+        if (written < uint32_t (device->mTotalFrames) + 2048)
+        {
+            writePattern (written, 4096, int (f.outRes));
+            written += 4096;
+        }
+        rig.bus().stepFrames (10);
+        const uint32_t now = capture().mWritePosition;
+        const int32_t* s = reinterpret_cast<const int32_t*> (capture().mSamples);
+        const uint32_t mask = (1u << (f.inRes - 5)) - 1;
+        for (; read < now; ++read)
+        {
+            const int32_t* frame = s + size_t (read % g.frames) * g.channels;
+            const uint32_t counter = uint32_t (frame[0] >> (32 - f.inRes)) & mask;
+            if (expected >= 0 && counter != uint32_t (expected))
+                ++capturedBad;
+            expected = (counter + 1) & mask;
+            for (uint32_t ch = 0; ch < g.channels; ++ch)
+                capturedBad += frame[ch] != TlSim::Usb::testSample (int (ch), counter, int (f.inRes)) << (32 - f.inRes) ? 1 : 0;
+            ++checked;
+        }
+    }
+    EXPECT_GE (checked, uint64_t (rate) * 10 - rate / 100);
+    EXPECT_EQ (capturedBad, 0u);
+    const TlSim::Usb::AudioCheck c = instrument->audioCheck();
+    EXPECT_GE (c.verified, uint64_t (rate) * 9) << "packets " << c.packets << " frames " << c.frames << " silent " << c.silent
+                                                << " bad " << c.badSamples << " out " << device->mTotalFrames << " late "
+                                                << rig.bus().stats (port).lateIsoRequests;
+    EXPECT_EQ (c.badSamples, 0u);
+    EXPECT_EQ (c.breaks, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, IsocStreamUac1, ::testing::Values (44100u, 48000u, 88200u, 96000u));
