@@ -155,3 +155,170 @@ INSTANTIATE_TEST_SUITE_P (Korrim, IsoEndToEnd, ::testing::Values (Format { 2, 2,
                           [] (const ::testing::TestParamInfo<Format>& i) {
                               return std::to_string (i.param.in) + "x" + std::to_string (i.param.out) + "_" + std::to_string (i.param.bits);
                           });
+
+namespace
+{
+// Reads the capture ring against the pattern for a while, re-attaching when the driver says the
+// stream was repaired (notification 2); counts what it saw since the last (re-)attach.
+struct CaptureWatch
+{
+    usbdrv_client::StreamingClient& client;
+    uint32_t channels, bits;
+    uint64_t frames = 0, bad = 0, breaks = 0, reattaches = 0, notified = 0;
+    int64_t expected = -1;
+    std::vector<int32_t> in;
+    CaptureWatch (usbdrv_client::StreamingClient& c, uint32_t ch, uint32_t b) : client (c), channels (ch), bits (b), in (size_t (4096) * ch)
+    {
+    }
+    void restart()
+    {
+        frames = bad = breaks = 0;
+        expected = -1;
+    }
+    // Runs for `ms` of real time.
+    void run (int ms)
+    {
+        const uint32_t mask = (1u << (bits - 5)) - 1;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            client.waitForAudio (20);
+            const uint64_t note = client.takeNotification();
+            notified |= note & 0xFFFFFFFF;
+            if (note & 2)
+            {
+                // The stream was repaired: this client was taken off it and comes back.
+                client.detach();
+                client.attach (256);
+                ++reattaches;
+                restart();
+                continue;
+            }
+            const uint32_t n = client.readCapture (in.data(), 4096);
+            for (uint32_t f = 0; f < n; ++f)
+            {
+                const uint32_t counter = uint32_t (in[size_t (f) * channels] >> (32 - bits)) & mask;
+                if (expected >= 0 && counter != uint32_t (expected))
+                    ++breaks;
+                expected = (counter + 1) & mask;
+                for (uint32_t ch = 0; ch < channels; ++ch)
+                    bad += in[size_t (f) * channels + ch] != pattern (int (ch), counter, int (bits)) << (32 - bits) ? 1 : 0;
+            }
+            frames += n;
+        }
+    }
+};
+
+struct Streaming
+{
+    Host host;
+    usbdrv_client::StreamingClient client;
+    explicit Streaming (const std::string& tag) : host (tag) {}
+    bool start() { return host.process->ready() && !host.path.empty() && client.open (host.path) && client.attach (256); }
+};
+} // namespace
+
+// Input that stops for 200 ms: the stream is declared broken and repaired, the client told and
+// re-attached, and the capture is bit-exact again.
+TEST (IsoEndToEndFaults, DroppedInputIsRepairedAndTheClientComesBack)
+{
+    Streaming s ("drop");
+    ASSERT_TRUE (s.start()) << std::hex << s.client.lastStatus();
+    CaptureWatch watch (s.client, 2, 16);
+    watch.run (500);
+    ASSERT_GT (watch.frames, 10000u);
+    EXPECT_EQ (watch.bad, 0u);
+    ASSERT_EQ (s.host.process->control ("fault 1 drop 81"), "ok");
+    watch.run (200);
+    ASSERT_EQ (s.host.process->control ("clear 1"), "ok");
+    watch.run (500);
+    EXPECT_GE (watch.reattaches, 1u);
+    EXPECT_NE (watch.notified & 2, 0u);
+    EXPECT_GE (std::stoul (s.host.process->control ("dbgcount configureDevice returned")), 1ul);
+    watch.restart();
+    watch.run (1000);
+    EXPECT_GT (watch.frames, 40000u);
+    EXPECT_EQ (watch.bad, 0u);
+    EXPECT_EQ (watch.breaks, 0u);
+}
+
+// A stalled input pipe fails its request: streaming-done 7, a restart by the work thread, and the
+// stream runs again for the same client.
+TEST (IsoEndToEndFaults, StalledInputRestartsTheStream)
+{
+    Streaming s ("stall");
+    ASSERT_TRUE (s.start()) << std::hex << s.client.lastStatus();
+    CaptureWatch watch (s.client, 2, 16);
+    watch.run (300);
+    ASSERT_GT (watch.frames, 5000u);
+    ASSERT_EQ (s.host.process->control ("fault 1 stall 81"), "ok");
+    watch.run (500);
+    EXPECT_GE (std::stoul (s.host.process->control ("dbgcount STOPPING due to URBStatus")), 1ul);
+    EXPECT_GE (std::stoul (s.host.process->control ("dbgcount DO_WORK_RESTART_STREAM done")), 1ul);
+    watch.restart();
+    watch.run (1000);
+    EXPECT_GT (watch.frames, 40000u);
+    EXPECT_EQ (watch.bad, 0u);
+    EXPECT_EQ (watch.breaks, 0u);
+}
+
+// Unplugged mid-stream: every request completes, the client's calls fail, the host serves on and a
+// new instrument streams.
+TEST (IsoEndToEndFaults, SurpriseRemovalMidStream)
+{
+    Streaming s ("removal");
+    auto irps = [&s]
+    {
+        const std::string k = s.host.process->control ("kstats");
+        const size_t at = k.find ("irps=");
+        return at == std::string::npos ? -1l : std::stol (k.substr (at + 5));
+    };
+    ASSERT_TRUE (s.host.process->ready());
+    const long baseline = irps();
+    ASSERT_TRUE (s.start()) << std::hex << s.client.lastStatus();
+    CaptureWatch watch (s.client, 2, 16);
+    watch.run (300);
+    ASSERT_GT (watch.frames, 5000u);
+    ASSERT_EQ (s.host.process->control ("detach 1"), "ok");
+    uint8_t levels[64];
+    win32::DWORD got = 0;
+    bool failed = false;
+    for (int i = 0; i < 200 && !failed; ++i)
+    {
+        failed = !win32::DeviceIoControl (s.client.asioHandle(), QVIOCTL_READ_LEVELINFO, nullptr, 0, levels, sizeof levels, &got);
+        if (!failed)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    EXPECT_TRUE (failed);
+    const uint32_t gone = uint32_t (win32::lastNtStatus());
+    EXPECT_TRUE (gone == 0xC0000184u || gone == 0xC000000Eu || gone == 0xC000009Du) << std::hex << gone;
+    s.client.close();
+    long now = irps();
+    for (int i = 0; i < 200 && now > baseline; ++i)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        now = irps();
+    }
+    EXPECT_LE (now, baseline);
+
+    const std::string port = s.host.process->control ("attach korrim");
+    ASSERT_EQ (port.rfind ("port ", 0), 0u) << port;
+    std::string path;
+    for (int i = 0; i < 500 && path.empty(); ++i)
+    {
+        std::vector<win32::DeviceInterfaceDetail> list;
+        if (win32::EnumerateDeviceInterfaces (kInterface, list) && list.size() == 1)
+            path = list[0].DevicePath;
+        else
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    ASSERT_FALSE (path.empty());
+    usbdrv_client::StreamingClient again;
+    ASSERT_TRUE (again.open (path));
+    ASSERT_TRUE (again.attach (256));
+    CaptureWatch second (again, 2, 16);
+    second.run (1000);
+    EXPECT_GT (second.frames, 40000u);
+    EXPECT_EQ (second.bad, 0u);
+    EXPECT_EQ (second.breaks, 0u);
+}

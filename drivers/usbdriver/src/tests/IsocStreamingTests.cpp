@@ -608,9 +608,9 @@ TEST_P (IsocStreamUac1, TenSimulatedSecondsInAndOut)
     EXPECT_GE (checked, uint64_t (rate) * 10 - rate / 100);
     EXPECT_EQ (capturedBad, 0u);
     const TlSim::Usb::AudioCheck c = instrument->audioCheck();
-    EXPECT_GE (c.verified, uint64_t (rate) * 9) << "packets " << c.packets << " frames " << c.frames << " silent " << c.silent
-                                                << " bad " << c.badSamples << " out " << device->mTotalFrames << " late "
-                                                << rig.bus().stats (port).lateIsoRequests;
+    EXPECT_GE (c.verified, uint64_t (rate) * 9)
+        << "packets " << c.packets << " frames " << c.frames << " silent " << c.silent << " bad " << c.badSamples << " out "
+        << device->mTotalFrames << " late " << rig.bus().stats (port).lateIsoRequests;
     EXPECT_EQ (c.badSamples, 0u);
     EXPECT_EQ (c.breaks, 0u);
 }

@@ -140,6 +140,16 @@ void StreamingClient::writeOutput (const int32_t* src, uint32_t frames)
         AudioSM::writeFrames (mBlock->mAudio, mOutput, src, frames, nullptr);
 }
 
+uint64_t StreamingClient::takeNotification()
+{
+    uint64_t both = 0;
+    win32::DWORD got = 0;
+    if (mDriverFile == win32::INVALID_HANDLE_VALUE ||
+        !win32::DeviceIoControl (mDriverFile, QVIOCTL_GET_NOTIFICATION_CODE, nullptr, 0, &both, sizeof both, &got))
+        return 0;
+    return both;
+}
+
 bool StreamingClient::waitForAudio (int ms)
 {
     return mEvent && win32::WaitForSingleObject (mEvent, win32::DWORD (ms)) == win32::WAIT_OBJECT_0;
