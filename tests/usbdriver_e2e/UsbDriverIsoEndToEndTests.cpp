@@ -242,6 +242,29 @@ TEST (IsoEndToEndFaults, DroppedInputIsRepairedAndTheClientComesBack)
     EXPECT_EQ (watch.breaks, 0u);
 }
 
+// Input packets that arrive with errors for 200 ms: the failed requests stop the stream, it is
+// restarted or repaired and the client, told, streams bit-exact again.
+TEST (IsoEndToEndFaults, CorruptInputRecovers)
+{
+    Streaming s ("corrupt");
+    ASSERT_TRUE (s.start()) << std::hex << s.client.lastStatus();
+    CaptureWatch watch (s.client, 2, 16);
+    watch.run (500);
+    ASSERT_GT (watch.frames, 10000u);
+    watch.notified = 0;
+    ASSERT_EQ (s.host.process->control ("fault 1 corrupt 81"), "ok");
+    watch.run (200);
+    ASSERT_EQ (s.host.process->control ("clear 1"), "ok");
+    watch.run (500);
+    EXPECT_NE (watch.notified & 3, 0u);
+    EXPECT_GE (std::stoul (s.host.process->control ("dbgcount STOPPING due to URBStatus")), 1ul);
+    watch.restart();
+    watch.run (1000);
+    EXPECT_GT (watch.frames, 40000u);
+    EXPECT_EQ (watch.bad, 0u);
+    EXPECT_EQ (watch.breaks, 0u);
+}
+
 // A stalled input pipe fails its request: streaming-done 7, a restart by the work thread, and the
 // stream runs again for the same client.
 TEST (IsoEndToEndFaults, StalledInputRestartsTheStream)

@@ -616,3 +616,27 @@ TEST_P (IsocStreamUac1, TenSimulatedSecondsInAndOut)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, IsocStreamUac1, ::testing::Values (44100u, 48000u, 88200u, 96000u));
+
+TEST_F (IsocStream, TheEndOfAStoppedStreamIsReportedOnce)
+{
+    plug();
+    startClient();
+    rig.bus().stepFrames (10);
+    sim::clearDebugLines();
+    kd->registerStreamingDoneWork (7, "test");
+    device->stopStream (false, "test");
+    // Two completions of different kinds that both find every counter at 0 afterwards.
+    QVDevice::StreamingParams& p = device->mStreamingParams;
+    const uint32_t in = p.mPendingIn, out = p.mPendingOut;
+    p.mPendingIn = 1;
+    p.mPendingOut = 1;
+    p.mPendingOut = 0; // the other completion's decrement, before either looks
+    device->onCompletedInput();
+    p.mPendingOut = 1;
+    device->onCompletedOutput();
+    EXPECT_EQ (sim::countDebugLines ("calling m_cKernelDevice.onStreamingDone()"), 1u);
+    p.mPendingIn = in;
+    p.mPendingOut = out;
+    ASSERT_TRUE (waitForLine ("DO_WORK_RESTART_STREAM done"));
+    EXPECT_EQ (sim::countDebugLines ("DO_WORK_RESTART_STREAM init"), 1u);
+}
