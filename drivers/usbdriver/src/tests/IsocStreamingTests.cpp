@@ -287,15 +287,39 @@ TEST_F (IsocStream, StartStopChangesQueueRecoveryOnlyPastTheLimit)
 
 TEST_F (IsocStream, UnsupportedReleaseNeverStreams)
 {
-    plug();
-    USB_DEVICE_DESCRIPTOR d = kd->deviceDescriptor();
-    d.bcdDevice = 2;
-    device->setDeviceDescriptor (&d, sizeof d);
+    plug ("korrim,bcd=2");
     sim::clearDebugLines();
-    device->resumeStreaming();
+    startClient();
     EXPECT_TRUE (sim::hasDebugLine ("---unsupported bcd device: 0002, expected:0003"));
     EXPECT_FALSE (device->mStreamingStarted);
     EXPECT_EQ (device->mStreamingParams.mPendingIn, 0u);
+    rig.bus().stepFrames (10);
+    EXPECT_EQ (instrument->inputPackets(), 0u);
+}
+
+TEST_F (IsocStream, WorkCodesStopOrAskTheDeviceToReplug)
+{
+    plug();
+    startClient();
+    struct Case
+    {
+        uint8_t code;
+        const char* line;
+        bool streams;
+    };
+    const Case cases[] = {
+        { 5, "WORK_STOP_STREAM_AFTER_HW_ERROR", false },
+        { 3, "DO_WORK_RESTART_STREAM done", true },
+        { 4, "RESET REQUEST TO DEVICE", false },
+    };
+    for (const Case& c : cases)
+    {
+        sim::clearDebugLines();
+        ASSERT_TRUE (kd->workThread().queueCmd (c.code, "test"));
+        ASSERT_TRUE (waitForLine (c.line)) << int (c.code);
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        EXPECT_EQ (device->mStreamingStarted, c.streams) << int (c.code);
+    }
 }
 
 TEST (FrameDiffCounter, RestartsAfterOneSecondAtALimitOrHalfASecondBeyond)
@@ -386,8 +410,9 @@ TEST_F (IsocStream, FeedbackOfFourBytesCountsAnErrorAndIsUsedAndACancelledKeepAl
     EXPECT_EQ (device->mFeedbackErrors, errors + 1);
     EXPECT_EQ (device->mFramePattern.mWorking[at], 47u);
     EXPECT_EQ (b.useCount(), 0);
-    device->mFeedbackPipe = nullptr;
 
+    // The service thread leaves the counted passes alone from here on.
+    device->threadBank().disableThreadFunction();
     struct Case
     {
         NTSTATUS status;
@@ -402,9 +427,25 @@ TEST_F (IsocStream, FeedbackOfFourBytesCountsAnErrorAndIsUsedAndACancelledKeepAl
         ++device->mStreamingParams.mPendingKeepAlive;
         k.irp()->IoStatus.Status = c.status;
         QVKernelDevice::isocWriteCompleteKeepAlive (nullptr, k.irp(), &k);
-        EXPECT_LE (device->threadBank().keepAliveTransactions() - before, c.scheduled) << std::hex << c.status;
+        EXPECT_EQ (device->threadBank().keepAliveTransactions() - before, c.scheduled) << std::hex << c.status;
         EXPECT_EQ (k.useCount(), 0);
     }
+
+    // Past 40 feedback errors the stream is broken.
+    struct Limit
+    {
+        int32_t errors;
+        bool broken;
+    };
+    for (const Limit l : { Limit { 40, false }, Limit { 41, true } })
+    {
+        sim::clearDebugLines();
+        device->mFeedbackErrors = l.errors;
+        const uint32_t value = 48;
+        device->onFeedbackRead (&b, &value, 1);
+        EXPECT_EQ (sim::hasDebugLine ("isocReadCompleteFeedback-ISOC_FEEDBACK_MAX_ERR"), l.broken) << l.errors;
+    }
+    device->mFeedbackPipe = nullptr;
 }
 
 TEST (UpdatePeaks, MagnitudesSaturateAtTheMostNegativeSample)
