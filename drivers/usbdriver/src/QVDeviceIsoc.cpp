@@ -478,7 +478,7 @@ void QVDevice::onFeedbackRead (QVIsocRB* block, const uint32_t* values, uint32_t
                 {
                     DbgPrint ("out of sync during start %d errors\n", int (mFeedbackErrors));
                     if (mpKernelDevice)
-                        mpKernelDevice->workThread().queueCmd (kWorkRestartStream, "isocReadCompleteFeedback");
+                        mpKernelDevice->queueStreamWork (kWorkRestartStream, "isocReadCompleteFeedback");
                 }
                 mStartPhase = 0;
                 mFeedbackErrors = 0;
@@ -517,7 +517,7 @@ void QVDevice::initNextTransactionFeedback()
     DbgPrint ("ISOC FEEDBACK CALLBACK to late current:%d diff:%d NTF:%d lostFrames:%d\n", int (current), int (current - mNextFeedbackFrame),
               int (mNextFeedbackFrame), int (current - mNextFeedbackFrame + 2));
     mNextFeedbackFrame = current + 4;
-    mpKernelDevice->workThread().queueCmd (kWorkRestartStream, "initNextTransactionFeedback");
+    mpKernelDevice->queueStreamWork (kWorkRestartStream, "initNextTransactionFeedback");
 }
 
 void QVDevice::initNextTransactionKeepAlive()
@@ -534,7 +534,7 @@ void QVDevice::initNextTransactionKeepAlive()
     DbgPrint ("initNextTransactionKeepAlive CALLBACK to late current:%d diff:%d NTF:%d lostFrames:%d\n", int (current),
               int (current - mNextKeepAliveFrame), int (mNextKeepAliveFrame), int (current - mNextKeepAliveFrame + 2));
     mNextKeepAliveFrame = current + 4;
-    mpKernelDevice->workThread().queueCmd (kWorkRestartStream, "initNextTransactionKeepAlive");
+    mpKernelDevice->queueStreamWork (kWorkRestartStream, "initNextTransactionKeepAlive");
 }
 
 void QVDevice::rtsProcessVirtualWdmIO (uint32_t frames)

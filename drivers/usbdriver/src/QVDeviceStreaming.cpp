@@ -250,7 +250,7 @@ void QVDevice::setStreamingStarted (bool on, const char* origin)
     {
         __atomic_store_n (&mStreamStartLoopCount, 0u, __ATOMIC_SEQ_CST);
         if (mpKernelDevice)
-            mpKernelDevice->workThread().queueCmd (kWorkRecovery, "QVDevice::setStreamingStarted 0");
+            mpKernelDevice->queueStreamWork (kWorkRecovery, "QVDevice::setStreamingStarted 0");
     }
 }
 

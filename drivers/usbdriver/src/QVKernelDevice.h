@@ -96,6 +96,8 @@ public:
     // Work codes 3 to 7 and the streaming-done code.
     void onStreamWork (uint8_t code);
     void registerStreamingDoneWork (uint32_t code, const char* origin);
+    // Queues a work code of the stream; dropped while the device cannot take requests (removal).
+    bool queueStreamWork (uint8_t code, const char* origin);
     void onStreamingDone();
     uint32_t streamingDoneCode() const { return mStreamingDoneCode; }
     void blockMidiRequests();

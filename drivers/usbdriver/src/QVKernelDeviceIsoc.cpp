@@ -197,7 +197,7 @@ void QVKernelDevice::readComplete (PIRP irp, QVIsocRB* block, bool link)
             d->onHardwareDeviceFailure (status);
             block->unuse();
             d->stopStream (false, name);
-            kd->mWorkThread.queueCmd (kWorkStopAfterHardwareError, name);
+            kd->queueStreamWork (kWorkStopAfterHardwareError, name);
         }
         else
         {
@@ -257,7 +257,7 @@ NTSTATUS QVKernelDevice::isocReadFeedbackComplete (PDEVICE_OBJECT, PIRP irp, PVO
         d->onHardwareDeviceFailure (status);
         block->unuse();
         d->stopStream (false, "QVKernelDevice::isocReadFeedbackComplete");
-        kd->mWorkThread.queueCmd (kWorkStopAfterHardwareError, "QVKernelDevice::isocReadFeedbackComplete");
+        kd->queueStreamWork (kWorkStopAfterHardwareError, "QVKernelDevice::isocReadFeedbackComplete");
     }
     else
     {
@@ -433,6 +433,16 @@ void QVKernelDevice::restartAudioPipes()
             USB::resetPipe (p, m_pLowerDriver);
 }
 
+bool QVKernelDevice::queueStreamWork (uint8_t code, const char* origin)
+{
+    if (!canAcceptIoRequests())
+    {
+        DbgPrint ("QVKernelDevice::queueStreamWork drops work %d from %s\n", int (code), textOr (origin));
+        return false;
+    }
+    return mWorkThread.queueCmd (code, origin);
+}
+
 void QVKernelDevice::registerStreamingDoneWork (uint32_t code, const char* origin)
 {
     if (code && mStreamingDoneCode)
@@ -457,7 +467,7 @@ void QVKernelDevice::onStreamingDone()
     }
     DbgPrint ("QVKernelDevice::onStreamingDone mStreamingDoneCode:%d from :%s\n", int (mStreamingDoneCode), textOr (mpszStreamingDoneFrom));
     if (mStreamingDoneCode == kStreamingDoneRestart)
-        mWorkThread.queueCmd (kWorkRestartStream, textOr (mpszStreamingDoneFrom));
+        queueStreamWork (kWorkRestartStream, textOr (mpszStreamingDoneFrom));
 }
 
 void QVKernelDevice::dispatchHandleStreamBroken()
@@ -493,7 +503,7 @@ void QVKernelDevice::dispatchHandleStreamBroken()
     if (d->identity().isKvbDevice() && d->mStreamBrokenCount > 10)
     {
         d->mStreamBrokenCount = 0;
-        mWorkThread.queueCmd (kWorkReplug, "dispatchHandleStreamBroken");
+        queueStreamWork (kWorkReplug, "dispatchHandleStreamBroken");
         KeDispatchLock::unlock (&lock);
         return;
     }

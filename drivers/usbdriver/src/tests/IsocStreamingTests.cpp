@@ -386,6 +386,9 @@ TEST_F (IsocStream, CompletionsOfStoppedStreamsFeedbackAndKeepAlive)
     IoCancelIrp (second->irp());
     EXPECT_TRUE (sim::hasDebugLine ("isocReadCompleteZandorix ignore ISOC-RB started:0"));
     EXPECT_FALSE (sim::hasDebugLine ("STOPPING"));
+    // The rest come back and the stream restarts before the device goes.
+    rig.bus().stepFrames (40);
+    EXPECT_TRUE (waitForLine ("DO_WORK_RESTART_STREAM done"));
 }
 
 TEST_F (IsocStream, FeedbackOfFourBytesCountsAnErrorAndIsUsedAndACancelledKeepAliveSchedulesNothing)
@@ -446,6 +449,8 @@ TEST_F (IsocStream, FeedbackOfFourBytesCountsAnErrorAndIsUsedAndACancelledKeepAl
         EXPECT_EQ (sim::hasDebugLine ("isocReadCompleteFeedback-ISOC_FEEDBACK_MAX_ERR"), l.broken) << l.errors;
     }
     device->mFeedbackPipe = nullptr;
+    // The repair runs on the service thread; the device goes only after it.
+    EXPECT_TRUE (waitForLine ("EXIT m_cKernelDevice.dispatchHandleStreamBroken()"));
 }
 
 TEST (UpdatePeaks, MagnitudesSaturateAtTheMostNegativeSample)
