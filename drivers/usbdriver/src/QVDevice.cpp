@@ -399,6 +399,12 @@ void QVDevice::stcNotify (uint32_t code, uint32_t value)
         return;
     }
     sm->notifyFiles (code, value);
+    for (QVControlFile* c : mControlFiles)
+        if (c && c->mpKeFile)
+        {
+            DbgPrint ("mControlFiles[i]->mpKeFile->stcNotify(what,value);\n");
+            c->mpKeFile->stcNotify (code, value);
+        }
 }
 
 // Set-up reads -------------------------------------------------------------------------------------

@@ -140,6 +140,7 @@ void QVDevice::resumeStreaming()
         b = 0;
     mRtLogged = 0;
     mThreadBank.resetNotes();
+    mStreamingFiles.resetNotes();
 
     stcNotify (1, f.rate);
     mStartPhase = 1;

@@ -659,6 +659,20 @@ TEST_P (IsocStreamUac1, TenSimulatedSecondsInAndOut)
         << device->mTotalFrames << " late " << rig.bus().stats (port).lateIsoRequests;
     EXPECT_EQ (c.badSamples, 0u);
     EXPECT_EQ (c.breaks, 0u);
+    // The output packets carry the frames the input pattern gives: at 44.1 kHz ten packets hold 441.
+    if (rate == 44100)
+    {
+        uint32_t sum = 0;
+        for (uint32_t i = 0; i < 10; ++i)
+        {
+            const uint32_t n = device->mFramePattern.nextOutputFrames();
+            EXPECT_TRUE (n == 44 || n == 45) << n;
+            sum += n;
+        }
+        EXPECT_EQ (sum, 441u);
+        const size_t last = instrument->lastOutputPacket().size();
+        EXPECT_TRUE (last == 44 * 4 || last == 45 * 4) << last;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, IsocStreamUac1, ::testing::Values (44100u, 48000u, 88200u, 96000u));
