@@ -700,3 +700,24 @@ TEST_F (IsocStream, TheEndOfAStoppedStreamIsReportedOnce)
     ASSERT_TRUE (waitForLine ("DO_WORK_RESTART_STREAM done"));
     EXPECT_EQ (sim::countDebugLines ("DO_WORK_RESTART_STREAM init"), 1u);
 }
+
+// A device streaming output alone: output-only requests refilled on completion; the capture ring's
+// position moves with the output so that clients stay paced.
+TEST_F (IsocStream, OutputAloneUsesOutputOnlyRequests)
+{
+    plug ("uac1");
+    device->m_pcInPipeIsoc = nullptr;
+    sim::clearDebugLines();
+    startClient();
+    ASSERT_TRUE (device->mStreamingStarted);
+    EXPECT_TRUE (sim::hasDebugLine ("Streaming: isoc out"));
+    EXPECT_EQ (device->mStreamingParams.mPendingIn, 0u);
+    EXPECT_EQ (device->mStreamingParams.mPendingOut, device->mStreamingParams.mStreamingOMax);
+    rig.bus().stepFrames (10);
+    const uint32_t before = capture().mWritePosition;
+    rig.bus().stepFrames (30);
+    const uint32_t perMs = device->streamFormat().rate / 1000;
+    EXPECT_GE (capture().mWritePosition - before, 27u * perMs); // within a request of 30 ms
+    EXPECT_GE (instrument->outputPackets(), 30u);
+    EXPECT_LE (device->mStreamingParams.mPendingOut, device->mStreamingParams.mStreamingOMax + 1);
+}
