@@ -607,7 +607,7 @@ TEST_F (Dispatch, ControlsOfAnInterfaceWithARow)
 {
     namespace L = DeviceControlsLayout;
     // The class-compliant interface as the headphone interface of the rows.
-    plug ("uac1,id=3C90:0001");
+    plug ("uac1,id=3CA1:0001");
     const uint32_t hp = L::kOutGroup + L::kFirstBlock;
     std::vector<uint8_t> record (L::kSize);
     ULONG_PTR information = 0;
@@ -641,7 +641,7 @@ TEST_F (Dispatch, ControlsOfAnInterfaceWithARow)
     EXPECT_EQ (instrument().unitValue (0x0202, 0x0400), quieter);
     EXPECT_EQ (notifications() & kNotifyDeviceControlsChanged, kNotifyDeviceControlsChanged);
     uint32_t version = 0;
-    EXPECT_TRUE (rig.getDword ("Parameters_3C90_0001_Controls", "Version", &version));
+    EXPECT_TRUE (rig.getDword ("Parameters_3CA1_0001_Controls", "Version", &version));
     EXPECT_EQ (version, 2099602u);
     std::vector<uint8_t> after (L::kSize);
     ASSERT_EQ (control (controlFile, QVIOCTL_GET_DEVICE_CONTROLS, after.data(), L::kSize, &information), STATUS_SUCCESS);
