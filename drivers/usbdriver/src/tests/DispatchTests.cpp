@@ -15,6 +15,7 @@
 
 #include "kernel/Simulation.h"
 #include "sim_usb/Instrument.h"
+#include "sim_usb/KvbBulkInstrument.h"
 #include "usb/UsbBus.h"
 
 #include <gtest/gtest.h>
@@ -711,6 +712,51 @@ TEST_F (Dispatch, ALockedDigitalInputSetsTheRate)
     EXPECT_TRUE (sim::hasDebugLine ("QVDevice::setChannels sr:48000 in:2/24 out:2/24"));
     EXPECT_TRUE (sim::hasDebugLine ("MODIFY FREQUENCY FROM:48000 TO:96000"));
     EXPECT_TRUE (sim::hasDebugLine ("channels sr:96000 in:2/24 out:2/24"));
+}
+
+TEST_F (Dispatch, TheDigitalLockOfABulkInterfaceDecidesItsRate)
+{
+    struct Case
+    {
+        const char* instrument;
+        uint32_t clockStatus, clockRate; // command 22 after attach
+        uint32_t rate;                   // of a 48000 Hz request
+        bool modified;
+    };
+    const Case cases[] = {
+        { "kvbbulk,digital=96000", 2, 96000, 96000, true },
+        { "kvbbulk,digital=48000", 2, 48000, 48000, false },
+        { "kvbbulk", 1, 0, 48000, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.instrument);
+        plug (c.instrument);
+        ASSERT_TRUE (d->identity().isKvbFamilyDevice());
+        auto& kvb = static_cast<TlSim::Usb::KvbBulkInstrument&> (instrument());
+        // Configured with the internal clock asked for (bit 1).
+        ASSERT_FALSE (kvb.inputSelectWrites().empty() && (kvb.inputSelect() & 0x02) == 0);
+        DispatchRecord r = request (EPT_GetClockStatus);
+        ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
+        EXPECT_EQ (r.u32 (4), c.clockStatus);
+        if (c.clockRate)
+        {
+            EXPECT_EQ (r.u32 (8), c.clockRate);
+        }
+        sim::clearDebugLines();
+        r = request (EPT_SetCurrentConfig, { 48000, 2, 24, 2, 24 });
+        ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
+        EXPECT_EQ (sim::hasDebugLine ("MODIFY FREQUENCY FROM:48000 TO:96000"), c.modified);
+        EXPECT_EQ (d->streamFormat().rate, c.rate);
+        EXPECT_EQ (currentFormat().rate, c.rate);
+        {
+            sim::ScopedProcess p (kClient);
+            rig.close (driverFile);
+            rig.close (controlFile);
+        }
+        driverFile = controlFile = nullptr;
+        rig.detach (port);
+    }
 }
 
 TEST_F (Dispatch, TheAlternateSearchClimbsTheLadderAndGivesUp)

@@ -27,7 +27,8 @@ enum class Generation
 {
     first,
     second,
-    classCompliant // a USB audio class 1 interface of another maker, full speed
+    classCompliant, // a USB audio class 1 interface of another maker, full speed
+    kvbBulk         // a chip-family interface that streams over bulk endpoints, high speed
 };
 
 struct InstrumentKind
@@ -186,7 +187,8 @@ private:
     std::vector<usb::SetupPacket> unitRequestLog;
 };
 
-// Parses "korrim" or "korrim,uid=0x1a2b3c4d5e6f7081"; null with *error set on bad text.
+// Parses "korrim" or "korrim,uid=0x1a2b3c4d5e6f7081" ("kvbbulk,digital=96000": a digital input
+// locked at that rate); null with *error set on bad text.
 std::shared_ptr<Instrument> createInstrument (const std::string& text, std::string* error);
 
 } // namespace TlSim::Usb
