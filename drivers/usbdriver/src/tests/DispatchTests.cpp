@@ -17,11 +17,13 @@
 #include "sim_usb/Instrument.h"
 #include "sim_usb/KvbBulkInstrument.h"
 #include "usb/UsbBus.h"
+#include "win32/Registry.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <string>
@@ -302,6 +304,18 @@ TEST_F (Dispatch, DeviceNameReachesTheInstrumentAndIsStored)
     EXPECT_EQ (std::string (reinterpret_cast<const char*> (r.bytes + 4)), name31);
     EXPECT_EQ (r.bytes[36], 0);
     EXPECT_EQ (r.bytes[37], 0xEE);
+    // Stored for this instrument as its friendly name (UTF-16 with its terminator).
+    char instanceKey[64];
+    std::snprintf (instanceKey, sizeof instanceKey, "Parameters_1935_0008_%016llX", static_cast<unsigned long long> (instrument().uid()));
+    win32::RegistryValue stored;
+    ASSERT_EQ (win32::RegistryStore::shared().getValue (
+                   win32::Hive::LocalMachine, std::string (UsbDriverRig::kServiceKey) + "\\" + instanceKey, "UserFriendlyName", stored),
+               win32::RegistryStore::Result::Ok);
+    EXPECT_EQ (stored.type, win32::REG_SZ);
+    std::string text;
+    for (size_t i = 0; i + 1 < stored.data.size() && stored.data[i]; i += 2)
+        text += char (stored.data[i]);
+    EXPECT_EQ (text, name31);
 
     // Too long, empty and unterminated names are refused and change nothing.
     for (size_t length : { size_t (32), size_t (0), size_t (255), size_t (256) })
@@ -538,6 +552,13 @@ TEST_F (Dispatch, ChannelMapsGoToTheInstrumentOnce)
     r = request (EPT_GetConfigAndChannelMap);
     ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
     EXPECT_EQ (0, std::memcmp (r.bytes + 24, wanted.bytes + 4, 64));
+    // The control panel's read: sixteen entries, inputs first, the rest of the record as sent.
+    r = request (EPT_GetChannelMap);
+    std::memset (r.bytes + 68, 0x5C, 192);
+    ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
+    EXPECT_EQ (0, std::memcmp (r.bytes + 4, wanted.bytes + 4, 64));
+    EXPECT_EQ (r.bytes[68], 0x5C);
+    EXPECT_EQ (r.bytes[259], 0x5C);
 }
 
 TEST_F (Dispatch, ConfigAndMapTogether)
