@@ -672,6 +672,39 @@ TEST_F (Dispatch, ControlsOfAnInterfaceWithARow)
     EXPECT_EQ (stored, quieter);
 }
 
+TEST_F (Dispatch, AnInputThatCarriesTheSyncSourceRestartsTheDevice)
+{
+    namespace L = DeviceControlsLayout;
+    plug ("uac1,id=3CA4:0030");
+    std::vector<uint8_t> record (L::kSize);
+    ULONG_PTR information = 0;
+    ASSERT_EQ (control (controlFile, QVIOCTL_GET_DEVICE_CONTROLS, record.data(), L::kSize, &information), STATUS_SUCCESS);
+    ASSERT_EQ (record[L::kInSelection], 1);
+    ASSERT_EQ (record[L::kSyncSelection], 1);
+    uint32_t restarted = 1;
+    std::memcpy (&restarted, record.data() + L::kRestarted, 4);
+    EXPECT_EQ (restarted, 0u);
+
+    // The same selection: nothing restarts.
+    std::vector<uint8_t> same = record;
+    ASSERT_EQ (control (controlFile, QVIOCTL_SET_DEVICE_CONTROLS, same.data(), L::kSize, &information), STATUS_SUCCESS);
+    EXPECT_FALSE (sim::hasDebugLine ("QVDevice::stopStream from:QVDevice::setSelectors"));
+
+    record[L::kInSelection] = 2;
+    ASSERT_EQ (control (controlFile, QVIOCTL_SET_DEVICE_CONTROLS, record.data(), L::kSize, &information), STATUS_SUCCESS);
+    EXPECT_TRUE (sim::hasDebugLine ("QVDevice::stopStream from:QVDevice::setSelectors"));
+    EXPECT_EQ (notifications() & kNotifyDeviceControlsChanged, kNotifyDeviceControlsChanged);
+    std::vector<uint8_t> after (L::kSize);
+    ASSERT_EQ (control (controlFile, QVIOCTL_GET_DEVICE_CONTROLS, after.data(), L::kSize, &information), STATUS_SUCCESS);
+    EXPECT_EQ (after[L::kInSelection], 2);
+    EXPECT_EQ (after[L::kSyncSelection], 2) << "the sync source follows the input";
+    std::memcpy (&restarted, after.data() + L::kRestarted, 4);
+    EXPECT_EQ (restarted, 1u);
+    uint32_t stored = 0;
+    EXPECT_TRUE (rig.getDword ("Parameters_3CA4_0030_Controls", "InSelection", &stored));
+    EXPECT_EQ (stored, 2u);
+}
+
 TEST_F (Dispatch, DigitalOutputChannelStatusByMode)
 {
     auto model = std::make_shared<MixerIfDeviceModel> (UsbDeviceGroups::kMixerIfE);
