@@ -522,6 +522,55 @@ TEST_F (Dispatch, AFormatChangeOnAStoppedInstrumentReconfiguresIt)
     EXPECT_EQ (instrument().selectedAlternate (outInterface), 3);
 }
 
+TEST_F (Dispatch, HowAFormatChangeReachesTheDevice)
+{
+    struct Case
+    {
+        const char* instrument;
+        std::vector<uint32_t> wanted; // rate, in channels, in bits, out channels, out bits
+        bool restarted;               // stopped and started again
+        bool pipesPrepared;           // after the change
+        uint32_t endpointRate;        // set at once without a restart (0: not checked)
+    };
+    const Case cases[] = {
+        { "uac1", { 96000, 2, 16, 2, 16 }, true, false, 0 },
+        // Takes a new rate without reconfiguration; other changes restart it.
+        { "uac1,id=3C72:0F30", { 96000, 2, 16, 2, 16 }, false, true, 96000 },
+        { "uac1,id=3C72:0F30", { 44100, 2, 24, 2, 24 }, true, false, 0 },
+        // Reset and configured for any change; the second keeps its prepared pipes.
+        { "uac1,id=3C72:0F21", { 96000, 2, 16, 2, 16 }, false, false, 0 },
+        { "uac1,id=3C72:0F22", { 96000, 2, 16, 2, 16 }, false, true, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.instrument);
+        plug (c.instrument);
+        DispatchRecord r = request (EPT_SetCurrentConfig, { 44100, 2, 16, 2, 16 });
+        ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
+        sim::clearDebugLines();
+        d->mPipesPrepared = true;
+        r = request (EPT_SetCurrentConfig, c.wanted);
+        ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
+        EXPECT_TRUE (sim::hasDebugLine ("QVDevice::stopStream from:QVDevice::setChannels"));
+        EXPECT_EQ (sim::hasDebugLine ("------------ CALLING RESTART DEVICE"), c.restarted);
+        EXPECT_EQ (d->mPipesPrepared, c.pipesPrepared);
+        const StreamFormat f = currentFormat();
+        EXPECT_EQ ((std::vector<uint32_t> { f.rate, f.inChannels, f.inRes, f.outChannels, f.outRes }), c.wanted);
+        if (c.endpointRate)
+        {
+            EXPECT_EQ (instrument().endpointRate (TlSim::Usb::kAudioInEndpoint), c.endpointRate);
+            EXPECT_EQ (instrument().endpointRate (TlSim::Usb::kAudioOutEndpoint), c.endpointRate);
+        }
+        {
+            sim::ScopedProcess p (kClient);
+            rig.close (driverFile);
+            rig.close (controlFile);
+        }
+        driverFile = controlFile = nullptr;
+        rig.detach (port);
+    }
+}
+
 TEST_F (Dispatch, ChannelMapsGoToTheInstrumentOnce)
 {
     plug ("korrim");
