@@ -498,7 +498,7 @@ TEST_F (Dispatch, FormatRequestsOnAStoppedDevice)
         {
             EXPECT_EQ ((std::vector<uint32_t> { f.rate, f.inChannels, f.inRes, f.outChannels, f.outRes }), c.after) << c.what;
         }
-        EXPECT_EQ (sim::hasDebugLine ("QVDevice::stopStream from:QVDevice::setChannels"), c.stopped) << c.what;
+        EXPECT_EQ (sim::hasDebugLine ("QVDevice::stopStream called from QVDevice::setChannels"), c.stopped) << c.what;
         EXPECT_EQ (!d->mPipesPrepared, c.stopped) << c.what;
         EXPECT_EQ (d->streamFormat().uConfiguration, start.uConfiguration) << c.what;
     }
@@ -551,7 +551,7 @@ TEST_F (Dispatch, HowAFormatChangeReachesTheDevice)
         d->mPipesPrepared = true;
         r = request (EPT_SetCurrentConfig, c.wanted);
         ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
-        EXPECT_TRUE (sim::hasDebugLine ("QVDevice::stopStream from:QVDevice::setChannels"));
+        EXPECT_TRUE (sim::hasDebugLine ("QVDevice::stopStream called from QVDevice::setChannels"));
         EXPECT_EQ (sim::hasDebugLine ("------------ CALLING RESTART DEVICE"), c.restarted);
         EXPECT_EQ (d->mPipesPrepared, c.pipesPrepared);
         const StreamFormat f = currentFormat();
@@ -633,7 +633,7 @@ TEST_F (Dispatch, ConfigAndMapTogether)
         r.setU32 (24 + 4 * i, i);
     ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
     EXPECT_EQ (notifications() & kNotifyChannelMapChanged, kNotifyChannelMapChanged);
-    EXPECT_FALSE (sim::hasDebugLine ("QVDevice::stopStream from:QVDevice::setChannels"));
+    EXPECT_FALSE (sim::hasDebugLine ("QVDevice::stopStream called from QVDevice::setChannels"));
     EXPECT_EQ (r.u32 (24 + 4 * 9), 9u);
 
     // A new format from the table with the map.
@@ -737,11 +737,11 @@ TEST_F (Dispatch, AnInputThatCarriesTheSyncSourceRestartsTheDevice)
     // The same selection: nothing restarts.
     std::vector<uint8_t> same = record;
     ASSERT_EQ (control (controlFile, QVIOCTL_SET_DEVICE_CONTROLS, same.data(), L::kSize, &information), STATUS_SUCCESS);
-    EXPECT_FALSE (sim::hasDebugLine ("QVDevice::stopStream from:QVDevice::setSelectors"));
+    EXPECT_FALSE (sim::hasDebugLine ("QVDevice::stopStream called from QVDevice::setSelectors"));
 
     record[L::kInSelection] = 2;
     ASSERT_EQ (control (controlFile, QVIOCTL_SET_DEVICE_CONTROLS, record.data(), L::kSize, &information), STATUS_SUCCESS);
-    EXPECT_TRUE (sim::hasDebugLine ("QVDevice::stopStream from:QVDevice::setSelectors"));
+    EXPECT_TRUE (sim::hasDebugLine ("QVDevice::stopStream called from QVDevice::setSelectors"));
     EXPECT_EQ (notifications() & kNotifyDeviceControlsChanged, kNotifyDeviceControlsChanged);
     std::vector<uint8_t> after (L::kSize);
     ASSERT_EQ (control (controlFile, QVIOCTL_GET_DEVICE_CONTROLS, after.data(), L::kSize, &information), STATUS_SUCCESS);
