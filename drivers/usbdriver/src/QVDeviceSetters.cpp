@@ -57,10 +57,8 @@ void QVDevice::resumeStream (const char* origin)
 
 void QVDevice::restartKernelDevice()
 {
-    if (!mpKernelDevice)
-        return;
-    mpKernelDevice->unconfigureDevice();
-    mpKernelDevice->configureDevice (false);
+    if (mpKernelDevice)
+        mpKernelDevice->restartDevice();
 }
 
 void QVDevice::saveSettings()
@@ -114,9 +112,11 @@ void QVDevice::setChannels (const StreamFormat& wanted)
             mPipesPrepared = false;
         if (mpKernelDevice)
         {
+            mpKernelDevice->blockMidiRequests();
             if (id.is (kUnconfigureBeforeResetDevice))
                 mpKernelDevice->unconfigureDevice();
             mpKernelDevice->resetAndConfigure();
+            mpKernelDevice->unblockMidiRequests();
         }
         return;
     }
@@ -137,9 +137,13 @@ void QVDevice::setChannels (const StreamFormat& wanted)
     };
     logFormat (3);
     mPipesPrepared = false;
+    if (mpKernelDevice)
+        mpKernelDevice->blockMidiRequests();
     logFormat (4);
     restartKernelDevice();
     logFormat (5);
+    if (mpKernelDevice)
+        mpKernelDevice->unblockMidiRequests();
     logFormat (6);
 }
 
