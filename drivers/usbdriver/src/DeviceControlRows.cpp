@@ -1,5 +1,8 @@
 #include "DeviceControlRows.h"
+#include "QVDevice.h"
 #include "QVKernelDevice.h"
+
+#include "usbdriver/DeviceData.h"
 
 #include <cstring>
 
@@ -9,8 +12,6 @@ namespace
 {
 constexpr uint8_t SET_CUR = 0x01, GET_CUR = 0x81, GET_MIN = 0x82, GET_MAX = 0x83;
 constexpr int kAttempts = 100;
-// Other makers' interfaces with controls.
-constexpr uint16_t kVendorControls = 0x3C90;
 
 uint32_t u32 (const uint8_t* p)
 {
@@ -40,6 +41,25 @@ NTSTATUS repeat (ControlRequester& d, bool in, uint8_t request, uint16_t value, 
     return s;
 }
 
+// A row's own request, tried up to `attempts` times.
+NTSTATUS send (ControlRequester& d, const DeviceControlRows::Request& r, bool in, void* data, ULONG length, int attempts)
+{
+    using R = DeviceControlRows::Request;
+    NTSTATUS s = STATUS_UNSUCCESSFUL;
+    for (int i = 0; i < attempts; ++i)
+    {
+        if (r.kind == R::classInterface)
+            s = d.classRequest (in, r.request, r.value, r.index, data, length);
+        else if (r.kind == R::vendorDevice || r.kind == R::vendorInterface)
+            s = d.vendorRequest (in, r.kind == R::vendorDevice ? 0 : 1, r.request, r.value, r.index, data, length);
+        else
+            return STATUS_SUCCESS;
+        if (NT_SUCCESS (s))
+            break;
+    }
+    return s;
+}
+
 // 1..8 for a one-hot selection, else 0.
 uint32_t position (uint8_t selection)
 {
@@ -60,9 +80,29 @@ using DeviceControlRows::Channel;
 using DeviceControlRows::Group;
 using DeviceControlRows::Row;
 
+// Other makers' vendor ids of the rows.
+constexpr uint16_t kVendorCompactIf = 0x3CA1;
+constexpr uint16_t kVendorRecordingIf = 0x3CA2;
+constexpr uint16_t kVendorSoundCard = 0x3CA3;
+constexpr uint16_t kVendorDigitalIf = 0x3CA4;
+constexpr uint16_t kVendorStudioIf = 0x3CA5;
+
+using R = DeviceControlRows::Request;
+using DeviceControlRows::Special;
+
+// Input monitoring switched by the mute control of a monitor feature unit.
+constexpr Special kMonitorByClassRequest { true, { R::classInterface, SET_CUR, 0x0100, 0x0D00 }, {}, {}, false, false };
+// Input monitoring and routing access by vendor requests.
+constexpr Special kMonitorAndRouting { true, { R::vendorDevice, 0x45, 0, 0 }, {}, { R::vendorDevice, 0x46, 0, 0 }, false, false };
+// Input monitoring by a vendor request to interface 1; its state is read while building.
+constexpr Special kMonitorReadAtBuild { true, { R::vendorInterface, 0x51, 0, 0x0001 }, { R::vendorInterface, 0x51, 0, 0x0001 }, {}, false,
+                                        false };
+constexpr Special kOnlyWithoutStereo16At32k { false, {}, {}, {}, true, false };
+constexpr Special kSecondInputForced { false, {}, {}, {}, false, true };
+
 const Row kRows[] = {
     // An interface with a headphone and a line output and two inputs.
-    { { kVendorControls, 0x0001 },
+    { { kVendorCompactIf, 0x0001 },
       { 2, 1, 0, false, { { "HP 1+2", 2, 0, 0x0400, 0x0400 }, { "Out 1+2", 2, 0, 0x0700, 0x0700 } } },
       { 2, 1, 0, false, { { "Line", 2, 0, 0x0A00, 0x0A00 }, { "Mic", 2, 0, 0x0200, 0x0200 } } },
       {},
@@ -71,8 +111,44 @@ const Row kRows[] = {
       0,
       0,
       false },
+    { { kVendorCompactIf, 0x0002 },
+      { 3, 1, 0, false, { { "HP 1+2", 2, 0, 0x0400, 0x0400 }, { "HP 3+4", 2, 2, 0x0400, 0x0400 }, { "Out 1+2", 2, 0, 0x0700, 0x0700 } } },
+      { 2, 1, 0, false, { { "In 1+2", 2, 0, 0x0A00, 0x0A00 }, { "In 3+4", 2, 2, 0x0A00, 0x0A00 } } },
+      {},
+      0,
+      {},
+      0,
+      0,
+      false },
+    { { kVendorCompactIf, 0x0003 },
+      { 2, 1, 0, false, { { "Out 1+2", 2, 0, 0x0500, 0x0500 }, { "Out 1+3 2+4", 2, 0, 0x0600, 0x0600 } } },
+      { 1, 1, 0, false, { { "In 1+3 2+4", 2, 0, 0x0900, 0x0900 } } },
+      {},
+      0,
+      {},
+      0,
+      0,
+      false },
+    { { kVendorCompactIf, 0x0004 },
+      { 1, 1, 0, false, { { "Out", 6, 0, 0x0500, 0x0500 } } },
+      { 1, 1, 0, false, { { "Input", 6, 0, 0x0A00, 0x0A00 } } },
+      {},
+      0,
+      {},
+      0,
+      0,
+      false },
+    { { kVendorCompactIf, 0x0005 },
+      { 1, 1, 0, false, { { "Output", 8, 0, 0x0300, 0x0300 } } },
+      { 1, 1, 0, false, { { "Input", 8, 0, 0x0400, 0x0400 } } },
+      {},
+      0,
+      {},
+      0,
+      0,
+      false },
     // A recording interface: its inputs through a selector unit.
-    { { kVendorControls, 0x0002 },
+    { { kVendorRecordingIf, 0x0010 },
       { 1, 1, 0, false, { { "Output", -1, 0, 0x0900, 0x0900 } } },
       { 3, 0, 0x0800, true, { { "Mic", -1, 0, 0x0A00, 0x0A00 }, { "Line", 2, 0, 0x0B00, 0x0B00 }, { "S/PDIF", -1, 0, 0, 0x0C00 } } },
       {},
@@ -81,8 +157,92 @@ const Row kRows[] = {
       0,
       0,
       false },
+    { { kVendorRecordingIf, 0x0011 },
+      { 1, 1, 0, false, { { "Output", -1, 0, 0x0900, 0x0900 } } },
+      { 3, 0, 0x0800, true, { { "Mic.", 1, 0, 0x0A00, 0x0A00 }, { "Line", 2, 0, 0x0B00, 0x0B00 }, { "Digital", -1, 0, 0, 0x0C00 } } },
+      {},
+      0,
+      {},
+      0,
+      0,
+      false },
+    // Its selector is not read back: the selection starts at none.
+    { { kVendorRecordingIf, 0x0012 },
+      { 2, 1, 0, false, { { "Phones", 2, 0, 0x0900, 0x0900 }, { "Out 1+2", 2, 0, 0x0A00, 0x0A00 } } },
+      { 2, 0, 0x0600, false, { { "Line", 2, 0, 0x0700, 0x0700 }, { "Mic", -1, 0, 0x0800, 0x0800 } } },
+      {},
+      0,
+      {},
+      0,
+      0,
+      false },
+    { { kVendorRecordingIf, 0x0013 },
+      { 1, 1, 0, false, { { "Output", 2, 0, 0x0900, 0x0900 } } },
+      { 2, 0, 0x0800, true, { { "Mic", 2, 0, 0x0500, 0x0500 }, { "Line", 2, 0, 0x0600, 0x0600 } } },
+      {},
+      0,
+      {},
+      0,
+      0,
+      false,
+      &kSecondInputForced },
+    { { kVendorRecordingIf, 0x0014 },
+      { 1, 1, 0, false, { { "Master", 2, 0, 0x0300, 0x0300 } } },
+      { 1, 1, 0, false, { { "Mic", -1, 0, 0x0400, 0x0400 } } },
+      { 2, 0, 0x0D00, true, { { "Input", -1, 0, 0x0E00, 0x0E00 }, { "Mix", -1, 0, 0x0F00, 0x0F00 } } },
+      0,
+      {},
+      0,
+      0,
+      false },
+    { { kVendorSoundCard, 0x0020 },
+      { 3, 1, 0, false, { { "Master", 2, 0, 0x0200, 0x0200 }, { "Wave", 2, 0, 0x0300, 0x0300 }, { "Speaker", -1, 0, 0x0400, 0x0400 } } },
+      { 2, 0, 0x0800, true, { { "Mic", -1, 0, 0x0500, 0x0500 }, { "Line", 2, 0, 0x0600, 0x0600 } } },
+      {},
+      0,
+      {},
+      0,
+      0,
+      false },
+    { { kVendorSoundCard, 0x0021 },
+      { 2, 1, 0, false, { { "Speaker", 2, 0, 0x0200, 0x0200 }, { "Phones", 2, 0, 0x0300, 0x0300 } } },
+      {},
+      { 2, 1, 0, false, { { "Mic", 1, 0, 0x0500, 0x0500 }, { "Monitor", 2, 0, 0x0600, 0x0600 } } },
+      0,
+      {},
+      0,
+      0,
+      false },
+    { { kVendorSoundCard, 0x0022 },
+      { 1, 1, 0, false, { { "Speaker", 2, 0, 0x0200, 0x0200 } } },
+      { 1, 1, 0, false, { { "Mic", 1, 0, 0x0300, 0x0300 } } },
+      {},
+      0,
+      {},
+      0,
+      0,
+      false,
+      &kOnlyWithoutStereo16At32k },
+    { { kVendorSoundCard, 0x0023 },
+      { 2, 1, 0, false, { { "Wave", 2, 0, 0x0200, 0x0200 }, { "Master", -1, 0, 0x0300, 0x0300 } } },
+      { 1, 1, 0, false, { { "Line", 2, 0, 0x0500, 0x0500 } } },
+      { 2, 1, 0, false, { { "Line", 2, 0, 0x0600, 0x0600 }, { "Mic", -1, 0, 0x0700, 0x0700 } } },
+      0,
+      {},
+      0,
+      0,
+      false },
+    { { kVendorSoundCard, 0x0024 },
+      { 1, 1, 0, false, { { "Phones", -1, 0, 0x0200, 0x0200 } } },
+      { 3, 0, 0x0400, true, { { "Mic", -1, 0, 0x0500, 0x0500 }, { "Line", 2, 0, 0x0600, 0x0600 }, { "S/PDIF", -1, 0, 0, 0x0700 } } },
+      {},
+      0,
+      {},
+      0,
+      0,
+      false },
     // An interface whose sync source follows its input.
-    { { kVendorControls, 0x0003 },
+    { { kVendorDigitalIf, 0x0030 },
       {},
       { 2, 0, 0, false, { { "Analog", 0, 0, 0, 0 }, { "S/PDIF (RCA)", 0, 0, 0, 0 } } },
       {},
@@ -91,6 +251,122 @@ const Row kRows[] = {
       1,
       1,
       true },
+    { { kVendorDigitalIf, 0x0031 },
+      { 1, 1, 0, false, { { "Output", 2, 0, 0x0300, 0x0300 } } },
+      { 1, 1, 0, false, { { "Input", 2, 0, 0x0400, 0x0400 } } },
+      {},
+      1,
+      { "Analog", "S/PDIF (RCA)" },
+      0,
+      0,
+      false },
+    { { kVendorDigitalIf, 0x0032 },
+      { 1, 1, 0, false, { { "Out 1+2", 2, 0, 0x0500, 0x0500 } } },
+      { 1, 1, 0, false, { { "In 1+2", 2, 0, 0x0600, 0x0600 } } },
+      {},
+      0,
+      {},
+      0,
+      0,
+      false,
+      &kMonitorByClassRequest },
+    { { kVendorDigitalIf, 0x0033 },
+      { 1, 1, 0, false, { { "Output", 8, 0, 0x0300, 0x0300 } } },
+      { 1, 1, 0, false, { { "Input", 8, 0, 0x0400, 0x0400 } } },
+      {},
+      0,
+      {},
+      0,
+      0,
+      false,
+      &kMonitorAndRouting },
+    { { kVendorDigitalIf, 0x0034 },
+      { 2, 1, 0, false, { { "HP 1+2", 2, 0, 0x0400, 0x0400 }, { "Out 1+2", 2, 0, 0x0500, 0x0500 } } },
+      { 2, 1, 0, false, { { "Mic", 2, 0, 0x0600, 0x0600 }, { "Digital", 2, 0, 0x0700, 0x0700 } } },
+      {},
+      0,
+      {},
+      0,
+      0,
+      false,
+      &kMonitorReadAtBuild },
+    { { kVendorStudioIf, 0x0040 },
+      { 1, 1, 0, false, { { "Out", 2, 0, 0x0300, 0x0300 } } },
+      { 2, 1, 0, false, { { "In 1+2", 2, 0, 0x0400, 0x0400 }, { "In 3+4", 2, 2, 0x0400, 0x0400 } } },
+      { 1, 1, 0, false, { { "Mix", 2, 0, 0x0500, 0x0500 } } },
+      0,
+      {},
+      0,
+      0,
+      false },
+    { { kVendorStudioIf, 0x0041 },
+      { 1, 1, 0, false, { { "Output", 6, 0, 0x0300, 0x0300 } } },
+      { 2, 0, 0x0800, true, { { "Input", -1, 0, 0x0900, 0x0900 }, { "S/PDIF", -1, 0, 0, 0x0A00 } } },
+      {},
+      0,
+      {},
+      0,
+      0,
+      false },
+    { { kVendorStudioIf, 0x0042 },
+      { 3,
+        1,
+        0,
+        false,
+        { { "HP 1+2", 2, 0, 0x0400, 0x0400 }, { "HP 3+4", 2, 2, 0x0400, 0x0400 }, { "Out 1+3 2+4", 2, 0, 0x0500, 0x0500 } } },
+      {},
+      {},
+      0,
+      {},
+      0,
+      0,
+      false },
+    // Volume only on the output, mute only on the input.
+    { { kVendorStudioIf, 0x0043 },
+      { 1, 1, 0, false, { { "Master", -1, 0, 0x0200, 0 } } },
+      { 1, 1, 0, false, { { "Mic", 1, 0, 0x0300, 0 } } },
+      {},
+      0,
+      {},
+      0,
+      0,
+      false },
+    { { kVendorStudioIf, 0x0044 },
+      { 1, 1, 0, false, { { "Speaker", -1, 0, 0x0600, 0x0600 } } },
+      { 1, 1, 0, false, { { "Digital", 2, 0, 0, 0x0500 } } },
+      {},
+      0,
+      {},
+      0,
+      0,
+      false },
+    { { kVendorStudioIf, 0x0045 },
+      { 1, 1, 0, false, { { "Out 1+2", 2, 0, 0x0300, 0x0300 } } },
+      {},
+      { 2, 0, 0x0900, true, { { "Monitor", 2, 0, 0x0A00, 0x0A00 }, { "Mix", 2, 0, 0x0B00, 0x0B00 } } },
+      0,
+      {},
+      0,
+      0,
+      false },
+    { { kVendorStudioIf, 0x0046 },
+      { 2, 1, 0, false, { { "Phones", 1, 0, 0x0200, 0x0200 }, { "Line", 2, 0, 0x0300, 0x0300 } } },
+      { 1, 1, 0, false, { { "Line", 2, 0, 0x0400, 0x0400 } } },
+      {},
+      0,
+      {},
+      0,
+      0,
+      false },
+    { { kVendorStudioIf, 0x0047 },
+      { 1, 1, 0, false, { { "Output", 8, 0, 0x0200, 0x0200 } } },
+      { 1, 1, 0, false, { { "Input", 8, 0, 0x0300, 0x0300 } } },
+      { 1, 1, 0, false, { { "Monitor", 8, 0, 0x0400, 0x0400 } } },
+      0,
+      {},
+      0,
+      0,
+      false },
 };
 
 void buildGroup (ControlRequester& d, const Group& g, uint8_t* group)
@@ -113,6 +389,24 @@ NTSTATUS KernelControlRequester::classRequest (bool in, uint8_t request, uint16_
     ULONG n = length;
     return mDevice.deviceRequest (in ? QVKernelDevice::kRequestIn : QVKernelDevice::kRequestOut, QVKernelDevice::kRequestClass,
                                   QVKernelDevice::kToInterface, request, value, index, data, &n, false, 5);
+}
+
+NTSTATUS KernelControlRequester::vendorRequest (bool in, uint8_t recipient, uint8_t request, uint16_t value, uint16_t index, void* data,
+                                                ULONG length)
+{
+    ULONG n = length;
+    return mDevice.deviceRequest (in ? QVKernelDevice::kRequestIn : QVKernelDevice::kRequestOut, QVKernelDevice::kRequestVendor,
+                                  recipient ? QVKernelDevice::kToInterface : QVKernelDevice::kToDevice, request, value, index,
+                                  length ? data : nullptr, &n, false, 5);
+}
+
+bool KernelControlRequester::hasOutputAlternate (int32_t rate, uint32_t bits, uint32_t channels)
+{
+    QVDevice* device = mDevice.device();
+    const DeviceDataRecord* data = device ? device->deviceData (false) : nullptr;
+    if (!data)
+        return false;
+    return findStreamingAlternate (*data, device->streamFormat().uConfiguration, rate, bits, channels, true, false).found != 0;
 }
 
 const DeviceControlRows::Row* DeviceControlRows::rows() { return kRows; }
@@ -180,6 +474,9 @@ void buildDeviceControls (ControlRequester& d, uint16_t vendor, uint16_t product
     const Row* row = DeviceControlRows::find (vendor, product);
     if (!row)
         return;
+    const DeviceControlRows::Special* special = row->special;
+    if (special && special->needsNoStereo16At32k && d.hasOutputAlternate (32000, 16, 2))
+        return;
     buildGroup (d, row->out, record + L::kOutGroup);
     buildGroup (d, row->in, record + L::kInGroup);
     buildGroup (d, row->monitor, record + L::kMonitorGroup);
@@ -190,6 +487,28 @@ void buildDeviceControls (ControlRequester& d, uint16_t vendor, uint16_t product
         record[L::kInSelection] = row->inSelection;
     if (row->syncSelection)
         record[L::kSyncSelection] = row->syncSelection;
+    if (!special)
+        return;
+    if (special->inputMonitoring)
+    {
+        setU32 (record + L::kInputMonitoringPresent, 1);
+        uint8_t on = 0;
+        if (special->monitorRead.kind && NT_SUCCESS (send (d, special->monitorRead, true, &on, 1, 1)))
+            record[L::kInputMonitoringOn] = on ? 1 : 0;
+    }
+    if (special->forceSecondInput)
+    {
+        // Input block 1 at volume 0, sent to the device now.
+        uint8_t* in = record + L::kInGroup;
+        uint8_t before[L::kGroupSize];
+        std::memcpy (before, in, L::kGroupSize);
+        in[L::kSelection] = 0x02;
+        uint8_t* second = in + L::kFirstBlock + L::kChannelBlock;
+        setU16 (second + L::kVolume, 0);
+        setU16 (second + L::kVolume + 6, 0);
+        bool changed = false;
+        applyControlGroup (d, before, in, changed);
+    }
 }
 
 void applyControlChannel (ControlRequester& d, const uint8_t* cur, uint8_t* want, bool& changed, bool force)
@@ -304,11 +623,22 @@ uint8_t applyDeviceControls (ControlRequester& d, uint16_t vendor, uint16_t prod
         changed = syncChanged = true;
         want[L::kSyncSelection] = want[L::kInSelection];
     }
+    const DeviceControlRows::Special* special = row ? row->special : nullptr;
     if (u32 (cur + L::kInputMonitoringPresent) && u32 (want + L::kInputMonitoringPresent))
     {
         if (u32 (cur + L::kInputMonitoringAsioControlled) != u32 (want + L::kInputMonitoringAsioControlled))
             changed = true;
         if (cur[L::kInputMonitoringOn] != want[L::kInputMonitoringOn])
+        {
+            changed = true;
+            if (special)
+                send (d, special->monitorWrite, false, want + L::kInputMonitoringOn, 1, kAttempts);
+        }
+    }
+    if (special && special->routingWrite.kind)
+    {
+        send (d, special->routingWrite, false, want + L::kRoutingAccess, 4, kAttempts);
+        if (u32 (cur + L::kRoutingAccess) != u32 (want + L::kRoutingAccess))
             changed = true;
     }
     applyControlGroup (d, cur + L::kMonitorGroup, want + L::kMonitorGroup, changed);

@@ -17,6 +17,11 @@ struct ControlRequester
     virtual ~ControlRequester() = default;
     // One request; `in` reads `length` bytes into data, otherwise writes them.
     virtual NTSTATUS classRequest (bool in, uint8_t request, uint16_t value, uint16_t index, void* data, ULONG length) = 0;
+    // A vendor request to the device (recipient 0) or an interface (1).
+    virtual NTSTATUS vendorRequest (bool in, uint8_t recipient, uint8_t request, uint16_t value, uint16_t index, void* data,
+                                    ULONG length) = 0;
+    // Whether the device's current configuration has an output alternate of that format.
+    virtual bool hasOutputAlternate (int32_t rate, uint32_t bits, uint32_t channels) = 0;
 };
 
 // Sends through the kernel device, repeating a failing request up to 100 times.
@@ -25,6 +30,8 @@ class KernelControlRequester : public ControlRequester
 public:
     explicit KernelControlRequester (QVKernelDevice& device) : mDevice (device) {}
     NTSTATUS classRequest (bool in, uint8_t request, uint16_t value, uint16_t index, void* data, ULONG length) override;
+    NTSTATUS vendorRequest (bool in, uint8_t recipient, uint8_t request, uint16_t value, uint16_t index, void* data, ULONG length) override;
+    bool hasOutputAlternate (int32_t rate, uint32_t bits, uint32_t channels) override;
 
 private:
     QVKernelDevice& mDevice;
@@ -50,6 +57,33 @@ struct Group
     Channel blocks[DeviceControlsLayout::kGroupBlocks];
 };
 
+// One device-specific request of a row; kind 0 is none.
+struct Request
+{
+    enum : uint8_t
+    {
+        none,
+        classInterface,
+        vendorDevice,
+        vendorInterface
+    };
+    uint8_t kind;
+    uint8_t request;
+    uint16_t value;
+    uint16_t index;
+};
+
+// What a few devices add to their groups.
+struct Special
+{
+    bool inputMonitoring;      // input monitoring present
+    Request monitorWrite;      // sends "InputMonitoringOn" (one byte) when it changes
+    Request monitorRead;       // reads it once while the record is built
+    Request routingWrite;      // sends "RoutingAccess" (u32) on every apply
+    bool needsNoStereo16At32k; // built only without an output alternate of 2 x 16 bit at 32000 Hz
+    bool forceSecondInput;     // after building: input block 1 selected at volume 0, applied at once
+};
+
 struct Row
 {
     DeviceIdRow id;
@@ -61,6 +95,7 @@ struct Row
     uint8_t inSelection;   // forced when not 0
     uint8_t syncSelection; // forced when not 0
     bool syncFollowsInput;
+    const Special* special = nullptr;
 };
 
 // The row of a device, or null.

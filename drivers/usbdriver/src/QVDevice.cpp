@@ -302,6 +302,10 @@ void QVDevice::idleAudioInterfaces()
 void QVDevice::configure (CCHAR)
 {
     m_cSettings.mDeviceSettings.options.digitalRate = 0;
+    // The chip family's clock and digital-lock state, and its digital-output selector.
+    if (identity().isKvbFamilyDevice())
+        updateAjInputSelector (nullptr, false);
+    writeDigitalOutSelector();
     if (hasHardwareFailure())
         return;
     loadCodecRegisters();

@@ -25,6 +25,24 @@ bool validResolution (uint32_t bits) { return bits == 16 || bits == 20 || bits =
 
 // The MixerIf members with a digital-output selector.
 constexpr DeviceIdRow kDigitalOutSelectorDevices[] = { G::kMixerIfA, G::kMixerIfD, G::kMixerIfE };
+
+// Other makers' devices that are reset and configured for any format change; the last two keep their
+// prepared pipes, the second is unconfigured first.
+constexpr DeviceIdRow kReconfigureForAnyChangeDevices[] = {
+    { G::kVendorOtherC2, 0x0F20 },
+    { G::kVendorOtherC2, 0x0F21 },
+    { G::kVendorOtherC2, 0x0F22 },
+    { G::kVendorOtherC2, 0x0F23 },
+};
+constexpr DeviceIdRow kKeepPipesPreparedDevices[] = { { G::kVendorOtherC2, 0x0F22 }, { G::kVendorOtherC2, 0x0F23 } };
+constexpr DeviceIdRow kUnconfigureBeforeResetDevice { G::kVendorOtherC2, 0x0F21 };
+// Other makers' devices that take a new rate without reconfiguration.
+constexpr DeviceIdRow kRateOnlyChangeDevices[] = {
+    { G::kVendorOtherC2, 0x0F30 }, { G::kVendorOtherC2, 0x0F31 }, { G::kVendorOtherC2, 0x0F32 },
+    { G::kVendorOtherC2, 0x0F33 }, { G::kVendorOtherC2, 0x0F34 }, { G::kVendorOtherC2, 0x0F35 },
+};
+// The driver maker's product outside the chip family whose digital-input lock also sets the rate.
+constexpr DeviceIdRow kLockRateProduct { VENDOR_DURNAVEL, 0x0298 };
 } // namespace
 
 bool QVDevice::streamRunning() const { return mpStreamHooks && mpStreamHooks->streamRunning(); }
@@ -39,10 +57,8 @@ void QVDevice::resumeStream (const char* origin)
 
 void QVDevice::restartKernelDevice()
 {
-    if (!mpKernelDevice)
-        return;
-    mpKernelDevice->unconfigureDevice();
-    mpKernelDevice->configureDevice (false);
+    if (mpKernelDevice)
+        mpKernelDevice->restartDevice();
 }
 
 void QVDevice::saveSettings()
@@ -67,7 +83,7 @@ void QVDevice::setChannels (const StreamFormat& wanted)
         r.outRes = current.outRes;
     const UsbDeviceId id = identity();
     const uint32_t lock = m_cSettings.mDeviceSettings.options.digitalRate;
-    if (id.isKvbFamilyDevice() && !id.hasNoDigitalInput() && lock && lock != r.rate)
+    if (((id.isKvbFamilyDevice() && !id.hasNoDigitalInput()) || id.is (kLockRateProduct)) && lock && lock != r.rate)
     {
         DbgPrint ("MODIFY FREQUENCY FROM:%d TO:%d\n", int (r.rate), int (lock));
         r.rate = lock;
@@ -76,6 +92,9 @@ void QVDevice::setChannels (const StreamFormat& wanted)
         r.outChannels == current.outChannels && r.uConfiguration == current.uConfiguration)
         return;
     const uint32_t oldConfiguration = current.uConfiguration;
+    const bool rateOnly = r.rate != current.rate && r.inRes == current.inRes && r.outRes == current.outRes &&
+                          r.inChannels == current.inChannels && r.outChannels == current.outChannels &&
+                          r.uConfiguration == current.uConfiguration;
     if (r.inChannels == 0)
         r.inRes = r.outRes;
     if (r.outChannels == 0)
@@ -87,11 +106,26 @@ void QVDevice::setChannels (const StreamFormat& wanted)
     stopStream ("QVDevice::setChannels");
     current = r;
     saveSettings();
-    if (r.uConfiguration != oldConfiguration)
+    if (r.uConfiguration != oldConfiguration || id.isIn (kReconfigureForAnyChangeDevices))
     {
-        mPipesPrepared = false;
+        if (!id.isIn (kKeepPipesPreparedDevices))
+            mPipesPrepared = false;
         if (mpKernelDevice)
+        {
+            mpKernelDevice->blockMidiRequests();
+            if (id.is (kUnconfigureBeforeResetDevice))
+                mpKernelDevice->unconfigureDevice();
             mpKernelDevice->resetAndConfigure();
+            mpKernelDevice->unblockMidiRequests();
+        }
+        return;
+    }
+    if (rateOnly && id.isIn (kRateOnlyChangeDevices))
+    {
+        // The stream stays stopped until a client file attaches again.
+        current.rate = 0;
+        setDeviceFrequency (r.rate);
+        mStreamingSuspended = false;
         return;
     }
     saveSettings();
@@ -103,9 +137,13 @@ void QVDevice::setChannels (const StreamFormat& wanted)
     };
     logFormat (3);
     mPipesPrepared = false;
+    if (mpKernelDevice)
+        mpKernelDevice->blockMidiRequests();
     logFormat (4);
     restartKernelDevice();
     logFormat (5);
+    if (mpKernelDevice)
+        mpKernelDevice->unblockMidiRequests();
     logFormat (6);
 }
 

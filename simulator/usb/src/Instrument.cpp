@@ -1,4 +1,5 @@
 #include "sim_usb/Instrument.h"
+#include "sim_usb/KvbBulkInstrument.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +24,7 @@ const std::vector<InstrumentKind>& instrumentKinds()
         { "ardelon2", "Zandorix Ardelon MKII", 22, Generation::second, 4, 4 },
         { "faltrumkeys", "Zandorix Faltrum Keys", 28, Generation::second, 12, 2 },
         { "uac1", "USB Audio Interface", 0x0A30, Generation::classCompliant, 2, 2, 0x3C99 },
+        { "kvbbulk", "KVB Bulk Interface", 0x0319, Generation::kvbBulk, 8, 8, 0x2B72 },
     };
     return kinds;
 }
@@ -655,6 +657,7 @@ std::shared_ptr<Instrument> createInstrument (const std::string& text, std::stri
     }
     uint64_t uid = 0x1A2B3C4D00000000ull | kind->productId;
     InstrumentKind custom = *kind;
+    uint32_t digital = 0;
     size_t at = text.find (',');
     while (at != std::string::npos)
     {
@@ -674,6 +677,21 @@ std::shared_ptr<Instrument> createInstrument (const std::string& text, std::stri
             }
             custom.vendorId = uint16_t (vendor);
             custom.productId = uint16_t (product);
+        }
+        else if (option.rfind ("digital=", 0) == 0)
+        {
+            // A digital input locked at a rate (kvbbulk only).
+            const char* digits = option.c_str() + 8;
+            char* end = nullptr;
+            errno = 0;
+            const unsigned long v = std::strtoul (digits, &end, 10);
+            if (!*digits || *end || errno || v == 0 || v > 192000 || custom.generation != Generation::kvbBulk)
+            {
+                if (error)
+                    *error = "bad digital rate \"" + option.substr (8) + "\" (1..192000 Hz, kvbbulk only)";
+                return nullptr;
+            }
+            digital = uint32_t (v);
         }
         else if (option.rfind ("bcd=", 0) == 0)
         {
@@ -711,6 +729,12 @@ std::shared_ptr<Instrument> createInstrument (const std::string& text, std::stri
             return nullptr;
         }
         at = next;
+    }
+    if (custom.generation == Generation::kvbBulk)
+    {
+        auto bulk = std::make_shared<KvbBulkInstrument> (custom, uid);
+        bulk->setDigitalInput (digital);
+        return bulk;
     }
     return std::make_shared<Instrument> (custom, uid);
 }

@@ -1,4 +1,5 @@
 #include "sim_usb/Instrument.h"
+#include "sim_usb/KvbBulkInstrument.h"
 
 #include "kernel/Simulation.h"
 #include "usb/SubmitUrb.h"
@@ -83,7 +84,7 @@ TEST (InstrumentTable, GenerationsProductIdsAndReleases)
 {
     for (const InstrumentKind& k : instrumentKinds())
     {
-        if (k.generation == Generation::classCompliant)
+        if (k.vendorId != kVendorZandorix)
             continue;
         Instrument i (k, 1);
         std::vector<uint8_t> d = i.deviceDescriptor();
@@ -521,4 +522,56 @@ TEST (InstrumentOutput, SecondGenerationUnitsAreBigEndian32Bit)
     const auto c = korrim2->outputCheck();
     EXPECT_EQ (c.verified, uint64_t (7 * accepted));
     EXPECT_EQ (c.mismatches, 0u);
+}
+
+TEST (KvbBulk, InputSelectDigitalLockAndRate)
+{
+    std::string error;
+    auto i = std::dynamic_pointer_cast<KvbBulkInstrument> (createInstrument ("kvbbulk", &error));
+    ASSERT_NE (i, nullptr) << error;
+    EXPECT_TRUE (i->highSpeed());
+    const auto d = i->deviceDescriptor();
+    EXPECT_EQ (d[8] | d[9] << 8, 0x2B72);
+    // Interface 0: bulk OUT audio and keep-alive endpoint 4; interface 1: bulk IN.
+    const auto c = i->configurationDescriptor (0);
+    ASSERT_EQ (size_t (c[2] | c[3] << 8), c.size());
+    std::vector<std::pair<int, uint8_t>> endpoints; // (interface, address) of bulk endpoints
+    int interface = -1;
+    for (size_t at = 0; at + 1 < c.size() && c[at] >= 2; at += c[at])
+    {
+        if (c[at + 1] == 4)
+            interface = c[at + 2];
+        if (c[at + 1] == 5 && (c[at + 3] & 3) == 2)
+            endpoints.push_back ({ interface, c[at + 2] });
+    }
+    EXPECT_EQ (endpoints, (std::vector<std::pair<int, uint8_t>> { { 0, 0x02 }, { 0, 0x04 }, { 1, 0x81 } }));
+
+    auto request = [&] (uint8_t type, uint8_t r, uint16_t value, uint16_t index, std::vector<uint8_t> data)
+    {
+        usb::SetupPacket s { type, r, value, index, uint16_t (data.size()) };
+        auto n = i->controlRequest (s, data.data());
+        return n ? std::optional<std::vector<uint8_t>> (std::vector<uint8_t> (data.begin(), data.begin() + long (*n))) : std::nullopt;
+    };
+    const uint8_t vendorIn = 0xC0, vendorOut = 0x40, classIn = 0xA2, classOut = 0x22;
+    EXPECT_EQ (request (vendorIn, 73, 0, 0, { 0 }), (std::vector<uint8_t> { 0x02 }));
+    EXPECT_EQ (request (classIn, 0x81, 0x0100, 0x81, { 0, 0, 0 }), (std::vector<uint8_t> { 0x80, 0xBB, 0x00 }));
+    // Bit 2 cannot be written; a connected digital input sets it and sets the rate.
+    EXPECT_TRUE (request (vendorOut, 73, 0x07, 0, {}));
+    EXPECT_EQ (i->inputSelect(), 0x03);
+    i->setDigitalInput (96000);
+    EXPECT_EQ (request (vendorIn, 73, 0, 0, { 0 }), (std::vector<uint8_t> { 0x07 }));
+    EXPECT_EQ (request (classIn, 0x81, 0x0100, 0x81, { 0, 0, 0 }), (std::vector<uint8_t> { 0x00, 0x77, 0x01 }));
+    EXPECT_TRUE (request (classOut, 0x01, 0x0100, 0x02, { 0x44, 0xAC, 0x00 }));
+    EXPECT_EQ (i->rate(), 96000u) << "locked";
+    i->setDigitalInput (0);
+    EXPECT_EQ (i->rate(), 44100u);
+    EXPECT_FALSE (request (classOut, 0x01, 0x0100, 0x02, { 0x10, 0x27, 0x00 })) << "10000 Hz";
+
+    EXPECT_EQ (std::dynamic_pointer_cast<KvbBulkInstrument> (createInstrument ("kvbbulk,digital=96000", &error))->rate(), 96000u);
+    for (const char* bad : { "korrim,digital=96000", "kvbbulk,digital=", "kvbbulk,digital=fast", "kvbbulk,digital=0" })
+    {
+        error.clear();
+        EXPECT_EQ (createInstrument (bad, &error), nullptr) << bad;
+        EXPECT_FALSE (error.empty()) << bad;
+    }
 }

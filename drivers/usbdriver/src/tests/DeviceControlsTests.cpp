@@ -56,6 +56,40 @@ struct Units : ControlRequester
         }
         return STATUS_SUCCESS;
     }
+    // Vendor requests, recorded with request numbers above 0xFF: 0x100 + request to the device, 0x200 + to an interface.
+    std::map<uint16_t, std::vector<uint8_t>> vendorState;
+    bool stereo16At32k = false;
+    NTSTATUS vendorRequest (bool in, uint8_t recipient, uint8_t request, uint16_t value, uint16_t index, void* data, ULONG length) override
+    {
+        auto* bytes = static_cast<uint8_t*> (data);
+        const uint16_t key = uint16_t ((recipient ? 0x200 : 0x100) + request);
+        if (failVendor > 0)
+        {
+            --failVendor;
+            sent.push_back ({ in, uint8_t (request), value, index, { 0xFF } });
+            return STATUS_UNSUCCESSFUL;
+        }
+        if (in)
+        {
+            std::vector<uint8_t>& v = vendorState[key];
+            v.resize (length);
+            std::memcpy (bytes, v.data(), length);
+            sent.push_back ({ in, uint8_t (request), value, index, {} });
+        }
+        else
+        {
+            vendorState[key].assign (bytes, bytes + length);
+            sent.push_back ({ in, uint8_t (request), value, index, std::vector<uint8_t> (bytes, bytes + length) });
+        }
+        vendorKeys.push_back (key);
+        return STATUS_SUCCESS;
+    }
+    std::vector<uint16_t> vendorKeys;
+    int failVendor = 0;
+    bool hasOutputAlternate (int32_t rate, uint32_t bits, uint32_t channels) override
+    {
+        return stereo16At32k && rate == 32000 && bits == 16 && channels == 2;
+    }
     std::vector<Sent> writes() const
     {
         std::vector<Sent> w;
@@ -327,4 +361,178 @@ TEST_F (Controls, FailingRequestsAreRepeatedThenGivenUp)
     apply (wanted);
     EXPECT_EQ (units.failFirst, 0);
     EXPECT_EQ (units.current[(std::pair<uint16_t, uint16_t> { 0x0201, 0x0400 })], 0x0100) << "the 100th attempt went through";
+}
+
+namespace
+{
+const DeviceControlRows::Row& rowWhere (bool (*test) (const DeviceControlRows::Special&))
+{
+    for (uint32_t i = 0; i < DeviceControlRows::rowCount(); ++i)
+    {
+        const auto& r = DeviceControlRows::rows()[i];
+        if (r.special && test (*r.special))
+            return r;
+    }
+    static DeviceControlRows::Row none {};
+    ADD_FAILURE() << "no such row";
+    return none;
+}
+} // namespace
+
+TEST (ControlRows, EveryRowIsADistinctDeviceWithBlocksItsGroupsCanHold)
+{
+    ASSERT_EQ (DeviceControlRows::rowCount(), 28u);
+    const std::vector<std::string> names = { "HP 1+2", "HP 3+4", "Out 1+2", "Out 1+3 2+4", "Out",     "Output", "Phones",      "Speaker",
+                                             "Wave",   "Master", "Line",    "Mic",         "Mic.",    "In 1+2", "In 3+4",      "In 1+3 2+4",
+                                             "Input",  "S/PDIF", "Digital", "Mix",         "Monitor", "Analog", "S/PDIF (RCA)" };
+    for (uint32_t i = 0; i < DeviceControlRows::rowCount(); ++i)
+    {
+        const auto& r = DeviceControlRows::rows()[i];
+        EXPECT_EQ (DeviceControlRows::find (r.id.vendor, r.id.product), &r) << "row " << i << " is shadowed";
+        EXPECT_NE (r.id.vendor, 0x1935) << "the maker's instruments have no controls";
+        EXPECT_LE (r.syncWidth, 8u);
+        for (const DeviceControlRows::Group* g : { &r.out, &r.in, &r.monitor })
+        {
+            ASSERT_LE (g->blockCount, L::kGroupBlocks) << i;
+            EXPECT_TRUE (g->mode == 1 || g->mode == 0) << i;
+            for (uint32_t b = 0; b < g->blockCount; ++b)
+            {
+                const auto& c = g->blocks[b];
+                ASSERT_NE (c.name, nullptr) << i;
+                EXPECT_NE (std::find (names.begin(), names.end(), std::string (c.name)), names.end()) << c.name;
+                EXPECT_TRUE (c.count == -1 || c.count == 0 || c.count == 1 || c.count == 2 || c.count == 6 || c.count == 8) << c.name;
+                // Per-channel controls stay inside one unit's eight channels.
+                EXPECT_LE (c.base + (c.count > 0 ? c.count : 0), 8) << c.name;
+            }
+        }
+    }
+}
+
+TEST_F (Controls, InputMonitoringRequestsOfTheirDevices)
+{
+    struct Case
+    {
+        const char* what;
+        const DeviceControlRows::Row* row;
+        bool classWrite;
+        uint16_t vendorKey; // 0: a class request writes the switch
+    };
+    const Case cases[] = {
+        { "class",
+          &rowWhere ([] (const DeviceControlRows::Special& s)
+                     { return s.monitorWrite.kind == DeviceControlRows::Request::classInterface; }),
+          true, 0 },
+        { "vendor with routing", &rowWhere ([] (const DeviceControlRows::Special& s) { return s.routingWrite.kind != 0; }), false, 0x145 },
+        { "vendor to an interface", &rowWhere ([] (const DeviceControlRows::Special& s) { return s.monitorRead.kind != 0; }), false,
+          0x251 },
+    };
+    for (const Case& c : cases)
+    {
+        units.vendorKeys.clear();
+        build (*c.row);
+        EXPECT_EQ (u32 (current, L::kInputMonitoringPresent), 1u) << c.what;
+        // An unchanged switch sends nothing of its own.
+        std::vector<uint8_t> wanted = current;
+        apply (wanted);
+        for (const auto& s : units.writes())
+            EXPECT_NE (s.value == 0x0100 && s.index == 0x0D00, true) << c.what;
+        // Switched on: changed, and sent with the device's own request.
+        units.sent.clear();
+        units.vendorKeys.clear();
+        wanted = current;
+        wanted[L::kInputMonitoringOn] = 1;
+        EXPECT_TRUE (apply (wanted).first) << c.what;
+        if (c.classWrite)
+        {
+            const auto w = units.writes();
+            EXPECT_NE (std::find (w.begin(), w.end(), Units::Sent { false, 0x01, 0x0100, 0x0D00, { 1 } }), w.end()) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ (units.vendorState[c.vendorKey], (std::vector<uint8_t> { 1 })) << c.what;
+        }
+        // The ASIO-controlled flag only counts as a change.
+        units.vendorKeys.clear();
+        wanted = current;
+        wanted[L::kInputMonitoringAsioControlled] = 1;
+        EXPECT_TRUE (apply (wanted).first) << c.what;
+        EXPECT_EQ (std::count (units.vendorKeys.begin(), units.vendorKeys.end(), c.vendorKey ? c.vendorKey : 0xFFFF), 0) << c.what;
+    }
+}
+
+TEST_F (Controls, RoutingAccessIsSentOnEveryApply)
+{
+    build (rowWhere ([] (const DeviceControlRows::Special& s) { return s.routingWrite.kind != 0; }));
+    struct Case
+    {
+        uint32_t routing;
+        bool present; // input monitoring present in the client's record
+        bool changed;
+    };
+    for (const Case& c : { Case { 0, true, false }, Case { 0x01020304, true, true }, Case { 7, false, true } })
+    {
+        units.vendorKeys.clear();
+        std::vector<uint8_t> wanted = current;
+        std::memcpy (wanted.data() + L::kRoutingAccess, &c.routing, 4);
+        if (!c.present)
+            std::memset (wanted.data() + L::kInputMonitoringPresent, 0, 4);
+        EXPECT_EQ (apply (wanted).first, c.changed) << c.routing;
+        EXPECT_EQ (std::count (units.vendorKeys.begin(), units.vendorKeys.end(), 0x146), 1) << c.routing;
+        std::vector<uint8_t> bytes (4);
+        std::memcpy (bytes.data(), &c.routing, 4);
+        EXPECT_EQ (units.vendorState[0x146], bytes) << c.routing;
+    }
+}
+
+TEST_F (Controls, TheMonitoringStateIsReadOnceWhileBuilding)
+{
+    const auto& r = rowWhere ([] (const DeviceControlRows::Special& s) { return s.monitorRead.kind != 0; });
+    units.vendorState[0x251] = { 1 };
+    build (r);
+    EXPECT_EQ (current[L::kInputMonitoringOn], 1);
+    // A failing read is not repeated: the switch stays off.
+    units.failVendor = 1;
+    units.sent.clear();
+    buildDeviceControls (units, r.id.vendor, r.id.product, current.data());
+    EXPECT_EQ (current[L::kInputMonitoringOn], 0);
+    EXPECT_EQ (units.failVendor, 0);
+    size_t reads = 0;
+    for (const auto& s : units.sent)
+        reads += s.request == 0x51;
+    EXPECT_EQ (reads, 1u);
+}
+
+TEST_F (Controls, ADeviceWithAStereo16BitOutputAt32kHasNoControls)
+{
+    const auto& r = rowWhere ([] (const DeviceControlRows::Special& s) { return s.needsNoStereo16At32k; });
+    units.stereo16At32k = true;
+    std::vector<uint8_t> record (L::kSize, 0xEE);
+    buildDeviceControls (units, r.id.vendor, r.id.product, record.data());
+    EXPECT_EQ (record, std::vector<uint8_t> (L::kSize, 0));
+    EXPECT_TRUE (units.sent.empty());
+    units.stereo16At32k = false;
+    buildDeviceControls (units, r.id.vendor, r.id.product, record.data());
+    EXPECT_EQ (u32 (record, L::kOutGroup + L::kBlockCount), 1u);
+    EXPECT_STREQ (reinterpret_cast<const char*> (record.data() + block (L::kOutGroup, 0)), "Speaker");
+}
+
+TEST_F (Controls, TheSecondInputIsForcedAndAppliedWhileBuilding)
+{
+    const auto& r = rowWhere ([] (const DeviceControlRows::Special& s) { return s.forceSecondInput; });
+    const uint16_t selector = r.in.selectorIndex;
+    const uint16_t unit = r.in.blocks[1].volumeIndex;
+    units.current[{ 0, selector }] = 1;
+    units.current[{ 0x0201, unit }] = -0x0500;
+    buildDeviceControls (units, r.id.vendor, r.id.product, current.data());
+    EXPECT_EQ (current[L::kInSelection], 0x02);
+    const uint32_t second = block (L::kInGroup, 1);
+    EXPECT_EQ (i16 (current, second + L::kVolume), 0);
+    EXPECT_EQ (i16 (current, second + L::kVolume + 6), 0);
+    // The device was moved to position 2 and the block's volumes set to 0.
+    EXPECT_EQ (units.current[(std::pair<uint16_t, uint16_t> { 0, selector })], 2);
+    EXPECT_EQ (units.current[(std::pair<uint16_t, uint16_t> { 0x0201, unit })], 0);
+    EXPECT_EQ (units.current[(std::pair<uint16_t, uint16_t> { 0x0202, unit })], 0);
+    // Block 0 was not touched.
+    for (const auto& s : units.writes())
+        EXPECT_NE (s.index, r.in.blocks[0].volumeIndex);
 }

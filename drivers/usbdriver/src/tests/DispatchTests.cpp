@@ -15,12 +15,15 @@
 
 #include "kernel/Simulation.h"
 #include "sim_usb/Instrument.h"
+#include "sim_usb/KvbBulkInstrument.h"
 #include "usb/UsbBus.h"
+#include "win32/Registry.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <string>
@@ -301,6 +304,18 @@ TEST_F (Dispatch, DeviceNameReachesTheInstrumentAndIsStored)
     EXPECT_EQ (std::string (reinterpret_cast<const char*> (r.bytes + 4)), name31);
     EXPECT_EQ (r.bytes[36], 0);
     EXPECT_EQ (r.bytes[37], 0xEE);
+    // Stored for this instrument as its friendly name (UTF-16 with its terminator).
+    char instanceKey[64];
+    std::snprintf (instanceKey, sizeof instanceKey, "Parameters_1935_0008_%016llX", static_cast<unsigned long long> (instrument().uid()));
+    win32::RegistryValue stored;
+    ASSERT_EQ (win32::RegistryStore::shared().getValue (
+                   win32::Hive::LocalMachine, std::string (UsbDriverRig::kServiceKey) + "\\" + instanceKey, "UserFriendlyName", stored),
+               win32::RegistryStore::Result::Ok);
+    EXPECT_EQ (stored.type, win32::REG_SZ);
+    std::string text;
+    for (size_t i = 0; i + 1 < stored.data.size() && stored.data[i]; i += 2)
+        text += char (stored.data[i]);
+    EXPECT_EQ (text, name31);
 
     // Too long, empty and unterminated names are refused and change nothing.
     for (size_t length : { size_t (32), size_t (0), size_t (255), size_t (256) })
@@ -507,6 +522,55 @@ TEST_F (Dispatch, AFormatChangeOnAStoppedInstrumentReconfiguresIt)
     EXPECT_EQ (instrument().selectedAlternate (outInterface), 3);
 }
 
+TEST_F (Dispatch, HowAFormatChangeReachesTheDevice)
+{
+    struct Case
+    {
+        const char* instrument;
+        std::vector<uint32_t> wanted; // rate, in channels, in bits, out channels, out bits
+        bool restarted;               // stopped and started again
+        bool pipesPrepared;           // after the change
+        uint32_t endpointRate;        // set at once without a restart (0: not checked)
+    };
+    const Case cases[] = {
+        { "uac1", { 96000, 2, 16, 2, 16 }, true, false, 0 },
+        // Takes a new rate without reconfiguration; other changes restart it.
+        { "uac1,id=3C72:0F30", { 96000, 2, 16, 2, 16 }, false, true, 96000 },
+        { "uac1,id=3C72:0F30", { 44100, 2, 24, 2, 24 }, true, false, 0 },
+        // Reset and configured for any change; the second keeps its prepared pipes.
+        { "uac1,id=3C72:0F21", { 96000, 2, 16, 2, 16 }, false, false, 0 },
+        { "uac1,id=3C72:0F22", { 96000, 2, 16, 2, 16 }, false, true, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.instrument);
+        plug (c.instrument);
+        DispatchRecord r = request (EPT_SetCurrentConfig, { 44100, 2, 16, 2, 16 });
+        ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
+        sim::clearDebugLines();
+        d->mPipesPrepared = true;
+        r = request (EPT_SetCurrentConfig, c.wanted);
+        ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
+        EXPECT_TRUE (sim::hasDebugLine ("QVDevice::stopStream called from QVDevice::setChannels"));
+        EXPECT_EQ (sim::hasDebugLine ("------------ CALLING RESTART DEVICE"), c.restarted);
+        EXPECT_EQ (d->mPipesPrepared, c.pipesPrepared);
+        const StreamFormat f = currentFormat();
+        EXPECT_EQ ((std::vector<uint32_t> { f.rate, f.inChannels, f.inRes, f.outChannels, f.outRes }), c.wanted);
+        if (c.endpointRate)
+        {
+            EXPECT_EQ (instrument().endpointRate (TlSim::Usb::kAudioInEndpoint), c.endpointRate);
+            EXPECT_EQ (instrument().endpointRate (TlSim::Usb::kAudioOutEndpoint), c.endpointRate);
+        }
+        {
+            sim::ScopedProcess p (kClient);
+            rig.close (driverFile);
+            rig.close (controlFile);
+        }
+        driverFile = controlFile = nullptr;
+        rig.detach (port);
+    }
+}
+
 TEST_F (Dispatch, ChannelMapsGoToTheInstrumentOnce)
 {
     plug ("korrim");
@@ -537,6 +601,13 @@ TEST_F (Dispatch, ChannelMapsGoToTheInstrumentOnce)
     r = request (EPT_GetConfigAndChannelMap);
     ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
     EXPECT_EQ (0, std::memcmp (r.bytes + 24, wanted.bytes + 4, 64));
+    // The control panel's read: sixteen entries, inputs first, the rest of the record as sent.
+    r = request (EPT_GetChannelMap);
+    std::memset (r.bytes + 68, 0x5C, 192);
+    ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
+    EXPECT_EQ (0, std::memcmp (r.bytes + 4, wanted.bytes + 4, 64));
+    EXPECT_EQ (r.bytes[68], 0x5C);
+    EXPECT_EQ (r.bytes[259], 0x5C);
 }
 
 TEST_F (Dispatch, ConfigAndMapTogether)
@@ -607,7 +678,7 @@ TEST_F (Dispatch, ControlsOfAnInterfaceWithARow)
 {
     namespace L = DeviceControlsLayout;
     // The class-compliant interface as the headphone interface of the rows.
-    plug ("uac1,id=3C90:0001");
+    plug ("uac1,id=3CA1:0001");
     const uint32_t hp = L::kOutGroup + L::kFirstBlock;
     std::vector<uint8_t> record (L::kSize);
     ULONG_PTR information = 0;
@@ -641,13 +712,46 @@ TEST_F (Dispatch, ControlsOfAnInterfaceWithARow)
     EXPECT_EQ (instrument().unitValue (0x0202, 0x0400), quieter);
     EXPECT_EQ (notifications() & kNotifyDeviceControlsChanged, kNotifyDeviceControlsChanged);
     uint32_t version = 0;
-    EXPECT_TRUE (rig.getDword ("Parameters_3C90_0001_Controls", "Version", &version));
+    EXPECT_TRUE (rig.getDword ("Parameters_3CA1_0001_Controls", "Version", &version));
     EXPECT_EQ (version, 2099602u);
     std::vector<uint8_t> after (L::kSize);
     ASSERT_EQ (control (controlFile, QVIOCTL_GET_DEVICE_CONTROLS, after.data(), L::kSize, &information), STATUS_SUCCESS);
     int16_t stored = 0;
     std::memcpy (&stored, after.data() + hp + L::kVolume + 6, 2);
     EXPECT_EQ (stored, quieter);
+}
+
+TEST_F (Dispatch, AnInputThatCarriesTheSyncSourceRestartsTheDevice)
+{
+    namespace L = DeviceControlsLayout;
+    plug ("uac1,id=3CA4:0030");
+    std::vector<uint8_t> record (L::kSize);
+    ULONG_PTR information = 0;
+    ASSERT_EQ (control (controlFile, QVIOCTL_GET_DEVICE_CONTROLS, record.data(), L::kSize, &information), STATUS_SUCCESS);
+    ASSERT_EQ (record[L::kInSelection], 1);
+    ASSERT_EQ (record[L::kSyncSelection], 1);
+    uint32_t restarted = 1;
+    std::memcpy (&restarted, record.data() + L::kRestarted, 4);
+    EXPECT_EQ (restarted, 0u);
+
+    // The same selection: nothing restarts.
+    std::vector<uint8_t> same = record;
+    ASSERT_EQ (control (controlFile, QVIOCTL_SET_DEVICE_CONTROLS, same.data(), L::kSize, &information), STATUS_SUCCESS);
+    EXPECT_FALSE (sim::hasDebugLine ("QVDevice::stopStream called from QVDevice::setSelectors"));
+
+    record[L::kInSelection] = 2;
+    ASSERT_EQ (control (controlFile, QVIOCTL_SET_DEVICE_CONTROLS, record.data(), L::kSize, &information), STATUS_SUCCESS);
+    EXPECT_TRUE (sim::hasDebugLine ("QVDevice::stopStream called from QVDevice::setSelectors"));
+    EXPECT_EQ (notifications() & kNotifyDeviceControlsChanged, kNotifyDeviceControlsChanged);
+    std::vector<uint8_t> after (L::kSize);
+    ASSERT_EQ (control (controlFile, QVIOCTL_GET_DEVICE_CONTROLS, after.data(), L::kSize, &information), STATUS_SUCCESS);
+    EXPECT_EQ (after[L::kInSelection], 2);
+    EXPECT_EQ (after[L::kSyncSelection], 2) << "the sync source follows the input";
+    std::memcpy (&restarted, after.data() + L::kRestarted, 4);
+    EXPECT_EQ (restarted, 1u);
+    uint32_t stored = 0;
+    EXPECT_TRUE (rig.getDword ("Parameters_3CA4_0030_Controls", "InSelection", &stored));
+    EXPECT_EQ (stored, 2u);
 }
 
 TEST_F (Dispatch, DigitalOutputChannelStatusByMode)
@@ -711,6 +815,51 @@ TEST_F (Dispatch, ALockedDigitalInputSetsTheRate)
     EXPECT_TRUE (sim::hasDebugLine ("QVDevice::setChannels sr:48000 in:2/24 out:2/24"));
     EXPECT_TRUE (sim::hasDebugLine ("MODIFY FREQUENCY FROM:48000 TO:96000"));
     EXPECT_TRUE (sim::hasDebugLine ("channels sr:96000 in:2/24 out:2/24"));
+}
+
+TEST_F (Dispatch, TheDigitalLockOfABulkInterfaceDecidesItsRate)
+{
+    struct Case
+    {
+        const char* instrument;
+        uint32_t clockStatus, clockRate; // command 22 after attach
+        uint32_t rate;                   // of a 48000 Hz request
+        bool modified;
+    };
+    const Case cases[] = {
+        { "kvbbulk,digital=96000", 2, 96000, 96000, true },
+        { "kvbbulk,digital=48000", 2, 48000, 48000, false },
+        { "kvbbulk", 1, 0, 48000, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.instrument);
+        plug (c.instrument);
+        ASSERT_TRUE (d->identity().isKvbFamilyDevice());
+        auto& kvb = static_cast<TlSim::Usb::KvbBulkInstrument&> (instrument());
+        // Configured with the internal clock asked for (bit 1).
+        ASSERT_FALSE (kvb.inputSelectWrites().empty() && (kvb.inputSelect() & 0x02) == 0);
+        DispatchRecord r = request (EPT_GetClockStatus);
+        ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
+        EXPECT_EQ (r.u32 (4), c.clockStatus);
+        if (c.clockRate)
+        {
+            EXPECT_EQ (r.u32 (8), c.clockRate);
+        }
+        sim::clearDebugLines();
+        r = request (EPT_SetCurrentConfig, { 48000, 2, 24, 2, 24 });
+        ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
+        EXPECT_EQ (sim::hasDebugLine ("MODIFY FREQUENCY FROM:48000 TO:96000"), c.modified);
+        EXPECT_EQ (d->streamFormat().rate, c.rate);
+        EXPECT_EQ (currentFormat().rate, c.rate);
+        {
+            sim::ScopedProcess p (kClient);
+            rig.close (driverFile);
+            rig.close (controlFile);
+        }
+        driverFile = controlFile = nullptr;
+        rig.detach (port);
+    }
 }
 
 TEST_F (Dispatch, TheAlternateSearchClimbsTheLadderAndGivesUp)

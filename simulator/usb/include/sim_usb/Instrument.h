@@ -30,7 +30,8 @@ enum class Generation
 {
     first,
     second,
-    classCompliant // a USB audio class 1 interface of another maker, full speed
+    classCompliant, // a USB audio class 1 interface of another maker, full speed
+    kvbBulk         // a chip-family interface that streams over bulk endpoints, high speed
 };
 
 struct InstrumentKind
@@ -224,7 +225,8 @@ private:
 };
 
 // Parses "korrim" or "korrim,uid=0x1a2b3c4d5e6f7081" (further options: id=VVVV:PPPP for uac1,
-// bcd=HHHH for the bcdDevice reported); null with *error set on bad text.
+// bcd=HHHH for the bcdDevice reported, digital=RATE for kvbbulk: a digital input locked at that rate);
+// null with *error set on bad text.
 std::shared_ptr<Instrument> createInstrument (const std::string& text, std::string* error);
 
 } // namespace TlSim::Usb

@@ -1,0 +1,46 @@
+// A chip-family interface that streams over bulk endpoints at high speed: bulk OUT audio and the
+// keep-alive endpoint 4 on interface 0, bulk IN on interface 1, the input-select byte of vendor
+// request 73 and the sampling-frequency control of its endpoints. A digital input can be connected
+// at a rate: the device then reports it locked (bit 2 of the input-select byte) and runs at that
+// rate.
+#pragma once
+
+#include "sim_usb/Instrument.h"
+
+namespace TlSim::Usb
+{
+
+constexpr uint8_t kKvbBulkOutInterface = 0, kKvbBulkInInterface = 1;
+constexpr uint8_t kKvbKeepAliveEndpoint = 0x04;
+constexpr uint8_t kVendorRequestInputSelect = 73;
+
+class KvbBulkInstrument : public Instrument
+{
+public:
+    KvbBulkInstrument (const InstrumentKind& kind, uint64_t uid);
+
+    bool highSpeed() const override { return true; }
+    std::vector<uint8_t> deviceDescriptor() const override;
+    std::vector<uint8_t> configurationDescriptor (uint8_t index) const override;
+    std::vector<uint8_t> stringDescriptor (uint8_t index, uint16_t languageId) const override;
+    std::optional<size_t> controlRequest (const usb::SetupPacket& setup, uint8_t* data) override;
+    std::optional<size_t> in (uint8_t endpoint, uint64_t frame, uint8_t* data, size_t maxLength) override;
+    bool out (uint8_t endpoint, uint64_t frame, const uint8_t* data, size_t length) override;
+
+    // A digital signal at `rate` on the input (0: none).
+    void setDigitalInput (uint32_t rate);
+    // The input-select byte as the device reports it, and the rate it runs at.
+    uint8_t inputSelect() const;
+    uint32_t rate() const;
+    // Input-select bytes the host wrote.
+    std::vector<uint8_t> inputSelectWrites() const;
+
+private:
+    mutable std::mutex kvbMutex;
+    uint8_t select = 0x02; // internal clock
+    uint32_t digitalRate = 0;
+    uint32_t clockRate = 48000;
+    std::vector<uint8_t> selectWrites;
+};
+
+} // namespace TlSim::Usb

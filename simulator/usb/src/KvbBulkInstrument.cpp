@@ -1,0 +1,148 @@
+#include "sim_usb/KvbBulkInstrument.h"
+
+namespace TlSim::Usb
+{
+
+namespace
+{
+void add (std::vector<uint8_t>& c, std::initializer_list<uint8_t> bytes) { c.insert (c.end(), bytes); }
+
+constexpr uint32_t kRates[] = { 44100, 48000, 88200, 96000 };
+constexpr uint16_t kBulkPacket = 512;
+
+bool supported (uint32_t rate)
+{
+    for (uint32_t r : kRates)
+        if (r == rate)
+            return true;
+    return false;
+}
+
+// One streaming interface: alternate 0 without endpoints, alternate 1 with the format and its
+// endpoints (bulk, 512 bytes).
+void streamingInterface (std::vector<uint8_t>& c, uint8_t number, bool isIn, int channels, std::initializer_list<uint8_t> endpoints)
+{
+    add (c, { 9, 4, number, 0, 0, 0x01, 0x02, 0, 0 });
+    add (c, { 9, 4, number, 1, uint8_t (endpoints.size()), 0x01, 0x02, 0, 0 });
+    add (c, { 7, 0x24, 0x01, uint8_t (isIn ? 3 : 1), 1, 0x01, 0x00 });
+    add (c, { 8 + 3 * 4, 0x24, 0x02, 0x01, uint8_t (channels), 3, 24, 4 });
+    for (uint32_t r : kRates)
+        add (c, { uint8_t (r), uint8_t (r >> 8), uint8_t (r >> 16) });
+    for (uint8_t address : endpoints)
+        add (c, { 7, 5, address, 0x02, uint8_t (kBulkPacket), uint8_t (kBulkPacket >> 8), 0 });
+}
+} // namespace
+
+KvbBulkInstrument::KvbBulkInstrument (const InstrumentKind& kind, uint64_t uid) : Instrument (kind, uid) {}
+
+std::vector<uint8_t> KvbBulkInstrument::deviceDescriptor() const
+{
+    const uint16_t vendor = kind().vendorId, product = kind().productId;
+    return {
+        18,   1,    0x00, 0x02, 0xEF, 0x02, 0x01, 64, uint8_t (vendor), uint8_t (vendor >> 8), uint8_t (product), uint8_t (product >> 8),
+        0x00, 0x01, 1,    2,    3,    1
+    };
+}
+
+std::vector<uint8_t> KvbBulkInstrument::configurationDescriptor (uint8_t index) const
+{
+    if (index != 0)
+        return {};
+    std::vector<uint8_t> c = { 9, 2, 0, 0, 2, 1, 0, 0x80, 250 };
+    streamingInterface (c, kKvbBulkOutInterface, false, kind().outputs, { kAudioOutEndpoint, kKvbKeepAliveEndpoint });
+    streamingInterface (c, kKvbBulkInInterface, true, kind().inputs, { kAudioInEndpoint });
+    c[2] = uint8_t (c.size());
+    c[3] = uint8_t (c.size() >> 8);
+    return c;
+}
+
+std::vector<uint8_t> KvbBulkInstrument::stringDescriptor (uint8_t index, uint16_t languageId) const
+{
+    if (index == 1 && languageId == 0x0409)
+    {
+        const std::string text = "KVB Audio";
+        std::vector<uint8_t> d = { uint8_t (2 + 2 * text.size()), 3 };
+        for (char ch : text)
+            d.insert (d.end(), { uint8_t (ch), 0 });
+        return d;
+    }
+    return Instrument::stringDescriptor (index, languageId);
+}
+
+std::optional<size_t> KvbBulkInstrument::controlRequest (const usb::SetupPacket& s, uint8_t* data)
+{
+    std::lock_guard<std::mutex> lock (kvbMutex);
+    const bool in = s.bmRequestType & usb::kDirectionIn;
+    const uint8_t type = s.bmRequestType & 0x60, recipient = s.bmRequestType & 0x1F;
+    if (type == usb::kRequestTypeVendor && recipient == usb::kRecipientDevice && s.bRequest == kVendorRequestInputSelect)
+    {
+        if (in)
+        {
+            if (s.wLength < 1)
+                return std::nullopt;
+            data[0] = uint8_t ((select & ~0x04) | (digitalRate ? 0x04 : 0));
+            return 1;
+        }
+        // Bit 2 is the device's own; the rest is the host's.
+        selectWrites.push_back (uint8_t (s.wValue));
+        select = uint8_t (s.wValue & ~0x04);
+        return 0;
+    }
+    // Sampling frequency of an endpoint: SET_CUR 1, GET_CUR 0x81, 3 bytes.
+    if (type != usb::kRequestTypeClass || recipient != usb::kRecipientEndpoint || s.wValue != 0x0100 || s.wLength < 3)
+        return std::nullopt;
+    if (!in && s.bRequest == 0x01)
+    {
+        const uint32_t r = uint32_t (data[0] | data[1] << 8 | data[2] << 16);
+        if (!supported (r))
+            return std::nullopt;
+        clockRate = r;
+        return 0;
+    }
+    if (in && s.bRequest == 0x81)
+    {
+        const uint32_t r = digitalRate ? digitalRate : clockRate;
+        data[0] = uint8_t (r);
+        data[1] = uint8_t (r >> 8);
+        data[2] = uint8_t (r >> 16);
+        return 3;
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> KvbBulkInstrument::in (uint8_t, uint64_t, uint8_t*, size_t)
+{
+    // No audio on the bulk IN endpoint yet: every read is NAKed.
+    return std::nullopt;
+}
+
+bool KvbBulkInstrument::out (uint8_t endpoint, uint64_t, const uint8_t*, size_t)
+{
+    return endpoint == kAudioOutEndpoint || endpoint == kKvbKeepAliveEndpoint;
+}
+
+void KvbBulkInstrument::setDigitalInput (uint32_t rate)
+{
+    std::lock_guard<std::mutex> lock (kvbMutex);
+    digitalRate = rate;
+}
+
+uint8_t KvbBulkInstrument::inputSelect() const
+{
+    std::lock_guard<std::mutex> lock (kvbMutex);
+    return uint8_t ((select & ~0x04) | (digitalRate ? 0x04 : 0));
+}
+
+uint32_t KvbBulkInstrument::rate() const
+{
+    std::lock_guard<std::mutex> lock (kvbMutex);
+    return digitalRate ? digitalRate : clockRate;
+}
+
+std::vector<uint8_t> KvbBulkInstrument::inputSelectWrites() const
+{
+    std::lock_guard<std::mutex> lock (kvbMutex);
+    return selectWrites;
+}
+
+} // namespace TlSim::Usb
