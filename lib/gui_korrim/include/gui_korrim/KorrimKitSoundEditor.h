@@ -17,6 +17,16 @@ class Settings;
 class Sound;
 class SampleSelectionComponent;
 class ParameterListPage;
+class SynthPanel;
+class SoundNamePanel;
+class MixerConfigPanel;
+class EnvelopePanel;
+class AmpEnvelopePanel;
+class ModulationTabContent;
+class CompressorPanel;
+class DistortionPanel;
+class DelayPanel;
+class ReverbPanel;
 
 /** A track's tab: sound settings, configuration, synth, sample, modulators and both envelopes. */
 class TrackTab : public juce::Component
@@ -35,14 +45,14 @@ public:
     // The pages, owned by their panels and tab sets.
     ParameterListPage* samplePage = nullptr;
     SampleSelectionComponent* assignPage = nullptr;
-    ParameterListPage* synthPage = nullptr;
-    ParameterListPage* soundNamePage = nullptr;
-    ParameterListPage* mixerConfigPage = nullptr;
-    ParameterListPage* filterEnvelopePage = nullptr;
-    ParameterListPage* ampEnvelopePage = nullptr;
+    SynthPanel* synthPage = nullptr;
+    SoundNamePanel* soundNamePage = nullptr;
+    MixerConfigPanel* mixerConfigPage = nullptr;
+    EnvelopePanel* filterEnvelopePage = nullptr;
+    AmpEnvelopePanel* ampEnvelopePage = nullptr;
     ParameterListPage* lfoPage = nullptr;
-    ParameterListPage* velocityPage = nullptr;
-    ParameterListPage* aftertouchPage = nullptr;
+    ModulationTabContent* velocityPage = nullptr;
+    ModulationTabContent* aftertouchPage = nullptr;
 };
 
 /** The effects tab: delay, reverb, distortion, LFO and compressor. */
@@ -57,7 +67,11 @@ public:
     void resized() override;
 
     Zandorix::StaticPanel compressorPanel, delayPanel, reverbPanel, distortionPanel, lfoPanel;
-    ParameterListPage *compressor = nullptr, *distortion = nullptr, *delay = nullptr, *reverb = nullptr, *lfo = nullptr;
+    CompressorPanel* compressor = nullptr;
+    DistortionPanel* distortion = nullptr;
+    DelayPanel* delay = nullptr;
+    ReverbPanel* reverb = nullptr;
+    ParameterListPage* lfo = nullptr;
 };
 
 class KorrimKitSoundEditor : public MainTabComponent, public juce::ChangeListener
