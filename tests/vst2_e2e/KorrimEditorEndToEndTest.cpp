@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -108,6 +109,31 @@ std::string xdotool (const std::string& args, int* exitCode = nullptr)
     return out;
 }
 
+/** Under the sanitizers the host runs without the leak checker while this lives: the plug-in and the
+    system's OpenGL driver are unloaded before it reports, so their allocations cannot be attributed. */
+class HostWithoutLeakChecker
+{
+public:
+    HostWithoutLeakChecker()
+    {
+        if (const char* options = std::getenv ("ASAN_OPTIONS"))
+        {
+            saved = options;
+            setenv ("ASAN_OPTIONS", (*saved + ":detect_leaks=0").c_str(), 1);
+        }
+    }
+    ~HostWithoutLeakChecker()
+    {
+        if (saved)
+            setenv ("ASAN_OPTIONS", saved->c_str(), 1);
+    }
+    HostWithoutLeakChecker (const HostWithoutLeakChecker&) = delete;
+    HostWithoutLeakChecker& operator= (const HostWithoutLeakChecker&) = delete;
+
+private:
+    std::optional<std::string> saved;
+};
+
 /** The welcome screen and the power plan notice already seen, as on a machine in use: the window then
     shows the editor as the in-process renders do. */
 void quietPreferences()
@@ -180,16 +206,12 @@ TEST (KorrimEditorEndToEnd, TheHostOpensSizesShowsAndClosesTheEditor)
     {
         SCOPED_TRACE (std::string ("TL_NO_OPENGL=") + noOpenGl);
         setenv ("TL_NO_OPENGL", noOpenGl, 1);
-        // Under the sanitizers the host runs without the leak checker: the plug-in and the system's
-        // OpenGL driver are unloaded before it reports, so their allocations cannot be attributed.
-        const char* sanitizerOptions = std::getenv ("ASAN_OPTIONS");
-        const std::string savedOptions = sanitizerOptions != nullptr ? sanitizerOptions : "";
-        if (sanitizerOptions != nullptr)
-            setenv ("ASAN_OPTIONS", (savedOptions + ":detect_leaks=0").c_str(), 1);
         const auto png = tempPath ("editor.png");
-        const auto run = runHost ({ plugin, "--rate", "48000", "--block", "256", "info", "process", "4", "editor", "3000", png }, 60000);
-        if (sanitizerOptions != nullptr)
-            setenv ("ASAN_OPTIONS", savedOptions.c_str(), 1);
+        HostRun run;
+        {
+            const HostWithoutLeakChecker noLeakChecker;
+            run = runHost ({ plugin, "--rate", "48000", "--block", "256", "info", "process", "4", "editor", "3000", png }, 60000);
+        }
         ASSERT_EQ (run.exitCode, 0) << run.err;
         EXPECT_EQ (run.value ("has_editor"), "1");
         EXPECT_EQ (run.value ("editor_rect"), "1200x708");
@@ -228,6 +250,7 @@ TEST (KorrimEditorEndToEnd, ALevelDraggedInTheWindowReachesTheInstrumentAndComes
 
     setenv ("TL_NO_OPENGL", "1", 1);
     const auto png = tempPath ("dragged.png");
+    const HostWithoutLeakChecker noLeakChecker;
     HostRun run;
     std::thread host ([&] { run = runHost ({ plugin, "editor", "20000", png }, 60000); });
     struct Joiner
