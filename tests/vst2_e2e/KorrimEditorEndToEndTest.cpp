@@ -3,9 +3,12 @@
 #include "HostRunner.h"
 #include "TemporaryHome.h"
 
+#include "gui_harness/RenderHarness.h"
+
 #include "ipc/IpcMessages.h"
 #include "sim_korrim_device/KorrimDevice.h"
 #include "sim_korrim_device/KorrimShowcase.h"
+#include "zandorix/GlobalPreferences.h"
 #include "support/FakeEngineMaster.h"
 #include "support/FakeSlave.h"
 #include "support/TestUtil.h"
@@ -15,13 +18,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <thread>
 
 namespace
 {
 const std::string plugin = TL_KORRIM_PLUGIN;
+const juce::File goldenDir { TL_EDITOR_GOLDEN_DIR };
+const juce::File outputDir { TL_EDITOR_OUTPUT_DIR };
 
 [[maybe_unused]] auto* const temporaryHome = ::testing::AddGlobalTestEnvironment (new TemporaryHome);
 
@@ -51,11 +58,128 @@ public:
         bridge.join();
     }
 
+    /** The realtime parameter items received: data type, index, parameter and value. */
+    struct Write
+    {
+        int dataType, index, parameter, value;
+    };
+    std::vector<Write> writes()
+    {
+        std::vector<Write> out;
+        for (const auto& t : device.port().receivedWithCommand (0x10))
+        {
+            if (t.payload.size() < 6)
+                continue;
+            auto be16 = [&] (std::size_t at) { return (t.payload[at] << 8) | t.payload[at + 1]; };
+            out.push_back ({ t.dataType, be16 (0), be16 (2), (std::int16_t) be16 (4) });
+        }
+        return out;
+    }
+
+    SimKorrim::KorrimDevice device;
+
 private:
     tltest::FakeSlave& slave;
-    SimKorrim::KorrimDevice device;
     std::atomic<bool> stop { false };
     std::thread bridge;
+};
+
+/** Tolerantly equal to an in-process render: a small per-pixel tolerance and a count of differing pixels. */
+void expectLooksLike (const juce::Image& image, const juce::String& golden)
+{
+    outputDir.createDirectory();
+    const auto result = RenderHarness::compareWithGolden (image, goldenDir.getChildFile (golden + ".png"),
+                                                          outputDir.getChildFile (golden + "-window-diff.png"), 24, 0.01f);
+    EXPECT_TRUE (result.matches) << result.message;
+}
+
+/** One xdotool call; its standard output. */
+std::string xdotool (const std::string& args, int* exitCode = nullptr)
+{
+    std::string out;
+    if (auto* pipe = ::popen (("xdotool " + args + " 2>/dev/null").c_str(), "r"))
+    {
+        char buffer[256];
+        while (std::fgets (buffer, sizeof (buffer), pipe) != nullptr)
+            out += buffer;
+        const int status = ::pclose (pipe);
+        if (exitCode != nullptr)
+            *exitCode = status;
+    }
+    return out;
+}
+
+/** Under the sanitizers the host runs without the leak checker while this lives: the plug-in and the
+    system's OpenGL driver are unloaded before it reports, so their allocations cannot be attributed. */
+class HostWithoutLeakChecker
+{
+public:
+    HostWithoutLeakChecker()
+    {
+        if (const char* options = std::getenv ("ASAN_OPTIONS"))
+        {
+            saved = options;
+            setenv ("ASAN_OPTIONS", (*saved + ":detect_leaks=0").c_str(), 1);
+        }
+    }
+    ~HostWithoutLeakChecker()
+    {
+        if (saved)
+            setenv ("ASAN_OPTIONS", saved->c_str(), 1);
+    }
+    HostWithoutLeakChecker (const HostWithoutLeakChecker&) = delete;
+    HostWithoutLeakChecker& operator= (const HostWithoutLeakChecker&) = delete;
+
+private:
+    std::optional<std::string> saved;
+};
+
+/** The welcome screen and the power plan notice already seen, as on a machine in use: the window then
+    shows the editor as the in-process renders do. */
+void quietPreferences()
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    GlobalPreferences preferences (true);
+    preferences.setShowWelcomeScreen (false);
+    preferences.setWindowsPowerPlanNotificationDismissed (true);
+}
+
+bool haveXdotool() { return std::system ("command -v xdotool >/dev/null 2>&1") == 0; }
+
+/** The row of the brightest pixel in a column between two rows (a fader's handle). */
+int brightestRow (const juce::Image& image, int x, int top, int bottom)
+{
+    int best = -1;
+    float brightest = -1.0f;
+    for (int y = top; y < bottom; ++y)
+        if (const auto b = image.getPixelAt (x, y).getBrightness(); b > brightest)
+        {
+            brightest = b;
+            best = y;
+        }
+    return best;
+}
+
+/** The engine on its own port and the simulated drum machine behind a fake slave. */
+struct EngineWithInstrument
+{
+    EngineWithInstrument()
+    {
+        cfg.uid = tltest::uniqueUid();
+        cfg.basePort = tltest::findFreePortBlock (3);
+        cfg.numInputs = cfg.numOutputs = 12;
+        slave = std::make_unique<tltest::FakeSlave> (cfg);
+        instrument = std::make_unique<Instrument> (*slave);
+        master = std::make_unique<tltest::FakeEngineMaster> (kEngineMessagePort);
+        master->setDevices ({ DeviceDescription { cfg.uid, 8, "Korrim", 112, 0, 0 } });
+        master->setConnectionData (cfg.uid, slave->connectionData());
+        started = slave->start() && master->start();
+    }
+    tltest::FakeSlave::Config cfg;
+    std::unique_ptr<tltest::FakeSlave> slave;
+    std::unique_ptr<Instrument> instrument;
+    std::unique_ptr<tltest::FakeEngineMaster> master;
+    bool started = false;
 };
 } // namespace
 
@@ -76,21 +200,18 @@ TEST (KorrimEditorEndToEnd, TheHostOpensSizesShowsAndClosesTheEditor)
     if (!master.start())
         GTEST_SKIP() << "the engine's port " << kEngineMessagePort << " is taken";
 
+    quietPreferences();
     // Once in software and once through OpenGL: both paint the window.
     for (const char* noOpenGl : { "1", "0" })
     {
         SCOPED_TRACE (std::string ("TL_NO_OPENGL=") + noOpenGl);
         setenv ("TL_NO_OPENGL", noOpenGl, 1);
-        // Under the sanitizers the host runs without the leak checker: the plug-in and the system's
-        // OpenGL driver are unloaded before it reports, so their allocations cannot be attributed.
-        const char* sanitizerOptions = std::getenv ("ASAN_OPTIONS");
-        const std::string savedOptions = sanitizerOptions != nullptr ? sanitizerOptions : "";
-        if (sanitizerOptions != nullptr)
-            setenv ("ASAN_OPTIONS", (savedOptions + ":detect_leaks=0").c_str(), 1);
         const auto png = tempPath ("editor.png");
-        const auto run = runHost ({ plugin, "--rate", "48000", "--block", "256", "info", "process", "4", "editor", "3000", png }, 60000);
-        if (sanitizerOptions != nullptr)
-            setenv ("ASAN_OPTIONS", savedOptions.c_str(), 1);
+        HostRun run;
+        {
+            const HostWithoutLeakChecker noLeakChecker;
+            run = runHost ({ plugin, "--rate", "48000", "--block", "256", "info", "process", "4", "editor", "3000", png }, 60000);
+        }
         ASSERT_EQ (run.exitCode, 0) << run.err;
         EXPECT_EQ (run.value ("has_editor"), "1");
         EXPECT_EQ (run.value ("editor_rect"), "1200x708");
@@ -106,7 +227,97 @@ TEST (KorrimEditorEndToEnd, TheHostOpensSizesShowsAndClosesTheEditor)
             for (int x = 0; x < image.getWidth(); x += 7)
                 colours.insert (image.getPixelAt (x, y).getARGB());
         EXPECT_GT (colours.size(), 20u);
+        // In software the window shows what the editor renders in process on the same records.
+        if (std::string (noOpenGl) == "1")
+            expectLooksLike (image, "KorrimEditor");
         std::remove (png.c_str());
     }
+    unsetenv ("TL_NO_OPENGL");
+}
+
+// Real pointer input through the X server into the host's window: a level dragged there reaches the
+// instrument, and a level turned on the instrument moves it there.
+TEST (KorrimEditorEndToEnd, ALevelDraggedInTheWindowReachesTheInstrumentAndComesBack)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display (run under xvfb-run -a)";
+    ASSERT_TRUE (haveXdotool()) << "xdotool is missing: run scripts/bootstrap";
+    EngineWithInstrument rig;
+    if (!rig.started)
+        GTEST_SKIP() << "the engine's port " << kEngineMessagePort << " is taken";
+    auto& instrument = *rig.instrument;
+    quietPreferences();
+
+    setenv ("TL_NO_OPENGL", "1", 1);
+    const auto png = tempPath ("dragged.png");
+    const HostWithoutLeakChecker noLeakChecker;
+    HostRun run;
+    std::thread host ([&] { run = runHost ({ plugin, "editor", "20000", png }, 60000); });
+    struct Joiner
+    {
+        std::thread& t;
+        ~Joiner()
+        {
+            if (t.joinable())
+                t.join();
+        }
+    } joiner { host };
+
+    // The host's window lies at the screen's origin (no window manager), the editor fills it.
+    std::string window;
+    ASSERT_TRUE (tltest::waitUntil (
+        [&]
+        {
+            window = xdotool ("search --name '^vst2_host editor$'");
+            return !window.empty();
+        },
+        20000));
+    // Track 1's level fader on the kit tab at 100 %: its column, its track's rows and the handle at the
+    // showcase's level.
+    constexpr int kitTabX = 443, tabY = 62;
+    constexpr int faderX = 37, faderTop = 276, faderBottom = 396, handleY = 290;
+    const auto before = instrument.writes().size();
+    auto levelWrites = [&]
+    {
+        std::vector<int> values;
+        const auto all = instrument.writes();
+        for (auto i = before; i < all.size(); ++i)
+            if (all[i].dataType == 14 && all[i].index == 0 && all[i].parameter == 10)
+                values.push_back (all[i].value);
+        return values;
+    };
+    // The editor opens on the edit track's tab once the first update ticks ran; the kit tab, then the
+    // handle down by 60 pixels in steps, as a hand moves. Tried again while the editor is still opening.
+    std::string drag = "mousemove " + std::to_string (faderX) + " " + std::to_string (handleY) + " mousedown 1";
+    for (int dy = 10; dy <= 60; dy += 10)
+        drag += " sleep 0.05 mousemove " + std::to_string (faderX) + " " + std::to_string (handleY + dy);
+    drag += " sleep 0.1 mouseup 1";
+    for (int attempt = 0; attempt < 4 && levelWrites().empty(); ++attempt)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+        xdotool ("mousemove " + std::to_string (kitTabX) + " " + std::to_string (tabY) + " click 1");
+        std::this_thread::sleep_for (std::chrono::milliseconds (800));
+        xdotool (drag);
+        tltest::waitUntil ([&] { return !levelWrites().empty(); }, 2000);
+    }
+    ASSERT_FALSE (levelWrites().empty()) << "the instrument got no level of track 1";
+    const int dragged = levelWrites().back() >> 8;
+    EXPECT_LT (dragged, 100) << "dragged down from the showcase's level";
+    EXPECT_GE (dragged, 0);
+
+    // Turned to the top on the instrument: the window's fader follows.
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    instrument.device.turnKnob (14, 0, 10, 127 << 8);
+
+    host.join();
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    const auto image = juce::ImageFileFormat::loadFrom (juce::File (png));
+    ASSERT_TRUE (image.isValid());
+    const int handle = brightestRow (image, faderX, faderTop, faderBottom);
+    EXPECT_LT (handle, handleY - 10) << "the fader stands above where the drag began (" << handle << ")";
+    if (::testing::Test::HasFailure())
+        std::printf ("window kept: %s\n", png.c_str());
+    else
+        std::remove (png.c_str());
     unsetenv ("TL_NO_OPENGL");
 }

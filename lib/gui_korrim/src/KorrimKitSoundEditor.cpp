@@ -1,10 +1,17 @@
 #include "gui_korrim/KorrimKitSoundEditor.h"
 
+#include "gui_korrim/AmpEnvelopePanel.h"
+#include "gui_korrim/EffectPanels.h"
+#include "gui_korrim/EnvelopePanel.h"
 #include "gui_korrim/KitTab.h"
 #include "gui_korrim/LfoPanels.h"
 #include "gui_korrim/SamplePanel.h"
+#include "gui_korrim/MixerConfigPanel.h"
+#include "gui_korrim/ModulationTabContent.h"
 #include "gui_korrim/SampleSelectionComponent.h"
+#include "gui_korrim/SoundNamePanel.h"
 #include "gui_korrim/SoundPages.h"
+#include "gui_korrim/SynthPanel.h"
 #include "gui_machine/LookAndFeelZandorix.h"
 #include "korrim_model/KorrimInterface.h"
 #include "plugin_base/Korrim/KorrimAudioProcessor.h"
@@ -24,6 +31,8 @@ std::vector<juce::Identifier> ids (std::initializer_list<const char*> names)
         out.emplace_back (n);
     return out;
 }
+
+juce::Identifier id (const char* name) { return juce::Identifier (name); }
 
 /** What a page's panel keeps: the page owned by the panel, a pointer kept by the tab. */
 template <typename PageType>
@@ -61,17 +70,16 @@ TrackTab::TrackTab (KorrimAudioProcessor& processor, int t, Sound& sound) : trac
     }
 
     {
-        auto synth = std::make_unique<SynthListPage> (processor, sound, track);
-        synth->setParameterIds (ids ({ "Sound_MachineType" }));
-        for (auto* p : synth->getMachinePanels())
-            p->setHue (14);
+        auto synth = std::make_unique<SynthPanel> (processor, &sound, track);
+        synth->setParameterIds (id ("Sound_MachineType"));
+        synth->setHue (14); // every machine panel it holds
         addAndMakeVisible (synthPanel);
         synthPage = fill (synthPanel, "SYNTH", std::move (synth));
     }
 
     {
-        auto name = std::make_unique<SoundNameListPage> (processor, track);
-        name->setParameterIds (ids ({ "Sound_Name", "Sound_ChromaticEnabledSample", "Sound_ChromaticEnabledSynth" }));
+        auto name = std::make_unique<SoundNamePanel> (processor, track);
+        name->setParameterIds (id ("Sound_Name"), id ("Sound_ChromaticEnabledSample"), id ("Sound_ChromaticEnabledSynth"));
         addAndMakeVisible (soundSettingsPanel);
         soundNamePage = fill (soundSettingsPanel, "SOUND SETTINGS", std::move (name));
     }
@@ -81,32 +89,33 @@ TrackTab::TrackTab (KorrimAudioProcessor& processor, int t, Sound& sound) : trac
     addAndMakeVisible (configurationPanel);
 
     {
-        auto config = std::make_unique<MixerConfigListPage> (processor, sound);
-        config->setParameterIds (ids ({ "Sound_VelocityVolMode" }));
+        auto config = std::make_unique<MixerConfigPanel> (processor, &sound);
+        config->setParameterIds (id ("Sound_VelocityVolMode"));
         config->setHue (8);
         mixerConfigPage = fill (configurationPanel, "CONFIGURATION", std::move (config));
     }
     {
-        auto env = std::make_unique<EnvelopeListPage> (processor, sound, track);
-        env->setParameterIds (
-            ids ({ "Sound_FilterAttack", "Sound_FilterDecay", "Sound_FilterSustain", "Sound_FilterRelease", "Sound_FilterEnvRestart",
-                   "Sound_FilterResonance", "Sound_FilterFrequency", "Sound_FilterEnvDepth", "Sound_FilterType" }));
+        auto env = std::make_unique<EnvelopePanel> (processor, &sound, track);
+        env->setParameterIds (id ("Sound_FilterAttack"), id ("Sound_FilterDecay"), id ("Sound_FilterSustain"), id ("Sound_FilterRelease"),
+                              id ("Sound_FilterEnvRestart"), id ("Sound_FilterResonance"), id ("Sound_FilterFrequency"),
+                              id ("Sound_FilterEnvDepth"), id ("Sound_FilterType"));
         env->setHue (11);
         filterEnvelopePage = fill (filterEnvelopePanel, "FILTER ENVELOPE", std::move (env));
     }
     {
-        auto amp = std::make_unique<AmpEnvelopeListPage> (processor, sound, track);
-        amp->setParameterIds (ids ({ "Sound_AmpAttack", "Sound_AmpHold", "Sound_AmpDecay", "Sound_AmpOverdrive", "Sound_AmpPan",
-                                     "Sound_AccentLevel", "Sound_AmpVolume", "Sound_AmpReverbSend", "Sound_AmpDelaySend" }));
+        auto amp = std::make_unique<AmpEnvelopePanel> (processor, &sound, track);
+        amp->setParameterIds (id ("Sound_AmpAttack"), id ("Sound_AmpHold"), id ("Sound_AmpDecay"), id ("Sound_AmpOverdrive"),
+                              id ("Sound_AmpPan"), id ("Sound_AccentLevel"), id ("Sound_AmpVolume"), id ("Sound_AmpReverbSend"),
+                              id ("Sound_AmpDelaySend"));
         amp->setHue (13);
         ampEnvelopePage = fill (ampEnvelopePanel, "AMP ENVELOPE", std::move (amp));
     }
 
     {
         addAndMakeVisible (modulatorsTabs);
-        auto velocity = std::make_unique<ModulationListPage> (processor, "VELOCITY", sound);
+        auto velocity = std::make_unique<ModulationTabContent> (processor, "VELOCITY", &sound);
         velocity->setHue (12);
-        auto aftertouch = std::make_unique<ModulationListPage> (processor, "AFTERTOUCH", sound);
+        auto aftertouch = std::make_unique<ModulationTabContent> (processor, "AFTERTOUCH", &sound);
         aftertouch->setHue (12);
         auto lfo = std::make_unique<LfoPanel> (processor, &sound, track);
         lfo->setParameterIds (ids ({ "Sound_LfoSpeed", "Sound_LfoMult", "Sound_LfoFade", "Sound_LfoTrig", "Sound_LfoStart",
@@ -166,31 +175,43 @@ FxTab::FxTab (KorrimAudioProcessor& processor)
     auto& fx = processor.getKorrimInterface().getKit().getFx();
     constexpr int fxTrack = KorrimAudioProcessor::effectsTrack;
 
-    auto add = [this] (Zandorix::StaticPanel& panel, const juce::String& title, auto page, std::vector<juce::Identifier> list, int hue)
+    auto add = [this] (Zandorix::StaticPanel& panel, const juce::String& title, auto page, int hue)
     {
-        page->setParameterIds (std::move (list));
         page->setHue (hue);
         addAndMakeVisible (panel);
         return fill (panel, title, std::move (page));
     };
-    compressor = add (compressorPanel, "COMPRESSOR", std::make_unique<CompressorListPage> (processor, fx, fxTrack),
-                      ids ({ "FX_CompressorThreshold", "FX_CompressorMakeupGain", "FX_CompressorMix", "FX_CompressorRatio",
-                             "FX_CompressorSidechainEq", "FX_CompressorAttack", "FX_CompressorRelease", "FX_CompressorVolume" }),
-                      10);
-    distortion = add (distortionPanel, "DISTORTION", std::make_unique<DistortionListPage> (processor, fx, fxTrack),
-                      ids ({ "FX_DistAmount", "FX_DistSymmetry", "FX_DelayDistComp", "FX_ReverbDistComp" }), 13);
-    delay = add (delayPanel, "DELAY", std::make_unique<DelayListPage> (processor, fx, fxTrack),
-                 ids ({ "FX_DelayTime", "FX_DelayFeedback", "FX_DelayHpFilter", "FX_DelayLpFilter", "FX_DelayWidth", "FX_DelayPingPong",
-                        "FX_DelayReverbSend", "FX_DelayVolume", "FX_DelayOverdrive" }),
-                 11);
-    reverb = add (reverbPanel, "REVERB", std::make_unique<ReverbListPage> (processor, fx, fxTrack),
-                  ids ({ "FX_ReverbPreDelay", "FX_ReverbDecayTime", "FX_ReverbShelvingFrequency", "FX_ReverbShelvingGain",
-                         "FX_ReverbLpFilter", "FX_ReverbHpFilter", "FX_ReverbVolume" }),
-                  14);
-    lfo = add (
-        lfoPanel, "LFO", std::make_unique<LfoFxPanel> (processor, &fx, fxTrack),
-        ids ({ "FX_LfoSpeed", "FX_LfoMult", "FX_LfoFade", "FX_LfoTrig", "FX_LfoStart", "FX_LfoWaveform", "FX_LfoDest", "FX_LfoDepth" }),
-        12);
+    {
+        auto page = std::make_unique<CompressorPanel> (processor, &fx, fxTrack);
+        page->setParameterIds (id ("FX_CompressorThreshold"), id ("FX_CompressorMakeupGain"), id ("FX_CompressorMix"),
+                               id ("FX_CompressorRatio"), id ("FX_CompressorSidechainEq"), id ("FX_CompressorAttack"),
+                               id ("FX_CompressorRelease"), id ("FX_CompressorVolume"));
+        compressor = add (compressorPanel, "COMPRESSOR", std::move (page), 10);
+    }
+    {
+        auto page = std::make_unique<DistortionPanel> (processor, &fx, fxTrack);
+        page->setParameterIds (id ("FX_DistAmount"), id ("FX_DistSymmetry"), id ("FX_DelayDistComp"), id ("FX_ReverbDistComp"));
+        distortion = add (distortionPanel, "DISTORTION", std::move (page), 13);
+    }
+    {
+        auto page = std::make_unique<DelayPanel> (processor, &fx, fxTrack);
+        page->setParameterIds (id ("FX_DelayTime"), id ("FX_DelayFeedback"), id ("FX_DelayHpFilter"), id ("FX_DelayLpFilter"),
+                               id ("FX_DelayWidth"), id ("FX_DelayPingPong"), id ("FX_DelayReverbSend"), id ("FX_DelayVolume"),
+                               id ("FX_DelayOverdrive"));
+        delay = add (delayPanel, "DELAY", std::move (page), 11);
+    }
+    {
+        auto page = std::make_unique<ReverbPanel> (processor, &fx, fxTrack);
+        page->setParameterIds (id ("FX_ReverbPreDelay"), id ("FX_ReverbDecayTime"), id ("FX_ReverbShelvingFrequency"),
+                               id ("FX_ReverbShelvingGain"), id ("FX_ReverbLpFilter"), id ("FX_ReverbHpFilter"), id ("FX_ReverbVolume"));
+        reverb = add (reverbPanel, "REVERB", std::move (page), 14);
+    }
+    {
+        auto page = std::make_unique<LfoFxPanel> (processor, &fx, fxTrack);
+        page->setParameterIds (ids (
+            { "FX_LfoSpeed", "FX_LfoMult", "FX_LfoFade", "FX_LfoTrig", "FX_LfoStart", "FX_LfoWaveform", "FX_LfoDest", "FX_LfoDepth" }));
+        lfo = add (lfoPanel, "LFO", std::move (page), 12);
+    }
 }
 
 FxTab::~FxTab() = default;

@@ -399,20 +399,25 @@ void TagPanel::saveTo (Target target)
     else
     {
         auto& library = model.getSoundLibrary();
-        const auto entries = library.getEntries();
         int position = -1, unreadBank = -1;
-        for (const auto& e : entries)
         {
-            const int bank = e.position / 256;
-            if (!library.isBankRead (bank))
+            // Entries and read flags from one moment: a bank stored in between would make its
+            // entries look free.
+            const juce::ScopedLock sl (library.lock);
+            const auto entries = library.getEntries();
+            for (const auto& e : entries)
             {
-                unreadBank = bank;
-                break;
-            }
-            if (isFree (e.used, e.flag, e.name))
-            {
-                position = e.position;
-                break;
+                const int bank = e.position / 256;
+                if (!library.isBankRead (bank))
+                {
+                    unreadBank = bank;
+                    break;
+                }
+                if (isFree (e.used, e.flag, e.name))
+                {
+                    position = e.position;
+                    break;
+                }
             }
         }
         if (unreadBank >= 0)

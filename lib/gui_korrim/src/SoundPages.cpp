@@ -65,26 +65,4 @@ void ParameterListPage::paint (juce::Graphics& g)
     }
 }
 
-SynthListPage::SynthListPage (KorrimAudioProcessor& p, Sound& sound, int t) : ParameterListPage (p, sound, t) {}
-
-SoundNameListPage::SoundNameListPage (KorrimAudioProcessor& p, int t)
-    : ParameterListPage (p, p.getKorrimInterface().getKit().getSound (t), t)
-{
-}
-
-MixerConfigListPage::MixerConfigListPage (KorrimAudioProcessor& p, Sound& sound) : ParameterListPage (p, sound, sound.getTrack()) {}
-
-EnvelopeListPage::EnvelopeListPage (KorrimAudioProcessor& p, Sound& sound, int t) : ParameterListPage (p, sound, t) {}
-
-AmpEnvelopeListPage::AmpEnvelopeListPage (KorrimAudioProcessor& p, Sound& sound, int t) : ParameterListPage (p, sound, t) {}
-
-ModulationListPage::ModulationListPage (KorrimAudioProcessor& p, const juce::String& name, Sound& sound)
-    : ParameterListPage (p, sound, sound.getTrack()), modulationName (name)
-{
-}
-
-CompressorListPage::CompressorListPage (KorrimAudioProcessor& p, MachineDataObject& fx, int t) : ParameterListPage (p, fx, t) {}
-DelayListPage::DelayListPage (KorrimAudioProcessor& p, MachineDataObject& fx, int t) : ParameterListPage (p, fx, t) {}
-DistortionListPage::DistortionListPage (KorrimAudioProcessor& p, MachineDataObject& fx, int t) : ParameterListPage (p, fx, t) {}
-ReverbListPage::ReverbListPage (KorrimAudioProcessor& p, MachineDataObject& fx, int t) : ParameterListPage (p, fx, t) {}
 } // namespace Korrim

@@ -104,7 +104,8 @@ Bytes KorrimDevice::makeWaveform (std::uint32_t id, std::uint32_t fileHash, std:
     return out;
 }
 
-KorrimDevice::KorrimDevice (Sender sender) : instrument (std::move (sender))
+KorrimDevice::KorrimDevice (Sender s)
+    : instrument ([this] (const std::vector<std::uint8_t>& block) { sendWhileLinked (block); }), sender (std::move (s))
 {
     const ObjectStore defaults;
     const std::pair<std::uint8_t, std::uint16_t> keys[] = { { kitRecord, 0 },         { kitSetup, 0 },       { fxRecord, 12 },
@@ -151,7 +152,47 @@ KorrimDevice::KorrimDevice (Sender sender) : instrument (std::move (sender))
     poolSounds[1] = snare;
 }
 
-void KorrimDevice::setSender (Sender sender) { instrument.setSender (std::move (sender)); }
+void KorrimDevice::setSender (Sender s)
+{
+    const std::lock_guard<std::mutex> l (senderLock);
+    sender = std::move (s);
+}
+
+void KorrimDevice::sendWhileLinked (const std::vector<std::uint8_t>& block)
+{
+    Sender current;
+    {
+        const std::lock_guard<std::mutex> l (senderLock);
+        current = sender;
+    }
+    if (linked && current)
+        current (block);
+}
+
+void KorrimDevice::setLinkListener (LinkListener listener)
+{
+    const std::lock_guard<std::mutex> l (senderLock);
+    linkListener = std::move (listener);
+}
+
+void KorrimDevice::setLinked (bool nowLinked)
+{
+    LinkListener listener;
+    {
+        const std::lock_guard<std::recursive_mutex> port (portMutex);
+        if (linked.exchange (nowLinked) == nowLinked)
+            return;
+        // A packet torn by the link going down never completes.
+        const std::lock_guard<std::mutex> l (lock);
+        inbox.clear();
+    }
+    {
+        const std::lock_guard<std::mutex> l (senderLock);
+        listener = linkListener;
+    }
+    if (listener)
+        listener (nowLinked);
+}
 
 Bytes KorrimDevice::record (std::uint8_t dataType, std::uint16_t argument) const { return instrument.object (dataType, argument); }
 
@@ -188,6 +229,8 @@ void KorrimDevice::setFileName (std::uint32_t id, const std::string& name)
 void KorrimDevice::receive (const std::uint8_t* data, std::size_t length)
 {
     const std::lock_guard<std::recursive_mutex> port (portMutex);
+    if (!linked)
+        return;
     std::vector<Bytes> packets;
     Bytes unsplit;
     {

@@ -393,3 +393,34 @@ TEST (KorrimDevice, AnotherMachineTakesItsDefaultsAndNotifies)
     EXPECT_EQ (sent.payloads (0x30, 4).size(), 2u) << "no such track, or the current type: nothing";
     EXPECT_TRUE (device.port().protocolErrors().empty());
 }
+
+TEST (KorrimDevice, UnlinkedItTakesNothingInAndSendsNothingOut)
+{
+    Collector sent;
+    KorrimDevice device ([&] (const Bytes& b) { sent (b); });
+    std::vector<bool> changes;
+    device.setLinkListener ([&] (bool linked) { changes.push_back (linked); });
+    const auto store = packet (1, 100, 0x44, 35, 0, pair (2, 77)); // track 2 to pool slot 77
+    const auto read = packet (1, 101, 0x20, 36, 0, {});
+
+    device.setLinked (false);
+    device.setLinked (false); // no change: told once
+    EXPECT_FALSE (device.isLinked());
+    device.receive (store.data(), 20); // torn by the link going down
+    device.receive (store.data() + 20, store.size() - 20);
+    device.receive (read.data(), read.size());
+    device.emitNotification (4, 2, 0, 0);
+    EXPECT_TRUE (device.port().received().empty());
+    EXPECT_TRUE (device.storageCommands().empty());
+    EXPECT_EQ (device.record (36)[77 * 24], 0xFF) << "pool slot 77 stays free";
+    EXPECT_TRUE (sent.blocks.empty());
+
+    device.setLinked (true);
+    device.receive (store.data(), store.size());
+    device.receive (read.data(), read.size());
+    EXPECT_EQ (device.storageCommands().size(), 1u);
+    EXPECT_EQ (device.record (36)[77 * 24], 77);
+    EXPECT_EQ (sent.payloads (0x21, 36).size(), 1u);
+    EXPECT_TRUE (device.port().protocolErrors().empty());
+    EXPECT_EQ (changes, (std::vector<bool> { false, true }));
+}

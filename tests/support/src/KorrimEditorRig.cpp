@@ -27,6 +27,16 @@ KorrimEditorRig::KorrimEditorRig (KorrimEditorRigOptions options) : uid (uniqueU
     master->setDevices ({ DeviceDescription { uid, 8, "Korrim", 112, 0, 0 } });
     master->setConnectionData (uid, slave->connectionData());
     device.setSender ([this] (const std::vector<uint8_t>& block) { slave->deliverToEditor (block); });
+    // An instrument that unlinks takes the editor's data connection down; linked again, the engine
+    // announces it, so that the processor opens it anew.
+    device.setLinkListener (
+        [this] (bool linked)
+        {
+            if (linked)
+                master->pushAttached (uid);
+            else
+                slave->closeEditorConnections();
+        });
     bridgeThread = std::thread ([this] { bridge(); });
     slave->start();
     master->start();
@@ -48,6 +58,7 @@ KorrimEditorRig::KorrimEditorRig (KorrimEditorRigOptions options) : uid (uniqueU
 
 KorrimEditorRig::~KorrimEditorRig()
 {
+    device.setLinkListener ({});
     korrimProcessor.reset();
     stopBridge = true;
     bridgeThread.join();

@@ -20,6 +20,16 @@ class ParameterListPage;
 class SamplePanel;
 class LfoPanel;
 class LfoFxPanel;
+class SynthPanel;
+class SoundNamePanel;
+class MixerConfigPanel;
+class EnvelopePanel;
+class AmpEnvelopePanel;
+class ModulationTabContent;
+class CompressorPanel;
+class DistortionPanel;
+class DelayPanel;
+class ReverbPanel;
 
 /** A track's tab: sound settings, configuration, synth, sample, modulators and both envelopes. */
 class TrackTab : public juce::Component
@@ -38,14 +48,14 @@ public:
     // The pages, owned by their panels and tab sets.
     SamplePanel* samplePage = nullptr;
     SampleSelectionComponent* assignPage = nullptr;
-    ParameterListPage* synthPage = nullptr;
-    ParameterListPage* soundNamePage = nullptr;
-    ParameterListPage* mixerConfigPage = nullptr;
-    ParameterListPage* filterEnvelopePage = nullptr;
-    ParameterListPage* ampEnvelopePage = nullptr;
+    SynthPanel* synthPage = nullptr;
+    SoundNamePanel* soundNamePage = nullptr;
+    MixerConfigPanel* mixerConfigPage = nullptr;
+    EnvelopePanel* filterEnvelopePage = nullptr;
+    AmpEnvelopePanel* ampEnvelopePage = nullptr;
     LfoPanel* lfoPage = nullptr;
-    ParameterListPage* velocityPage = nullptr;
-    ParameterListPage* aftertouchPage = nullptr;
+    ModulationTabContent* velocityPage = nullptr;
+    ModulationTabContent* aftertouchPage = nullptr;
 };
 
 /** The effects tab: delay, reverb, distortion, LFO and compressor. */
@@ -60,7 +70,10 @@ public:
     void resized() override;
 
     Zandorix::StaticPanel compressorPanel, delayPanel, reverbPanel, distortionPanel, lfoPanel;
-    ParameterListPage *compressor = nullptr, *distortion = nullptr, *delay = nullptr, *reverb = nullptr;
+    CompressorPanel* compressor = nullptr;
+    DistortionPanel* distortion = nullptr;
+    DelayPanel* delay = nullptr;
+    ReverbPanel* reverb = nullptr;
     LfoFxPanel* lfo = nullptr;
 };
 

@@ -8,8 +8,15 @@
 #include "gui_korrim/KorrimKitSoundEditor.h"
 #include "gui_korrim/LfoPanels.h"
 #include "gui_korrim/SamplePanel.h"
+#include "gui_korrim/AmpEnvelopePanel.h"
+#include "gui_korrim/EffectPanels.h"
+#include "gui_korrim/EnvelopePanel.h"
+#include "gui_korrim/MixerConfigPanel.h"
+#include "gui_korrim/ModulationTabContent.h"
 #include "gui_korrim/SampleSelectionComponent.h"
+#include "gui_korrim/SoundNamePanel.h"
 #include "gui_korrim/SoundPages.h"
+#include "gui_korrim/SynthPanel.h"
 #include "korrim_model/KorrimInterface.h"
 #include "korrim_storage/KorrimParameterIds.h"
 #include "sim_korrim_device/KorrimShowcase.h"
@@ -93,6 +100,100 @@ TEST (KorrimKitSoundEditor, EveryPageGetsItsIdentifiersInOrder)
     auto* track = editor.getTrackTab (4);
     ASSERT_NE (track, nullptr);
     EXPECT_EQ (track->track, 4);
+    auto* fx = editor.getFxTab();
+    ASSERT_NE (fx, nullptr);
+    auto join = [] (std::initializer_list<juce::Identifier> list)
+    { return names (std::vector<juce::Identifier> (list)).joinIntoString (","); };
+
+    // The pages, each with the identifiers it bound, in the order the tab hands them over.
+    ASSERT_TRUE (track->synthPage && track->soundNamePage && track->mixerConfigPage && track->filterEnvelopePage &&
+                 track->ampEnvelopePage && track->velocityPage && track->aftertouchPage);
+    ASSERT_TRUE (fx->compressor && fx->distortion && fx->delay && fx->reverb);
+    struct Case
+    {
+        zandorix::Panel* page;
+        juce::String bound;
+        const char* ids;
+        int hue;
+    };
+    auto* name = track->soundNamePage;
+    auto* config = track->mixerConfigPage;
+    auto* env = track->filterEnvelopePage;
+    auto* amp = track->ampEnvelopePage;
+    const Case cases[] = {
+        { name, join ({ name->nameId, name->sampleFlagId, name->synthFlagId }),
+          "Sound_Name,Sound_ChromaticEnabledSample,Sound_ChromaticEnabledSynth", 9 },
+        { config, join ({ config->parameterId }), "Sound_VelocityVolMode", 8 },
+        { env,
+          join ({ env->attackId, env->decayId, env->sustainId, env->releaseId, env->restartId, env->resonanceId, env->frequencyId,
+                  env->envDepthId, env->filterTypeId }),
+          "Sound_FilterAttack,Sound_FilterDecay,Sound_FilterSustain,Sound_FilterRelease,Sound_FilterEnvRestart,Sound_FilterResonance,"
+          "Sound_FilterFrequency,Sound_FilterEnvDepth,Sound_FilterType",
+          11 },
+        { amp,
+          join ({ amp->attackId, amp->holdId, amp->decayId, amp->overdriveId, amp->panId, amp->accentId, amp->levelId, amp->reverbSendId,
+                  amp->delaySendId }),
+          "Sound_AmpAttack,Sound_AmpHold,Sound_AmpDecay,Sound_AmpOverdrive,Sound_AmpPan,Sound_AccentLevel,Sound_AmpVolume,"
+          "Sound_AmpReverbSend,Sound_AmpDelaySend",
+          13 },
+        { fx->compressor,
+          join ({ fx->compressor->thresholdId, fx->compressor->makeupGainId, fx->compressor->mixId, fx->compressor->ratioId,
+                  fx->compressor->sidechainEqId, fx->compressor->attackId, fx->compressor->releaseId, fx->compressor->volumeId }),
+          "FX_CompressorThreshold,FX_CompressorMakeupGain,FX_CompressorMix,FX_CompressorRatio,FX_CompressorSidechainEq,"
+          "FX_CompressorAttack,FX_CompressorRelease,FX_CompressorVolume",
+          10 },
+        { fx->distortion,
+          join ({ fx->distortion->amountId, fx->distortion->symmetryId, fx->distortion->delayRoutingId, fx->distortion->reverbRoutingId }),
+          "FX_DistAmount,FX_DistSymmetry,FX_DelayDistComp,FX_ReverbDistComp", 13 },
+        { fx->delay,
+          join ({ fx->delay->timeId, fx->delay->feedbackId, fx->delay->highPassId, fx->delay->lowPassId, fx->delay->widthId,
+                  fx->delay->pingPongId, fx->delay->reverbSendId, fx->delay->volumeId, fx->delay->overdriveId }),
+          "FX_DelayTime,FX_DelayFeedback,FX_DelayHpFilter,FX_DelayLpFilter,FX_DelayWidth,FX_DelayPingPong,FX_DelayReverbSend,"
+          "FX_DelayVolume,FX_DelayOverdrive",
+          11 },
+        { fx->reverb,
+          join ({ fx->reverb->preDelayId, fx->reverb->decayTimeId, fx->reverb->shelvingFrequencyId, fx->reverb->shelvingGainId,
+                  fx->reverb->lowPassId, fx->reverb->highPassId, fx->reverb->volumeId }),
+          "FX_ReverbPreDelay,FX_ReverbDecayTime,FX_ReverbShelvingFrequency,FX_ReverbShelvingGain,FX_ReverbLpFilter,FX_ReverbHpFilter,"
+          "FX_ReverbVolume",
+          14 },
+        { track->velocityPage, {}, "", 12 },
+        { track->aftertouchPage, {}, "", 12 },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (c.bound, juce::String (c.ids));
+        EXPECT_EQ (c.page->hue, c.hue) << c.ids;
+    }
+    EXPECT_NE (track->velocityPage->depthIds[0], track->aftertouchPage->depthIds[0]);
+
+    // The machine page shows the track's current machine and every machine panel it holds takes hue 14.
+    int machine = -1;
+    ASSERT_TRUE (rig->model().getKit().getSound (4).getValue (Sound_MachineType, machine));
+    rig->tick (2);
+    EXPECT_EQ (track->synthPage->getCurrentType(), machine);
+    ASSERT_FALSE (track->synthPage->getPanels().empty());
+    for (const auto& entry : track->synthPage->getPanels())
+    {
+        if (auto* hued = dynamic_cast<HasHue*> (entry.second.get()))
+        {
+            EXPECT_EQ (hued->hue, 14) << entry.first;
+        }
+    }
+
+    // The pages follow the instrument.
+    const double panBefore = amp->pan.getValue();
+    rig->model().getKit().getSound (4).setValueFromMachine (Sound_AmpPan, 100 << 8, false);
+    rig->tick (2);
+    EXPECT_NE (amp->pan.getValue(), panBefore);
+}
+
+// The sample and LFO pages get their identifiers in order.
+TEST (KorrimKitSoundEditor, ListingPagesGetTheirIdentifiersInOrder)
+{
+    auto rig = showcaseRig();
+    KorrimKitSoundEditor editor (rig->processor());
+    auto* track = editor.getTrackTab (4);
     struct Case
     {
         Case (ParameterListPage* p, const char* i, int h) : page (p), ids (i), hue (h)
@@ -120,33 +221,8 @@ TEST (KorrimKitSoundEditor, EveryPageGetsItsIdentifiersInOrder)
           "Sound_SampleTune,Sound_SampleFineTune,Sound_SampleBitReduction,Sound_SampleStart,Sound_SampleEnd,Sound_SampleLoop,"
           "Sound_SampleLevel,Sound_SampleSlot",
           10 },
-        { track->synthPage, "Sound_MachineType", 14 },
-        { track->soundNamePage, "Sound_Name,Sound_ChromaticEnabledSample,Sound_ChromaticEnabledSynth", 9 },
-        { track->mixerConfigPage, "Sound_VelocityVolMode", 8 },
-        { track->filterEnvelopePage,
-          "Sound_FilterAttack,Sound_FilterDecay,Sound_FilterSustain,Sound_FilterRelease,Sound_FilterEnvRestart,Sound_FilterResonance,"
-          "Sound_FilterFrequency,Sound_FilterEnvDepth,Sound_FilterType",
-          11 },
-        { track->ampEnvelopePage,
-          "Sound_AmpAttack,Sound_AmpHold,Sound_AmpDecay,Sound_AmpOverdrive,Sound_AmpPan,Sound_AccentLevel,Sound_AmpVolume,"
-          "Sound_AmpReverbSend,Sound_AmpDelaySend",
-          13 },
         { track->lfoPage,
           "Sound_LfoSpeed,Sound_LfoMult,Sound_LfoFade,Sound_LfoTrig,Sound_LfoStart,Sound_LfoWaveform,Sound_LfoDest,Sound_LfoDepth", 12 },
-        { track->velocityPage, "", 12 },
-        { editor.getFxTab()->compressor,
-          "FX_CompressorThreshold,FX_CompressorMakeupGain,FX_CompressorMix,FX_CompressorRatio,FX_CompressorSidechainEq,"
-          "FX_CompressorAttack,FX_CompressorRelease,FX_CompressorVolume",
-          10 },
-        { editor.getFxTab()->distortion, "FX_DistAmount,FX_DistSymmetry,FX_DelayDistComp,FX_ReverbDistComp", 13 },
-        { editor.getFxTab()->delay,
-          "FX_DelayTime,FX_DelayFeedback,FX_DelayHpFilter,FX_DelayLpFilter,FX_DelayWidth,FX_DelayPingPong,FX_DelayReverbSend,"
-          "FX_DelayVolume,FX_DelayOverdrive",
-          11 },
-        { editor.getFxTab()->reverb,
-          "FX_ReverbPreDelay,FX_ReverbDecayTime,FX_ReverbShelvingFrequency,FX_ReverbShelvingGain,FX_ReverbLpFilter,FX_ReverbHpFilter,"
-          "FX_ReverbVolume",
-          14 },
         { editor.getFxTab()->lfo, "FX_LfoSpeed,FX_LfoMult,FX_LfoFade,FX_LfoTrig,FX_LfoStart,FX_LfoWaveform,FX_LfoDest,FX_LfoDepth", 12 },
     };
     for (const auto& c : cases)
@@ -155,12 +231,6 @@ TEST (KorrimKitSoundEditor, EveryPageGetsItsIdentifiersInOrder)
         EXPECT_EQ (names (c.got).joinIntoString (","), juce::String (c.ids));
         EXPECT_EQ (c.page->hue, c.hue) << c.ids;
     }
-    EXPECT_EQ (editor.getFxTab()->delay->track, 12);
-
-    // The listing shows the sound's current values.
-    rig->model().getKit().getSound (4).setValueFromMachine (Sound_AmpPan, 10, false);
-    rig->tick();
-    EXPECT_TRUE (track->ampEnvelopePage->getLines()[4].endsWith (": 10")) << track->ampEnvelopePage->getLines()[4];
 }
 
 TEST (KorrimKitSoundEditor, TrackAndEffectsTabLayout)

@@ -447,6 +447,59 @@ TEST (SoundSaving, SavesBeforeTheListingsAreReadWaitForThem)
     EXPECT_TRUE (lines[1].startsWith ("Sound saved to Vaultbay Library position A:")) << lines.joinIntoString (" | ");
 }
 
+TEST (SoundSaving, AnUnlinkedInstrumentGetsNothingAndTheSavesSayTheyFailed)
+{
+    Header f (withSoundsAtZero());
+    auto& rig = *f.rig;
+    TagPanel panel (rig.processor(), track);
+    rig.tick();
+    auto firstFree = [] (auto entries)
+    {
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (!entries[i].used && !entries[i].flag && entries[i].name.isEmpty())
+                return (int) i;
+        return -1;
+    };
+    const int slot = firstFree (rig.model().getSoundPool().getEntries());
+    const int position = firstFree (rig.model().getSoundLibrary().getEntries());
+    ASSERT_GT (slot, 0);
+    ASSERT_GT (position, 0);
+    auto notices = [&] (const juce::String& start)
+    {
+        int n = 0;
+        for (auto& note : rig.processor().getNotificationManager().getNotifications())
+            n += note->getText().startsWith (start) ? 1 : 0;
+        return n;
+    };
+
+    rig.device.setLinked (false);
+    ASSERT_TRUE (waitUntil ([&] { return !rig.processor().getDeviceClient().isDeviceOpen(); }, 5000));
+    pumpMessages (100);
+    const auto received = rig.device.port().received().size();
+    f.header.reload.triggerClick();
+    f.header.clear.triggerClick();
+    panel.poolButton.triggerClick();
+    panel.libraryButton.triggerClick();
+    deliver();
+    pumpMessages (200);
+    EXPECT_EQ (rig.device.port().received().size(), received) << "nothing reached the instrument";
+    EXPECT_EQ (notices ("Sound saved"), 0);
+    EXPECT_EQ (notices (SoundSaving::poolFailedText (slot)), 1);
+    EXPECT_EQ (notices (SoundSaving::libraryFailedText (position)), 1);
+    EXPECT_EQ (rig.device.record (36)[(size_t) slot * 24], 0xFF) << "the pool slot stays free";
+
+    // Linked again, the editor reads the instrument anew and a save goes out.
+    rig.device.setLinked (true);
+    ASSERT_TRUE (rig.waitUntilRead());
+    rig.tick (2);
+    panel.poolButton.triggerClick();
+    deliver();
+    ASSERT_TRUE (waitUntil ([&] { return commands (rig, 0x44, 35).size() == 1; }));
+    EXPECT_EQ (be32 (commands (rig, 0x44, 35).front().payload, 4), (std::uint32_t) slot);
+    EXPECT_EQ (notices ("Sound saved to Sound Pool position "), 1);
+    EXPECT_EQ (rig.model().getSoundPool().getEntry (0).name, "POOLZERO");
+}
+
 TEST (SoundSaving, AFullPoolSendsNothingAndSaysSo)
 {
     auto rig = startedRig();

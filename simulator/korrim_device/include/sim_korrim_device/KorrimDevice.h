@@ -7,7 +7,9 @@
 #include "sim_korrim/SimKorrimObjectStore.h"
 #include "sim_dataport/DataPortInstrument.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -95,6 +97,14 @@ public:
     void releaseListings();
     std::size_t numHeldListingRequests() const;
 
+    // Unlinked: the instrument's data link to the editor is down. What the editor writes never reaches
+    // it and it sends nothing; the link listener lets the transport drop the editor's data connection
+    // on unlinking and offer it again on linking.
+    using LinkListener = std::function<void (bool linked)>;
+    void setLinkListener (LinkListener listener);
+    void setLinked (bool linked);
+    bool isLinked() const noexcept { return linked.load(); }
+
     // Zazoz Uzaver sessions (command 0x50: a code byte and a big-endian 32-bit value)
     /** How the user answers the next questions (accepts by default). */
     void setTotalRecallUser (TotalRecallUser user);
@@ -137,7 +147,13 @@ private:
         setup's type too when asked); false when the type is the current one or the record is missing. */
     bool setMachineLocked (int track, int machineType, bool updateSetup);
 
+    void sendWhileLinked (const std::vector<std::uint8_t>& block);
+
     TlSim::DataPortInstrument instrument;
+    std::mutex senderLock;
+    Sender sender;
+    LinkListener linkListener;
+    std::atomic<bool> linked { true };
 
     // Held around everything that makes the port send, so that packets leave in the order of their
     // sequence numbers even when answers and notifications come from different threads.
