@@ -416,11 +416,11 @@ void QVKernelDevice::onThreadWork (uint8_t code)
             cyclePort();
         }
     }
+    else
+        onStreamWork (code);
     KeDispatchLock::unlock (&lock);
     tearDownIfLastFromDeviceThread (lock, this);
 }
-
-void QVKernelDevice::dispatchHandleStreamBroken() {}
 
 // Files ----------------------------------------------------------------------------------------------
 // Until the open and close handling by file name exists, a kernel device takes opens while it
