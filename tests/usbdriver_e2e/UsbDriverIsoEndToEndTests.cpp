@@ -41,13 +41,13 @@ struct Host
     std::filesystem::path registry;
     std::unique_ptr<DevhostProcess> process;
     std::string path;
-    explicit Host (const std::string& tag)
+    explicit Host (const std::string& tag, const std::string& instrument = "korrim")
     {
         registry = std::filesystem::temp_directory_path() / ("tl-usbdrv-iso-" + tag + "-" + std::to_string (getpid()));
         std::filesystem::remove_all (registry);
         std::filesystem::create_directories (registry);
         setenv ("TANDEMLINK_REGISTRY_DIR", registry.c_str(), 1);
-        process = std::make_unique<DevhostProcess> (std::vector<std::string> { "--instrument", "korrim" }, "usbdrv-iso-" + tag);
+        process = std::make_unique<DevhostProcess> (std::vector<std::string> { "--instrument", instrument }, "usbdrv-iso-" + tag);
         if (!process->ready())
             return;
         for (int i = 0; i < 500 && path.empty(); ++i)
@@ -344,4 +344,29 @@ TEST (IsoEndToEndFaults, SurpriseRemovalMidStream)
     EXPECT_GT (second.frames, 40000u);
     EXPECT_EQ (second.bad, 0u);
     EXPECT_EQ (second.breaks, 0u);
+}
+
+// The class-compliant interface in real time at 44.1 kHz: its capture follows the pattern through the
+// rate's packet sizes.
+TEST (IsoEndToEndUac1, StreamsAtFortyFourPointOneKilohertz)
+{
+    Host host ("uac1", "uac1");
+    ASSERT_TRUE (host.process->ready());
+    ASSERT_FALSE (host.path.empty());
+    usbdrv_client::StreamingClient client;
+    ASSERT_TRUE (client.open (host.path));
+    StreamSettings state {};
+    win32::DWORD got = 0;
+    ASSERT_TRUE (win32::DeviceIoControl (client.asioHandle(), QVIOCTL_READ_STREAM_STATE, nullptr, 0, &state, sizeof state, &got));
+    StreamFormat wanted = state.channels;
+    wanted.rate = 44100;
+    ASSERT_TRUE (win32::DeviceIoControl (client.asioHandle(), QVIOCTL_SET_CHANNELS, nullptr, 0, &wanted, sizeof wanted, &got));
+    ASSERT_TRUE (win32::DeviceIoControl (client.asioHandle(), QVIOCTL_READ_STREAM_STATE, nullptr, 0, &state, sizeof state, &got));
+    ASSERT_EQ (state.channels.rate, 44100u);
+    ASSERT_TRUE (client.attach (256));
+    CaptureWatch watch (client, state.channels.inChannels, state.channels.inRes);
+    watch.run (3000);
+    EXPECT_GT (watch.frames, 44100u * 2);
+    EXPECT_EQ (watch.bad, 0u);
+    EXPECT_EQ (watch.breaks, 0u);
 }

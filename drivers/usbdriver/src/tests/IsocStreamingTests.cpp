@@ -700,3 +700,65 @@ TEST_F (IsocStream, TheEndOfAStoppedStreamIsReportedOnce)
     ASSERT_TRUE (waitForLine ("DO_WORK_RESTART_STREAM done"));
     EXPECT_EQ (sim::countDebugLines ("DO_WORK_RESTART_STREAM init"), 1u);
 }
+
+// A device streaming output alone: output-only requests refilled on completion; the capture ring's
+// position moves with the output so that clients stay paced.
+TEST_F (IsocStream, OutputAloneUsesOutputOnlyRequests)
+{
+    plug ("uac1");
+    device->m_pcInPipeIsoc = nullptr;
+    sim::clearDebugLines();
+    startClient();
+    ASSERT_TRUE (device->mStreamingStarted);
+    EXPECT_TRUE (sim::hasDebugLine ("Streaming: isoc out"));
+    EXPECT_EQ (device->mStreamingParams.mPendingIn, 0u);
+    EXPECT_EQ (device->mStreamingParams.mPendingOut, device->mStreamingParams.mStreamingOMax);
+    rig.bus().stepFrames (10);
+    const uint32_t before = capture().mWritePosition;
+    rig.bus().stepFrames (30);
+    const uint32_t perMs = device->streamFormat().rate / 1000;
+    EXPECT_GE (capture().mWritePosition - before, 27u * perMs); // within a request of 30 ms
+    EXPECT_GE (instrument->outputPackets(), 30u);
+    EXPECT_LE (device->mStreamingParams.mPendingOut, device->mStreamingParams.mStreamingOMax + 1);
+}
+
+// A feedback pattern that locks during the start with more than 20 errors behind it restarts the
+// stream; at 20 it only clears the count.
+TEST_F (IsocStream, FeedbackLockDuringTheStartPhase)
+{
+    plug();
+    startClient();
+    ASSERT_TRUE (device->mStreamingStarted);
+    UsbPipe highSpeedFeedback (nullptr);
+    highSpeedFeedback.mInterval = 4;
+    struct Case
+    {
+        int32_t errors;
+        bool restart;
+    };
+    for (const Case c : { Case { 20, false }, Case { 21, true } })
+    {
+        sim::clearDebugLines();
+        device->configureFramePatterns();
+        device->mStartPhase = 1;
+        device->mFeedbackErrors = c.errors;
+        {
+            sim::ScopedIrql dpc (DISPATCH_LEVEL);
+            device->mFeedbackPipe = &highSpeedFeedback;
+            QVIsocRB& b = device->mFeedbackRing.block (0);
+            // One value per millisecond: the pattern comes round and locks.
+            const uint32_t perPattern = device->mFramePattern.mPatternLength / 8;
+            for (uint32_t i = 0; i < perPattern; ++i)
+            {
+                const uint32_t value = 48;
+                device->onFeedbackRead (&b, &value, 1);
+            }
+            device->mFeedbackPipe = nullptr;
+        }
+        EXPECT_EQ (device->mStartPhase, 0) << c.errors;
+        EXPECT_EQ (device->mFeedbackErrors, 0) << c.errors;
+        EXPECT_EQ (sim::hasDebugLine ("out of sync during start"), c.restart) << c.errors;
+        if (c.restart)
+            EXPECT_TRUE (waitForLine ("DO_WORK_RESTART_STREAM done"));
+    }
+}
