@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <sstream>
 #include <string>
@@ -26,6 +27,8 @@ namespace
 
 constexpr const char* kKorrim = "Zandorix Korrim";
 constexpr const char* kKorrimUid = "4b52000000000a51";
+// A second Korrim, after the first on the bus, for a second streaming process.
+constexpr const char* kSecondKorrimUid = "4b52000000000b52";
 // The stream the tests set up on the Korrim: two inputs and two outputs of 16 bits at 48 kHz.
 constexpr int kKorrimBits = 16;
 
@@ -120,7 +123,9 @@ struct AsioEndToEnd : ::testing::Test
 {
     fs::path root = fs::temp_directory_path() /
                     ("tl-asio-e2e-" + std::to_string (::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    DevhostProcess host { { "--instrument", std::string ("korrim,uid=") + kKorrimUid, "--instrument", "korrim2" }, "asio-e2e" };
+    DevhostProcess host { { "--instrument", std::string ("korrim,uid=") + kKorrimUid, "--instrument", "korrim2", "--instrument",
+                            std::string ("korrim,uid=") + kSecondKorrimUid },
+                          "asio-e2e" };
 
     void SetUp() override
     {
@@ -142,10 +147,12 @@ struct AsioEndToEnd : ::testing::Test
         fs::remove_all (root);
     }
 
-    HostRun asioHost (const std::string& args)
+    HostRun asioHost (const std::string& args) { return runProgram (TL_ASIO_HOST, args); }
+
+    static HostRun runProgram (const char* program, const std::string& args)
     {
         HostRun r;
-        const std::string command = std::string ("\"") + TL_ASIO_HOST + "\" " + args + " 2>&1";
+        const std::string command = std::string ("\"") + program + "\" " + args + " 2>&1";
         FILE* pipe = popen (command.c_str(), "r");
         if (!pipe)
             return r;
@@ -324,6 +331,24 @@ TEST_F (AsioEndToEnd, ConvertedLatenciesAddTheConvertersDelays)
     asio_common::arsDestroy (&up, release);
     EXPECT_EQ (in44, int32_t ((in48 + 256 + g) * 44100 / 48000));
     EXPECT_EQ (out44, int32_t ((out48 + 256 + h) * 44100 / 48000));
+}
+
+// The engine's build of the driver object streams the second Korrim from another process while
+// asio_host streams the first: both get every input frame on the pattern.
+TEST_F (AsioEndToEnd, AnEngineBuildDriverObjectStreamsAlongsideInAnotherProcess)
+{
+    auto engine = std::async (std::launch::async, [] { return runProgram (TL_ENGINE_STREAM, std::string (kSecondKorrimUid) + " 10 16"); });
+    const HostRun r = asioHost (std::string ("run \"") + kKorrim + "\" --buffer 256 --seconds 10 --inputs 2 --outputs 2 --pattern " +
+                                std::to_string (kKorrimBits) + " --check-pattern --output-ready thread");
+    const HostRun e = engine.get();
+    ASSERT_EQ (r.status, 0) << r.output;
+    ASSERT_EQ (e.status, 0) << e.output;
+    EXPECT_EQ (e["init"], "1");
+    for (const HostRun* run : { &r, &e })
+    {
+        EXPECT_GT (run->number ("pattern checked"), (long long) (0.9 * 10 * 48000 * 2)) << run->output;
+        EXPECT_EQ (run->number ("pattern errors"), 0) << run->output;
+    }
 }
 
 } // namespace
