@@ -443,7 +443,7 @@ void QVAsioDriver::configureBlocks (int32_t bufferSize, int32_t maxIn, int32_t m
     extraInputs.allocate (nIn, 0, uint32_t (bufferSize), true);
 }
 
-// Fills a fresh prepared state; on failure nothing is prepared (the caller disposes).
+// Fills a fresh prepared state; bad channel entries dispose of the buffers as disposeBuffers does.
 ASIOError QVAsioDriver::buildBuffers (ASIOBufferInfo* infos, int32_t count, int32_t bufferSize, PreparedState& state)
 {
     hostConfigured = true;
@@ -466,7 +466,10 @@ ASIOError QVAsioDriver::buildBuffers (ASIOBufferInfo* infos, int32_t count, int3
     {
         ASIOBufferInfo& info = infos[i];
         if (info.channelNum < 0)
+        {
+            disposeBuffers();
             return ASE_InvalidParameter;
+        }
         const bool input = info.isInput != 0;
         if ((input && info.channelNum >= maxIn) || (!input && info.channelNum >= maxOut))
         {
@@ -476,7 +479,10 @@ ASIOError QVAsioDriver::buildBuffers (ASIOBufferInfo* infos, int32_t count, int3
         // The lists hold at most one entry per channel: check before appending.
         if (input ? state.activeInputCount >= maxIn || state.activeInputCount >= kMaxActiveChannels
                   : state.activeOutputCount >= maxOut || state.activeOutputCount >= kMaxActiveChannels)
+        {
+            disposeBuffers();
             return ASE_InvalidParameter;
+        }
         if (input)
         {
             state.activeInputList[state.activeInputCount++] = info.channelNum;
@@ -517,7 +523,8 @@ ASIOError QVAsioDriver::createBuffers (ASIOBufferInfo* infos, int32_t count, int
     if (!hostCallbacks || !hostCallbacks->bufferSwitch)
         return ASE_InvalidParameter;
     // New buffers replace the old ones, which must not be streaming while the blocks change.
-    disposeBuffers();
+    stop();
+    prepared.reset();
     PreparedState state;
     const ASIOError e = buildBuffers (infos, count, bufferSize, state);
     if (e != ASE_OK)
@@ -543,7 +550,8 @@ ASIOError QVAsioDriver::createBuffersDirect (ASIOBufferInfo* infos, int32_t coun
 {
     if (!table || !table->bufferSwitch)
         return ASE_InvalidParameter;
-    disposeBuffers();
+    stop();
+    prepared.reset();
     PreparedState state;
     const ASIOError e = buildBuffers (infos, count, bufferSize, state);
     if (e != ASE_OK)
