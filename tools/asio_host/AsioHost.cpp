@@ -27,7 +27,8 @@ int usage()
                           "  --check-pattern\n"
                           "script calls: create init name version error channels latencies buffersize canrate R setrate R\n"
                           "  getrate clocks setclock N position channelinfo in|out N createbuffers [IN OUT SIZE] start stop\n"
-                          "  dispose future SELECTOR outputready panel pump MS run [MS] release\n");
+                          "  dispose future SELECTOR streamformat IN OUT BITS [RATE CONFIGURATION] outputready panel pump MS\n"
+                          "  run [MS] release\n");
     return 2;
 }
 
@@ -193,7 +194,7 @@ int main (int argc, char** argv)
                 o.outputs = int (v);
             else if (a == "--seconds" && v >= 0 && v <= 3600)
                 o.seconds = v;
-            else if (a == "--pattern" && v >= 0 && v <= 32)
+            else if (a == "--pattern" && (v == 0 || (v >= 8 && v <= 32)))
                 o.patternBits = int (v);
             else if (a == "--tone" && v >= 0)
                 o.toneHz = v;

@@ -66,6 +66,10 @@ struct Session
     int inputCount = 0, outputCount = 0;
 
     std::atomic<uint64_t> switches { 0 }, positionGaps { 0 }, timeFalls { 0 }, resets { 0 }, latencyNotices { 0 };
+    // Time steps after the filter settled (512 switches) that miss the period by more than a quarter.
+    std::atomic<uint64_t> timeStepsOff { 0 };
+    std::vector<uint64_t> fallsAt; // switch numbers of the first falls, reserved before start
+    uint64_t timedSwitches = 0;
     std::atomic<bool> resetRequested { false };
     uint64_t lastPosition = 0, lastTime = 0;
     bool havePosition = false;
@@ -94,18 +98,22 @@ void say (const char* format, ...)
     std::fflush (stdout);
 }
 
+// The instruments' test pattern at a sample width, left-justified in 32 bits: the channel in the
+// top five bits of the sample, a running frame counter below them.
 int32_t patternSample (uint64_t frame, int channel, int bits)
 {
-    const uint32_t mask = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
-    const uint32_t v = uint32_t (frame + uint64_t (channel) * 0x1111) & mask;
+    const int low = bits - 5;
+    const uint32_t v = uint32_t (channel & 0x1F) << low | uint32_t (frame & ((uint64_t (1) << low) - 1));
     return int32_t (bits >= 32 ? v : v << (32 - bits));
 }
 
+// Each input carries its channel's pattern with a counter that goes on by one a frame.
 void checkInputs (int index)
 {
     Session& s = gSession;
     const int bits = s.options.patternBits;
-    const uint32_t step = bits >= 32 ? 1u : 1u << (32 - bits);
+    const int low = bits - 5;
+    const uint32_t counterMask = (1u << low) - 1;
     for (int c = 0; c < s.inputCount; ++c)
     {
         const auto* in = static_cast<const int32_t*> (s.infos[size_t (c)].buffers[index]);
@@ -113,16 +121,17 @@ void checkInputs (int index)
             continue;
         for (int f = 0; f < s.bufferSize; ++f)
         {
-            const int32_t v = in[f];
+            const uint32_t v = uint32_t (in[f]);
             if (s.locked[size_t (c)])
             {
                 ++s.patternChecked;
-                if (uint32_t (v) - uint32_t (s.lastInput[size_t (c)]) != step)
+                const uint32_t next = ((uint32_t (s.lastInput[size_t (c)]) >> (32 - bits)) + 1) & counterMask;
+                if (v != uint32_t (patternSample (next, c, bits)))
                     ++s.patternErrors;
             }
             else if (v != 0)
-                s.locked[size_t (c)] = true; // the loop-back delay has passed
-            s.lastInput[size_t (c)] = v;
+                s.locked[size_t (c)] = true; // silence before the first frame arrived
+            s.lastInput[size_t (c)] = int32_t (v);
         }
     }
 }
@@ -138,7 +147,7 @@ void processBuffers (int index)
             if (s.recorded < s.recording.size())
                 s.recording[s.recorded++] = in ? in[f] : 0;
         }
-    if (s.options.checkPattern)
+    if (s.options.checkPattern && s.options.patternBits)
         checkInputs (index);
     for (int o = 0; o < s.outputCount; ++o)
     {
@@ -176,12 +185,20 @@ void handOutputReady()
 void noteTimes (uint64_t position, uint64_t time)
 {
     Session& s = gSession;
+    ++s.timedSwitches;
     if (s.havePosition)
     {
         if (position - s.lastPosition != uint64_t (s.bufferSize))
             ++s.positionGaps;
         if (time < s.lastTime)
+        {
             ++s.timeFalls;
+            if (s.fallsAt.size() < s.fallsAt.capacity())
+                s.fallsAt.push_back (s.timedSwitches);
+        }
+        const double period = double (s.bufferSize) * 1e9 / s.rate;
+        if (s.timedSwitches > 512 && std::fabs (double (int64_t (time - s.lastTime)) - period) > 0.25 * period)
+            ++s.timeStepsOff;
     }
     s.havePosition = true;
     s.lastPosition = position;
@@ -330,33 +347,49 @@ ASIOError createBuffers (int inputs, int outputs, int size)
     return e;
 }
 
-// A reset request from the driver: the driver is released and made anew from the host's loop.
-void serveReset()
+// A reset request from the driver: the driver is released and made anew from the host's loop. A
+// driver that cannot start then (its device gone) is made anew every 100 ms until it starts.
+bool recreate()
 {
     Session& s = gSession;
-    if (!s.resetRequested.exchange (false))
-        return;
-    ++s.resets;
-    say ("reset: recreating the driver\n");
-    s.driver->stop();
-    s.driver->disposeBuffers();
+    if (s.driver)
+    {
+        s.driver->stop();
+        s.driver->disposeBuffers();
+    }
     releaseDriver();
     if (!createDriver())
-        return;
+        return false;
     say ("init: %d\n", int (s.driver->init (s.window)));
     if (s.options.rate > 0)
         s.driver->setSampleRate (s.options.rate);
     say ("createBuffers: %s\n", errorName (createBuffers (s.inputCount, s.outputCount, s.bufferSize)));
-    say ("start: %s\n", errorName (s.driver->start()));
+    const ASIOError started = s.driver->start();
+    say ("start: %s\n", errorName (started));
+    return started == ASE_OK;
 }
 
 void run (int milliseconds)
 {
+    Session& s = gSession;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+    bool retrying = false;
+    auto nextTry = end;
     while (std::chrono::steady_clock::now() < end)
     {
         pump (5);
-        serveReset();
+        if (s.resetRequested.exchange (false))
+        {
+            ++s.resets;
+            say ("reset: recreating the driver\n");
+            retrying = !recreate();
+            nextTry = std::chrono::steady_clock::now() + std::chrono::milliseconds (100);
+        }
+        else if (retrying && std::chrono::steady_clock::now() >= nextTry)
+        {
+            retrying = !recreate();
+            nextTry = std::chrono::steady_clock::now() + std::chrono::milliseconds (100);
+        }
     }
 }
 
@@ -497,6 +530,15 @@ bool call (const std::string& line)
         in >> selector;
         say ("future %d: %s\n", int (selector), errorName (s.driver->future (selector, nullptr)));
     }
+    else if (op == "streamformat")
+    {
+        // The driver's stream-format selector, as the control panel sends it: rate, inputs, their
+        // width, outputs, their width, configuration.
+        int32_t rate = 48000, ins = 2, outs = 2, bits = 24, configuration = 1;
+        in >> ins >> outs >> bits >> rate >> configuration;
+        int32_t format[6] = { rate, ins, bits, outs, bits, configuration };
+        say ("streamformat: %s\n", errorName (s.driver->future (4001, format)));
+    }
     else if (op == "outputready")
         say ("outputReady: %s\n", errorName (s.driver->outputReady()));
     else if (op == "panel")
@@ -537,6 +579,7 @@ int runSession (const SessionOptions& options)
     RegisterClassA (&wc);
     s.window = CreateWindowExA (0, "asio_host", "asio_host", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     s.helper = std::thread (helperMain);
+    s.fallsAt.reserve (8);
 
     std::string script = options.script;
     if (script.empty())
@@ -567,9 +610,14 @@ int runSession (const SessionOptions& options)
     s.helper.join();
     if (!options.recordPath.empty())
         say ("recorded: %s\n", writeWav (options.recordPath, s.recording, s.recorded, s.inputCount, int (s.rate)) ? "ok" : "failed");
-    say ("switches: %llu\nposition gaps: %llu\ntime falls: %llu\nresets: %llu\nlatency notices: %llu\n",
+    say ("switches: %llu\nposition gaps: %llu\ntime falls: %llu\ntime steps off: %llu\nresets: %llu\nlatency notices: %llu\n",
          (unsigned long long) s.switches.load(), (unsigned long long) s.positionGaps.load(), (unsigned long long) s.timeFalls.load(),
-         (unsigned long long) s.resets.load(), (unsigned long long) s.latencyNotices.load());
+         (unsigned long long) s.timeStepsOff.load(), (unsigned long long) s.resets.load(), (unsigned long long) s.latencyNotices.load());
+    std::string falls;
+    for (uint64_t n : s.fallsAt)
+        falls += " " + std::to_string (n);
+    if (!falls.empty())
+        say ("time falls at:%s\n", falls.c_str());
     if (options.checkPattern)
         say ("pattern checked: %llu\npattern errors: %llu\n", (unsigned long long) s.patternChecked, (unsigned long long) s.patternErrors);
     if (s.window)

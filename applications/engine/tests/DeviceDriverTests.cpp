@@ -1,6 +1,7 @@
 // The device driver adapter and the streaming library client on a scripted USB audio driver and a
 // scripted driver object: call order, result and message mapping, identity requests, stream set-up,
 // the asynchronous port and its restart.
+#include "driver/AsioStreamingDriver.h"
 #include "driver/DeviceManagerDriver.h"
 #include "driver/DurnavelDeviceDriver.h"
 
@@ -543,6 +544,131 @@ TEST_F (DriverTest, BufferSwitchPassesTheDueHalfAndItsSideBlocks)
     sd->callbacks.asioMessage (sd->callbacks.context, 6, 0, nullptr, nullptr);
     sd->callbacks.sampleRateDidChange (sd->callbacks.context, 44100.0);
     EXPECT_EQ (client.messages, (std::vector<uint32_t> { USBMSG_BufferSizeChange, USBMSG_LatencyChanged, USBMSG_SampleRateChanged }));
+}
+
+// The adapter on the default driver object, the client library's own, streaming the scripted device.
+struct DefaultDriverTest : DriverTest
+{
+    struct Adapter : DurnavelDeviceDriver
+    {
+        asio_driver::QVAsioDriver* object() const
+        {
+            auto* d = dynamic_cast<AsioStreamingDriver*> (streamingDriver());
+            return d ? d->object() : nullptr;
+        }
+    };
+    std::unique_ptr<Adapter> adapter;
+
+    // Sample c of frame f in the driver's input ring.
+    static int32_t pattern (uint32_t f, uint32_t c) { return int32_t ((c + 1) << 24 | f << 8); }
+
+    void openKorrim (uint32_t inputs)
+    {
+        dev.data.idProduct = 8;
+        dev.offer (inputs, 2, { 24 });
+        dev.state.channels = { 48000, inputs, 2, 1, 24, 24 };
+        AudioSM::init (dev.block->mAudio, inputs, 0, 48000, 0);
+        UsbDeviceId id {};
+        id.idVendor = dev.data.idVendor;
+        id.idProduct = dev.data.idProduct;
+        setDefaultChannelMaps (dev.channelMap, id);
+        adapter = std::make_unique<Adapter>();
+        client.driver = adapter.get();
+        adapter->setClient (&client);
+        ASSERT_TRUE (adapter->init());
+        ASSERT_GE (adapter->getDeviceCount(), 1u);
+        ASSERT_TRUE (adapter->openDevice (adapter->getDevice (0)));
+        ASSERT_TRUE (adapter->openForStreaming());
+        ASSERT_NE (adapter->object(), nullptr);
+    }
+    // Puts frames [first, first + count) of the pattern into the ring and serves them.
+    void serve (uint32_t first, uint32_t count)
+    {
+        AudioSM& r = dev.block->mAudio;
+        auto* s = reinterpret_cast<int32_t*> (r.mSamples);
+        for (uint32_t f = first; f < first + count; ++f)
+            for (uint32_t c = 0; c < r.mChannels; ++c)
+                s[(f % r.mFrames) * r.mChannels + c] = pattern (f, c);
+        r.mWritePosition = first + count;
+        auto* device = adapter->object()->currentDevice();
+        adapter->object()->serveAvailableFrames (device->availableFrames());
+    }
+    ~DefaultDriverTest() override
+    {
+        adapter.reset();
+        client.driver = nullptr;
+    }
+};
+
+TEST_F (DefaultDriverTest, TheInstrumentsInputsReachTheClientFrameForFrame)
+{
+    // The default channel map of a Korrim enables the ring's two input channels.
+    openKorrim (2);
+    std::vector<int32_t> seen[4];
+    uint32_t switches = 0;
+    struct Recorder : RecordingClient
+    {
+        std::vector<int32_t>* seen = nullptr;
+        uint32_t* switches = nullptr;
+        void onIoBufferSwitch (uint32_t size, uint32_t numIn, void* const* in, uint32_t numOut, void* const* out, uint64_t time,
+                               DeviceDriverIfc::DataBlock* incoming, DeviceDriverIfc::DataBlock* outgoing) override
+        {
+            RecordingClient::onIoBufferSwitch (size, numIn, in, numOut, out, time, incoming, outgoing);
+            ++*switches;
+            for (uint32_t c = 0; c < 4 && c < numIn; ++c)
+                for (uint32_t i = 0; i < size; ++i)
+                    seen[c].push_back (static_cast<const int32_t*> (in[c])[i]);
+        }
+    } recorder;
+    recorder.seen = seen;
+    recorder.switches = &switches;
+    recorder.driver = adapter.get();
+    adapter->setClient (&recorder);
+
+    ASSERT_TRUE (adapter->startStreaming (128));
+    asio_driver::QVAsioDriver& object = *adapter->object();
+    EXPECT_TRUE (object.isRunning());
+    object.currentDevice()->clientBlock()->readPosition = 0;
+    for (uint32_t first = 0; first < 4 * 128; first += 128)
+        serve (first, 128);
+    ASSERT_EQ (switches, 4u);
+    EXPECT_EQ (recorder.switchSize, 128u);
+    // The Korrim's model profile names its channel counts.
+    EXPECT_EQ (recorder.switchInputs, 10u);
+    EXPECT_EQ (recorder.switchOutputs, 12u);
+    // A first-generation link device has outgoing side data of 2 bytes a frame and none incoming.
+    EXPECT_NE (recorder.switchOutgoing.data, nullptr);
+    EXPECT_EQ (recorder.switchOutgoing.length, 2u * 128);
+    EXPECT_EQ (recorder.switchIncoming.data, nullptr);
+    EXPECT_EQ (recorder.switchIncoming.length, 0u);
+    for (uint32_t c = 0; c < 4; ++c)
+    {
+        ASSERT_EQ (seen[c].size(), 4u * 128) << c;
+        for (uint32_t f = 0; f < seen[c].size(); ++f)
+            ASSERT_EQ (seen[c][f], c < 2 ? pattern (f, c) : 0) << "channel " << c << " frame " << f;
+    }
+
+    // Stopping disposes of the buffers: a new start creates them again, here with the driver's range.
+    adapter->stopStreaming();
+    EXPECT_FALSE (object.isRunning());
+    EXPECT_FALSE (object.isPrepared());
+    ASSERT_TRUE (adapter->startStreaming (8192));
+    EXPECT_EQ (object.getLatency().bufferSize, 4096u);
+    adapter->stopStreaming();
+    adapter->setClient (&client);
+}
+
+TEST_F (DefaultDriverTest, RateChangesReachTheClientAndClosingStopsTheStream)
+{
+    openKorrim (2);
+    ASSERT_TRUE (adapter->startStreaming (256));
+    asio_driver::QVAsioDriver& object = *adapter->object();
+    client.messages.clear();
+    object.onSampleRateChanged (object.currentDevice(), 44100);
+    EXPECT_EQ (client.messages, (std::vector<uint32_t> { USBMSG_SampleRateChanged }));
+    adapter->closeDevice();
+    EXPECT_FALSE (object.isRunning());
+    EXPECT_FALSE (object.isPrepared());
 }
 
 TEST_F (DriverTest, AsyncPortChecksAndCompletions)

@@ -26,5 +26,3 @@ ASIOError DeviceManagerDriver::getChannels (int32_t* numInputs, int32_t* numOutp
     *numOutputs = device->maxOutputs();
     return ASE_OK;
 }
-
-std::unique_ptr<StreamingDriverIfc> makeDefaultStreamingDriver() { return std::make_unique<DeviceManagerDriver>(); }

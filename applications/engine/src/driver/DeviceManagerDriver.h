@@ -1,6 +1,6 @@
 #pragma once
-// The driver object used until the streaming one is linked in: it runs the device manager (listing,
-// arrivals, removals, opening and selecting a device) and refuses to create buffers.
+// A driver object that only runs the device manager (listing, arrivals, removals, opening and
+// selecting a device) and refuses to create buffers; scripted drivers in tests build on it.
 #include "driver/StreamingDriverIfc.h"
 
 #include "asio_client/QVDeviceManager.h"

@@ -52,6 +52,6 @@ public:
     virtual uint64_t bufferTimeNs() = 0;
 };
 
-/** Makes the process's driver object; the default one lists and opens devices and cannot stream. */
+/** Makes the process's driver object; the default one is the client library's ASIO driver object. */
 using StreamingDriverFactory = std::unique_ptr<StreamingDriverIfc> (*)();
 std::unique_ptr<StreamingDriverIfc> makeDefaultStreamingDriver();

@@ -72,6 +72,7 @@ uint64_t QVTimestampFilter::fitSample (Fit& f, uint64_t x, uint64_t y)
 
 void QVTimestampFilter::update (int frames)
 {
+    const uint64_t before = smoothedTime;
     samplePosition += uint64_t (int64_t (frames));
     updateCount += 1;
     phaseCount += 1;
@@ -123,6 +124,9 @@ void QVTimestampFilter::update (int frames)
             break;
     }
     smoothedTime -= bufferPeriod;
+    // Where the output passes from one fit to the other the two may disagree: the time never falls.
+    if (updateCount > 1 && smoothedTime < before)
+        smoothedTime = before;
 }
 
 void QVTimestampFilter::fillAsioTime (ASIOTimeRecord* time, double* lastRate)

@@ -93,6 +93,29 @@ TEST (TimestampFilter, ASteadyClockIsFittedExactlyAcrossThePhases)
     }
 }
 
+TEST (TimestampFilter, TheTimeNeverFallsWhereTheOutputChangesFits)
+{
+    // Switches that come late for a while and then catch up: the young fit and the old one then
+    // disagree by more than a buffer where the output passes between them.
+    QVTimestampFilter f (0, fakeClock);
+    f.reset (64, 48000, 64);
+    gNow = 100;
+    uint64_t last = 0;
+    int falls = 0;
+    for (int i = 0; i < 4000; ++i)
+    {
+        gNow += i % 700 < 300 ? 3 : 1;
+        f.update (64);
+        if (i > 0)
+        {
+            ASSERT_GE (f.smoothedTime, last) << i;
+            falls += f.smoothedTime == last;
+        }
+        last = f.smoothedTime;
+    }
+    EXPECT_GT (falls, 0); // the clock was held where the fits disagreed
+}
+
 TEST (TimestampFilter, TheTimeRecordFlagsARateChangeOnce)
 {
     QVTimestampFilter f (0, fakeClock);

@@ -50,10 +50,13 @@ int outputSink (asio_common::ArsConverter* converter, const int32_t* samples, ui
 // ---------------------------------------------------------------------------------------------
 // Host call and handshake
 
-void QVAsioDriver::hostCall()
+void QVAsioDriver::hostCall (RunningState& state)
 {
-    const int32_t index = bufferIndex;
-    if (hostHasTimeInfo)
+    const int32_t index = state.bufferIndex;
+    // Only called while running, so the prepared state exists.
+    const ASIOCallbacks* callbacks = prepared->callbacks;
+    const EngineCallbacks* engineCallbacks = prepared->engineCallbacks;
+    if (prepared->hostHasTimeInfo)
     {
         asio_client::ASIOTimeRecord record {};
         timestampFilter.fillAsioTime (&record, &lastReportedRate);
@@ -138,29 +141,36 @@ ASIOError QVAsioDriver::outputReady()
 
 void QVAsioDriver::doBufferSwitch (QVWinDevice* device)
 {
-    if (!running || (!haveCallbacks() && !customCallback) || !device)
+    RunningState* state = liveState();
+    if (!state || !device)
         return;
     timestampFilter.update (int (latency.bufferSize));
     prepareHandshake();
+    const int32_t index = state->bufferIndex;
     if (auto routine = device->inputRoutine())
-        routine (device, &inputs, bufferIndex, &incomingSide, &extraInputs);
-    hostCall();
+        routine (device, &inputs, index, &incomingSide, &extraInputs);
+    hostCall (*state);
     waitHandshake();
+    // A host that stopped inside its switch took the running state with it.
+    if (liveState() != state)
+        return;
     if (auto routine = device->outputRoutine())
-        routine (device, &outputs, bufferIndex, latency.outputOffset, &outgoingSide, &extraOutputs);
-    bufferIndex = 1 - bufferIndex;
+        routine (device, &outputs, index, latency.outputOffset, &outgoingSide, &extraOutputs);
+    state->bufferIndex = 1 - index;
 }
 
 bool QVAsioDriver::skipBuffer (QVWinDevice* device)
 {
-    if (!running || !device)
+    RunningState* state = liveState();
+    if (!state || !device)
         return false;
     timestampFilter.update (int (latency.bufferSize));
+    const int32_t index = state->bufferIndex;
     if (auto routine = device->inputRoutine())
-        routine (device, &inputs, bufferIndex, &incomingSide, &extraInputs);
+        routine (device, &inputs, index, &incomingSide, &extraInputs);
     if (auto routine = device->outputRoutine())
-        routine (device, &outputs, bufferIndex, latency.outputOffset, &outgoingSide, &extraOutputs);
-    bufferIndex = 1 - bufferIndex;
+        routine (device, &outputs, index, latency.outputOffset, &outgoingSide, &extraOutputs);
+    state->bufferIndex = 1 - index;
     counters.skippedBuffers.fetch_add (1, std::memory_order_relaxed);
     return true;
 }
@@ -174,7 +184,7 @@ void QVAsioDriver::serveAvailableFrames (uint32_t available)
     while (available >= size)
     {
         // Buffers being disposed or stopped: nothing would consume the frames.
-        if (!running || (!haveCallbacks() && !customCallback))
+        if (!liveState())
             return;
         while (available / size > 64)
         {
@@ -183,7 +193,7 @@ void QVAsioDriver::serveAvailableFrames (uint32_t available)
             available -= size;
         }
         doBufferSwitch (device);
-        if (!running)
+        if (!liveState())
             return;
         available = device->availableFrames();
     }
@@ -210,7 +220,7 @@ void QVAsioDriver::releaseConverters()
 
 bool QVAsioDriver::setArsSampleRate (int rate)
 {
-    if (running)
+    if (isRunning())
     {
         Core::debugPrint ("ERROR QVAsioDriver::setArsSampleRate while running\n");
         return false;
@@ -300,14 +310,17 @@ bool QVAsioDriver::arsBufferSwitch (QVWinDevice* device)
     int32_t m = smallestFill (true);
     while (m >= int32_t (b))
     {
+        RunningState* state = liveState();
+        if (!state)
+            return true;
         for (int i = 0; i < kArsChannels; ++i)
         {
             int32_t* half = nullptr;
-            const bool inside = inputs.getChannel (bufferIndex, uint32_t (i), false, &half);
+            const bool inside = inputs.getChannel (state->bufferIndex, uint32_t (i), false, &half);
             channelQueues[i].input.readSamples (inside ? half : nullptr, b);
         }
         doArsBufferSwitch (device);
-        if (!running)
+        if (!liveState())
             return true;
         int32_t k = smallestFill (false);
         const uint32_t frames = outputs.frames, samples = outputs.samples;
@@ -338,13 +351,17 @@ bool QVAsioDriver::arsBufferSwitch (QVWinDevice* device)
 
 void QVAsioDriver::doArsBufferSwitch (QVWinDevice* device)
 {
-    if (!running || (!haveCallbacks() && !customCallback) || !device || !channelQueues)
+    RunningState* state = liveState();
+    if (!state || !device || !channelQueues)
         return;
     const uint32_t b = latency.bufferSize;
     timestampFilter.update (int (b));
     prepareHandshake();
-    hostCall();
+    const int32_t index = state->bufferIndex;
+    hostCall (*state);
     waitHandshake();
+    if (liveState() != state)
+        return;
     // The most the output converters give for b host samples, with a margin.
     const int64_t need = int64_t (b) * 48000 / (arsRate ? arsRate : 48000) + 16;
     bool room = true;
@@ -358,13 +375,13 @@ void QVAsioDriver::doArsBufferSwitch (QVWinDevice* device)
         {
             // Channels beyond the block read its silence, so that every queue advances alike.
             int32_t* half = nullptr;
-            outputs.getChannel (bufferIndex, uint32_t (i), false, &half);
+            outputs.getChannel (index, uint32_t (i), false, &half);
             if (!half || !outConverters[i].state)
                 continue;
             for (uint32_t done = 0; done < b; done += kHostPart)
                 asio_common::arsProcess (&outConverters[i], half + done, b - done < kHostPart ? b - done : kHostPart, outputSink);
         }
-    bufferIndex = 1 - bufferIndex;
+    state->bufferIndex = 1 - index;
 }
 
 } // namespace asio_driver

@@ -125,7 +125,7 @@ ASIOError QVAsioDriver::runCommand (uint8_t* r)
         {
             if (!deviceManager)
                 return ASE_NotPresent;
-            if (running)
+            if (isRunning())
             {
                 putI32 (r, kResult, ASE_InvalidMode);
                 return ASE_InvalidMode;

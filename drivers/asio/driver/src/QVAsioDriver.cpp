@@ -42,6 +42,16 @@ const asio_common::ModelProfile* profileFor (QVWinDevice* device)
 }
 } // namespace
 
+bool PreparedState::hasMessage() const
+{
+    return (engineCallbacks && engineCallbacks->asioMessage) || (callbacks && callbacks->asioMessage);
+}
+
+bool PreparedState::hasSampleRateHook() const
+{
+    return (engineCallbacks && engineCallbacks->sampleRateDidChange) || (callbacks && callbacks->sampleRateDidChange);
+}
+
 void SwitchCounters::clear()
 {
     for (auto* c :
@@ -196,14 +206,16 @@ ASIOError QVAsioDriver::start()
         return ASE_NotPresent;
 #endif
     hostConfigured = true;
-    if (!haveCallbacks() || formatChanged)
+    if (!prepared || formatChanged)
         return ASE_NotPresent;
-    running = false;
+    // A second start begins again from the first half.
+    if (prepared->running)
+        stop();
     outputReadyState.state = 0;
     __atomic_store_n (&outputReadyState.waiting, 0, __ATOMIC_SEQ_CST);
-    bufferIndex = 0;
     resetTimestampFilter (int (latency.bufferSize));
-    running = true;
+    RunningState& state = prepared->running.emplace();
+    live.store (&state, std::memory_order_release);
     if (deviceManager)
         deviceManager->startStreaming (false);
     return ASE_OK;
@@ -211,9 +223,13 @@ ASIOError QVAsioDriver::start()
 
 ASIOError QVAsioDriver::stop()
 {
-    running = false;
+    // The audio thread stops serving before the device stops; stopping the device joins that thread,
+    // after which the running state can go.
+    live.store (nullptr, std::memory_order_release);
     if (deviceManager)
         deviceManager->stopStreaming();
+    if (prepared)
+        prepared->running.reset();
     return ASE_OK;
 }
 
@@ -332,7 +348,7 @@ ASIOError QVAsioDriver::setSampleRate (ASIOSampleRate rate)
         return ASE_OK;
     if (!currentDevice())
         return ASE_NoClock;
-    const bool wasRunning = running;
+    const bool wasRunning = isRunning();
     stop();
     setArsSampleRate (wanted);
     updateLatencies (true);
@@ -393,8 +409,8 @@ ASIOError QVAsioDriver::getChannelInfo (ASIOChannelInfo* info)
     info->type = device && device->floatFormat() ? ASIOSTFloat32LSB : ASIOSTInt32LSB;
     info->channelGroup = 0;
     info->isActive = ASIOFalse;
-    const int32_t* list = input ? activeInputList : activeOutputList;
-    const int32_t n = input ? activeInputCount : activeOutputCount;
+    const int32_t* list = nullptr;
+    const int32_t n = input ? activeInputs (&list) : activeOutputs (&list);
     for (int32_t i = 0; i < n && i < kMaxActiveChannels; ++i)
         if (list[i] == info->channel)
             info->isActive = ASIOTrue;
@@ -427,14 +443,14 @@ void QVAsioDriver::configureBlocks (int32_t bufferSize, int32_t maxIn, int32_t m
     extraInputs.allocate (nIn, 0, uint32_t (bufferSize), true);
 }
 
-ASIOError QVAsioDriver::buildBuffers (ASIOBufferInfo* infos, int32_t count, int32_t bufferSize)
+// Fills a fresh prepared state; bad channel entries dispose of the buffers as disposeBuffers does.
+ASIOError QVAsioDriver::buildBuffers (ASIOBufferInfo* infos, int32_t count, int32_t bufferSize, PreparedState& state)
 {
     hostConfigured = true;
     int32_t maxIn = 2, maxOut = 2;
     const ASIOError e = getChannels (&maxIn, &maxOut);
     if (e != ASE_OK)
         return e;
-    activeInputCount = activeOutputCount = 0;
     if (count < 0 || (count > 0 && !infos))
         return ASE_InvalidParameter;
     int32_t minimum = 0, maximum = 0, preferred = 0, granularity = 0;
@@ -461,15 +477,15 @@ ASIOError QVAsioDriver::buildBuffers (ASIOBufferInfo* infos, int32_t count, int3
             continue;
         }
         // The lists hold at most one entry per channel: check before appending.
-        if (input ? activeInputCount >= maxIn || activeInputCount >= kMaxActiveChannels
-                  : activeOutputCount >= maxOut || activeOutputCount >= kMaxActiveChannels)
+        if (input ? state.activeInputCount >= maxIn || state.activeInputCount >= kMaxActiveChannels
+                  : state.activeOutputCount >= maxOut || state.activeOutputCount >= kMaxActiveChannels)
         {
             disposeBuffers();
             return ASE_InvalidParameter;
         }
         if (input)
         {
-            activeInputList[activeInputCount++] = info.channelNum;
+            state.activeInputList[state.activeInputCount++] = info.channelNum;
             uint32_t channel = uint32_t (info.channelNum);
             if (swapped)
                 channel ^= 2u;
@@ -482,7 +498,7 @@ ASIOError QVAsioDriver::buildBuffers (ASIOBufferInfo* infos, int32_t count, int3
         }
         else
         {
-            activeOutputList[activeOutputCount++] = info.channelNum;
+            state.activeOutputList[state.activeOutputCount++] = info.channelNum;
             int32_t* p0 = nullptr;
             int32_t* p1 = nullptr;
             outputs.getChannel (0, uint32_t (info.channelNum), true, &p0);
@@ -506,17 +522,27 @@ ASIOError QVAsioDriver::createBuffers (ASIOBufferInfo* infos, int32_t count, int
     // A host without callbacks or without its buffer switch could never be served.
     if (!hostCallbacks || !hostCallbacks->bufferSwitch)
         return ASE_InvalidParameter;
-    const ASIOError e = buildBuffers (infos, count, bufferSize);
+    // New buffers replace the old ones, which must not be streaming while the blocks change.
+    stop();
+    prepared.reset();
+    PreparedState state;
+    const ASIOError e = buildBuffers (infos, count, bufferSize, state);
     if (e != ASE_OK)
         return e;
-    callbacks = hostCallbacks;
+    state.callbacks = hostCallbacks;
+    state.hostHasTimeInfo = hostCallbacks->asioMessage && hostCallbacks->asioMessage (kAsioSupportsTimeInfo, 0, nullptr, nullptr) != 0 &&
+                            hostCallbacks->bufferSwitchTimeInfo;
+    return finishBuffers (std::move (state), bufferSize);
+#endif
+}
+
+ASIOError QVAsioDriver::finishBuffers (PreparedState&& state, int32_t bufferSize)
+{
+    prepared.emplace (std::move (state));
     lastReportedRate = double (streamState.channels.rate);
-    hostHasTimeInfo = callbacks->asioMessage && callbacks->asioMessage (kAsioSupportsTimeInfo, 0, nullptr, nullptr) != 0 &&
-                      callbacks->bufferSwitchTimeInfo;
     updateLatencies (true);
     resetTimestampFilter (bufferSize);
     return ASE_OK;
-#endif
 }
 
 #if TL_ASIO_CLIENT_ENGINE
@@ -524,22 +550,24 @@ ASIOError QVAsioDriver::createBuffersDirect (ASIOBufferInfo* infos, int32_t coun
 {
     if (!table || !table->bufferSwitch)
         return ASE_InvalidParameter;
-    const ASIOError e = buildBuffers (infos, count, bufferSize);
+    stop();
+    prepared.reset();
+    PreparedState state;
+    const ASIOError e = buildBuffers (infos, count, bufferSize, state);
     if (e != ASE_OK)
         return e;
-    engineCallbacks = table;
-    lastReportedRate = double (streamState.channels.rate);
-    hostHasTimeInfo = table->asioMessage && table->asioMessage (table->context, kAsioSupportsTimeInfo, 0, nullptr, nullptr) != 0 &&
-                      table->bufferSwitchTimeInfo;
-    updateLatencies (true);
-    resetTimestampFilter (bufferSize);
-    return ASE_OK;
+    state.engineCallbacks = table;
+    state.hostHasTimeInfo = table->asioMessage && table->asioMessage (table->context, kAsioSupportsTimeInfo, 0, nullptr, nullptr) != 0 &&
+                            table->bufferSwitchTimeInfo;
+    return finishBuffers (std::move (state), bufferSize);
 }
 
 bool QVAsioDriver::getSideStreams (SideStream* incoming, SideStream* outgoing)
 {
-    if (!engineCallbacks)
+    if (!prepared)
         return false;
+    // While streaming the blocks stay as they are: the audio thread writes them.
+    const bool configure = !prepared->running;
     const uint32_t frames = latency.bufferSize;
     QVWinDevice* device = currentDevice();
     const bool link2 = device && device->getUsbId().isTandemlink2Device();
@@ -547,7 +575,8 @@ bool QVAsioDriver::getSideStreams (SideStream* incoming, SideStream* outgoing)
         *incoming = {};
     if (link2)
     {
-        incomingSide.allocate (0, 1, frames, true);
+        if (configure)
+            incomingSide.allocate (0, 1, frames, true);
         if (incoming)
         {
             incoming->halves[0] = incomingSide.half[0];
@@ -555,7 +584,8 @@ bool QVAsioDriver::getSideStreams (SideStream* incoming, SideStream* outgoing)
             incoming->bytesPerFrame = 4;
         }
     }
-    outgoingSide.allocate (0, 1, frames, true);
+    if (configure)
+        outgoingSide.allocate (0, 1, frames, true);
     if (outgoing)
     {
         outgoing->halves[0] = outgoingSide.half[0];
@@ -568,12 +598,10 @@ bool QVAsioDriver::getSideStreams (SideStream* incoming, SideStream* outgoing)
 
 ASIOError QVAsioDriver::disposeBuffers()
 {
-    callbacks = nullptr;
-    engineCallbacks = nullptr;
+    stop();
+    prepared.reset();
     customCallback = nullptr;
     customUserData = 0;
-    stop();
-    activeInputCount = activeOutputCount = 0;
     return ASE_OK;
 }
 
@@ -641,7 +669,7 @@ void QVAsioDriver::onCurrentDeviceChanged (int)
 
 void QVAsioDriver::onDeviceSwitched()
 {
-    if (currentDevice() && running)
+    if (currentDevice() && isRunning())
         deviceManager->startStreaming (false);
     else
         stop();
@@ -652,7 +680,7 @@ void QVAsioDriver::onDeviceAdded() {}
 void QVAsioDriver::onDeviceRemoved()
 {
     // The host hears once that its device went away; a replug of the device resumes streaming.
-    if (running && !currentDevice() && !resetAskedForRemoval)
+    if (isRunning() && !currentDevice() && !resetAskedForRemoval)
     {
         resetAskedForRemoval = true;
         requestReset (false);
@@ -673,8 +701,7 @@ void QVAsioDriver::onSampleRateChanged (QVWinDevice* device, int rate)
 {
     if (!device || device != currentDevice())
         return;
-    const bool hasHook = (callbacks && callbacks->sampleRateDidChange) || (engineCallbacks && engineCallbacks->sampleRateDidChange);
-    if (!hasHook)
+    if (!prepared || !prepared->hasSampleRateHook())
         return;
     StreamSettings scratch {};
     device->readStreamState (reinterpret_cast<uint8_t*> (&scratch));
@@ -682,33 +709,32 @@ void QVAsioDriver::onSampleRateChanged (QVWinDevice* device, int rate)
     StreamFormat format = device->getStreamFormat();
     format.rate = uint32_t (rate);
     device->setStreamFormat (format);
-    if (engineCallbacks)
-        engineCallbacks->sampleRateDidChange (engineCallbacks->context, double (rate));
+    if (EngineCallbacks* table = prepared->engineCallbacks)
+        table->sampleRateDidChange (table->context, double (rate));
     else
-        callbacks->sampleRateDidChange (double (rate));
+        prepared->callbacks->sampleRateDidChange (double (rate));
 }
 
 int32_t QVAsioDriver::hostMessage (int32_t selector, int32_t value)
 {
-    if (engineCallbacks && engineCallbacks->asioMessage)
-        return engineCallbacks->asioMessage (engineCallbacks->context, selector, value, nullptr, nullptr);
-    if (callbacks && callbacks->asioMessage)
-        return callbacks->asioMessage (selector, value, nullptr, nullptr);
+    if (!prepared)
+        return 0;
+    if (EngineCallbacks* table = prepared->engineCallbacks; table && table->asioMessage)
+        return table->asioMessage (table->context, selector, value, nullptr, nullptr);
+    if (ASIOCallbacks* table = prepared->callbacks; table && table->asioMessage)
+        return table->asioMessage (selector, value, nullptr, nullptr);
     return 0;
 }
 
 void QVAsioDriver::requestReset (bool)
 {
-    const bool hasMessage = (engineCallbacks && engineCallbacks->asioMessage) || (callbacks && callbacks->asioMessage);
-    if (!hasMessage)
+    if (!prepared || !prepared->hasMessage())
         return;
     const int32_t answer = hostMessage (kAsioResetRequest, 0);
     char text[2048];
     std::snprintf (text, sizeof text, "ASIO: kAsioResetRequest returned %08X\n", unsigned (answer));
     win32::OutputDebugStringA (text);
 }
-
-bool QVAsioDriver::haveCallbacks() const { return callbacks != nullptr || engineCallbacks != nullptr; }
 
 // ---------------------------------------------------------------------------------------------
 // Latencies
@@ -747,10 +773,9 @@ void QVAsioDriver::updateLatencies (bool notifyHost)
             latency.outputLatency = int32_t (int64_t (latency.outputLatency) * in.outRate / in.inRate);
         }
     }
-    if (notifyHost && haveCallbacks() && (latency.inputLatency != before.inputLatency || latency.outputLatency != before.outputLatency))
+    if (notifyHost && prepared && (latency.inputLatency != before.inputLatency || latency.outputLatency != before.outputLatency))
     {
-        const bool hasMessage = (engineCallbacks && engineCallbacks->asioMessage) || (callbacks && callbacks->asioMessage);
-        if (!hasMessage || hostMessage (kAsioLatenciesChanged, 0) == 0)
+        if (!prepared->hasMessage() || hostMessage (kAsioLatenciesChanged, 0) == 0)
             requestReset (false);
     }
 }

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 namespace asio_driver
 {
@@ -50,6 +51,28 @@ struct SideStream
 using CustomBufferSwitch = void (*) (uint64_t userData, int32_t index, int32_t directProcess);
 
 class QVAsioDriver;
+
+// Streaming has started: the half of the host's buffers that the next switch hands over.
+struct RunningState
+{
+    int32_t bufferIndex = 0;
+};
+
+// The host's buffers exist: its callback table, the channels it asked for, and the running state
+// while streaming.
+struct PreparedState
+{
+    ASIOCallbacks* callbacks = nullptr;
+    EngineCallbacks* engineCallbacks = nullptr;
+    bool hostHasTimeInfo = false;
+    int32_t activeInputList[kMaxActiveChannels] = {};
+    int32_t activeOutputList[kMaxActiveChannels] = {};
+    int32_t activeInputCount = 0, activeOutputCount = 0;
+    std::optional<RunningState> running;
+
+    bool hasMessage() const;
+    bool hasSampleRateHook() const;
+};
 
 struct ChannelQueue
 {
@@ -148,18 +171,19 @@ public:
     asio_client::QVDeviceManager* getDeviceManager() const { return deviceManager; }
     asio_client::QVWinDevice* currentDevice() const { return deviceManager ? deviceManager->getDevice() : nullptr; }
     const asio_common::LatencyInfo& getLatency() const { return latency; }
-    bool isRunning() const { return running; }
+    bool isRunning() const { return prepared && prepared->running; }
+    bool isPrepared() const { return prepared.has_value(); }
     bool isEngineMode() const { return engineMode; }
     int32_t getArsRate() const { return arsRate; }
     int32_t activeInputs (const int32_t** list) const
     {
-        *list = activeInputList;
-        return activeInputCount;
+        *list = prepared ? prepared->activeInputList : nullptr;
+        return prepared ? prepared->activeInputCount : 0;
     }
     int32_t activeOutputs (const int32_t** list) const
     {
-        *list = activeOutputList;
-        return activeOutputCount;
+        *list = prepared ? prepared->activeOutputList : nullptr;
+        return prepared ? prepared->activeOutputCount : 0;
     }
     int outputReadyStateValue() const { return outputReadyState.state; }
     SwitchCounters counters;
@@ -168,15 +192,17 @@ public:
     static int instanceCount();
 
 private:
-    bool haveCallbacks() const;
-    void hostCall();
+    // The running state the audio thread may serve, or null; start publishes it last, stop clears it first.
+    RunningState* liveState() const { return live.load (std::memory_order_acquire); }
+    void hostCall (RunningState& state);
     void prepareHandshake();
     void waitHandshake();
     int32_t hostMessage (int32_t selector, int32_t value);
     void resetTimestampFilter (int bufferFrames);
     void releaseConverters();
     void configureBlocks (int32_t bufferSize, int32_t maxIn, int32_t maxOut);
-    ASIOError buildBuffers (ASIOBufferInfo* infos, int32_t count, int32_t bufferSize);
+    ASIOError buildBuffers (ASIOBufferInfo* infos, int32_t count, int32_t bufferSize, PreparedState& state);
+    ASIOError finishBuffers (PreparedState&& state, int32_t bufferSize);
 
     StreamSettings streamState {};
     asio_common::LatencyInfo latency {};
@@ -187,19 +213,13 @@ private:
     asio_client::QVDeviceManager* deviceManager = nullptr;
     void* sysHandle = nullptr;
     asio_client::QVTimestampFilter timestampFilter;
-    ASIOCallbacks* callbacks = nullptr;
-    EngineCallbacks* engineCallbacks = nullptr;
     CustomBufferSwitch customCallback = nullptr;
     uint64_t customUserData = 0;
     double lastReportedRate = 0;
     asio_client::BufferBlock extraOutputs, extraInputs, outputs, inputs, inputChunks, outgoingSide, incomingSide;
-    int32_t activeInputList[kMaxActiveChannels] = {};
-    int32_t activeOutputList[kMaxActiveChannels] = {};
     bool engineMode = false;
-    volatile int32_t bufferIndex = 0;
-    int32_t activeInputCount = 0, activeOutputCount = 0;
-    volatile bool initialized = false, running = false;
-    bool hostHasTimeInfo = false, timeCodeEnabled = false;
+    bool initialized = false;
+    bool timeCodeEnabled = false;
     char errorText[128] = {};
     bool formatChanged = false;
     bool hostConfigured = false;
@@ -213,6 +233,8 @@ private:
     asio_common::AsioRegistry settings;
     char lastVendor[256] = {};
     char lastProduct[256] = {};
+    std::optional<PreparedState> prepared;
+    std::atomic<RunningState*> live { nullptr };
 };
 
 } // namespace asio_driver
