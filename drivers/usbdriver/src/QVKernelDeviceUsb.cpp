@@ -432,6 +432,7 @@ NTSTATUS QVKernelDevice::selectConfiguration (QVConfigurationDescriptor* configu
             if (device.m_pcInInterface)
                 device.mInterruptAudioInPipe = device.m_pcInInterface->findInterruptInPipe();
         }
+        device.asyncPort().assignEndpoints (id, configuration);
         DbgPrint (device.settings().mStreamingMode == 1 ? "%s StreamingMode Int detected\n" : "%s StreamingMode Isoc detected\n",
                   "QVKernelDevice::selectConfiguration");
     }
@@ -442,7 +443,10 @@ NTSTATUS QVKernelDevice::selectConfiguration (QVConfigurationDescriptor* configu
 void QVKernelDevice::unconfigureDevice()
 {
     if (m_pcDevice)
+    {
+        m_pcDevice->asyncPort().clearEndpoints();
         m_pcDevice->clearPipes();
+    }
     Core::memZero (mHandleTable, sizeof mHandleTable);
     if (KeGetCurrentIrql() > PASSIVE_LEVEL)
         return;
