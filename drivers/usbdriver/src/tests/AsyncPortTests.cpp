@@ -500,3 +500,22 @@ TEST (BulkRB, ClaimsLengthsAndDeferredRelease)
     slot->unuse(); // deletes it
     EXPECT_LT (sim::poolLiveBytes(), live);
 }
+
+TEST_F (DataPort, ACorruptedInEndpointDeliversGarbledBytesWithinTheBlock)
+{
+    plug();
+    PFILE_OBJECT f = open();
+    ASSERT_EQ (openPort (f), STATUS_SUCCESS);
+    rig.bus().injectFault (port, usb::Fault::corruptInPackets, 0x84);
+    arm (f, 64);
+    send (f, kHeartbeat);
+    run (4);
+    ASSERT_EQ (area.in[0].state, kAsyncBlockDone);
+    ASSERT_EQ (area.in[0].length, 2u);
+    EXPECT_NE (dataOf (area.in[0]), kHeartbeatAnswer);
+    rig.bus().clearFaults (port);
+    arm (f, 64);
+    send (f, kHeartbeat);
+    run (4);
+    EXPECT_EQ (dataOf (area.in[1]), kHeartbeatAnswer);
+}
