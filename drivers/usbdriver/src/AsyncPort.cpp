@@ -26,11 +26,7 @@ AsyncPort::AsyncPort()
     KeInitializeSpinLock (&mLock);
 }
 
-AsyncPort::~AsyncPort()
-{
-    if (!mTerminated)
-        term();
-}
+AsyncPort::~AsyncPort() { term(); }
 
 // Endpoints and slots --------------------------------------------------------------------------------
 
@@ -290,7 +286,6 @@ void AsyncPort::term()
 {
     DbgPrint ("AsyncPort::term\n");
     stopRead (false);
-    mTerminated = true;
     // A service step queued before the close may still be on its way out.
     if (KeGetCurrentIrql() == PASSIVE_LEVEL)
         KeFlushQueuedDpcs();

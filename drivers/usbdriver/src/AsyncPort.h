@@ -99,5 +99,4 @@ private:
     volatile int32_t mIOCount = 0;
     KSPIN_LOCK mLock = 0;
     volatile int32_t mRun[2] = {}; // requests of a direction's service step: 0 idle, else one run active
-    bool mTerminated = false;
 };

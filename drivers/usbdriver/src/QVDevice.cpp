@@ -367,6 +367,7 @@ void QVDevice::stopStream (const char* origin) { DbgPrint ("QVDevice::stopStream
 
 void QVDevice::deviceUnplugged()
 {
+    mAsyncPort.term();
     stopStream ("QVDevice::deviceUnplugged");
     // The clients' blocks go back now; the file objects stay until their handles close.
     for (int32_t i = 0; i < mFiles.count(); ++i)

@@ -443,10 +443,7 @@ NTSTATUS QVKernelDevice::selectConfiguration (QVConfigurationDescriptor* configu
 void QVKernelDevice::unconfigureDevice()
 {
     if (m_pcDevice)
-    {
-        m_pcDevice->asyncPort().clearEndpoints();
         m_pcDevice->clearPipes();
-    }
     Core::memZero (mHandleTable, sizeof mHandleTable);
     if (KeGetCurrentIrql() > PASSIVE_LEVEL)
         return;

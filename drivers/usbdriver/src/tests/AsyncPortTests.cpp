@@ -519,3 +519,25 @@ TEST_F (DataPort, ACorruptedInEndpointDeliversGarbledBytesWithinTheBlock)
     run (4);
     EXPECT_EQ (dataOf (area.in[1]), kHeartbeatAnswer);
 }
+
+TEST_F (DataPort, AFormatChangeAndAnUnplugCloseThePort)
+{
+    plug();
+    PFILE_OBJECT f = open();
+    ASSERT_EQ (openPort (f), STATUS_SUCCESS);
+    StreamFormat format = kd->device()->streamFormat();
+    format.inChannels = format.inChannels == 2 ? 4 : 2;
+    const int before = events;
+    kd->device()->setChannels (format);
+    EXPECT_EQ (area.mNotify, 1) << "no stream ran";
+    EXPECT_GT (events.load(), before);
+    EXPECT_TRUE (areaUnlocked());
+
+    kd = rig.kernelDevice (port);
+    ASSERT_NE (kd, nullptr);
+    ASSERT_EQ (openPort (f), STATUS_SUCCESS);
+    EXPECT_EQ (area.mNotify, 0);
+    rig.detach (port);
+    EXPECT_EQ (area.mNotify, 1);
+    EXPECT_TRUE (areaUnlocked());
+}
