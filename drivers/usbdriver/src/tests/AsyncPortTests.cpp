@@ -541,3 +541,38 @@ TEST_F (DataPort, AFormatChangeAndAnUnplugCloseThePort)
     EXPECT_EQ (area.mNotify, 1);
     EXPECT_TRUE (areaUnlocked());
 }
+
+TEST_F (DataPort, ATriggerWhileTheStepIsQueuedChangesNothingElse)
+{
+    plug();
+    PFILE_OBJECT f = open();
+    ASSERT_EQ (openPort (f), STATUS_SUCCESS);
+    // A DPC that holds the DPC service keeps the port's step queued.
+    static std::atomic<bool> hold;
+    static std::atomic<bool> holding;
+    hold = true;
+    holding = false;
+    KDPC blocker;
+    KeInitializeDpc (
+        &blocker,
+        [] (PKDPC, PVOID, PVOID, PVOID)
+        {
+            holding = true;
+            while (hold)
+                std::this_thread::yield();
+        },
+        nullptr);
+    KeInsertQueueDpc (&blocker, nullptr, nullptr);
+    while (!holding)
+        std::this_thread::yield();
+    sim::clearDebugLines();
+    arm (f, 64);
+    EXPECT_EQ (control (f, QVIOCTL_VENDOR_ASYNC_TRIGGER_IN), STATUS_SUCCESS);
+    EXPECT_EQ (sim::countDebugLines ("AsyncPort::onTriggerIn - KeInsertQueueDpc failed ( already running )"), 1u);
+    EXPECT_EQ (asyncPort().ioCount(), 2) << "the open port and the one queued step";
+    hold = false;
+    send (f, kHeartbeat);
+    run (4);
+    EXPECT_EQ (dataOf (area.in[0]), kHeartbeatAnswer);
+    EXPECT_EQ (area.inTail.nextProcess, 1u);
+}
