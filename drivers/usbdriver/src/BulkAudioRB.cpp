@@ -155,16 +155,17 @@ void BulkAudioRB::writeOutputUnitBytes (uint8_t* data, ByteFifo& fifo, uint8_t& 
     }
 }
 
-uint32_t BulkAudioRB::receivedUnits (const uint8_t* data, uint32_t limit)
+uint32_t BulkAudioRB::receivedUnits (const uint8_t* data, uint32_t processed)
 {
     if (!data)
         return 0;
-    const uint32_t units = limit < kUnits ? limit : kUnits;
-    uint32_t n = 0;
-    while (n < units &&
-           !(getU32 (data + n * kUnitBytes + kMarkerA) == kMarkerAValue && getU32 (data + n * kUnitBytes + kMarkerB) == kMarkerBValue))
-        ++n;
-    return n;
+    for (uint32_t u = kUnits; u > processed; --u)
+    {
+        const uint8_t* unit = data + (u - 1) * kUnitBytes;
+        if (getU32 (unit + kMarkerA) != kMarkerAValue || getU32 (unit + kMarkerB) != kMarkerBValue)
+            return u;
+    }
+    return processed;
 }
 
 uint32_t BulkAudioRB::takeUnits (uint32_t available, uint32_t limit, uint32_t& first)

@@ -44,9 +44,9 @@ public:
 
     static void writeInputMarkers (uint8_t* data);
     static void writeOutputUnitBytes (uint8_t* data, ByteFifo& fifo, uint8_t& lastByte);
-    // Units the device has filled so far, counted from unit 0 up to the first whose markers are
-    // still in place (a request in flight fills its units in order).
-    static uint32_t receivedUnits (const uint8_t* data, uint32_t limit = kUnits);
+    // Units the device has filled so far in a request in flight: every unit up to the last one (scanned
+    // from the end down to `processed`) whose markers were overwritten.
+    static uint32_t receivedUnits (const uint8_t* data, uint32_t processed = 0);
     // Claims the next run of at most `limit` received units not yet taken, so that every unit is
     // decoded once whether the service or the completion gets to it; returns the count, `first` the
     // first unit.

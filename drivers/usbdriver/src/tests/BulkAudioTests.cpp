@@ -66,6 +66,10 @@ TEST (BulkAudioRB, UnitsReceivedSoFarAreTakenOnceInChunks)
     // Units 0-9 arrived: their markers are overwritten by samples.
     std::memset (s.rb.data(), 0x11, 10 * 512);
     EXPECT_EQ (BulkAudioRB::receivedUnits (s.rb.data()), 10u);
+    // A received unit whose samples happen to equal the markers does not hide the ones after it.
+    std::memcpy (s.rb.data() + 4 * 512 + 504, s.rb.data() + 200 * 512 + 504, 8);
+    EXPECT_EQ (BulkAudioRB::receivedUnits (s.rb.data()), 10u);
+    EXPECT_EQ (BulkAudioRB::receivedUnits (s.rb.data(), 10), 10u);
 
     // The service takes 8-unit chunks while the request is in flight, the completion the rest.
     uint32_t first = 99;
