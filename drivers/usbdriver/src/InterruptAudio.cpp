@@ -308,3 +308,32 @@ uint16_t writeOutputHeaders (uint8_t* data, uint32_t units, uint32_t unitBytes, 
     return counter;
 }
 } // namespace InterruptUnits
+
+// Output packet handlers -------------------------------------------------------------------------------
+
+namespace InterruptOutHandlers
+{
+namespace
+{
+void controlTail (uint8_t* at, ByteRing& midiOut, MidiRatePattern& pacing)
+{
+    at[0] = pacing.nextSlot() ? midiOut.readByte() : ByteRing::kNoByte;
+    at[1] = ByteRing::kNoByte;
+}
+} // namespace
+
+uint32_t writeControlTailSingle (uint8_t* piece, ByteRing& midiOut, MidiRatePattern& pacing)
+{
+    controlTail (piece + 480, midiOut, pacing);
+    return 481;
+}
+
+uint32_t writeControlTailDouble (uint8_t* piece, ByteRing& midiOut, MidiRatePattern& pacing)
+{
+    controlTail (piece + 432, midiOut, pacing);
+    controlTail (piece + 914, midiOut, pacing);
+    return 915;
+}
+
+uint32_t writeNoControlTail (uint8_t*, ByteRing&, MidiRatePattern&) { return 0; }
+} // namespace InterruptOutHandlers

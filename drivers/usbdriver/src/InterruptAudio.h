@@ -3,6 +3,8 @@
 // and knows the unit and request sizes of the stream it serves.
 #pragma once
 
+#include "ByteRing.h"
+#include "MidiRatePattern.h"
 #include "QvDriverSM.h"
 
 #include "kernel/Wdm.h"
@@ -159,3 +161,14 @@ uint32_t outputUnits (int32_t requestBytes, int32_t unitBytes);
 // big-endian) and side byte 0; returns the counter after the last unit.
 uint16_t writeOutputHeaders (uint8_t* data, uint32_t units, uint32_t unitBytes, uint16_t counter);
 } // namespace InterruptUnits
+
+// The packet handlers the DMA encoder choice selects for the interrupt output: after each encoded
+// piece they place the control channel's MIDI byte (when the pacing pattern gives the piece a slot,
+// else 0xFD) and 0xFD after it. They return the last offset written (0: nothing written).
+namespace InterruptOutHandlers
+{
+using Handler = uint32_t (*) (uint8_t* piece, ByteRing& midiOut, MidiRatePattern& pacing);
+uint32_t writeControlTailSingle (uint8_t* piece, ByteRing& midiOut, MidiRatePattern& pacing);
+uint32_t writeControlTailDouble (uint8_t* piece, ByteRing& midiOut, MidiRatePattern& pacing);
+uint32_t writeNoControlTail (uint8_t* piece, ByteRing& midiOut, MidiRatePattern& pacing);
+} // namespace InterruptOutHandlers

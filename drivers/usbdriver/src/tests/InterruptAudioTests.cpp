@@ -168,3 +168,25 @@ TEST (InterruptUnits, InputUnitsComeFromTheReceivedBytesAndBadCountsAreSkipped)
     wide[0] = 7;
     EXPECT_EQ (InterruptUnits::walkInput (wide.data(), 200, 200, 12, 1000, [] (const uint8_t*, uint32_t) {}).badUnits, 1u);
 }
+
+TEST (InterruptOutHandlers, ControlTailsCarryPacedMidiBytes)
+{
+    ByteRing midi;
+    const uint8_t bytes[3] = { 0x90, 0x40, 0x7F };
+    midi.write (bytes, 3);
+    MidiRatePattern pacing;
+    pacing.build (48000, 8); // one slot, then eleven without
+    std::vector<uint8_t> piece (1024, 0);
+    EXPECT_EQ (InterruptOutHandlers::writeControlTailSingle (piece.data(), midi, pacing), 481u);
+    EXPECT_EQ (piece[480], 0x90);
+    EXPECT_EQ (piece[481], 0xFD);
+    EXPECT_EQ (InterruptOutHandlers::writeControlTailDouble (piece.data(), midi, pacing), 915u);
+    EXPECT_EQ (piece[432], 0xFD) << "no slot: no MIDI byte";
+    EXPECT_EQ (piece[433], 0xFD);
+    EXPECT_EQ (piece[914], 0xFD);
+    EXPECT_EQ (piece[915], 0xFD);
+    EXPECT_EQ (midi.count(), 2);
+    std::vector<uint8_t> untouched (1024, 0);
+    EXPECT_EQ (InterruptOutHandlers::writeNoControlTail (untouched.data(), midi, pacing), 0u);
+    EXPECT_EQ (untouched, std::vector<uint8_t> (1024, 0));
+}
