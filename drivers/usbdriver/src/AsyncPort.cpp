@@ -268,14 +268,26 @@ NTSTATUS AsyncPort::stopRead (bool reconfiguring)
         DbgPrint ("ERROR: AsyncPort::stopRead() - invalid IRQ Level %d\n", int (level));
         return STATUS_DEVICE_CONFIGURATION_ERROR;
     }
-    for (BulkRB* slot : { mpInRB[0], mpInRB[1], mpOutRB[0], mpOutRB[1] })
-        if (slot)
-            slot->cancel();
+    auto cancelSlots = [this]
+    {
+        for (BulkRB* slot : { mpInRB[0], mpInRB[1], mpOutRB[0], mpOutRB[1] })
+            if (slot)
+                slot->cancel();
+    };
+    cancelSlots();
     ioDec();
     DbgPrint ("AsyncPort::stopRead wait for mcIOZeroEvent\n");
-    LARGE_INTEGER timeout;
-    timeout.QuadPart = -kStopWaitMs * 10000;
-    const NTSTATUS wait = KeWaitForSingleObject (&mcIOZeroEvent, Executive, KernelMode, FALSE, &timeout);
+    // In slices, cancelling again: a step that was submitting as the flag was set may have sent one
+    // more transfer after the first cancel.
+    NTSTATUS wait = STATUS_TIMEOUT;
+    for (int64_t waited = 0; waited < kStopWaitMs && wait == STATUS_TIMEOUT; waited += kStopWaitSliceMs)
+    {
+        if (waited)
+            cancelSlots();
+        LARGE_INTEGER timeout;
+        timeout.QuadPart = -kStopWaitSliceMs * 10000;
+        wait = KeWaitForSingleObject (&mcIOZeroEvent, Executive, KernelMode, FALSE, &timeout);
+    }
     DbgPrint ("AsyncPort::stopRead...wait status is :%d\n", int (wait));
     freeSharedMemory();
     mpPluginFileObject = nullptr;

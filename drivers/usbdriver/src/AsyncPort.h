@@ -21,6 +21,7 @@ public:
     static constexpr uint16_t kSlotBytes = 8192;
     static constexpr uint32_t kVendorInterface = 4;
     static constexpr int64_t kStopWaitMs = 1000;
+    static constexpr int64_t kStopWaitSliceMs = 100;
     static constexpr NTSTATUS kStatusDeviceAlreadyAttached = NTSTATUS (0xC0000038);
 
     AsyncPort();
