@@ -624,6 +624,8 @@ std::string DeviceHost::control (const std::string& command)
         return "verified " + std::to_string (c.verified) + " mismatches " + std::to_string (c.mismatches) + " silent " +
                std::to_string (c.silent);
     }
+    if (verb == "audio")
+        return audioCommand (in);
     if (verb == "list")
     {
         std::string out;
@@ -667,7 +669,7 @@ std::string DeviceHost::control (const std::string& command)
         std::string key, value;
         if (!(in >> key) || !std::getline (in >> std::ws, value) || value.empty())
             return "error set takes a port, a key and a value";
-        const std::string problem = impl->instruments[port]->setIdentity (key, value);
+        const std::string problem = impl->instruments[port]->set (key, value);
         return problem.empty() ? "ok" : "error " + problem;
     }
     if (verb == "turn" || verb == "writes")
@@ -766,6 +768,31 @@ std::string DeviceHost::control (const std::string& command)
         return "ok";
     }
     return "error unknown command";
+}
+
+// "audio PORT": the instrument's check of its audio output and its latency answers; "audio PORT reset"
+// starts the counts again.
+std::string DeviceHost::audioCommand (std::istream& in)
+{
+    int port;
+    if (!(in >> port) || !impl->instruments.count (port))
+        return "error no such port";
+    auto& instrument = *impl->instruments[port];
+    std::string extra;
+    if (in >> extra)
+    {
+        if (extra != "reset")
+            return "error audio takes a port and optionally reset";
+        instrument.resetOutputCheck();
+        return "ok";
+    }
+    const auto c = instrument.audioCheck();
+    const auto s = instrument.signal();
+    std::ostringstream out;
+    out << "packets " << c.packets << " frames " << c.frames << " verified " << c.verified << " silent " << c.silent << " breaks "
+        << c.breaks << " bad " << c.badSamples << " countbreaks " << c.countBreaks << " headers " << c.headerErrors << " markers "
+        << s.markers << " pulses " << s.pulses;
+    return out.str();
 }
 
 namespace

@@ -66,7 +66,6 @@ uint16_t Instrument::gen1OutMaxPacket (int alternate)
 Instrument::Instrument (const InstrumentKind& kind, uint64_t uid)
     : info (kind), uidValue (uid), productName (kind.productName), port (std::make_unique<TlSim::DataPortInstrument>())
 {
-    expectedCounter.fill (-1);
     auto sender = [this] (const std::vector<uint8_t>& block)
     {
         // Called with or without our lock held by the caller's thread; the queue has its own use of it.
@@ -96,6 +95,8 @@ std::vector<uint8_t> Instrument::deviceDescriptor() const
 {
     bool hs = highSpeed();
     uint16_t usbVersion = hs ? 0x0200 : 0x0110, release = hs ? 0x0001 : classCompliant() ? 0x0100 : 0x0003;
+    if (info.release != 0)
+        release = info.release;
     return { 18,
              1,
              uint8_t (usbVersion),
@@ -492,56 +493,19 @@ void Instrument::interfaceSelected (uint8_t number, uint8_t alternate)
     std::lock_guard<std::mutex> lock (mutex);
     if (number < alternates.size())
         alternates[number] = alternate;
-}
-
-size_t Instrument::gen1InPacket (uint8_t* data, size_t maxLength)
-{
-    AlternateFormat f = gen1Alternate (alternates[kAudioInInterfaceGen1]);
-    size_t frameBytes = size_t (f.channels * f.bytesPerSample);
-    size_t n = 48;
-    if (6 + n * frameBytes > maxLength)
-        n = frameBytes ? (maxLength - 6) / frameBytes : 0;
-    if (maxLength < 6)
-        return 0;
-    std::memset (data, 0, 6);
-    data[0] = uint8_t (n);
-    uint8_t* p = data + 6;
-    for (size_t i = 0; i < n; ++i, ++frameCounter)
-        for (int ch = 0; ch < f.channels; ++ch)
-        {
-            int32_t v = testSample (ch, frameCounter, 8 * f.bytesPerSample);
-            for (int b = 0; b < f.bytesPerSample; ++b)
-                *p++ = uint8_t (uint32_t (v) >> (8 * b));
-        }
-    return 6 + n * frameBytes;
-}
-
-size_t Instrument::gen2InUnit (uint8_t* data, size_t maxLength)
-{
-    size_t unit = gen2MaxPacket (info.inputs);
-    if (maxLength < unit)
-        return 0;
-    std::memset (data, 0, unit);
-    const size_t n = 6; // 48 frames per millisecond
-    data[0] = uint8_t (n);
-    uint8_t* p = data + 32;
-    for (size_t i = 0; i < n; ++i, ++frameCounter)
-        for (int ch = 0; ch < info.inputs; ++ch)
-        {
-            uint32_t v = uint32_t (testSample (ch, frameCounter, 32));
-            *p++ = uint8_t (v >> 24);
-            *p++ = uint8_t (v >> 16);
-            *p++ = uint8_t (v >> 8);
-            *p++ = uint8_t (v);
-        }
-    return unit; // every unit padded to its full size
+    audioStreamSelected (number);
 }
 
 std::optional<size_t> Instrument::in (uint8_t ep, uint64_t, uint8_t* data, size_t maxLength)
 {
     std::lock_guard<std::mutex> lock (mutex);
     if (classCompliant())
-        return std::nullopt; // the class-compliant interface's audio is not simulated yet
+    {
+        if (ep != kAudioInEndpoint || alternates[kUac1InInterface] == 0)
+            return std::nullopt;
+        ++inPackets;
+        return uac1InPacket (data, maxLength);
+    }
     if (ep == kAudioInEndpoint)
     {
         uint8_t iface = highSpeed() ? kAudioInInterfaceGen2 : kAudioInInterfaceGen1;
@@ -573,7 +537,16 @@ std::optional<size_t> Instrument::in (uint8_t ep, uint64_t, uint8_t* data, size_
 bool Instrument::out (uint8_t ep, uint64_t, const uint8_t* data, size_t length)
 {
     if (classCompliant())
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        if (ep == kAudioOutEndpoint && alternates[kUac1OutInterface] != 0)
+        {
+            ++outPackets;
+            lastOut.assign (data, data + length);
+            checkUac1Output (data, length);
+        }
         return true;
+    }
     if (ep == kDataOutEndpoint)
     {
         if (korrimDevice)
@@ -621,90 +594,6 @@ uint64_t Instrument::framesSent() const
     std::lock_guard<std::mutex> lock (mutex);
     return frameCounter;
 }
-void Instrument::checkOutput (const uint8_t* data, size_t length)
-{
-    // A second-generation transfer may carry several units.
-    const size_t unit = gen2MaxPacket (info.outputs);
-    if (highSpeed() && length > unit)
-    {
-        for (size_t at = 0; at + unit <= length; at += unit)
-            checkOutput (data + at, unit);
-        return;
-    }
-    // First generation: n at byte 0, audio from byte 104, little-endian samples of the selected
-    // alternate. Second: 7-frame units with big-endian 32-bit samples from byte 32.
-    int channels, bytes, bits;
-    size_t offset, frames;
-    bool bigEndian;
-    if (highSpeed())
-    {
-        channels = info.outputs;
-        bytes = 4;
-        offset = 32;
-        frames = length > offset && length >= 1 ? data[0] : 0;
-        bigEndian = true;
-    }
-    else
-    {
-        const AlternateFormat f = gen1Alternate (alternates[kAudioOutInterfaceGen1]);
-        channels = f.channels;
-        bytes = f.bytesPerSample;
-        offset = 104;
-        frames = length >= 1 ? data[0] : 0;
-        bigEndian = false;
-    }
-    bits = 8 * bytes;
-    if (channels <= 0 || channels > 32 || bytes <= 0 || length < offset)
-        return;
-    const size_t frameBytes = size_t (channels) * size_t (bytes);
-    frames = std::min (frames, (length - offset) / frameBytes); // never beyond the packet
-    const int low = bits - 5;
-    const uint32_t counterMask = (1u << low) - 1;
-    for (size_t f = 0; f < frames; ++f)
-    {
-        const uint8_t* p = data + offset + f * frameBytes;
-        bool silent = true;
-        for (size_t i = 0; i < frameBytes; ++i)
-            silent = silent && p[i] == 0;
-        if (silent)
-        {
-            ++outCheck.silent;
-            continue;
-        }
-        bool good = true;
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            uint32_t v = 0;
-            for (int b = 0; b < bytes; ++b)
-                v |= uint32_t (p[ch * bytes + b]) << (bigEndian ? 8 * (bytes - 1 - b) : 8 * b);
-            const uint32_t channel = (v >> low) & 0x1F;
-            const uint32_t counter = v & counterMask;
-            int64_t& expected = expectedCounter[size_t (ch)];
-            if (channel != uint32_t (ch) || (expected >= 0 && counter != uint32_t (expected)))
-            {
-                ++outCheck.mismatches;
-                good = false;
-            }
-            expected = int64_t ((counter + 1) & counterMask);
-        }
-        if (good)
-            ++outCheck.verified;
-    }
-}
-
-Instrument::OutputCheck Instrument::outputCheck() const
-{
-    std::lock_guard<std::mutex> lock (mutex);
-    return outCheck;
-}
-
-void Instrument::resetOutputCheck()
-{
-    std::lock_guard<std::mutex> lock (mutex);
-    outCheck = {};
-    expectedCounter.fill (-1);
-}
-
 std::vector<uint8_t> Instrument::lastOutputPacket() const
 {
     std::lock_guard<std::mutex> lock (mutex);
@@ -762,6 +651,21 @@ std::shared_ptr<Instrument> createInstrument (const std::string& text, std::stri
             }
             custom.vendorId = uint16_t (vendor);
             custom.productId = uint16_t (product);
+        }
+        else if (option.rfind ("bcd=", 0) == 0)
+        {
+            // The release number the device descriptor reports, in hex (bcd=2: release 0x0002).
+            const char* digits = option.c_str() + 4;
+            char* end = nullptr;
+            errno = 0;
+            unsigned long v = std::strtoul (digits, &end, 16);
+            if (!*digits || *digits == '-' || *end || errno || v == 0 || v > 0xFFFF)
+            {
+                if (error)
+                    *error = "bad bcd \"" + option.substr (4) + "\" (1 to FFFF, hex)";
+                return nullptr;
+            }
+            custom.release = uint16_t (v);
         }
         else if (option.rfind ("uid=", 0) == 0)
         {

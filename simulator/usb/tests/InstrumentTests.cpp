@@ -470,19 +470,21 @@ TEST (InstrumentOutput, FirstGenerationOutputIsHeldAgainstThePattern)
     EXPECT_EQ (c.verified, 96u);
     EXPECT_EQ (c.mismatches, 0u);
     EXPECT_EQ (c.silent, 48u);
-    // A sample of another channel, then a gap in the counter.
+    // A sample of another channel, then a gap in the counter: one bad sample, one break, and the
+    // frames after the gap hold the pattern again.
     auto wrong = gen1Out (8, 2, 1096, 48, 10);
     korrim->out (kAudioOutEndpoint, 0, wrong.data(), wrong.size());
     auto gap = gen1Out (8, 2, 1200, 48);
     korrim->out (kAudioOutEndpoint, 0, gap.data(), gap.size());
     c = korrim->outputCheck();
-    EXPECT_EQ (c.mismatches, 1u + 8u);
-    EXPECT_EQ (c.verified, 96u + 47u + 47u);
+    EXPECT_EQ (c.mismatches, 1u);
+    EXPECT_EQ (c.verified, 96u + 47u + 48u);
+    EXPECT_EQ (korrim->audioCheck().breaks, 1u);
     // A packet that claims more frames than it holds is read only as far as it goes.
     auto shortPacket = gen1Out (8, 2, 1248, 10);
     shortPacket[0] = 200;
     korrim->out (kAudioOutEndpoint, 0, shortPacket.data(), shortPacket.size());
-    EXPECT_EQ (korrim->outputCheck().verified, 96u + 47u + 47u + 10u);
+    EXPECT_EQ (korrim->outputCheck().verified, 96u + 47u + 48u + 10u);
     korrim->resetOutputCheck();
     EXPECT_EQ (korrim->outputCheck().verified, 0u);
 }

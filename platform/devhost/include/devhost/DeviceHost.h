@@ -5,6 +5,7 @@
 #include "kernel/Wdm.h"
 #include "usb/UsbBus.h"
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +43,8 @@ public:
     void stop();
 
     // A control command ("attach korrim", "detach 1", "list", "fault 1 stall 0x81", "clear 1",
-    // "stats 1", "step 8", "dbgcount text", "kstats", "set 1 osversion 0125 OS 1.25", "quit"): the answer,
+    // "stats 1", "step 8", "dbgcount text", "kstats", "set 1 osversion 0125 OS 1.25", "set 1 loopback 96",
+    // "audio 1", "quit"): the answer,
     // or a text starting "error".
     std::string control (const std::string& command);
 
@@ -52,6 +54,7 @@ public:
     struct Impl;
 
 private:
+    std::string audioCommand (std::istream& in);
     std::unique_ptr<Impl> impl;
 };
 

@@ -5,6 +5,9 @@
 
 #include "usb/UsbDeviceModel.h"
 
+#include "sim_usb/AudioCheck.h"
+#include "sim_usb/InputSignal.h"
+
 #include "sim_dataport/DataPortInstrument.h"
 #include "sim_korrim_device/KorrimDevice.h"
 
@@ -39,6 +42,7 @@ struct InstrumentKind
     int inputs;  // channels the instrument sends
     int outputs; // channels it receives
     uint16_t vendorId = kVendorZandorix;
+    uint16_t release = 0; // bcdDevice; 0: the generation's own
 };
 // One row per instrument, walked by lookups and tests.
 const std::vector<InstrumentKind>& instrumentKinds();
@@ -93,6 +97,7 @@ public:
     void interfaceSelected (uint8_t interface, uint8_t alternate) override;
     std::optional<size_t> in (uint8_t endpoint, uint64_t frame, uint8_t* data, size_t maxLength) override;
     bool out (uint8_t endpoint, uint64_t frame, const uint8_t* data, size_t length) override;
+    void frameStarted (uint64_t frame) override;
 
     // Audio packets (first generation) or units (second) sent and received so far.
     uint64_t inputPackets() const;
@@ -110,6 +115,21 @@ public:
     };
     OutputCheck outputCheck() const;
     void resetOutputCheck();
+    // The full counters of the output check (resetOutputCheck clears them too).
+    AudioCheck audioCheck() const;
+
+    // The input signal: "latency <D>", "loopback <D>|off", "tone <Hz>|off", or one of the identity
+    // keys of setIdentity. Empty on success, else what is wrong.
+    std::string set (const std::string& key, const std::string& value);
+    struct SignalState
+    {
+        int delay = 0;
+        bool loopBack = false;
+        std::optional<double> tone;
+        uint64_t markers = 0; // output frames whose side data began 0xEC 0x40
+        uint64_t pulses = 0;  // latency pulses put on the inputs
+    };
+    SignalState signal() const;
     // Bytes written to the MIDI OUT endpoint.
     std::vector<uint8_t> midiReceived() const;
     // The last channel map and resolution requests sent to an interface.
@@ -160,6 +180,16 @@ private:
     std::optional<size_t> uac1UnitRequest (const usb::SetupPacket& setup, uint8_t* data);
     size_t gen1InPacket (uint8_t* data, size_t maxLength);
     size_t gen2InUnit (uint8_t* data, size_t maxLength);
+    size_t uac1InPacket (uint8_t* data, size_t maxLength);
+    void inputFrame (uint8_t* to, int channels, int bytes, bool bigEndian, uint32_t rate);
+    void checkGen1Output (const uint8_t* data, size_t length);
+    void checkGen2Output (const uint8_t* data, size_t length);
+    void checkUac1Output (const uint8_t* data, size_t length);
+    // Decodes frames, holds them against the pattern and hands them to the input signal; frame k's side
+    // data is sidePerFrame bytes at side + k * sidePerFrame, within sideArea bytes.
+    void checkFrames (const uint8_t* audio, int frames, int channels, int bytes, bool bigEndian, int64_t position, const uint8_t* side,
+                      size_t sidePerFrame, size_t sideArea);
+    void audioStreamSelected (uint8_t interface);
 
     const InstrumentKind info;
     const uint64_t uidValue;
@@ -172,8 +202,9 @@ private:
     int outCredit = 0;
     std::vector<uint8_t> lastOut;
     void checkOutput (const uint8_t* data, size_t length);
-    OutputCheck outCheck;
-    std::array<int64_t, 32> expectedCounter {}; // -1: not seen yet
+    PatternCheck outPattern;
+    InputSignal signalPath;
+    uint64_t uac1InPackets = 0; // packets of the running class-compliant input stream
     std::vector<uint8_t> midi;
     std::vector<uint8_t> map;
     std::unique_ptr<TlSim::DataPortInstrument> port;
@@ -186,7 +217,8 @@ private:
     std::vector<usb::SetupPacket> unitRequestLog;
 };
 
-// Parses "korrim" or "korrim,uid=0x1a2b3c4d5e6f7081"; null with *error set on bad text.
+// Parses "korrim" or "korrim,uid=0x1a2b3c4d5e6f7081" (further options: id=VVVV:PPPP for uac1,
+// bcd=HHHH for the bcdDevice reported); null with *error set on bad text.
 std::shared_ptr<Instrument> createInstrument (const std::string& text, std::string* error);
 
 } // namespace TlSim::Usb

@@ -1,0 +1,46 @@
+// The instruments' view of the audio the computer sends: every decoded frame is held against the
+// channel/frame-counter pattern of testSample at the stream's width.
+#pragma once
+
+#include <cstdint>
+
+namespace TlSim::Usb
+{
+
+// Counters of the audio an instrument received since it was plugged in (or the last reset).
+struct AudioCheck
+{
+    uint64_t packets = 0;      // audio packets (second generation: units) decoded
+    uint64_t frames = 0;       // frames decoded from them
+    uint64_t verified = 0;     // frames whose every channel carried the pattern
+    uint64_t silent = 0;       // all-zero frames (silence before a client writes); never a break
+    uint64_t breaks = 0;       // places where the pattern's frame counter did not continue
+    uint64_t badSamples = 0;   // samples off the pattern (wrong channel, or not the frame's counter)
+    uint64_t countBreaks = 0;  // packets whose running frame count did not follow the one before
+    uint64_t headerErrors = 0; // packets whose header contradicts their length or their side data
+};
+
+// Frames in the i-th full-speed packet of a class-compliant stream since it started: 44100 Hz sends
+// 45 at i mod 10 = 0 and 44 otherwise, 88200 Hz 89 at i mod 5 = 0 and 88 otherwise, other rates
+// rate / 1000 in every packet.
+int framesPerPacket (uint32_t rate, uint64_t index);
+
+// Holds frames of sign-extended samples against testSample (channel, n, bits) with n contiguous.
+class PatternCheck
+{
+public:
+    static constexpr int kMaxChannels = 32;
+
+    // One frame; `samples` holds `channels` values `bits` wide (sign-extended).
+    void frame (const int32_t* samples, int channels, int bits);
+    const AudioCheck& counts() const { return check; }
+    AudioCheck& counts() { return check; }
+    void reset();
+
+private:
+    AudioCheck check;
+    int64_t expected = -1; // the counter the next frame should carry; -1 before the first pattern frame
+    int expectedBits = 0;
+};
+
+} // namespace TlSim::Usb

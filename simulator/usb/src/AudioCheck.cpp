@@ -1,0 +1,83 @@
+#include "sim_usb/AudioCheck.h"
+
+#include "sim_usb/Instrument.h"
+
+namespace TlSim::Usb
+{
+
+int framesPerPacket (uint32_t rate, uint64_t index)
+{
+    if (rate == 44100)
+        return index % 10 == 0 ? 45 : 44;
+    if (rate == 88200)
+        return index % 5 == 0 ? 89 : 88;
+    return int (rate / 1000);
+}
+
+void PatternCheck::reset()
+{
+    check = {};
+    expected = -1;
+    expectedBits = 0;
+}
+
+void PatternCheck::frame (const int32_t* samples, int channels, int bits)
+{
+    if (channels <= 0 || channels > kMaxChannels || bits < 8 || bits > 32)
+        return;
+    ++check.frames;
+    bool silent = true;
+    for (int ch = 0; ch < channels; ++ch)
+        silent = silent && samples[ch] == 0;
+    if (silent)
+    {
+        ++check.silent;
+        return;
+    }
+    if (bits != expectedBits)
+        expected = -1; // another width: a new stream
+    expectedBits = bits;
+    const uint32_t mask = (1u << (bits - 5)) - 1;
+    auto matches = [&] (uint64_t n)
+    {
+        int good = 0;
+        for (int ch = 0; ch < channels; ++ch)
+            good += samples[ch] == testSample (ch, n, bits) ? 1 : 0;
+        return good;
+    };
+    // The counter a channel carries when its channel bits are right.
+    auto counterOf = [&]() -> int64_t
+    {
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const uint32_t v = uint32_t (samples[ch]) & (bits == 32 ? ~0u : (1u << bits) - 1);
+            if (((v >> (bits - 5)) & 0x1F) == uint32_t (ch))
+                return int64_t (v & mask);
+        }
+        return -1;
+    };
+    int64_t n = expected;
+    if (n < 0 || matches (uint64_t (n)) == 0)
+    {
+        const int64_t found = counterOf();
+        if (found >= 0)
+        {
+            if (n >= 0)
+                ++check.breaks;
+            n = found;
+        }
+    }
+    if (n < 0)
+    {
+        // Nothing of the pattern in this frame and no counter to hold it against.
+        check.badSamples += uint64_t (channels);
+        return;
+    }
+    const int good = matches (uint64_t (n));
+    check.badSamples += uint64_t (channels - good);
+    if (good == channels)
+        ++check.verified;
+    expected = int64_t ((uint64_t (n) + 1) & mask);
+}
+
+} // namespace TlSim::Usb
