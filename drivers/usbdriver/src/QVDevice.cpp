@@ -51,10 +51,12 @@ QVDevice::QVDevice (void*, PCWSTR serviceKeyPath, QVKernelDevice* kernelDevice, 
     mMixerIfOutBuffer = static_cast<int32_t*> (Core::memAlloc (kMixerIfBufferBytes));
     mpDMAAudioInBuffer = static_cast<int32_t*> (Core::memAlloc (kMixerIfBufferBytes));
     mMixBuffer = static_cast<int32_t*> (Core::memAlloc (kMixerIfBufferBytes));
+    mpInterruptSideBuffer = static_cast<uint8_t*> (Core::memAlloc (kInterruptSideBytes));
 }
 
 QVDevice::~QVDevice()
 {
+    mAsyncPort.term();
     // Files whose handles outlive the device lose it: their handles close without it.
     for (int32_t i = 0; i < mFiles.count(); ++i)
     {
@@ -93,6 +95,10 @@ QVDevice::~QVDevice()
     mpDMAAudioInBuffer = nullptr;
     Core::memFree (mMixBuffer);
     mMixBuffer = nullptr;
+    mInterruptIn.term();
+    mInterruptOut.term();
+    Core::memFree (mpInterruptSideBuffer);
+    mpInterruptSideBuffer = nullptr;
 }
 
 void QVDevice::setDeviceDescriptor (const void* descriptor, uint32_t length)
@@ -299,7 +305,7 @@ void QVDevice::idleAudioInterfaces()
     DbgPrint ("QVDevice::idleAudioInterfaces\n");
 }
 
-void QVDevice::configure (CCHAR)
+void QVDevice::configure (CCHAR stackSize)
 {
     m_cSettings.mDeviceSettings.options.digitalRate = 0;
     // The chip family's clock and digital-lock state, and its digital-output selector.
@@ -308,6 +314,10 @@ void QVDevice::configure (CCHAR)
     writeDigitalOutSelector();
     if (hasHardwareFailure())
         return;
+    if (!mInterruptIn.allocate (stackSize) || !mInterruptOut.allocate (stackSize))
+        DbgPrint ("ALERT QVDevice::configure - the interrupt audio requests could not be allocated\n");
+    if (!mAsyncPort.allocateSlots (stackSize, mpKernelDevice ? mpKernelDevice->lowerDriver() : nullptr))
+        DbgPrint ("ALERT QVDevice::configure - the data port's transfer slots could not be allocated\n");
     loadCodecRegisters();
     idleAudioInterfaces();
     // The DSP mixer interfaces' control, mixer model and device channels.
@@ -386,6 +396,7 @@ void QVDevice::stopStream (const char* origin) { stopStream (KeGetCurrentIrql() 
 
 void QVDevice::deviceUnplugged()
 {
+    mAsyncPort.term();
     stopStream ("QVDevice::deviceUnplugged");
     // The clients' blocks go back now; the file objects stay until their handles close.
     for (int32_t i = 0; i < mFiles.count(); ++i)
