@@ -9,12 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <thread>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace asio_client;
 using stream_check::RecordingOwner;
@@ -134,7 +141,225 @@ TEST_P (ClientStreaming, ARecordingOwnerStreamsTenSecondsBitExact)
     EXPECT_EQ (host.process->control ("dbgcount BUGCHECK"), "0");
 }
 
-INSTANTIATE_TEST_SUITE_P (Korrim, ClientStreaming, ::testing::Values (Format { 2, 2, 24 }),
+INSTANTIATE_TEST_SUITE_P (Korrim, ClientStreaming, ::testing::Values (Format { 2, 2, 24 }, Format { 2, 2, 16 }),
                           [] (const ::testing::TestParamInfo<Format>& i) {
                               return std::to_string (i.param.in) + "x" + std::to_string (i.param.out) + "_" + std::to_string (i.param.bits);
                           });
+
+namespace
+{
+
+// A client process of one build of the library; its stdout read line by line, killed if still running.
+class ClientProcess
+{
+public:
+    explicit ClientProcess (std::vector<std::string> args)
+    {
+        int out[2], in[2];
+        if (pipe (out) != 0)
+            return;
+        if (pipe (in) != 0)
+        {
+            close (out[0]);
+            close (out[1]);
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_adddup2 (&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2 (&actions, in[0], 0);
+        posix_spawn_file_actions_addclose (&actions, out[0]);
+        posix_spawn_file_actions_addclose (&actions, in[1]);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back (a.data());
+        argv.push_back (nullptr);
+        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy (&actions);
+        close (out[1]);
+        close (in[0]);
+        readFd = out[0];
+        writeFd = in[1];
+    }
+    ~ClientProcess()
+    {
+        if (writeFd >= 0)
+            close (writeFd);
+        if (pid > 0)
+        {
+            for (int i = 0; i < 300 && pid > 0; ++i)
+            {
+                if (waitpid (pid, nullptr, WNOHANG) == pid)
+                    pid = -1;
+                else
+                    std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+            if (pid > 0)
+            {
+                kill (pid, SIGKILL);
+                waitpid (pid, nullptr, 0);
+            }
+        }
+        if (readFd >= 0)
+            close (readFd);
+    }
+    // The next line starting with `key`, or "" when the process says nothing more in time.
+    std::string waitFor (const std::string& key, int ms = 20000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
+        for (;;)
+        {
+            const size_t nl = buffered.find ('\n');
+            if (nl != std::string::npos)
+            {
+                std::string line = buffered.substr (0, nl);
+                buffered.erase (0, nl + 1);
+                lines += line + "\n";
+                if (line.rfind (key, 0) == 0)
+                    return line;
+                continue;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (end - std::chrono::steady_clock::now()).count();
+            if (left <= 0 || readFd < 0)
+                return "";
+            pollfd p { readFd, POLLIN, 0 };
+            if (poll (&p, 1, int (left)) <= 0)
+                return "";
+            char chunk[512];
+            const ssize_t n = read (readFd, chunk, sizeof chunk);
+            if (n <= 0)
+                return "";
+            buffered.append (chunk, size_t (n));
+        }
+    }
+    void say (const std::string& line)
+    {
+        if (writeFd >= 0)
+            (void) !write (writeFd, (line + "\n").data(), line.size() + 1);
+    }
+    std::string lines; // everything read so far, for failure messages
+
+private:
+    pid_t pid = -1;
+    int readFd = -1, writeFd = -1;
+    std::string buffered;
+};
+
+std::vector<std::string> clientArgs (const char* binary, const InterfaceEntry& e, int ms, const char* output,
+                                     std::vector<std::string> more = {})
+{
+    std::vector<std::string> a = { binary, e.path, std::to_string (e.devInst), std::to_string (ms), output };
+    a.insert (a.end(), more.begin(), more.end());
+    return a;
+}
+
+// The starting pieces of every two-process case: the host, and this process streaming the pattern.
+struct SharedStream
+{
+    StreamHost host;
+    StreamFormat format { 48000, 2, 2, 0, 24, 24 };
+    RecordingOwner owner { format, 256, true };
+    std::unique_ptr<Device> dev;
+    explicit SharedStream (const std::string& tag) : host (tag) {}
+    bool start()
+    {
+        if (!host.ready())
+            return false;
+        dev = std::make_unique<Device> (host.entry);
+        return dev->openWith (format, owner.settingsRegistry()) && (*dev)->start (&owner, true);
+    }
+};
+
+} // namespace
+
+// The ASIO build (this process) and the engine build (another) stream one instrument together: both
+// read the input bit-exact, the instrument receives the mix (this pattern and the other's silence)
+// bit-exact, and no second engine-build client opens, in that process or a third one.
+TEST (ClientStreamingTwoProcesses, AsioAndEngineBuildsStreamOneInstrumentTogether)
+{
+    SharedStream s ("two");
+    ASSERT_TRUE (s.start());
+    ClientProcess engine (clientArgs (TL_ENGINE_CLIENT_BINARY, s.host.entry, 5000, "silence"));
+    ASSERT_EQ (engine.waitFor ("open"), "open 1") << engine.lines;
+    EXPECT_EQ (engine.waitFor ("second"), "second 0") << engine.lines;
+    ASSERT_EQ (engine.waitFor ("started"), "started 1") << engine.lines;
+    std::this_thread::sleep_for (std::chrono::milliseconds (400));
+    s.owner.restart();
+    ASSERT_EQ (s.host.process->control ("audio 1 reset"), "ok");
+    {
+        ClientProcess third (clientArgs (TL_ENGINE_CLIENT_BINARY, s.host.entry, 100, "silence"));
+        EXPECT_EQ (third.waitFor ("open"), "open 0") << third.lines;
+    }
+    const std::string counts = engine.waitFor ("frames");
+    ASSERT_FALSE (counts.empty()) << engine.lines;
+    const auto mine = s.owner.counts();
+    const auto theirs = parseCounts (counts);
+    EXPECT_GE (theirs.at ("frames"), 48000u * 4) << counts;
+    EXPECT_EQ (theirs.at ("bad"), 0u) << counts;
+    EXPECT_EQ (theirs.at ("breaks"), 0u) << counts;
+    EXPECT_EQ (theirs.at ("zeros"), 0u) << counts;
+    EXPECT_GE (mine.frames, 48000u * 4) << mine.text();
+    EXPECT_EQ (mine.bad, 0u) << mine.text();
+    EXPECT_EQ (mine.breaks, 0u) << mine.text();
+    EXPECT_EQ (mine.zeros, 0u) << mine.text();
+    const auto out = s.host.audio();
+    EXPECT_GE (out.at ("verified"), 48000u * 4) << s.host.process->control ("audio 1");
+    EXPECT_EQ (out.at ("bad"), 0u) << s.host.process->control ("audio 1");
+    EXPECT_EQ (out.at ("breaks"), 0u) << s.host.process->control ("audio 1");
+    // An ASIO-build client of another process streams beside this one.
+    ClientProcess asio (clientArgs (TL_ASIO_CLIENT_BINARY, s.host.entry, 1000, "silence"));
+    EXPECT_EQ (asio.waitFor ("open"), "open 1") << asio.lines;
+    EXPECT_EQ (asio.waitFor ("second"), "second 1") << asio.lines;
+    const auto other = parseCounts (asio.waitFor ("frames"));
+    EXPECT_GE (other.count ("frames") ? other.at ("frames") : 0, 40000u) << asio.lines;
+    EXPECT_EQ (other.count ("bad") ? other.at ("bad") : 1, 0u) << asio.lines;
+}
+
+// Exclusive input claimed by the engine-build client: its input stays bit-exact, this client's input
+// is silence while its ring goes on advancing; given up, the input comes back.
+TEST (ClientStreamingTwoProcesses, AnExclusiveInputClaimSilencesTheOtherClient)
+{
+    SharedStream s ("exclusive");
+    ASSERT_TRUE (s.start());
+    ClientProcess engine (clientArgs (TL_ENGINE_CLIENT_BINARY, s.host.entry, 2000, "silence", { "claim" }));
+    ASSERT_EQ (engine.waitFor ("started"), "started 1") << engine.lines;
+    std::this_thread::sleep_for (std::chrono::milliseconds (400));
+    s.owner.restart();
+    std::this_thread::sleep_for (std::chrono::milliseconds (1000));
+    const auto silenced = s.owner.counts();
+    const auto theirs = parseCounts (engine.waitFor ("frames"));
+    EXPECT_EQ (engine.waitFor ("exclusive"), "exclusive 1") << engine.lines;
+    EXPECT_GE (theirs.count ("frames") ? theirs.at ("frames") : 0, 48000u) << engine.lines;
+    EXPECT_EQ (theirs.count ("bad") ? theirs.at ("bad") : 1, 0u) << engine.lines;
+    EXPECT_EQ (theirs.count ("zeros") ? theirs.at ("zeros") : 1, 0u) << engine.lines;
+    EXPECT_GE (silenced.frames, 40000u) << silenced.text();
+    EXPECT_EQ (silenced.zeros, silenced.frames) << silenced.text();
+    EXPECT_EQ ((*s.dev)->isExclusiveInputOwner(), 0);
+    // The claim given up: this client hears the input again.
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    s.owner.restart();
+    std::this_thread::sleep_for (std::chrono::milliseconds (800));
+    const auto back = s.owner.counts();
+    EXPECT_GE (back.frames, 20000u) << back.text();
+    EXPECT_EQ (back.zeros, 0u) << back.text();
+    EXPECT_EQ (back.bad, 0u) << back.text();
+}
+
+// The device mutex is one across builds and processes: while the engine-build process holds it, this
+// process's open waits, and goes on once it is given back.
+TEST (ClientStreamingTwoProcesses, BothBuildsMeetOneDeviceMutex)
+{
+    StreamHost host ("mutex");
+    ASSERT_TRUE (host.ready());
+    ClientProcess holder (clientArgs (TL_ENGINE_CLIENT_BINARY, host.entry, 0, "silence", { "hold" }));
+    ASSERT_EQ (holder.waitFor ("held"), "held 1") << holder.lines;
+    Device dev (host.entry);
+    std::atomic<bool> opened { false };
+    std::thread t ([&] { opened = dev->initialize() && dev->open(); });
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    EXPECT_FALSE (opened.load());
+    holder.say ("go");
+    t.join();
+    EXPECT_TRUE (opened.load());
+}
