@@ -6,6 +6,7 @@
 #include "asio_client/DeviceIo.h"
 #include "asio_client/QVWinDevice.h"
 #include "win32/Registry.h"
+#include "win32/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
 #include <signal.h>
@@ -362,4 +364,138 @@ TEST (ClientStreamingTwoProcesses, BothBuildsMeetOneDeviceMutex)
     holder.say ("go");
     t.join();
     EXPECT_TRUE (opened.load());
+}
+
+// A host that falls more than a ring behind: the device skips one ring of input and keeps the output
+// aligned, the stream goes on bit-exact after the one break, and no buffer switch is offered more
+// frames than the ring holds.
+TEST (ClientStreamingRing, AHostFallingARingBehindSkipsOneRing)
+{
+    StreamHost host ("skip");
+    ASSERT_TRUE (host.ready());
+    StreamFormat format { 48000, 2, 2, 0, 24, 24 };
+    RecordingOwner owner (format, 256, true);
+    Device dev (host.entry);
+    ASSERT_TRUE (dev.openWith (format, owner.settingsRegistry()));
+    ASSERT_TRUE (dev->start (&owner, true));
+    AudioSM::Geometry ring;
+    ASSERT_TRUE (dev->driverGeometry (ring));
+    runFor (500);
+    owner.restart();
+    ASSERT_EQ (host.process->control ("audio 1 reset"), "ok");
+    runFor (200);
+    // Stalled for longer than the ring lasts.
+    owner.stallOnce (int (uint64_t (ring.frames) * 1000 / 48000) + 150);
+    runFor (1500);
+    const auto c = owner.counts();
+    EXPECT_EQ (c.bad, 0u) << c.text();
+    EXPECT_EQ (c.breaks, 1u) << c.text();
+    EXPECT_EQ (c.zeros, 0u) << c.text();
+    EXPECT_LE (c.maxFrames, ring.frames) << c.text();
+    const auto out = host.audio();
+    EXPECT_EQ (out.at ("bad"), 0u) << host.process->control ("audio 1");
+    // Caught up: a second without a break either way.
+    ASSERT_EQ (host.process->control ("audio 1 reset"), "ok");
+    owner.restart();
+    runFor (1000);
+    const auto after = owner.counts();
+    EXPECT_GE (after.frames, 40000u) << after.text();
+    EXPECT_EQ (after.bad + after.breaks + after.zeros, 0u) << after.text();
+    const auto outAfter = host.audio();
+    EXPECT_GE (outAfter.at ("verified"), 40000u) << host.process->control ("audio 1");
+    EXPECT_EQ (outAfter.at ("bad") + outAfter.at ("breaks"), 0u) << host.process->control ("audio 1");
+}
+
+namespace
+{
+// A window that records the notices a device posts, and drops each posted reference as the device
+// manager does.
+struct NoticeWindow
+{
+    static inline std::vector<win32::UINT> messages;
+    win32::HWND window = nullptr;
+    NoticeWindow()
+    {
+        messages.clear();
+        win32::WNDCLASSA wc {};
+        wc.lpfnWndProc = [] (win32::HWND w, win32::UINT m, win32::WPARAM wp, win32::LPARAM lp) -> win32::LRESULT
+        {
+            if (m >= win32::WM_USER + 1 && m <= win32::WM_USER + 5)
+            {
+                messages.push_back (m);
+                if (auto* d = reinterpret_cast<QVWinDevice*> (lp))
+                    d->QVObject::release();
+                return 0;
+            }
+            return win32::DefWindowProcA (w, m, wp, lp);
+        };
+        wc.lpszClassName = "ClientStreamNoticeWindow";
+        win32::RegisterClassA (&wc);
+        window = win32::CreateWindowExA (0, wc.lpszClassName, "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~NoticeWindow()
+    {
+        pump (0);
+        win32::DestroyWindow (window);
+        win32::UnregisterClassA ("ClientStreamNoticeWindow", nullptr);
+    }
+    void pump (int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
+        do
+        {
+            win32::MSG msg;
+            while (win32::PeekMessageA (&msg, nullptr, 0, 0, win32::PM_REMOVE))
+                win32::DispatchMessageA (&msg);
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        } while (std::chrono::steady_clock::now() < end);
+    }
+};
+} // namespace
+
+// The driver's notices while streaming: a repaired stream posts only the reset notice; the format set
+// again at the current rate posts nothing; every posted reference is dropped once handled.
+TEST (ClientStreamingNotices, WhileStreamingARepairPostsOnlyTheResetNotice)
+{
+    StreamHost host ("notice");
+    ASSERT_TRUE (host.ready());
+    NoticeWindow notices;
+    ASSERT_NE (notices.window, nullptr);
+    StreamFormat format { 48000, 2, 2, 0, 24, 24 };
+    RecordingOwner owner (format, 256, true);
+    auto* d = new QVWinDevice (notices.window, QVString (host.entry.path.c_str()), host.entry.devInst, true);
+    d->retain();
+    ASSERT_TRUE (d->initialize() && d->open());
+    uint8_t state[72] = {};
+    ASSERT_TRUE (d->applyStreamFormat (format, owner.settingsRegistry(), state));
+    notices.pump (300);
+    ASSERT_TRUE (d->start (&owner, true));
+    notices.pump (300);
+    const int32_t references = d->refCount();
+    NoticeWindow::messages.clear();
+
+    // The same format set once more through a handle of its own: the rate has not changed.
+    {
+        Win32DeviceIo io;
+        win32::HANDLE h = io.open (host.entry.path);
+        ASSERT_NE (h, win32::INVALID_HANDLE_VALUE);
+        StreamFormat same = format;
+        EXPECT_TRUE (io.ioctl (h, QVIOCTL_SET_CHANNELS, nullptr, 0, &same, sizeof same, nullptr));
+        io.close (h);
+    }
+    notices.pump (500);
+    EXPECT_TRUE (NoticeWindow::messages.empty()) << NoticeWindow::messages.size() << " notices, first " << NoticeWindow::messages[0];
+
+    // Input that stops for a while: the driver repairs the stream and tells its clients.
+    ASSERT_EQ (host.process->control ("fault 1 drop 81"), "ok");
+    notices.pump (200);
+    ASSERT_EQ (host.process->control ("clear 1"), "ok");
+    notices.pump (1500);
+    ASSERT_FALSE (NoticeWindow::messages.empty());
+    for (win32::UINT m : NoticeWindow::messages)
+        EXPECT_EQ (m, win32::WM_USER + 1);
+    EXPECT_EQ (d->refCount(), references);
+    d->stopStreaming();
+    d->release (true);
+    d->QVObject::release();
 }

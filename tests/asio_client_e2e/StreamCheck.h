@@ -9,9 +9,11 @@
 #include "asio_common/AsioRegistry.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace stream_check
 {
@@ -57,6 +59,8 @@ public:
     bool converterBufferSwitch (asio_client::QVWinDevice*) override { return false; }
     void bufferSwitch (asio_client::QVWinDevice* device, uint32_t frames) override
     {
+        if (const int ms = stallMs.exchange (0))
+            std::this_thread::sleep_for (std::chrono::milliseconds (ms));
         if (frames > maxFrames.load())
             maxFrames = frames;
         const uint32_t ins = uint32_t (device->maxInputs()) > format.inChannels ? uint32_t (device->maxInputs()) : format.inChannels;
@@ -95,6 +99,8 @@ public:
         return c;
     }
     void restart() { restartWanted = true; }
+    // The next buffer switch first sleeps this long (a host that falls behind).
+    void stallOnce (int ms) { stallMs = ms; }
 
     ::StreamFormat format;
 
@@ -164,6 +170,7 @@ private:
     uint64_t written = 0;
     std::atomic<uint64_t> frames { 0 }, bad { 0 }, breaks { 0 }, zeros { 0 }, switches { 0 }, maxFrames { 0 };
     std::atomic<bool> restartWanted { false };
+    std::atomic<int> stallMs { 0 };
 };
 
 } // namespace stream_check
