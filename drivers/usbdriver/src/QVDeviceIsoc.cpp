@@ -385,8 +385,8 @@ uint32_t decodePackets (IsoConverter decoder, IsocInputBlock& list, uint32_t ski
         const IsocPacketView& p = list.packet[i];
         if (p.length == 0 || p.offset + skip + p.length > list.packets * kIsocPacketSlot)
             continue;
-        // Never more than the buffer holds: at most 4 host bytes per device byte.
-        if (written + uint64_t (p.length) * 2 > outSamples)
+        // Never more than the buffer holds: no decoder makes more host samples than device bytes.
+        if (written + uint64_t (p.length) > outSamples)
             break;
         IsoConvertCall call;
         call.destination = out + written;
