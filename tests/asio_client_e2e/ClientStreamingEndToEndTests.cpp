@@ -140,6 +140,9 @@ TEST_P (ClientStreaming, ARecordingOwnerStreamsTenSecondsBitExact)
     EXPECT_GE (out.at ("verified"), 48000u * 9) << host.process->control ("audio 1");
     EXPECT_EQ (out.at ("bad"), 0u) << host.process->control ("audio 1");
     EXPECT_EQ (out.at ("breaks"), 0u) << host.process->control ("audio 1");
+    const auto check = parseCounts (host.process->control ("outcheck 1"));
+    EXPECT_GE (check.at ("verified"), 48000u * 9);
+    EXPECT_EQ (check.at ("mismatches"), 0u);
     EXPECT_EQ (host.process->control ("dbgcount BUGCHECK"), "0");
 }
 
