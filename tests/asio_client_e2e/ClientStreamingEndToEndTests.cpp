@@ -502,3 +502,40 @@ TEST (ClientStreamingNotices, WhileStreamingARepairPostsOnlyTheResetNotice)
     d->release (true);
     d->QVObject::release();
 }
+
+// The Korrim MKII streams over interrupt endpoints: ten seconds through the library in the format the
+// instrument comes up in, input bit-exact and the output received without a mismatch. Disabled until
+// the driver streams over interrupt endpoints in real time (its capture ring does not advance yet).
+TEST (ClientStreamingMkII, DISABLED_ARecordingOwnerStreamsTenSecondsBitExact)
+{
+    StreamHost host ("mk2", "korrim2");
+    ASSERT_TRUE (host.ready());
+    Device dev (host.entry);
+    ASSERT_TRUE (dev->initialize() && dev->open());
+    StreamSettings state {};
+    ASSERT_TRUE (dev->readStreamState (reinterpret_cast<uint8_t*> (&state)));
+    StreamFormat format = state.channels;
+    format.rate = 48000;
+    // A second-generation device in performance mode 3/3 at 256 frames places its output 1062 ahead.
+    RecordingOwner owner (format, 256, true, 1062);
+    uint8_t before[72] = {};
+    ASSERT_TRUE (dev->applyStreamFormat (format, owner.settingsRegistry(), before));
+    ASSERT_TRUE (dev->start (&owner, true));
+    runFor (500);
+    owner.restart();
+    ASSERT_EQ (host.process->control ("audio 1 reset"), "ok");
+    runFor (10000);
+    const auto c = owner.counts();
+    const auto out = host.audio();
+    EXPECT_TRUE (dev->stopStreaming());
+    SCOPED_TRACE (std::to_string (format.inChannels) + " in, " + std::to_string (format.outChannels) + " out, " +
+                  std::to_string (format.inRes) + " bits");
+    EXPECT_GE (c.frames, 48000u * 9) << c.text();
+    EXPECT_EQ (c.bad, 0u) << c.text();
+    EXPECT_EQ (c.breaks, 0u) << c.text();
+    EXPECT_EQ (c.zeros, 0u) << c.text();
+    EXPECT_GE (out.at ("verified"), 48000u * 9) << host.process->control ("audio 1");
+    EXPECT_EQ (out.at ("bad"), 0u) << host.process->control ("audio 1");
+    EXPECT_EQ (out.at ("breaks"), 0u) << host.process->control ("audio 1");
+    EXPECT_EQ (host.process->control ("dbgcount BUGCHECK"), "0");
+}
