@@ -311,13 +311,17 @@ void MmUnmapLockedPages (PVOID base, PMDL mdl)
         Mappings& m = Mappings::get();
         std::lock_guard<std::mutex> lock (m.mutex);
         auto a = uint64_t (reinterpret_cast<uintptr_t> (base));
-        for (auto it = m.live.begin(); it != m.live.end(); ++it)
-            if (it->address == a)
-            {
-                m.removed.emplace_back (it->process, a);
-                m.live.erase (it);
-                break;
-            }
+        // Every process sees a range at the driver's address: unmap the calling process's mapping
+        // when it has one, so another process's mapping of the same range stays.
+        const uint32_t process = kernel::sim::currentProcess();
+        auto it = std::find_if (m.live.begin(), m.live.end(), [&] (const auto& u) { return u.address == a && u.process == process; });
+        if (it == m.live.end())
+            it = std::find_if (m.live.begin(), m.live.end(), [&] (const auto& u) { return u.address == a; });
+        if (it != m.live.end())
+        {
+            m.removed.emplace_back (it->process, a);
+            m.live.erase (it);
+        }
     }
     mdl->MdlFlags &= USHORT (~MDL_MAPPED_TO_SYSTEM_VA);
     mdl->MappedSystemVa = nullptr;

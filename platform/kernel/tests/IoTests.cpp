@@ -391,6 +391,47 @@ TEST (IoMapping, LargePoolMapsIntoClientThroughItsMemoryFile)
     ExFreePoolWithTag (block, poolTag ("Dump"));
 }
 
+// Two processes map the same block (both see it at the driver's address): unmapping in one process
+// takes only that process's mapping.
+TEST (IoMapping, UnmappingInOneProcessKeepsTheOthersMapping)
+{
+    const size_t size = 1577040;
+    auto* block = static_cast<UCHAR*> (ExAllocatePoolWithTag (NonPagedPool, size, poolTag ("Dump")));
+    ASSERT_NE (block, nullptr);
+    PMDL first = IoAllocateMdl (block, ULONG (size), FALSE, FALSE, nullptr);
+    PMDL second = IoAllocateMdl (block, ULONG (size), FALSE, FALSE, nullptr);
+    MmBuildMdlForNonPagedPool (first);
+    MmBuildMdlForNonPagedPool (second);
+    void* a = nullptr;
+    void* b = nullptr;
+    {
+        sim::ScopedProcess one (51);
+        a = MmMapLockedPagesSpecifyCache (first, UserMode, MmCached, nullptr, FALSE, NormalPagePriority);
+    }
+    {
+        sim::ScopedProcess two (52);
+        b = MmMapLockedPagesSpecifyCache (second, UserMode, MmCached, nullptr, FALSE, NormalPagePriority);
+    }
+    ASSERT_EQ (a, b);
+    for (uint32_t p : { 51u, 52u })
+        for (auto& m : sim::takeNewUserMappings (p))
+            close (m.fd);
+    {
+        sim::ScopedProcess two (52);
+        MmUnmapLockedPages (b, second);
+    }
+    EXPECT_TRUE (sim::takeRemovedUserMappings (51).empty());
+    EXPECT_EQ (sim::takeRemovedUserMappings (52), std::vector<uint64_t> { uint64_t (uintptr_t (block)) });
+    {
+        sim::ScopedProcess one (51);
+        MmUnmapLockedPages (a, first);
+    }
+    EXPECT_EQ (sim::takeRemovedUserMappings (51), std::vector<uint64_t> { uint64_t (uintptr_t (block)) });
+    IoFreeMdl (first);
+    IoFreeMdl (second);
+    ExFreePoolWithTag (block, poolTag ("Dump"));
+}
+
 TEST (IoHandles, ClientEventsResolveOnlyForTheirOwner)
 {
     int sets = 0;

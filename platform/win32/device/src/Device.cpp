@@ -63,6 +63,7 @@ struct Mapping
     void* view;
     size_t viewLength;
     uint8_t* local;
+    uint32_t count; // the driver's mappings of this range in this process
 };
 
 // One connection per process, shared by all calls; requests are answered in order.
@@ -126,11 +127,22 @@ public:
             size_t base = size_t (r.offset) / page * page;
             size_t length = size_t (r.offset - base + r.size);
             void* view = mmap (nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fds[i].get(), off_t (base));
-            if (view != MAP_FAILED)
+            if (view == MAP_FAILED)
+                continue;
+            // The driver hands out its own address: a second mapping of the same range shares the
+            // first view, which stays until the driver has unmapped both.
+            Mapping* same = nullptr;
+            for (Mapping& m : mappings)
+                if (m.address == r.address && m.size == r.size)
+                    same = &m;
+            if (same)
             {
-                removeMappingLocked (r.address);
-                mappings.push_back (Mapping { r.address, r.size, view, length, static_cast<uint8_t*> (view) + (r.offset - base) });
+                munmap (view, length);
+                ++same->count;
+                continue;
             }
+            removeMappingLocked (r.address, true);
+            mappings.push_back (Mapping { r.address, r.size, view, length, static_cast<uint8_t*> (view) + (r.offset - base), 1 });
         }
         fds.clear(); // a mapping outlives its descriptor
     }
@@ -173,11 +185,13 @@ private:
         ++generation; // the host knows nothing lent on an earlier connection
         return true;
     }
-    void removeMappingLocked (uint64_t address)
+    void removeMappingLocked (uint64_t address, bool all = false)
     {
         for (auto it = mappings.begin(); it != mappings.end(); ++it)
             if (it->address == address)
             {
+                if (!all && --it->count > 0)
+                    return;
                 munmap (it->view, it->viewLength);
                 mappings.erase (it);
                 return;
