@@ -1,6 +1,7 @@
 // Isochronous streaming on the stepped rig: a first-generation Korrim streams its input into the
 // capture ring and the client's output to the instrument; the request limits, the late-input stop and
 // its restart, the start/stop watchdog, the frame-difference counter and the completion routines.
+#include "KeDispatchLock.h"
 #include "QVDevice.h"
 #include "QVDeviceFile.h"
 #include "QvDriverSM.h"
@@ -760,5 +761,61 @@ TEST_F (IsocStream, FeedbackLockDuringTheStartPhase)
         EXPECT_EQ (sim::hasDebugLine ("out of sync during start"), c.restart) << c.errors;
         if (c.restart)
             EXPECT_TRUE (waitForLine ("DO_WORK_RESTART_STREAM done"));
+    }
+}
+
+namespace
+{
+// A device thread's request: waits for the dispatch lock, then hands a due tear-down to a thread of
+// its own, as the service threads do.
+struct DeviceThreadRequest
+{
+    QVKernelDevice* kd = nullptr;
+    KEVENT done;
+    static void body (PVOID context)
+    {
+        auto* self = static_cast<DeviceThreadRequest*> (context);
+        QVKernelDevice* kd = self->kd;
+        KeDispatchLock lock;
+        KeDispatchLock::lock (&lock, kd, "DeviceThreadRequest");
+        KeDispatchLock::unlock (&lock);
+        QVKernelDevice::tearDownIfLastFromDeviceThread (lock, kd);
+        KeSetEvent (&self->done, IO_NO_INCREMENT, FALSE);
+        PsTerminateSystemThread (STATUS_SUCCESS);
+    }
+};
+} // namespace
+
+TEST (IsocStreamTearDown, UnloadWaitsForATearDownADeviceThreadStarted)
+{
+    // A removal that a device thread's request outlives leaves the tear-down to that thread, which
+    // starts one of its own; the unload right after it must neither free the driver nor the device
+    // below under it. Which of the two waiters gets the lock first varies, so a few rounds.
+    for (int round = 0; round < 6; ++round)
+    {
+        UsbDriverRig rig;
+        ASSERT_EQ (rig.load(), STATUS_SUCCESS);
+        const int port = rig.attach ("korrim");
+        QVKernelDevice* kd = rig.kernelDevice (port);
+        ASSERT_NE (kd, nullptr);
+        const int blocked = sim::blockedThreadCount();
+        auto* held = new KeDispatchLock;
+        KeDispatchLock::lock (held, kd, "test");
+        std::thread remover ([&] { rig.detach (port); });
+        sim::waitForBlockedThreads (blocked + 1);
+        DeviceThreadRequest request;
+        request.kd = kd;
+        KeInitializeEvent (&request.done, NotificationEvent, FALSE);
+        HANDLE h = nullptr;
+        ASSERT_EQ (PsCreateSystemThread (&h, THREAD_ALL_ACCESS, nullptr, nullptr, nullptr, DeviceThreadRequest::body, &request),
+                   STATUS_SUCCESS);
+        ZwClose (h);
+        sim::waitForBlockedThreads (blocked + 2);
+        KeDispatchLock::unlock (held);
+        delete held;
+        remover.join();
+        KeWaitForSingleObject (&request.done, Executive, KernelMode, FALSE, nullptr);
+        EXPECT_EQ (rig.unload(), 0u);
+        EXPECT_TRUE (sim::bugChecks().empty());
     }
 }
