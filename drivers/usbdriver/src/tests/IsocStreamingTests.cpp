@@ -819,3 +819,79 @@ TEST (IsocStreamTearDown, UnloadWaitsForATearDownADeviceThreadStarted)
         EXPECT_TRUE (sim::bugChecks().empty());
     }
 }
+
+struct Reattach
+{
+    bool repair;     // the stream is repaired (notification 2) instead of restarted (notification 1)
+    int framesAfter; // frames the bus runs between the notification and the client's detach
+};
+struct IsocStreamReattach : IsocStream, ::testing::WithParamInterface<Reattach>
+{
+    // Stops the stream the way the case asks and waits for the notification.
+    void breakStream()
+    {
+        sim::clearDebugLines();
+        if (GetParam().repair)
+        {
+            uint8_t data[QVIsocRB::kPacketSlot] = {};
+            IsocPacketView view { 0, 0, 0 };
+            IsocInputBlock list { data, 1, &view };
+            sim::ScopedIrql dpc (DISPATCH_LEVEL);
+            device->mIsocInNumErrors = 40;
+            device->rtsIsocInputZandorix (capture(), list);
+        }
+        else
+        {
+            {
+                sim::ScopedIrql dpc (DISPATCH_LEVEL);
+                device->mNextInFrame = rig.bus().frame(); // late: the stream stops and restarts
+                device->initNextTransactionInZandorix();
+            }
+            rig.bus().stepFrames (40);
+        }
+        ASSERT_TRUE (waitForLine (GetParam().repair ? "QVDevice::stcNotify what:2" : "QVDevice::stcNotify what:1 value:48000"));
+        ASSERT_TRUE (waitForLine (GetParam().repair ? "EXIT m_cKernelDevice.dispatchHandleStreamBroken()" : "DO_WORK_RESTART_STREAM done"));
+    }
+};
+
+TEST_P (IsocStreamReattach, TheSameClientFileAttachedAgainStreamsItsOutput)
+{
+    plug();
+    startClient();
+    rig.bus().stepFrames (30);
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        breakStream();
+        rig.bus().stepFrames (GetParam().framesAfter);
+        // The client detaches its block and attaches it again on the same file, as its own
+        // start does: the ring laid out anew and the attach request raised after the attach.
+        ASSERT_EQ (attachBlock (0), STATUS_SUCCESS);
+        const StreamFormat f = device->streamFormat();
+        AudioSM::init (memory().mAudio, f.outChannels, 0, f.rate, 2);
+        memory().mCapturePosition = -1;
+        memory().mAttachRequest = 0;
+        ASSERT_EQ (attachBlock (1), STATUS_SUCCESS);
+        memory().mNotificationThreshold = 64;
+        memory().mAttachRequest = 1;
+        rig.bus().stepFrames (40);
+        ASSERT_TRUE (device->mStreamingStarted);
+        ASSERT_GE (memory().mCapturePosition, 0);
+        const uint32_t start = memory().mAudio.mWritePosition;
+        writePattern (start, 8000, 16);
+        instrument->resetOutputCheck();
+        const uint32_t before = capture().mWritePosition;
+        rig.bus().stepFrames (120);
+        const auto check = instrument->outputCheck();
+        EXPECT_GE (check.verified, 48u * 100) << "silent " << check.silent << " start " << start << " total " << device->mTotalFrames;
+        EXPECT_EQ (check.mismatches, 0u);
+        EXPECT_GT (capture().mWritePosition, before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Korrim, IsocStreamReattach,
+                          ::testing::Values (Reattach { false, 0 }, Reattach { false, 10 }, Reattach { true, 0 }, Reattach { true, 10 }),
+                          [] (const ::testing::TestParamInfo<Reattach>& i) {
+                              return std::string (i.param.repair ? "Repaired" : "Restarted") + "After" +
+                                     std::to_string (i.param.framesAfter);
+                          });
