@@ -310,14 +310,15 @@ void QVDevice::configure (CCHAR)
         return;
     loadCodecRegisters();
     idleAudioInterfaces();
-    // The DSP mixer interfaces' control, mixer model and device channels.
+    // The DSP mixer interfaces' control and mixer model.
     configureMixerIfControl();
     configureMixerModel();
-    configureMixerIfChannels();
 
+    // The layouts follow the stream format; the mixer interfaces then set their device channels.
     const StreamFormat& f = streamFormat();
     mIns.set (f.inChannels, f.inChannels, f.inRes);
     mOuts.set (f.outChannels, f.outChannels, f.outRes);
+    configureMixerIfChannels();
     chooseIsoOutEncoder();
     chooseInputPostProcessing();
     chooseIsoInDecoder();

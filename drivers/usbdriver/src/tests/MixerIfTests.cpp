@@ -810,6 +810,18 @@ TEST_F (MixerIf, DeviceChannelsFollowTheMode)
     }
 }
 
+TEST_F (MixerIf, ConfigurationLeavesTheModesDeviceChannelsOnTheStreamLayouts)
+{
+    // The set-up lays out the stream format first; the mixer's device channels then take their place.
+    plug (G::kMixerIfA);
+    const StreamFormat& f = d->streamFormat();
+    EXPECT_EQ (d->mIns.deviceChannels, 6u);
+    EXPECT_EQ (d->mOuts.deviceChannels, 4u);
+    EXPECT_EQ (d->mIns.mSWChannels, f.inChannels);
+    EXPECT_EQ (d->mOuts.mSWChannels, f.outChannels);
+    unplug();
+}
+
 // Output mix -------------------------------------------------------------------------------------------------
 
 // Client outputs as right-justified 24-bit samples.
