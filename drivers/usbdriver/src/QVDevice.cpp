@@ -131,8 +131,8 @@ QVDeviceFile* QVDevice::createFile (KeFile* keFile, int32_t kind, uint32_t flags
 void QVDevice::deleteFile (QVDeviceFile* file)
 {
     DbgPrint ("%s %p\n", "QVDevice::deleteFile", static_cast<void*> (file));
-    if (file && file == mpSoloFile)
-        mpSoloFile = nullptr;
+    // The streaming-client token and the solo choice of this file go with it.
+    forgetClientFile (file);
     if (file)
     {
         const int32_t kind = file->type();
