@@ -798,22 +798,25 @@ TEST (IsocStreamTearDown, UnloadWaitsForATearDownADeviceThreadStarted)
         const int port = rig.attach ("korrim");
         QVKernelDevice* kd = rig.kernelDevice (port);
         ASSERT_NE (kd, nullptr);
-        const int blocked = sim::blockedThreadCount();
-        auto* held = new KeDispatchLock;
-        KeDispatchLock::lock (held, kd, "test");
+        sim::clearDebugLines();
+        KeDispatchLock held;
+        KeDispatchLock::lock (&held, kd, "test");
+        // Both wait for the lock before it is given up: the removal first, then the request.
         std::thread remover ([&] { rig.detach (port); });
-        sim::waitForBlockedThreads (blocked + 1);
+        const bool removalWaits = waitForLine ("(Dispatch_ProcessPnPIrp::action::pnp) - Mutex appears to be locked");
         DeviceThreadRequest request;
         request.kd = kd;
         KeInitializeEvent (&request.done, NotificationEvent, FALSE);
         HANDLE h = nullptr;
-        ASSERT_EQ (PsCreateSystemThread (&h, THREAD_ALL_ACCESS, nullptr, nullptr, nullptr, DeviceThreadRequest::body, &request),
-                   STATUS_SUCCESS);
-        ZwClose (h);
-        sim::waitForBlockedThreads (blocked + 2);
-        KeDispatchLock::unlock (held);
-        delete held;
+        const bool started = removalWaits && NT_SUCCESS (PsCreateSystemThread (&h, THREAD_ALL_ACCESS, nullptr, nullptr, nullptr,
+                                                                               DeviceThreadRequest::body, &request));
+        if (started)
+            ZwClose (h);
+        const bool requestWaits = started && waitForLine ("(DeviceThreadRequest) - Mutex appears to be locked");
+        KeDispatchLock::unlock (&held);
         remover.join();
+        ASSERT_TRUE (removalWaits);
+        ASSERT_TRUE (requestWaits);
         KeWaitForSingleObject (&request.done, Executive, KernelMode, FALSE, nullptr);
         EXPECT_EQ (rig.unload(), 0u);
         EXPECT_TRUE (sim::bugChecks().empty());
