@@ -370,3 +370,91 @@ TEST (IsoEndToEndUac1, StreamsAtFortyFourPointOneKilohertz)
     EXPECT_EQ (watch.bad, 0u);
     EXPECT_EQ (watch.breaks, 0u);
 }
+
+namespace
+{
+// Capture and output together: the client writes the output pattern a lead ahead of what it read,
+// and detaches and attaches the same file again when told the stream was repaired or, once armed,
+// restarted, starting both counts anew.
+struct DuplexWatch
+{
+    usbdrv_client::StreamingClient& client;
+    bool armed = false;
+    uint64_t captured = 0, written = 0, reattaches = 0, notified = 0;
+    std::vector<int32_t> in = std::vector<int32_t> (size_t (4096) * 2);
+    std::vector<int32_t> out;
+    explicit DuplexWatch (usbdrv_client::StreamingClient& c) : client (c) {}
+    void run (int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            client.waitForAudio (20);
+            const uint64_t note = client.takeNotification();
+            notified |= note & 0xFFFFFFFF;
+            // A repair takes every client off the stream; a restart keeps them, but the client
+            // may come back anyway.
+            if ((note & 2) || (armed && (note & 1)))
+            {
+                armed = false;
+                client.detach();
+                client.attach (256);
+                ++reattaches;
+                captured = written = 0;
+                continue;
+            }
+            captured += client.readCapture (in.data(), 4096);
+            const AudioSM::Geometry& g = client.outputGeometry();
+            const uint64_t target = captured + 2048;
+            if (written < target && g.channels)
+            {
+                const uint32_t count = uint32_t (target - written);
+                out.resize (size_t (count) * g.channels);
+                for (uint32_t i = 0; i < count; ++i)
+                    for (uint32_t ch = 0; ch < g.channels; ++ch)
+                        out[size_t (i) * g.channels + ch] = pattern (int (ch), written + i, 16) << 8;
+                client.writeOutput (out.data(), count);
+                written += count;
+            }
+        }
+    }
+};
+} // namespace
+
+// A restarted (stalled input) or repaired (dropped input) stream: the client re-attaches the same
+// file when told, and its output reaches the instrument bit-exact again, as does the capture.
+TEST (IsoEndToEndFaults, OutputOfTheSameFileAttachedAgainAfterARestartOrRepair)
+{
+    for (const char* fault : { "stall", "drop" })
+    {
+        SCOPED_TRACE (fault);
+        Streaming s (std::string ("reattach-") + fault);
+        ASSERT_TRUE (s.host.process->ready() && !s.host.path.empty() && s.client.open (s.host.path));
+        StreamSettings state {};
+        win32::DWORD got = 0;
+        ASSERT_TRUE (win32::DeviceIoControl (s.client.asioHandle(), QVIOCTL_READ_STREAM_STATE, nullptr, 0, &state, sizeof state, &got));
+        StreamFormat wanted = state.channels;
+        wanted.rate = 48000;
+        wanted.inChannels = wanted.outChannels = 2;
+        wanted.inRes = wanted.outRes = 16;
+        ASSERT_TRUE (win32::DeviceIoControl (s.client.asioHandle(), QVIOCTL_SET_CHANNELS, nullptr, 0, &wanted, sizeof wanted, &got));
+        ASSERT_TRUE (s.client.attach (256)) << std::hex << s.client.lastStatus();
+        DuplexWatch watch (s.client);
+        watch.run (400);
+        ASSERT_GT (watch.captured, 5000u);
+        s.client.takeNotification();
+        watch.armed = true;
+        ASSERT_EQ (s.host.process->control (std::string ("fault 1 ") + fault + " 81"), "ok");
+        watch.run (200);
+        ASSERT_EQ (s.host.process->control ("clear 1"), "ok");
+        watch.run (600);
+        EXPECT_GE (watch.reattaches, 1u);
+        EXPECT_NE (watch.notified & 3, 0u);
+        ASSERT_EQ (s.host.process->control ("audio 1 reset"), "ok");
+        watch.run (1000);
+        const auto counts = parseCounts (s.host.process->control ("audio 1"));
+        EXPECT_GT (watch.captured, 30000u);
+        EXPECT_GE (counts.at ("verified"), 30000u) << s.host.process->control ("audio 1");
+        EXPECT_EQ (counts.at ("bad"), 0u) << s.host.process->control ("audio 1");
+    }
+}

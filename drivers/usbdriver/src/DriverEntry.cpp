@@ -125,6 +125,7 @@ NTSTATUS DriverEntry (PDRIVER_OBJECT driver, PUNICODE_STRING registryPath)
     DbgPrint ("***** UsbDriver (USB) %s built:%s - %s\n", kVersionText, __DATE__, __TIME__);
     ZqCore::init ("UsbDriver");
     Core::memZero (gServiceKeyPath, sizeof gServiceKeyPath);
+    QVKernelDevice::driverLoaded();
     driver->DriverUnload = DriverUnload;
     driver->DriverExtension->AddDevice = Dispatch_AddKernelDevice;
     driver->MajorFunction[IRP_MJ_CREATE] = Dispatch_Create;
@@ -157,6 +158,8 @@ NTSTATUS DriverEntry (PDRIVER_OBJECT driver, PUNICODE_STRING registryPath)
 void DriverUnload (PDRIVER_OBJECT)
 {
     DbgPrint ("UNLOAD (USB) %s built:%s - %s\n", kVersionText, __DATE__, __TIME__);
+    // A device thread may have handed the last tear-down to a thread of its own.
+    QVKernelDevice::waitForTearDowns();
     Core::term();
 }
 

@@ -137,8 +137,8 @@ QVDeviceFile* QVDevice::createFile (KeFile* keFile, int32_t kind, uint32_t flags
 void QVDevice::deleteFile (QVDeviceFile* file)
 {
     DbgPrint ("%s %p\n", "QVDevice::deleteFile", static_cast<void*> (file));
-    if (file && file == mpSoloFile)
-        mpSoloFile = nullptr;
+    // The streaming-client token and the solo choice of this file go with it.
+    forgetClientFile (file);
     if (file)
     {
         const int32_t kind = file->type();
@@ -320,14 +320,15 @@ void QVDevice::configure (CCHAR stackSize)
         DbgPrint ("ALERT QVDevice::configure - the data port's transfer slots could not be allocated\n");
     loadCodecRegisters();
     idleAudioInterfaces();
-    // The DSP mixer interfaces' control, mixer model and device channels.
+    // The DSP mixer interfaces' control and mixer model.
     configureMixerIfControl();
     configureMixerModel();
-    configureMixerIfChannels();
 
+    // The layouts follow the stream format; the mixer interfaces then set their device channels.
     const StreamFormat& f = streamFormat();
     mIns.set (f.inChannels, f.inChannels, f.inRes);
     mOuts.set (f.outChannels, f.outChannels, f.outRes);
+    configureMixerIfChannels();
     chooseIsoOutEncoder();
     chooseInputPostProcessing();
     chooseIsoInDecoder();

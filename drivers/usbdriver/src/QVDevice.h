@@ -477,6 +477,9 @@ public:
     void configureMixerModel();
     void configureMixerIfChannels();
     void configureCpldByte();
+    // The start-up requests of the first 24-bit high-byte-first interface: its input selection and
+    // the rates of both directions as its clock selection wants them.
+    void prepareBe24IfStart();
 
     // Dispatch record and format, map, option and controls setters (QVDeviceDispatch.cpp,
     // QVDeviceSetters.cpp) ------------------------------------------------------------------------

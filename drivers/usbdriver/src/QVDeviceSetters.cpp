@@ -577,10 +577,14 @@ void QVDevice::setSelectors (uint8_t* record)
     {
         mStreamingSuspended = false;
         stopStream ("QVDevice::setSelectors");
+        prepareBe24IfStart();
+        prepareBe24IfStart();
         mpKernelDevice->resetAndConfigure();
         const uint32_t one = 1;
         std::memcpy (record + L::kRestarted, &one, 4);
         std::memcpy (m_cSettings.mDeviceControls + L::kRestarted, &one, 4);
+        prepareBe24IfStart();
+        prepareBe24IfStart();
     }
 }
 

@@ -31,14 +31,22 @@ void QVDevice::startStreaming()
     }
     if (mStreamingStarted || mStreamingSuspended)
         return;
+    const bool be24 = identity().is (UsbDeviceGroups::kBe24IfDevices[0]);
+    if (be24)
+        prepareBe24IfStart();
     if (!mPipesPrepared && mpKernelDevice)
     {
         mPipesPrepared = true;
         preparePipeForRate (m_pcInPipeIsoc, 0);
         preparePipeForRate (m_pcOutPipe, 0);
         const uint32_t rate = streamFormat().rate;
-        DbgPrint ("*** SETFREQ IN :%d\n", int (rate));
-        mpKernelDevice->setSampleFrequency (m_pcInPipeIsoc, mBulkInPipe, mInterruptAudioInPipe, rate);
+        if (be24)
+            prepareBe24IfStart();
+        else
+        {
+            DbgPrint ("*** SETFREQ IN :%d\n", int (rate));
+            mpKernelDevice->setSampleFrequency (m_pcInPipeIsoc, mBulkInPipe, mInterruptAudioInPipe, rate);
+        }
         DbgPrint ("*** SETFREQ OUT :%d\n", int (rate));
         mpKernelDevice->setSampleFrequency (m_pcOutPipe, m_pcBulkOutPipe, mInterruptAudioOutPipe, rate);
     }

@@ -25,7 +25,37 @@ constexpr int kMainThreadPolls = 101;
 MainThreadBody gMainThreadBodyForTests = nullptr;
 
 void noWake (Core::ZqThread*, void*) {}
+
+// Tear-downs running on threads of their own, plus one count the loaded driver holds; the event is
+// set when the count reaches zero. The driver's unload waits for it.
+int32_t gTearDownCount = 0;
+KEVENT gTearDownsDone;
+
+void tearDownFinished()
+{
+    if (atomicDec (&gTearDownCount) == 0)
+        KeSetEvent (&gTearDownsDone, IO_NO_INCREMENT, FALSE);
+}
 } // namespace
+
+void QVKernelDevice::driverLoaded()
+{
+    KeInitializeEvent (&gTearDownsDone, NotificationEvent, FALSE);
+    atomicSet (&gTearDownCount, 1);
+}
+
+void QVKernelDevice::waitForTearDowns()
+{
+    const int32_t left = atomicDec (&gTearDownCount);
+    if (left < 0)
+    {
+        atomicInc (&gTearDownCount); // not loaded
+        return;
+    }
+    if (left == 0)
+        KeSetEvent (&gTearDownsDone, IO_NO_INCREMENT, FALSE);
+    KeWaitForSingleObject (&gTearDownsDone, Executive, KernelMode, FALSE, nullptr);
+}
 
 void setMainThreadBodyForTests (MainThreadBody body) { gMainThreadBodyForTests = body; }
 
@@ -212,7 +242,11 @@ void QVKernelDevice::initialize (PDRIVER_OBJECT driver, PDEVICE_OBJECT self, PDE
     self->Flags &= ~DO_DEVICE_INITIALIZING;
     self->Flags |= DO_DIRECT_IO | DO_POWER_PAGABLE;
 
+    // The device below stays valid until the tear-down detaches from it, even when its own driver
+    // deletes it first.
     m_pLowerDriver = IoAttachDeviceToDeviceStack (self, physicalDevice);
+    if (m_pLowerDriver)
+        ObReferenceObject (m_pLowerDriver);
     ioIncrement(); // the base reference
 }
 
@@ -642,12 +676,17 @@ void QVKernelDevice::tearDownIfLastFromDeviceThread (const KeDispatchLock& holde
     auto body = [] (PVOID context)
     {
         static_cast<QVKernelDevice*> (context)->finalTearDown();
+        tearDownFinished();
         PsTerminateSystemThread (STATUS_SUCCESS);
     };
+    atomicInc (&gTearDownCount);
     if (NT_SUCCESS (PsCreateSystemThread (&h, THREAD_ALL_ACCESS, nullptr, nullptr, nullptr, body, kernelDevice)))
         ZwClose (h);
     else
+    {
+        tearDownFinished();
         DbgPrint ("ERROR %s cannot start the tear-down thread\n", "QVKernelDevice::tearDownIfLastFromDeviceThread");
+    }
 }
 
 void QVKernelDevice::finalTearDown()
@@ -680,7 +719,10 @@ void QVKernelDevice::finalTearDown()
     PDEVICE_OBJECT lower = m_pLowerDriver;
     m_pLowerDriver = nullptr;
     if (lower)
+    {
         IoDetachDevice (lower);
+        ObDereferenceObject (lower);
+    }
     if (Core::ZqThread* t = mpMainThread)
     {
         mpMainThread = nullptr;

@@ -168,6 +168,9 @@ public:
     // The same for the device's own threads (work thread, service thread bank), which the tear-down
     // waits for: it then runs on a thread of its own.
     static void tearDownIfLastFromDeviceThread (const KeDispatchLock& holder, QVKernelDevice* kernelDevice);
+    // Called once by the driver's entry; the unload waits for tear-downs still running on their threads.
+    static void driverLoaded();
+    static void waitForTearDowns();
 
     bool started() const { return m_bStarted != 0; }
     bool removed() const { return m_bRemoved != 0; }

@@ -460,6 +460,39 @@ TEST_F (Dispatch, StreamingClientAndSoloFile)
     EXPECT_EQ (d->soloFile(), nullptr);
 }
 
+TEST_F (Dispatch, ClosingTheStreamingClientClearsItsTokenAndSolo)
+{
+    plug ("korrim");
+    AudioSM& ring = kd->driverSM()->captureRing();
+    PFILE_OBJECT asio = nullptr, other = nullptr;
+    {
+        sim::ScopedProcess p (kClient);
+        ASSERT_EQ (rig.open (port, "\\IO_ASIO", &asio), STATUS_SUCCESS);
+        ASSERT_EQ (rig.open (port, "\\IO_ASIO", &other), STATUS_SUCCESS);
+    }
+    DispatchRecord r = request (EPTS_SetStreamingClient);
+    r.setU64 (4, 0x0102030405060708ull);
+    ASSERT_EQ (dispatch (r, QVIOCTL_DISPATCH_STREAMING, asio), STATUS_SUCCESS);
+    r = request (EPTS_SetSoloFile, { 1 });
+    ASSERT_EQ (dispatch (r, QVIOCTL_DISPATCH_STREAMING, asio), STATUS_SUCCESS);
+    ASSERT_EQ (ring.mStreamingClientToken, 0x0102030405060708ull);
+    ASSERT_NE (d->soloFile(), nullptr);
+    // Another client's close leaves them; the owner's close clears them.
+    {
+        sim::ScopedProcess p (kClient);
+        rig.close (other);
+    }
+    EXPECT_EQ (ring.mStreamingClientToken, 0x0102030405060708ull);
+    EXPECT_NE (d->soloFile(), nullptr);
+    {
+        sim::ScopedProcess p (kClient);
+        rig.close (asio);
+    }
+    EXPECT_EQ (ring.mStreamingClientToken, 0u);
+    EXPECT_EQ (ring.mStreamingClientMarker, 0u);
+    EXPECT_EQ (d->soloFile(), nullptr);
+}
+
 // Formats and maps -----------------------------------------------------------------------------------
 
 TEST_F (Dispatch, FormatRequestsOnAStoppedDevice)

@@ -1,6 +1,7 @@
 // Isochronous streaming on the stepped rig: a first-generation Korrim streams its input into the
 // capture ring and the client's output to the instrument; the request limits, the late-input stop and
 // its restart, the start/stop watchdog, the frame-difference counter and the completion routines.
+#include "KeDispatchLock.h"
 #include "QVDevice.h"
 #include "QVDeviceFile.h"
 #include "QvDriverSM.h"
@@ -762,3 +763,138 @@ TEST_F (IsocStream, FeedbackLockDuringTheStartPhase)
             EXPECT_TRUE (waitForLine ("DO_WORK_RESTART_STREAM done"));
     }
 }
+
+namespace
+{
+// A device thread's request: waits for the dispatch lock, then hands a due tear-down to a thread of
+// its own, as the service threads do.
+struct DeviceThreadRequest
+{
+    QVKernelDevice* kd = nullptr;
+    KEVENT done;
+    static void body (PVOID context)
+    {
+        auto* self = static_cast<DeviceThreadRequest*> (context);
+        QVKernelDevice* kd = self->kd;
+        KeDispatchLock lock;
+        KeDispatchLock::lock (&lock, kd, "DeviceThreadRequest");
+        KeDispatchLock::unlock (&lock);
+        QVKernelDevice::tearDownIfLastFromDeviceThread (lock, kd);
+        KeSetEvent (&self->done, IO_NO_INCREMENT, FALSE);
+        PsTerminateSystemThread (STATUS_SUCCESS);
+    }
+};
+} // namespace
+
+TEST (IsocStreamTearDown, UnloadWaitsForATearDownADeviceThreadStarted)
+{
+    // A removal that a device thread's request outlives leaves the tear-down to that thread, which
+    // starts one of its own; the unload right after it must neither free the driver nor the device
+    // below under it. Which of the two waiters gets the lock first varies, so a few rounds.
+    for (int round = 0; round < 6; ++round)
+    {
+        UsbDriverRig rig;
+        ASSERT_EQ (rig.load(), STATUS_SUCCESS);
+        const int port = rig.attach ("korrim");
+        QVKernelDevice* kd = rig.kernelDevice (port);
+        ASSERT_NE (kd, nullptr);
+        sim::clearDebugLines();
+        KeDispatchLock held;
+        KeDispatchLock::lock (&held, kd, "test");
+        // Both wait for the lock before it is given up: the removal first, then the request.
+        std::thread remover ([&] { rig.detach (port); });
+        const bool removalWaits = waitForLine ("(Dispatch_ProcessPnPIrp::action::pnp) - Mutex appears to be locked");
+        DeviceThreadRequest request;
+        request.kd = kd;
+        KeInitializeEvent (&request.done, NotificationEvent, FALSE);
+        HANDLE h = nullptr;
+        const bool started = removalWaits && NT_SUCCESS (PsCreateSystemThread (&h, THREAD_ALL_ACCESS, nullptr, nullptr, nullptr,
+                                                                               DeviceThreadRequest::body, &request));
+        if (started)
+            ZwClose (h);
+        const bool requestWaits = started && waitForLine ("(DeviceThreadRequest) - Mutex appears to be locked");
+        KeDispatchLock::unlock (&held);
+        remover.join();
+        ASSERT_TRUE (removalWaits);
+        ASSERT_TRUE (requestWaits);
+        KeWaitForSingleObject (&request.done, Executive, KernelMode, FALSE, nullptr);
+        EXPECT_EQ (rig.unload(), 0u);
+        EXPECT_TRUE (sim::bugChecks().empty());
+    }
+}
+
+struct Reattach
+{
+    bool repair;     // the stream is repaired (notification 2) instead of restarted (notification 1)
+    int framesAfter; // frames the bus runs between the notification and the client's detach
+};
+struct IsocStreamReattach : IsocStream, ::testing::WithParamInterface<Reattach>
+{
+    // Stops the stream the way the case asks and waits for the notification.
+    void breakStream()
+    {
+        sim::clearDebugLines();
+        if (GetParam().repair)
+        {
+            uint8_t data[QVIsocRB::kPacketSlot] = {};
+            IsocPacketView view { 0, 0, 0 };
+            IsocInputBlock list { data, 1, &view };
+            sim::ScopedIrql dpc (DISPATCH_LEVEL);
+            device->mIsocInNumErrors = 40;
+            device->rtsIsocInputZandorix (capture(), list);
+        }
+        else
+        {
+            {
+                sim::ScopedIrql dpc (DISPATCH_LEVEL);
+                device->mNextInFrame = rig.bus().frame(); // late: the stream stops and restarts
+                device->initNextTransactionInZandorix();
+            }
+            rig.bus().stepFrames (40);
+        }
+        ASSERT_TRUE (waitForLine (GetParam().repair ? "QVDevice::stcNotify what:2" : "QVDevice::stcNotify what:1 value:48000"));
+        ASSERT_TRUE (waitForLine (GetParam().repair ? "EXIT m_cKernelDevice.dispatchHandleStreamBroken()" : "DO_WORK_RESTART_STREAM done"));
+    }
+};
+
+TEST_P (IsocStreamReattach, TheSameClientFileAttachedAgainStreamsItsOutput)
+{
+    plug();
+    startClient();
+    rig.bus().stepFrames (30);
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        breakStream();
+        rig.bus().stepFrames (GetParam().framesAfter);
+        // The client detaches its block and attaches it again on the same file, as its own
+        // start does: the ring laid out anew and the attach request raised after the attach.
+        ASSERT_EQ (attachBlock (0), STATUS_SUCCESS);
+        const StreamFormat f = device->streamFormat();
+        AudioSM::init (memory().mAudio, f.outChannels, 0, f.rate, 2);
+        memory().mCapturePosition = -1;
+        memory().mAttachRequest = 0;
+        ASSERT_EQ (attachBlock (1), STATUS_SUCCESS);
+        memory().mNotificationThreshold = 64;
+        memory().mAttachRequest = 1;
+        rig.bus().stepFrames (40);
+        ASSERT_TRUE (device->mStreamingStarted);
+        ASSERT_GE (memory().mCapturePosition, 0);
+        const uint32_t start = memory().mAudio.mWritePosition;
+        writePattern (start, 8000, 16);
+        instrument->resetOutputCheck();
+        const uint32_t before = capture().mWritePosition;
+        rig.bus().stepFrames (120);
+        const auto check = instrument->outputCheck();
+        EXPECT_GE (check.verified, 48u * 100) << "silent " << check.silent << " start " << start << " total " << device->mTotalFrames;
+        EXPECT_EQ (check.mismatches, 0u);
+        EXPECT_GT (capture().mWritePosition, before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Korrim, IsocStreamReattach,
+                          ::testing::Values (Reattach { false, 0 }, Reattach { false, 10 }, Reattach { true, 0 }, Reattach { true, 10 }),
+                          [] (const ::testing::TestParamInfo<Reattach>& i) {
+                              return std::string (i.param.repair ? "Repaired" : "Restarted") + "After" +
+                                     std::to_string (i.param.framesAfter);
+                          });

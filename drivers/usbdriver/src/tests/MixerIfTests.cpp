@@ -8,6 +8,7 @@
 #include "UsbDriverRig.h"
 
 #include "usbdriver/DeviceControls.h"
+#include "usbdriver/DeviceControlsLayout.h"
 #include "usbdriver/DeviceGroups.h"
 
 #include "kernel/Simulation.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <set>
@@ -806,6 +808,87 @@ TEST_F (MixerIf, DeviceChannelsFollowTheMode)
         d->configureMixerIfChannels();
         EXPECT_EQ (d->mIns.deviceChannels, c.ins) << c.id.product << " " << c.status << " " << c.wIndex;
         EXPECT_EQ (d->mOuts.deviceChannels, c.outs) << c.id.product << " " << c.status << " " << c.wIndex;
+        unplug();
+    }
+}
+
+TEST_F (MixerIf, ConfigurationLeavesTheModesDeviceChannelsOnTheStreamLayouts)
+{
+    // The set-up lays out the stream format first; the mixer's device channels then take their place.
+    plug (G::kMixerIfA);
+    const StreamFormat& f = d->streamFormat();
+    EXPECT_EQ (d->mIns.deviceChannels, 6u);
+    EXPECT_EQ (d->mOuts.deviceChannels, 4u);
+    EXPECT_EQ (d->mIns.mSWChannels, f.inChannels);
+    EXPECT_EQ (d->mOuts.mSWChannels, f.outChannels);
+    unplug();
+}
+
+TEST_F (MixerIf, StartUpRequestsOfTheFirstHighByteFirstInterface)
+{
+    namespace L = DeviceControlsLayout;
+    struct Case
+    {
+        DeviceIdRow id;
+        uint8_t inSelection, syncSelection;
+        bool selectsInput, zeroSecond, sends;
+    } cases[] = {
+        { G::kBe24IfDevices[0], 2, 2, true, true, true },
+        { G::kBe24IfDevices[0], 1, 1, false, false, true },
+        { G::kBe24IfDevices[0], 2, 4, true, false, true },
+        { G::kBe24IfDevices[1], 2, 2, false, false, false },
+    };
+    for (const Case& c : cases)
+    {
+        plug (c.id);
+        SCOPED_TRACE (c.id.product);
+        SCOPED_TRACE (int (c.syncSelection));
+        UsbPipe in (nullptr), out (nullptr);
+        in.mEndpointAddress = 0x81;
+        out.mEndpointAddress = 0x02;
+        in.mPipeHandle = reinterpret_cast<USBD_PIPE_HANDLE> (uintptr_t (1));
+        out.mPipeHandle = reinterpret_cast<USBD_PIPE_HANDLE> (uintptr_t (2));
+        UsbPipe* const oldIn = d->m_pcInPipeIsoc;
+        UsbPipe* const oldOut = d->m_pcOutPipe;
+        d->m_pcInPipeIsoc = &in;
+        d->m_pcOutPipe = &out;
+        d->settings().mDeviceControls[L::kInSelection] = c.inSelection;
+        d->settings().mDeviceControls[L::kSyncSelection] = c.syncSelection;
+        model->takeRequests();
+        d->prepareBe24IfStart();
+        d->m_pcInPipeIsoc = oldIn;
+        d->m_pcOutPipe = oldOut;
+
+        // Class requests as (recipient, wIndex, value); the model refuses them, so each is retried.
+        std::vector<std::array<uint32_t, 3>> seen;
+        for (const auto& r : model->takeRequests())
+            if ((r.setup.bmRequestType & 0x60) == 0x20 && r.setup.bRequest == 1)
+            {
+                uint32_t value = 0;
+                for (size_t i = 0; i < r.data.size() && i < 4; ++i)
+                    value |= uint32_t (r.data[i]) << (8 * i);
+                seen.push_back ({ uint32_t (r.setup.bmRequestType & 0x1F), r.setup.wIndex, value });
+            }
+        std::vector<std::array<uint32_t, 3>> want;
+        const uint32_t rate = d->streamFormat().rate & 0xFFFFFF;
+        if (c.selectsInput)
+            want.push_back ({ 1, 0x0500, 2 });
+        if (c.sends)
+            for (uint32_t endpoint : { 0x81u, 0x02u })
+            {
+                want.push_back ({ 2, endpoint, rate });
+                want.push_back ({ 2, endpoint, c.zeroSecond ? 0 : rate });
+            }
+        if (want.empty())
+            EXPECT_TRUE (seen.empty());
+        else
+        {
+            const size_t attempts = seen.size() / want.size();
+            ASSERT_GE (attempts, 1u);
+            ASSERT_EQ (seen.size(), want.size() * attempts);
+            for (size_t i = 0; i < seen.size(); ++i)
+                EXPECT_EQ (seen[i], want[i / attempts]) << i;
+        }
         unplug();
     }
 }

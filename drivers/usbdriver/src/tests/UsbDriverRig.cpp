@@ -76,6 +76,10 @@ NTSTATUS UsbDriverRig::load()
 size_t UsbDriverRig::unload()
 {
     mBus.reset(); // detaches every instrument
+    // As the system does, unload only once the driver deleted its devices: a device thread may still
+    // finish a request of a removed device and hand its tear-down to a thread of its own.
+    for (int i = 0; i < 10000 && __atomic_load_n (&mDriver->DeviceObject, __ATOMIC_ACQUIRE); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     kernel::sim::unloadDriver (mDriver);
     mDriver = nullptr;
     kernel::sim::joinSystemThreads();

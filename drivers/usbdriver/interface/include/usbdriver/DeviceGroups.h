@@ -36,6 +36,9 @@ constexpr DeviceIdRow kForcedFormatIf { kVendorOtherC2, 0x0F10 };
 constexpr DeviceIdRow kShortPatternIf { VENDOR_DURNAVEL, 0x0295 };
 // An interface that is unmuted by a class request after each configuration.
 constexpr DeviceIdRow kClassMuteIf { kVendorOtherC1, 0x0B40 };
+// Other makers' interfaces that carry 24-bit samples high byte first; the first one also takes its
+// input and clock selection as start-up requests.
+inline constexpr DeviceIdRow kBe24IfDevices[] = { { kVendorOtherC2, 0x0B24 }, { kVendorOtherC2, 0x0B25 } };
 // Another maker's device that holds 48000 and 96000 Hz exactly: no tolerance in its frame counts.
 constexpr DeviceIdRow kExactRateIf { kVendorOtherC1, 0x0B30 };
 
