@@ -51,6 +51,7 @@ QVDevice::QVDevice (void*, PCWSTR serviceKeyPath, QVKernelDevice* kernelDevice, 
 
 QVDevice::~QVDevice()
 {
+    mAsyncPort.term();
     // Files whose handles outlive the device lose it: their handles close without it.
     for (int32_t i = 0; i < mFiles.count(); ++i)
     {
@@ -285,11 +286,13 @@ void QVDevice::idleAudioInterfaces()
     DbgPrint ("QVDevice::idleAudioInterfaces\n");
 }
 
-void QVDevice::configure (CCHAR)
+void QVDevice::configure (CCHAR stackSize)
 {
     m_cSettings.mDeviceSettings.options.digitalRate = 0;
     if (hasHardwareFailure())
         return;
+    if (!mAsyncPort.allocateSlots (stackSize, mpKernelDevice ? mpKernelDevice->lowerDriver() : nullptr))
+        DbgPrint ("ALERT QVDevice::configure - the data port's transfer slots could not be allocated\n");
     loadCodecRegisters();
     idleAudioInterfaces();
     // The DSP mixer interfaces' control, mixer model and device channels.
@@ -364,6 +367,7 @@ void QVDevice::stopStream (const char* origin) { DbgPrint ("QVDevice::stopStream
 
 void QVDevice::deviceUnplugged()
 {
+    mAsyncPort.term();
     stopStream ("QVDevice::deviceUnplugged");
     // The clients' blocks go back now; the file objects stay until their handles close.
     for (int32_t i = 0; i < mFiles.count(); ++i)

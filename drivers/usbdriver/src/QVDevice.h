@@ -4,6 +4,7 @@
 #pragma once
 
 #include "AjMixerIf.h"
+#include "AsyncPort.h"
 #include "ChannelRouting.h"
 #include "DeviceSettings.h"
 #include "KernelThreadBank.h"
@@ -281,6 +282,9 @@ public:
     void bulkAudioIn() {}
     void bulkAudioOut() {}
 
+    // The asynchronous vendor data port of the link instruments.
+    AsyncPort& asyncPort() { return mAsyncPort; }
+
     // DSP mixer interfaces and other makers' device extras (QVDeviceMixerIf.cpp) ---------------------
 
     // The stream operations these functions need, given by the streaming engine. Without them the
@@ -455,4 +459,5 @@ private:
     ChannelRouting mRoutingIn;
     ChannelRouting mRoutingOut;
     DeviceSettings m_cSettings;
+    AsyncPort mAsyncPort;
 };

@@ -570,6 +570,8 @@ NTSTATUS QVKernelDevice::onClose (PIO_STACK_LOCATION stack)
     auto* file = fileObject ? static_cast<KeFile*> (fileObject->FsContext) : nullptr;
     if (!file)
         return STATUS_SUCCESS;
+    if (m_pcDevice)
+        m_pcDevice->asyncPort().onDriverFileClosed (fileObject);
     if (m_pcDevice && file->mpDeviceFile)
         m_pcDevice->deleteFile (file->mpDeviceFile);
     if (m_pcDevice && file->mpControlFile)
