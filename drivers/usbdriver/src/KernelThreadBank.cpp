@@ -130,8 +130,12 @@ void KernelThreadBank::onThreadFunction()
 {
     if (mPFNServiceFunction && mDevice)
     {
-        DbgPrint ("TODO: %s calling mPFNServiceFunction. this is deprectaed source code which needs to be replaced\n",
-                  "KernelThreadBank::onThreadFunction");
+        if (!mNoted)
+        {
+            mNoted = 1;
+            DbgPrint ("TODO: %s calling mPFNServiceFunction. this is deprectaed source code which needs to be replaced\n",
+                      "KernelThreadBank::onThreadFunction");
+        }
         mPFNServiceFunction (mDevice);
     }
     if (!mDevice)

@@ -23,6 +23,8 @@ public:
     void setRtsFunc (ServiceRoutine routine);
     void disableThreadFunction() { mbDisableThreadFunc = 1; }
     void queueHandleStreamBroken();
+    // The notes of the service pass are logged once per stream start.
+    void resetNotes() { mNoted = 0; }
     void stop();
 
     // Raised by the completion paths (interlocked).
@@ -60,6 +62,7 @@ private:
     volatile int32_t mFeedbackTransactions = 0;
     volatile int32_t mKeepAliveTransactions = 0;
     volatile uint8_t mbDisableThreadFunc = 0;
+    volatile uint8_t mNoted = 0;
     ServiceRoutine mPFNServiceFunction = nullptr;
     QVDevice* mDevice = nullptr;
     Thread mThread;

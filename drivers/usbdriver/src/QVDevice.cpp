@@ -40,6 +40,8 @@ QVDevice::QVDevice (void*, PCWSTR serviceKeyPath, QVKernelDevice* kernelDevice, 
     mCpldByte = uint8_t (registryGetLong (serviceKeyPath ? serviceKeyPath : kDefaultServiceKey, u"CpldByte", 0));
     mBuiltinConfiguration = new QVConfigurationDescriptor();
     mThreadBank.init (this, true);
+    mOwnStreamHooks.mpDevice = this;
+    setStreamHooks (&mOwnStreamHooks);
     mpDeviceData = static_cast<DeviceDataRecord*> (Core::memAlloc (sizeof (DeviceDataRecord)));
     if (mpDeviceData)
         Core::memZero (mpDeviceData, sizeof (DeviceDataRecord));
@@ -47,6 +49,8 @@ QVDevice::QVDevice (void*, PCWSTR serviceKeyPath, QVKernelDevice* kernelDevice, 
     MixerModel::resetChannels (mWorkMatrix);
     mMixerIfMixBuffer = static_cast<int32_t*> (Core::memAlloc (kMixerIfBufferBytes));
     mMixerIfOutBuffer = static_cast<int32_t*> (Core::memAlloc (kMixerIfBufferBytes));
+    mpDMAAudioInBuffer = static_cast<int32_t*> (Core::memAlloc (kMixerIfBufferBytes));
+    mMixBuffer = static_cast<int32_t*> (Core::memAlloc (kMixerIfBufferBytes));
 }
 
 QVDevice::~QVDevice()
@@ -86,6 +90,10 @@ QVDevice::~QVDevice()
     mMixerIfMixBuffer = nullptr;
     Core::memFree (mMixerIfOutBuffer);
     mMixerIfOutBuffer = nullptr;
+    Core::memFree (mpDMAAudioInBuffer);
+    mpDMAAudioInBuffer = nullptr;
+    Core::memFree (mMixBuffer);
+    mMixBuffer = nullptr;
 }
 
 void QVDevice::setDeviceDescriptor (const void* descriptor, uint32_t length)
@@ -203,9 +211,15 @@ void QVDevice::decStreamingCounter (QVDeviceFile* file)
     }
 }
 
-void QVDevice::detachAllFromStreamExcept (QVDeviceFile*)
+void QVDevice::detachAllFromStreamExcept (QVDeviceFile* keep)
 {
-    DbgPrint ("ERROR: %s MUST be implemented.\n", "QVDevice::detachAllFromStreamExcept");
+    // Every other file leaves the streaming slots; its memory stays locked until its own detach.
+    for (const StreamingFiles::Slot& slot : mStreamingFiles.mSlots)
+    {
+        QVDeviceFile* f = slot.mpFile;
+        if (f && f != keep)
+            mStreamingFiles.removeFile (f);
+    }
 }
 
 void QVDevice::dpcCheckAttachClients (void*, AudioSM* ring)
@@ -335,9 +349,6 @@ void QVDevice::configureFramePatterns()
                       m_cSettings.mQuirks.highSpeed != 0, &id);
 }
 
-// The stream start itself comes with isochronous streaming.
-void QVDevice::startStreaming() { DbgPrint ("QVDevice::startStreaming\n"); }
-
 bool QVDevice::allocateIsocRings (CCHAR irpStackSize)
 {
     const bool highSpeed = mbHighSpeedBus;
@@ -359,11 +370,18 @@ void QVDevice::setHighSpeedBus (bool highSpeed)
 
 void QVDevice::onHardwareDeviceFailure (NTSTATUS status)
 {
+    if (mpKernelDevice && mpKernelDevice->driverSetupActive())
+    {
+        DbgPrint ("QVDevice::onHardwareDeviceFailure - ignore during installation\n");
+        return;
+    }
     DbgPrint ("QVDevice::onHardwareDeviceFailure status:%08X\n", unsigned (status));
-    mHardwareFailure = status == STATUS_SUCCESS ? STATUS_UNSUCCESSFUL : status;
+    // A device that is gone stays gone.
+    if (mHardwareFailure != STATUS_DEVICE_NOT_CONNECTED)
+        mHardwareFailure = status == STATUS_SUCCESS ? STATUS_UNSUCCESSFUL : status;
 }
 
-void QVDevice::stopStream (const char* origin) { DbgPrint ("QVDevice::stopStream from:%s\n", origin ? origin : ""); }
+void QVDevice::stopStream (const char* origin) { stopStream (KeGetCurrentIrql() == PASSIVE_LEVEL, origin); }
 
 void QVDevice::deviceUnplugged()
 {
@@ -385,6 +403,12 @@ void QVDevice::stcNotify (uint32_t code, uint32_t value)
         return;
     }
     sm->notifyFiles (code, value);
+    for (QVControlFile* c : mControlFiles)
+        if (c && c->mpKeFile)
+        {
+            DbgPrint ("mControlFiles[i]->mpKeFile->stcNotify(what,value);\n");
+            c->mpKeFile->stcNotify (code, value);
+        }
 }
 
 // Set-up reads -------------------------------------------------------------------------------------

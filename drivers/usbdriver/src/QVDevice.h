@@ -7,6 +7,7 @@
 #include "AsyncPort.h"
 #include "ChannelRouting.h"
 #include "DeviceSettings.h"
+#include "FrameDiffCounter.h"
 #include "KernelThreadBank.h"
 #include "QVFramePatternObserver.h"
 #include "QVIsocRB.h"
@@ -40,7 +41,7 @@ struct QVControlFile
     void* mpReserved;
 };
 
-class QVDevice : public Core::Allocated, public AjMixerIf::Device
+class QVDevice : public Core::Allocated, public AjMixerIf::Device, public FramePatternListener
 {
 public:
     static constexpr int32_t kCodecRegisters = 24;
@@ -75,6 +76,7 @@ public:
     bool firmwareUpdateMode() const { return mFirmwareUpdateMode; }
     void setFirmwareUpdateMode (bool on) { mFirmwareUpdateMode = on; }
     NTSTATUS hardwareFailureStatus() const { return mHardwareFailure; }
+    // A full stop at PASSIVE_LEVEL, the quick one above it.
     void stopStream (const char* origin);
     void deviceUnplugged();
     void stcNotify (uint32_t code, uint32_t value = 0);
@@ -277,13 +279,98 @@ public:
     void clearPipes();
 
     // Steps of the service thread bank.
-    void initNextTransactionKeepAlive() {}
-    void initNextTransactionFeedback() {}
+    void initNextTransactionKeepAlive();
+    void initNextTransactionFeedback();
     void bulkAudioIn() {}
     void bulkAudioOut() {}
 
     // The asynchronous vendor data port of the link instruments.
     AsyncPort& asyncPort() { return mAsyncPort; }
+
+    // Isochronous streaming (QVDeviceStreaming.cpp, QVDeviceIsoc.cpp, QVDeviceOutput.cpp) -----------
+
+    // full: also cancels and waits for every request (PASSIVE_LEVEL only).
+    void stopStream (bool full, const char* origin);
+    void resumeStreaming();
+    bool suspendStreaming();
+    void stopAudioRequests();
+    void setStreamingStarted (bool on, const char* origin);
+    void isocAudioRun (bool outputOnly);
+    void irqlOnStreamBroken (const char* origin);
+    void onFramepatternLocked() override;
+    void onCompletedInput();
+    void onCompletedOutput();
+    void onCompletedKeepAlive();
+    void onCompletedFeedback();
+    bool isDevicePresent();
+    void checkDeviceConnected();
+
+    void requestIsocIn();
+    void requestIsocInZandorix();
+    bool requestIsocOut();
+    bool requestIsocOut_Only();
+    void requestIOFeedback();
+    void requestIOKeepAlive();
+    void initNextTransactionInRegular();
+    void initNextTransactionInZandorix();
+    void onIsocInComplete (QVIsocRB* block);
+    void onIsocInCompleteZandorix (QVIsocRB* block);
+    void rtsProcessIsocInWithRB (AudioSM& sm, QVIsocRB* block);
+    void rtsProcessIsocInWithRBZandorix (AudioSM& sm, QVIsocRB* block);
+    uint32_t rtsIsocInputRegular (AudioSM& sm, IsocInputBlock& packets);
+    uint32_t rtsIsocInputZandorix (AudioSM& sm, IsocInputBlock& packets);
+    void rtsDeliverInput (AudioSM& sm, int32_t* frames, uint32_t count, const uint8_t* privateData);
+    void onFeedbackRead (QVIsocRB* block, const uint32_t* values, uint32_t count);
+    void scheduleService (QVIsocRB* block);
+    void rtsProcessVirtualWdmIO (uint32_t frames);
+
+    // Output service.
+    bool rtsPrepareService (StreamingFiles& list, AudioSM** ringOut, bool force);
+    uint64_t rtsProcessIsocOutDirect (StreamingFiles& list, QVIsocRB* block, uint32_t& framesOut, uint32_t length);
+    void mixClientOutput (StreamingFiles& list, uint8_t* destination, uint32_t frames);
+    void fillZandorixIsocOutPacket (StreamingFiles& list, uint8_t* packet);
+    void onIsocOutComplete (QVIsocRB* block);
+    void refillIsocOut (QVIsocRB* block);
+    static void updatePeaks (const int32_t* samples, uint32_t channels, uint32_t frames, int32_t* peaks);
+    void readLevelInfo (uint8_t* buffer);
+    void readLevelInfoEx (uint8_t* buffer);
+    void readLevelInfoExtended (uint8_t* buffer);
+    void attachLevelInfoEx();
+    void detachLevelInfoEx();
+    void readHidReport (uint8_t* record);
+
+    // Bytes of a link generation 1 output packet before its audio.
+    static constexpr uint32_t kLinkOutHeaderBytes = 104;
+    static constexpr uint32_t kLinkOutPrivateBytes = 98;
+    static constexpr uint32_t kMaxInputErrors = 40;
+    static constexpr uint32_t kMaxInputErrorsNoDigital = 320;
+    static constexpr int32_t kMaxFeedbackErrors = 40;
+    static constexpr int32_t kMaxFeedbackErrorsAtStart = 20;
+    static constexpr uint32_t kMaxStartStopChanges = 200;
+
+    uint8_t mStartPhase = 0;
+    uint32_t mStreamStartLoopCount = 0;
+    int32_t mStreamBrokenCount = 0;
+    uint32_t mNextInFrame = 0, mNextOutFrame = 0, mNextFeedbackFrame = 0, mNextKeepAliveFrame = 0;
+    int32_t mIsocInNumErrors = 0;
+    int32_t mFeedbackErrors = 0;
+    volatile int32_t mFeedbackSizeErrors = 0;
+    FrameDiffCounter mFrameDiffCounter;
+    uint64_t mTotalFrames = 0;
+    uint32_t mRtsCurrentFrame = 0, mRtsLastFrame = 0xFFFFFFFF;
+    uint32_t mOutputFrameCount = 0; // running count of link generation 1 output headers
+    int32_t mLevels[64] = {};       // 32 input peaks, 32 output peaks
+    volatile int32_t mLevelMeteringOn = 0;
+    AudioSampleRoutine mPfnAudioInt32Copy = nullptr;
+    void (*mPfnMixFinish) (int32_t* samples, uint32_t count) = nullptr;
+    // Buffers of the real-time paths, allocated at the first resume.
+    int32_t* mpDMAAudioInBuffer = nullptr;
+    int32_t* mMixBuffer = nullptr;
+    uint8_t mPrivateOut[kLinkOutPrivateBytes] = {}; // the private output area, kept by the driver
+    uint8_t mRtLogged = 0;                          // bit 0: the per-start notes of the real-time path
+    uint8_t mIsocInAndOut = 0;
+    volatile int32_t mStreamingDoneReported = 0; // the end of a stopped stream is reported once
+    uint32_t mInputPrivateBytes = 0;
 
     // DSP mixer interfaces and other makers' device extras (QVDeviceMixerIf.cpp) ---------------------
 
@@ -298,6 +385,15 @@ public:
         virtual void irqlOnStreamBroken (const char* origin) = 0;
     };
     void setStreamHooks (StreamHooks* hooks) { mpStreamHooks = hooks; }
+    // The hooks of the device's own stream, installed at construction.
+    struct OwnStreamHooks : StreamHooks
+    {
+        QVDevice* mpDevice = nullptr;
+        bool streamRunning() override;
+        bool suspendStreaming (const char* origin) override;
+        void resumeStreaming (const char* origin) override;
+        void irqlOnStreamBroken (const char* origin) override;
+    } mOwnStreamHooks;
 
     // The client outputs of one real-time pass, as the output mix reads them.
     struct MixerIfSources

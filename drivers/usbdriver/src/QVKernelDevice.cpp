@@ -416,11 +416,11 @@ void QVKernelDevice::onThreadWork (uint8_t code)
             cyclePort();
         }
     }
+    else
+        onStreamWork (code);
     KeDispatchLock::unlock (&lock);
     tearDownIfLastFromDeviceThread (lock, this);
 }
-
-void QVKernelDevice::dispatchHandleStreamBroken() {}
 
 // Files ----------------------------------------------------------------------------------------------
 // Until the open and close handling by file name exists, a kernel device takes opens while it
@@ -572,6 +572,7 @@ NTSTATUS QVKernelDevice::onClose (PIO_STACK_LOCATION stack)
         return STATUS_SUCCESS;
     if (m_pcDevice)
         m_pcDevice->asyncPort().onDriverFileClosed (fileObject);
+    releaseLevelAttachments (file);
     if (m_pcDevice && file->mpDeviceFile)
         m_pcDevice->deleteFile (file->mpDeviceFile);
     if (m_pcDevice && file->mpControlFile)

@@ -24,6 +24,7 @@ struct KeFile;
 class UsbPipe;
 class QVInterfaceDescriptor;
 class QVConfigurationDescriptor;
+class QVIsocRB;
 
 // {F6960B6C-24CC-4323-881B-32364113ED92}: the interface clients enumerate and open.
 extern const GUID GUID_TANDEMLINK_USB_INTERFACE;
@@ -78,6 +79,43 @@ public:
     void dispatchHandleStreamBroken();
     void releaseMessageLoopThread();
 
+    // Isochronous requests of the stream (QVKernelDeviceIsoc.cpp): each true when the lower driver
+    // kept the request pending.
+    bool submitIsocInZandorix (QVIsocRB* block, uint32_t startFrame, uint32_t packets, UsbPipe* pipe);
+    bool submitIsocIn (QVIsocRB* block, uint32_t startFrame, uint32_t packets, UsbPipe* pipe);
+    bool submitFeedbackRequest (QVIsocRB* block, uint32_t startFrame, uint32_t packets, UsbPipe* pipe);
+    bool submitKeepAlive (QVIsocRB* block, uint32_t startFrame, uint32_t packets, UsbPipe* pipe);
+    bool submitIsocOut (QVIsocRB* block, uint32_t startFrame, uint32_t packets, const uint32_t* lengths, UsbPipe* pipe);
+    bool submitIsocOutOnly (QVIsocRB* block, uint32_t startFrame, uint32_t packets, const uint32_t* lengths, UsbPipe* pipe);
+    static NTSTATUS isocReadCompleteZandorix (PDEVICE_OBJECT device, PIRP irp, PVOID context);
+    static NTSTATUS isocReadCompleteRegular (PDEVICE_OBJECT device, PIRP irp, PVOID context);
+    static NTSTATUS isocReadFeedbackComplete (PDEVICE_OBJECT device, PIRP irp, PVOID context);
+    static NTSTATUS isocWriteCompleteKeepAlive (PDEVICE_OBJECT device, PIRP irp, PVOID context);
+    static NTSTATUS isocWriteComplete_CallbackBased (PDEVICE_OBJECT device, PIRP irp, PVOID context);
+    static NTSTATUS isocWriteComplete_Pure (PDEVICE_OBJECT device, PIRP irp, PVOID context);
+    // Work codes 3 to 7 and the streaming-done code.
+    void onStreamWork (uint8_t code);
+    void registerStreamingDoneWork (uint32_t code, const char* origin);
+    // Queues a work code of the stream; dropped while the device cannot take requests (removal).
+    bool queueStreamWork (uint8_t code, const char* origin);
+    void onStreamingDone();
+    uint32_t streamingDoneCode() const { return mStreamingDoneCode; }
+    void blockMidiRequests();
+    void unblockMidiRequests();
+    NTSTATUS restartDevice();
+    // Reads the device descriptor again: whether the device still answers.
+    NTSTATUS queryDeviceDescriptor() { return readDeviceDescriptor(); }
+    // Device controls 47, 51 and 59 to 62.
+    NTSTATUS onLevelRequest (uint32_t n, KeFile* file, void* system, PIRP irp);
+    void releaseLevelAttachments (KeFile* file);
+
+private:
+    bool sendIsoc (QVIsocRB* block, PIO_COMPLETION_ROUTINE routine, volatile uint32_t* pending);
+    static void readComplete (PIRP irp, QVIsocRB* block, bool link);
+    static void writeComplete (PIRP irp, QVIsocRB* block, bool pure);
+    void restartAudioPipes();
+
+public:
     // Class and vendor control requests on the default pipe.
     static constexpr uint8_t kRequestOut = 0x00, kRequestIn = 0x80;
     static constexpr uint8_t kRequestClass = 0x20, kRequestVendor = 0x40;

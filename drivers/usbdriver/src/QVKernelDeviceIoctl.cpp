@@ -86,20 +86,20 @@ constexpr Row kRows[] = {
     { 44, Data::caller, Size::exact, 4, FileNeed::anyFile, Needs::always, "QVIOCTL_SET_CLIENT_PID", false, true },
     { 45, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_COUNT_OTHER_CLIENT_WITH_PID", false, true },
     { 46, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_COUNT_CLIENTS", false, true },
-    { 47, Data::out, Size::exact, 8, FileNeed::none, Needs::always, "QVIOCTL_HID_GET", false, false },
+    { 47, Data::out, Size::exact, 8, FileNeed::none, Needs::always, "QVIOCTL_HID_GET", false, true },
     { 48, Data::caller, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_SEND_CPORT", false, false },
     { 49, Data::caller, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_WRITE_AJDATA", false, false },
     { 50, Data::out, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_READ_AJDATA", false, false },
-    { 51, Data::out, Size::exact, 64, FileNeed::none, Needs::always, "QVIOCTL_READ_LEVELINFO", false, false },
+    { 51, Data::out, Size::exact, 64, FileNeed::none, Needs::always, "QVIOCTL_READ_LEVELINFO", false, true },
     { 52, Data::inOut, Size::exact, 260, FileNeed::none, Needs::always, "QVIOCTL_DISPATCH", false, true },
     { 53, Data::inOut, Size::exact, 260, FileNeed::none, Needs::always, "QVIOCTL_DISPATCH_STREAMING", false, true },
     { 56, Data::none, Size::any, 0, FileNeed::none, Needs::no, nullptr, false, true },
     { 57, Data::caller, Size::exact, 16, FileNeed::anyFile, Needs::toRegister, "QVIOCTL_REGISTER_THREADED_CLIENT_AUDIO", false, true },
     { 58, Data::caller, Size::exact, 16, FileNeed::anyFile, Needs::toRegister, "QVIOCTL_REGISTER_THREADED_CLIENT_NOTIFICATION", false, true },
-    { 59, Data::none, Size::any, 0, FileNeed::anyFile, Needs::always, "QVIOCTL_LEVELINFOEX_ATTACH", false, false },
-    { 60, Data::none, Size::any, 0, FileNeed::anyFile, Needs::no, nullptr, false, false },
-    { 61, Data::out, Size::exact, 256, FileNeed::none, Needs::always, "QVIOCTL_LEVELINFOEX_READ", false, false },
-    { 62, Data::out, Size::exact, 320, FileNeed::none, Needs::always, "QVIOCTL_READ_LEVELINFO_EXTENDED1", false, false },
+    { 59, Data::none, Size::any, 0, FileNeed::anyFile, Needs::always, "QVIOCTL_LEVELINFOEX_ATTACH", false, true },
+    { 60, Data::none, Size::any, 0, FileNeed::anyFile, Needs::no, nullptr, false, true },
+    { 61, Data::out, Size::exact, 256, FileNeed::none, Needs::always, "QVIOCTL_LEVELINFOEX_READ", false, true },
+    { 62, Data::out, Size::exact, 320, FileNeed::none, Needs::always, "QVIOCTL_READ_LEVELINFO_EXTENDED1", false, true },
     { 63, Data::caller, Size::exact, 4100, FileNeed::none, Needs::always, "QVIOCTL_WRITE_UC3_USER_FLASH_UC3", false, true },
     { 64, Data::caller, Size::exact, 4100, FileNeed::none, Needs::always, "QVIOCTL_READ_UC3_USER_FLASH_UC3", false, true },
 };
@@ -474,6 +474,12 @@ NTSTATUS QVKernelDevice::onDeviceControl (DispatchData* data)
                 file->registerNotificationThread (thread, event, irp->RequestorMode);
             return STATUS_SUCCESS;
         }
+        case 47:
+        case 51:
+        case 59:
+        case 60:
+        case 61:
+        case 62: return onLevelRequest (n, file, system, irp);
         default: return STATUS_NOT_IMPLEMENTED;
     }
 }

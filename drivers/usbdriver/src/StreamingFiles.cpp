@@ -147,7 +147,11 @@ void StreamingFiles::lock (QVDeviceFile* singleInstanceFile)
         mLocked[mCountLocked++] = file;
         if (file == singleInstanceFile)
         {
-            DbgPrint ("FIXME %s Assign Zandorix Tandemlink memory\n", "StreamingFiles::lock");
+            if (!mNoted)
+            {
+                mNoted = 1;
+                DbgPrint ("FIXME %s Assign Zandorix Tandemlink memory\n", "StreamingFiles::lock");
+            }
             mpAssignedMemory = file->lockedMemory();
         }
     }

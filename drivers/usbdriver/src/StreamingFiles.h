@@ -35,6 +35,8 @@ public:
     void lock (QVDeviceFile* singleInstanceFile);
     void unlock();
     void term();
+    // The notes of the real-time lock are logged once per stream start.
+    void resetNotes() { mNoted = 0; }
 
     // The pinned files in slot order, valid while locked.
     int32_t lockedCount() const { return mCountLocked; }
@@ -51,6 +53,7 @@ private:
     QVDeviceFile* mLocked[kSlots] = {};
     KSPIN_LOCK mLock = 0;
     volatile int32_t mFileCount = 0;
+    uint8_t mNoted = 0;
 };
 
 // The scoped lock of one real-time pass.

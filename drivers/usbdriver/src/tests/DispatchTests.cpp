@@ -483,7 +483,7 @@ TEST_F (Dispatch, FormatRequestsOnAStoppedDevice)
         {
             EXPECT_EQ ((std::vector<uint32_t> { f.rate, f.inChannels, f.inRes, f.outChannels, f.outRes }), c.after) << c.what;
         }
-        EXPECT_EQ (sim::hasDebugLine ("QVDevice::stopStream from:QVDevice::setChannels"), c.stopped) << c.what;
+        EXPECT_EQ (sim::hasDebugLine ("QVDevice::stopStream called from QVDevice::setChannels"), c.stopped) << c.what;
         EXPECT_EQ (!d->mPipesPrepared, c.stopped) << c.what;
         EXPECT_EQ (d->streamFormat().uConfiguration, start.uConfiguration) << c.what;
     }
@@ -562,7 +562,7 @@ TEST_F (Dispatch, ConfigAndMapTogether)
         r.setU32 (24 + 4 * i, i);
     ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
     EXPECT_EQ (notifications() & kNotifyChannelMapChanged, kNotifyChannelMapChanged);
-    EXPECT_FALSE (sim::hasDebugLine ("QVDevice::stopStream from:QVDevice::setChannels"));
+    EXPECT_FALSE (sim::hasDebugLine ("QVDevice::stopStream called from QVDevice::setChannels"));
     EXPECT_EQ (r.u32 (24 + 4 * 9), 9u);
 
     // A new format from the table with the map.

@@ -144,10 +144,9 @@ TEST_F (Ioctl, AnswersOfTheWiredCodes)
     std::memcpy (&vendor, descriptor + 6, 2);
     EXPECT_EQ (vendor, kd->deviceDescriptor().idVendor);
 
-    // Rows of later work run their checks and are not implemented yet.
     uint8_t levels[64];
-    EXPECT_EQ (control (controlFile, QVIOCTL_READ_LEVELINFO, levels, 64, &information), STATUS_NOT_IMPLEMENTED);
-    EXPECT_EQ (information, 0u);
+    EXPECT_EQ (control (controlFile, QVIOCTL_READ_LEVELINFO, levels, 64, &information), STATUS_SUCCESS);
+    EXPECT_EQ (information, 64u);
 }
 
 TEST_F (Ioctl, GenericRequestMapsAndFetchesOnDriverFilesOnly)
@@ -213,9 +212,9 @@ TEST_F (Ioctl, FirmwarePreparationHappensOnce)
     ULONG_PTR information = 0;
     EXPECT_EQ (control (controlFile, QVIOCTL_PREPARE_FWUPDATE_FIRMWARE, nullptr, 0, &information), STATUS_SUCCESS);
     EXPECT_TRUE (kd->device()->firmwareUpdateMode());
-    EXPECT_EQ (sim::countDebugLines ("QVDevice::stopStream from:QVIOCTL_PREPARE_FWUPDATE_FIRMWARE"), 1u);
+    EXPECT_EQ (sim::countDebugLines ("QVDevice::stopStream called from QVIOCTL_PREPARE_FWUPDATE_FIRMWARE"), 1u);
     EXPECT_EQ (control (controlFile, QVIOCTL_PREPARE_FWUPDATE_FIRMWARE, nullptr, 0, &information), STATUS_SUCCESS);
-    EXPECT_EQ (sim::countDebugLines ("QVDevice::stopStream from:QVIOCTL_PREPARE_FWUPDATE_FIRMWARE"), 1u);
+    EXPECT_EQ (sim::countDebugLines ("QVDevice::stopStream called from QVIOCTL_PREPARE_FWUPDATE_FIRMWARE"), 1u);
     PFILE_OBJECT refused = nullptr;
     EXPECT_EQ (rig.open (port, "", &refused), STATUS_DELETE_PENDING);
 }

@@ -260,7 +260,7 @@ TEST_F (KernelDevice, SystemSleepAsksForD3AndCompletesWithItsStatus)
     EXPECT_EQ (kd->devicePowerState(), 4u);
     EXPECT_TRUE (kd->powerDown());
     EXPECT_EQ (sim::reportedDevicePower (fdo), PowerDeviceD3);
-    EXPECT_TRUE (sim::hasDebugLine ("QVDevice::stopStream from:QVKernelDevice::PwrSetDevicePowerState"));
+    EXPECT_TRUE (sim::hasDebugLine ("QVDevice::stopStream called from QVKernelDevice::PwrSetDevicePowerState"));
     EXPECT_EQ (kd->ioCount(), 2); // held while in a low-power state
     // A powered-down kernel device takes no opens.
     PFILE_OBJECT file = nullptr;
@@ -294,7 +294,7 @@ TEST_F (KernelDevice, D2HoldsOneCountUntilD0)
     EXPECT_EQ (rig.sendPower (port, DevicePowerState, PowerDeviceD2), STATUS_SUCCESS);
     EXPECT_EQ (kd->ioCount(), 2);
     EXPECT_FALSE (kd->powerDown());
-    EXPECT_FALSE (sim::hasDebugLine ("QVDevice::stopStream from:QVKernelDevice::PwrSetDevicePowerState"));
+    EXPECT_FALSE (sim::hasDebugLine ("QVDevice::stopStream called from QVKernelDevice::PwrSetDevicePowerState"));
     EXPECT_EQ (kd->devicePowerState(), 3u);
     // Without the work thread the port cycle after D0 is dropped (logged), so the count is ours to see.
     kd->workThread().terminate();

@@ -102,7 +102,22 @@ bool StreamingClient::detach()
 
 uint32_t StreamingClient::readCapture (int32_t* dst, uint32_t maxFrames)
 {
-    if (!mBlock || !mDriverBlock || !mCapture.frames || mCapture.channels == 0 || mCapture.channels > AudioSM::kMaxChannels)
+    if (!mBlock || !mDriverBlock)
+        return 0;
+    // The stream lays out the capture ring when it starts: take its geometry once it is there.
+    const AudioSM& header = mDriverBlock->mAudio;
+    if (mCapture.frames != header.mFrames || mCapture.channels != header.mChannels)
+    {
+        AudioSM::Geometry g;
+        g.frames = header.mFrames;
+        g.channels = header.mChannels;
+        g.audioBytesPerFrame = header.mAudioBytesPerFrame;
+        if (g.frames > AudioSM::kMaxFrames || g.channels > AudioSM::kMaxChannels || g.audioBytesPerFrame != g.channels * 4 ||
+            uint64_t (g.frames) * g.audioBytesPerFrame > AudioSM::kSampleAreaBytes)
+            return 0;
+        mCapture = g;
+    }
+    if (!mCapture.frames || mCapture.channels == 0)
         return 0;
     const int32_t position = __atomic_load_n (&mBlock->mCapturePosition, __ATOMIC_ACQUIRE);
     if (position < 0)
@@ -123,6 +138,16 @@ void StreamingClient::writeOutput (const int32_t* src, uint32_t frames)
 {
     if (mBlock && mOutput.frames)
         AudioSM::writeFrames (mBlock->mAudio, mOutput, src, frames, nullptr);
+}
+
+uint64_t StreamingClient::takeNotification()
+{
+    uint64_t both = 0;
+    win32::DWORD got = 0;
+    if (mDriverFile == win32::INVALID_HANDLE_VALUE ||
+        !win32::DeviceIoControl (mDriverFile, QVIOCTL_GET_NOTIFICATION_CODE, nullptr, 0, &both, sizeof both, &got))
+        return 0;
+    return both;
 }
 
 bool StreamingClient::waitForAudio (int ms)

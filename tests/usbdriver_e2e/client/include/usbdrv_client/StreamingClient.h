@@ -30,6 +30,8 @@ public:
     uint32_t readCapture (int32_t* dst, uint32_t maxFrames);
     // Frames for the device output, written at the client ring's write position.
     void writeOutput (const int32_t* src, uint32_t frames);
+    // The driver file's pending notification (code in the low half, value in the high half), then 0.
+    uint64_t takeNotification();
     // Waits for the driver's wake of the audio thread.
     bool waitForAudio (int ms);
     void close();

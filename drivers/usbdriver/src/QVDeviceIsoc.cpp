@@ -1,0 +1,544 @@
+// The real-time transfer cycle of isochronous streams: the requests of each kind at their planned USB
+// frames, the completion work of input blocks (frame-pattern check, decoding, routing, meters and the
+// capture ring), the input and feedback watchdogs, and the scheduling from keep-alive completions.
+#include "QVDevice.h"
+#include "QVDeviceFile.h"
+#include "QVKernelDevice.h"
+#include "QvDriverSM.h"
+#include "StreamingFiles.h"
+
+namespace
+{
+constexpr uint8_t kWorkRestartStream = 3;
+constexpr uint32_t kStreamingDoneRestart = 7;
+constexpr uint32_t kFeedbackPackets = 5;
+constexpr uint32_t kKeepAlivePackets = 40;
+
+bool streamBlocked (const QVDevice& d) { return !d.mStreamingStarted || d.mStreamingSuspended; }
+} // namespace
+
+// Requests -------------------------------------------------------------------------------------------
+
+void QVDevice::requestIsocIn()
+{
+    if (streamBlocked (*this))
+        return;
+    if (!m_pcInPipeIsoc)
+    {
+        DbgPrint ("requestIsocIn m_pcInPipeIsoc is NULL\n");
+        return;
+    }
+    QVIsocRB* block = mIsocInRing.claimAndPrepareRead (mNextInFrame, mStreamingParams.mUSBHeartBeatFrames);
+    if (!block)
+        DbgPrint ("QVDevice::requestIsocIn() no free-irp found\n");
+    else if (mpKernelDevice && mpKernelDevice->submitIsocIn (block, mNextInFrame, mStreamingParams.mUSBHeartBeatFrames, m_pcInPipeIsoc))
+        block->mNotSubmitted = 0;
+    else
+        block->unuse();
+    mNextInFrame += mStreamingParams.mUSBHeartBeatTimeMS;
+}
+
+void QVDevice::requestIsocInZandorix()
+{
+    if (streamBlocked (*this) || hasHardwareFailure())
+        return;
+    if (!m_pcInPipeIsoc || !m_pcInPipeIsoc->mPipeHandle)
+    {
+        DbgPrint ("requestIsocInZandorix InPipe or Handle is NULL\n");
+        return;
+    }
+    const uint32_t packets = mStreamingParams.mUSBHeartBeatTimeMS * (identity().isTandemlink2Device() ? 8 : 1);
+    QVIsocRB* block = mIsocInRing.claimAndPrepareRead (mNextInFrame, packets);
+    if (!block)
+    {
+        DbgPrint ("QVDevice::requestIsocInZandorix() no free-irp found\n");
+        return;
+    }
+    if (mpKernelDevice && mpKernelDevice->submitIsocInZandorix (block, mNextInFrame, packets, m_pcInPipeIsoc))
+    {
+        block->mNotSubmitted = 0;
+        mNextInFrame += mStreamingParams.mUSBHeartBeatTimeMS;
+    }
+    else
+        block->unuse();
+}
+
+namespace
+{
+// The packet descriptors of an output block: lengths given, offsets their running sums.
+uint32_t layOutPackets (QVIsocRB* block, const uint32_t* lengths, uint32_t packets)
+{
+    uint32_t offset = 0;
+    USBD_ISO_PACKET_DESCRIPTOR* d = block->packetDescriptors();
+    for (uint32_t i = 0; i < packets; ++i)
+    {
+        d[i].Offset = offset;
+        d[i].Length = lengths[i];
+        d[i].Status = 0;
+        offset += lengths[i];
+    }
+    return offset;
+}
+} // namespace
+
+bool QVDevice::requestIsocOut()
+{
+    if (streamBlocked (*this))
+        return false;
+    if (!m_pcOutPipe)
+    {
+        DbgPrint ("requestIsocOut m_pcOutPipe is NULL\n");
+        return false;
+    }
+    if (__atomic_load_n (&mStreamingParams.mPendingOut, __ATOMIC_SEQ_CST) > mStreamingParams.mStreamingOMax)
+        return false;
+    QVIsocRB* block = mIsocOutRing.claim (mNextOutFrame);
+    if (!block)
+        DbgPrint ("QVDevice::requestIsocOut() no free-irp found\n");
+    else
+    {
+        uint32_t packets = mStreamingParams.mUSBHeartBeatFrames;
+        if (packets > block->packets())
+            packets = block->packets();
+        uint32_t lengths[QVIsocRB::kPacketsFullSpeed * 8];
+        uint32_t frames[QVIsocRB::kPacketsFullSpeed * 8];
+        const bool link1 = identity().isTandemlink1Device();
+        const uint32_t header = link1 ? kLinkOutHeaderBytes : 0;
+        const uint32_t frameBytes = mFramePattern.mOutputFrameBytes;
+        uint32_t total = 0;
+        for (uint32_t i = 0; i < packets; ++i)
+        {
+            frames[i] = mFramePattern.nextOutputFrames();
+            // A packet never leaves its slot of the block's buffer.
+            if (frameBytes && header + frames[i] * frameBytes > QVIsocRB::kPacketSlot)
+                frames[i] = (QVIsocRB::kPacketSlot - header) / frameBytes;
+            lengths[i] = frames[i] * frameBytes;
+            total += lengths[i];
+        }
+        StreamingFilesLocker locker (this);
+        StreamingFiles& list = *locker.files();
+        if (link1)
+        {
+            uint8_t* packet = block->dataBuffer();
+            for (uint32_t i = 0; i < packets; ++i)
+            {
+                packet[0] = uint8_t (frames[i]);
+                mOutputFrameCount += frames[i];
+                packet[2] = uint8_t (mOutputFrameCount >> 24);
+                packet[3] = uint8_t (mOutputFrameCount >> 16);
+                packet[4] = uint8_t (mOutputFrameCount >> 8);
+                packet[5] = uint8_t (mOutputFrameCount);
+                fillZandorixIsocOutPacket (list, packet);
+                lengths[i] += kLinkOutHeaderBytes;
+                packet += lengths[i];
+            }
+        }
+        else
+        {
+            uint32_t framesOut = 0;
+            rtsProcessIsocOutDirect (list, block, framesOut, total);
+        }
+        layOutPackets (block, lengths, packets);
+        if (!mpKernelDevice || !mpKernelDevice->submitIsocOut (block, mNextOutFrame, packets, lengths, m_pcOutPipe))
+        {
+            block->unuse();
+            return false;
+        }
+        block->mNotSubmitted = 0;
+    }
+    mNextOutFrame += mStreamingParams.mUSBHeartBeatTimeMS;
+    return true;
+}
+
+bool QVDevice::requestIsocOut_Only()
+{
+    if (streamBlocked (*this))
+        return false;
+    if (!m_pcOutPipe)
+    {
+        DbgPrint ("requestIsocOut_Only m_pcOutPipe is NULL\n");
+        return false;
+    }
+    if (__atomic_load_n (&mStreamingParams.mPendingOut, __ATOMIC_SEQ_CST) > mStreamingParams.mStreamingOMax)
+        return false;
+    QVIsocRB* block = mIsocOutRing.claim (mNextOutFrame);
+    if (!block)
+        DbgPrint ("QVDevice::requestIsocOut_Only() no free-irp found\n");
+    else
+    {
+        uint32_t packets = mStreamingParams.mUSBHeartBeatFrames;
+        if (packets > block->packets())
+            packets = block->packets();
+        uint32_t lengths[QVIsocRB::kPacketsFullSpeed * 8];
+        uint32_t total = 0;
+        for (uint32_t i = 0; i < packets; ++i)
+        {
+            lengths[i] = mFramePattern.nextOutputBytes();
+            if (lengths[i] > QVIsocRB::kPacketSlot)
+                lengths[i] = mFramePattern.mOutputFrameBytes
+                                 ? QVIsocRB::kPacketSlot / mFramePattern.mOutputFrameBytes * mFramePattern.mOutputFrameBytes
+                                 : 0;
+            total += lengths[i];
+        }
+        {
+            StreamingFilesLocker locker (this);
+            uint32_t framesOut = 0;
+            rtsProcessIsocOutDirect (*locker.files(), block, framesOut, total);
+            if (framesOut > 0)
+            {
+                QvDriverSM* sm = mpKernelDevice ? mpKernelDevice->driverSM() : nullptr;
+                if (sm)
+                {
+                    // The capture ring moves on with the output: its clients are paced by it.
+                    AudioSM::writeFrames (sm->captureRing(), sm->captureGeometry(), nullptr, framesOut, nullptr);
+                    dpcCheckClientNotification (*locker.files(), sm->captureRing());
+                }
+            }
+        }
+        layOutPackets (block, lengths, packets);
+        if (!mpKernelDevice || !mpKernelDevice->submitIsocOutOnly (block, mNextOutFrame, packets, lengths, m_pcOutPipe))
+        {
+            block->unuse();
+            return false;
+        }
+        block->mNotSubmitted = 0;
+    }
+    mNextOutFrame += mStreamingParams.mUSBHeartBeatTimeMS;
+    return true;
+}
+
+void QVDevice::requestIOFeedback()
+{
+    if (streamBlocked (*this) || hasHardwareFailure() || !mFeedbackPipe)
+        return;
+    QVIsocRB* block = mFeedbackRing.claimAndPrepareRead (mNextFeedbackFrame, kFeedbackPackets);
+    if (!block)
+    {
+        DbgPrint ("QVDevice::requestIOFeedback() no free-irp found\n");
+        return;
+    }
+    if (mpKernelDevice && mpKernelDevice->submitFeedbackRequest (block, mNextFeedbackFrame, kFeedbackPackets, mFeedbackPipe))
+        block->mNotSubmitted = 0;
+    else
+    {
+        DbgPrint ("QVDevice::requestIOFeedback() pcRB:%p failed\n", static_cast<void*> (block));
+        block->unuse();
+    }
+    mNextFeedbackFrame += kFeedbackPackets;
+}
+
+void QVDevice::requestIOKeepAlive()
+{
+    if (streamBlocked (*this) || hasHardwareFailure() || !m_pcOutPipeKeepAlive)
+        return;
+    QVIsocRB* block = mKeepAliveRing.claim (mNextKeepAliveFrame);
+    if (!block)
+    {
+        DbgPrint ("QVDevice::requestIOKeepAlive() no free-irp found\n");
+        return;
+    }
+    const uint32_t packets = kKeepAlivePackets < block->packets() ? kKeepAlivePackets : block->packets();
+    if (mpKernelDevice && mpKernelDevice->submitKeepAlive (block, mNextKeepAliveFrame, packets, m_pcOutPipeKeepAlive))
+        block->mNotSubmitted = 0;
+    else
+        block->unuse();
+    mNextKeepAliveFrame += 5;
+}
+
+// Input completion ----------------------------------------------------------------------------------
+
+namespace
+{
+bool lateFor (QVKernelDevice* kd, uint32_t next, uint32_t& current)
+{
+    current = kd ? kd->getCurrentFrameNumber() : 0xFFFFFFFF;
+    return current != 0xFFFFFFFF && int32_t (current - next) >= 0;
+}
+} // namespace
+
+void QVDevice::initNextTransactionInRegular()
+{
+    if (streamBlocked (*this) || hasHardwareFailure())
+        return;
+    uint32_t current = 0;
+    if (!lateFor (mpKernelDevice, mNextInFrame, current))
+    {
+        if (current != 0xFFFFFFFF)
+            requestIsocIn();
+        return;
+    }
+    DbgPrint ("initNextTransactionIn to late current:%d diff:%d NTF:%d lostFrames:%d\n", int (current), int (current - mNextInFrame),
+              int (mNextInFrame), int (current - mNextInFrame + 2));
+    mNextInFrame += 4;
+    stopStream (false, "initNextTransactionInRegular");
+    mpKernelDevice->registerStreamingDoneWork (kStreamingDoneRestart, "initNextTransactionInRegular");
+}
+
+void QVDevice::initNextTransactionInZandorix()
+{
+    if (streamBlocked (*this) || hasHardwareFailure())
+        return;
+    uint32_t current = 0;
+    if (!lateFor (mpKernelDevice, mNextInFrame, current))
+    {
+        if (current != 0xFFFFFFFF)
+            requestIsocInZandorix();
+        return;
+    }
+    DbgPrint ("initNextTransactionIn to late current:%d diff:%d NTF:%d lostFrames:%d\n", int (current), int (current - mNextInFrame),
+              int (mNextInFrame), int (current - mNextInFrame + 2));
+    mNextInFrame += 4;
+    stopStream (false, "initNextTransactionInZandorix");
+    mpKernelDevice->registerStreamingDoneWork (kStreamingDoneRestart, "initNextTransactionInZandorix");
+}
+
+void QVDevice::onIsocInComplete (QVIsocRB* block)
+{
+    if (!block || streamBlocked (*this) || hasHardwareFailure() || !m_pcInPipeIsoc)
+        return;
+    if (QvDriverSM* sm = mpKernelDevice ? mpKernelDevice->driverSM() : nullptr)
+    {
+        rtsProcessIsocInWithRB (sm->captureRing(), block);
+        StreamingFilesLocker locker (this);
+        dpcCheckClientNotification (*locker.files(), sm->captureRing());
+        dpcCheckAttachClients (nullptr, &sm->captureRing());
+    }
+    initNextTransactionInRegular();
+}
+
+void QVDevice::onIsocInCompleteZandorix (QVIsocRB* block)
+{
+    if (!block || streamBlocked (*this) || hasHardwareFailure() || !m_pcInPipeIsoc)
+        return;
+    if (QvDriverSM* sm = mpKernelDevice ? mpKernelDevice->driverSM() : nullptr)
+    {
+        rtsProcessIsocInWithRBZandorix (sm->captureRing(), block);
+        StreamingFilesLocker locker (this);
+        dpcCheckClientNotification (*locker.files(), sm->captureRing());
+        dpcCheckAttachClients (nullptr, &sm->captureRing());
+    }
+    initNextTransactionInZandorix();
+}
+
+namespace
+{
+// The packet list of a completed block, bounded by the block's own packets.
+uint32_t packetList (QVIsocRB* block, IsocPacketView* views, IsocInputBlock& list)
+{
+    const URB_ISOCH_TRANSFER& t = block->urb()->UrbIsochronousTransfer;
+    uint32_t n = t.NumberOfPackets < block->packets() ? t.NumberOfPackets : block->packets();
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const USBD_ISO_PACKET_DESCRIPTOR& d = t.IsoPacket[i];
+        views[i] = IsocPacketView { d.Offset, d.Length, int32_t (d.Status) };
+        // A packet that claims bytes beyond its slot is cut to it.
+        if (views[i].offset >= block->dataBufferSize())
+            views[i].length = 0, views[i].offset = 0;
+        else if (views[i].length > block->dataBufferSize() - views[i].offset)
+            views[i].length = block->dataBufferSize() - views[i].offset;
+    }
+    list.data = block->dataBuffer();
+    list.packets = n;
+    list.packet = views;
+    return n;
+}
+} // namespace
+
+void QVDevice::rtsProcessIsocInWithRB (AudioSM& sm, QVIsocRB* block)
+{
+    if (!block->urb())
+    {
+        DbgPrint ("QVDevice::rtsProcessIsocInWithRB: pUrb is NULL\n");
+        return;
+    }
+    IsocPacketView views[QVIsocRB::kPacketsFullSpeed * 8];
+    IsocInputBlock list {};
+    packetList (block, views, list);
+    rtsIsocInputRegular (sm, list);
+    block->mNotSubmitted = 1;
+}
+
+void QVDevice::rtsProcessIsocInWithRBZandorix (AudioSM& sm, QVIsocRB* block)
+{
+    if (!block->urb())
+    {
+        DbgPrint ("QVDevice::rtsProcessIsocInWithRBZandorix: pUrb is NULL\n");
+        return;
+    }
+    IsocPacketView views[QVIsocRB::kPacketsFullSpeed * 8];
+    IsocInputBlock list {};
+    packetList (block, views, list);
+    rtsIsocInputZandorix (sm, list);
+    block->mNotSubmitted = 1;
+}
+
+namespace
+{
+// Decodes the packets' audio (from `skip` bytes into each) into the input buffer; returns frames.
+uint32_t decodePackets (IsoConverter decoder, IsocInputBlock& list, uint32_t skip, int32_t* out, uint32_t outSamples, uint32_t channels)
+{
+    if (!decoder || channels == 0)
+        return 0;
+    uint64_t written = 0;
+    for (uint32_t i = 0; i < list.packets; ++i)
+    {
+        const IsocPacketView& p = list.packet[i];
+        if (p.length == 0 || p.offset + skip + p.length > list.packets * kIsocPacketSlot)
+            continue;
+        // Never more than the buffer holds: at most 4 host bytes per device byte.
+        if (written + uint64_t (p.length) * 2 > outSamples)
+            break;
+        IsoConvertCall call;
+        call.destination = out + written;
+        call.source = list.data + p.offset + skip;
+        call.count = p.length;
+        const int64_t n = decoder (&call);
+        written += n > 0 ? uint64_t (n) : 0;
+    }
+    return uint32_t (written / channels);
+}
+} // namespace
+
+uint32_t QVDevice::rtsIsocInputRegular (AudioSM& sm, IsocInputBlock& list)
+{
+    mIsocInNumErrors = mFramePattern.isocReadCompleteRegular (list, mIsocInNumErrors);
+    uint32_t frames = 0;
+    if (mIsoInDecoder)
+    {
+        frames = decodePackets (mIsoInDecoder, list, 0, mpDMAAudioInBuffer, kMixerIfBufferBytes / 4, mIns.mSWChannels);
+        rtsDeliverInput (sm, mpDMAAudioInBuffer, frames, nullptr);
+    }
+    const UsbDeviceId id = identity();
+    if (uint32_t (mIsocInNumErrors) <= kMaxInputErrors || !id.isKvbDevice())
+        return frames;
+    if (id.hasNoDigitalInput() && uint32_t (mIsocInNumErrors) <= kMaxInputErrorsNoDigital)
+        return frames;
+    stopStream (false, "QVDevice::rtsIsocInputRegular");
+    irqlOnStreamBroken ("QVDevice::rtsIsocInput");
+    return frames;
+}
+
+uint32_t QVDevice::rtsIsocInputZandorix (AudioSM& sm, IsocInputBlock& list)
+{
+    mFramePattern.isocReadCompleteZandorix1 (list, mIsocInNumErrors);
+    uint32_t frames = 0;
+    if (mIsoInDecoder)
+    {
+        frames = decodePackets (mIsoInDecoder, list, QVFramePatternObserver::kLinkHeaderBytes, mpDMAAudioInBuffer, kMixerIfBufferBytes / 4,
+                                mIns.mSWChannels);
+        rtsDeliverInput (sm, mpDMAAudioInBuffer, frames, nullptr);
+    }
+    if (uint32_t (mIsocInNumErrors) > kMaxInputErrors)
+    {
+        DbgPrint ("rtsIsocInputZandorix ISOC mIsocInNumErrors:%d > MAX:%d\n", int (mIsocInNumErrors), int (kMaxInputErrors));
+        stopStream (false, "QVDevice::rtsIsocInputZandorix");
+        // The stream does not repair itself: it is declared broken, repaired and its clients told.
+        irqlOnStreamBroken ("QVDevice::rtsIsocInputZandorix");
+    }
+    return frames;
+}
+
+void QVDevice::rtsDeliverInput (AudioSM& sm, int32_t* frames, uint32_t count, const uint8_t* privateData)
+{
+    if (count == 0 || !frames)
+        return;
+    const uint32_t channels = mIns.mSWChannels;
+    if (mRoutingIn.mode != ChannelRouting::kNone)
+    {
+        mRoutingIn.channels = channels;
+        mRoutingIn.samples = frames;
+        mRoutingIn.frames = count;
+        mRoutingIn.apply();
+    }
+    if (__atomic_load_n (&mLevelMeteringOn, __ATOMIC_RELAXED) > 0)
+        updatePeaks (frames, channels < 32 ? channels : 32, count, mLevels);
+    QvDriverSM* dsm = mpKernelDevice ? mpKernelDevice->driverSM() : nullptr;
+    if (dsm && &dsm->captureRing() == &sm)
+        AudioSM::writeFrames (sm, dsm->captureGeometry(), frames, count, privateData);
+}
+
+// Feedback and keep-alive ----------------------------------------------------------------------------
+
+void QVDevice::onFeedbackRead (QVIsocRB* block, const uint32_t* values, uint32_t count)
+{
+    if (streamBlocked (*this) || hasHardwareFailure() || !block || !values)
+        return;
+    if (mFeedbackPipe)
+    {
+        uint8_t entries[4 * 40];
+        const uint32_t n = count < 40 ? count : 40;
+        for (uint32_t i = 0; i < n; ++i)
+            for (uint32_t b = 0; b < 4; ++b)
+                entries[4 * i + b] = uint8_t (values[i] >> (8 * b));
+        if (mFeedbackPipe->interval() == 4)
+        {
+            if (mFramePattern.onFeedbackHighSpeed (entries, n))
+            {
+                if (mFeedbackErrors > kMaxFeedbackErrorsAtStart && mStartPhase)
+                {
+                    DbgPrint ("out of sync during start %d errors\n", int (mFeedbackErrors));
+                    if (mpKernelDevice)
+                        mpKernelDevice->queueStreamWork (kWorkRestartStream, "isocReadCompleteFeedback");
+                }
+                mStartPhase = 0;
+                mFeedbackErrors = 0;
+            }
+        }
+        else if (mFramePattern.onFeedback (entries, n))
+            mFeedbackErrors = 0;
+    }
+    if (mFeedbackErrors <= kMaxFeedbackErrors)
+    {
+        mThreadBank.addFeedbackTransaction();
+    }
+    else
+        irqlOnStreamBroken ("isocReadCompleteFeedback-ISOC_FEEDBACK_MAX_ERR");
+}
+
+void QVDevice::scheduleService (QVIsocRB*)
+{
+    if (streamBlocked (*this) || hasHardwareFailure())
+        return;
+    mThreadBank.addKeepAliveTransaction();
+    mThreadBank.wake();
+}
+
+void QVDevice::initNextTransactionFeedback()
+{
+    if (streamBlocked (*this) || hasHardwareFailure())
+        return;
+    uint32_t current = 0;
+    if (!lateFor (mpKernelDevice, mNextFeedbackFrame, current))
+    {
+        if (current != 0xFFFFFFFF)
+            requestIOFeedback();
+        return;
+    }
+    DbgPrint ("ISOC FEEDBACK CALLBACK to late current:%d diff:%d NTF:%d lostFrames:%d\n", int (current), int (current - mNextFeedbackFrame),
+              int (mNextFeedbackFrame), int (current - mNextFeedbackFrame + 2));
+    mNextFeedbackFrame = current + 4;
+    mpKernelDevice->queueStreamWork (kWorkRestartStream, "initNextTransactionFeedback");
+}
+
+void QVDevice::initNextTransactionKeepAlive()
+{
+    if (streamBlocked (*this) || hasHardwareFailure())
+        return;
+    uint32_t current = 0;
+    if (!lateFor (mpKernelDevice, mNextKeepAliveFrame, current))
+    {
+        if (current != 0xFFFFFFFF)
+            requestIOKeepAlive();
+        return;
+    }
+    DbgPrint ("initNextTransactionKeepAlive CALLBACK to late current:%d diff:%d NTF:%d lostFrames:%d\n", int (current),
+              int (current - mNextKeepAliveFrame), int (mNextKeepAliveFrame), int (current - mNextKeepAliveFrame + 2));
+    mNextKeepAliveFrame = current + 4;
+    mpKernelDevice->queueStreamWork (kWorkRestartStream, "initNextTransactionKeepAlive");
+}
+
+void QVDevice::rtsProcessVirtualWdmIO (uint32_t frames)
+{
+    if (frames > 0x4000)
+        DbgPrint ("Error: QVDevice::rtsProcessVirtualWdmIO called with %d frames.\n", int (frames));
+}

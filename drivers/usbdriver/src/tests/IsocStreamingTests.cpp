@@ -1,0 +1,723 @@
+// Isochronous streaming on the stepped rig: a first-generation Korrim streams its input into the
+// capture ring and the client's output to the instrument; the request limits, the late-input stop and
+// its restart, the start/stop watchdog, the frame-difference counter and the completion routines.
+#include "QVDevice.h"
+#include "QVDeviceFile.h"
+#include "QvDriverSM.h"
+#include "StreamingFiles.h"
+#include "UsbDriverRig.h"
+
+#include "sim_usb/Instrument.h"
+#include "usbdriver/DeviceControls.h"
+#include "usbdriver/XSharedMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace sim = kernel::sim;
+
+namespace
+{
+constexpr uint32_t kClient = 7011;
+
+bool waitForLine (const std::string& text, int ms = 5000)
+{
+    for (int i = 0; i < ms / 5; ++i)
+    {
+        if (sim::hasDebugLine (text))
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    return sim::hasDebugLine (text);
+}
+
+struct IsocStream : ::testing::Test
+{
+    UsbDriverRig rig;
+    int port = 0;
+    QVKernelDevice* kd = nullptr;
+    QVDevice* device = nullptr;
+    std::shared_ptr<TlSim::Usb::Instrument> instrument;
+    std::unique_ptr<uint8_t[]> block;
+    static constexpr uint64_t kBlockAddress = 0x7A0000000000ull;
+    PFILE_OBJECT asio = nullptr;
+    PFILE_OBJECT driverFile = nullptr;
+    int released = 0;
+
+    void SetUp() override { ASSERT_EQ (rig.load(), STATUS_SUCCESS); }
+    void TearDown() override
+    {
+        {
+            sim::ScopedProcess p (kClient);
+            if (asio)
+                rig.close (asio);
+            if (driverFile)
+                rig.close (driverFile);
+        }
+        sim::closeProcessHandles (kClient);
+        sim::withdrawUserRanges (kClient);
+        EXPECT_EQ (rig.unload(), 0u);
+    }
+    uint32_t mIn = 2, mOut = 2, mBits = 16;
+    void plug (const char* what = "korrim")
+    {
+        port = rig.attach (what);
+        kd = rig.kernelDevice (port);
+        ASSERT_NE (kd, nullptr);
+        device = kd->device();
+        setFormat (mIn, mOut, mBits);
+        instrument = std::dynamic_pointer_cast<TlSim::Usb::Instrument> (rig.bus().model (port));
+        ASSERT_NE (instrument, nullptr);
+    }
+    // The stream format of the instance: 2 in / 2 out at 16 bits unless asked otherwise.
+    void setFormat (uint32_t in, uint32_t out, uint32_t bits)
+    {
+        StreamFormat w = device->streamFormat();
+        w.inChannels = in;
+        w.outChannels = out;
+        w.inRes = w.outRes = bits;
+        device->setChannels (w);
+        const StreamFormat& f = device->streamFormat();
+        ASSERT_EQ (f.inChannels, in);
+        ASSERT_EQ (f.outChannels, out);
+        ASSERT_EQ (f.outRes, bits);
+    }
+    NTSTATUS control (PFILE_OBJECT f, ULONG code, void* out, ULONG length)
+    {
+        sim::ScopedProcess p (kClient);
+        ULONG_PTR ignored = 0;
+        return rig.deviceControl (f, code, nullptr, 0, out, length, &ignored, 0x7E0000000000ull);
+    }
+    // Opens a driver file and "\IO_ASIO", lends a block and attaches it: the stream starts.
+    void startClient()
+    {
+        {
+            sim::ScopedProcess p (kClient);
+            ASSERT_EQ (rig.open (port, "", &driverFile), STATUS_SUCCESS);
+            ASSERT_EQ (rig.open (port, "\\IO_ASIO", &asio), STATUS_SUCCESS);
+        }
+        block.reset (new uint8_t[XSharedMemory::kBytes]());
+        sim::lendUserRange (kClient, kBlockAddress, XSharedMemory::kBytes, block.get(), [this] { ++released; });
+        ASSERT_EQ (attachBlock (1), STATUS_SUCCESS);
+        memory().mNotificationThreshold = 64;
+        memory().mAttachRequest = 1;
+    }
+    NTSTATUS attachBlock (uint8_t flag)
+    {
+        StreamInfoRecord r {};
+        r.mAttach = flag;
+        r.mAddress = kBlockAddress;
+        return control (asio, QVIOCTL_TRANSMIT_STREAM_INFO_STRUCT, &r, sizeof r);
+    }
+    XSharedMemory& memory() { return *reinterpret_cast<XSharedMemory*> (block.get()); }
+    QVDeviceFile* clientFile() const { return static_cast<KeFile*> (asio->FsContext)->mpDeviceFile; }
+    KeFile* driverKeFile() const { return static_cast<KeFile*> (driverFile->FsContext); }
+    AudioSM& capture() { return kd->driverSM()->captureRing(); }
+
+    // Writes the output pattern (right-justified 24-bit) for frames [from, from + count).
+    void writePattern (uint32_t from, uint32_t count, int bits)
+    {
+        const AudioSM::Geometry& g = clientFile()->ringGeometry();
+        std::vector<int32_t> frames (size_t (count) * g.channels);
+        for (uint32_t i = 0; i < count; ++i)
+            for (uint32_t ch = 0; ch < g.channels; ++ch)
+                frames[size_t (i) * g.channels + ch] = TlSim::Usb::testSample (int (ch), from + i, bits) << (24 - bits);
+        AudioSM::writeFrames (memory().mAudio, g, frames.data(), count, nullptr);
+    }
+    // Checks every frame of the capture ring written so far against the instrument's pattern.
+    void expectCaptureFollowsPattern (uint32_t bits)
+    {
+        const AudioSM::Geometry& g = kd->driverSM()->captureGeometry();
+        const uint32_t written = capture().mWritePosition;
+        ASSERT_GT (written, 0u);
+        ASSERT_LE (written, g.frames);
+        const int32_t* s = reinterpret_cast<const int32_t*> (capture().mSamples);
+        uint32_t bad = 0;
+        for (uint32_t n = 0; n < written; ++n)
+            for (uint32_t ch = 0; ch < g.channels; ++ch)
+                bad += s[size_t (n) * g.channels + ch] != TlSim::Usb::testSample (int (ch), n, int (bits)) << (32 - bits) ? 1 : 0;
+        EXPECT_EQ (bad, 0u) << "of " << written << " frames";
+    }
+};
+
+} // namespace
+
+struct Format
+{
+    uint32_t in, out, bits;
+};
+struct IsocStreamFormats : IsocStream, ::testing::WithParamInterface<Format>
+{
+};
+
+TEST_P (IsocStreamFormats, FirstGenerationStreamsInputToTheRingAndClientOutputToTheInstrument)
+{
+    mIn = GetParam().in;
+    mOut = GetParam().out;
+    mBits = GetParam().bits;
+    plug();
+    const StreamFormat f = device->streamFormat();
+    ASSERT_EQ (f.rate, 48000u);
+    sim::clearDebugLines();
+    startClient();
+    ASSERT_TRUE (device->mStreamingStarted);
+    EXPECT_TRUE (sim::hasDebugLine ("Streaming: isoc in, isoc out"));
+    EXPECT_EQ (device->mStreamingParams.mPendingIn, 9u);
+    EXPECT_EQ (device->mStreamingParams.mPendingOut, device->mStreamingParams.mStreamingOMax);
+
+    // Before the client writes: silence and an empty private area.
+    rig.bus().stepFrames (40);
+    std::vector<uint8_t> packet = instrument->lastOutputPacket();
+    ASSERT_GE (packet.size(), 104u);
+    EXPECT_EQ (packet[0], 48);
+    EXPECT_EQ (packet[1], 255);
+    for (size_t i = 6; i < packet.size(); ++i)
+        ASSERT_EQ (packet[i], 0) << "byte " << i;
+    const uint32_t count = uint32_t (packet[2]) << 24 | uint32_t (packet[3]) << 16 | uint32_t (packet[4]) << 8 | packet[5];
+    EXPECT_EQ (count % 48, 0u);
+    EXPECT_EQ (packet.size(), 104u + 48u * f.outChannels * (f.outRes / 8));
+    EXPECT_EQ (memory().mCapturePosition >= 0, true); // attached at the first input pass
+
+    // The client writes well ahead of the output; every frame reaches the instrument in order.
+    const uint32_t start = memory().mAudio.mWritePosition;
+    writePattern (start, 8000, int (f.outRes));
+    instrument->resetOutputCheck();
+    rig.bus().stepFrames (120);
+    const auto check = instrument->outputCheck();
+    EXPECT_GE (check.verified, 48u * 100) << "silent " << check.silent << " bad " << check.mismatches << " start " << start << " total "
+                                          << device->mTotalFrames << " state " << device->streamingFiles().mSlots[0].mFileState << " alt "
+                                          << int (instrument->selectedAlternate (0)) << "/" << int (instrument->selectedAlternate (1));
+    EXPECT_EQ (check.mismatches, 0u);
+    expectCaptureFollowsPattern (f.inRes);
+    packet = instrument->lastOutputPacket();
+    const uint32_t later = uint32_t (packet[2]) << 24 | uint32_t (packet[3]) << 16 | uint32_t (packet[4]) << 8 | packet[5];
+    EXPECT_GT (later, count);
+
+    // A pass wakes the client's audio thread once its threshold of frames is there.
+    EXPECT_GT (capture().mWritePosition, uint32_t (memory().mCapturePosition) + 64);
+}
+
+INSTANTIATE_TEST_SUITE_P (Korrim, IsocStreamFormats, ::testing::Values (Format { 2, 2, 16 }, Format { 8, 8, 16 }, Format { 2, 2, 24 }),
+                          [] (const ::testing::TestParamInfo<Format>& i) {
+                              return std::to_string (i.param.in) + "x" + std::to_string (i.param.out) + "_" + std::to_string (i.param.bits);
+                          });
+
+TEST_F (IsocStream, RequestLimitsOfOutputAndInput)
+{
+    plug();
+    startClient();
+    ASSERT_TRUE (device->mStreamingStarted);
+    sim::ScopedIrql dpc (DISPATCH_LEVEL);
+    // Three output requests pending: a fourth still goes, a fifth is refused.
+    ASSERT_EQ (device->mStreamingParams.mStreamingOMax, 3u);
+    ASSERT_EQ (device->mStreamingParams.mPendingOut, 3u);
+    EXPECT_TRUE (device->requestIsocOut());
+    EXPECT_EQ (device->mStreamingParams.mPendingOut, 4u);
+    EXPECT_FALSE (device->requestIsocOut());
+    EXPECT_EQ (device->mStreamingParams.mPendingOut, 4u);
+
+    // No free input block: the regular request still advances its frame, the link one does not.
+    QVIsocRB* spare = device->mIsocInRing.claim (0);
+    ASSERT_NE (spare, nullptr); // the tenth block
+    const uint32_t next = device->mNextInFrame;
+    device->requestIsocInZandorix();
+    EXPECT_EQ (device->mNextInFrame, next);
+    device->requestIsocIn();
+    EXPECT_EQ (device->mNextInFrame, next + device->mStreamingParams.mUSBHeartBeatTimeMS);
+    spare->unuse();
+}
+
+TEST_F (IsocStream, LateInputStopsAndTheLastCompletionRestartsTheStream)
+{
+    plug();
+    startClient();
+    rig.bus().stepFrames (30);
+    sim::clearDebugLines();
+    {
+        sim::ScopedIrql dpc (DISPATCH_LEVEL);
+        device->mNextInFrame = rig.bus().frame(); // equal to the current frame: late
+        device->initNextTransactionInZandorix();
+    }
+    EXPECT_TRUE (sim::hasDebugLine ("initNextTransactionIn to late"));
+    EXPECT_FALSE (device->mStreamingStarted);
+    EXPECT_EQ (kd->streamingDoneCode(), 7u);
+    // The requests still out complete as ignored; the last one queues the restart.
+    rig.bus().stepFrames (40);
+    EXPECT_TRUE (sim::hasDebugLine ("ignore ISOC-RB"));
+    EXPECT_EQ (sim::countDebugLines ("calling m_cKernelDevice.onStreamingDone()"), 1u);
+    ASSERT_TRUE (waitForLine ("DO_WORK_RESTART_STREAM done"));
+    EXPECT_TRUE (device->mStreamingStarted);
+    EXPECT_EQ (kd->streamingDoneCode(), 0u);
+    EXPECT_TRUE (sim::hasDebugLine ("QVDevice::stcNotify what:1 value:48000"));
+    // Streaming again: the client, told to synchronise, is attached anew and the input flows.
+    const uint32_t before = capture().mWritePosition;
+    rig.bus().stepFrames (30);
+    EXPECT_GT (capture().mWritePosition, before);
+    EXPECT_GE (memory().mCapturePosition, 0);
+}
+
+TEST_F (IsocStream, StartStopChangesQueueRecoveryOnlyPastTheLimit)
+{
+    plug();
+    struct Case
+    {
+        int changes;
+        size_t recoveries;
+    };
+    for (const Case c : { Case { 200, 0 }, Case { 201, 1 } })
+    {
+        sim::clearDebugLines();
+        device->mStreamStartLoopCount = 0;
+        for (int i = 1; i <= c.changes; ++i)
+            device->setStreamingStarted (i % 2 == 0, "test");
+        if (c.recoveries)
+        {
+            ASSERT_TRUE (waitForLine ("WORK_INIT_RECOVERY done")) << c.changes;
+            EXPECT_LT (device->mStreamStartLoopCount, 10u); // counted again from 0 by the recovery's own start
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        EXPECT_EQ (sim::countDebugLines ("...init recovery"), c.recoveries) << c.changes;
+    }
+}
+
+TEST_F (IsocStream, UnsupportedReleaseNeverStreams)
+{
+    plug ("korrim,bcd=2");
+    sim::clearDebugLines();
+    startClient();
+    EXPECT_TRUE (sim::hasDebugLine ("---unsupported bcd device: 0002, expected:0003"));
+    EXPECT_FALSE (device->mStreamingStarted);
+    EXPECT_EQ (device->mStreamingParams.mPendingIn, 0u);
+    rig.bus().stepFrames (10);
+    EXPECT_EQ (instrument->inputPackets(), 0u);
+}
+
+TEST_F (IsocStream, WorkCodesStopOrAskTheDeviceToReplug)
+{
+    plug();
+    startClient();
+    struct Case
+    {
+        uint8_t code;
+        const char* line;
+        bool streams;
+    };
+    const Case cases[] = {
+        { 5, "WORK_STOP_STREAM_AFTER_HW_ERROR", false },
+        { 3, "DO_WORK_RESTART_STREAM done", true },
+        { 4, "RESET REQUEST TO DEVICE", false },
+    };
+    for (const Case& c : cases)
+    {
+        sim::clearDebugLines();
+        ASSERT_TRUE (kd->workThread().queueCmd (c.code, "test"));
+        ASSERT_TRUE (waitForLine (c.line)) << int (c.code);
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        EXPECT_EQ (device->mStreamingStarted, c.streams) << int (c.code);
+    }
+}
+
+TEST (FrameDiffCounter, RestartsAfterOneSecondAtALimitOrHalfASecondBeyond)
+{
+    struct Case
+    {
+        const char* what;
+        int64_t settle; // the value held after each pass
+        int passes;     // passes until a restart (0: never within 10000)
+    };
+    const Case cases[] = {
+        { "expected", -30, 0 },
+        { "between the limits", -40, 0 },
+        { "at the low limit", -50, 4800 },
+        { "below the low limit", -60, 2400 },
+        { "at the high limit", -20, 4800 },
+        { "above the high limit", -10, 2400 },
+    };
+    for (const Case& c : cases)
+    {
+        FrameDiffCounter counter;
+        const uint32_t outMax = 3;
+        counter.bind (&outMax, 48000);
+        int restartAt = 0;
+        for (int pass = 1; pass <= 10000 && !restartAt; ++pass)
+        {
+            // Input brings the value to settle + 10 before each output of 10 frames.
+            counter.mValue = c.settle + 10;
+            if (counter.on_Output (10))
+                restartAt = pass;
+            if (pass == 1)
+            {
+                EXPECT_EQ (counter.mExpected, -30) << c.what;
+                EXPECT_EQ (counter.mLowLimit, -50) << c.what;
+                EXPECT_EQ (counter.mHighLimit, -20) << c.what;
+            }
+        }
+        EXPECT_EQ (restartAt, c.passes) << c.what;
+    }
+}
+
+TEST_F (IsocStream, CompletionsOfStoppedStreamsFeedbackAndKeepAlive)
+{
+    plug();
+    startClient();
+    rig.bus().stepFrames (10);
+    sim::clearDebugLines();
+    // An input request cancelled while the stream runs stops it and registers the restart.
+    QVIsocRB* inFlight = nullptr;
+    for (int32_t i = 0; i < device->mIsocInRing.count() && !inFlight; ++i)
+        if (device->mIsocInRing.block (i).isInFlight() && !device->mIsocInRing.block (i).mNotSubmitted)
+            inFlight = &device->mIsocInRing.block (i);
+    ASSERT_NE (inFlight, nullptr);
+    IoCancelIrp (inFlight->irp());
+    EXPECT_TRUE (sim::hasDebugLine ("isocReadCompleteZandorix STOPPING due to URBStatus"));
+    EXPECT_EQ (kd->streamingDoneCode(), 7u);
+    // One cancelled after the stop only logs.
+    QVIsocRB* second = nullptr;
+    for (int32_t i = 0; i < device->mIsocInRing.count() && !second; ++i)
+        if (device->mIsocInRing.block (i).isInFlight() && !device->mIsocInRing.block (i).mNotSubmitted)
+            second = &device->mIsocInRing.block (i);
+    ASSERT_NE (second, nullptr);
+    sim::clearDebugLines();
+    IoCancelIrp (second->irp());
+    EXPECT_TRUE (sim::hasDebugLine ("isocReadCompleteZandorix ignore ISOC-RB started:0"));
+    EXPECT_FALSE (sim::hasDebugLine ("STOPPING"));
+    // The rest come back and the stream restarts before the device goes.
+    rig.bus().stepFrames (40);
+    EXPECT_TRUE (waitForLine ("DO_WORK_RESTART_STREAM done"));
+}
+
+TEST_F (IsocStream, FeedbackOfFourBytesCountsAnErrorAndIsUsedAndACancelledKeepAliveSchedulesNothing)
+{
+    plug();
+    startClient();
+    ASSERT_TRUE (device->mStreamingStarted);
+    sim::ScopedIrql dpc (DISPATCH_LEVEL);
+    device->mFeedbackPipe = device->m_pcInPipeIsoc; // a full-speed feedback pipe: one value per packet
+    QVIsocRB& b = device->mFeedbackRing.block (0);
+    ASSERT_TRUE (b.claim (0));
+    b.setDevice (kd);
+    URB_ISOCH_TRANSFER& t = b.urb()->UrbIsochronousTransfer;
+    t.NumberOfPackets = 1;
+    t.IsoPacket[0] = USBD_ISO_PACKET_DESCRIPTOR { 0, 4, 0 };
+    b.dataBuffer()[0] = 47;
+    const uint32_t at = device->mFramePattern.mInputPosition;
+    const int32_t errors = device->mFeedbackErrors;
+    ++device->mStreamingParams.mPendingFeedback;
+    b.irp()->IoStatus.Status = STATUS_SUCCESS;
+    EXPECT_EQ (QVKernelDevice::isocReadFeedbackComplete (nullptr, b.irp(), &b), STATUS_MORE_PROCESSING_REQUIRED);
+    EXPECT_EQ (device->mFeedbackErrors, errors + 1);
+    EXPECT_EQ (device->mFramePattern.mWorking[at], 47u);
+    EXPECT_EQ (b.useCount(), 0);
+
+    // The service thread leaves the counted passes alone from here on.
+    device->threadBank().disableThreadFunction();
+    struct Case
+    {
+        NTSTATUS status;
+        int scheduled;
+    };
+    for (const Case c : { Case { STATUS_CANCELLED, 0 }, Case { STATUS_SUCCESS, 1 } })
+    {
+        QVIsocRB& k = device->mKeepAliveRing.block (0);
+        ASSERT_TRUE (k.claim (0));
+        k.setDevice (kd);
+        const int32_t before = device->threadBank().keepAliveTransactions();
+        ++device->mStreamingParams.mPendingKeepAlive;
+        k.irp()->IoStatus.Status = c.status;
+        QVKernelDevice::isocWriteCompleteKeepAlive (nullptr, k.irp(), &k);
+        EXPECT_EQ (device->threadBank().keepAliveTransactions() - before, c.scheduled) << std::hex << c.status;
+        EXPECT_EQ (k.useCount(), 0);
+    }
+
+    // Past 40 feedback errors the stream is broken.
+    struct Limit
+    {
+        int32_t errors;
+        bool broken;
+    };
+    for (const Limit l : { Limit { 40, false }, Limit { 41, true } })
+    {
+        sim::clearDebugLines();
+        device->mFeedbackErrors = l.errors;
+        const uint32_t value = 48;
+        device->onFeedbackRead (&b, &value, 1);
+        EXPECT_EQ (sim::hasDebugLine ("isocReadCompleteFeedback-ISOC_FEEDBACK_MAX_ERR"), l.broken) << l.errors;
+    }
+    device->mFeedbackPipe = nullptr;
+    // The repair runs on the service thread; the device goes only after it.
+    EXPECT_TRUE (waitForLine ("EXIT m_cKernelDevice.dispatchHandleStreamBroken()"));
+}
+
+TEST (UpdatePeaks, MagnitudesSaturateAtTheMostNegativeSample)
+{
+    const int32_t samples[] = { INT32_MIN, 5, -7, 3 };
+    int32_t peaks[2] = { 0, 0 };
+    QVDevice::updatePeaks (samples, 2, 2, peaks);
+    EXPECT_EQ (peaks[0], INT32_MAX);
+    EXPECT_EQ (peaks[1], 5);
+}
+
+TEST_F (IsocStream, LinkInputPastFortyErrorsIsRepairedAndClientsAreTold)
+{
+    plug();
+    startClient();
+    rig.bus().stepFrames (20);
+    struct Case
+    {
+        int32_t before;
+        bool broken;
+    };
+    for (const Case c : { Case { 39, false }, Case { 40, true } })
+    {
+        sim::clearDebugLines();
+        driverKeFile()->mNotificationCode = 0;
+        // One packet without its frames: one more error.
+        uint8_t data[QVIsocRB::kPacketSlot] = {};
+        IsocPacketView view { 0, 0, 0 };
+        IsocInputBlock list { data, 1, &view };
+        {
+            sim::ScopedIrql dpc (DISPATCH_LEVEL);
+            device->mIsocInNumErrors = c.before;
+            device->rtsIsocInputZandorix (capture(), list);
+        }
+        EXPECT_EQ (device->mIsocInNumErrors, c.before + 1);
+        EXPECT_EQ (device->mStreamingStarted, !c.broken) << c.before + 1;
+        if (!c.broken)
+            continue;
+        EXPECT_TRUE (sim::hasDebugLine ("rtsIsocInputZandorix ISOC mIsocInNumErrors:41 > MAX:40"));
+        // The repair reconfigures the device, takes the clients off the stream and tells them.
+        ASSERT_TRUE (waitForLine ("EXIT m_cKernelDevice.dispatchHandleStreamBroken()"));
+        EXPECT_TRUE (sim::hasDebugLine ("configureDevice returned 00000000"));
+        EXPECT_TRUE (sim::hasDebugLine ("QVDevice::stcNotify what:2"));
+        EXPECT_NE (driverKeFile()->mNotificationCode & 2, 0u);
+        EXPECT_EQ (device->streamingFiles().fileCount(), 0);
+        EXPECT_NE (clientFile()->lockedMemory(), nullptr); // kept until its own detach
+    }
+    // The client re-attaches and streams from a clean start.
+    rig.bus().stepFrames (10); // the stopped requests come back
+    ASSERT_EQ (attachBlock (0), STATUS_SUCCESS);
+    EXPECT_EQ (clientFile()->lockedMemory(), nullptr);
+    sim::withdrawUserRange (kClient, kBlockAddress);
+    std::memset (block.get(), 0, XSharedMemory::kBytes);
+    sim::lendUserRange (kClient, kBlockAddress, XSharedMemory::kBytes, block.get(), [this] { ++released; });
+    ASSERT_EQ (attachBlock (1), STATUS_SUCCESS);
+    memory().mNotificationThreshold = 64;
+    memory().mAttachRequest = 1;
+    ASSERT_TRUE (device->mStreamingStarted);
+    rig.bus().stepFrames (30);
+    EXPECT_EQ (device->streamingFiles().mSlots[0].mFileState, StreamingFiles::kFileState_Attached);
+    EXPECT_GE (memory().mCapturePosition, 0);
+}
+
+TEST_F (IsocStream, WithoutAClientALinkPacketCarriesSilenceAndAnEmptyPrivateArea)
+{
+    plug();
+    StreamingFiles none;
+    none.init();
+    std::vector<uint8_t> packet (104 + 48 * 4, 0xAA);
+    packet[0] = 48;
+    device->fillZandorixIsocOutPacket (none, packet.data());
+    EXPECT_EQ (packet[0], 48);
+    EXPECT_EQ (packet[1], 255);
+    for (size_t i = 6; i < packet.size(); ++i)
+        ASSERT_EQ (packet[i], 0) << "byte " << i;
+}
+
+TEST_F (IsocStream, SurpriseRemovalMidStreamCompletesEveryRequest)
+{
+    plug();
+    const size_t irpsBefore = sim::liveIrpCount();
+    startClient();
+    rig.bus().stepFrames (20);
+    ASSERT_TRUE (device->mStreamingStarted);
+    ASSERT_TRUE (rig.detach (port));
+    // Nothing waits at the bus any more; the client's next call fails.
+    EXPECT_EQ (rig.bus().ports().size(), 0u);
+    uint32_t ignored = 0;
+    EXPECT_LT (control (asio, QVIOCTL_READ_LEVELINFO, &ignored, 0), 0);
+    {
+        sim::ScopedProcess p (kClient);
+        rig.close (asio);
+        rig.close (driverFile);
+        asio = driverFile = nullptr;
+    }
+    EXPECT_LE (sim::liveIrpCount(), irpsBefore);
+    sim::withdrawUserRange (kClient, kBlockAddress);
+    // A new instrument streams.
+    port = rig.attach ("korrim");
+    QVKernelDevice* again = rig.waitForNewKernelDevice (port, nullptr);
+    ASSERT_NE (again, nullptr);
+    kd = again;
+    device = kd->device();
+    setFormat (2, 2, 16);
+    startClient();
+    rig.bus().stepFrames (20);
+    EXPECT_TRUE (device->mStreamingStarted);
+    EXPECT_GT (capture().mWritePosition, 0u);
+}
+
+TEST_F (IsocStream, LevelMetersFollowTheAttachmentsAndReadsClearThem)
+{
+    plug();
+    startClient();
+    uint8_t levels[64] = {};
+    ULONG_PTR information = 0;
+    sim::ScopedProcess p (kClient);
+    // Without an attachment nothing is metered.
+    rig.bus().stepFrames (20);
+    ASSERT_EQ (rig.deviceControl (asio, QVIOCTL_READ_LEVELINFO, nullptr, 0, levels, 64, &information), STATUS_SUCCESS);
+    EXPECT_EQ (information, 64u);
+    EXPECT_EQ (levels[1], 0);
+    ASSERT_EQ (rig.deviceControl (asio, QVIOCTL_LEVELINFOEX_ATTACH, nullptr, 0, nullptr, 0, &information), STATUS_SUCCESS);
+    rig.bus().stepFrames (20);
+    ASSERT_EQ (rig.deviceControl (asio, QVIOCTL_READ_LEVELINFO, nullptr, 0, levels, 64, &information), STATUS_SUCCESS);
+    EXPECT_GE (levels[1], 0x08); // channel 1 of the pattern: 1 in the top bits of 16
+    EXPECT_LT (levels[1], 0x10);
+    ASSERT_EQ (rig.deviceControl (asio, QVIOCTL_READ_LEVELINFO, nullptr, 0, levels, 64, &information), STATUS_SUCCESS);
+    EXPECT_EQ (levels[1], 0); // the read cleared them
+    // The full record: 32-bit peaks, inputs first.
+    std::vector<uint8_t> ex (320);
+    rig.bus().stepFrames (5);
+    ASSERT_EQ (rig.deviceControl (asio, QVIOCTL_READ_LEVELINFO_EXTENDED1, nullptr, 0, ex.data(), 320, &information), STATUS_SUCCESS);
+    EXPECT_EQ (information, 320u);
+    int32_t peak1 = 0;
+    std::memcpy (&peak1, ex.data() + 4, 4);
+    EXPECT_GE (peak1, 0x08000000);
+    // A second detach of one attachment gives back nothing more; closing gives back the rest.
+    ASSERT_EQ (rig.deviceControl (asio, QVIOCTL_LEVELINFOEX_DETACH, nullptr, 0, nullptr, 0, &information), STATUS_SUCCESS);
+    ASSERT_EQ (rig.deviceControl (asio, QVIOCTL_LEVELINFOEX_DETACH, nullptr, 0, nullptr, 0, &information), STATUS_SUCCESS);
+    EXPECT_EQ (device->mLevelMeteringOn, 0);
+    ASSERT_EQ (rig.deviceControl (driverFile, QVIOCTL_LEVELINFOEX_ATTACH, nullptr, 0, nullptr, 0, &information), STATUS_SUCCESS);
+    EXPECT_EQ (device->mLevelMeteringOn, 1);
+    rig.close (driverFile);
+    driverFile = nullptr;
+    EXPECT_EQ (device->mLevelMeteringOn, 0);
+}
+
+struct IsocStreamUac1 : IsocStream, ::testing::WithParamInterface<uint32_t>
+{
+};
+
+// A class-compliant interface: regular input requests, packet sizes from the rate's pattern, the
+// output sized by the frames the input brought.
+TEST_P (IsocStreamUac1, TenSimulatedSecondsInAndOut)
+{
+    const uint32_t rate = GetParam();
+    plug ("uac1");
+    StreamFormat w = device->streamFormat();
+    w.rate = rate;
+    device->setChannels (w);
+    ASSERT_EQ (device->streamFormat().rate, rate);
+    const StreamFormat f = device->streamFormat();
+    startClient();
+    ASSERT_TRUE (device->mStreamingStarted);
+    EXPECT_TRUE (sim::hasDebugLine ("Streaming: isoc in, isoc out"));
+    EXPECT_EQ (instrument->endpointRate (TlSim::Usb::kAudioInEndpoint), rate);
+
+    // Ten simulated seconds once attached; the client keeps its output ahead of the device's reads.
+    rig.bus().stepFrames (10);
+    ASSERT_GE (memory().mCapturePosition, 0);
+    uint32_t written = memory().mAudio.mWritePosition;
+    uint64_t capturedBad = 0, checked = 0;
+    int64_t expected = -1;
+    const AudioSM::Geometry& g = kd->driverSM()->captureGeometry();
+    uint32_t read = 0;
+    instrument->resetOutputCheck();
+    for (int step = 0; step < 1000; ++step)
+    {
+        if (written < uint32_t (device->mTotalFrames) + 2048)
+        {
+            writePattern (written, 4096, int (f.outRes));
+            written += 4096;
+        }
+        rig.bus().stepFrames (10);
+        const uint32_t now = capture().mWritePosition;
+        const int32_t* s = reinterpret_cast<const int32_t*> (capture().mSamples);
+        const uint32_t mask = (1u << (f.inRes - 5)) - 1;
+        for (; read < now; ++read)
+        {
+            const int32_t* frame = s + size_t (read % g.frames) * g.channels;
+            const uint32_t counter = uint32_t (frame[0] >> (32 - f.inRes)) & mask;
+            if (expected >= 0 && counter != uint32_t (expected))
+                ++capturedBad;
+            expected = (counter + 1) & mask;
+            for (uint32_t ch = 0; ch < g.channels; ++ch)
+                capturedBad += frame[ch] != TlSim::Usb::testSample (int (ch), counter, int (f.inRes)) << (32 - f.inRes) ? 1 : 0;
+            ++checked;
+        }
+    }
+    EXPECT_GE (checked, uint64_t (rate) * 10 - rate / 100);
+    EXPECT_EQ (capturedBad, 0u);
+    const TlSim::Usb::AudioCheck c = instrument->audioCheck();
+    EXPECT_GE (c.verified, uint64_t (rate) * 9)
+        << "packets " << c.packets << " frames " << c.frames << " silent " << c.silent << " bad " << c.badSamples << " out "
+        << device->mTotalFrames << " late " << rig.bus().stats (port).lateIsoRequests;
+    EXPECT_EQ (c.badSamples, 0u);
+    EXPECT_EQ (c.breaks, 0u);
+    // The output packets carry the frames the input pattern gives: at 44.1 kHz ten packets hold 441.
+    if (rate == 44100)
+    {
+        uint32_t sum = 0;
+        for (uint32_t i = 0; i < 10; ++i)
+        {
+            const uint32_t n = device->mFramePattern.nextOutputFrames();
+            EXPECT_TRUE (n == 44 || n == 45) << n;
+            sum += n;
+        }
+        EXPECT_EQ (sum, 441u);
+        const size_t last = instrument->lastOutputPacket().size();
+        EXPECT_TRUE (last == 44 * 4 || last == 45 * 4) << last;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, IsocStreamUac1, ::testing::Values (44100u, 48000u, 88200u, 96000u));
+
+TEST_F (IsocStream, TheEndOfAStoppedStreamIsReportedOnce)
+{
+    plug();
+    startClient();
+    rig.bus().stepFrames (10);
+    sim::clearDebugLines();
+    kd->registerStreamingDoneWork (7, "test");
+    device->stopStream (false, "test");
+    // Two completions of different kinds that both find every counter at 0 afterwards.
+    QVDevice::StreamingParams& p = device->mStreamingParams;
+    const uint32_t in = p.mPendingIn, out = p.mPendingOut;
+    p.mPendingIn = 1;
+    p.mPendingOut = 1;
+    p.mPendingOut = 0; // the other completion's decrement, before either looks
+    device->onCompletedInput();
+    p.mPendingOut = 1;
+    device->onCompletedOutput();
+    EXPECT_EQ (sim::countDebugLines ("calling m_cKernelDevice.onStreamingDone()"), 1u);
+    p.mPendingIn = in;
+    p.mPendingOut = out;
+    ASSERT_TRUE (waitForLine ("DO_WORK_RESTART_STREAM done"));
+    EXPECT_EQ (sim::countDebugLines ("DO_WORK_RESTART_STREAM init"), 1u);
+}
+
+// A device streaming output alone: output-only requests refilled on completion; the capture ring's
+// position moves with the output so that clients stay paced.
+TEST_F (IsocStream, OutputAloneUsesOutputOnlyRequests)
+{
+    plug ("uac1");
+    device->m_pcInPipeIsoc = nullptr;
+    sim::clearDebugLines();
+    startClient();
+    ASSERT_TRUE (device->mStreamingStarted);
+    EXPECT_TRUE (sim::hasDebugLine ("Streaming: isoc out"));
+    EXPECT_EQ (device->mStreamingParams.mPendingIn, 0u);
+    EXPECT_EQ (device->mStreamingParams.mPendingOut, device->mStreamingParams.mStreamingOMax);
+    rig.bus().stepFrames (10);
+    const uint32_t before = capture().mWritePosition;
+    rig.bus().stepFrames (30);
+    const uint32_t perMs = device->streamFormat().rate / 1000;
+    EXPECT_GE (capture().mWritePosition - before, 27u * perMs); // within a request of 30 ms
+    EXPECT_GE (instrument->outputPackets(), 30u);
+    EXPECT_LE (device->mStreamingParams.mPendingOut, device->mStreamingParams.mStreamingOMax + 1);
+}

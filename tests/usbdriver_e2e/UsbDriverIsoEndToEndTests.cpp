@@ -1,0 +1,372 @@
+// Isochronous streaming in real time: the device host with a korrim at 48 kHz, a client process that
+// reads the capture ring and writes the output pattern; the instrument reports what it received.
+#include "DevhostProcess.h"
+#include "usbdrv_client/StreamingClient.h"
+#include "usbdriver/DeviceControls.h"
+#include "usbdriver/StreamRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+
+const win32::GUID kInterface = { 0xF6960B6C, 0x24CC, 0x4323, { 0x88, 0x1B, 0x32, 0x36, 0x41, 0x13, 0xED, 0x92 } };
+
+// The instruments' pattern: the channel in the top five bits, a wrapping frame counter below.
+int32_t pattern (int channel, uint64_t frame, int bits)
+{
+    const int low = bits - 5;
+    const uint32_t v = (uint32_t (channel & 0x1F) << low) | uint32_t (frame & ((1u << low) - 1));
+    return int32_t (v << (32 - bits)) >> (32 - bits);
+}
+
+std::map<std::string, uint64_t> parseCounts (const std::string& text)
+{
+    std::map<std::string, uint64_t> m;
+    std::istringstream in (text);
+    std::string key;
+    uint64_t value;
+    while (in >> key >> value)
+        m[key] = value;
+    return m;
+}
+
+struct Host
+{
+    std::filesystem::path registry;
+    std::unique_ptr<DevhostProcess> process;
+    std::string path;
+    explicit Host (const std::string& tag, const std::string& instrument = "korrim")
+    {
+        registry = std::filesystem::temp_directory_path() / ("tl-usbdrv-iso-" + tag + "-" + std::to_string (getpid()));
+        std::filesystem::remove_all (registry);
+        std::filesystem::create_directories (registry);
+        setenv ("TANDEMLINK_REGISTRY_DIR", registry.c_str(), 1);
+        process = std::make_unique<DevhostProcess> (std::vector<std::string> { "--instrument", instrument }, "usbdrv-iso-" + tag);
+        if (!process->ready())
+            return;
+        for (int i = 0; i < 500 && path.empty(); ++i)
+        {
+            std::vector<win32::DeviceInterfaceDetail> list;
+            if (win32::EnumerateDeviceInterfaces (kInterface, list) && list.size() == 1)
+                path = list[0].DevicePath;
+            else
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    }
+    ~Host()
+    {
+        process.reset();
+        unsetenv ("TANDEMLINK_REGISTRY_DIR");
+        std::error_code ignored;
+        std::filesystem::remove_all (registry, ignored);
+    }
+};
+
+struct Format
+{
+    uint32_t in, out, bits;
+};
+
+class IsoEndToEnd : public ::testing::TestWithParam<Format>
+{
+};
+
+} // namespace
+
+// Ten seconds of capture, every sample on the pattern with a contiguous counter, and ten seconds of
+// the client's output pattern received bit-exact and without a break.
+TEST_P (IsoEndToEnd, CaptureAndOutputFollowThePatternForTenSeconds)
+{
+    const Format fmt = GetParam();
+    Host host ("fmt" + std::to_string (fmt.in) + std::to_string (fmt.bits));
+    ASSERT_TRUE (host.process->ready());
+    ASSERT_FALSE (host.path.empty());
+    usbdrv_client::StreamingClient client;
+    ASSERT_TRUE (client.open (host.path)) << std::hex << client.lastStatus();
+
+    StreamSettings state {};
+    win32::DWORD got = 0;
+    ASSERT_TRUE (win32::DeviceIoControl (client.asioHandle(), QVIOCTL_READ_STREAM_STATE, nullptr, 0, &state, sizeof state, &got));
+    StreamFormat wanted = state.channels;
+    wanted.rate = 48000;
+    wanted.inChannels = fmt.in;
+    wanted.outChannels = fmt.out;
+    wanted.inRes = wanted.outRes = fmt.bits;
+    ASSERT_TRUE (win32::DeviceIoControl (client.asioHandle(), QVIOCTL_SET_CHANNELS, nullptr, 0, &wanted, sizeof wanted, &got));
+    ASSERT_TRUE (client.attach (256)) << std::hex << client.lastStatus();
+
+    const uint32_t inBits = fmt.bits;
+    const uint64_t seconds = 10, want = 48000 * seconds;
+    std::vector<int32_t> in (size_t (4096) * fmt.in);
+    std::vector<int32_t> out;
+    uint64_t captured = 0, written = 0, badSamples = 0, breaks = 0;
+    int64_t expected = -1;
+    const uint32_t counterMask = (1u << (inBits - 5)) - 1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (seconds + 20);
+    while (captured < want && std::chrono::steady_clock::now() < deadline)
+    {
+        client.waitForAudio (50);
+        const uint32_t n = client.readCapture (in.data(), 4096);
+        for (uint32_t f = 0; f < n; ++f)
+        {
+            const uint32_t v0 = uint32_t (in[size_t (f) * fmt.in] >> (32 - inBits));
+            const uint32_t counter = v0 & counterMask;
+            if (expected >= 0 && counter != uint32_t (expected))
+                ++breaks;
+            expected = (counter + 1) & counterMask;
+            for (uint32_t ch = 0; ch < fmt.in; ++ch)
+                badSamples += in[size_t (f) * fmt.in + ch] != pattern (int (ch), counter, int (inBits)) << (32 - inBits) ? 1 : 0;
+        }
+        captured += n;
+        // The output runs ahead of the capture: keep a good lead over the device's reads.
+        const AudioSM::Geometry& g = client.outputGeometry();
+        const uint64_t target = captured + 2048;
+        if (written < target && g.channels)
+        {
+            const uint32_t count = uint32_t (target - written);
+            out.resize (size_t (count) * g.channels);
+            for (uint32_t i = 0; i < count; ++i)
+                for (uint32_t ch = 0; ch < g.channels; ++ch)
+                    out[size_t (i) * g.channels + ch] = pattern (int (ch), written + i, int (fmt.bits)) << (24 - fmt.bits);
+            client.writeOutput (out.data(), count);
+            written += count;
+        }
+    }
+    EXPECT_GE (captured, want);
+    EXPECT_EQ (badSamples, 0u);
+    EXPECT_EQ (breaks, 0u);
+
+    const auto counts = parseCounts (host.process->control ("audio 1"));
+    EXPECT_GE (counts.at ("verified"), want - 48000) << host.process->control ("audio 1");
+    EXPECT_EQ (counts.at ("bad"), 0u);
+    EXPECT_EQ (counts.at ("breaks"), 0u);
+    EXPECT_EQ (counts.at ("countbreaks"), 0u);
+    EXPECT_EQ (counts.at ("headers"), 0u);
+    EXPECT_TRUE (client.detach());
+}
+
+INSTANTIATE_TEST_SUITE_P (Korrim, IsoEndToEnd, ::testing::Values (Format { 2, 2, 16 }, Format { 8, 8, 16 }, Format { 2, 2, 24 }),
+                          [] (const ::testing::TestParamInfo<Format>& i) {
+                              return std::to_string (i.param.in) + "x" + std::to_string (i.param.out) + "_" + std::to_string (i.param.bits);
+                          });
+
+namespace
+{
+// Reads the capture ring against the pattern for a while, re-attaching when the driver says the
+// stream was repaired (notification 2); counts what it saw since the last (re-)attach.
+struct CaptureWatch
+{
+    usbdrv_client::StreamingClient& client;
+    uint32_t channels, bits;
+    uint64_t frames = 0, bad = 0, breaks = 0, reattaches = 0, notified = 0;
+    int64_t expected = -1;
+    std::vector<int32_t> in;
+    CaptureWatch (usbdrv_client::StreamingClient& c, uint32_t ch, uint32_t b) : client (c), channels (ch), bits (b), in (size_t (4096) * ch)
+    {
+    }
+    void restart()
+    {
+        frames = bad = breaks = 0;
+        expected = -1;
+    }
+    // Runs for `ms` of real time.
+    void run (int ms)
+    {
+        const uint32_t mask = (1u << (bits - 5)) - 1;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            client.waitForAudio (20);
+            const uint64_t note = client.takeNotification();
+            notified |= note & 0xFFFFFFFF;
+            if (note & 2)
+            {
+                // The stream was repaired: this client was taken off it and comes back.
+                client.detach();
+                client.attach (256);
+                ++reattaches;
+                restart();
+                continue;
+            }
+            const uint32_t n = client.readCapture (in.data(), 4096);
+            for (uint32_t f = 0; f < n; ++f)
+            {
+                const uint32_t counter = uint32_t (in[size_t (f) * channels] >> (32 - bits)) & mask;
+                if (expected >= 0 && counter != uint32_t (expected))
+                    ++breaks;
+                expected = (counter + 1) & mask;
+                for (uint32_t ch = 0; ch < channels; ++ch)
+                    bad += in[size_t (f) * channels + ch] != pattern (int (ch), counter, int (bits)) << (32 - bits) ? 1 : 0;
+            }
+            frames += n;
+        }
+    }
+};
+
+struct Streaming
+{
+    Host host;
+    usbdrv_client::StreamingClient client;
+    explicit Streaming (const std::string& tag) : host (tag) {}
+    bool start() { return host.process->ready() && !host.path.empty() && client.open (host.path) && client.attach (256); }
+};
+} // namespace
+
+// Input that stops for 200 ms: the stream is declared broken and repaired, the client told and
+// re-attached, and the capture is bit-exact again.
+TEST (IsoEndToEndFaults, DroppedInputIsRepairedAndTheClientComesBack)
+{
+    Streaming s ("drop");
+    ASSERT_TRUE (s.start()) << std::hex << s.client.lastStatus();
+    CaptureWatch watch (s.client, 2, 16);
+    watch.run (500);
+    ASSERT_GT (watch.frames, 10000u);
+    EXPECT_EQ (watch.bad, 0u);
+    ASSERT_EQ (s.host.process->control ("fault 1 drop 81"), "ok");
+    watch.run (200);
+    ASSERT_EQ (s.host.process->control ("clear 1"), "ok");
+    watch.run (500);
+    EXPECT_GE (watch.reattaches, 1u);
+    EXPECT_NE (watch.notified & 2, 0u);
+    EXPECT_GE (std::stoul (s.host.process->control ("dbgcount configureDevice returned")), 1ul);
+    watch.restart();
+    watch.run (1000);
+    EXPECT_GT (watch.frames, 40000u);
+    EXPECT_EQ (watch.bad, 0u);
+    EXPECT_EQ (watch.breaks, 0u);
+}
+
+// Input packets that arrive with errors for 200 ms: the failed requests stop the stream, it is
+// restarted or repaired and the client, told, streams bit-exact again.
+TEST (IsoEndToEndFaults, CorruptInputRecovers)
+{
+    Streaming s ("corrupt");
+    ASSERT_TRUE (s.start()) << std::hex << s.client.lastStatus();
+    CaptureWatch watch (s.client, 2, 16);
+    watch.run (500);
+    ASSERT_GT (watch.frames, 10000u);
+    watch.notified = 0;
+    ASSERT_EQ (s.host.process->control ("fault 1 corrupt 81"), "ok");
+    watch.run (200);
+    ASSERT_EQ (s.host.process->control ("clear 1"), "ok");
+    watch.run (500);
+    EXPECT_NE (watch.notified & 3, 0u);
+    EXPECT_GE (std::stoul (s.host.process->control ("dbgcount STOPPING due to URBStatus")), 1ul);
+    watch.restart();
+    watch.run (1000);
+    EXPECT_GT (watch.frames, 40000u);
+    EXPECT_EQ (watch.bad, 0u);
+    EXPECT_EQ (watch.breaks, 0u);
+}
+
+// A stalled input pipe fails its request: streaming-done 7, a restart by the work thread, and the
+// stream runs again for the same client.
+TEST (IsoEndToEndFaults, StalledInputRestartsTheStream)
+{
+    Streaming s ("stall");
+    ASSERT_TRUE (s.start()) << std::hex << s.client.lastStatus();
+    CaptureWatch watch (s.client, 2, 16);
+    watch.run (300);
+    ASSERT_GT (watch.frames, 5000u);
+    ASSERT_EQ (s.host.process->control ("fault 1 stall 81"), "ok");
+    watch.run (500);
+    EXPECT_GE (std::stoul (s.host.process->control ("dbgcount STOPPING due to URBStatus")), 1ul);
+    EXPECT_GE (std::stoul (s.host.process->control ("dbgcount DO_WORK_RESTART_STREAM done")), 1ul);
+    watch.restart();
+    watch.run (1000);
+    EXPECT_GT (watch.frames, 40000u);
+    EXPECT_EQ (watch.bad, 0u);
+    EXPECT_EQ (watch.breaks, 0u);
+}
+
+// Unplugged mid-stream: every request completes, the client's calls fail, the host serves on and a
+// new instrument streams.
+TEST (IsoEndToEndFaults, SurpriseRemovalMidStream)
+{
+    Streaming s ("removal");
+    auto irps = [&s]
+    {
+        const std::string k = s.host.process->control ("kstats");
+        const size_t at = k.find ("irps=");
+        return at == std::string::npos ? -1l : std::stol (k.substr (at + 5));
+    };
+    ASSERT_TRUE (s.host.process->ready());
+    const long baseline = irps();
+    ASSERT_TRUE (s.start()) << std::hex << s.client.lastStatus();
+    CaptureWatch watch (s.client, 2, 16);
+    watch.run (300);
+    ASSERT_GT (watch.frames, 5000u);
+    ASSERT_EQ (s.host.process->control ("detach 1"), "ok");
+    uint8_t levels[64];
+    win32::DWORD got = 0;
+    bool failed = false;
+    for (int i = 0; i < 200 && !failed; ++i)
+    {
+        failed = !win32::DeviceIoControl (s.client.asioHandle(), QVIOCTL_READ_LEVELINFO, nullptr, 0, levels, sizeof levels, &got);
+        if (!failed)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    EXPECT_TRUE (failed);
+    const uint32_t gone = uint32_t (win32::lastNtStatus());
+    EXPECT_TRUE (gone == 0xC0000184u || gone == 0xC000000Eu || gone == 0xC000009Du) << std::hex << gone;
+    s.client.close();
+    long now = irps();
+    for (int i = 0; i < 200 && now > baseline; ++i)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        now = irps();
+    }
+    EXPECT_LE (now, baseline);
+
+    const std::string port = s.host.process->control ("attach korrim");
+    ASSERT_EQ (port.rfind ("port ", 0), 0u) << port;
+    std::string path;
+    for (int i = 0; i < 500 && path.empty(); ++i)
+    {
+        std::vector<win32::DeviceInterfaceDetail> list;
+        if (win32::EnumerateDeviceInterfaces (kInterface, list) && list.size() == 1)
+            path = list[0].DevicePath;
+        else
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    ASSERT_FALSE (path.empty());
+    usbdrv_client::StreamingClient again;
+    ASSERT_TRUE (again.open (path));
+    ASSERT_TRUE (again.attach (256));
+    CaptureWatch second (again, 2, 16);
+    second.run (1000);
+    EXPECT_GT (second.frames, 40000u);
+    EXPECT_EQ (second.bad, 0u);
+    EXPECT_EQ (second.breaks, 0u);
+}
+
+// The class-compliant interface in real time at 44.1 kHz: its capture follows the pattern through the
+// rate's packet sizes.
+TEST (IsoEndToEndUac1, StreamsAtFortyFourPointOneKilohertz)
+{
+    Host host ("uac1", "uac1");
+    ASSERT_TRUE (host.process->ready());
+    ASSERT_FALSE (host.path.empty());
+    usbdrv_client::StreamingClient client;
+    ASSERT_TRUE (client.open (host.path));
+    StreamSettings state {};
+    win32::DWORD got = 0;
+    ASSERT_TRUE (win32::DeviceIoControl (client.asioHandle(), QVIOCTL_READ_STREAM_STATE, nullptr, 0, &state, sizeof state, &got));
+    StreamFormat wanted = state.channels;
+    wanted.rate = 44100;
+    ASSERT_TRUE (win32::DeviceIoControl (client.asioHandle(), QVIOCTL_SET_CHANNELS, nullptr, 0, &wanted, sizeof wanted, &got));
+    ASSERT_TRUE (win32::DeviceIoControl (client.asioHandle(), QVIOCTL_READ_STREAM_STATE, nullptr, 0, &state, sizeof state, &got));
+    ASSERT_EQ (state.channels.rate, 44100u);
+    ASSERT_TRUE (client.attach (256));
+    CaptureWatch watch (client, state.channels.inChannels, state.channels.inRes);
+    watch.run (3000);
+    EXPECT_GT (watch.frames, 44100u * 2);
+    EXPECT_EQ (watch.bad, 0u);
+    EXPECT_EQ (watch.breaks, 0u);
+}
