@@ -93,6 +93,7 @@ void AJ::open (CCHAR irpStackSize, bool highSpeed)
                     deleteSlot (slot);
             }
     readRegistry();
+    mOpened = true;
     if (mpVantrelSettings)
         mLineState = uint8_t (kLineStateIdle | uint8_t (mpVantrelSettings->Port));
     if (mGroups.durnavelBulk)
@@ -254,7 +255,9 @@ void AJ::close()
     deleteSlot (mpOutSlotB);
     for (BulkRB*& slot : mpInSlots)
         deleteSlot (slot);
-    writeRegistry();
+    if (mOpened)
+        writeRegistry();
+    mOpened = false;
     if (mpVantrelSettings)
     {
         Core::memFree (mpVantrelSettings);

@@ -179,4 +179,5 @@ private:
     volatile int32_t mSenderAgain = 0;
     volatile int32_t mKicks = 0;
     void (*mSleep) (uint32_t ms) = nullptr;
+    bool mOpened = false; // the settings were read: close writes them back
 };

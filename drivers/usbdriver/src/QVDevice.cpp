@@ -56,6 +56,7 @@ QVDevice::QVDevice (void*, PCWSTR serviceKeyPath, QVKernelDevice* kernelDevice, 
 QVDevice::~QVDevice()
 {
     mAsyncPort.term();
+    mAj.close();
     // Files whose handles outlive the device lose it: their handles close without it.
     for (int32_t i = 0; i < mFiles.count(); ++i)
     {
@@ -307,6 +308,7 @@ void QVDevice::configure (CCHAR stackSize)
         return;
     if (!mAsyncPort.allocateSlots (stackSize, mpKernelDevice ? mpKernelDevice->lowerDriver() : nullptr))
         DbgPrint ("ALERT QVDevice::configure - the data port's transfer slots could not be allocated\n");
+    mAj.open (stackSize, mbHighSpeedBus);
     loadCodecRegisters();
     idleAudioInterfaces();
     // The DSP mixer interfaces' control, mixer model and device channels.

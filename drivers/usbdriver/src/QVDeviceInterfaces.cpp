@@ -419,6 +419,7 @@ bool QVDevice::findInterfacesInConfig()
 void QVDevice::clearPipes()
 {
     mAsyncPort.clearEndpoints();
+    mAj.term();
     m_pcInPipeIsoc = m_pcOutPipe = mBulkInPipe = m_pcBulkOutPipe = nullptr;
     mFeedbackPipe = m_pcOutPipeKeepAlive = mInterruptAudioInPipe = mInterruptAudioOutPipe = nullptr;
 }

@@ -163,6 +163,7 @@ void QVDevice::resumeStreaming()
         writeChannelMapsToDevice();
     }
 
+    mAj.streamingStarted();
     mIsocInAndOut = 0;
     if (m_pcInPipeIsoc && m_pcOutPipe)
     {
@@ -195,6 +196,7 @@ bool QVDevice::suspendStreaming()
     setStreamingStarted (false, "QVDevice::suspendStreaming");
     mThreadBank.setRtsFunc (nullptr);
     stopAudioRequests();
+    mAj.stop();
     // The cancelled requests complete on their own; the suspension waits for each of them.
     while (mIsocInRing.anyInFlight() || mIsocOutRing.anyInFlight() || mFeedbackRing.anyInFlight() || mKeepAliveRing.anyInFlight())
         delayMs (5);
@@ -215,6 +217,7 @@ void QVDevice::stopStream (bool full, const char* origin)
         return;
     }
     stopAudioRequests();
+    mAj.stop();
 }
 
 void QVDevice::stopAudioRequests()
