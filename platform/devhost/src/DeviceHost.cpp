@@ -609,6 +609,9 @@ std::string DeviceHost::control (const std::string& command)
         if (port < 0)
             return "error no port";
         impl->instruments[port] = instrument;
+        // The system asks a started device for its children (the USB driver's MIDI child).
+        if (PDEVICE_OBJECT pdo = impl->bus->physicalDevice (port))
+            IoInvalidateDeviceRelations (pdo, BusRelations);
         return "port " + std::to_string (port);
     }
     if (verb == "detach")
