@@ -128,6 +128,9 @@ NTSTATUS QVKernelDevice::queryDeviceRelations (PIRP irp)
     // The MIDI child first, then the system audio slots.
     PDEVICE_OBJECT children[1 + 16];
     ULONG count = 0;
+    // A device on its way out reports no children: none may start on it now.
+    if (!canAcceptIoRequests())
+        return passDown (irp);
     if (auto* midi = static_cast<MidiSubDevice*> (m_pMidiDeviceSubDev))
         children[count++] = midi->deviceObject();
     else

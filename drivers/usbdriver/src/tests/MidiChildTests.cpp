@@ -7,6 +7,7 @@
 
 #include "kernel/Simulation.h"
 #include "sim_usb/Instrument.h"
+#include "usbdriver/DeviceControls.h"
 #include "usbdriver/UsbMidiBindRecord.h"
 
 #include <gtest/gtest.h>
@@ -392,4 +393,35 @@ TEST_F (MidiChild, NotificationsFollowConfigurationAndRemoval)
     EXPECT_EQ (notifications(), (std::vector<uint32_t> { QV_MIDI_NOTIFY_REMOVED }));
     EXPECT_EQ (binder.removes, 1);
     EXPECT_GT (countWhileBound, 0);
+}
+
+TEST_F (MidiChild, ControlBytesAndSettingsRequestsFromAClient)
+{
+    constexpr uint32_t kClient = 7301;
+    constexpr uint64_t kArea = 0x7A2000000000ull;
+    plug();
+    uint8_t bytes[44] = {};
+    ASSERT_TRUE (sim::lendUserRange (kClient, kArea, sizeof bytes, bytes, [] {}));
+    PFILE_OBJECT file = nullptr;
+    {
+        sim::ScopedProcess p (kClient);
+        ASSERT_EQ (rig.open (port, "\\CONTROL", &file), STATUS_SUCCESS);
+    }
+    auto control = [&] (ULONG code, ULONG length)
+    {
+        sim::ScopedProcess p (kClient);
+        ULONG_PTR information = 0;
+        return rig.deviceControl (file, code, nullptr, 0, bytes, length, &information, kArea);
+    };
+    // The channel is stopped: control bytes are taken without sending; a korrim keeps no settings record.
+    EXPECT_EQ (control (QVIOCTL_SEND_CPORT, 3), STATUS_SUCCESS);
+    EXPECT_EQ (control (QVIOCTL_WRITE_AJDATA, 44), STATUS_INVALID_DEVICE_STATE);
+    EXPECT_EQ (control (QVIOCTL_READ_AJDATA, 44), STATUS_INVALID_DEVICE_STATE);
+    {
+        sim::ScopedProcess p (kClient);
+        rig.close (file);
+    }
+    sim::closeProcessHandles (kClient);
+    sim::dropUserMappings (kClient);
+    sim::takeRemovedUserMappings (kClient);
 }
