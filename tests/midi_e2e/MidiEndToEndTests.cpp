@@ -128,3 +128,21 @@ TEST (MidiEndToEnd, ClientProgramRefusesBadArgumentsAndMissingPorts)
         EXPECT_EQ (runClient (args), code);
     }
 }
+
+TEST (MidiEndToEnd, EachInstrumentGetsOneMidiPortThroughItsMidiChild)
+{
+    DevhostProcess host ({ "--instrument", "korrim", "--instrument", "vessik2" }, "midi-ports");
+    ASSERT_TRUE (host.ready());
+    std::vector<std::string> ports;
+    for (int i = 0; i < 200 && ports.size() < 2; ++i)
+    {
+        ports.clear();
+        ASSERT_TRUE (midi_client::listPorts (ports));
+        if (ports.size() < 2)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    ASSERT_EQ (ports.size(), 2u);
+    for (const std::string& p : ports)
+        EXPECT_NE (p.find ("ZANDORIX_TANDEMLINK_MIDI_1"), std::string::npos) << p;
+    EXPECT_EQ (host.control ("dbgcount ...exit Error StartDevice"), "0");
+}

@@ -1,6 +1,7 @@
 #include "DriverEntry.h"
 
 #include "DispatchData.h"
+#include "MidiSubDevice.h"
 #include "KeDispatchLock.h"
 #include "QVKernelDevice.h"
 
@@ -201,8 +202,16 @@ NTSTATUS dispatchAction (PDEVICE_OBJECT device, PIRP irp, Action action)
     QVKernelDevice* kd = d.mpKernelDevice;
     KeDispatchLock lock;
     KeDispatchLock::lock (&lock, kd, kLockNames[int (action)]);
-    if (d.mpAudioSubDevice || d.mpMidiSubDevice)
-        d.mStatus = completeChildRequest (irp, kNames[int (action)], d.mpAudioSubDevice != nullptr);
+    if (auto* midi = static_cast<MidiSubDevice*> (d.mpMidiSubDevice))
+    {
+        kd->ioIncrement();
+        d.mStatus = action == Action::internal ? midi->onInternalIrp (irp)
+                    : action == Action::pnp    ? midi->doProcessPnPIrp (irp)
+                                               : midi->onPowerIrp (irp);
+        kd->ioDecrement();
+    }
+    else if (d.mpAudioSubDevice)
+        d.mStatus = completeChildRequest (irp, kNames[int (action)], true);
     else if (action == Action::internal)
         d.mStatus = kd->onInternalIrp (&d);
     else if (action == Action::pnp)

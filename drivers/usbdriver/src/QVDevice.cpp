@@ -57,6 +57,7 @@ QVDevice::QVDevice (void*, PCWSTR serviceKeyPath, QVKernelDevice* kernelDevice, 
 QVDevice::~QVDevice()
 {
     mAsyncPort.term();
+    mAj.close();
     // Files whose handles outlive the device lose it: their handles close without it.
     for (int32_t i = 0; i < mFiles.count(); ++i)
     {
@@ -318,6 +319,7 @@ void QVDevice::configure (CCHAR stackSize)
         DbgPrint ("ALERT QVDevice::configure - the interrupt audio requests could not be allocated\n");
     if (!mAsyncPort.allocateSlots (stackSize, mpKernelDevice ? mpKernelDevice->lowerDriver() : nullptr))
         DbgPrint ("ALERT QVDevice::configure - the data port's transfer slots could not be allocated\n");
+    mAj.open (stackSize, mbHighSpeedBus);
     loadCodecRegisters();
     idleAudioInterfaces();
     // The DSP mixer interfaces' control and mixer model.

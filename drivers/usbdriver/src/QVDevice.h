@@ -3,6 +3,7 @@
 // Streaming and the client paths join it as they are built.
 #pragma once
 
+#include "AJ.h"
 #include "AjMixerIf.h"
 #include "AsyncPort.h"
 #include "InterruptAudio.h"
@@ -42,7 +43,7 @@ struct QVControlFile
     void* mpReserved;
 };
 
-class QVDevice : public Core::Allocated, public AjMixerIf::Device, public FramePatternListener
+class QVDevice : public Core::Allocated, public AjMixerIf::Device, public FramePatternListener, public AjHost, public AjMixerIf::MidiSink
 {
 public:
     static constexpr int32_t kCodecRegisters = 24;
@@ -513,6 +514,17 @@ public:
     void setUpDeviceControls();
     // Cleared by a change that needs the pipes prepared again.
     bool mPipesPrepared = false;
+
+    // The control and MIDI channel (QVDeviceMidi.cpp) ---------------------------------------------------
+    AjGroups ajGroups() const;
+    void onAjInPipeHalted() override;
+    void ajMidiIn (AjInLayout layout, const uint8_t* data, uint32_t length) override;
+    void ajParseMixerTransfer (const uint8_t* data, uint32_t length) override;
+    uint32_t ajStreamRate() const override;
+    uint32_t ajBulkOutFramesPerBlock() const override { return 8; }
+    void midiInM4C1 (const uint8_t (&packet)[5]) override;
+    AJ mAj { *this, AjGroups {} };
+    AjMixerIf mAjMixerIf { *this };
 
 private:
     template <int N>

@@ -421,6 +421,7 @@ void QVDevice::clearPipes()
     mAsyncPort.clearEndpoints();
     mInterruptIn.onUnconfigure();
     mInterruptOut.onUnconfigure();
+    mAj.term();
     m_pcInPipeIsoc = m_pcOutPipe = mBulkInPipe = m_pcBulkOutPipe = nullptr;
     mFeedbackPipe = m_pcOutPipeKeepAlive = mInterruptAudioInPipe = mInterruptAudioOutPipe = nullptr;
 }

@@ -171,6 +171,7 @@ void QVDevice::resumeStreaming()
         writeChannelMapsToDevice();
     }
 
+    mAj.streamingStarted();
     mIsocInAndOut = 0;
     if (m_pcInPipeIsoc && m_pcOutPipe)
     {
@@ -208,6 +209,7 @@ bool QVDevice::suspendStreaming()
     setStreamingStarted (false, "QVDevice::suspendStreaming");
     mThreadBank.setRtsFunc (nullptr);
     stopAudioRequests();
+    mAj.stop();
     // The cancelled requests complete on their own; the suspension waits for each of them.
     while (mIsocInRing.anyInFlight() || mIsocOutRing.anyInFlight() || mFeedbackRing.anyInFlight() || mKeepAliveRing.anyInFlight() ||
            mInterruptIn.anyInUse() || mInterruptOut.anyInUse())
@@ -229,6 +231,7 @@ void QVDevice::stopStream (bool full, const char* origin)
         return;
     }
     stopAudioRequests();
+    mAj.stop();
 }
 
 void QVDevice::stopAudioRequests()

@@ -450,6 +450,11 @@ void QVKernelDevice::onThreadWork (uint8_t code)
             cyclePort();
         }
     }
+    else if (code == kWorkResetAjInPipe)
+    {
+        if (m_pcDevice && m_pcDevice->mStreamingStarted)
+            m_pcDevice->mAj.resetInPipe (true);
+    }
     else
         onStreamWork (code);
     KeDispatchLock::unlock (&lock);

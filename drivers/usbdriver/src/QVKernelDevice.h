@@ -22,6 +22,7 @@ class QVDevice;
 class QvDriverSM;
 struct KeFile;
 class UsbPipe;
+struct MidiIrpPool;
 class QVInterfaceDescriptor;
 class QVConfigurationDescriptor;
 class QVIsocRB;
@@ -32,6 +33,8 @@ extern const GUID GUID_TANDEMLINK_USB_INTERFACE;
 // Work codes of the work thread. 2 to 6 restart or stop the stream; 1 cycles the port after a
 // return to D0 (sent from the work thread at PASSIVE_LEVEL, never from the power completion).
 constexpr uint8_t kWorkCyclePortAfterD0 = 1;
+// Resets the control channel's halted input pipe and resubmits its transfers.
+constexpr uint8_t kWorkResetAjInPipe = 2;
 
 class QVKernelDevice
 {
@@ -248,13 +251,47 @@ private:
     volatile int32_t mMMEActionLock = 0;
     void* mpAudioSubDevices[16] = {};
     void* m_pMidiDeviceSubDev = nullptr;
-    uint8_t mMidiLink[128] = {};
+    alignas (8) uint8_t mMidiLink[128] = {};
     KernelThread mWorkThread;
     uint32_t mFirmwareUpdaterOpen = 0;
     uint32_t mDriverSetupActive = 0;
     // Set by the removal under the lock; the request that releases the last count tears down.
     volatile int32_t mTearDownDue = 0;
     USB_DEVICE_DESCRIPTOR mDeviceDescriptor {};
+
+public:
+    // The MIDI driver's link (QVKernelDeviceMidi.cpp) ------------------------------------------------
+    // Input entries: each calls the bound MIDI driver's routine, nothing while none is bound.
+    void midiInRaw (const uint8_t* buffer, uint32_t length);
+    void midiInM4M4C1 (const uint8_t* buffer);
+    void midiInM4C1 (const uint8_t* buffer);
+    void midiInM1C1 (const uint8_t* buffer);
+    void midiInM2 (const uint8_t* buffer);
+    static uint32_t _MIDICallFunction_Dpc (void* context, uint32_t type, uint32_t argument, void* pointer);
+    static uint32_t _MIDICallFunction_Std (void* context, uint32_t type, uint32_t argument, void* pointer);
+    // The notification entry of the bound MIDI driver (1 detach, 2 configured, 3 about to unconfigure).
+    void notifyMidi (uint32_t code);
+    void notifyMidiDetach() { notifyMidi (1); }
+    bool midiBound() const;
+    // The bind request of the MIDI child: checks the record, fills this driver's fields, keeps a copy.
+    NTSTATUS bindMidi (void* record);
+    // The copy of the bound record (zero while unbound).
+    const uint8_t* midiLink() const { return mMidiLink; }
+    PDEVICE_OBJECT physicalDevice() const { return mpPhysicalDeviceObject; }
+    PDRIVER_OBJECT driverObject() const { return mpDriverObject; }
+    uint64_t* handleTable() { return mHandleTable; }
+    void fillMidiHandleTable();
+    void clearMidiHandleTable();
+    void* midiSubDevice() const { return m_pMidiDeviceSubDev; }
+    void setMidiSubDevice (void* child) { m_pMidiDeviceSubDev = child; }
+    // The request pool of the MIDI child's forwarded transfers (PASSIVE_LEVEL).
+    void createMidiIrpPool (uint32_t count);
+    void cancelMidiIrps();
+    void freeMidiIrpPool();
+    MidiIrpPool* mIrpPool = nullptr;
+    // Start step 9: the MIDI child when the device has a MIDI interface.
+    void createChildren();
+    void termChildren();
 };
 
 // The driver-wide service key path given to DriverEntry (UTF-16, zero-terminated).

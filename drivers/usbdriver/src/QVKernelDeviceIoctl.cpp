@@ -87,9 +87,9 @@ constexpr Row kRows[] = {
     { 45, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_COUNT_OTHER_CLIENT_WITH_PID", false, true },
     { 46, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_COUNT_CLIENTS", false, true },
     { 47, Data::out, Size::exact, 8, FileNeed::none, Needs::always, "QVIOCTL_HID_GET", false, true },
-    { 48, Data::caller, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_SEND_CPORT", false, false },
-    { 49, Data::caller, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_WRITE_AJDATA", false, false },
-    { 50, Data::out, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_READ_AJDATA", false, false },
+    { 48, Data::caller, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_SEND_CPORT", false, true },
+    { 49, Data::caller, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_WRITE_AJDATA", false, true },
+    { 50, Data::out, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_READ_AJDATA", false, true },
     { 51, Data::out, Size::exact, 64, FileNeed::none, Needs::always, "QVIOCTL_READ_LEVELINFO", false, true },
     { 52, Data::inOut, Size::exact, 260, FileNeed::none, Needs::always, "QVIOCTL_DISPATCH", false, true },
     { 53, Data::inOut, Size::exact, 260, FileNeed::none, Needs::always, "QVIOCTL_DISPATCH_STREAMING", false, true },
@@ -473,6 +473,36 @@ NTSTATUS QVKernelDevice::onDeviceControl (DispatchData* data)
             else
                 file->registerNotificationThread (thread, event, irp->RequestorMode);
             return STATUS_SUCCESS;
+        }
+        case 48:
+        {
+            // The caller's bytes are copied first: a bad buffer sends nothing.
+            auto* bytes = static_cast<uint8_t*> (ExAllocatePoolWithTag (NonPagedPool, outLength, 0x6A614351));
+            if (!bytes)
+                return STATUS_INSUFFICIENT_RESOURCES;
+            NTSTATUS s = readCallerBuffer (irp, user, outLength, bytes);
+            if (NT_SUCCESS (s))
+                s = m_pcDevice->mAj.sendControlBytes (bytes, outLength);
+            ExFreePoolWithTag (bytes, 0x6A614351);
+            return s;
+        }
+        case 49:
+        {
+            VantrelSettings settings {};
+            if (outLength == sizeof settings)
+            {
+                const NTSTATUS s = readCallerBuffer (irp, user, outLength, &settings);
+                if (!NT_SUCCESS (s))
+                    return s;
+            }
+            return m_pcDevice->mAj.writeAjData (&settings, outLength);
+        }
+        case 50:
+        {
+            const NTSTATUS s = m_pcDevice->mAj.readAjData (system, outLength);
+            if (NT_SUCCESS (s))
+                irp->IoStatus.Information = sizeof (VantrelSettings);
+            return s;
         }
         case 47:
         case 51:

@@ -1,5 +1,6 @@
 // Plug and Play of the kernel device: start, stop, removal and the queries it answers itself.
 #include "KeDispatchLock.h"
+#include "MidiSubDevice.h"
 #include "QVDevice.h"
 #include "QVKernelDevice.h"
 
@@ -124,10 +125,39 @@ NTSTATUS QVKernelDevice::queryDeviceRelations (PIRP irp)
         DbgPrint ("...No Subdevices - mDriverSetupActive is true\n");
         return passDown (irp);
     }
-    // The children (MIDI first, then the system audio slots) join the list once they are created.
-    if (!m_pMidiDeviceSubDev)
+    // The MIDI child first, then the system audio slots.
+    PDEVICE_OBJECT children[1 + 16];
+    ULONG count = 0;
+    // A device on its way out reports no children: none may start on it now.
+    if (!canAcceptIoRequests())
+        return passDown (irp);
+    if (auto* midi = static_cast<MidiSubDevice*> (m_pMidiDeviceSubDev))
+        children[count++] = midi->deviceObject();
+    else
         DbgPrint ("...No MIDI\n");
-    return passDown (irp);
+    if (!count)
+        return passDown (irp);
+    const size_t bytes = sizeof (DEVICE_RELATIONS) + (count - 1) * sizeof (PDEVICE_OBJECT);
+    auto* relations = static_cast<PDEVICE_RELATIONS> (ExAllocatePoolWithTag (PagedPool, bytes, 0x5A715364));
+    if (!relations)
+        return complete (irp, STATUS_INSUFFICIENT_RESOURCES);
+    relations->Count = count;
+    for (ULONG i = 0; i < count; ++i)
+    {
+        relations->Objects[i] = children[i];
+        ObReferenceObject (children[i]);
+    }
+    // A list a lower driver leaves behind is replaced by ours.
+    irp->IoStatus.Information = 0;
+    forwardAndWait (irp, true);
+    if (auto* left = reinterpret_cast<PDEVICE_RELATIONS> (irp->IoStatus.Information); left && left != relations)
+    {
+        for (ULONG i = 0; i < left->Count; ++i)
+            ObDereferenceObject (left->Objects[i]);
+        ExFreePool (left);
+    }
+    irp->IoStatus.Information = reinterpret_cast<ULONG_PTR> (relations);
+    return complete (irp, STATUS_SUCCESS);
 }
 
 NTSTATUS QVKernelDevice::startDevice()
@@ -170,6 +200,7 @@ NTSTATUS QVKernelDevice::startDevice()
         // Only the interface that keeps its rate in a register takes the start code; it needs a pause.
         if (m_pcDevice->writeRateRegister (129))
             threadSleep (5000);
+        createChildren();
     }
     return result;
 }
@@ -199,6 +230,7 @@ NTSTATUS QVKernelDevice::removeDevice (DispatchData* data)
     if (m_pcDevice)
         m_pcDevice->deviceUnplugged();
     stopDevice();
+    termChildren();
     ioDecrement(); // the base reference
     m_bRemoved = 1;
     IoCopyCurrentIrpStackLocationToNext (irp);

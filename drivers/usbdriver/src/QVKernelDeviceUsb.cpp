@@ -307,6 +307,11 @@ NTSTATUS QVKernelDevice::configureDevice (bool forDescriptorUpdate)
             DbgPrint ("QVKernelDevice::configureDevice for descriptor update\n");
         else if (m_pLowerDriver)
             device.configure (CCHAR (m_pLowerDriver->StackSize + 1));
+        if (!forDescriptorUpdate)
+        {
+            fillMidiHandleTable();
+            notifyMidi (2);
+        }
     }
     return s;
 }
@@ -433,6 +438,8 @@ NTSTATUS QVKernelDevice::selectConfiguration (QVConfigurationDescriptor* configu
                 device.mInterruptAudioInPipe = device.m_pcInInterface->findInterruptInPipe();
         }
         device.asyncPort().assignEndpoints (id, configuration);
+        device.mAj.setGroups (device.ajGroups());
+        device.mAj.assignPipes (m_pLowerDriver, device.m_pcOutInterface, device.mVendorInterface);
         DbgPrint (device.settings().mStreamingMode == 1 ? "%s StreamingMode Int detected\n" : "%s StreamingMode Isoc detected\n",
                   "QVKernelDevice::selectConfiguration");
     }
@@ -442,6 +449,7 @@ NTSTATUS QVKernelDevice::selectConfiguration (QVConfigurationDescriptor* configu
 
 void QVKernelDevice::unconfigureDevice()
 {
+    notifyMidi (3);
     if (m_pcDevice)
         m_pcDevice->clearPipes();
     Core::memZero (mHandleTable, sizeof mHandleTable);

@@ -113,6 +113,10 @@ public:
     uint8_t interfaceClass() const { return mDescriptor ? mDescriptor[5] : 0; }
     uint8_t interfaceSubClass() const { return mDescriptor ? mDescriptor[6] : 0; }
     uint32_t blockLength() const { return mBlockLength; }
+    // The raw bytes of the interface and what belongs to it (blockLength bytes).
+    const uint8_t* descriptorBytes() const { return mDescriptor; }
+    uint8_t protocol() const { return mDescriptor ? mDescriptor[7] : 0; }
+    uint8_t numEndpoints() const { return mDescriptor ? mDescriptor[4] : 0; }
     QVInterfaceDescriptor* parent() const { return mParent; }
     QVConfigurationDescriptor* configuration() const { return mConfiguration; }
 

@@ -609,6 +609,12 @@ std::string DeviceHost::control (const std::string& command)
         if (port < 0)
             return "error no port";
         impl->instruments[port] = instrument;
+        // The system asks a started device for its children (the USB driver's MIDI child).
+        if (PDEVICE_OBJECT pdo = impl->bus->physicalDevice (port))
+        {
+            IoInvalidateDeviceRelations (pdo, BusRelations);
+            kernel::sim::waitForPnpWork(); // the answer comes with the children started
+        }
         return "port " + std::to_string (port);
     }
     if (verb == "detach")
@@ -616,6 +622,8 @@ std::string DeviceHost::control (const std::string& command)
         int port;
         if (!portArg (port))
             return "error no such port";
+        // The children the arrival brought are known before the device goes, so they go first.
+        kernel::sim::waitForPnpWork();
         impl->bus->detach (port);
         impl->instruments.erase (port);
         return "ok";

@@ -3,6 +3,7 @@
 #include "UsbDriverRig.h"
 
 #include "KeDispatchLock.h"
+#include "MidiSubDevice.h"
 #include "zqcore/zqthread.h"
 
 #include <gtest/gtest.h>
@@ -368,9 +369,17 @@ TEST_F (KernelDevice, BusRelationsWaitForTheEndOfASetup)
     // The installer asks for a re-enumeration: the set-up ends and the value is reset.
     rig.setDword ("", "DRIVERSETUP_REENUM", 1);
     sim::clearDebugLines();
-    sim::sendPnp (rig.physicalDevice (port), IRP_MN_QUERY_DEVICE_RELATIONS, &p);
+    ULONG_PTR information = 0;
+    sim::sendPnp (rig.physicalDevice (port), IRP_MN_QUERY_DEVICE_RELATIONS, &p, &information);
     EXPECT_EQ (kd->driverSetupActive(), 0u);
-    EXPECT_TRUE (sim::hasDebugLine ("...No MIDI"));
+    // The MIDI child is reported now.
+    auto* relations = reinterpret_cast<PDEVICE_RELATIONS> (information);
+    ASSERT_NE (relations, nullptr);
+    ASSERT_EQ (relations->Count, 1u);
+    ASSERT_NE (kd->midiSubDevice(), nullptr);
+    EXPECT_EQ (relations->Objects[0], static_cast<MidiSubDevice*> (kd->midiSubDevice())->deviceObject());
+    ObDereferenceObject (relations->Objects[0]);
+    ExFreePool (relations);
     uint32_t v = 9;
     EXPECT_TRUE (rig.getDword ("", "DRIVERSETUP_REENUM", &v));
     EXPECT_EQ (v, 0u);

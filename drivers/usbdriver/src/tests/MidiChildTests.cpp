@@ -1,0 +1,427 @@
+// The MIDI child of the kernel device on the rig, with a small binder driver loaded on it as the MIDI
+// driver binds: the bind record, the call functions, the USB view, the notifications and the removal.
+#include "KeDispatchLock.h"
+#include "MidiSubDevice.h"
+#include "QVDevice.h"
+#include "UsbDriverRig.h"
+
+#include "kernel/Simulation.h"
+#include "sim_usb/Instrument.h"
+#include "usbdriver/DeviceControls.h"
+#include "usbdriver/UsbMidiBindRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace sim = kernel::sim;
+
+namespace
+{
+// The binder: an FDO on the child that binds at start and unbinds when told the child goes.
+struct Binder
+{
+    PDEVICE_OBJECT fdo = nullptr;
+    PDEVICE_OBJECT lower = nullptr;
+    UsbMidiBindRecord record {};
+    NTSTATUS bindStatus = STATUS_PENDING;
+    std::mutex mutex;
+    std::vector<uint32_t> notifications;
+    std::vector<uint8_t> packets;
+    std::atomic<int> packetCalls { 0 };
+    std::atomic<int> removes { 0 };
+};
+Binder* gBinder = nullptr;
+usb::UsbBus* gBus = nullptr;
+
+// Lets the stepped bus serve frames until the event is set (at most a few thousand frames).
+void waitServing (PKEVENT event)
+{
+    LARGE_INTEGER zero;
+    zero.QuadPart = 0;
+    for (int i = 0; i < 5000; ++i)
+    {
+        KeFlushQueuedDpcs();
+        if (KeWaitForSingleObject (event, Executive, KernelMode, FALSE, &zero) == STATUS_SUCCESS)
+            return;
+        if (gBus)
+            gBus->stepFrames (1);
+        else
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+}
+
+void onNotify (void* context, uint32_t code, uint32_t)
+{
+    auto* b = static_cast<Binder*> (context);
+    {
+        std::lock_guard<std::mutex> lock (b->mutex);
+        b->notifications.push_back (code);
+    }
+    if (code == QV_MIDI_NOTIFY_REMOVED && b->record.controlCall)
+        b->record.controlCall (b->record.usbContext, 2, 0, nullptr);
+}
+void onPackets (void* context, const uint8_t* bytes, uint32_t count)
+{
+    auto* b = static_cast<Binder*> (context);
+    std::lock_guard<std::mutex> lock (b->mutex);
+    b->packets.insert (b->packets.end(), bytes, bytes + count);
+    ++b->packetCalls;
+}
+void onFixed (void*, const uint8_t*) {}
+void onCounted (void*, const uint8_t*, uint32_t) {}
+
+// An internal request sent down from the binder's FDO and waited for.
+NTSTATUS sendInternal (PDEVICE_OBJECT lower, ULONG code, void* userBuffer, void* argument1)
+{
+    KEVENT done;
+    KeInitializeEvent (&done, NotificationEvent, FALSE);
+    IO_STATUS_BLOCK iosb {};
+    PIRP irp = IoBuildDeviceIoControlRequest (code, lower, nullptr, 0, nullptr, 0, TRUE, &done, &iosb);
+    if (!irp)
+        return STATUS_INSUFFICIENT_RESOURCES;
+    irp->UserBuffer = userBuffer;
+    IoGetNextIrpStackLocation (irp)->Parameters.Others.Argument1 = argument1;
+    if (IoCallDriver (lower, irp) == STATUS_PENDING)
+        waitServing (&done);
+    return iosb.Status;
+}
+
+NTSTATUS bind (Binder& b, UsbMidiBindRecord& r, uint32_t version = QV_INTERFACE_VERSION)
+{
+    std::memset (&r, 0, sizeof r);
+    r.self = &r;
+    r.context = &b;
+    r.notify = &onNotify;
+    r.version = version;
+    r.onMidiInDual = r.onMidiIn4 = r.onMidiIn1 = &onFixed;
+    r.onMidiInCounted = &onCounted;
+    r.onMidiInPackets = &onPackets;
+    return sendInternal (b.lower, MidiSubDevice::kBindCode, &r, nullptr);
+}
+
+NTSTATUS binderPnp (PDEVICE_OBJECT, PIRP irp)
+{
+    Binder& b = *gBinder;
+    PIO_STACK_LOCATION stack = IoGetCurrentIrpStackLocation (irp);
+    const UCHAR minor = stack->MinorFunction;
+    if (minor == IRP_MN_START_DEVICE)
+    {
+        KEVENT done;
+        KeInitializeEvent (&done, NotificationEvent, FALSE);
+        IoCopyCurrentIrpStackLocationToNext (irp);
+        IoSetCompletionRoutine (
+            irp,
+            [] (PDEVICE_OBJECT, PIRP, PVOID e) -> NTSTATUS
+            {
+                KeSetEvent (static_cast<PKEVENT> (e), IO_NO_INCREMENT, FALSE);
+                return STATUS_MORE_PROCESSING_REQUIRED;
+            },
+            &done, TRUE, TRUE, TRUE);
+        if (IoCallDriver (b.lower, irp) == STATUS_PENDING)
+            KeWaitForSingleObject (&done, Executive, KernelMode, FALSE, nullptr);
+        b.bindStatus = bind (b, b.record);
+        irp->IoStatus.Status = STATUS_SUCCESS;
+        IoCompleteRequest (irp, IO_NO_INCREMENT);
+        return STATUS_SUCCESS;
+    }
+    IoSkipCurrentIrpStackLocation (irp);
+    NTSTATUS s = IoCallDriver (b.lower, irp);
+    if (minor == IRP_MN_REMOVE_DEVICE)
+    {
+        ++b.removes;
+        IoDetachDevice (b.lower);
+        IoDeleteDevice (b.fdo);
+        b.fdo = nullptr;
+    }
+    return s;
+}
+
+NTSTATUS binderPass (PDEVICE_OBJECT, PIRP irp)
+{
+    IoSkipCurrentIrpStackLocation (irp);
+    return IoCallDriver (gBinder->lower, irp);
+}
+
+NTSTATUS binderPower (PDEVICE_OBJECT, PIRP irp)
+{
+    PoStartNextPowerIrp (irp);
+    IoSkipCurrentIrpStackLocation (irp);
+    return PoCallDriver (gBinder->lower, irp);
+}
+
+NTSTATUS binderAdd (PDRIVER_OBJECT driver, PDEVICE_OBJECT pdo)
+{
+    Binder& b = *gBinder;
+    NTSTATUS s = IoCreateDevice (driver, 0, nullptr, FILE_DEVICE_UNKNOWN, 0, FALSE, &b.fdo);
+    if (!NT_SUCCESS (s))
+        return s;
+    b.lower = IoAttachDeviceToDeviceStack (b.fdo, pdo);
+    b.fdo->Flags &= ~DO_DEVICE_INITIALIZING;
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS binderEntry (PDRIVER_OBJECT driver, PUNICODE_STRING)
+{
+    driver->MajorFunction[IRP_MJ_PNP] = binderPnp;
+    driver->MajorFunction[IRP_MJ_POWER] = binderPower;
+    driver->MajorFunction[IRP_MJ_INTERNAL_DEVICE_CONTROL] = binderPass;
+    driver->DriverExtension->AddDevice = binderAdd;
+    return STATUS_SUCCESS;
+}
+
+struct MidiChild : ::testing::Test
+{
+    UsbDriverRig rig;
+    Binder binder;
+    PDRIVER_OBJECT binderDriver = nullptr;
+    int port = -1;
+    QVKernelDevice* kd = nullptr;
+    MidiSubDevice* child = nullptr;
+    std::shared_ptr<TlSim::Usb::Instrument> instrument;
+
+    void SetUp() override
+    {
+        gBinder = &binder;
+        gBus = nullptr;
+        ASSERT_EQ (rig.load(), STATUS_SUCCESS);
+        ASSERT_EQ (sim::loadDriver ("TlMidiBinderTest", binderEntry, &binderDriver), STATUS_SUCCESS);
+        sim::registerHardwareDriver ("USB\\VID_1935&PID_0008&MIDI_03", binderDriver);
+    }
+    void TearDown() override
+    {
+        gBus = nullptr;
+        if (port >= 0)
+            rig.detach (port);
+        sim::waitForPnpWork();
+        sim::unregisterHardwareDriver (binderDriver);
+        sim::unloadDriver (binderDriver);
+        EXPECT_EQ (rig.unload(), 0u);
+        gBinder = nullptr;
+    }
+    void plug (const char* name = "korrim")
+    {
+        port = rig.attach (name);
+        kd = rig.kernelDevice (port);
+        ASSERT_NE (kd, nullptr);
+        // The system asks a started device for its children.
+        IoInvalidateDeviceRelations (rig.physicalDevice (port), BusRelations);
+        sim::waitForPnpWork();
+        gBus = &rig.bus();
+        child = static_cast<MidiSubDevice*> (kd->midiSubDevice());
+        instrument = std::dynamic_pointer_cast<TlSim::Usb::Instrument> (rig.bus().model (port));
+    }
+    void serve (int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            KeFlushQueuedDpcs();
+            rig.bus().stepFrames (1);
+        }
+        KeFlushQueuedDpcs();
+    }
+    void locked (void (*body) (QVDevice*), QVDevice* d)
+    {
+        KeDispatchLock lock;
+        KeDispatchLock::lock (&lock, kd, "test");
+        body (d);
+        KeDispatchLock::unlock (&lock);
+    }
+    std::vector<uint32_t> notifications()
+    {
+        std::lock_guard<std::mutex> lock (binder.mutex);
+        return binder.notifications;
+    }
+};
+} // namespace
+
+TEST_F (MidiChild, TheChildIsEnumeratedAndTheBinderIsBound)
+{
+    plug();
+    ASSERT_NE (child, nullptr);
+    EXPECT_STREQ (child->hardwareId(), "USB\\VID_1935&PID_0008&MIDI_03");
+    const auto children = sim::childDevices (rig.physicalDevice (port));
+    ASSERT_EQ (children.size(), 1u);
+    EXPECT_EQ (children[0], child->deviceObject());
+    ASSERT_EQ (binder.bindStatus, STATUS_SUCCESS);
+    const UsbMidiBindRecord& r = binder.record;
+    EXPECT_EQ (r.usbContext, kd);
+    EXPECT_EQ (r.usbDeviceObject, kd->lowerDriver());
+    EXPECT_NE (r.dataCall, nullptr);
+    EXPECT_NE (r.controlCall, nullptr);
+    EXPECT_EQ (r.vendorId, 0x1935);
+    EXPECT_EQ (r.productId, 8);
+    EXPECT_EQ (r.interfaceNumber, 3u);
+    EXPECT_EQ (r.alternateSetting, 0u);
+    EXPECT_EQ (r.inEndpoint, 0x83u);
+    EXPECT_EQ (r.outEndpoint, 0x03u);
+
+    UsbMidiBindRecord again;
+    EXPECT_EQ (bind (binder, again, 2099601), STATUS_INVALID_PARAMETER);
+    EXPECT_EQ (bind (binder, again), STATUS_UNSUCCESSFUL);
+    EXPECT_EQ (again.usbContext, nullptr);
+    EXPECT_EQ (reinterpret_cast<const UsbMidiBindRecord*> (kd->midiLink())->context, &binder);
+
+    ULONG status = 9;
+    EXPECT_EQ (sendInternal (binder.lower, IOCTL_INTERNAL_USB_GET_PORT_STATUS, nullptr, &status), STATUS_SUCCESS);
+    EXPECT_EQ (status, 3u);
+    EXPECT_EQ (sendInternal (binder.lower, IOCTL_INTERNAL_USB_GET_PORT_STATUS, nullptr, nullptr), STATUS_INVALID_PARAMETER);
+    EXPECT_EQ (sendInternal (binder.lower, IOCTL_INTERNAL_USB_RESET_PORT, nullptr, nullptr), STATUS_SUCCESS);
+    EXPECT_EQ (sendInternal (binder.lower, 0x220099, nullptr, nullptr), STATUS_INVALID_PARAMETER);
+}
+
+TEST_F (MidiChild, OutputLeavesOnTheMidiEndpointAndInputReachesTheRawEntry)
+{
+    plug();
+    ASSERT_EQ (binder.bindStatus, STATUS_SUCCESS);
+    const UsbMidiBindRecord& r = binder.record;
+    // The channel runs while a client streams: start the stream the way the engine does.
+    QVDevice* d = kd->device();
+    ASSERT_NE (d, nullptr);
+    locked ([] (QVDevice* x) { x->mAj.streamingStarted(); }, d);
+    ASSERT_TRUE (d->mAj.running());
+    const uint8_t note[] = { 0x09, 0x90, 0x3C, 0x40, 0x08, 0x80, 0x3C };
+    EXPECT_EQ (r.dataCall (r.usbContext, QV_MIDI_DATA_SEND_PORT0, sizeof note, const_cast<uint8_t*> (note)), sizeof note);
+    EXPECT_EQ (r.dataCall (r.usbContext, QV_MIDI_DATA_GET_FREE, 0, nullptr), 16384u);
+    EXPECT_EQ (r.dataCall (r.usbContext, 9, 0, nullptr), 0u);
+    std::vector<uint8_t> received;
+    for (int i = 0; i < 200 && received.size() < 8; ++i)
+    {
+        serve (1);
+        auto more = instrument->takeMidiReceived();
+        received.insert (received.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ (received, (std::vector<uint8_t> { 0x09, 0x90, 0x3C, 0x40, 0x08, 0x80, 0x3C, 0xFD }));
+
+    instrument->sendMidi ({ 0x0B, 0xB0, 0x07, 0x64 });
+    for (int i = 0; i < 200 && binder.packetCalls == 0; ++i)
+        serve (1);
+    {
+        std::lock_guard<std::mutex> lock (binder.mutex);
+        EXPECT_EQ (binder.packets, (std::vector<uint8_t> { 0x0B, 0xB0, 0x07, 0x64 }));
+    }
+    locked ([] (QVDevice* x) { x->mAj.stop(); }, d);
+    EXPECT_FALSE (d->mAj.running());
+}
+
+TEST_F (MidiChild, TheUsbViewSynthesisesSelectionAndDescriptorsAndForwardsTransfers)
+{
+    plug();
+    ASSERT_NE (child, nullptr);
+    // Select configuration asking for 12 pipes: at most 10 are answered.
+    std::vector<uint8_t> block (offsetof (URB_SELECT_CONFIGURATION, Interface.Pipes) + 12 * sizeof (USBD_PIPE_INFORMATION));
+    auto* select = reinterpret_cast<URB*> (block.data());
+    select->UrbHeader.Length = USHORT (block.size());
+    select->UrbHeader.Function = URB_FUNCTION_SELECT_CONFIGURATION;
+    select->UrbSelectConfiguration.Interface.InterfaceNumber = 3;
+    select->UrbSelectConfiguration.Interface.NumberOfPipes = 12;
+    ASSERT_EQ (sendInternal (binder.lower, IOCTL_INTERNAL_USB_SUBMIT_URB, nullptr, select), STATUS_SUCCESS);
+    const USBD_INTERFACE_INFORMATION& info = select->UrbSelectConfiguration.Interface;
+    EXPECT_EQ (reinterpret_cast<uintptr_t> (select->UrbSelectConfiguration.ConfigurationHandle), 1u);
+    EXPECT_EQ (reinterpret_cast<uintptr_t> (info.InterfaceHandle), 2u);
+    EXPECT_EQ (info.NumberOfPipes, 10u);
+    EXPECT_EQ (reinterpret_cast<uintptr_t> (info.Pipes[0].PipeHandle), 3u);
+    const uint8_t firstPipe = info.Pipes[0].EndpointAddress;
+    EXPECT_TRUE (firstPipe == 0x83 || firstPipe == 0x03);
+    select->UrbSelectConfiguration.Interface.InterfaceNumber = 9;
+    EXPECT_EQ (sendInternal (binder.lower, IOCTL_INTERNAL_USB_SUBMIT_URB, nullptr, select), STATUS_INVALID_PARAMETER);
+
+    // The configuration descriptor: 8 bytes go to the device, 9 get the header only, the total the MIDI interface.
+    auto descriptor = [&] (uint32_t length, std::vector<uint8_t>& out)
+    {
+        out.assign (length, 0xEE);
+        URB urb {};
+        urb.UrbHeader.Length = sizeof (URB_CONTROL_DESCRIPTOR_REQUEST);
+        urb.UrbHeader.Function = URB_FUNCTION_GET_DESCRIPTOR_FROM_DEVICE;
+        urb.UrbControlDescriptorRequest.DescriptorType = USB_CONFIGURATION_DESCRIPTOR_TYPE;
+        urb.UrbControlDescriptorRequest.TransferBuffer = out.data();
+        urb.UrbControlDescriptorRequest.TransferBufferLength = length;
+        NTSTATUS s = sendInternal (binder.lower, IOCTL_INTERNAL_USB_SUBMIT_URB, nullptr, &urb);
+        out.resize (urb.UrbControlDescriptorRequest.TransferBufferLength);
+        return s;
+    };
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ (descriptor (8, bytes), STATUS_SUCCESS);
+    ASSERT_EQ (bytes.size(), 8u);
+    const uint16_t realTotal = uint16_t (bytes[2] | bytes[3] << 8);
+    ASSERT_EQ (descriptor (9, bytes), STATUS_SUCCESS);
+    ASSERT_EQ (bytes.size(), 9u);
+    const uint16_t total = uint16_t (bytes[2] | bytes[3] << 8);
+    EXPECT_EQ (bytes[0], 9);
+    EXPECT_EQ (bytes[1], 2);
+    EXPECT_EQ (bytes[4], 1);
+    EXPECT_LT (total, realTotal);
+    ASSERT_EQ (descriptor (total, bytes), STATUS_SUCCESS);
+    ASSERT_EQ (bytes.size(), total);
+    EXPECT_EQ (bytes[9 + 1], 4); // an interface descriptor
+    EXPECT_EQ (bytes[9 + 2], 3); // interface 3
+
+    // A bulk transfer on handle 3 reaches the device on the MIDI interface's first pipe.
+    if (firstPipe == 0x03)
+    {
+        uint8_t packet[4] = { 0x0F, 0xF8, 0, 0 };
+        URB urb {};
+        urb.UrbHeader.Length = sizeof (URB_BULK_OR_INTERRUPT_TRANSFER);
+        urb.UrbHeader.Function = URB_FUNCTION_BULK_OR_INTERRUPT_TRANSFER;
+        urb.UrbBulkOrInterruptTransfer.PipeHandle = reinterpret_cast<USBD_PIPE_HANDLE> (uintptr_t (3));
+        urb.UrbBulkOrInterruptTransfer.TransferBuffer = packet;
+        urb.UrbBulkOrInterruptTransfer.TransferBufferLength = 4;
+        EXPECT_EQ (sendInternal (binder.lower, IOCTL_INTERNAL_USB_SUBMIT_URB, nullptr, &urb), STATUS_SUCCESS);
+        EXPECT_EQ (instrument->takeMidiReceived(), (std::vector<uint8_t> { 0x0F, 0xF8, 0, 0 }));
+    }
+    URB odd {};
+    odd.UrbHeader.Length = sizeof (URB_HEADER);
+    odd.UrbHeader.Function = 0x0042;
+    EXPECT_EQ (sendInternal (binder.lower, IOCTL_INTERNAL_USB_SUBMIT_URB, nullptr, &odd), STATUS_INVALID_PARAMETER);
+}
+
+TEST_F (MidiChild, NotificationsFollowConfigurationAndRemoval)
+{
+    plug();
+    ASSERT_EQ (binder.bindStatus, STATUS_SUCCESS);
+    EXPECT_TRUE (notifications().empty()); // the configuration came before the bind
+    const int countWhileBound = kd->ioCount();
+    ASSERT_TRUE (rig.detach (port));
+    port = -1;
+    sim::waitForPnpWork();
+    EXPECT_EQ (notifications(), (std::vector<uint32_t> { QV_MIDI_NOTIFY_REMOVED }));
+    EXPECT_EQ (binder.removes, 1);
+    EXPECT_GT (countWhileBound, 0);
+}
+
+TEST_F (MidiChild, ControlBytesAndSettingsRequestsFromAClient)
+{
+    constexpr uint32_t kClient = 7301;
+    constexpr uint64_t kArea = 0x7A2000000000ull;
+    plug();
+    uint8_t bytes[44] = {};
+    ASSERT_TRUE (sim::lendUserRange (kClient, kArea, sizeof bytes, bytes, [] {}));
+    PFILE_OBJECT file = nullptr;
+    {
+        sim::ScopedProcess p (kClient);
+        ASSERT_EQ (rig.open (port, "\\CONTROL", &file), STATUS_SUCCESS);
+    }
+    auto control = [&] (ULONG code, ULONG length)
+    {
+        sim::ScopedProcess p (kClient);
+        ULONG_PTR information = 0;
+        return rig.deviceControl (file, code, nullptr, 0, bytes, length, &information, kArea);
+    };
+    // The channel is stopped: control bytes are taken without sending; a korrim keeps no settings record.
+    EXPECT_EQ (control (QVIOCTL_SEND_CPORT, 3), STATUS_SUCCESS);
+    EXPECT_EQ (control (QVIOCTL_WRITE_AJDATA, 44), STATUS_INVALID_DEVICE_STATE);
+    EXPECT_EQ (control (QVIOCTL_READ_AJDATA, 44), STATUS_INVALID_DEVICE_STATE);
+    {
+        sim::ScopedProcess p (kClient);
+        rig.close (file);
+    }
+    sim::closeProcessHandles (kClient);
+    sim::dropUserMappings (kClient);
+    sim::takeRemovedUserMappings (kClient);
+}

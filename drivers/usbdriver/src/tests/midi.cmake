@@ -1,0 +1,20 @@
+# The control and MIDI channel.
+tl_add_test(NAME tl_usbdriver_ajchannel_tests LABEL usbdrv_midi
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AjChannelTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DescriptorBuilder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UsbDriverRig.cpp
+  LIBS tl_usbdriver tl_sim_usb tl_win32_registry)
+if(TARGET tl_usbdriver_ajchannel_tests)
+  target_include_directories(tl_usbdriver_ajchannel_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR})
+endif()
+
+# The MIDI child with a binder driver loaded on it.
+tl_add_test(NAME tl_usbdriver_midichild_tests LABEL usbdrv_midi
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/MidiChildTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UsbDriverRig.cpp
+  LIBS tl_usbdriver tl_sim_usb tl_win32_registry)
+if(TARGET tl_usbdriver_midichild_tests)
+  target_include_directories(tl_usbdriver_midichild_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR})
+endif()
