@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -352,3 +354,40 @@ TEST_F (AsioEndToEnd, AnEngineBuildDriverObjectStreamsAlongsideInAnotherProcess)
 }
 
 } // namespace
+
+// Pulling the instrument while the host streams asks the host for one reset; the host makes the
+// driver anew until it starts, and once the instrument is back every input frame is on the pattern
+// and the instrument hears every output frame.
+TEST_F (AsioEndToEnd, ADetachWhileRunningAsksForOneResetAndTheReattachStreamsBitExact)
+{
+    // The second Korrim leaves first, so that the driver made anew has no other Korrim to take.
+    ASSERT_EQ (host.control ("detach " + portOf (kSecondKorrimUid)), "ok");
+    const std::string port = portOf (kKorrimUid);
+    ASSERT_FALSE (port.empty());
+    auto run = std::async (std::launch::async,
+                           [this]
+                           {
+                               return asioHost (std::string ("run \"") + kKorrim +
+                                                "\" --buffer 256 --seconds 10 --inputs 2 --outputs 2 --pattern " +
+                                                std::to_string (kKorrimBits) + " --check-pattern --output-ready inline");
+                           });
+    std::this_thread::sleep_for (std::chrono::seconds (3));
+    EXPECT_EQ (host.control ("detach " + port), "ok");
+    std::this_thread::sleep_for (std::chrono::seconds (1));
+    const std::string attached = host.control (std::string ("attach korrim,uid=") + kKorrimUid);
+    EXPECT_EQ (attached.rfind ("port ", 0), 0u) << attached;
+    const std::string newPort = attached.substr (5);
+    // The instrument counts what it hears from here on, while the host streams to it again.
+    std::this_thread::sleep_for (std::chrono::seconds (2));
+    ASSERT_EQ (host.control ("audio " + newPort + " reset"), "ok");
+    const HostRun r = run.get();
+    ASSERT_EQ (r.status, 0) << r.output;
+    EXPECT_EQ (r.number ("resets"), 1) << r.output;
+    EXPECT_EQ (r.count ("start: ASE_OK"), 2) << r.output;
+    EXPECT_EQ (r.number ("pattern errors"), 0) << r.output;
+    EXPECT_GT (r.number ("pattern checked"), (long long) (0.6 * 10 * 48000 * 2)) << r.output;
+    const auto heard = audioCounts (host.control ("audio " + newPort));
+    EXPECT_GT (heard.at ("verified"), (long long) (0.9 * 3 * 48000)) << host.control ("audio " + newPort);
+    EXPECT_EQ (heard.at ("breaks"), 0) << host.control ("audio " + newPort);
+    EXPECT_EQ (heard.at ("bad"), 0) << host.control ("audio " + newPort);
+}
