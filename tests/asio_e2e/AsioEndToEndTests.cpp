@@ -4,6 +4,8 @@
 #include "DevhostProcess.h"
 
 #include "asio_common/Ars.h"
+#include "asio_common/Latency.h"
+#include "usbdriver/ProductInfo.h"
 #include "sim_usb/Instrument.h"
 
 #include <gtest/gtest.h>
@@ -320,9 +322,9 @@ TEST_F (AsioEndToEnd, AConvertedToneLoopedBackKeepsFrequencyAndLevel)
     host.control ("set " + port + " loopback off");
 }
 
-// The converter's delays enter the latencies: half a buffer and the converter's delay each way,
-// scaled from the device's rate to the host's.
-TEST_F (AsioEndToEnd, ConvertedLatenciesAddTheConvertersDelays)
+// At the device's rate the latencies are the device's; the converter's delays enter them at other
+// rates: half a buffer and the converter's delay each way, scaled from the device's rate to the host's.
+TEST_F (AsioEndToEnd, LatenciesAreTheDevicesOwnPlusTheConvertersDelays)
 {
     const HostRun r = asioHost (std::string ("run \"") + kKorrim + "\" --script \"init;createbuffers 2 2 512;latencies\"");
     const HostRun c = asioHost (std::string ("run \"") + kKorrim + "\" --script \"init;setrate 44100;createbuffers 2 2 512;latencies\"");
@@ -331,6 +333,18 @@ TEST_F (AsioEndToEnd, ConvertedLatenciesAddTheConvertersDelays)
     int in48 = 0, out48 = 0, in44 = 0, out44 = 0;
     ASSERT_EQ (std::sscanf (r["latencies"].c_str(), "ASE_OK %d %d", &in48, &out48), 2) << r.output;
     ASSERT_EQ (std::sscanf (c["latencies"].c_str(), "ASE_OK %d %d", &in44, &out44), 2) << c.output;
+
+    // At the device's rate the latencies are the device's own, from the default performance mode.
+    const ProductInfo* korrim = nullptr;
+    for (const auto& p : kProducts)
+        if (std::strcmp (p.productString, kKorrim) == 0)
+            korrim = &p;
+    ASSERT_NE (korrim, nullptr);
+    asio_common::LatencyInfo expected;
+    expected.bufferSize = 512;
+    asio_common::computeLatencies (PerformanceMode {}, UsbDeviceId (kZandorixVendorId, korrim->productId, 0), 0, expected, 48000, false);
+    EXPECT_EQ (in48, expected.inputLatency);
+    EXPECT_EQ (out48, expected.outputLatency);
 
     auto allocate = [] (uint64_t bytes) { return std::malloc (size_t (bytes)); };
     auto release = [] (void* p) { std::free (p); };
