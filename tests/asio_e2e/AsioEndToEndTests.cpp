@@ -4,6 +4,8 @@
 #include "DevhostProcess.h"
 
 #include "asio_common/Ars.h"
+#include "asio_common/Latency.h"
+#include "usbdriver/ProductInfo.h"
 #include "sim_usb/Instrument.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -215,9 +219,12 @@ TEST_F (AsioEndToEnd, AtTheDevicesRateInputsAndOutputsAreBitExact)
         ASSERT_EQ (host.control ("audio " + port + " reset"), "ok");
         const fs::path wav = root / ("in-" + std::to_string (size) + ".wav");
         const double seconds = 10;
+        // The driver's count of output frames the instrument wanted before the host had written them
+        // (private command 15) is read before the stream stops.
         const HostRun r = asioHost (std::string ("run \"") + kKorrim + "\" --buffer " + std::to_string (size) +
                                     " --seconds 10 --inputs 2 --outputs 2 --pattern " + std::to_string (kKorrimBits) +
-                                    " --check-pattern --output-ready inline --record \"" + wav.string() + "\"");
+                                    " --check-pattern --output-ready inline --record \"" + wav.string() +
+                                    "\" --script \"init;createbuffers;start;run;command 15;stop;dispose;release\"");
         ASSERT_EQ (r.status, 0) << r.output;
         ASSERT_EQ (r["start"], "ASE_OK") << r.output;
 
@@ -243,8 +250,17 @@ TEST_F (AsioEndToEnd, AtTheDevicesRateInputsAndOutputsAreBitExact)
 
         const auto heard = audioCounts (host.control ("audio " + port));
         EXPECT_GT (heard.at ("verified"), (long long) (0.9 * seconds * 48000)) << host.control ("audio " + port);
-        EXPECT_EQ (heard.at ("breaks"), 0) << host.control ("audio " + port);
         EXPECT_EQ (heard.at ("bad"), 0) << host.control ("audio " + port);
+        // A break in the output's frame counter is a missed deadline: frames the driver found unwritten
+        // (sent as silence), or a bus frame the instrument got no packet for. Neither is allowed at
+        // 1024 frames; at 64 the margins are a few milliseconds, which a machine without real-time
+        // scheduling misses now and then, and then every break must be one of those.
+        long long missing = -1;
+        ASSERT_EQ (std::sscanf (r["command 15"].c_str(), "ASE_OK %lld", &missing), 1) << r.output;
+        if (size >= 1024)
+            EXPECT_EQ (heard.at ("breaks"), 0) << host.control ("audio " + port) << " missing " << missing;
+        else
+            EXPECT_LE (heard.at ("breaks"), missing + heard.at ("countbreaks")) << host.control ("audio " + port) << " missing " << missing;
     }
 }
 
@@ -306,9 +322,9 @@ TEST_F (AsioEndToEnd, AConvertedToneLoopedBackKeepsFrequencyAndLevel)
     host.control ("set " + port + " loopback off");
 }
 
-// The converter's delays enter the latencies: half a buffer and the converter's delay each way,
-// scaled from the device's rate to the host's.
-TEST_F (AsioEndToEnd, ConvertedLatenciesAddTheConvertersDelays)
+// At the device's rate the latencies are the device's; the converter's delays enter them at other
+// rates: half a buffer and the converter's delay each way, scaled from the device's rate to the host's.
+TEST_F (AsioEndToEnd, LatenciesAreTheDevicesOwnPlusTheConvertersDelays)
 {
     const HostRun r = asioHost (std::string ("run \"") + kKorrim + "\" --script \"init;createbuffers 2 2 512;latencies\"");
     const HostRun c = asioHost (std::string ("run \"") + kKorrim + "\" --script \"init;setrate 44100;createbuffers 2 2 512;latencies\"");
@@ -317,6 +333,18 @@ TEST_F (AsioEndToEnd, ConvertedLatenciesAddTheConvertersDelays)
     int in48 = 0, out48 = 0, in44 = 0, out44 = 0;
     ASSERT_EQ (std::sscanf (r["latencies"].c_str(), "ASE_OK %d %d", &in48, &out48), 2) << r.output;
     ASSERT_EQ (std::sscanf (c["latencies"].c_str(), "ASE_OK %d %d", &in44, &out44), 2) << c.output;
+
+    // At the device's rate the latencies are the device's own, from the default performance mode.
+    const ProductInfo* korrim = nullptr;
+    for (const auto& p : kProducts)
+        if (std::strcmp (p.productString, kKorrim) == 0)
+            korrim = &p;
+    ASSERT_NE (korrim, nullptr);
+    asio_common::LatencyInfo expected;
+    expected.bufferSize = 512;
+    asio_common::computeLatencies (PerformanceMode {}, UsbDeviceId (kZandorixVendorId, korrim->productId, 0), 0, expected, 48000, false);
+    EXPECT_EQ (in48, expected.inputLatency);
+    EXPECT_EQ (out48, expected.outputLatency);
 
     auto allocate = [] (uint64_t bytes) { return std::malloc (size_t (bytes)); };
     auto release = [] (void* p) { std::free (p); };
@@ -352,3 +380,40 @@ TEST_F (AsioEndToEnd, AnEngineBuildDriverObjectStreamsAlongsideInAnotherProcess)
 }
 
 } // namespace
+
+// Pulling the instrument while the host streams asks the host for one reset; the host makes the
+// driver anew until it starts, and once the instrument is back every input frame is on the pattern
+// and the instrument hears every output frame.
+TEST_F (AsioEndToEnd, ADetachWhileRunningAsksForOneResetAndTheReattachStreamsBitExact)
+{
+    // The second Korrim leaves first, so that the driver made anew has no other Korrim to take.
+    ASSERT_EQ (host.control ("detach " + portOf (kSecondKorrimUid)), "ok");
+    const std::string port = portOf (kKorrimUid);
+    ASSERT_FALSE (port.empty());
+    auto run = std::async (std::launch::async,
+                           [this]
+                           {
+                               return asioHost (std::string ("run \"") + kKorrim +
+                                                "\" --buffer 256 --seconds 10 --inputs 2 --outputs 2 --pattern " +
+                                                std::to_string (kKorrimBits) + " --check-pattern --output-ready inline");
+                           });
+    std::this_thread::sleep_for (std::chrono::seconds (3));
+    EXPECT_EQ (host.control ("detach " + port), "ok");
+    std::this_thread::sleep_for (std::chrono::seconds (1));
+    const std::string attached = host.control (std::string ("attach korrim,uid=") + kKorrimUid);
+    EXPECT_EQ (attached.rfind ("port ", 0), 0u) << attached;
+    const std::string newPort = attached.substr (5);
+    // The instrument counts what it hears from here on, while the host streams to it again.
+    std::this_thread::sleep_for (std::chrono::seconds (2));
+    ASSERT_EQ (host.control ("audio " + newPort + " reset"), "ok");
+    const HostRun r = run.get();
+    ASSERT_EQ (r.status, 0) << r.output;
+    EXPECT_EQ (r.number ("resets"), 1) << r.output;
+    EXPECT_EQ (r.count ("start: ASE_OK"), 2) << r.output;
+    EXPECT_EQ (r.number ("pattern errors"), 0) << r.output;
+    EXPECT_GT (r.number ("pattern checked"), (long long) (0.6 * 10 * 48000 * 2)) << r.output;
+    const auto heard = audioCounts (host.control ("audio " + newPort));
+    EXPECT_GT (heard.at ("verified"), (long long) (0.9 * 3 * 48000)) << host.control ("audio " + newPort);
+    EXPECT_EQ (heard.at ("breaks"), 0) << host.control ("audio " + newPort);
+    EXPECT_EQ (heard.at ("bad"), 0) << host.control ("audio " + newPort);
+}

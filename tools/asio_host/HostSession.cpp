@@ -530,6 +530,21 @@ bool call (const std::string& line)
         in >> selector;
         say ("future %d: %s\n", int (selector), errorName (s.driver->future (selector, nullptr)));
     }
+    else if (op == "command")
+    {
+        // The driver's private command record: size, command, argument, and the result at byte 28.
+        uint32_t command = 0, argument = 0;
+        in >> command >> argument;
+        uint8_t record[812] = {};
+        const uint32_t size = sizeof record;
+        std::memcpy (record, &size, 4);
+        std::memcpy (record + 4, &command, 4);
+        std::memcpy (record + 8, &argument, 4);
+        const ASIOError e = s.driver->future (4097, record);
+        int32_t result = 0;
+        std::memcpy (&result, record + 28, 4);
+        say ("command %u: %s %d\n", unsigned (command), errorName (e), int (result));
+    }
     else if (op == "streamformat")
     {
         // The driver's stream-format selector, as the control panel sends it: rate, inputs, their

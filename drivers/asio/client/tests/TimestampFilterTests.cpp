@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace asio_client;
 
 namespace
@@ -141,3 +143,33 @@ TEST (TimestampFilter, TheTimeRecordFlagsARateChangeOnce)
 }
 
 } // namespace
+
+// Switches on time, read from the millisecond clock: past the first 512 updates every step of the
+// fitted time, hand-overs between the fits included, stays within a quarter of a buffer's period.
+TEST (TimestampFilter, OnTimeSwitchesStepEvenlyThroughTheHandOvers)
+{
+    const struct
+    {
+        int frames, rate;
+    } cases[] = { { 64, 48000 }, { 1024, 48000 }, { 32, 44100 }, { 512, 96000 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.frames);
+        SCOPED_TRACE (c.rate);
+        QVTimestampFilter f (0, fakeClock);
+        f.reset (c.frames, c.rate, c.frames);
+        const double period = double (c.frames) * 1e9 / c.rate;
+        const double start = 123456.0e6;
+        uint64_t last = 0;
+        int off = 0;
+        for (int i = 1; i <= 5000; ++i)
+        {
+            gNow = uint32_t ((start + i * period) / 1e6); // timeGetTime's whole milliseconds
+            f.update (c.frames);
+            if (i > 512 && std::fabs (double (int64_t (f.smoothedTime - last)) - period) > 0.25 * period)
+                ++off;
+            last = f.smoothedTime;
+        }
+        EXPECT_EQ (off, 0);
+    }
+}

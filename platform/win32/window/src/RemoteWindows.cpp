@@ -2,6 +2,8 @@
 // receiver thread per published window forwards each datagram to the window's queue.
 #include "win32/RemoteWindows.h"
 
+#include "ProcessState.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -38,10 +40,19 @@ struct Published
     std::thread receiver;
 };
 
-std::mutex gLock;
-std::map<HWND, Published*> gPublished;
-std::map<uintptr_t, std::string> gFound;
-uintptr_t gNextFound = 1;
+struct Remote
+{
+    std::mutex lock;
+    std::map<HWND, Published*> published;
+    std::map<uintptr_t, std::string> found;
+    uintptr_t nextFound = 1;
+};
+
+Remote& remote()
+{
+    static Remote& r = detail::processShared<Remote> ("win32.window.remote");
+    return r;
+}
 
 bool addressFor (const char* title, sockaddr_un& address, socklen_t& length)
 {
@@ -117,8 +128,8 @@ BOOL PublishWindowTitle (HWND window, const char* title)
                 PostMessageA (window, d.message, WPARAM (d.wParam), LPARAM (d.lParam));
             }
         });
-    std::lock_guard<std::mutex> g (gLock);
-    gPublished[window] = p;
+    std::lock_guard<std::mutex> g (remote().lock);
+    remote().published[window] = p;
     return TRUE_;
 }
 
@@ -126,12 +137,12 @@ void WithdrawWindowTitle (HWND window)
 {
     Published* p = nullptr;
     {
-        std::lock_guard<std::mutex> g (gLock);
-        auto it = gPublished.find (window);
-        if (it == gPublished.end())
+        std::lock_guard<std::mutex> g (remote().lock);
+        auto it = remote().published.find (window);
+        if (it == remote().published.end())
             return;
         p = it->second;
-        gPublished.erase (it);
+        remote().published.erase (it);
     }
     ::shutdown (p->fd, SHUT_RDWR);
     sockaddr_un self {};
@@ -157,12 +168,12 @@ HWND FindWindowA (const char*, const char* title)
     ::close (fd);
     if (!bound)
         return nullptr;
-    std::lock_guard<std::mutex> g (gLock);
-    for (auto& [id, name] : gFound)
+    std::lock_guard<std::mutex> g (remote().lock);
+    for (auto& [id, name] : remote().found)
         if (name == title)
             return reinterpret_cast<HWND> (kRemoteTag | id);
-    const uintptr_t id = gNextFound++;
-    gFound[id] = title;
+    const uintptr_t id = remote().nextFound++;
+    remote().found[id] = title;
     return reinterpret_cast<HWND> (kRemoteTag | id);
 }
 
@@ -173,9 +184,9 @@ BOOL PostMessageToWindowA (HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return PostMessageA (window, message, wParam, lParam);
     std::string title;
     {
-        std::lock_guard<std::mutex> g (gLock);
-        auto it = gFound.find (value & ~(uintptr_t (0xFFFF) << 48));
-        if (it == gFound.end())
+        std::lock_guard<std::mutex> g (remote().lock);
+        auto it = remote().found.find (value & ~(uintptr_t (0xFFFF) << 48));
+        if (it == remote().found.end())
             return FALSE_;
         title = it->second;
     }

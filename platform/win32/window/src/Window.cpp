@@ -1,5 +1,6 @@
 #include "win32/Window.h"
 
+#include "ProcessState.h"
 #include "StandardClasses.h"
 
 #include <algorithm>
@@ -63,12 +64,13 @@ struct State
     HWND foreground = nullptr;
     std::mutex keysLock;
     std::set<int> keysDown;
+    std::once_flag standardClasses;
 };
 
 State& state()
 {
-    static State* s = new State; // outlives static destructors of users
-    return *s;
+    static State& s = detail::processShared<State> ("win32.window.state");
+    return s;
 }
 
 std::string lowerName (const char* name)
@@ -83,11 +85,10 @@ std::string lowerName (const char* name)
 void ensureStandardClasses()
 {
     // The standard classes register through RegisterClassA, which comes back here.
-    static std::once_flag once;
     static thread_local bool registering = false;
     if (registering)
         return;
-    std::call_once (once,
+    std::call_once (state().standardClasses,
                     []
                     {
                         registering = true;
@@ -754,8 +755,9 @@ struct TimerService
 
 TimerService& timerService()
 {
-    static TimerService* service = new TimerService; // its thread runs for the life of the process
-    return *service;
+    static TimerService& service =
+        detail::processShared<TimerService> ("win32.window.timers"); // its thread runs for the life of the process
+    return service;
 }
 
 void killTimersOf (HWND window)

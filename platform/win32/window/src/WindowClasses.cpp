@@ -1,5 +1,6 @@
 #include "win32/WindowClasses.h"
 
+#include "ProcessState.h"
 #include "StandardClasses.h"
 
 #include <algorithm>
@@ -64,8 +65,8 @@ struct Gdi
 
 Gdi& gdi()
 {
-    static Gdi* g = new Gdi;
-    return *g;
+    static Gdi& g = detail::processShared<Gdi> ("win32.window.gdi");
+    return g;
 }
 
 Control& control (HWND window)
