@@ -276,3 +276,66 @@ TEST (ClientEndToEnd, ArrivalsAndRemovalsReachTheManagerWindow)
 }
 
 } // namespace
+
+// The library's asynchronous port against the driver's: a heartbeat written, its answer read into the
+// caller's buffer and reported by the poll, then closed.
+TEST (ClientEndToEnd, TheAsynchronousPortTalksToTheInstrument)
+{
+    Registries registries;
+    asio_common::setIdentityModule (nullptr);
+    DevhostProcess host ({ "--instrument", "korrim" }, "client-async");
+    ASSERT_TRUE (host.ready());
+    if (!pumpUntil ([] { return driverMapsItsBlock(); }, 2000))
+        GTEST_SKIP() << "the driver does not map its block into clients yet";
+    Owner owner;
+    QVDeviceManager manager (&owner, false);
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            manager.scanDevices();
+            return manager.getDeviceCount() == 1;
+        }));
+    QVWinDevice* d = manager.getDeviceAt (0);
+    win32::HANDLE event = win32::CreateEventA (nullptr, win32::FALSE_, win32::FALSE_, nullptr);
+    ASSERT_NE (event, nullptr);
+    ASSERT_EQ (d->asyncOpen (event), QVWinDevice::kAsyncOk);
+    EXPECT_EQ (d->asyncState(), QVWinDevice::kAsyncFull);
+
+    // The engine's heartbeat: a bare channel-0 header with both sequence numbers unset.
+    uint8_t heartbeat[28] = { 0xE0, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF };
+    uint8_t answer[64] = {};
+    EXPECT_EQ (d->asyncRead (answer, sizeof answer, 7), QVWinDevice::kAsyncPending);
+    EXPECT_EQ (d->asyncWrite (heartbeat, sizeof heartbeat, 8), QVWinDevice::kAsyncPending);
+    struct Seen
+    {
+        int reads = 0, writes = 0, code = -1, length = -1;
+        uint64_t cookie = 0;
+    } seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while ((seen.reads < 1 || seen.writes < 1) && std::chrono::steady_clock::now() < deadline)
+    {
+        win32::WaitForSingleObject (event, 100);
+        d->asyncPollWrites ([] (uint64_t user, uint64_t, int, int) { ++reinterpret_cast<Seen*> (user)->writes; },
+                            uint64_t (reinterpret_cast<uintptr_t> (&seen)));
+        d->asyncPollReads (
+            [] (uint64_t user, uint64_t cookie, int code, int length)
+            {
+                auto* s = reinterpret_cast<Seen*> (user);
+                ++s->reads;
+                s->cookie = cookie;
+                s->code = code;
+                s->length = length;
+            },
+            uint64_t (reinterpret_cast<uintptr_t> (&seen)));
+    }
+    EXPECT_EQ (seen.writes, 1);
+    ASSERT_EQ (seen.reads, 1);
+    EXPECT_EQ (seen.cookie, 7u);
+    EXPECT_EQ (seen.code, 0);
+    ASSERT_EQ (seen.length, 2);
+    EXPECT_EQ (answer[0], 0x00);
+    EXPECT_EQ (answer[1], 0x55);
+    EXPECT_EQ (d->asyncClose(), QVWinDevice::kAsyncOk);
+    EXPECT_EQ (d->asyncState(), QVWinDevice::kAsyncFailed);
+    win32::CloseHandle (event);
+}

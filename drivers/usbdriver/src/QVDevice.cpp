@@ -55,6 +55,7 @@ QVDevice::QVDevice (void*, PCWSTR serviceKeyPath, QVKernelDevice* kernelDevice, 
 
 QVDevice::~QVDevice()
 {
+    mAsyncPort.term();
     // Files whose handles outlive the device lose it: their handles close without it.
     for (int32_t i = 0; i < mFiles.count(); ++i)
     {
@@ -299,7 +300,7 @@ void QVDevice::idleAudioInterfaces()
     DbgPrint ("QVDevice::idleAudioInterfaces\n");
 }
 
-void QVDevice::configure (CCHAR)
+void QVDevice::configure (CCHAR stackSize)
 {
     m_cSettings.mDeviceSettings.options.digitalRate = 0;
     // The chip family's clock and digital-lock state, and its digital-output selector.
@@ -308,6 +309,8 @@ void QVDevice::configure (CCHAR)
     writeDigitalOutSelector();
     if (hasHardwareFailure())
         return;
+    if (!mAsyncPort.allocateSlots (stackSize, mpKernelDevice ? mpKernelDevice->lowerDriver() : nullptr))
+        DbgPrint ("ALERT QVDevice::configure - the data port's transfer slots could not be allocated\n");
     loadCodecRegisters();
     idleAudioInterfaces();
     // The DSP mixer interfaces' control, mixer model and device channels.
@@ -386,6 +389,7 @@ void QVDevice::stopStream (const char* origin) { stopStream (KeGetCurrentIrql() 
 
 void QVDevice::deviceUnplugged()
 {
+    mAsyncPort.term();
     stopStream ("QVDevice::deviceUnplugged");
     // The clients' blocks go back now; the file objects stay until their handles close.
     for (int32_t i = 0; i < mFiles.count(); ++i)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "AjMixerIf.h"
+#include "AsyncPort.h"
 #include "ChannelRouting.h"
 #include "DeviceSettings.h"
 #include "FrameDiffCounter.h"
@@ -283,6 +284,8 @@ public:
     void bulkAudioIn() {}
     void bulkAudioOut() {}
 
+    // The asynchronous vendor data port of the link instruments.
+    AsyncPort& asyncPort() { return mAsyncPort; }
     // Isochronous streaming (QVDeviceStreaming.cpp, QVDeviceIsoc.cpp, QVDeviceOutput.cpp) -----------
 
     // full: also cancels and waits for every request (PASSIVE_LEVEL only).
@@ -551,4 +554,5 @@ private:
     ChannelRouting mRoutingIn;
     ChannelRouting mRoutingOut;
     DeviceSettings m_cSettings;
+    AsyncPort mAsyncPort;
 };

@@ -418,6 +418,7 @@ bool QVDevice::findInterfacesInConfig()
 
 void QVDevice::clearPipes()
 {
+    mAsyncPort.clearEndpoints();
     m_pcInPipeIsoc = m_pcOutPipe = mBulkInPipe = m_pcBulkOutPipe = nullptr;
     mFeedbackPipe = m_pcOutPipeKeepAlive = mInterruptAudioInPipe = mInterruptAudioOutPipe = nullptr;
 }

@@ -103,6 +103,8 @@ void QVDevice::setChannels (const StreamFormat& wanted)
         return;
 
     mStreamingSuspended = streamRunning();
+    // The data port's client learns that the port closed for this change.
+    mAsyncPort.stopRead (mStreamingSuspended);
     stopStream ("QVDevice::setChannels");
     current = r;
     saveSettings();

@@ -571,6 +571,8 @@ NTSTATUS QVKernelDevice::onClose (PIO_STACK_LOCATION stack)
     if (!file)
         return STATUS_SUCCESS;
     releaseLevelAttachments (file);
+    if (m_pcDevice)
+        m_pcDevice->asyncPort().onDriverFileClosed (fileObject);
     if (m_pcDevice && file->mpDeviceFile)
         m_pcDevice->deleteFile (file->mpDeviceFile);
     if (m_pcDevice && file->mpControlFile)

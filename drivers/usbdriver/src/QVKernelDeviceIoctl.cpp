@@ -6,6 +6,7 @@
 #include "QvDriverSM.h"
 
 #include "DispatchData.h"
+#include "usbdriver/AsyncPortSM.h"
 #include "usbdriver/DeviceControls.h"
 #include "usbdriver/XSharedMemory.h"
 #include "zqcore/core.h"
@@ -68,12 +69,12 @@ constexpr Row kRows[] = {
     { 10, Data::out, Size::exact, 1376, FileNeed::none, Needs::always, "QVIOCTL_READ_MIXER_DATA", false, true },
     { 11, Data::inOut, Size::exact, 1376, FileNeed::none, Needs::always, "QVIOCTL_WRITE_MIXER_DATA", false, true },
     { 12, Data::caller, Size::exact, 12, FileNeed::anyFile, Needs::toAttach, "QVIOCTL_TRANSMIT_STREAM_INFO_STRUCT (attach)", false, true },
-    { 13, Data::inOut, Size::exact, 20, FileNeed::none, Needs::always, "QVIOCTL_VENDOR_ASYNC_OPEN_", false, false },
+    { 13, Data::inOut, Size::exact, 20, FileNeed::none, Needs::always, "QVIOCTL_VENDOR_ASYNC_OPEN_", false, true },
     { 14, Data::out, Size::exact, 8, FileNeed::anyFile, Needs::no, nullptr, false, true },
-    { 15, Data::out, Size::exact, 4, FileNeed::none, Needs::no, nullptr, false, false },
+    { 15, Data::out, Size::exact, 4, FileNeed::none, Needs::no, nullptr, false, true },
     { 19, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_READ_INTERFACE_VERSION", false, true },
-    { 20, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_VENDOR_ASYNC_TRIGGER_OUT", false, false },
-    { 21, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_VENDOR_ASYNC_TRIGGER_IN", false, false },
+    { 20, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_VENDOR_ASYNC_TRIGGER_OUT", false, true },
+    { 21, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_VENDOR_ASYNC_TRIGGER_IN", false, true },
     { 25, Data::caller, Size::exact, 3844, FileNeed::none, Needs::always, "QVIOCTL_SET_DEVICE_CONTROLS", false, true },
     { 26, Data::out, Size::exact, 3844, FileNeed::none, Needs::always, "QVIOCTL_GET_DEVICE_CONTROLS", false, true },
     { 28, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_SETUSB2HUBCONNECTED", false, true },
@@ -384,6 +385,24 @@ NTSTATUS QVKernelDevice::onDeviceControl (DispatchData* data)
             const NTSTATUS w = writeCallerBuffer (irp, user, sizeof (UserFlashRecord), flash);
             return NT_SUCCESS (w) ? STATUS_UNSUCCESSFUL : w;
         }
+        case 13:
+        {
+            DbgPrint ("QVIOCTL_VENDOR_ASYNC_OPEN pInputBuffer:%p uInputBufferLength:%d pBuffer:%p uBufferLength:%d\n", user,
+                      int (stack->Parameters.DeviceIoControl.InputBufferLength), system, int (outLength));
+            AsyncPortConnectData r;
+            std::memcpy (&r, system, sizeof r);
+            r.status = STATUS_SUCCESS;
+            m_pcDevice->asyncPort().ioctlOpen (r, stack->FileObject, irp->RequestorMode);
+            std::memcpy (system, &r, sizeof r);
+            irp->IoStatus.Information = sizeof r;
+            return STATUS_SUCCESS;
+        }
+        case 15:
+            putU32 (system, uint32_t (m_pcDevice->asyncPort().ioctlClose (stack->FileObject)));
+            irp->IoStatus.Information = 4;
+            return STATUS_SUCCESS;
+        case 20: return m_pcDevice->asyncPort().onTriggerOut (stack->FileObject);
+        case 21: return m_pcDevice->asyncPort().onTriggerIn (stack->FileObject);
         case 14:
             file->takeNotification (system);
             irp->IoStatus.Information = 8;

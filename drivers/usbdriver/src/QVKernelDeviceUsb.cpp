@@ -432,6 +432,7 @@ NTSTATUS QVKernelDevice::selectConfiguration (QVConfigurationDescriptor* configu
             if (device.m_pcInInterface)
                 device.mInterruptAudioInPipe = device.m_pcInInterface->findInterruptInPipe();
         }
+        device.asyncPort().assignEndpoints (id, configuration);
         DbgPrint (device.settings().mStreamingMode == 1 ? "%s StreamingMode Int detected\n" : "%s StreamingMode Isoc detected\n",
                   "QVKernelDevice::selectConfiguration");
     }

@@ -835,6 +835,10 @@ void UsbBus::Impl::servePipe (Port& p, Pipe& pipe, uint64_t microframe, std::vec
                         break;
                     }
                     size_t got = std::min (*n, chunk);
+                    // A corrupted bulk or interrupt IN transaction arrives with its bytes garbled.
+                    if (hasFault (p, Fault::corruptInPackets, pipe.address))
+                        for (size_t i = 0; i < got; ++i)
+                            buffer[doneBytes + i] ^= uint8_t (0x5A + i % 0x40);
                     doneBytes += got;
                     (pipe.type == USB_ENDPOINT_TYPE_BULK ? p.stats.bulkIn : p.stats.interruptIn)++;
                     if (got < pipe.maxPacket || doneBytes == t.TransferBufferLength)

@@ -4,6 +4,7 @@
 // description. Little-endian with fixed offsets.
 #pragma once
 
+#include "usbdriver/AsyncPortSM.h"
 #include "usbdriver/AudioSM.h"
 #include "usbdriver/DeviceControls.h"
 #include "usbdriver/StreamRecords.h"
@@ -119,60 +120,12 @@ static_assert (offsetof (ClientBlock, ready) == 1577044);
 static_assert (offsetof (ClientBlock, underrunCount) == 1577048);
 static_assert (offsetof (ClientBlock, minimumSlack) == 1577052);
 
-// The asynchronous vendor port area.
-struct AsyncBlock
-{
-    static constexpr uint32_t kDataBytes = 8192;
-    uint8_t data[kDataBytes];
-    uint32_t length;
-    int32_t state; // 0 free, 1 queued, 2 in transfer, 3 done, 4 aborted, 5 failed
-    uint64_t cookie;
-    uint64_t destination;
-};
-static_assert (sizeof (AsyncBlock) == 8216);
-
-struct AsyncOutTail
-{
-    uint32_t nextFill;
-    uint32_t nextProcess;
-    uint32_t nextComplete;
-    uint32_t reserved;
-    uint32_t inFlight;
-};
-struct AsyncInTail
-{
-    uint32_t nextProcess;
-    uint32_t nextFill;
-    uint32_t reserved;
-    uint32_t nextComplete;
-    uint32_t inFlight;
-};
-static_assert (sizeof (AsyncOutTail) == 20 && sizeof (AsyncInTail) == 20);
-
-struct AsyncPort_SM
-{
-    static constexpr uint32_t kBlocks = 128;
-    AsyncBlock out[kBlocks];
-    AsyncOutTail outTail;
-    AsyncBlock in[kBlocks];
-    AsyncInTail inTail;
-    uint64_t completionEvent;
-    uint32_t portState; // 0 open, 1 closed, 2 stopped by the driver
-};
-static_assert (sizeof (AsyncPort_SM) == 2103348);
-static_assert (offsetof (AsyncPort_SM, outTail) == 1051648);
-static_assert (offsetof (AsyncPort_SM, in) == 1051668);
-static_assert (offsetof (AsyncPort_SM, inTail) == 2103316);
-static_assert (offsetof (AsyncPort_SM, completionEvent) == 2103336);
-static_assert (offsetof (AsyncPort_SM, portState) == 2103344);
-
-struct AsyncPortConnectData
-{
-    uint64_t size;
-    uint64_t address;
-    int32_t status;
-};
-static_assert (sizeof (AsyncPortConnectData) == 20);
+// The asynchronous vendor port area, shared with the driver.
+using ::AsyncBlock;
+using ::AsyncInTail;
+using ::AsyncOutTail;
+using ::AsyncPort_SM;
+using ::AsyncPortConnectData;
 
 // Indexes of the capability table: rate index 0..6, width index 0..3 (16, 20, 24, 32 bits), channels 1..32.
 constexpr int kRateIndexes = 7, kWidthIndexes = 4, kTableChannels = 32, kTableConfigurations = 4;
