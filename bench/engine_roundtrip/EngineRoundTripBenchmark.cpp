@@ -274,8 +274,16 @@ struct Rig
         std::string streamId = ports.substr (id + 14);
         streamId = streamId.substr (0, streamId.find_first_of (" \n"));
 
-        audio = std::make_unique<IpcConnectionAudioData> (std::make_unique<IpcSocket>());
-        if (!audio->connect ("127.0.0.1", audioPort))
+        // The master answers before its slave listens.
+        for (int i = 0; i < 150; ++i)
+        {
+            audio = std::make_unique<IpcConnectionAudioData> (std::make_unique<IpcSocket>());
+            if (audio->connect ("127.0.0.1", audioPort))
+                break;
+            audio.reset();
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        }
+        if (!audio)
             return fail ("the slave's audio port did not accept");
         shared = std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>());
         shared->setClient (&editor);
@@ -291,6 +299,28 @@ struct Rig
         if (editor.latency == 0)
             return fail ("the slave measured no latency within 30 s");
         return true;
+    }
+
+    // A 32-bit value of the registry store under a key; the fallback when it is not there.
+    uint32_t registryDword (const std::string& key, const std::string& name, uint32_t fallback) const
+    {
+        std::ifstream in (home / "registry" / "HKEY_LOCAL_MACHINE.reg");
+        std::string line;
+        bool inKey = false;
+        while (std::getline (in, line))
+        {
+            if (line.rfind ("K", 0) == 0)
+                inKey = line == "K " + key;
+            else if (inKey && line.rfind ("V " + name + " 4 ", 0) == 0 && line.size() >= name.size() + 13)
+            {
+                const std::string hex = line.substr (name.size() + 5, 8);
+                uint32_t v = 0;
+                for (int b = 3; b >= 0; --b)
+                    v = v << 8 | uint32_t (std::stoul (hex.substr (size_t (b) * 2, 2), nullptr, 16));
+                return v;
+            }
+        }
+        return fallback;
     }
 
     static std::string run (const std::string& command)
@@ -406,7 +436,12 @@ void EngineRoundTrip (benchmark::State& state)
         const uint32_t periods = rig.editor.blocks - blocksBefore;
         cpuPerPeriod = periods > 0 ? cpu / periods : 0;
     }
-    const double floor = 2.0 + double (kHeartbeatMs * kOutputRequests * 48) / kPeriod;
+    // The output queue as the driver keeps it in its settings: heartbeat milliseconds times requests.
+    const std::string parameters = "System\\CurrentControlSet\\Services\\ZANDORIX_TANDEMLINK_USB\\Parameters";
+    const uint32_t heartbeat = rig.registryDword (parameters, "PerformanceMode_USB_LEN", kHeartbeatMs);
+    const uint32_t requests = rig.registryDword (parameters, "PerformanceMode_USB_NUM", kOutputRequests);
+    const double floor = 2.0 + double (heartbeat * requests * 48) / kPeriod;
+    state.counters["output_queue_ms"] = double (heartbeat * requests);
     state.counters["buffer_frames"] = rig.editor.frames.load();
     state.counters["round_trip_periods"] = roundTrip;
     state.counters["floor_periods"] = floor;
