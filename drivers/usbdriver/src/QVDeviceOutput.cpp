@@ -135,11 +135,21 @@ void QVDevice::fillZandorixIsocOutPacket (StreamingFiles& list, uint8_t* packet)
         mixClientOutput (list, packet + kLinkOutHeaderBytes, frames);
     else
         std::memset (packet + kLinkOutHeaderBytes, 0, size_t (frames) * mOuts.frameBytes); // silence, not stale audio
-    // The private area: the driver's own, zero unless something writes it.
-    std::memcpy (packet + 6, mPrivateOut, kLinkOutPrivateBytes);
+    // The private area: the side data (2 bytes a frame) that the designated client wrote beside these
+    // frames, taken from its staging area and cleared there so that it goes out once; without such a
+    // client the driver's own area, zero unless something writes it.
     const uint32_t scan = 2 * frames < kLinkOutPrivateBytes ? 2 * frames : kLinkOutPrivateBytes;
+    uint8_t* privateArea = packet + 6;
+    if (XSharedMemory* designated = list.lockedCount() > 0 ? list.assignedMemory() : nullptr)
+    {
+        std::memcpy (privateArea, designated->mStaging, scan);
+        std::memset (privateArea + scan, 0, kLinkOutPrivateBytes - scan);
+        std::memset (designated->mStaging, 0, scan);
+    }
+    else
+        std::memcpy (privateArea, mPrivateOut, kLinkOutPrivateBytes);
     for (uint32_t i = 0; i < scan; ++i)
-        if (mPrivateOut[i])
+        if (privateArea[i])
         {
             packet[1] = uint8_t (i);
             break;

@@ -94,13 +94,14 @@ struct IsocStream : ::testing::Test
         ULONG_PTR ignored = 0;
         return rig.deviceControl (f, code, nullptr, 0, out, length, &ignored, 0x7E0000000000ull);
     }
-    // Opens a driver file and "\IO_ASIO", lends a block and attaches it: the stream starts.
-    void startClient()
+    // Opens a driver file and "\IO_ASIO" (or another streaming path), lends a block and attaches it:
+    // the stream starts.
+    void startClient (const char* path = "\\IO_ASIO")
     {
         {
             sim::ScopedProcess p (kClient);
             ASSERT_EQ (rig.open (port, "", &driverFile), STATUS_SUCCESS);
-            ASSERT_EQ (rig.open (port, "\\IO_ASIO", &asio), STATUS_SUCCESS);
+            ASSERT_EQ (rig.open (port, path, &asio), STATUS_SUCCESS);
         }
         block.reset (new uint8_t[XSharedMemory::kBytes]());
         sim::lendUserRange (kClient, kBlockAddress, XSharedMemory::kBytes, block.get(), [this] { ++released; });
@@ -527,6 +528,45 @@ TEST_F (IsocStream, WithoutAClientALinkPacketCarriesSilenceAndAnEmptyPrivateArea
     EXPECT_EQ (packet[1], 255);
     for (size_t i = 6; i < packet.size(); ++i)
         ASSERT_EQ (packet[i], 0) << "byte " << i;
+}
+
+// The single-instance client's side data goes out in the private area of the packets that carry its
+// frames, once; an "\IO_ASIO" client's side data does not.
+TEST_F (IsocStream, TheSingleInstanceClientsSideDataReachesTheInstrumentOnce)
+{
+    for (const char* path : { "\\IO_SINGLE_INSTANCE", "\\IO_ASIO" })
+    {
+        SCOPED_TRACE (path);
+        const bool designated = std::string (path) == "\\IO_SINGLE_INSTANCE";
+        plug();
+        startClient (path);
+        ASSERT_TRUE (device->mStreamingStarted);
+        rig.bus().stepFrames (40);
+        const uint64_t before = instrument->signal().markers;
+        // A marker beside one frame well ahead of the output, silence beside the others.
+        const AudioSM::Geometry& g = clientFile()->ringGeometry();
+        ASSERT_EQ (g.extraBytes, 2u);
+        const uint32_t start = memory().mAudio.mWritePosition;
+        // The output reads the ring at its own frame count; the marker lies 10 ms beyond it.
+        const uint32_t marker = uint32_t (device->mTotalFrames) - start + 480;
+        const uint32_t count = marker + 480;
+        std::vector<int32_t> frames (size_t (count) * g.channels, 0);
+        std::vector<uint8_t> side (size_t (count) * 2, 0);
+        side[2 * marker] = 0xEC;
+        side[2 * marker + 1] = 0x40;
+        AudioSM::writeFrames (memory().mAudio, g, frames.data(), count, side.data());
+        rig.bus().stepFrames (80);
+        EXPECT_EQ (instrument->signal().markers - before, designated ? 1u : 0u);
+        EXPECT_EQ (instrument->audioCheck().headerErrors, 0u);
+        {
+            sim::ScopedProcess p (kClient);
+            rig.close (asio);
+            rig.close (driverFile);
+            asio = driverFile = nullptr;
+        }
+        sim::withdrawUserRange (kClient, kBlockAddress);
+        ASSERT_TRUE (rig.detach (port));
+    }
 }
 
 TEST_F (IsocStream, SurpriseRemovalMidStreamCompletesEveryRequest)
