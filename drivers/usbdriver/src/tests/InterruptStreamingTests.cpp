@@ -10,6 +10,7 @@
 
 #include "sim_usb/Instrument.h"
 #include "usbdriver/DeviceControls.h"
+#include "usbdriver/StreamRecords.h"
 #include "usbdriver/XSharedMemory.h"
 
 #include <gtest/gtest.h>
@@ -67,8 +68,6 @@ struct InterruptStream : ::testing::TestWithParam<Instrument>
         w.outChannels = i.out;
         w.inRes = w.outRes = 32;
         device->setChannels (w);
-        // Kept where a later read of the device's settings finds it.
-        device->saveSettings();
         kd = rig.kernelDevice (port);
         device = kd->device();
         ASSERT_EQ (device->streamFormat().inChannels, i.in);
@@ -153,6 +152,28 @@ INSTANTIATE_TEST_SUITE_P (SecondGeneration, InterruptStream,
                           ::testing::Values (Instrument { "korrim2", 12, 12 }, Instrument { "brenvik", 12, 2 },
                                              Instrument { "ardelon", 4, 4 }),
                           [] (const ::testing::TestParamInfo<Instrument>& i) { return std::string (i.param.name); });
+
+// The format the configuration put in force (and the client confirmed) is the one the stream runs
+// and the one the stream state reports: the presence check at the stream's start reads the device
+// descriptor again, and that read must not reload the stored settings over it.
+TEST_F (InterruptStream, TheStreamStateMatchesTheStreamAfterThePresenceCheck)
+{
+    plug (Instrument { "korrim2", 12, 12 });
+    startClient();
+    ASSERT_TRUE (device->mStreamingStarted);
+    EXPECT_TRUE (device->isDevicePresent());
+    StreamSettings state {};
+    ASSERT_EQ (control (asio, QVIOCTL_READ_STREAM_STATE, &state, sizeof state), STATUS_SUCCESS);
+    EXPECT_EQ (state.channels.inChannels, 12u);
+    EXPECT_EQ (state.channels.outChannels, 12u);
+    EXPECT_EQ (state.channels.inRes, 32u);
+    EXPECT_EQ (state.channels.outRes, 32u);
+    EXPECT_EQ (kd->driverSM()->captureGeometry().channels, 12u);
+    EXPECT_EQ (clientFile()->ringGeometry().channels, 12u);
+    rig.bus().stepFrames (20);
+    EXPECT_GT (capture().mWritePosition, 0u);
+    EXPECT_EQ (captureOffPattern(), 0u);
+}
 
 // Garbled input units: counts that do not fit their room give no frames and are counted; whatever
 // the bytes say, nothing is read or written outside the transfer and the buffers, and the stream goes on.
