@@ -9,6 +9,7 @@
 #include "UsbDriverRig.h"
 
 #include "sim_usb/Instrument.h"
+#include "sim_usb/KvbBulkInstrument.h"
 #include "usbdriver/DeviceControls.h"
 #include "usbdriver/StreamRecords.h"
 #include "usbdriver/XSharedMemory.h"
@@ -195,4 +196,34 @@ TEST_F (InterruptStream, CorruptedInputUnitsAreSkippedAndTheStreamGoesOn)
     EXPECT_TRUE (device->mStreamingStarted || sim::hasDebugLine ("irqlOnStreamBroken"));
     EXPECT_GT (capture().mWritePosition, before);
     EXPECT_EQ (device->mInterruptBadUnits, badBefore);
+}
+
+// The chip's DMA input mode goes through its input-select byte: read, bit 5 cleared for more than 16
+// input channels (32-channel mode) or set otherwise, bit 4 always set, written back as the value.
+TEST_F (InterruptStream, DmaInputModeIsWrittenThroughTheInputSelectByte)
+{
+    port = rig.attach ("kvbbulk");
+    kd = rig.kernelDevice (port);
+    ASSERT_NE (kd, nullptr);
+    device = kd->device();
+    auto kvb = std::dynamic_pointer_cast<TlSim::Usb::KvbBulkInstrument> (rig.bus().model (port));
+    ASSERT_NE (kvb, nullptr);
+    struct Case
+    {
+        uint32_t channels, mode;
+        uint8_t bit5;
+    };
+    for (const Case c : { Case { 18, 32, 0x00 }, Case { 16, 16, 0x20 }, Case { 2, 16, 0x20 }, Case { 32, 32, 0x00 } })
+    {
+        const size_t before = kvb->inputSelectWrites().size();
+        EXPECT_EQ (device->setDmaInputMode (c.channels), c.mode) << c.channels;
+        const auto writes = kvb->inputSelectWrites();
+        ASSERT_EQ (writes.size(), before + 1) << c.channels;
+        EXPECT_EQ (writes.back() & 0x30, 0x10 | c.bit5) << c.channels;
+    }
+    // The current format's 8 input channels: 16-channel mode, 8 input and 10 output frames per block.
+    device->selectDmaInputMode();
+    EXPECT_EQ (device->mSelectedDMAInputChannels, device->streamFormat().inChannels > 16 ? 32u : 16u);
+    EXPECT_EQ (device->mRtsBulkInFramesPerBlock, device->streamFormat().inChannels > 16 ? 4u : 8u);
+    EXPECT_EQ (device->mRtsBulkOutFramesPerBlock, 10u);
 }
