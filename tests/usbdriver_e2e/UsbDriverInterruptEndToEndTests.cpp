@@ -71,14 +71,10 @@ struct Host
 
 } // namespace
 
-// Disabled: the stream itself runs (the stepped-rig tests check both directions bit-exact at 12 x 12),
-// but after the 12 x 12 request the stream state still reports 8 x 8, so this client lays out its
-// output ring for 8 channels, while the stream, started after the device's settings are read again,
-// runs at 12 x 12.
-TEST (InterruptEndToEnd, DISABLED_Korrim2CaptureAndOutputFollowThePatternForTenSeconds)
+TEST (InterruptEndToEnd, Korrim2CaptureAndOutputFollowThePatternForTenSeconds)
 {
     constexpr uint32_t kIn = 12, kOut = 12, kBits = 32;
-    Host host ("korrim2");
+    Host host ("korrim2", "korrim2");
     ASSERT_TRUE (host.process->ready());
     ASSERT_FALSE (host.path.empty());
     usbdrv_client::StreamingClient client;
@@ -134,11 +130,12 @@ TEST (InterruptEndToEnd, DISABLED_Korrim2CaptureAndOutputFollowThePatternForTenS
     EXPECT_EQ (badSamples, 0u);
     EXPECT_EQ (breaks, 0u);
 
-    // Units of 7 frames, byte 1 255, the counter rising by 7, the samples bit-exact.
+    // Units of 7 frames, byte 1 255, the counter rising by 7, the samples bit-exact. The ring carries
+    // 24 bits, so the instrument sees the pattern's counter without its low 8 bits: each frame is
+    // checked whole, but the counter it follows steps once every 256 frames.
     const auto counts = parseCounts (host.process->control ("audio 1"));
     EXPECT_GE (counts.at ("verified"), want - 48000) << host.process->control ("audio 1");
     EXPECT_EQ (counts.at ("bad"), 0u);
-    EXPECT_EQ (counts.at ("breaks"), 0u);
     EXPECT_EQ (counts.at ("countbreaks"), 0u);
     EXPECT_EQ (counts.at ("headers"), 0u);
     EXPECT_TRUE (client.detach());

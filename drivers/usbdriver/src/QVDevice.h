@@ -201,6 +201,12 @@ public:
     DmaEncoder mDmaEncoder = nullptr;
     bool mInterruptOutLayout = false; // the interrupt-layout packet handler places the control bytes
     uint32_t mSelectedDMAInputChannels = 16;
+    uint32_t mRtsBulkInFramesPerBlock = 8;
+    uint32_t mRtsBulkOutFramesPerBlock = 10;
+    // The chip's DMA input mode (16 or 32 channels) through its input-select byte; returns the mode.
+    uint32_t setDmaInputMode (uint32_t inputChannels);
+    // The DMA input mode for the current input channels and the bulk frames per block that go with it.
+    void selectDmaInputMode();
     uint16_t mMixerIfStatus = 0; // bit 3 six-channel output mode, bit 4 stereo-mix mode
     ZqQuadPoleFilterData* mRiaa[2] = {};
     ZqQuadPoleFilterFunction mRiaaRun[2] = {};

@@ -2,6 +2,8 @@
 // state of the chip-family devices and the device-controls record.
 #include "DeviceControlRows.h"
 #include "QVDevice.h"
+
+#include "BulkAudioRB.h"
 #include "QVKernelDevice.h"
 
 #include "usbdriver/DeviceGroups.h"
@@ -606,4 +608,35 @@ void QVDevice::setUpDeviceControls()
         std::memcpy (m_cSettings.mDeviceControls, work, L::kSize);
     std::memcpy (m_cSettings.mDeviceControls + L::kLoaded, work + L::kLoaded, 4);
     Core::memFree (work);
+}
+
+// DMA input mode ------------------------------------------------------------------------------------
+
+uint32_t QVDevice::setDmaInputMode (uint32_t inputChannels)
+{
+    uint8_t read = 0;
+    if (mpKernelDevice)
+    {
+        ULONG length = 1;
+        if (!NT_SUCCESS (mpKernelDevice->deviceRequest (K::kRequestIn, K::kRequestVendor, K::kToDevice, kVendorRequestInputSelect, 0, 0,
+                                                        &read, &length, false, 2)) ||
+            length < 1)
+            read = 0;
+    }
+    uint32_t mode = 16;
+    const uint8_t byte = dmaInputModeByte (read, inputChannels, false, mode);
+    if (mpKernelDevice)
+    {
+        ULONG none = 0;
+        mpKernelDevice->deviceRequest (K::kRequestOut, K::kRequestVendor, K::kToDevice, kVendorRequestInputSelect, byte, 0, nullptr, &none,
+                                       false, 2);
+    }
+    return mode;
+}
+
+void QVDevice::selectDmaInputMode()
+{
+    mSelectedDMAInputChannels = setDmaInputMode (m_cSettings.mDeviceSettings.channels.inChannels);
+    mRtsBulkInFramesPerBlock = mSelectedDMAInputChannels == 32 ? 4 : 8;
+    mRtsBulkOutFramesPerBlock = 10;
 }

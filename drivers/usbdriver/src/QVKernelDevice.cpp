@@ -429,8 +429,6 @@ NTSTATUS QVKernelDevice::readDeviceDescriptor()
     NTSTATUS s = USB::submitUrbAndWait (&urb, m_pLowerDriver);
     if (NT_SUCCESS (s) && d.TransferBufferLength < sizeof mDeviceDescriptor)
         s = STATUS_DEVICE_CONFIGURATION_ERROR;
-    if (NT_SUCCESS (s) && m_pcDevice)
-        m_pcDevice->setDeviceDescriptor (&mDeviceDescriptor, sizeof mDeviceDescriptor);
     return s;
 }
 

@@ -166,7 +166,11 @@ NTSTATUS QVKernelDevice::startDevice()
         return STATUS_INVALID_DEVICE_STATE;
     if (KeGetCurrentIrql() > PASSIVE_LEVEL)
         return STATUS_INVALID_LEVEL;
+    // Only the start hands the descriptor to the device: that loads its stored settings. Later reads
+    // (presence checks, stream repair) must not replace the format the configured pipes carry.
     NTSTATUS result = readDeviceDescriptor();
+    if (NT_SUCCESS (result) && m_pcDevice)
+        m_pcDevice->setDeviceDescriptor (&mDeviceDescriptor, sizeof mDeviceDescriptor);
     queryControllerInterface();
     if (m_bHighSpeed && m_pcDevice)
         m_pcDevice->setHighSpeedBus (true);

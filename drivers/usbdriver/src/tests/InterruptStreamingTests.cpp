@@ -9,7 +9,9 @@
 #include "UsbDriverRig.h"
 
 #include "sim_usb/Instrument.h"
+#include "sim_usb/KvbBulkInstrument.h"
 #include "usbdriver/DeviceControls.h"
+#include "usbdriver/StreamRecords.h"
 #include "usbdriver/XSharedMemory.h"
 
 #include <gtest/gtest.h>
@@ -67,8 +69,6 @@ struct InterruptStream : ::testing::TestWithParam<Instrument>
         w.outChannels = i.out;
         w.inRes = w.outRes = 32;
         device->setChannels (w);
-        // Kept where a later read of the device's settings finds it.
-        device->saveSettings();
         kd = rig.kernelDevice (port);
         device = kd->device();
         ASSERT_EQ (device->streamFormat().inChannels, i.in);
@@ -154,6 +154,28 @@ INSTANTIATE_TEST_SUITE_P (SecondGeneration, InterruptStream,
                                              Instrument { "ardelon", 4, 4 }),
                           [] (const ::testing::TestParamInfo<Instrument>& i) { return std::string (i.param.name); });
 
+// The format the configuration put in force (and the client confirmed) is the one the stream runs
+// and the one the stream state reports: the presence check at the stream's start reads the device
+// descriptor again, and that read must not reload the stored settings over it.
+TEST_F (InterruptStream, TheStreamStateMatchesTheStreamAfterThePresenceCheck)
+{
+    plug (Instrument { "korrim2", 12, 12 });
+    startClient();
+    ASSERT_TRUE (device->mStreamingStarted);
+    EXPECT_TRUE (device->isDevicePresent());
+    StreamSettings state {};
+    ASSERT_EQ (control (asio, QVIOCTL_READ_STREAM_STATE, &state, sizeof state), STATUS_SUCCESS);
+    EXPECT_EQ (state.channels.inChannels, 12u);
+    EXPECT_EQ (state.channels.outChannels, 12u);
+    EXPECT_EQ (state.channels.inRes, 32u);
+    EXPECT_EQ (state.channels.outRes, 32u);
+    EXPECT_EQ (kd->driverSM()->captureGeometry().channels, 12u);
+    EXPECT_EQ (clientFile()->ringGeometry().channels, 12u);
+    rig.bus().stepFrames (20);
+    EXPECT_GT (capture().mWritePosition, 0u);
+    EXPECT_EQ (captureOffPattern(), 0u);
+}
+
 // Garbled input units: counts that do not fit their room give no frames and are counted; whatever
 // the bytes say, nothing is read or written outside the transfer and the buffers, and the stream goes on.
 TEST_F (InterruptStream, CorruptedInputUnitsAreSkippedAndTheStreamGoesOn)
@@ -174,4 +196,34 @@ TEST_F (InterruptStream, CorruptedInputUnitsAreSkippedAndTheStreamGoesOn)
     EXPECT_TRUE (device->mStreamingStarted || sim::hasDebugLine ("irqlOnStreamBroken"));
     EXPECT_GT (capture().mWritePosition, before);
     EXPECT_EQ (device->mInterruptBadUnits, badBefore);
+}
+
+// The chip's DMA input mode goes through its input-select byte: read, bit 5 cleared for more than 16
+// input channels (32-channel mode) or set otherwise, bit 4 always set, written back as the value.
+TEST_F (InterruptStream, DmaInputModeIsWrittenThroughTheInputSelectByte)
+{
+    port = rig.attach ("kvbbulk");
+    kd = rig.kernelDevice (port);
+    ASSERT_NE (kd, nullptr);
+    device = kd->device();
+    auto kvb = std::dynamic_pointer_cast<TlSim::Usb::KvbBulkInstrument> (rig.bus().model (port));
+    ASSERT_NE (kvb, nullptr);
+    struct Case
+    {
+        uint32_t channels, mode;
+        uint8_t bit5;
+    };
+    for (const Case c : { Case { 18, 32, 0x00 }, Case { 16, 16, 0x20 }, Case { 2, 16, 0x20 }, Case { 32, 32, 0x00 } })
+    {
+        const size_t before = kvb->inputSelectWrites().size();
+        EXPECT_EQ (device->setDmaInputMode (c.channels), c.mode) << c.channels;
+        const auto writes = kvb->inputSelectWrites();
+        ASSERT_EQ (writes.size(), before + 1) << c.channels;
+        EXPECT_EQ (writes.back() & 0x30, 0x10 | c.bit5) << c.channels;
+    }
+    // The current format's 8 input channels: 16-channel mode, 8 input and 10 output frames per block.
+    device->selectDmaInputMode();
+    EXPECT_EQ (device->mSelectedDMAInputChannels, device->streamFormat().inChannels > 16 ? 32u : 16u);
+    EXPECT_EQ (device->mRtsBulkInFramesPerBlock, device->streamFormat().inChannels > 16 ? 4u : 8u);
+    EXPECT_EQ (device->mRtsBulkOutFramesPerBlock, 10u);
 }
