@@ -13,6 +13,10 @@
 namespace enginee2e
 {
 constexpr uint64_t kKorrimUid = 0x4b52000000001234ull;
+/** The sample width of the Korrim's stream in the rig's stored settings. */
+constexpr int kStreamBits = 16;
+/** Inputs and outputs of the Korrim's stream in the rig's stored settings. */
+constexpr int kStreamChannels = 2;
 
 struct Slave
 {
@@ -39,6 +43,8 @@ public:
     std::string masterLog() const;
     std::string slaveLog() const;
     std::string logFolder() const;
+    /** The temporary HOME the engine runs in. */
+    const std::string& homeFolder() const { return home; }
     /** Shared-memory objects of this user whose name holds the text. */
     std::vector<std::string> sharedMemory (const std::string& part) const;
 
