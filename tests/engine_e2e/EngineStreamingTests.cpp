@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -150,6 +151,8 @@ public:
         return std::nullopt;
     }
     RemoteIpcMessageConnection connection;
+    /** DeviceDetachedMessages for the Korrim. */
+    std::atomic<int> detached { 0 };
 
 private:
     static RemoteIpcMessageConnection::Timing timing()
@@ -159,7 +162,7 @@ private:
         return t;
     }
     void deviceAttached (uint64_t) override {}
-    void deviceDetached (uint64_t) override {}
+    void deviceDetached (uint64_t uid) override { detached += uid == kKorrimUid ? 1 : 0; }
     void deviceDescriptionUpdated (uint64_t) override {}
     void bufferSizeChanged (uint32_t) override {}
     void connected (bool) override
@@ -353,5 +356,37 @@ TEST_F (EditorStreaming, BlocksFlowAgainAfterTheSlaveIsKilled)
         10000));
     const auto before = blocks();
     EXPECT_TRUE (waitFor ([&] { return blocks() > before + 20; }, 10000)) << "blocks " << before << " -> " << blocks();
+}
+TEST_F (EngineStreaming, HotPlugCyclesListAndDetachTheKorrimAndLeaveOneSlaveAndItsSharedMemory)
+{
+    auto link = linkToMaster();
+    ASSERT_NE (link, nullptr);
+    ASSERT_TRUE (listedKorrim (*link, 15000).has_value());
+    auto slavePorts = [&]
+    {
+        std::vector<std::string> ports;
+        for (const auto& s : rig.slaves())
+            ports.push_back (s.commandLine.substr (s.commandLine.find ("baseServerPort=")));
+        return ports;
+    };
+    int port = 1;
+    for (int cycle = 0; cycle < 20; ++cycle)
+    {
+        SCOPED_TRACE (cycle);
+        const int detachedBefore = link->detached.load();
+        ASSERT_EQ (rig.control ("detach " + std::to_string (port)), "ok");
+        EXPECT_TRUE (waitFor ([&] { return link->detached.load() == detachedBefore + 1; }, 2000));
+        ASSERT_TRUE (waitFor ([&] { return rig.slaves().empty(); }, 2000));
+        const std::string attached = rig.control ("attach korrim,uid=" + uidText());
+        ASSERT_EQ (attached.rfind ("port ", 0), 0u) << attached;
+        port = std::stoi (attached.substr (5));
+        ASSERT_TRUE (listedKorrim (*link, 10000).has_value());
+    }
+    EXPECT_EQ (slavePorts(), std::vector<std::string> { "baseServerPort=46010 " });
+    // Only the slave's audio block and its two semaphores.
+    auto left = rig.sharedMemory ("TL0x");
+    std::sort (left.begin(), left.end());
+    const std::string name = "TL0x" + uidText();
+    EXPECT_EQ (left, (std::vector<std::string> { name, "sem." + name + "_IA", "sem." + name + "_OA" }));
 }
 } // namespace
