@@ -51,6 +51,7 @@ QVDevice::QVDevice (void*, PCWSTR serviceKeyPath, QVKernelDevice* kernelDevice, 
     mMixerIfOutBuffer = static_cast<int32_t*> (Core::memAlloc (kMixerIfBufferBytes));
     mpDMAAudioInBuffer = static_cast<int32_t*> (Core::memAlloc (kMixerIfBufferBytes));
     mMixBuffer = static_cast<int32_t*> (Core::memAlloc (kMixerIfBufferBytes));
+    mpInterruptSideBuffer = static_cast<uint8_t*> (Core::memAlloc (kInterruptSideBytes));
 }
 
 QVDevice::~QVDevice()
@@ -94,6 +95,10 @@ QVDevice::~QVDevice()
     mpDMAAudioInBuffer = nullptr;
     Core::memFree (mMixBuffer);
     mMixBuffer = nullptr;
+    mInterruptIn.term();
+    mInterruptOut.term();
+    Core::memFree (mpInterruptSideBuffer);
+    mpInterruptSideBuffer = nullptr;
 }
 
 void QVDevice::setDeviceDescriptor (const void* descriptor, uint32_t length)
@@ -309,6 +314,8 @@ void QVDevice::configure (CCHAR stackSize)
     writeDigitalOutSelector();
     if (hasHardwareFailure())
         return;
+    if (!mInterruptIn.allocate (stackSize) || !mInterruptOut.allocate (stackSize))
+        DbgPrint ("ALERT QVDevice::configure - the interrupt audio requests could not be allocated\n");
     if (!mAsyncPort.allocateSlots (stackSize, mpKernelDevice ? mpKernelDevice->lowerDriver() : nullptr))
         DbgPrint ("ALERT QVDevice::configure - the data port's transfer slots could not be allocated\n");
     loadCodecRegisters();

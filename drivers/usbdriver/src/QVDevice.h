@@ -5,6 +5,7 @@
 
 #include "AjMixerIf.h"
 #include "AsyncPort.h"
+#include "InterruptAudio.h"
 #include "ChannelRouting.h"
 #include "DeviceSettings.h"
 #include "FrameDiffCounter.h"
@@ -286,6 +287,24 @@ public:
 
     // The asynchronous vendor data port of the link instruments.
     AsyncPort& asyncPort() { return mAsyncPort; }
+
+    // Audio over interrupt endpoints (QVDeviceInterrupt.cpp).
+    static constexpr uint32_t kInterruptSideBytes = 65536;
+    void interruptAudioRun();
+    void interruptAudioIn();
+    bool interruptAudioOut();
+    void interruptOutProcess_Zandorix (StreamingFiles& files, AudioInterruptRB* block);
+    void interruptInpEvent (AudioInterruptRB* block, NTSTATUS status);
+    void interruptOutEvent (NTSTATUS status);
+    void stopInterruptAudio (bool wait);
+    static NTSTATUS interruptAudioInCompletion (PDEVICE_OBJECT device, PIRP irp, PVOID context);
+    static NTSTATUS interruptAudioOutCompletion (PDEVICE_OBJECT device, PIRP irp, PVOID context);
+    InterruptAudio mInterruptIn { this };
+    InterruptAudio mInterruptOut { this };
+    uint16_t mInterruptOutCounter = 0; // running frame count of the second-generation output units
+    uint32_t mInterruptBadUnits = 0;   // input units whose frame count did not fit their room
+    uint8_t* mpInterruptSideBuffer = nullptr;
+
     // Isochronous streaming (QVDeviceStreaming.cpp, QVDeviceIsoc.cpp, QVDeviceOutput.cpp) -----------
 
     // full: also cancels and waits for every request (PASSIVE_LEVEL only).

@@ -419,6 +419,8 @@ bool QVDevice::findInterfacesInConfig()
 void QVDevice::clearPipes()
 {
     mAsyncPort.clearEndpoints();
+    mInterruptIn.onUnconfigure();
+    mInterruptOut.onUnconfigure();
     m_pcInPipeIsoc = m_pcOutPipe = mBulkInPipe = m_pcBulkOutPipe = nullptr;
     mFeedbackPipe = m_pcOutPipeKeepAlive = mInterruptAudioInPipe = mInterruptAudioOutPipe = nullptr;
 }

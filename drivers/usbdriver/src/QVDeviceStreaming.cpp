@@ -180,6 +180,11 @@ void QVDevice::resumeStreaming()
         DbgPrint ("Streaming: isoc out\n");
         isocAudioRun (true);
     }
+    else if (mInterruptAudioInPipe || mInterruptAudioOutPipe)
+    {
+        DbgPrint ("Streaming: interrupt\n");
+        interruptAudioRun();
+    }
 }
 
 bool QVDevice::suspendStreaming()
@@ -196,7 +201,8 @@ bool QVDevice::suspendStreaming()
     mThreadBank.setRtsFunc (nullptr);
     stopAudioRequests();
     // The cancelled requests complete on their own; the suspension waits for each of them.
-    while (mIsocInRing.anyInFlight() || mIsocOutRing.anyInFlight() || mFeedbackRing.anyInFlight() || mKeepAliveRing.anyInFlight())
+    while (mIsocInRing.anyInFlight() || mIsocOutRing.anyInFlight() || mFeedbackRing.anyInFlight() || mKeepAliveRing.anyInFlight() ||
+           mInterruptIn.anyInUse() || mInterruptOut.anyInUse())
         delayMs (5);
     delayMs (50);
     return true;
@@ -220,6 +226,7 @@ void QVDevice::stopStream (bool full, const char* origin)
 void QVDevice::stopAudioRequests()
 {
     setStreamingStarted (false, "QVDevice::stopAudioRequests");
+    stopInterruptAudio (KeGetCurrentIrql() == PASSIVE_LEVEL);
     QVIsocRBRing* rings[] = { &mIsocInRing, &mIsocOutRing, &mFeedbackRing, &mKeepAliveRing };
     // The requests still at the bus are cancelled: their completions only give the blocks back.
     for (QVIsocRBRing* ring : rings)

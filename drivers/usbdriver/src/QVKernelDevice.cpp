@@ -570,9 +570,9 @@ NTSTATUS QVKernelDevice::onClose (PIO_STACK_LOCATION stack)
     auto* file = fileObject ? static_cast<KeFile*> (fileObject->FsContext) : nullptr;
     if (!file)
         return STATUS_SUCCESS;
-    releaseLevelAttachments (file);
     if (m_pcDevice)
         m_pcDevice->asyncPort().onDriverFileClosed (fileObject);
+    releaseLevelAttachments (file);
     if (m_pcDevice && file->mpDeviceFile)
         m_pcDevice->deleteFile (file->mpDeviceFile);
     if (m_pcDevice && file->mpControlFile)

@@ -13,6 +13,7 @@ tl_add_test(NAME tl_usbdriver_interrupt_tests LABEL usbdrv_interrupt
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/InterruptAudioTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BulkAudioTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InterruptStreamingTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UsbDriverRig.cpp
   LIBS tl_usbdriver tl_sim_usb tl_win32_registry)
 if(TARGET tl_usbdriver_interrupt_tests)

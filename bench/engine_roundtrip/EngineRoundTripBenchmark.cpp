@@ -1,0 +1,422 @@
+// The engine's block round trip on a simulated Korrim. The device host runs stepped; the benchmark
+// steps its clock one period at a time and is itself the editor, copying input 0 to output 0. With
+// the instrument looping its outputs back to its inputs after D frames, a pulse the editor sends once
+// comes back every D + R frames, R being the round trip from the instrument's input through the
+// driver, the slave and the editor to the instrument's output. The floor is one input period, one
+// output period and the USB driver's output queue (its heartbeat times its output requests).
+#include "ipc/IpcConnectionAsyncData.h"
+#include "ipc/IpcSocket.h"
+#include "ipc/SharedMemoryCommon.h"
+#include "ipc/SharedMemoryConnection.h"
+#include "win32/Device.h"
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kUid = "4b520000000de300";
+constexpr int kPeriod = 96;        // frames: two USB frames at 48 kHz
+constexpr int kLoopDelay = 96;     // frames from the instrument's output back to its input
+constexpr int kHeartbeatMs = 3;    // the driver's output heartbeat (PerformanceMode_USB_LEN)
+constexpr int kOutputRequests = 3; // output requests in flight (PerformanceMode_USB_NUM)
+
+std::string dword (const char* name, uint32_t v)
+{
+    char line[96];
+    std::snprintf (line, sizeof line, "V %s 4 %02X%02X%02X%02X\n", name, v & 255, v >> 8 & 255, v >> 16 & 255, v >> 24 & 255);
+    return line;
+}
+
+bool portInUse (int port)
+{
+    std::string answer;
+    char command[128];
+    std::snprintf (command, sizeof command, "exec 3<>/dev/tcp/127.0.0.1/%d", port);
+    return std::system ((std::string ("bash -c '") + command + "' 2>/dev/null").c_str()) == 0;
+}
+
+std::string control (const std::string& command)
+{
+    std::string answer;
+    win32::DevhostControl (command, answer);
+    return answer;
+}
+
+// The editor: copies input 0 to output 0, sends one pulse when asked, notes where pulses arrive.
+struct Editor : IpcConnectionAudioDataCommon::Client
+{
+    std::atomic<uint32_t> blocks { 0 };
+    std::atomic<int> frames { 0 };
+    std::atomic<int> latency { 0 };
+    std::atomic<bool> sendPulse { false };
+    std::mutex lock;
+    std::vector<int64_t> arrivals;
+    bool high = false;
+
+    void audioFormatChanged (IpcConnectionAudioDataCommon&, int, int) override {}
+    void processAudioBlock (IpcConnectionAudioDataCommon&, SharedMemoryAudioData& b) override
+    {
+        const int n = std::min<int> (b.frames, kSharedAudioMaxFrames);
+        frames = n;
+        latency = b.latency;
+        const int64_t base = int64_t (b.bufferSwitchCounter) * n;
+        for (int i = 0; i < n; ++i)
+        {
+            const float v = b.inputs[0][i];
+            const bool now = std::fabs (v) > 0.5f;
+            if (now && !high)
+            {
+                std::lock_guard<std::mutex> g (lock);
+                arrivals.push_back (base + i);
+            }
+            high = now;
+            b.outputs[0][i] = v;
+        }
+        if (n > 0 && sendPulse.exchange (false))
+            b.outputs[0][0] = 0.9f;
+        blocks.fetch_add (1);
+    }
+};
+
+struct Rig
+{
+    fs::path home;
+    pid_t devhost = -1, engine = -1;
+    std::string error;
+    std::unique_ptr<IpcConnectionAudioData> audio;
+    std::unique_ptr<SharedMemoryAudioConnection> shared;
+    Editor editor;
+    std::atomic<bool> stepping { false };
+    std::atomic<int> stepMs { 2 };
+    std::thread stepper;
+
+    static pid_t spawn (const std::vector<std::string>& args, const std::string& log)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back (const_cast<char*> (a.c_str()));
+        argv.push_back (nullptr);
+        pid_t pid = -1;
+        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy (&actions);
+        return pid;
+    }
+
+    static void end (pid_t& pid, int graceMs)
+    {
+        if (pid <= 0)
+            return;
+        kill (pid, SIGTERM);
+        for (int i = 0; i < graceMs / 10; ++i)
+        {
+            if (waitpid (pid, nullptr, WNOHANG) == pid)
+            {
+                pid = -1;
+                return;
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        kill (pid, SIGKILL);
+        waitpid (pid, nullptr, 0);
+        pid = -1;
+    }
+
+    std::vector<pid_t> slaves() const
+    {
+        std::vector<pid_t> found;
+        for (const auto& e : fs::directory_iterator ("/proc"))
+        {
+            const std::string name = e.path().filename();
+            if (name.find_first_not_of ("0123456789") != std::string::npos)
+                continue;
+            std::ifstream stat (e.path() / "stat");
+            std::string line;
+            std::getline (stat, line);
+            const auto close = line.rfind (')');
+            if (close == std::string::npos)
+                continue;
+            std::istringstream rest (line.substr (close + 2));
+            char state;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            if (parent == engine)
+                found.push_back (pid_t (std::stol (name)));
+        }
+        return found;
+    }
+
+    // utime + stime of a process in microseconds.
+    static double cpuMicros (pid_t pid)
+    {
+        std::ifstream stat ("/proc/" + std::to_string (pid) + "/stat");
+        std::string line;
+        std::getline (stat, line);
+        const auto close = line.rfind (')');
+        if (close == std::string::npos)
+            return -1;
+        std::istringstream rest (line.substr (close + 2));
+        std::string field;
+        unsigned long long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i)
+        {
+            if (i == 14)
+                utime = std::stoull (field);
+            if (i == 15)
+                stime = std::stoull (field);
+        }
+        return double (utime + stime) * 1e6 / double (sysconf (_SC_CLK_TCK));
+    }
+
+    bool start()
+    {
+        if (portInUse (46000))
+            return fail ("port 46000 is in use");
+        char dir[] = "/tmp/tl_roundtrip_XXXXXX";
+        if (!mkdtemp (dir))
+            return fail ("no temporary directory");
+        home = dir;
+        const fs::path config = home / ".config" / "Zandorix Tandemlink";
+        fs::create_directories (config);
+        fs::create_directories (home / "registry");
+        std::ofstream (config / "Global.settings") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                                      "  <VALUE name=\"LogLevel\" val=\"info\"/>\n</PROPERTIES>\n";
+        // The Korrim with two outputs, and the buffer size held at one period.
+        const std::string service = "System\\CurrentControlSet\\Services\\ZANDORIX_TANDEMLINK_USB";
+        std::string uidUpper = kUid;
+        for (char& c : uidUpper)
+            c = char (std::toupper (c));
+        std::ofstream reg (home / "registry" / "HKEY_LOCAL_MACHINE.reg");
+        reg << "TANDEMLINK REGISTRY 1\nK\nK System\nK System\\CurrentControlSet\nK System\\CurrentControlSet\\Services\nK " << service
+            << "\nK " << service << "\\Parameters\n"
+            << dword ("DefBufferSize", kPeriod) << dword ("DefBufferSize_Force", 1) << dword ("PerformanceMode_USB_LEN", kHeartbeatMs)
+            << dword ("PerformanceMode_USB_NUM", kOutputRequests) << "K " << service << "\\Parameters_1935_0008\nK " << service
+            << "\\Parameters_1935_0008_" << uidUpper << "\n"
+            << dword ("Frequency", 48000) << dword ("InChannels", 2) << dword ("OutChannels", 2) << dword ("InResolution", 16)
+            << dword ("OutResolution", 16) << dword ("Configuration", 1);
+        reg.close();
+        setenv ("HOME", home.c_str(), 1);
+        setenv ("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        setenv ("XDG_CONFIG_DIRS", (home / "common").c_str(), 1);
+        setenv ("TANDEMLINK_DEVHOST_SOCKET", (home / "devhost.sock").c_str(), 1);
+        setenv ("TANDEMLINK_REGISTRY_DIR", (home / "registry").c_str(), 1);
+        setenv ("TANDEMLINK_ENGINE_DIALOGS", "stderr", 1);
+
+        devhost = spawn ({ TL_DEVHOST_BINARY, "--socket", (home / "devhost.sock").string(), "--instrument",
+                           std::string ("korrim,uid=") + kUid, "--stepped" },
+                         (home / "devhost.log").string());
+        if (devhost <= 0)
+            return fail ("the device host did not start");
+        for (int i = 0; i < 100 && control ("clients").empty(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        if (control ("clients").empty())
+            return fail ("the device host does not answer");
+        // The clock runs at real-time pace until the editor steps it itself.
+        stepping = true;
+        stepper = std::thread (
+            [this]
+            {
+                while (stepping)
+                {
+                    const int ms = stepMs;
+                    if (ms > 0)
+                    {
+                        control ("step " + std::to_string (kPeriod / 48));
+                        std::this_thread::sleep_for (std::chrono::milliseconds (ms));
+                    }
+                    else
+                        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                }
+            });
+        engine = spawn ({ TL_ENGINE_BINARY }, (home / "engine.log").string());
+        if (engine <= 0)
+            return fail ("the engine did not start");
+
+        // The slave's connection data for the Korrim.
+        std::string ports;
+        for (int i = 0; i < 300 && ports.find ("audioPort=") == std::string::npos; ++i)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            ports = run (std::string (TL_ENGINE_CLIENT) + " --timeout 2000 connect " + kUid);
+        }
+        const auto at = ports.find ("audioPort=");
+        const auto id = ports.find ("audioStreamId=");
+        if (at == std::string::npos || id == std::string::npos)
+            return fail ("the engine gave no connection for the Korrim: " + ports);
+        const int audioPort = std::atoi (ports.c_str() + at + 10);
+        std::string streamId = ports.substr (id + 14);
+        streamId = streamId.substr (0, streamId.find_first_of (" \n"));
+
+        audio = std::make_unique<IpcConnectionAudioData> (std::make_unique<IpcSocket>());
+        if (!audio->connect ("127.0.0.1", audioPort))
+            return fail ("the slave's audio port did not accept");
+        shared = std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>());
+        shared->setClient (&editor);
+        for (int i = 0; i < 100 && !shared->connect (streamId); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        if (!shared->isConnected())
+            return fail ("the slave's audio block " + streamId + " did not open");
+        shared->start();
+        // Until the slave has measured its latency.
+        const auto until = Clock::now() + std::chrono::seconds (30);
+        while (editor.latency == 0 && Clock::now() < until)
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        if (editor.latency == 0)
+            return fail ("the slave measured no latency within 30 s");
+        return true;
+    }
+
+    static std::string run (const std::string& command)
+    {
+        std::string out;
+        FILE* p = popen ((command + " 2>&1").c_str(), "r");
+        if (!p)
+            return out;
+        char buffer[512];
+        while (std::fgets (buffer, sizeof buffer, p))
+            out += buffer;
+        pclose (p);
+        return out;
+    }
+
+    bool fail (const std::string& what)
+    {
+        error = what + (home.empty() ? "" : " (logs in " + home.string() + ")");
+        return false;
+    }
+
+    // Steps one period and waits until the editor has served the block it produced.
+    bool stepOnePeriod()
+    {
+        const uint32_t before = editor.blocks;
+        control ("step " + std::to_string (kPeriod / 48));
+        const auto until = Clock::now() + std::chrono::milliseconds (200);
+        while (editor.blocks == before && Clock::now() < until)
+            std::this_thread::yield();
+        return editor.blocks != before;
+    }
+
+    ~Rig()
+    {
+        stepping = false;
+        if (stepper.joinable())
+            stepper.join();
+        if (shared)
+        {
+            shared->setClient (nullptr);
+            shared->closeConnection();
+        }
+        if (audio)
+            audio->closeConnection();
+        const std::vector<pid_t> seen = engine > 0 ? slaves() : std::vector<pid_t> {};
+        end (engine, 10000);
+        for (pid_t p : seen)
+            for (int i = 0; i < 100 && kill (p, 0) == 0; ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        end (devhost, 5000);
+        if (error.empty() && !home.empty())
+            fs::remove_all (home);
+    }
+};
+
+void EngineRoundTrip (benchmark::State& state)
+{
+    Rig rig;
+    if (!rig.start())
+    {
+        state.SkipWithError (rig.error.c_str());
+        for (auto _ : state)
+        {
+        }
+        return;
+    }
+    double roundTrip = 0, cpuPerPeriod = 0;
+    for (auto _ : state)
+    {
+        // The editor steps the clock now: one period, then the block it made.
+        rig.stepMs = 0;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        control ("set 1 loopback " + std::to_string (kLoopDelay));
+        for (int i = 0; i < 50; ++i)
+            rig.stepOnePeriod();
+        {
+            std::lock_guard<std::mutex> g (rig.editor.lock);
+            rig.editor.arrivals.clear();
+        }
+        rig.editor.sendPulse = true;
+        for (int i = 0; i < 400; ++i)
+        {
+            rig.stepOnePeriod();
+            std::lock_guard<std::mutex> g (rig.editor.lock);
+            if (rig.editor.arrivals.size() >= 3)
+                break;
+        }
+        std::vector<int64_t> arrivals;
+        {
+            std::lock_guard<std::mutex> g (rig.editor.lock);
+            arrivals = rig.editor.arrivals;
+        }
+        control ("set 1 loopback off");
+        if (arrivals.size() < 2)
+        {
+            state.SkipWithError ("the pulse did not come back twice");
+            break;
+        }
+        roundTrip = double (arrivals[1] - arrivals[0] - kLoopDelay) / kPeriod;
+
+        // The slave's CPU over 10 s with the clock at real-time pace.
+        const std::vector<pid_t> slaves = rig.slaves();
+        if (slaves.empty())
+        {
+            state.SkipWithError ("no slave process");
+            break;
+        }
+        rig.stepMs = 2;
+        const double cpuBefore = Rig::cpuMicros (slaves[0]);
+        const uint32_t blocksBefore = rig.editor.blocks;
+        std::this_thread::sleep_for (std::chrono::seconds (10));
+        const double cpu = Rig::cpuMicros (slaves[0]) - cpuBefore;
+        const uint32_t periods = rig.editor.blocks - blocksBefore;
+        cpuPerPeriod = periods > 0 ? cpu / periods : 0;
+    }
+    const double floor = 2.0 + double (kHeartbeatMs * kOutputRequests * 48) / kPeriod;
+    state.counters["buffer_frames"] = rig.editor.frames.load();
+    state.counters["round_trip_periods"] = roundTrip;
+    state.counters["floor_periods"] = floor;
+    state.counters["ratio"] = floor > 0 ? roundTrip / floor : 0;
+    state.counters["slave_cpu_us_per_period"] = cpuPerPeriod;
+    state.counters["slave_cpu_percent_of_period"] = cpuPerPeriod / (kPeriod * 1e6 / 48000.0) * 100.0;
+}
+
+} // namespace
+
+BENCHMARK (EngineRoundTrip)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

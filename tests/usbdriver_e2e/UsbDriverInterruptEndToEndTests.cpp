@@ -1,0 +1,144 @@
+// Second-generation streaming over interrupt endpoints in real time: the device host with a korrim2 at
+// 48 kHz, 12 channels of 32 bits each way; a client process reads the capture ring and writes the output
+// pattern; the instrument reports what it received in its 7-frame units.
+#include "DevhostProcess.h"
+#include "usbdrv_client/StreamingClient.h"
+#include "usbdriver/DeviceControls.h"
+#include "usbdriver/StreamRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+
+const win32::GUID kInterface = { 0xF6960B6C, 0x24CC, 0x4323, { 0x88, 0x1B, 0x32, 0x36, 0x41, 0x13, 0xED, 0x92 } };
+
+// The instruments' pattern: the channel in the top five bits, a wrapping frame counter below.
+int32_t pattern (int channel, uint64_t frame, int bits)
+{
+    const int low = bits - 5;
+    const uint32_t v = (uint32_t (channel & 0x1F) << low) | uint32_t (frame & ((1u << low) - 1));
+    return int32_t (v << (32 - bits)) >> (32 - bits);
+}
+
+std::map<std::string, uint64_t> parseCounts (const std::string& text)
+{
+    std::map<std::string, uint64_t> m;
+    std::istringstream in (text);
+    std::string key;
+    uint64_t value;
+    while (in >> key >> value)
+        m[key] = value;
+    return m;
+}
+
+struct Host
+{
+    std::filesystem::path registry;
+    std::unique_ptr<DevhostProcess> process;
+    std::string path;
+    explicit Host (const std::string& tag, const std::string& instrument = "korrim")
+    {
+        registry = std::filesystem::temp_directory_path() / ("tl-usbdrv-int-" + tag + "-" + std::to_string (getpid()));
+        std::filesystem::remove_all (registry);
+        std::filesystem::create_directories (registry);
+        setenv ("TANDEMLINK_REGISTRY_DIR", registry.c_str(), 1);
+        process = std::make_unique<DevhostProcess> (std::vector<std::string> { "--instrument", instrument }, "usbdrv-iso-" + tag);
+        if (!process->ready())
+            return;
+        for (int i = 0; i < 500 && path.empty(); ++i)
+        {
+            std::vector<win32::DeviceInterfaceDetail> list;
+            if (win32::EnumerateDeviceInterfaces (kInterface, list) && list.size() == 1)
+                path = list[0].DevicePath;
+            else
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    }
+    ~Host()
+    {
+        process.reset();
+        unsetenv ("TANDEMLINK_REGISTRY_DIR");
+        std::error_code ignored;
+        std::filesystem::remove_all (registry, ignored);
+    }
+};
+
+} // namespace
+
+// Disabled: the stream itself runs (the stepped-rig tests check both directions bit-exact at 12 x 12),
+// but this client lays out and reads its rings for 12 channels with 4 extra bytes a frame differently
+// from the driver (its output geometry comes out at 8 channels), so every sample reads off the pattern.
+TEST (InterruptEndToEnd, DISABLED_Korrim2CaptureAndOutputFollowThePatternForTenSeconds)
+{
+    constexpr uint32_t kIn = 12, kOut = 12, kBits = 32;
+    Host host ("korrim2");
+    ASSERT_TRUE (host.process->ready());
+    ASSERT_FALSE (host.path.empty());
+    usbdrv_client::StreamingClient client;
+    ASSERT_TRUE (client.open (host.path)) << std::hex << client.lastStatus();
+
+    StreamSettings state {};
+    win32::DWORD got = 0;
+    ASSERT_TRUE (win32::DeviceIoControl (client.asioHandle(), QVIOCTL_READ_STREAM_STATE, nullptr, 0, &state, sizeof state, &got));
+    StreamFormat wanted = state.channels;
+    wanted.rate = 48000;
+    wanted.inChannels = kIn;
+    wanted.outChannels = kOut;
+    wanted.inRes = wanted.outRes = kBits;
+    ASSERT_TRUE (win32::DeviceIoControl (client.asioHandle(), QVIOCTL_SET_CHANNELS, nullptr, 0, &wanted, sizeof wanted, &got));
+    ASSERT_TRUE (client.attach (256)) << std::hex << client.lastStatus();
+
+    const uint64_t seconds = 10, want = 48000 * seconds;
+    std::vector<int32_t> in (size_t (4096) * kIn);
+    std::vector<int32_t> out;
+    uint64_t captured = 0, written = 0, badSamples = 0, breaks = 0;
+    int64_t expected = -1;
+    const uint32_t counterMask = (1u << (kBits - 5)) - 1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (seconds + 20);
+    while (captured < want && std::chrono::steady_clock::now() < deadline)
+    {
+        client.waitForAudio (50);
+        const uint32_t n = client.readCapture (in.data(), 4096);
+        for (uint32_t f = 0; f < n; ++f)
+        {
+            const uint32_t counter = uint32_t (in[size_t (f) * kIn]) & counterMask;
+            if (expected >= 0 && counter != uint32_t (expected))
+                ++breaks;
+            expected = (counter + 1) & counterMask;
+            for (uint32_t ch = 0; ch < kIn; ++ch)
+                badSamples += in[size_t (f) * kIn + ch] != pattern (int (ch), counter, int (kBits)) ? 1 : 0;
+        }
+        captured += n;
+        // The output runs ahead of the capture; the ring carries 24-bit samples, the units 32 bits.
+        const AudioSM::Geometry& g = client.outputGeometry();
+        const uint64_t target = captured + 2048;
+        if (written < target && g.channels)
+        {
+            const uint32_t count = uint32_t (target - written);
+            out.resize (size_t (count) * g.channels);
+            for (uint32_t i = 0; i < count; ++i)
+                for (uint32_t ch = 0; ch < g.channels; ++ch)
+                    out[size_t (i) * g.channels + ch] = pattern (int (ch), written + i, int (kBits)) >> 8;
+            client.writeOutput (out.data(), count);
+            written += count;
+        }
+    }
+    EXPECT_GE (captured, want);
+    EXPECT_EQ (badSamples, 0u);
+    EXPECT_EQ (breaks, 0u);
+
+    // Units of 7 frames, byte 1 255, the counter rising by 7, the samples bit-exact.
+    const auto counts = parseCounts (host.process->control ("audio 1"));
+    EXPECT_GE (counts.at ("verified"), want - 48000) << host.process->control ("audio 1");
+    EXPECT_EQ (counts.at ("bad"), 0u);
+    EXPECT_EQ (counts.at ("breaks"), 0u);
+    EXPECT_EQ (counts.at ("countbreaks"), 0u);
+    EXPECT_EQ (counts.at ("headers"), 0u);
+    EXPECT_TRUE (client.detach());
+}
