@@ -72,8 +72,9 @@ struct Host
 } // namespace
 
 // Disabled: the stream itself runs (the stepped-rig tests check both directions bit-exact at 12 x 12),
-// but this client lays out and reads its rings for 12 channels with 4 extra bytes a frame differently
-// from the driver (its output geometry comes out at 8 channels), so every sample reads off the pattern.
+// but after the 12 x 12 request the stream state still reports 8 x 8, so this client lays out its
+// output ring for 8 channels, while the stream, started after the device's settings are read again,
+// runs at 12 x 12.
 TEST (InterruptEndToEnd, DISABLED_Korrim2CaptureAndOutputFollowThePatternForTenSeconds)
 {
     constexpr uint32_t kIn = 12, kOut = 12, kBits = 32;
