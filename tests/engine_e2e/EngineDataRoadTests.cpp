@@ -146,6 +146,8 @@ size_t lineCount (const std::string& text)
 
 TEST (EngineDataRoad, HostParameterChangesReachTheInstrumentAndKnobTurnsReachThePlugin)
 {
+    if (!enginePortFree (30000))
+        GTEST_SKIP() << "port 46000 is in use (another engine runs)";
     EngineRig rig;
     ASSERT_TRUE (rig.hostReady());
     ASSERT_TRUE (rig.startMaster());

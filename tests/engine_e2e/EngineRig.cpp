@@ -15,7 +15,10 @@
 #include <semaphore.h>
 #include <sys/mman.h>
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,6 +104,23 @@ bool driverMapsItsBlock()
     const bool ok = io.ioctl (h, QVIOCTL_GENERIC_REQUEST, nullptr, 0, &z, 24, nullptr) && z.mResult != 0;
     io.close (h);
     return ok;
+}
+
+bool enginePortFree (int ms)
+{
+    return waitFor (
+        []
+        {
+            const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
+            sockaddr_in where {};
+            where.sin_family = AF_INET;
+            where.sin_port = htons (46000);
+            where.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+            const bool taken = ::connect (fd, reinterpret_cast<const sockaddr*> (&where), sizeof where) == 0;
+            ::close (fd);
+            return !taken;
+        },
+        ms);
 }
 
 bool waitFor (const std::function<bool()>& done, int ms)

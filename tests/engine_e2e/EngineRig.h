@@ -60,6 +60,9 @@ private:
 
 /** Whether the USB audio driver maps its block into clients; the client library opens no device before. */
 bool driverMapsItsBlock();
+/** Whether nothing else holds the engine's message port 46000 (another engine on this machine); waits
+    up to ms for it to come free. */
+bool enginePortFree (int ms);
 /** Polls every 20 ms until the condition holds or the time is up. */
 bool waitFor (const std::function<bool()>& done, int ms);
 std::string uidText();
