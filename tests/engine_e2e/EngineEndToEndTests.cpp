@@ -50,6 +50,8 @@ struct EngineEndToEnd : ::testing::Test
     EngineRig rig;
     void SetUp() override
     {
+        if (!enginePortFree (30000))
+            GTEST_SKIP() << "port 46000 is in use (another engine runs)";
         ASSERT_TRUE (rig.hostReady());
         ASSERT_TRUE (rig.startMaster());
     }

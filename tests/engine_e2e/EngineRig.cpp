@@ -15,7 +15,10 @@
 #include <semaphore.h>
 #include <sys/mman.h>
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,7 +45,28 @@ std::string makeHome()
     std::ofstream (folder / "Global.settings") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
                                                   "  <VALUE name=\"LogLevel\" val=\"debug\"/>\n"
                                                   "  <VALUE name=\"LogFlushLevel\" val=\"debug\"/>\n</PROPERTIES>\n";
+    // The Korrim's stream settings as the control panel leaves them: 48 kHz, kStreamChannels inputs and
+    // outputs of kStreamBits. The instrument's own default has no outputs.
     std::filesystem::create_directories (std::filesystem::path (path) / "registry");
+    const std::string service = "System\\CurrentControlSet\\Services\\ZANDORIX_TANDEMLINK_USB";
+    char uid[24];
+    std::snprintf (uid, sizeof uid, "%016llX", (unsigned long long) kKorrimUid);
+    std::ofstream registry (std::filesystem::path (path) / "registry" / "HKEY_LOCAL_MACHINE.reg");
+    registry << "TANDEMLINK REGISTRY 1\nK\nK System\nK System\\CurrentControlSet\nK System\\CurrentControlSet\\Services\n"
+             << "K " << service << "\nK " << service << "\\Parameters\nK " << service << "\\Parameters_1935_0008\n"
+             << "K " << service << "\\Parameters_1935_0008_" << uid << "\n";
+    auto dword = [&] (const char* name, uint32_t v)
+    {
+        char line[64];
+        std::snprintf (line, sizeof line, "V %s 4 %02X%02X%02X%02X\n", name, v & 255, v >> 8 & 255, v >> 16 & 255, v >> 24 & 255);
+        registry << line;
+    };
+    dword ("Frequency", 48000);
+    dword ("InChannels", kStreamChannels);
+    dword ("OutChannels", kStreamChannels);
+    dword ("InResolution", kStreamBits);
+    dword ("OutResolution", kStreamBits);
+    dword ("Configuration", 1);
     return path;
 }
 
@@ -80,6 +104,23 @@ bool driverMapsItsBlock()
     const bool ok = io.ioctl (h, QVIOCTL_GENERIC_REQUEST, nullptr, 0, &z, 24, nullptr) && z.mResult != 0;
     io.close (h);
     return ok;
+}
+
+bool enginePortFree (int ms)
+{
+    return waitFor (
+        []
+        {
+            const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
+            sockaddr_in where {};
+            where.sin_family = AF_INET;
+            where.sin_port = htons (46000);
+            where.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+            const bool taken = ::connect (fd, reinterpret_cast<const sockaddr*> (&where), sizeof where) == 0;
+            ::close (fd);
+            return !taken;
+        },
+        ms);
 }
 
 bool waitFor (const std::function<bool()>& done, int ms)

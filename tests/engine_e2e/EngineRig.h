@@ -13,6 +13,10 @@
 namespace enginee2e
 {
 constexpr uint64_t kKorrimUid = 0x4b52000000001234ull;
+/** The sample width of the Korrim's stream in the rig's stored settings. */
+constexpr int kStreamBits = 16;
+/** Inputs and outputs of the Korrim's stream in the rig's stored settings. */
+constexpr int kStreamChannels = 2;
 
 struct Slave
 {
@@ -39,6 +43,8 @@ public:
     std::string masterLog() const;
     std::string slaveLog() const;
     std::string logFolder() const;
+    /** The temporary HOME the engine runs in. */
+    const std::string& homeFolder() const { return home; }
     /** Shared-memory objects of this user whose name holds the text. */
     std::vector<std::string> sharedMemory (const std::string& part) const;
 
@@ -54,6 +60,9 @@ private:
 
 /** Whether the USB audio driver maps its block into clients; the client library opens no device before. */
 bool driverMapsItsBlock();
+/** Whether nothing else holds the engine's message port 46000 (another engine on this machine); waits
+    up to ms for it to come free. */
+bool enginePortFree (int ms);
 /** Polls every 20 ms until the condition holds or the time is up. */
 bool waitFor (const std::function<bool()>& done, int ms);
 std::string uidText();

@@ -1,0 +1,397 @@
+// The engine serving an editor client in this process: the Korrim listed once its latency is
+// measured, its connection, audio both ways through the real driver to the simulated instrument,
+// the measured latency following the instrument's loop-back delay, and a killed slave's stream
+// coming back.
+#include "EngineRig.h"
+
+#include "ipc/IpcMessages.h"
+#include "ipc/RemoteIpcMessageConnection.h"
+#include "ipc/ZandorixInterProcessConnection.h"
+#include "sim_usb/Instrument.h"
+#include "support/EditorClient.h"
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <sstream>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace enginee2e;
+
+namespace
+{
+struct JuceEnvironment : ::testing::Environment
+{
+    void SetUp() override { juce_ = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void TearDown() override { juce_.reset(); }
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce_;
+};
+[[maybe_unused]] auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment);
+
+constexpr int kBits = kStreamBits;
+constexpr int kShift = 32 - kBits;                         // the driver's samples are left-justified
+constexpr uint32_t kCounterMask = (1u << (kBits - 5)) - 1; // testSample's frame counter
+
+/** The sample an input channel carries: the driver's left-justified 32-bit value scaled by 2^-31. */
+float expectedInput (int channel, uint64_t frame)
+{
+    return (float) ((int64_t) TlSim::Usb::testSample (channel, frame, kBits) * (int64_t (1) << kShift)) * (float) (1.0 / 2147483648.0);
+}
+
+/** What the instrument receives for f: rounded f x 2,147,483,392 (ties to even), the bits below its width dropped. */
+int32_t predictedOutput (float f)
+{
+    double v = std::nearbyint ((double) f * 2147483392.0);
+    v = std::fmin (std::fmax (v, -2147483392.0), 2147483392.0);
+    return (int32_t) v >> kShift;
+}
+
+/** A float the prediction turns into sample s: the nearest one of a few around s x 2^(1 - width). */
+float outputFor (int32_t s)
+{
+    float f = (float) s * (float) (1.0 / double (int64_t (1) << (kBits - 1)));
+    for (int step = 0; step < 8 && predictedOutput (f) != s; ++step)
+        f = std::nextafter (f, predictedOutput (f) < s ? 1.0f : -1.0f);
+    return f;
+}
+
+/** Holds every input block against the pattern and writes the pattern to every output. */
+class PatternListener : public RemoteDeviceClient::DeviceListener
+{
+public:
+    void deviceOpened() override {}
+    void deviceClosed() override {}
+    void startStreaming() override {}
+    void privateDataReceived (const uint8_t*, int) override {}
+    void prepareSyncBlock (uint8_t*, uint32_t, int, int) override {}
+    void handleAsyncData (const uint8_t*, int) override {}
+
+    void processDeviceAudio (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int frames, double) override
+    {
+        std::lock_guard<std::mutex> l (lock);
+        ++blocks;
+        for (int i = 0; i < frames; ++i)
+        {
+            if (numInputs > 0)
+            {
+                const int32_t v = (int32_t) std::lrint ((double) inputs[0][i] * 2147483648.0) >> kShift;
+                const uint32_t counter = uint32_t (v) & kCounterMask;
+                if (expected < 0)
+                    expected = counter;
+                else if (counter != uint32_t (expected))
+                    ++gaps;
+                // The stream's channels carry the pattern, the block's others stay silent.
+                for (int ch = 0; ch < numInputs; ++ch)
+                    if (inputs[ch][i] != (ch < kStreamChannels ? expectedInput (ch, uint64_t (expected)) : 0.0f))
+                        ++badInputs;
+                expected = int64_t ((uint32_t (expected) + 1) & kCounterMask);
+                ++inputFrames;
+            }
+            for (int ch = 0; ch < numOutputs; ++ch)
+                outputs[ch][i] = outputFor (TlSim::Usb::testSample (ch, outputFrame, kBits));
+            outputFrame = (outputFrame + 1) & kCounterMask;
+        }
+        channelsIn = numInputs;
+        channelsOut = numOutputs;
+    }
+
+    /** Starts the count afresh: the next frame sets the counter the inputs must follow. */
+    void restart()
+    {
+        std::lock_guard<std::mutex> l (lock);
+        expected = -1;
+        gaps = badInputs = inputFrames = 0;
+    }
+
+    std::mutex lock;
+    int64_t blocks = 0, inputFrames = 0, gaps = 0, badInputs = 0;
+    int64_t expected = -1;
+    uint64_t outputFrame = 0;
+    int channelsIn = 0, channelsOut = 0;
+};
+
+/** The engine's message port seen from this process, after its hello. */
+class MasterLink : public RemoteIpcMessageConnectionIfc::Listener
+{
+public:
+    MasterLink() : connection (std::make_unique<ZandorixInterProcessConnection>(), timing())
+    {
+        connection.addListener (this);
+        connection.connect();
+    }
+    ~MasterLink() override
+    {
+        connection.removeListener (this);
+        connection.disconnect();
+    }
+    bool ready (int ms)
+    {
+        std::unique_lock<std::mutex> l (lock);
+        return condition.wait_for (l, std::chrono::milliseconds (ms), [this] { return hello; });
+    }
+    std::optional<DeviceDescription> korrim()
+    {
+        std::vector<DeviceDescription> list;
+        if (!connection.requestDeviceList (list))
+            return std::nullopt;
+        for (const auto& d : list)
+            if (d.uid == kKorrimUid)
+                return d;
+        return std::nullopt;
+    }
+    RemoteIpcMessageConnection connection;
+    /** DeviceDetachedMessages for the Korrim. */
+    std::atomic<int> detached { 0 };
+
+private:
+    static RemoteIpcMessageConnection::Timing timing()
+    {
+        RemoteIpcMessageConnection::Timing t;
+        t.connectTimeoutMs = 1000;
+        return t;
+    }
+    void deviceAttached (uint64_t) override {}
+    void deviceDetached (uint64_t uid) override { detached += uid == kKorrimUid ? 1 : 0; }
+    void deviceDescriptionUpdated (uint64_t) override {}
+    void bufferSizeChanged (uint32_t) override {}
+    void connected (bool) override
+    {
+        std::lock_guard<std::mutex> l (lock);
+        hello = true;
+        condition.notify_all();
+    }
+    void disconnected() override {}
+    std::mutex lock;
+    std::condition_variable condition;
+    bool hello = false;
+};
+
+/** True when something accepts connections on 127.0.0.1:port. */
+bool listening (int port)
+{
+    const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
+    sockaddr_in where {};
+    where.sin_family = AF_INET;
+    where.sin_port = htons (uint16_t (port));
+    where.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    const bool ok = ::connect (fd, reinterpret_cast<const sockaddr*> (&where), sizeof where) == 0;
+    ::close (fd);
+    return ok;
+}
+
+struct EngineStreaming : ::testing::Test
+{
+    EngineRig rig;
+    void SetUp() override
+    {
+        if (!enginePortFree (30000))
+            GTEST_SKIP() << "port 46000 is in use (another engine runs)";
+        ASSERT_TRUE (rig.hostReady());
+        ASSERT_TRUE (rig.startMaster());
+        // Clients here connect once; their retries run on a message loop this process does not run.
+        ASSERT_TRUE (waitFor ([] { return listening (46000); }, 10000));
+        // Another engine that took the port first makes ours end at once.
+        if (waitFor ([&] { return rig.masterExit().has_value(); }, 500))
+            GTEST_SKIP() << "port 46000 was taken by another engine as ours started";
+    }
+    /** A link to the master that had its hello. */
+    std::unique_ptr<MasterLink> linkToMaster()
+    {
+        for (int attempt = 0; attempt < 5; ++attempt)
+            if (auto link = std::make_unique<MasterLink>(); link->ready (2000))
+                return link;
+        return nullptr;
+    }
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cerr << "---- master log\n" << rig.masterLog() << "\n---- slave log\n" << rig.slaveLog() << std::endl;
+    }
+    /** The Korrim as the master lists it, once it is listed (its latency measured). */
+    std::optional<DeviceDescription> listedKorrim (MasterLink& link, int ms)
+    {
+        std::optional<DeviceDescription> d;
+        waitFor (
+            [&]
+            {
+                d = link.korrim();
+                return d.has_value();
+            },
+            ms);
+        return d;
+    }
+};
+
+TEST_F (EngineStreaming, TheKorrimIsListedWithItsNameAndProtocolAndItsConnectionAnswered)
+{
+    auto link = linkToMaster();
+    ASSERT_NE (link, nullptr);
+    const auto korrim = listedKorrim (*link, 15000);
+    ASSERT_TRUE (korrim.has_value());
+    EXPECT_EQ (korrim->productId, 8);
+    EXPECT_EQ (korrim->name, "Zandorix Korrim");
+    EXPECT_EQ (korrim->tandemlinkProtocolVersion, 112);
+    EXPECT_NE (rig.slaveLog().find ("atency"), std::string::npos);
+
+    DeviceConnectionData data;
+    ASSERT_TRUE (link->connection.requestDeviceConnection (kKorrimUid, data));
+    EXPECT_EQ (data.pluginAsyncPort, 46010);
+    EXPECT_EQ (data.rpcAsyncPort, 46012);
+    EXPECT_EQ (data.audioPort, 46011);
+    EXPECT_EQ (data.audioStreamId, "TL0x" + uidText());
+}
+
+struct EditorStreaming : EngineStreaming
+{
+    PatternListener listener;
+    std::unique_ptr<RemoteDeviceClient> client;
+
+    void SetUp() override
+    {
+        EngineStreaming::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        client = tltest::makeEditorClient (46000);
+        client->setDeviceListener (&listener);
+        client->setSelectedDeviceUID (kKorrimUid);
+        client->start();
+    }
+    void TearDown() override
+    {
+        if (client)
+            client->shutdownLink();
+        client.reset();
+        EngineStreaming::TearDown();
+    }
+    int64_t blocks()
+    {
+        std::lock_guard<std::mutex> l (listener.lock);
+        return listener.blocks;
+    }
+    bool streaming (int ms)
+    {
+        if (!waitFor ([&] { return client->isDeviceOpen(); }, ms))
+            return false;
+        const auto before = blocks();
+        return waitFor ([&] { return blocks() > before + 20; }, ms);
+    }
+    std::string outcheck() { return rig.control ("outcheck 1"); }
+};
+
+/** "verified V mismatches M silent S" as three numbers. */
+struct OutCheck
+{
+    uint64_t verified = 0, mismatches = 0, silent = 0;
+};
+OutCheck parseOutCheck (const std::string& text)
+{
+    OutCheck c;
+    std::istringstream in (text);
+    std::string w;
+    in >> w >> c.verified >> w >> c.mismatches >> w >> c.silent;
+    return c;
+}
+
+TEST_F (EditorStreaming, AudioFlowsBothWaysBitExactForTenSeconds)
+{
+    ASSERT_TRUE (streaming (20000));
+    // Let the first blocks (silence before the editor wrote, the stream settling) pass, then count.
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    listener.restart();
+    const auto before = parseOutCheck (outcheck());
+    std::this_thread::sleep_for (std::chrono::seconds (10));
+    const auto after = parseOutCheck (outcheck());
+    std::lock_guard<std::mutex> l (listener.lock);
+    EXPECT_GE (listener.channelsIn, kStreamChannels);
+    EXPECT_GE (listener.channelsOut, kStreamChannels);
+    // 10 s at 48 kHz, less what scheduling may hold back at the edges.
+    EXPECT_GT (listener.inputFrames, 9 * 48000);
+    EXPECT_EQ (listener.gaps, 0);
+    EXPECT_EQ (listener.badInputs, 0);
+    EXPECT_GT (after.verified - before.verified, 9u * 48000u);
+    EXPECT_EQ (after.mismatches, before.mismatches) << outcheck();
+}
+
+TEST_F (EditorStreaming, TheMeasuredLatencyFollowsTheLoopBackDelay)
+{
+    ASSERT_TRUE (streaming (20000));
+    const int first = client->getDeviceLatency();
+    ASSERT_GT (first, 0);
+    // Each new slave measures again: the delay moved from 37 to 100 frames moves the latency by 63.
+    ASSERT_EQ (rig.control ("set 1 latency 37"), "ok");
+    const pid_t slave = rig.slaves().front().pid;
+    ::kill (slave, SIGKILL);
+    ASSERT_TRUE (waitFor ([&] { return !rig.slaves().empty() && rig.slaves().front().pid != slave; }, 10000));
+    ASSERT_TRUE (waitFor ([&] { return client->isDeviceOpen() && client->getDeviceLatency() != first; }, 20000)) << first;
+    ASSERT_EQ (rig.control ("set 1 latency 100"), "ok");
+    const int second = client->getDeviceLatency();
+    const pid_t next = rig.slaves().front().pid;
+    ::kill (next, SIGKILL);
+    ASSERT_TRUE (waitFor ([&] { return !rig.slaves().empty() && rig.slaves().front().pid != next; }, 10000));
+    ASSERT_TRUE (waitFor ([&] { return client->isDeviceOpen() && client->getDeviceLatency() != second; }, 20000)) << second;
+    EXPECT_EQ (client->getDeviceLatency() - second, 100 - 37);
+}
+
+TEST_F (EditorStreaming, BlocksFlowAgainAfterTheSlaveIsKilled)
+{
+    ASSERT_TRUE (streaming (20000));
+    const pid_t slave = rig.slaves().front().pid;
+    ::kill (slave, SIGKILL);
+    EXPECT_TRUE (
+        waitFor ([&] { return rig.masterLog().find ("Slave process is no longer running for " + uidText()) != std::string::npos; }, 1000));
+    ASSERT_TRUE (waitFor (
+        [&]
+        {
+            for (const auto& s : rig.slaves())
+                if (s.pid != slave && s.commandLine.find ("baseServerPort=46010") != std::string::npos)
+                    return true;
+            return false;
+        },
+        10000));
+    const auto before = blocks();
+    EXPECT_TRUE (waitFor ([&] { return blocks() > before + 20; }, 10000)) << "blocks " << before << " -> " << blocks();
+}
+TEST_F (EngineStreaming, HotPlugCyclesListAndDetachTheKorrimAndLeaveOneSlaveAndItsSharedMemory)
+{
+    auto link = linkToMaster();
+    ASSERT_NE (link, nullptr);
+    ASSERT_TRUE (listedKorrim (*link, 15000).has_value());
+    auto slavePorts = [&]
+    {
+        std::vector<std::string> ports;
+        for (const auto& s : rig.slaves())
+            ports.push_back (s.commandLine.substr (s.commandLine.find ("baseServerPort=")));
+        return ports;
+    };
+    int port = 1;
+    for (int cycle = 0; cycle < 20; ++cycle)
+    {
+        SCOPED_TRACE (cycle);
+        const int detachedBefore = link->detached.load();
+        ASSERT_EQ (rig.control ("detach " + std::to_string (port)), "ok");
+        EXPECT_TRUE (waitFor ([&] { return link->detached.load() == detachedBefore + 1; }, 2000));
+        ASSERT_TRUE (waitFor ([&] { return rig.slaves().empty(); }, 2000));
+        const std::string attached = rig.control ("attach korrim,uid=" + uidText());
+        ASSERT_EQ (attached.rfind ("port ", 0), 0u) << attached;
+        port = std::stoi (attached.substr (5));
+        ASSERT_TRUE (listedKorrim (*link, 10000).has_value());
+    }
+    EXPECT_EQ (slavePorts(), std::vector<std::string> { "baseServerPort=46010 " });
+    // Only the slave's audio block and its two semaphores.
+    auto left = rig.sharedMemory ("TL0x");
+    std::sort (left.begin(), left.end());
+    const std::string name = "TL0x" + uidText();
+    EXPECT_EQ (left, (std::vector<std::string> { name, "sem." + name + "_IA", "sem." + name + "_OA" }));
+}
+} // namespace
