@@ -1,0 +1,173 @@
+// MIDI through the whole chain while an audio client streams: client pins over the device host's
+// socket, the MIDI driver, the USB driver's MIDI channel and the simulated instrument's endpoints.
+#include "DevhostProcess.h"
+#include "midi_client/MidiClient.h"
+#include "usbdrv_client/StreamingClient.h"
+#include "usbdriver/DeviceControls.h"
+#include "usbdriver/StreamRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <sys/wait.h>
+
+namespace
+{
+
+const win32::GUID kAudioInterface = { 0xF6960B6C, 0x24CC, 0x4323, { 0x88, 0x1B, 0x32, 0x36, 0x41, 0x13, 0xED, 0x92 } };
+
+std::vector<uint8_t> bytesOf (const std::string& hex)
+{
+    std::vector<uint8_t> out;
+    std::istringstream in (hex);
+    std::string w;
+    while (in >> w)
+        out.push_back (uint8_t (std::stoul (w, nullptr, 16)));
+    return out;
+}
+
+std::string hexOf (const std::vector<uint8_t>& bytes) { return midi_client::hexText (bytes); }
+
+// The device host with one instrument, its audio stream running (the MIDI channel runs only then)
+// and its MIDI port found.
+struct Rig
+{
+    std::filesystem::path registry;
+    std::unique_ptr<DevhostProcess> host;
+    usbdrv_client::StreamingClient audio;
+    std::string audioPath, midiPath;
+
+    Rig (const std::string& instrument, const std::string& tag)
+    {
+        registry = std::filesystem::temp_directory_path() / ("tl-midi-stream-" + tag + "-" + std::to_string (getpid()));
+        std::filesystem::remove_all (registry);
+        std::filesystem::create_directories (registry);
+        setenv ("TANDEMLINK_REGISTRY_DIR", registry.c_str(), 1);
+        host = std::make_unique<DevhostProcess> (std::vector<std::string> { "--instrument", instrument }, "midi-stream-" + tag);
+        if (!host->ready())
+            return;
+        for (int i = 0; i < 500 && (audioPath.empty() || midiPath.empty()); ++i)
+        {
+            std::vector<win32::DeviceInterfaceDetail> list;
+            if (audioPath.empty() && win32::EnumerateDeviceInterfaces (kAudioInterface, list) && list.size() == 1)
+                audioPath = list[0].DevicePath;
+            std::vector<std::string> ports;
+            if (midiPath.empty() && midi_client::listPorts (ports) && ports.size() == 1)
+                midiPath = ports[0];
+            if (audioPath.empty() || midiPath.empty())
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    }
+    ~Rig()
+    {
+        audio.close();
+        host.reset();
+        unsetenv ("TANDEMLINK_REGISTRY_DIR");
+        std::error_code ignored;
+        std::filesystem::remove_all (registry, ignored);
+    }
+
+    // Streams 2/2 x 16 bit at 48 kHz (a korrim with no stored format needs one set).
+    bool stream()
+    {
+        if (audioPath.empty() || midiPath.empty() || !audio.open (audioPath))
+            return false;
+        StreamSettings state {};
+        win32::DWORD got = 0;
+        if (!win32::DeviceIoControl (audio.asioHandle(), QVIOCTL_READ_STREAM_STATE, nullptr, 0, &state, sizeof state, &got))
+            return false;
+        StreamFormat wanted = state.channels;
+        wanted.rate = 48000;
+        wanted.inChannels = wanted.outChannels = 2;
+        wanted.inRes = wanted.outRes = 16;
+        if (!win32::DeviceIoControl (audio.asioHandle(), QVIOCTL_SET_CHANNELS, nullptr, 0, &wanted, sizeof wanted, &got))
+            return false;
+        return audio.attach (256);
+    }
+
+    // What the instrument's MIDI OUT endpoint received until `bytes` have come or the time is up.
+    std::string midiOut (size_t bytes, int ms = 3000)
+    {
+        std::vector<uint8_t> all;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
+        while (all.size() < bytes && std::chrono::steady_clock::now() < end)
+        {
+            const std::vector<uint8_t> more = bytesOf (host->control ("midiout 1"));
+            all.insert (all.end(), more.begin(), more.end());
+            if (all.size() < bytes)
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+        return hexOf (all);
+    }
+
+    // Pool, IRP and object counts; threads move with the frame clock's work.
+    std::string counts()
+    {
+        std::string out;
+        std::istringstream in (host->control ("kstats"));
+        std::string field;
+        while (in >> field)
+            if (field.rfind ("threads=", 0) != 0)
+                out += field + " ";
+        return out;
+    }
+};
+
+// The packets an encoder makes of a SysEx of `n` bytes (F0, n-2 data bytes counting up, F7) on cable 0.
+std::string sysexPackets (size_t n, std::vector<uint8_t>& message)
+{
+    message.assign (1, 0xF0);
+    for (size_t i = 0; i + 2 < n; ++i)
+        message.push_back (uint8_t (i & 0x7F));
+    message.push_back (0xF7);
+    std::vector<uint8_t> packets;
+    size_t i = 0;
+    for (; i + 3 < message.size(); i += 3)
+        packets.insert (packets.end(), { 0x04, message[i], message[i + 1], message[i + 2] });
+    const size_t rest = message.size() - i;
+    const uint8_t cin = uint8_t (4 + rest);
+    packets.push_back (cin);
+    for (size_t k = 0; k < 3; ++k)
+        packets.push_back (k < rest ? message[i + k] : 0);
+    return hexOf (packets);
+}
+
+// Sends the bytes on a render pin and keeps it open until the instrument has them all.
+std::string sendAndCollect (Rig& rig, const std::vector<uint8_t>& bytes, size_t packetBytes)
+{
+    midi_client::Pin pin;
+    if (!pin.open (rig.midiPath, false))
+        return "open: " + pin.error();
+    if (!pin.send (bytes))
+        return "send: " + pin.error();
+    return rig.midiOut (packetBytes, 5000);
+}
+
+class MidiStream : public ::testing::TestWithParam<const char*>
+{
+};
+
+} // namespace
+
+TEST_P (MidiStream, ClientOutputReachesTheInstrumentAsExactPackets)
+{
+    Rig rig (GetParam(), std::string ("out-") + GetParam());
+    ASSERT_TRUE (rig.stream()) << std::hex << rig.audio.lastStatus();
+    rig.host->control ("midiout 1");
+
+    // Running status: the second note-on carries its status again in its packet.
+    EXPECT_EQ (sendAndCollect (rig, bytesOf ("90 3c 40 3c 00"), 8), "09 90 3c 40 09 90 3c 00");
+    EXPECT_EQ (sendAndCollect (rig, bytesOf ("f8"), 4), "0f f8 00 00");
+
+    std::vector<uint8_t> sysex;
+    const std::string expected = sysexPackets (1000, sysex);
+    const size_t packetBytes = (expected.size() + 1) / 3;
+    EXPECT_EQ (packetBytes, 4u * 334);
+    EXPECT_EQ (sendAndCollect (rig, sysex, packetBytes), expected);
+    // Nothing more follows.
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    EXPECT_EQ (rig.host->control ("midiout 1"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P (Instruments, MidiStream, ::testing::Values ("korrim", "vessik2"));
