@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+
+#include <fcntl.h>
+#include <spawn.h>
 
 #include <sys/wait.h>
 
@@ -144,6 +148,81 @@ std::string sendAndCollect (Rig& rig, const std::vector<uint8_t>& bytes, size_t 
     return rig.midiOut (packetBytes, 5000);
 }
 
+// `midi_client receive` in its own process, its lines into a file.
+struct Receiver
+{
+    pid_t pid = -1;
+    std::string file;
+    Receiver (const std::string& path, const std::string& tag, int count, int timeoutMs = 10000)
+    {
+        file = (std::filesystem::temp_directory_path() / ("tl-midi-recv-" + tag + "-" + std::to_string (getpid()))).string();
+        std::vector<std::string> args = { TL_MIDI_CLIENT_BINARY,     "receive", path, "--count", std::to_string (count), "--timeout",
+                                          std::to_string (timeoutMs) };
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back (a.data());
+        argv.push_back (nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 1, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn (&pid, TL_MIDI_CLIENT_BINARY, &actions, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy (&actions);
+    }
+    ~Receiver()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+        unlink (file.c_str());
+    }
+    std::vector<std::string> lines()
+    {
+        std::ifstream in (file);
+        std::vector<std::string> out;
+        for (std::string line; std::getline (in, line);)
+            out.push_back (line);
+        return out;
+    }
+    bool ready()
+    {
+        for (int i = 0; i < 500; ++i)
+        {
+            const auto l = lines();
+            if (!l.empty() && l[0] == "ready")
+                return true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        return false;
+    }
+    // Its exit code once it ended by itself, -1 when it did not within `ms`.
+    int wait (int ms)
+    {
+        for (int i = 0; i < ms / 10 && pid > 0; ++i)
+        {
+            int status = 0;
+            if (waitpid (pid, &status, WNOHANG) == pid)
+            {
+                pid = -1;
+                return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        return -1;
+    }
+    void killNow()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+};
+
 class MidiStream : public ::testing::TestWithParam<const char*>
 {
 };
@@ -168,6 +247,55 @@ TEST_P (MidiStream, ClientOutputReachesTheInstrumentAsExactPackets)
     // Nothing more follows.
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
     EXPECT_EQ (rig.host->control ("midiout 1"), "");
+}
+
+TEST_P (MidiStream, InstrumentInputReachesEachCaptureClientAsEvents)
+{
+    Rig rig (GetParam(), std::string ("in-") + GetParam());
+    ASSERT_TRUE (rig.stream()) << std::hex << rig.audio.lastStatus();
+
+    // Packets and the events they give, in order; F9 and reserved CINs give none.
+    const std::pair<const char*, const char*> table[] = {
+        { "09 90 3c 40", "90 3c 40" }, { "08 80 3c 00", "80 3c 00" }, { "0b b5 07 7f", "b5 07 7f" }, { "0c c3 05 00", "c3 05" },
+        { "0d d2 30 00", "d2 30" },    { "0e e1 00 40", "e1 00 40" }, { "0f f8 00 00", "f8" },       { "0f f9 00 00", nullptr },
+        { "0f fa 00 00", "fa" },       { "01 11 22 33", nullptr },    { "0f fe 00 00", "fe" },       { "0f fc 00 00", "fc" },
+        { "0f c3 00 00", nullptr },    { "0f 10 00 00", "c3 10" },    { "0f 11 00 00", "c3 11" },    { "03 f2 01 02", "f2 01 02" },
+        { "02 f3 05 00", "f3 05" },
+    };
+    std::string packets;
+    std::vector<std::string> expected;
+    for (auto [packet, event] : table)
+    {
+        packets += std::string (" ") + packet;
+        if (event)
+            expected.push_back (event);
+    }
+    // A 300-byte SysEx: 99 packets of CIN 4 and one of CIN 7, each a 3-byte event.
+    std::vector<uint8_t> sysex;
+    const std::vector<uint8_t> sysexBytes = bytesOf (sysexPackets (300, sysex));
+    for (size_t i = 0; i < sysexBytes.size(); i += 4)
+        expected.push_back (hexOf ({ sysexBytes.begin() + long (i) + 1, sysexBytes.begin() + long (i) + 4 }));
+    ASSERT_EQ (expected.size(), 14u + 100u);
+    const std::string sysexText = hexOf (sysexBytes);
+
+    Receiver first (rig.midiPath, "a", int (expected.size()));
+    Receiver second (rig.midiPath, "b", int (expected.size()));
+    ASSERT_TRUE (first.ready());
+    ASSERT_TRUE (second.ready());
+    ASSERT_EQ (rig.host->control ("midiin 1" + packets), "ok");
+    // Control commands are bounded in length: the SysEx goes over in two parts.
+    const size_t half = sysexText.size() / 2 + 1; // after the 50th packet's separator
+    ASSERT_EQ (sysexText[half - 1], ' ');
+    ASSERT_EQ (rig.host->control ("midiin 1 " + sysexText.substr (0, half - 1)), "ok");
+    ASSERT_EQ (rig.host->control ("midiin 1 " + sysexText.substr (half)), "ok");
+    for (Receiver* r : { &first, &second })
+    {
+        EXPECT_EQ (r->wait (10000), 0);
+        std::vector<std::string> got = r->lines();
+        ASSERT_FALSE (got.empty());
+        got.erase (got.begin());
+        EXPECT_EQ (got, expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Instruments, MidiStream, ::testing::Values ("korrim", "vessik2"));
