@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -20,6 +21,29 @@ namespace
 {
 
 const win32::GUID kAudioInterface = { 0xF6960B6C, 0x24CC, 0x4323, { 0x88, 0x1B, 0x32, 0x36, 0x41, 0x13, 0xED, 0x92 } };
+
+// Started again as a pin holder (TL_MIDI_HOLD_PINS=<port path>): before any test runs, opens a render
+// and a capture pin, sends a note, says "ready" and waits to be killed.
+struct PinHolder : ::testing::Environment
+{
+    void SetUp() override
+    {
+        const char* path = getenv ("TL_MIDI_HOLD_PINS");
+        if (!path)
+            return;
+        midi_client::Pin render, capture;
+        if (!render.open (path, false) || !capture.open (path, true) || !render.send ({ 0x90, 0x3C, 0x40 }))
+        {
+            std::fprintf (stderr, "holder: %s%s\n", render.error().c_str(), capture.error().c_str());
+            _exit (1);
+        }
+        std::printf ("ready\n");
+        std::fflush (stdout);
+        for (;;)
+            pause();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const kPinHolder = ::testing::AddGlobalTestEnvironment (new PinHolder);
 
 std::vector<uint8_t> bytesOf (const std::string& hex)
 {
@@ -148,16 +172,19 @@ std::string sendAndCollect (Rig& rig, const std::vector<uint8_t>& bytes, size_t 
     return rig.midiOut (packetBytes, 5000);
 }
 
-// `midi_client receive` in its own process, its lines into a file.
+// A client program in its own process (`midi_client receive` unless told otherwise), its lines into a file.
 struct Receiver
 {
     pid_t pid = -1;
     std::string file;
     Receiver (const std::string& path, const std::string& tag, int count, int timeoutMs = 10000)
+        : Receiver (tag, std::vector<std::string> { TL_MIDI_CLIENT_BINARY, "receive", path, "--count", std::to_string (count), "--timeout",
+                                                    std::to_string (timeoutMs) })
+    {
+    }
+    Receiver (const std::string& tag, std::vector<std::string> args)
     {
         file = (std::filesystem::temp_directory_path() / ("tl-midi-recv-" + tag + "-" + std::to_string (getpid()))).string();
-        std::vector<std::string> args = { TL_MIDI_CLIENT_BINARY,     "receive", path, "--count", std::to_string (count), "--timeout",
-                                          std::to_string (timeoutMs) };
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back (a.data());
@@ -165,7 +192,7 @@ struct Receiver
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
         posix_spawn_file_actions_addopen (&actions, 1, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn (&pid, TL_MIDI_CLIENT_BINARY, &actions, nullptr, argv.data(), environ) != 0)
+        if (posix_spawn (&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0)
             pid = -1;
         posix_spawn_file_actions_destroy (&actions);
     }
@@ -191,7 +218,7 @@ struct Receiver
         for (int i = 0; i < 500; ++i)
         {
             const auto l = lines();
-            if (!l.empty() && l[0] == "ready")
+            if (std::find (l.begin(), l.end(), "ready") != l.end())
                 return true;
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
         }
@@ -296,6 +323,69 @@ TEST_P (MidiStream, InstrumentInputReachesEachCaptureClientAsEvents)
         got.erase (got.begin());
         EXPECT_EQ (got, expected);
     }
+}
+
+TEST_P (MidiStream, AClientKilledWithOpenPinsLeavesNoStream)
+{
+    Rig rig (GetParam(), std::string ("kill-") + GetParam());
+    ASSERT_TRUE (rig.stream()) << std::hex << rig.audio.lastStatus();
+    const std::string baseline = rig.counts();
+    {
+        setenv ("TL_MIDI_HOLD_PINS", rig.midiPath.c_str(), 1);
+        Receiver holder ("holder", std::vector<std::string> { "/proc/self/exe" });
+        unsetenv ("TL_MIDI_HOLD_PINS");
+        ASSERT_TRUE (holder.ready());
+        Receiver listening (rig.midiPath, "kill-capture", 1, 60000);
+        ASSERT_TRUE (listening.ready());
+        EXPECT_EQ (rig.midiOut (4), "09 90 3c 40");
+        EXPECT_NE (rig.counts(), baseline);
+        holder.killNow();
+        listening.killNow();
+    }
+    std::string now;
+    for (int i = 0; i < 300 && (now = rig.counts()) != baseline; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    EXPECT_EQ (now, baseline);
+
+    // The port works on: a new capture client gets the next note.
+    Receiver next (rig.midiPath, "kill-next", 1);
+    ASSERT_TRUE (next.ready());
+    ASSERT_EQ (rig.host->control ("midiin 1 09 90 3c 40"), "ok");
+    EXPECT_EQ (next.wait (5000), 0);
+    EXPECT_EQ (next.lines(), (std::vector<std::string> { "ready", "90 3c 40" }));
+}
+
+TEST_P (MidiStream, ADetachWithOutputQueuedAndAPinOpenFailsThePin)
+{
+    Rig rig (GetParam(), std::string ("detach-") + GetParam());
+    ASSERT_TRUE (rig.stream()) << std::hex << rig.audio.lastStatus();
+    midi_client::Pin render, capture;
+    ASSERT_TRUE (render.open (rig.midiPath, false)) << render.error();
+    ASSERT_TRUE (capture.open (rig.midiPath, true)) << capture.error();
+    std::vector<uint8_t> sysex;
+    sysexPackets (60000, sysex);
+    ASSERT_TRUE (render.send (sysex)) << render.error();
+    // Far from all of it has left when the instrument goes.
+    const size_t arrived = bytesOf (rig.host->control ("midiout 1")).size();
+    EXPECT_LT (arrived, 20000u * 4) << arrived;
+    ASSERT_EQ (rig.host->control ("detach 1"), "ok");
+
+    // The host lives on, and the pins fail rather than hang.
+    EXPECT_EQ (rig.host->control ("clients").empty(), false);
+    bool sent = true;
+    for (int i = 0; i < 300 && sent; ++i)
+    {
+        sent = render.send ({ 0x90, 0x3C, 0x40 });
+        if (sent)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    EXPECT_FALSE (sent);
+    std::vector<midi_client::Event> events;
+    EXPECT_FALSE (capture.receive (events, 100));
+    render.close();
+    capture.close();
+    rig.audio.close();
+    EXPECT_FALSE (rig.host->control ("kstats").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P (Instruments, MidiStream, ::testing::Values ("korrim", "vessik2"));
