@@ -388,4 +388,60 @@ TEST_P (MidiStream, ADetachWithOutputQueuedAndAPinOpenFailsThePin)
     EXPECT_FALSE (rig.host->control ("kstats").empty());
 }
 
+// Twenty instruments come and go, each with its MIDI port up and a render and a capture pin open when
+// it leaves: the kernel's pool, IRPs and objects come back to what the first cycle left.
+TEST (MidiStreamCycles, AttachDetachWithPortsUpLeavesTheKernelAtItsBaseline)
+{
+    DevhostProcess host ({}, "midi-port-cycles");
+    ASSERT_TRUE (host.ready());
+    auto counts = [&]
+    {
+        std::string out;
+        std::istringstream in (host.control ("kstats"));
+        std::string field;
+        while (in >> field)
+            if (field.rfind ("threads=", 0) != 0)
+                out += field + " ";
+        return out;
+    };
+    auto cycle = [&]
+    {
+        const std::string port = host.control ("attach korrim");
+        ASSERT_EQ (port.rfind ("port ", 0), 0u) << port;
+        std::vector<std::string> ports;
+        for (int i = 0; i < 500 && ports.size() != 1; ++i)
+        {
+            ports.clear();
+            ASSERT_TRUE (midi_client::listPorts (ports));
+            if (ports.size() != 1)
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        ASSERT_EQ (ports.size(), 1u);
+        midi_client::Pin render, capture;
+        ASSERT_TRUE (render.open (ports[0], false)) << render.error();
+        ASSERT_TRUE (capture.open (ports[0], true)) << capture.error();
+        EXPECT_TRUE (render.send ({ 0x90, 0x3C, 0x40 })) << render.error();
+        EXPECT_EQ (host.control ("detach " + port.substr (5)), "ok");
+        render.close();
+        capture.close();
+        for (int i = 0; i < 500 && !ports.empty(); ++i)
+        {
+            ports.clear();
+            ASSERT_TRUE (midi_client::listPorts (ports));
+            if (!ports.empty())
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        EXPECT_TRUE (ports.empty());
+    };
+    cycle(); // the first attach makes what the host keeps for good (registry, parameters)
+    ASSERT_FALSE (HasFatalFailure());
+    const std::string baseline = counts();
+    for (int i = 0; i < 20 && !HasFatalFailure(); ++i)
+        cycle();
+    std::string now;
+    for (int i = 0; i < 300 && (now = counts()) != baseline; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    EXPECT_EQ (now, baseline);
+}
+
 INSTANTIATE_TEST_SUITE_P (Instruments, MidiStream, ::testing::Values ("korrim", "vessik2"));
