@@ -281,27 +281,43 @@ TEST_P (MidiStream, InstrumentInputReachesEachCaptureClientAsEvents)
     Rig rig (GetParam(), std::string ("in-") + GetParam());
     ASSERT_TRUE (rig.stream()) << std::hex << rig.audio.lastStatus();
 
-    // Packets and the events they give, in order; F9 and reserved CINs give none.
-    const std::pair<const char*, const char*> table[] = {
-        { "09 90 3c 40", "90 3c 40" }, { "08 80 3c 00", "80 3c 00" }, { "0b b5 07 7f", "b5 07 7f" }, { "0c c3 05 00", "c3 05" },
-        { "0d d2 30 00", "d2 30" },    { "0e e1 00 40", "e1 00 40" }, { "0f f8 00 00", "f8" },       { "0f f9 00 00", nullptr },
-        { "0f fa 00 00", "fa" },       { "01 11 22 33", nullptr },    { "0f fe 00 00", "fe" },       { "0f fc 00 00", "fc" },
-        { "0f c3 00 00", nullptr },    { "0f 10 00 00", "c3 10" },    { "0f 11 00 00", "c3 11" },    { "03 f2 01 02", "f2 01 02" },
-        { "02 f3 05 00", "f3 05" },
+    // Packets and the events they give with their channel groups, in order; F9 and reserved CINs give
+    // none, single bytes go through the byte parser with running status.
+    struct Case
+    {
+        const char* packet;
+        const char* event;
+        uint32_t group;
+    };
+    const Case table[] = {
+        { "09 90 3c 40", "90 3c 40", 0 }, { "08 80 3c 00", "80 3c 00", 0 }, { "0b b5 07 7f", "b5 07 7f", 5 },
+        { "0c c3 05 00", "c3 05", 3 },    { "0d d2 30 00", "d2 30", 2 },    { "0e e1 00 40", "e1 00 40", 1 },
+        { "0f f8 00 00", "f8", 0 },       { "0f f9 00 00", nullptr, 0 },    { "0f fa 00 00", "fa", 0 },
+        { "01 11 22 33", nullptr, 0 },    { "0f fe 00 00", "fe", 0 },       { "0f fc 00 00", "fc", 0 },
+        { "0f c3 00 00", nullptr, 0 },    { "0f 10 00 00", "c3 10", 3 },    { "0f 11 00 00", "c3 11", 3 },
+        { "03 f2 01 02", "f2 01 02", 2 }, { "02 f3 05 00", "f3 05", 3 },
     };
     std::string packets;
     std::vector<std::string> expected;
-    for (auto [packet, event] : table)
+    std::vector<uint32_t> groups;
+    for (const Case& c : table)
     {
-        packets += std::string (" ") + packet;
-        if (event)
-            expected.push_back (event);
+        packets += std::string (" ") + c.packet;
+        if (c.event)
+        {
+            expected.push_back (c.event);
+            groups.push_back (c.group);
+        }
     }
-    // A 300-byte SysEx: 99 packets of CIN 4 and one of CIN 7, each a 3-byte event.
+    // A 300-byte SysEx: 99 packets of CIN 4 (group from their first byte) and one of CIN 7 (group 0),
+    // each a 3-byte event.
     std::vector<uint8_t> sysex;
     const std::vector<uint8_t> sysexBytes = bytesOf (sysexPackets (300, sysex));
     for (size_t i = 0; i < sysexBytes.size(); i += 4)
+    {
         expected.push_back (hexOf ({ sysexBytes.begin() + long (i) + 1, sysexBytes.begin() + long (i) + 4 }));
+        groups.push_back (sysexBytes[i] == 0x04 ? sysexBytes[i + 1] & 0x0Fu : 0u);
+    }
     ASSERT_EQ (expected.size(), 14u + 100u);
     const std::string sysexText = hexOf (sysexBytes);
 
@@ -309,6 +325,8 @@ TEST_P (MidiStream, InstrumentInputReachesEachCaptureClientAsEvents)
     Receiver second (rig.midiPath, "b", int (expected.size()));
     ASSERT_TRUE (first.ready());
     ASSERT_TRUE (second.ready());
+    midi_client::Pin third; // in this process: the events' channel groups too
+    ASSERT_TRUE (third.open (rig.midiPath, true)) << third.error();
     ASSERT_EQ (rig.host->control ("midiin 1" + packets), "ok");
     // Control commands are bounded in length: the SysEx goes over in two parts.
     const size_t half = sysexText.size() / 2 + 1; // after the 50th packet's separator
@@ -323,6 +341,21 @@ TEST_P (MidiStream, InstrumentInputReachesEachCaptureClientAsEvents)
         got.erase (got.begin());
         EXPECT_EQ (got, expected);
     }
+    std::vector<midi_client::Event> events;
+    for (int i = 0; i < 100 && events.size() < expected.size(); ++i)
+    {
+        std::vector<midi_client::Event> more;
+        ASSERT_TRUE (third.receive (more, 50)) << third.error();
+        events.insert (events.end(), more.begin(), more.end());
+    }
+    ASSERT_EQ (events.size(), expected.size());
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        SCOPED_TRACE (expected[i]);
+        EXPECT_EQ (hexOf (events[i].bytes), expected[i]);
+        EXPECT_EQ (events[i].group, groups[i]);
+    }
+    EXPECT_EQ (third.dropped(), 0u);
 }
 
 TEST_P (MidiStream, AClientKilledWithOpenPinsLeavesNoStream)
