@@ -57,6 +57,24 @@ std::vector<uint8_t> bytesOf (const std::string& hex)
 
 std::string hexOf (const std::vector<uint8_t>& bytes) { return midi_client::hexText (bytes); }
 
+// Streams 2/2 x 16 bit at 48 kHz (a korrim with no stored format needs one set).
+bool startStream (usbdrv_client::StreamingClient& audio, const std::string& path)
+{
+    if (!audio.open (path))
+        return false;
+    StreamSettings state {};
+    win32::DWORD got = 0;
+    if (!win32::DeviceIoControl (audio.asioHandle(), QVIOCTL_READ_STREAM_STATE, nullptr, 0, &state, sizeof state, &got))
+        return false;
+    StreamFormat wanted = state.channels;
+    wanted.rate = 48000;
+    wanted.inChannels = wanted.outChannels = 2;
+    wanted.inRes = wanted.outRes = 16;
+    if (!win32::DeviceIoControl (audio.asioHandle(), QVIOCTL_SET_CHANNELS, nullptr, 0, &wanted, sizeof wanted, &got))
+        return false;
+    return audio.attach (256);
+}
+
 // The device host with one instrument, its audio stream running (the MIDI channel runs only then)
 // and its MIDI port found.
 struct Rig
@@ -96,23 +114,7 @@ struct Rig
         std::filesystem::remove_all (registry, ignored);
     }
 
-    // Streams 2/2 x 16 bit at 48 kHz (a korrim with no stored format needs one set).
-    bool stream()
-    {
-        if (audioPath.empty() || midiPath.empty() || !audio.open (audioPath))
-            return false;
-        StreamSettings state {};
-        win32::DWORD got = 0;
-        if (!win32::DeviceIoControl (audio.asioHandle(), QVIOCTL_READ_STREAM_STATE, nullptr, 0, &state, sizeof state, &got))
-            return false;
-        StreamFormat wanted = state.channels;
-        wanted.rate = 48000;
-        wanted.inChannels = wanted.outChannels = 2;
-        wanted.inRes = wanted.outRes = 16;
-        if (!win32::DeviceIoControl (audio.asioHandle(), QVIOCTL_SET_CHANNELS, nullptr, 0, &wanted, sizeof wanted, &got))
-            return false;
-        return audio.attach (256);
-    }
+    bool stream() { return !audioPath.empty() && !midiPath.empty() && startStream (audio, audioPath); }
 
     // What the instrument's MIDI OUT endpoint received until `bytes` have come or the time is up.
     std::string midiOut (size_t bytes, int ms = 3000)
@@ -475,6 +477,85 @@ TEST (MidiStreamCycles, AttachDetachWithPortsUpLeavesTheKernelAtItsBaseline)
     for (int i = 0; i < 300 && (now = counts()) != baseline; ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     EXPECT_EQ (now, baseline);
+}
+
+// The same while the instruments stream and their MIDI channel runs: each leaves in the middle of it.
+TEST (MidiStreamCycles, AttachDetachWhileStreamingLeavesTheKernelAtItsBaseline)
+{
+    const auto registry = std::filesystem::temp_directory_path() / ("tl-midi-stream-cycles-" + std::to_string (getpid()));
+    std::filesystem::remove_all (registry);
+    std::filesystem::create_directories (registry);
+    setenv ("TANDEMLINK_REGISTRY_DIR", registry.c_str(), 1);
+    {
+        DevhostProcess host ({}, "midi-stream-cycles");
+        ASSERT_TRUE (host.ready());
+        auto counts = [&]
+        {
+            std::string out;
+            std::istringstream in (host.control ("kstats"));
+            std::string field;
+            while (in >> field)
+                if (field.rfind ("threads=", 0) != 0)
+                    out += field + " ";
+            return out;
+        };
+        auto cycle = [&]
+        {
+            const std::string port = host.control ("attach korrim");
+            ASSERT_EQ (port.rfind ("port ", 0), 0u) << port;
+            const std::string n = port.substr (5);
+            std::string audioPath, midiPath;
+            for (int i = 0; i < 500 && (audioPath.empty() || midiPath.empty()); ++i)
+            {
+                std::vector<win32::DeviceInterfaceDetail> list;
+                if (audioPath.empty() && win32::EnumerateDeviceInterfaces (kAudioInterface, list) && list.size() == 1)
+                    audioPath = list[0].DevicePath;
+                std::vector<std::string> ports;
+                if (midiPath.empty() && midi_client::listPorts (ports) && ports.size() == 1)
+                    midiPath = ports[0];
+                if (audioPath.empty() || midiPath.empty())
+                    std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+            ASSERT_FALSE (audioPath.empty());
+            ASSERT_FALSE (midiPath.empty());
+            usbdrv_client::StreamingClient audio;
+            ASSERT_TRUE (startStream (audio, audioPath)) << std::hex << audio.lastStatus();
+            midi_client::Pin render, capture;
+            ASSERT_TRUE (render.open (midiPath, false)) << render.error();
+            ASSERT_TRUE (capture.open (midiPath, true)) << capture.error();
+            ASSERT_TRUE (render.send ({ 0x90, 0x3C, 0x40 })) << render.error();
+            std::string out;
+            for (int i = 0; i < 300 && out.empty(); ++i)
+                if ((out = host.control ("midiout " + n)).empty())
+                    std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            EXPECT_EQ (out, "09 90 3c 40");
+            EXPECT_EQ (host.control ("detach " + n), "ok");
+            render.close();
+            capture.close();
+            audio.close();
+            std::vector<std::string> ports = { "" };
+            for (int i = 0; i < 500 && !ports.empty(); ++i)
+            {
+                ports.clear();
+                ASSERT_TRUE (midi_client::listPorts (ports));
+                if (!ports.empty())
+                    std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+            EXPECT_TRUE (ports.empty());
+        };
+        cycle();
+        ASSERT_FALSE (HasFatalFailure());
+        const std::string baseline = counts();
+        for (int i = 0; i < 20 && !HasFatalFailure(); ++i)
+            cycle();
+        std::string now;
+        for (int i = 0; i < 300 && (now = counts()) != baseline; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        EXPECT_EQ (now, baseline);
+    }
+    unsetenv ("TANDEMLINK_REGISTRY_DIR");
+    std::error_code ignored;
+    std::filesystem::remove_all (registry, ignored);
 }
 
 INSTANTIATE_TEST_SUITE_P (Instruments, MidiStream, ::testing::Values ("korrim", "vessik2"));
