@@ -111,8 +111,9 @@ public:
 
     // Small services of the device-control interface and the control channel.
     uint32_t setUsb2HubConnected() { return 2; }
-    // The maker's instruments run their MIDI over the control channel's regular MIDI interface.
-    bool usesAjRegularMidiInterface() const { return identity().isTandemlinkDevice(); }
+    // The maker's instruments run their MIDI over the control channel's regular MIDI interface; the
+    // DSP mixer interfaces send their controller packets on it.
+    bool usesAjRegularMidiInterface() const { return identity().isTandemlinkDevice() || isMixerIfMixer(); }
     void stopThreadBank() { mThreadBank.stop(); }
     void clearStatus (uint32_t& out) const { out = 0; }
 

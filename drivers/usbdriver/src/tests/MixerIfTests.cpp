@@ -503,6 +503,21 @@ TEST_F (MixerIf, ControllerPacketsOfTheControlPipeReachTheDevice)
     EXPECT_TRUE (sim::hasDebugLine ("AJ::mixerIfAParseMidi puChar[0] is 09 "));
 }
 
+TEST_F (MixerIf, TheMixerMembersReadTheirControllersOnTheVendorInterface)
+{
+    for (DeviceIdRow id : { G::kMixerIfA, G::kMixerIfB, G::kMixerIfD, G::kMixerIfE })
+    {
+        SCOPED_TRACE (id.product);
+        plug (id);
+        const AjGroups groups = d->ajGroups();
+        EXPECT_TRUE (groups.regularMidi);
+        EXPECT_TRUE (groups.mixerMember);
+        ASSERT_NE (d->mAj.inPipe(), nullptr);
+        EXPECT_EQ (d->mAj.inPipe()->endpointAddress(), MixerIfDeviceModel::kControlInEndpoint);
+        unplug();
+    }
+}
+
 // Stereo-mix control --------------------------------------------------------------------------------------
 
 TEST_F (MixerIf, StereoMixControlOfMixerIfE)
