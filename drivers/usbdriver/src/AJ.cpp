@@ -36,8 +36,9 @@ const VantrelValue kVantrelValues[] = {
 void sleepMs (uint32_t ms) { threadSleep (ms); }
 } // namespace
 
-AJ::AJ (AjHost& host, const AjGroups& groups) : mHost (host), mGroups (groups), mSleep (&sleepMs)
+AJ::AJ (AjHost& host, const AjGroups& groups) : mHost (host), mGroups (groups), mMixerIf (host), mSleep (&sleepMs)
 {
+    mMixerIf.setMidiSink (&host);
     KeInitializeEvent (&mIdleEvent, NotificationEvent, FALSE);
 }
 
@@ -343,7 +344,7 @@ NTSTATUS AJ::inCompletion (PDEVICE_OBJECT, PIRP irp, PVOID context)
     {
         const uint32_t length = slot->transferred();
         if (aj->mInLayout == AjInLayout::MixerIf)
-            aj->mHost.ajParseMixerTransfer (slot->data(), length);
+            aj->parseMixerTransfer (slot->data(), length);
         else if (aj->mInLayout == AjInLayout::RegularMidi)
             aj->mHost.ajMidiIn (aj->mInLayout, slot->data(), length);
         else
@@ -353,6 +354,33 @@ NTSTATUS AJ::inCompletion (PDEVICE_OBJECT, PIRP irp, PVOID context)
     slot->unuse();
     aj->releasePending();
     return STATUS_MORE_PROCESSING_REQUIRED;
+}
+
+// Mixer interface controllers ----------------------------------------------------------------------------
+
+void AJ::syncMixerIf()
+{
+    mMixerIf.setFootSwitchMode (__atomic_load_n (&mFootSwitchMode, __ATOMIC_RELAXED));
+    mMixerIf.setFootSwitchFunction (__atomic_load_n (&mFootSwitchFunction, __ATOMIC_RELAXED));
+    mMixerIf.setLineState (mLineState);
+}
+
+void AJ::mixerIfAParseMidi (const uint8_t (&packet)[4])
+{
+    syncMixerIf();
+    mMixerIf.mixerIfAParseMidi (packet);
+}
+
+void AJ::injectMidi (uint8_t status, uint8_t data1, uint8_t data2)
+{
+    syncMixerIf();
+    mMixerIf.injectMidi (status, data1, data2);
+}
+
+void AJ::parseMixerTransfer (const uint8_t* data, uint32_t length)
+{
+    syncMixerIf();
+    mMixerIf.parseTransfer (data, length);
 }
 
 void AJ::resetInPipe (bool restart)

@@ -4,6 +4,7 @@
 // sender chosen at configuration. Runs only while the device streams.
 #pragma once
 
+#include "AjMixerIf.h"
 #include "BulkRB.h"
 #include "ByteFifo.h"
 #include "ByteRing.h"
@@ -42,15 +43,15 @@ struct AjGroups
     bool fixedM1C1 = false;
 };
 
-// What the channel needs of its device.
-class AjHost
+// What the channel needs of its device; the mixer interfaces' controller packets change the device and
+// their foot-switch messages reach the MIDI driver through it.
+class AjHost : public AjMixerIf::Device, public AjMixerIf::MidiSink
 {
 public:
     virtual ~AjHost() = default;
     // The MIDI driver's input entry of the layout (nothing while none is bound); length for the
     // counted layouts, the slot's size for the fixed ones.
     virtual void ajMidiIn (AjInLayout layout, const uint8_t* data, uint32_t length) = 0;
-    virtual void ajParseMixerTransfer (const uint8_t* data, uint32_t length) = 0;
     // A halt of the in pipe: queues its reset while the device streams.
     virtual void onAjInPipeHalted() = 0;
     virtual uint32_t ajStreamRate() const = 0;
@@ -103,8 +104,14 @@ public:
     // Foot-switch settings, read and written by dispatch commands.
     int32_t mFootSwitchMode = 0;
     int32_t mFootSwitchFunction = 0;
-    int32_t mHoldCountdown = -1;
     uint64_t mPanelPressTime = 0;
+
+    // The controller packets of the mixer interfaces (the MixerIf layout), with the foot-switch settings
+    // and line state above.
+    void mixerIfAParseMidi (const uint8_t (&packet)[4]);
+    // {status, data1, data2, 0xFD, line state} to the MIDI driver's port 0 entry.
+    void injectMidi (uint8_t status, uint8_t data1, uint8_t data2);
+    const AjMixerIf& mixerIf() const { return mMixerIf; }
 
     // State for the device, tests and diagnostics.
     bool running() const { return __atomic_load_n (&mRunning, __ATOMIC_SEQ_CST) != 0; }
@@ -145,6 +152,8 @@ private:
     void startInTransfer();
     void releasePending();
     void sendVantrelSettings();
+    void parseMixerTransfer (const uint8_t* data, uint32_t length);
+    void syncMixerIf();
     void readRegistry();
     void writeRegistry();
     static void deleteSlot (BulkRB*& slot);
@@ -154,6 +163,7 @@ private:
 
     AjHost& mHost;
     AjGroups mGroups;
+    AjMixerIf mMixerIf;
     MidiRatePattern mMidiPattern;
     AjInLayout mInLayout = AjInLayout::M4M4C1;
     volatile uint8_t mInPipeHalted = 0;

@@ -43,7 +43,7 @@ struct QVControlFile
     void* mpReserved;
 };
 
-class QVDevice : public Core::Allocated, public AjMixerIf::Device, public FramePatternListener, public AjHost, public AjMixerIf::MidiSink
+class QVDevice : public Core::Allocated, public FramePatternListener, public AjHost
 {
 public:
     static constexpr int32_t kCodecRegisters = 24;
@@ -111,8 +111,9 @@ public:
 
     // Small services of the device-control interface and the control channel.
     uint32_t setUsb2HubConnected() { return 2; }
-    // The maker's instruments run their MIDI over the control channel's regular MIDI interface.
-    bool usesAjRegularMidiInterface() const { return identity().isTandemlinkDevice(); }
+    // The maker's instruments run their MIDI over the control channel's regular MIDI interface; the
+    // DSP mixer interfaces send their controller packets on it.
+    bool usesAjRegularMidiInterface() const { return identity().isTandemlinkDevice() || isMixerIfMixer(); }
     void stopThreadBank() { mThreadBank.stop(); }
     void clearStatus (uint32_t& out) const { out = 0; }
 
@@ -525,12 +526,10 @@ public:
     AjGroups ajGroups() const;
     void onAjInPipeHalted() override;
     void ajMidiIn (AjInLayout layout, const uint8_t* data, uint32_t length) override;
-    void ajParseMixerTransfer (const uint8_t* data, uint32_t length) override;
     uint32_t ajStreamRate() const override;
     uint32_t ajBulkOutFramesPerBlock() const override { return 8; }
     void midiInM4C1 (const uint8_t (&packet)[5]) override;
     AJ mAj { *this, AjGroups {} };
-    AjMixerIf mAjMixerIf { *this };
 
 private:
     template <int N>

@@ -235,10 +235,12 @@ NTSTATUS QVDevice::onDispatch (DispatchRecord& r)
             r.setU32 (28, s.channels.outRes);
             return STATUS_SUCCESS;
         case EPT_GetFootSwitch:
+            r.setU32 (4, uint32_t (mAj.mFootSwitchMode) << 16 | uint32_t (mAj.mFootSwitchFunction));
+            return STATUS_SUCCESS;
         case EPT_SetFootSwitch:
-            // The foot-switch settings live with the control channel, which is not part of this device.
-            if (r.command() == EPT_GetFootSwitch)
-                r.setU32 (4, 0);
+            // Stored by the control channel when it closes.
+            mAj.mFootSwitchMode = int32_t (r.u32 (4) >> 16 & 1);
+            mAj.mFootSwitchFunction = int32_t (r.u32 (4) & 1);
             return STATUS_SUCCESS;
         case EPT_GetMixerIfEControl: r.setU32 (4, mixerIfEControl()); return STATUS_SUCCESS;
         case EPT_SetMixerIfEControl:

@@ -411,7 +411,7 @@ bool QVDevice::findInterfacesInConfig()
     }
     m_pcInInterface = foundIn;
     m_pcOutInterface = foundOut;
-    if (id.isKvbDevice() && !id.hasAjBulkChannel())
+    if (id.isKvbDevice() && !id.hasAjBulkChannel() && !usesAjRegularMidiInterface())
         mVendorInterface = nullptr;
     return true;
 }

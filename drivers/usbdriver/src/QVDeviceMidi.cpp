@@ -46,15 +46,6 @@ void QVDevice::ajMidiIn (AjInLayout layout, const uint8_t* data, uint32_t length
     }
 }
 
-void QVDevice::ajParseMixerTransfer (const uint8_t* data, uint32_t length)
-{
-    mAjMixerIf.setFootSwitchMode (mAj.mFootSwitchMode);
-    mAjMixerIf.setFootSwitchFunction (mAj.mFootSwitchFunction);
-    mAjMixerIf.setLineState (mAj.lineState());
-    mAjMixerIf.setMidiSink (this);
-    mAjMixerIf.parseTransfer (data, length);
-}
-
 void QVDevice::midiInM4C1 (const uint8_t (&packet)[5])
 {
     if (mpKernelDevice)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -68,14 +69,28 @@ NTSTATUS entry (PDRIVER_OBJECT driver, PUNICODE_STRING)
 struct Host : AjHost
 {
     std::vector<std::pair<AjInLayout, std::vector<uint8_t>>> in;
-    std::vector<std::vector<uint8_t>> mixer;
+    // What the mixer interfaces' controller packets change and send.
+    std::vector<uint16_t> statusWords;
+    std::vector<uint8_t> switches;
+    uint8_t levels[2][64] = {};
+    uint32_t levelIndex = 0;
+    std::vector<std::array<uint8_t, 5>> midi;
     int halts = 0;
     uint32_t rate = 48000;
     void ajMidiIn (AjInLayout layout, const uint8_t* data, uint32_t length) override
     {
         in.emplace_back (layout, std::vector<uint8_t> (data, data + length));
     }
-    void ajParseMixerTransfer (const uint8_t* data, uint32_t length) override { mixer.emplace_back (data, data + length); }
+    void setMixerIfStatusWord (uint16_t word) override { statusWords.push_back (word); }
+    bool onSwitchesChanged (uint8_t s, bool fromDevice) override
+    {
+        EXPECT_TRUE (fromDevice);
+        switches.push_back (s);
+        return false;
+    }
+    uint8_t* extendedLevelBlock (uint32_t i) override { return levels[i & 1]; }
+    uint32_t& extendedLevelIndex() override { return levelIndex; }
+    void midiInM4C1 (const uint8_t (&p)[5]) override { midi.push_back ({ p[0], p[1], p[2], p[3], p[4] }); }
     void onAjInPipeHalted() override { ++halts; }
     uint32_t ajStreamRate() const override { return rate; }
     uint32_t ajBulkOutFramesPerBlock() const override { return 8; }
@@ -444,4 +459,53 @@ TEST_F (AjChannel, WithoutAnInterfaceTheChannelStaysIdle)
     EXPECT_EQ (aj->midiOut1().count(), 0); // discarded at the kick
     EXPECT_EQ (aj->sendControlBytes (b, 3), STATUS_SUCCESS);
     EXPECT_TRUE (lower.out.empty());
+}
+
+TEST_F (AjChannel, MixerInterfaceTransfersAreParsedPacketByPacket)
+{
+    AjGroups groups;
+    groups.regularMidi = groups.mixerMember = true; // the mixer members use the regular MIDI interface
+    make (groups);
+    aj->streamingStarted();
+    ASSERT_EQ (aj->inLayout(), AjInLayout::MixerIf);
+    ASSERT_EQ (lower.pendingIn.size(), 5u);
+    aj->mFootSwitchMode = 1; // as set by the dispatch command while the channel runs
+    aj->mFootSwitchFunction = 1;
+    sim::clearDebugLines();
+
+    endIn ({
+        0x0B, 0xB0, 102, 0x18, //
+        0x0B, 0xB0, 103, 0x01, // the status word after its low half
+        0x0B, 0xB0, 104, 0x05, // switches
+        0x09, 0x90, 60,  100,  // a note: logged and dropped
+        0x1B, 0xB0, 106, 2,    // another cable: logged and dropped
+        0x0B, 0xB0, 107, 7,    // a new level block
+        0x0B, 0xB0, 112, 9,    //
+        0x0B, 0xB0, 106, 2,    // foot switch 2 pressed
+        0x0B, 0xB0, 103,       // a part of a packet
+    });
+    EXPECT_EQ (host.statusWords, (std::vector<uint16_t> { 0x0118 }));
+    EXPECT_EQ (host.switches, (std::vector<uint8_t> { 0x05 }));
+    EXPECT_EQ (host.levelIndex, 1u);
+    uint8_t block[64] = {};
+    block[0] = 9;
+    block[32] = 7;
+    EXPECT_EQ (std::memcmp (host.levels[1], block, 64), 0);
+    const uint8_t line = aj->lineState();
+    EXPECT_EQ (host.midi, (std::vector<std::array<uint8_t, 5>> { { 0xB0, 15, 14, 0xFD, line }, { 0xB0, 47, 68, 0xFD, line } }));
+    EXPECT_TRUE (sim::hasDebugLine ("AJ::mixerIfAParseMidi puChar[0] is 09 "));
+    EXPECT_TRUE (sim::hasDebugLine ("AJ::mixerIfAParseMidi puChar[0] is 1B "));
+    EXPECT_TRUE (host.in.empty());          // nothing else reaches the MIDI driver
+    EXPECT_EQ (lower.pendingIn.size(), 4u); // resubmitted while its own slot is claimed
+
+    // A long press of switch 1 counts across transfers; a mode change reaches the next one.
+    aj->mFootSwitchMode = 0;
+    aj->mFootSwitchFunction = 0;
+    host.midi.clear();
+    endIn ({ 0x0B, 0xB0, 106, 1, 0x0B, 0xB0, 106, 65, 0x0B, 0xB0, 106, 65 });
+    EXPECT_EQ (aj->mixerIf().holdCountdown(), 4);
+    endIn ({ 0x0B, 0xB0, 106, 65, 0x0B, 0xB0, 106, 65, 0x0B, 0xB0, 106, 65, 0x0B, 0xB0, 106, 65 });
+    endIn ({ 0x0B, 0xB0, 105, 1 });
+    EXPECT_EQ (host.midi, (std::vector<std::array<uint8_t, 5>> { { 0x90, 93, 127, 0xFD, line }, { 0x90, 93, 0, 0xFD, line } }));
+    EXPECT_EQ (aj->mixerIf().holdCountdown(), -1);
 }

@@ -1010,3 +1010,66 @@ TEST_F (Dispatch, AClockSourceChangeWritesTheInputSelectByte)
     ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
     EXPECT_EQ (r.u32 (4), 0u);
 }
+
+// Foot switch --------------------------------------------------------------------------------------------
+
+TEST_F (Dispatch, FootSwitchSettingsAreReadSetAndStoredWhenTheChannelCloses)
+{
+    rig.createKey ("MixerIfA");
+    rig.setDword ("MixerIfA", "FootSwitchMode", 1);
+    rig.setDword ("MixerIfA", "FootSwitchFunction", 0);
+    auto model = std::make_shared<MixerIfDeviceModel> (UsbDeviceGroups::kMixerIfA);
+    port = rig.bus().attach (model, "0000000000000001");
+    kd = rig.waitForNewKernelDevice (port, nullptr);
+    ASSERT_NE (kd, nullptr);
+    d = kd->device();
+    {
+        sim::ScopedProcess p (kClient);
+        ASSERT_EQ (rig.open (port, "\\CONTROL", &controlFile), STATUS_SUCCESS);
+    }
+    DispatchRecord r = request (EPT_GetFootSwitch);
+    ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
+    EXPECT_EQ (r.u32 (4), 0x10000u);
+
+    // Bit 16 is the mode, bit 0 the function; the other bits are ignored.
+    struct Case
+    {
+        uint32_t word;
+        int32_t mode, function;
+    };
+    const Case cases[] = {
+        { 0x00000001, 0, 1 },
+        { 0x00010000, 1, 0 },
+        { 0xFFFEFFFE, 0, 0 },
+        { 0x00030003, 1, 1 },
+    };
+    for (const Case& c : cases)
+    {
+        r = request (EPT_SetFootSwitch, { c.word });
+        ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
+        EXPECT_EQ (d->mAj.mFootSwitchMode, c.mode) << std::hex << c.word;
+        EXPECT_EQ (d->mAj.mFootSwitchFunction, c.function) << std::hex << c.word;
+        r = request (EPT_GetFootSwitch);
+        ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
+        EXPECT_EQ (r.u32 (4), uint32_t (c.mode) << 16 | uint32_t (c.function)) << std::hex << c.word;
+    }
+
+    // Nothing is stored until the channel closes with the device.
+    r = request (EPT_SetFootSwitch, { 0x00000001 });
+    ASSERT_EQ (dispatch (r), STATUS_SUCCESS);
+    uint32_t mode = 99, function = 99;
+    ASSERT_TRUE (rig.getDword ("MixerIfA", "FootSwitchMode", &mode));
+    EXPECT_EQ (mode, 1u);
+    {
+        sim::ScopedProcess p (kClient);
+        rig.close (controlFile);
+        controlFile = nullptr;
+    }
+    ASSERT_TRUE (rig.detach (port));
+    // The device goes on the removal's own thread.
+    for (int i = 0; i < 5000 && !(rig.getDword ("MixerIfA", "FootSwitchFunction", &function) && function == 1); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_TRUE (rig.getDword ("MixerIfA", "FootSwitchMode", &mode));
+    EXPECT_EQ (mode, 0u);
+    EXPECT_EQ (function, 1u);
+}

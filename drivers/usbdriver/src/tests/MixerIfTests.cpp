@@ -503,6 +503,43 @@ TEST_F (MixerIf, ControllerPacketsOfTheControlPipeReachTheDevice)
     EXPECT_TRUE (sim::hasDebugLine ("AJ::mixerIfAParseMidi puChar[0] is 09 "));
 }
 
+TEST_F (MixerIf, TheMixerMembersReadTheirControllersOnTheVendorInterface)
+{
+    for (DeviceIdRow id : { G::kMixerIfA, G::kMixerIfB, G::kMixerIfD, G::kMixerIfE })
+    {
+        SCOPED_TRACE (id.product);
+        plug (id);
+        const AjGroups groups = d->ajGroups();
+        EXPECT_TRUE (groups.regularMidi);
+        EXPECT_TRUE (groups.mixerMember);
+        ASSERT_NE (d->mAj.inPipe(), nullptr);
+        EXPECT_EQ (d->mAj.inPipe()->endpointAddress(), MixerIfDeviceModel::kControlInEndpoint);
+        unplug();
+    }
+}
+
+TEST_F (MixerIf, ControllersFromTheRunningChannelReachTheDevice)
+{
+    plug (G::kMixerIfA);
+    model->queueControllerPacket (102, 0x18);
+    model->queueControllerPacket (103, 0x01);
+    model->queuePacket ({ 0x09, 0x90, 60, 1 }); // a note: dropped
+    model->queueControllerPacket (107, 7);
+    model->queueControllerPacket (112, 9);
+    sim::clearDebugLines();
+    const uint32_t before = d->mixerIfData().extendedLevelIndex;
+    d->mAj.streamingStarted();
+    rig.bus().stepFrames (4); // the interrupt pipe is served on the bus clock
+    d->mAj.stop();
+    EXPECT_EQ (d->mixerIfStatusWord(), 0x0118);
+    EXPECT_EQ (d->mixerIfData().extendedLevelIndex, before ^ 1);
+    uint8_t block[64] = {};
+    block[0] = 9;
+    block[32] = 7;
+    EXPECT_EQ (std::memcmp (d->mixerIfData().extendedLevels[before ^ 1], block, 64), 0);
+    EXPECT_TRUE (sim::hasDebugLine ("AJ::mixerIfAParseMidi puChar[0] is 09 "));
+}
+
 // Stereo-mix control --------------------------------------------------------------------------------------
 
 TEST_F (MixerIf, StereoMixControlOfMixerIfE)
