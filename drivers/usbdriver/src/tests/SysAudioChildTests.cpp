@@ -354,3 +354,40 @@ TEST_F (SysAudioChild, PowerDownDetachesTheClientAndReportsD3)
     EXPECT_EQ (request (AudioSubDevice::kAttach, &r), STATUS_SUCCESS);
     EXPECT_NE (child->mpFile, nullptr);
 }
+
+TEST_F (SysAudioChild, StreamRepairKeepsTheChildsFileOrAttachesItAgainWhenTheClientResumes)
+{
+    plug();
+    ASSERT_NE (adapter.fdo, nullptr);
+    AudioAdapterInfo r = clientRecord();
+    ASSERT_EQ (request (AudioSubDevice::kRegister, &r), STATUS_SUCCESS);
+    ASSERT_EQ (request (AudioSubDevice::kAttach, &r), STATUS_SUCCESS);
+    serve (50);
+    using C = AudioSubDevice::CallCode;
+    const struct
+    {
+        int32_t answer;
+        std::vector<uint32_t> calls;
+        bool newFile;
+    } cases[] = {
+        { 0, { C::kCallStart, C::kCallResume }, false },
+        { 1, { C::kCallStart, C::kCallResume, C::kCallResume, C::kCallStop, C::kCallStart }, true },
+    };
+    for (const auto& c : cases)
+    {
+        adapter.resumeAnswer = c.answer;
+        QVDeviceFile* before = child->mpFile;
+        ASSERT_NE (before, nullptr);
+        kd->dispatchHandleStreamBroken();
+        EXPECT_EQ (calls(), c.calls) << c.answer;
+        EXPECT_TRUE (child->clientStarted()) << c.answer;
+        ASSERT_NE (child->mpFile, nullptr) << c.answer;
+        if (!c.newFile)
+            EXPECT_EQ (child->mpFile, before);
+        EXPECT_EQ (child->mpFile->lockedMemory(), child->mpSharedMemory) << c.answer;
+        serve (50);
+    }
+    const int seen = adapter.notifications.load();
+    serve (200);
+    EXPECT_GT (adapter.notifications.load(), seen);
+}
