@@ -1,6 +1,7 @@
 #include "DriverEntry.h"
 
 #include "DispatchData.h"
+#include "AudioSubDevice.h"
 #include "MidiSubDevice.h"
 #include "KeDispatchLock.h"
 #include "QVKernelDevice.h"
@@ -106,14 +107,6 @@ NTSTATUS refuseWithoutKernelDevice (PIRP irp)
     return STATUS_INVALID_PARAMETER;
 }
 
-// Children are created by later stages of the driver; until then their requests end here.
-NTSTATUS completeChildRequest (PIRP irp, const char* name, bool audio)
-{
-    DbgPrint (audio ? "%s for AudioSubDevice\n" : "%s for MidiSubDevice\n", name);
-    NTSTATUS s = irp->IoStatus.Status;
-    IoCompleteRequest (irp, IO_NO_INCREMENT);
-    return s;
-}
 } // namespace
 
 PCWSTR serviceKeyPath() { return gServiceKeyPath; }
@@ -198,7 +191,6 @@ NTSTATUS dispatchAction (PDEVICE_OBJECT device, PIRP irp, Action action)
     }
     static const char* const kLockNames[] = { "Dispatch_InternalDeviceControl::action::internal", "Dispatch_ProcessPnPIrp::action::pnp",
                                               "Dispatch_ProcessPowerIrp::action::power" };
-    static const char* const kNames[] = { "Dispatch_InternalDeviceControl", "Dispatch_ProcessPnPIrp", "Dispatch_ProcessPowerIrp" };
     QVKernelDevice* kd = d.mpKernelDevice;
     KeDispatchLock lock;
     KeDispatchLock::lock (&lock, kd, kLockNames[int (action)]);
@@ -210,8 +202,14 @@ NTSTATUS dispatchAction (PDEVICE_OBJECT device, PIRP irp, Action action)
                                                : midi->onPowerIrp (irp);
         kd->ioDecrement();
     }
-    else if (d.mpAudioSubDevice)
-        d.mStatus = completeChildRequest (irp, kNames[int (action)], true);
+    else if (auto* audio = static_cast<AudioSubDevice*> (d.mpAudioSubDevice))
+    {
+        kd->ioIncrement();
+        d.mStatus = action == Action::internal ? audio->onInternalIrp (irp)
+                    : action == Action::pnp    ? ZqWdmSubDevice::doProcessPnPIrp (audio, irp)
+                                               : audio->onPowerIrp (irp);
+        kd->ioDecrement();
+    }
     else if (action == Action::internal)
         d.mStatus = kd->onInternalIrp (&d);
     else if (action == Action::pnp)

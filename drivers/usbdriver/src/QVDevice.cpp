@@ -243,6 +243,8 @@ void QVDevice::dpcCheckClientNotification (const StreamingFiles& files, const Au
     // The smallest notification size of the woken clients, logged when it changes (one value for the driver).
     static int32_t sLastSmallest = -1;
     int32_t smallest = 0x7FFFFFFF;
+    if (mpKernelDevice && mpKernelDevice->dpcNotifyAudioSubDevices())
+        smallest = 8192;
     for (int32_t i = 0; i < files.lockedCount(); ++i)
         if (QVDeviceFile* f = files.lockedFile (i))
         {

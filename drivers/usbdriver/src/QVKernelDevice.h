@@ -20,6 +20,9 @@ class ZqThread;
 }
 class QVDevice;
 class QvDriverSM;
+class AudioSubDevice;
+class QVDeviceFile;
+struct StreamFormat;
 struct KeFile;
 class UsbPipe;
 struct MidiIrpPool;
@@ -289,6 +292,21 @@ public:
     void cancelMidiIrps();
     void freeMidiIrpPool();
     MidiIrpPool* mIrpPool = nullptr;
+    // The system audio children (QVKernelDeviceSysAudio.cpp) ------------------------------------------
+    bool isSubDevice (const void* child) const;
+    // Serialises attach, format change and detach of the system audio clients.
+    volatile int32_t& mmeActionLock() { return mMMEActionLock; }
+    void createAudioSubDevices();
+    void termAudioSubDevices();
+    bool attachAudioSubDevice (AudioSubDevice* child, StreamFormat* format);
+    bool changeConfigWDM (AudioSubDevice* child, StreamFormat* format);
+    // After a stream repair: detaches the children's clients and attaches them again.
+    void resumeAudioSubDevices();
+    // The client file of the child in slot 0 (kept attached through a repair).
+    QVDeviceFile* audioSubDeviceFile() const;
+    // At DISPATCH_LEVEL after new input: the started children's notification routines; true when one ran.
+    bool dpcNotifyAudioSubDevices();
+    void* audioSubDevice (int slot) const { return slot >= 0 && slot < 16 ? mpAudioSubDevices[slot] : nullptr; }
     // Start step 9: the MIDI child when the device has a MIDI interface.
     void createChildren();
     void termChildren();

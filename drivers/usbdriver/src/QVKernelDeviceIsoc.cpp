@@ -510,8 +510,8 @@ void QVKernelDevice::dispatchHandleStreamBroken()
     unconfigureDevice();
     const NTSTATUS s = configureDevice (false);
     DbgPrint ("configureDevice returned %08X\n", unsigned (s));
-    d->detachAllFromStreamExcept (nullptr);
-    DbgPrint ("WORK_RESUME_MME\n");
+    d->detachAllFromStreamExcept (audioSubDeviceFile());
+    resumeAudioSubDevices();
     KeDispatchLock::unlock (&lock);
 }
 

@@ -254,12 +254,10 @@ void QVKernelDevice::createChildren()
     const UsbDeviceId id = m_pcDevice->identity();
     const bool wanted = !id.isKvbFamilyDevice() || id.hasAjBulkChannel() || m_pcDevice->usesAjRegularMidiInterface();
     if (m_pcDevice->quirks().hideMidiInterface)
-    {
         DbgPrint ("USB: Hide MIDI Interface\n");
-        return;
-    }
-    if (wanted && m_pcDevice->mVendorInterface && !m_pMidiDeviceSubDev)
+    else if (wanted && m_pcDevice->mVendorInterface && !m_pMidiDeviceSubDev)
         m_pMidiDeviceSubDev = MidiSubDevice::create (this);
+    createAudioSubDevices();
 }
 
 void QVKernelDevice::termChildren()
@@ -270,4 +268,5 @@ void QVKernelDevice::termChildren()
         child->termChild();
     }
     freeMidiIrpPool();
+    termAudioSubDevices();
 }

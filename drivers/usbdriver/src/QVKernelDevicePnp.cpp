@@ -1,5 +1,6 @@
 // Plug and Play of the kernel device: start, stop, removal and the queries it answers itself.
 #include "KeDispatchLock.h"
+#include "AudioSubDevice.h"
 #include "MidiSubDevice.h"
 #include "QVDevice.h"
 #include "QVKernelDevice.h"
@@ -135,6 +136,9 @@ NTSTATUS QVKernelDevice::queryDeviceRelations (PIRP irp)
         children[count++] = midi->deviceObject();
     else
         DbgPrint ("...No MIDI\n");
+    for (void* slot : mpAudioSubDevices)
+        if (auto* audio = static_cast<AudioSubDevice*> (slot))
+            children[count++] = audio->deviceObject();
     if (!count)
         return passDown (irp);
     const size_t bytes = sizeof (DEVICE_RELATIONS) + (count - 1) * sizeof (PDEVICE_OBJECT);

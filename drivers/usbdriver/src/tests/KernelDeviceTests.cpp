@@ -3,6 +3,7 @@
 #include "UsbDriverRig.h"
 
 #include "KeDispatchLock.h"
+#include "AudioSubDevice.h"
 #include "MidiSubDevice.h"
 #include "zqcore/zqthread.h"
 
@@ -372,13 +373,16 @@ TEST_F (KernelDevice, BusRelationsWaitForTheEndOfASetup)
     ULONG_PTR information = 0;
     sim::sendPnp (rig.physicalDevice (port), IRP_MN_QUERY_DEVICE_RELATIONS, &p, &information);
     EXPECT_EQ (kd->driverSetupActive(), 0u);
-    // The MIDI child is reported now.
+    // The children are reported now: the MIDI child, then the system audio child.
     auto* relations = reinterpret_cast<PDEVICE_RELATIONS> (information);
     ASSERT_NE (relations, nullptr);
-    ASSERT_EQ (relations->Count, 1u);
+    ASSERT_EQ (relations->Count, 2u);
     ASSERT_NE (kd->midiSubDevice(), nullptr);
     EXPECT_EQ (relations->Objects[0], static_cast<MidiSubDevice*> (kd->midiSubDevice())->deviceObject());
-    ObDereferenceObject (relations->Objects[0]);
+    ASSERT_NE (kd->audioSubDevice (0), nullptr);
+    EXPECT_EQ (relations->Objects[1], static_cast<AudioSubDevice*> (kd->audioSubDevice (0))->deviceObject());
+    for (ULONG i = 0; i < relations->Count; ++i)
+        ObDereferenceObject (relations->Objects[i]);
     ExFreePool (relations);
     uint32_t v = 9;
     EXPECT_TRUE (rig.getDword ("", "DRIVERSETUP_REENUM", &v));

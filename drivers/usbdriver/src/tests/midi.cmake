@@ -18,3 +18,13 @@ tl_add_test(NAME tl_usbdriver_midichild_tests LABEL usbdrv_midi
 if(TARGET tl_usbdriver_midichild_tests)
   target_include_directories(tl_usbdriver_midichild_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR})
 endif()
+
+# The system audio child with an adapter driver loaded on it.
+tl_add_test(NAME tl_usbdriver_sysaudio_tests LABEL usbdrv_midi
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/SysAudioChildTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UsbDriverRig.cpp
+  LIBS tl_usbdriver tl_sim_usb tl_win32_registry)
+if(TARGET tl_usbdriver_sysaudio_tests)
+  target_include_directories(tl_usbdriver_sysaudio_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR})
+endif()
