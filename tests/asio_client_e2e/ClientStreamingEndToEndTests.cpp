@@ -504,9 +504,9 @@ TEST (ClientStreamingNotices, WhileStreamingARepairPostsOnlyTheResetNotice)
 }
 
 // The Korrim MKII streams over interrupt endpoints: ten seconds through the library in the format the
-// instrument comes up in, input bit-exact and the output received without a mismatch. Disabled until
-// the driver streams over interrupt endpoints in real time (its capture ring does not advance yet).
-TEST (ClientStreamingMkII, DISABLED_ARecordingOwnerStreamsTenSecondsBitExact)
+// instrument comes up in, input bit-exact and the output received without a mismatch. Its output
+// ring carries 24-bit samples in the 32-bit format, so the owner plays the 24-bit pattern.
+TEST (ClientStreamingMkII, ARecordingOwnerStreamsTenSecondsBitExact)
 {
     StreamHost host ("mk2", "korrim2");
     ASSERT_TRUE (host.ready());
@@ -517,7 +517,7 @@ TEST (ClientStreamingMkII, DISABLED_ARecordingOwnerStreamsTenSecondsBitExact)
     StreamFormat format = state.channels;
     format.rate = 48000;
     // A second-generation device in performance mode 3/3 at 256 frames places its output 1062 ahead.
-    RecordingOwner owner (format, 256, true, 1062);
+    RecordingOwner owner (format, 256, true, 1062, 24);
     uint8_t before[72] = {};
     ASSERT_TRUE (dev->applyStreamFormat (format, owner.settingsRegistry(), before));
     ASSERT_TRUE (dev->start (&owner, true));
