@@ -43,12 +43,15 @@ class RecordingOwner : public asio_client::StreamingOwner
 {
 public:
     // The output goes `outputOffset` frames ahead in the device's output ring, as the ASIO driver
-    // places it (a first-generation device in performance mode 3/3 at 256 frames: 1280).
-    RecordingOwner (const ::StreamFormat& f, uint32_t bufferFrames, bool outputPattern, int32_t outputOffset = 1280)
+    // places it (a first-generation device in performance mode 3/3 at 256 frames: 1280). Its pattern
+    // is `outputBits` wide, left-justified (0: the format's output resolution); a device whose ring
+    // carries 24-bit samples in a 32-bit format gets the 24-bit pattern.
+    RecordingOwner (const ::StreamFormat& f, uint32_t bufferFrames, bool outputPattern, int32_t outputOffset = 1280, int outputBits = 0)
         : format (f),
           buffer (bufferFrames),
           outputs (outputPattern),
           offset (outputOffset),
+          outBits (outputBits),
           settings ("SOFTWARE\\ASIO\\Tandemlink E2E\\Settings")
     {
     }
@@ -147,7 +150,7 @@ private:
     }
     void fillOutput()
     {
-        const int bits = int (format.outRes);
+        const int bits = outBits ? outBits : int (format.outRes);
         for (uint32_t ch = 0; ch < output.channels; ++ch)
         {
             int32_t* p = nullptr;
@@ -163,6 +166,7 @@ private:
     uint32_t buffer;
     bool outputs;
     int32_t offset;
+    int outBits;
     asio_common::AsioRegistry settings;
     asio_client::BufferBlock input, output;
     int half = 0;

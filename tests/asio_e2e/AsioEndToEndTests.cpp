@@ -35,6 +35,10 @@ constexpr const char* kKorrimUid = "4b52000000000a51";
 constexpr const char* kSecondKorrimUid = "4b52000000000b52";
 // The stream the tests set up on the Korrim: two inputs and two outputs of 16 bits at 48 kHz.
 constexpr int kKorrimBits = 16;
+// The Korrim MKII streams in the format it comes up in: twelve inputs of 32 bits, twelve outputs of
+// 24 bits in 32-bit containers.
+constexpr const char* kKorrim2 = "Zandorix Korrim MKII";
+constexpr int kKorrim2Channels = 12, kKorrim2InBits = 32, kKorrim2OutBits = 24;
 
 // What asio_host printed: every "key: value" line, the last one of a key kept.
 struct HostRun
@@ -376,6 +380,57 @@ TEST_F (AsioEndToEnd, AnEngineBuildDriverObjectStreamsAlongsideInAnotherProcess)
     {
         EXPECT_GT (run->number ("pattern checked"), (long long) (0.9 * 10 * 48000 * 2)) << run->output;
         EXPECT_EQ (run->number ("pattern errors"), 0) << run->output;
+    }
+}
+
+// The Korrim MKII through its own registered copy, over interrupt endpoints: every frame of all
+// twelve inputs on the pattern, and every output frame the instrument hears is the 24-bit pattern.
+TEST_F (AsioEndToEnd, TheKorrimMkIIStreamsAllChannelsBitExact)
+{
+    const fs::path copy = root / "Drivers" / "TandemlinkAsioDriver_kr2_.so";
+    fs::copy_file (fs::path (TL_ASIO_DRIVER_DIR) / copy.filename(), copy);
+    ASSERT_EQ (asioHost ("register \"" + copy.string() + "\"").status, 0);
+    std::string mk2Port;
+    std::istringstream list (host.control ("list"));
+    for (std::string line; std::getline (list, line);)
+        if (line.find (" korrim2 ") != std::string::npos)
+            mk2Port = line.substr (0, line.find (' '));
+    ASSERT_FALSE (mk2Port.empty()) << host.control ("list");
+    for (const int size : { 256, 1024 })
+    {
+        SCOPED_TRACE (size);
+        ASSERT_EQ (host.control ("audio " + mk2Port + " reset"), "ok");
+        const fs::path wav = root / ("mk2-" + std::to_string (size) + ".wav");
+        const double seconds = 10;
+        const std::string channels = std::to_string (kKorrim2Channels);
+        const HostRun r =
+            asioHost (std::string ("run \"") + kKorrim2 + "\" --buffer " + std::to_string (size) + " --seconds 10 --inputs " + channels +
+                      " --outputs " + channels + " --pattern " + std::to_string (kKorrim2InBits) + " --output-pattern " +
+                      std::to_string (kKorrim2OutBits) + " --check-pattern --output-ready inline --record \"" + wav.string() +
+                      "\" --script \"init;channels;createbuffers;start;run;command 15;stop;dispose;release\"");
+        ASSERT_EQ (r.status, 0) << r.output;
+        EXPECT_EQ (r["channels"], "ASE_OK 12 12") << r.output;
+        ASSERT_EQ (r["start"], "ASE_OK") << r.output;
+        const double expected = seconds * 48000 / size;
+        EXPECT_GT (r.number ("switches"), 0.9 * expected) << r.output;
+        EXPECT_EQ (r.number ("position gaps"), 0) << r.output;
+        EXPECT_EQ (r.number ("pattern errors"), 0) << r.output;
+
+        Recording in;
+        ASSERT_TRUE (readWav (wav, in));
+        ASSERT_EQ (in.channels, kKorrim2Channels);
+        EXPECT_GE (in.frames(), size_t (0.9 * seconds * 48000));
+        for (int c = 0; c < in.channels; ++c)
+            EXPECT_EQ (framesOffThePattern (in, c, kKorrim2InBits), 0u) << "input " << c;
+
+        const auto heard = audioCounts (host.control ("audio " + mk2Port));
+        EXPECT_GT (heard.at ("verified"), (long long) (0.9 * seconds * 48000)) << host.control ("audio " + mk2Port);
+        EXPECT_EQ (heard.at ("bad"), 0) << host.control ("audio " + mk2Port);
+        long long missing = -1;
+        ASSERT_EQ (std::sscanf (r["command 15"].c_str(), "ASE_OK %lld", &missing), 1) << r.output;
+        // Every break in the output's counter is a missed deadline: frames the driver found unwritten,
+        // or a unit whose running count did not follow (see the Korrim at 64 frames).
+        EXPECT_LE (heard.at ("breaks"), missing + heard.at ("countbreaks")) << host.control ("audio " + mk2Port) << " missing " << missing;
     }
 }
 

@@ -112,7 +112,8 @@ TEST (InterruptEndToEnd, Korrim2CaptureAndOutputFollowThePatternForTenSeconds)
                 badSamples += in[size_t (f) * kIn + ch] != pattern (int (ch), counter, int (kBits)) ? 1 : 0;
         }
         captured += n;
-        // The output runs ahead of the capture; the ring carries 24-bit samples, the units 32 bits.
+        // The output runs ahead of the capture; the ring carries 24-bit samples (the 24-bit pattern),
+        // the units 32 bits.
         const AudioSM::Geometry& g = client.outputGeometry();
         const uint64_t target = captured + 2048;
         if (written < target && g.channels)
@@ -121,7 +122,7 @@ TEST (InterruptEndToEnd, Korrim2CaptureAndOutputFollowThePatternForTenSeconds)
             out.resize (size_t (count) * g.channels);
             for (uint32_t i = 0; i < count; ++i)
                 for (uint32_t ch = 0; ch < g.channels; ++ch)
-                    out[size_t (i) * g.channels + ch] = pattern (int (ch), written + i, int (kBits)) >> 8;
+                    out[size_t (i) * g.channels + ch] = pattern (int (ch), written + i, 24);
             client.writeOutput (out.data(), count);
             written += count;
         }
@@ -130,12 +131,12 @@ TEST (InterruptEndToEnd, Korrim2CaptureAndOutputFollowThePatternForTenSeconds)
     EXPECT_EQ (badSamples, 0u);
     EXPECT_EQ (breaks, 0u);
 
-    // Units of 7 frames, byte 1 255, the counter rising by 7, the samples bit-exact. The ring carries
-    // 24 bits, so the instrument sees the pattern's counter without its low 8 bits: each frame is
-    // checked whole, but the counter it follows steps once every 256 frames.
+    // Units of 7 frames, byte 1 255, the counter rising by 7, the samples bit-exact: the instrument
+    // holds the 24-bit samples in its 32-bit units against the 24-bit pattern, frame after frame.
     const auto counts = parseCounts (host.process->control ("audio 1"));
     EXPECT_GE (counts.at ("verified"), want - 48000) << host.process->control ("audio 1");
     EXPECT_EQ (counts.at ("bad"), 0u);
+    EXPECT_EQ (counts.at ("breaks"), 0u) << host.process->control ("audio 1");
     EXPECT_EQ (counts.at ("countbreaks"), 0u);
     EXPECT_EQ (counts.at ("headers"), 0u);
     EXPECT_TRUE (client.detach());

@@ -24,7 +24,7 @@ int usage()
     std::fprintf (stderr, "usage: asio_host register PATH | unregister PATH | list | probe NAME | run NAME [options]\n"
                           "run options: --script \"call;call;...\" --buffer N --rate R --inputs N --outputs N --time-info\n"
                           "  --output-ready inline|thread|late|never --seconds S --record FILE.wav --pattern BITS --tone HZ\n"
-                          "  --check-pattern\n"
+                          "  --check-pattern --output-pattern BITS\n"
                           "script calls: create init name version error channels latencies buffersize canrate R setrate R\n"
                           "  getrate clocks setclock N position channelinfo in|out N createbuffers [IN OUT SIZE] start stop\n"
                           "  dispose future SELECTOR streamformat IN OUT BITS [RATE CONFIGURATION] outputready panel pump MS\n"
@@ -196,6 +196,8 @@ int main (int argc, char** argv)
                 o.seconds = v;
             else if (a == "--pattern" && (v == 0 || (v >= 8 && v <= 32)))
                 o.patternBits = int (v);
+            else if (a == "--output-pattern" && (v == 0 || (v >= 8 && v <= 32)))
+                o.outputPatternBits = int (v);
             else if (a == "--tone" && v >= 0)
                 o.toneHz = v;
             else

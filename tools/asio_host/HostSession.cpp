@@ -149,6 +149,7 @@ void processBuffers (int index)
         }
     if (s.options.checkPattern && s.options.patternBits)
         checkInputs (index);
+    const int outputBits = s.options.outputPatternBits ? s.options.outputPatternBits : s.options.patternBits;
     for (int o = 0; o < s.outputCount; ++o)
     {
         auto* out = static_cast<int32_t*> (s.infos[size_t (s.inputCount + o)].buffers[index]);
@@ -157,8 +158,8 @@ void processBuffers (int index)
         for (int f = 0; f < s.bufferSize; ++f)
         {
             const uint64_t frame = s.frameCounter + uint64_t (f);
-            if (s.options.patternBits)
-                out[f] = patternSample (frame, o, s.options.patternBits);
+            if (outputBits)
+                out[f] = patternSample (frame, o, outputBits);
             else if (s.options.toneHz > 0)
                 out[f] = int32_t (std::lround (0.5 * 2147483647.0 * std::sin (2 * M_PI * s.options.toneHz * double (frame) / s.rate)));
             else

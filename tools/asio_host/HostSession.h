@@ -18,7 +18,9 @@ struct SessionOptions
     std::string outputReady = "inline"; // inline, thread, late, never
     double seconds = 1.0;
     std::string recordPath;
-    int patternBits = 0; // the test pattern at this width, or 0
+    int patternBits = 0;       // the test pattern at this width, or 0
+    int outputPatternBits = 0; // the outputs' pattern at this width where it differs (a device whose
+                               // outputs are narrower than its inputs), or 0
     double toneHz = 0;
     bool checkPattern = false;
 };

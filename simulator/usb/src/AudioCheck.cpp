@@ -19,6 +19,8 @@ void PatternCheck::reset()
     check = {};
     expected = -1;
     expectedBits = 0;
+    lowZeroBefore = false;
+    expectedShifted = false;
 }
 
 void PatternCheck::frame (const int32_t* samples, int channels, int bits)
@@ -27,24 +29,53 @@ void PatternCheck::frame (const int32_t* samples, int channels, int bits)
         return;
     ++check.frames;
     bool silent = true;
+    bool lowZero = true;
     for (int ch = 0; ch < channels; ++ch)
+    {
         silent = silent && samples[ch] == 0;
+        lowZero = lowZero && (samples[ch] & 0xFF) == 0;
+    }
     if (silent)
     {
         ++check.silent;
         return;
     }
-    if (bits != expectedBits)
+    if (bits == 32)
+    {
+        // A client with 24-bit samples leaves the container's low byte zero. The full 32-bit pattern
+        // does that only at counters that are multiples of 256, never in two frames running.
+        const bool was24 = expectedBits == 24 && expectedShifted;
+        const bool in32 = expectedBits == 32 && expected >= 0;
+        const bool as24 = lowZero && (was24 || !in32 || (lowZeroBefore && !matchesAt (samples, channels, 32, uint64_t (expected))));
+        lowZeroBefore = lowZero;
+        if (as24)
+        {
+            int32_t shifted[kMaxChannels];
+            for (int ch = 0; ch < channels; ++ch)
+                shifted[ch] = samples[ch] >> 8;
+            hold (shifted, channels, 24, true);
+            return;
+        }
+    }
+    hold (samples, channels, bits, false);
+}
+
+int PatternCheck::matchesAt (const int32_t* samples, int channels, int bits, uint64_t n)
+{
+    int good = 0;
+    for (int ch = 0; ch < channels; ++ch)
+        good += samples[ch] == testSample (ch, n, bits) ? 1 : 0;
+    return good;
+}
+
+void PatternCheck::hold (const int32_t* samples, int channels, int bits, bool shifted)
+{
+    if (bits != expectedBits || shifted != expectedShifted)
         expected = -1; // another width: a new stream
     expectedBits = bits;
+    expectedShifted = shifted;
     const uint32_t mask = (1u << (bits - 5)) - 1;
-    auto matches = [&] (uint64_t n)
-    {
-        int good = 0;
-        for (int ch = 0; ch < channels; ++ch)
-            good += samples[ch] == testSample (ch, n, bits) ? 1 : 0;
-        return good;
-    };
+    auto matches = [&] (uint64_t n) { return matchesAt (samples, channels, bits, n); };
     // The counter a channel carries when its channel bits are right.
     auto counterOf = [&]() -> int64_t
     {

@@ -104,6 +104,70 @@ TEST (AudioPattern, CheckCountsFramesBreaksAndBadSamples)
     EXPECT_EQ (check.counts().breaks, 0u);
 }
 
+// A 32-bit container carries either the full 32-bit pattern or 24-bit samples in its upper three
+// bytes (low byte zero); both are held against their own pattern. The full pattern has a zero low
+// byte at counters that are multiples of 256.
+TEST (AudioPattern, ThirtyTwoBitContainerHoldsBothPatterns)
+{
+    struct Case
+    {
+        const char* name;
+        bool shifted; // testSample (ch, n, 24) << 8, else testSample (ch, n, 32)
+        std::vector<int64_t> counters;
+        uint64_t breaks;
+    };
+    auto run = [] (int64_t from, int64_t to)
+    {
+        std::vector<int64_t> v;
+        for (int64_t n = from; n < to; ++n)
+            v.push_back (n);
+        return v;
+    };
+    auto join = [] (std::vector<int64_t> a, const std::vector<int64_t>& b)
+    {
+        a.insert (a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        { "24-bit samples", true, run (0, 600), 0 },
+        { "24-bit samples after silence", true, join ({ -1, -1 }, run (300, 700)), 0 },
+        { "24-bit samples, a lost frame", true, join (run (10, 20), run (21, 40)), 1 },
+        { "24-bit samples, a repeated frame", true, join (run (10, 21), run (20, 40)), 1 },
+        { "32-bit pattern across multiples of 256", false, run (200, 800), 0 },
+        { "32-bit pattern from counter 0", false, run (0, 300), 0 },
+        { "32-bit pattern, a lost frame before 256", false, join (run (240, 255), run (256, 270)), 1 },
+        { "32-bit pattern, a lost frame at 256", false, join (run (240, 256), run (257, 270)), 1 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PatternCheck check;
+        const int channels = 12;
+        uint64_t silent = 0;
+        for (int64_t n : c.counters)
+        {
+            int32_t s[channels] = {};
+            if (n >= 0)
+                for (int ch = 0; ch < channels; ++ch)
+                    s[ch] = c.shifted ? int32_t (uint32_t (testSample (ch, uint64_t (n), 24)) << 8) : testSample (ch, uint64_t (n), 32);
+            else
+                ++silent;
+            check.frame (s, channels, 32);
+        }
+        const AudioCheck& got = check.counts();
+        EXPECT_EQ (got.frames, c.counters.size());
+        EXPECT_EQ (got.verified, c.counters.size() - silent);
+        EXPECT_EQ (got.breaks, c.breaks);
+        EXPECT_EQ (got.badSamples, 0u);
+    }
+    // 24-bit samples with a wrong low byte are not the pattern.
+    PatternCheck check;
+    int32_t s[2] = { int32_t (uint32_t (testSample (0, 5, 24)) << 8), int32_t (uint32_t (testSample (1, 5, 24)) << 8) | 1 };
+    check.frame (s, 2, 32);
+    EXPECT_EQ (check.counts().verified, 0u);
+    EXPECT_GT (check.counts().badSamples, 0u);
+}
+
 // A first-generation packet as bytes: 2 channels of 16 bits, 3 frames, the count after it 0x01020303,
 // a side-data byte at private index 1.
 TEST (Gen1Output, GoldenPacketIsDecoded)

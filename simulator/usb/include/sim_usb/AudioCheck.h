@@ -31,16 +31,23 @@ class PatternCheck
 public:
     static constexpr int kMaxChannels = 32;
 
-    // One frame; `samples` holds `channels` values `bits` wide (sign-extended).
+    // One frame; `samples` holds `channels` values `bits` wide (sign-extended). A 32-bit container
+    // whose samples all have a zero low byte is held against the 24-bit pattern (sample >> 8), unless
+    // it continues a 32-bit stream.
     void frame (const int32_t* samples, int channels, int bits);
     const AudioCheck& counts() const { return check; }
     AudioCheck& counts() { return check; }
     void reset();
 
 private:
+    void hold (const int32_t* samples, int channels, int bits, bool shifted);
+    static int matchesAt (const int32_t* samples, int channels, int bits, uint64_t n);
+
     AudioCheck check;
     int64_t expected = -1; // the counter the next frame should carry; -1 before the first pattern frame
     int expectedBits = 0;
+    bool expectedShifted = false; // the stream is 24-bit samples in a 32-bit container
+    bool lowZeroBefore = false;   // the last non-silent 32-bit frame had every low byte zero
 };
 
 } // namespace TlSim::Usb
