@@ -28,6 +28,8 @@ constexpr uint32_t kClient = 7123;
 constexpr uint64_t kBlockAddress = 0x7A3000000000ull;
 
 int32_t expectedSample (uint32_t ch, uint64_t n) { return int32_t (uint32_t (TlSim::Usb::testSample (int (ch), n, 24)) << 8); }
+// The client ring holds 24-bit samples; the driver takes them to the top of 32 bits.
+int32_t clientSample (uint32_t ch, uint64_t n) { return TlSim::Usb::testSample (int (ch), n, 24); }
 
 struct BulkStream : ::testing::Test
 {
@@ -96,6 +98,7 @@ struct BulkStream : ::testing::Test
         memory().mAttachRequest = 1;
     }
     XSharedMemory& memory() { return *reinterpret_cast<XSharedMemory*> (block.get()); }
+    QVDeviceFile* clientFile() const { return static_cast<KeFile*> (asio->FsContext)->mpDeviceFile; }
     AudioSM& capture() { return kd->driverSM()->captureRing(); }
     // Samples of the frames the capture ring still holds that are off the pattern (the oldest 1024
     // are left out: the service thread may be writing over them).
@@ -140,6 +143,16 @@ TEST_F (BulkStream, SevenRequestsInFlightPerDirection)
     EXPECT_GE (kvb->bulkUnitsIn(), 6000u * 390 / 1000);
     EXPECT_LE (device->mBulkInDecodedUnits, kvb->bulkUnitsIn());
     EXPECT_GE (device->mBulkInDecodedUnits + 2 * BulkAudioRB::kUnits, kvb->bulkUnitsIn());
+    // The last client's close stops the stream: every request is cancelled and given back.
+    {
+        sim::ScopedProcess p (kClient);
+        rig.close (asio);
+        asio = nullptr;
+    }
+    rig.bus().stepFrames (5);
+    EXPECT_FALSE (device->mStreamingStarted);
+    EXPECT_EQ (device->bulkAudioInFlight (true), 0);
+    EXPECT_EQ (device->bulkAudioInFlight (false), 0);
 }
 
 // Input: every captured sample is the instrument's pattern, frames contiguous from the stream's
@@ -152,4 +165,33 @@ TEST_F (BulkStream, CaptureIsBitExact)
     rig.bus().stepFrames (1000);
     EXPECT_GE (capture().mWritePosition, 47000u);
     EXPECT_EQ (captureOffPattern(), 0u);
+}
+
+// Output: the client's pattern reaches the instrument bit-exact in lane-format units, frames
+// contiguous; the requests sent before the client was attached carry silence.
+TEST_F (BulkStream, OutputIsBitExact)
+{
+    plug (8, 8);
+    startClient();
+    ASSERT_TRUE (device->mStreamingStarted);
+    const AudioSM::Geometry& g = clientFile()->ringGeometry();
+    std::vector<int32_t> chunk (size_t (256) * g.channels);
+    for (int ms = 0; ms < 1500; ++ms)
+    {
+        // The client keeps 8192 frames ahead of the driver's output position.
+        const uint64_t target = device->mTotalFrames + 8192;
+        for (uint32_t at = memory().mAudio.mWritePosition + uint32_t (memory().mAudio.mWriteOffset); at < target; at += 256)
+        {
+            for (uint32_t i = 0; i < 256; ++i)
+                for (uint32_t ch = 0; ch < g.channels; ++ch)
+                    chunk[size_t (i) * g.channels + ch] = clientSample (ch, at + i);
+            AudioSM::writeFrames (memory().mAudio, g, chunk.data(), 256, nullptr);
+        }
+        rig.bus().stepFrames (1);
+    }
+    const TlSim::Usb::AudioCheck check = kvb->bulkOutputCheck();
+    EXPECT_GE (kvb->bulkUnitsOut(), 256u * 10);
+    EXPECT_GE (check.verified, 48000u / 2) << "silent " << check.silent << " bad " << check.badSamples;
+    EXPECT_EQ (check.badSamples, 0u);
+    EXPECT_EQ (check.countBreaks, 0u);
 }
