@@ -247,6 +247,12 @@ NTSTATUS QVDevice::bulkAudioOutCompletion (PDEVICE_OBJECT, PIRP irp, PVOID conte
             slot->mSequence = slot->mOutputSequence = 0;
     }
     slot->unuse();
+    // The service thread sends the next request once the slot is free again.
+    if (d && !irp->Cancel && NT_SUCCESS (status))
+    {
+        d->mThreadBank.addBulkOutRequest();
+        d->mThreadBank.wake();
+    }
     return STATUS_MORE_PROCESSING_REQUIRED;
 }
 
@@ -320,8 +326,6 @@ void QVDevice::bulkOutEvent (BulkAudioRB* slot, NTSTATUS status)
             irqlOnStreamBroken ("QVDevice::bulkOutEvent");
         return;
     }
-    mThreadBank.addBulkOutRequest();
-    mThreadBank.wake();
     mBulkLastOutSequence = slot->mSequence;
     mBulkLastOutFrame = mpKernelDevice ? mpKernelDevice->getCurrentFrameNumber() : 0;
     slot->mSequence = slot->mOutputSequence = 0;
