@@ -54,6 +54,7 @@ public:
 
     UsbPipe* pipe() const { return mpPipe; }
     QVDevice* device() const { return mpDevice; }
+    void setDevice (QVDevice* device) { mpDevice = device; }
     PIRP irp() const { return mpIrp; }
     URB* urb() const { return static_cast<URB*> (mpBlock); }
     uint8_t* data() const { return mpData; }

@@ -6,6 +6,7 @@
 #include "AJ.h"
 #include "AjMixerIf.h"
 #include "AsyncPort.h"
+#include "BulkAudioRB.h"
 #include "InterruptAudio.h"
 #include "ChannelRouting.h"
 #include "DeviceSettings.h"
@@ -290,8 +291,35 @@ public:
     // Steps of the service thread bank.
     void initNextTransactionKeepAlive();
     void initNextTransactionFeedback();
-    void bulkAudioIn() {}
-    void bulkAudioOut() {}
+    void bulkAudioIn();
+    void bulkAudioOut();
+
+    // Bulk audio of the chip family's bulk-streaming devices (QVDeviceBulk.cpp).
+    static constexpr int kBulkAudioSlots = 8;
+    static constexpr int kBulkAudioInFlight = 7;
+    static constexpr uint32_t kBulkDecodeChunk = 8; // units decoded and delivered at a time
+    bool bindBulkAudioSlots (CCHAR irpStackSize);
+    void bulkAudioRun();
+    void startBulkTransfers();
+    void stopBulkAudio (bool wait);
+    int32_t bulkAudioInFlight (bool input) const;
+    void bulkInpEvent (BulkAudioRB* slot, NTSTATUS status);
+    void bulkOutEvent (BulkAudioRB* slot, NTSTATUS status);
+    uint32_t rtsProcessBulkIn (AudioSM& ring);
+    uint32_t dpcProcessBulkOut (StreamingFiles& list, BulkAudioRB* slot);
+    static void rtsServiceBulkOutBulkIn (QVDevice* self);
+    bool bulkAudioSubmit (BulkAudioRB& slot, bool input);
+    // Decodes the units of `slot` up to `available` that nobody has taken yet, in chunks; returns them.
+    uint32_t decodeBulkUnits (AudioSM& ring, BulkAudioRB& slot, uint32_t available);
+    static NTSTATUS bulkAudioInCompletion (PDEVICE_OBJECT device, PIRP irp, PVOID context);
+    static NTSTATUS bulkAudioOutCompletion (PDEVICE_OBJECT device, PIRP irp, PVOID context);
+    BulkAudioRB mBulkInSlots[kBulkAudioSlots];
+    BulkAudioRB mBulkOutSlots[kBulkAudioSlots];
+    uint32_t mBulkInSequence = 1, mBulkOutSequence = 1;
+    uint32_t mBulkLastOutSequence = 0, mBulkLastOutFrame = 0;
+    uint8_t mBulkLastControlByte = 0;
+    int32_t mEncoderCarry = 0;
+    uint64_t mBulkInDecodedUnits = 0, mBulkOutEncodedUnits = 0;
 
     // The asynchronous vendor data port of the link instruments.
     AsyncPort& asyncPort() { return mAsyncPort; }

@@ -320,6 +320,12 @@ bool QVDevice::findInterfacesInConfig()
         inIf = c->findInterface (1);
         outIf = c->findInterface (2);
     }
+    // The bulk-streaming pair: output on interface 0, input on interface 1.
+    if (!inIf && !outIf && id.usesHighSpeedInterruptAudio (isUsb2Device() ? 1 : 0))
+    {
+        inIf = c->findInterface (1);
+        outIf = c->findInterface (0);
+    }
     if (!inIf)
         inIf = c->findIsocInInterface();
     if (!outIf)

@@ -194,6 +194,13 @@ void QVDevice::resumeStreaming()
         DbgPrint ("Streaming: interrupt\n");
         interruptAudioRun();
     }
+    else if (mBulkInPipe || m_pcBulkOutPipe)
+    {
+        DbgPrint ("Streaming: bulk audio\n");
+        bulkAudioRun();
+        if (mStreamingStarted)
+            mThreadBank.setRtsFunc (&QVDevice::rtsServiceBulkOutBulkIn);
+    }
 }
 
 bool QVDevice::suspendStreaming()
@@ -212,7 +219,7 @@ bool QVDevice::suspendStreaming()
     mAj.stop();
     // The cancelled requests complete on their own; the suspension waits for each of them.
     while (mIsocInRing.anyInFlight() || mIsocOutRing.anyInFlight() || mFeedbackRing.anyInFlight() || mKeepAliveRing.anyInFlight() ||
-           mInterruptIn.anyInUse() || mInterruptOut.anyInUse())
+           mInterruptIn.anyInUse() || mInterruptOut.anyInUse() || bulkAudioInFlight (true) || bulkAudioInFlight (false))
         delayMs (5);
     delayMs (50);
     return true;
@@ -238,6 +245,7 @@ void QVDevice::stopAudioRequests()
 {
     setStreamingStarted (false, "QVDevice::stopAudioRequests");
     stopInterruptAudio (KeGetCurrentIrql() == PASSIVE_LEVEL);
+    stopBulkAudio (KeGetCurrentIrql() == PASSIVE_LEVEL);
     QVIsocRBRing* rings[] = { &mIsocInRing, &mIsocOutRing, &mFeedbackRing, &mKeepAliveRing };
     // The requests still at the bus are cancelled: their completions only give the blocks back.
     for (QVIsocRBRing* ring : rings)

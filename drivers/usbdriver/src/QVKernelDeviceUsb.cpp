@@ -427,6 +427,28 @@ NTSTATUS QVKernelDevice::selectConfiguration (QVConfigurationDescriptor* configu
                     device.mBulkInPipe = device.m_pcInInterface->findInterruptInPipe();
             }
         }
+        if (id.usesHighSpeedInterruptAudio (device.isUsb2Device() ? 1 : 0))
+        {
+            DbgPrint ("m_pcDevice->isDurnavelBulkDevice()\n");
+            QVInterfaceDescriptor* out = configuration->findInterface (0);
+            QVInterfaceDescriptor* in = configuration->findInterface (1);
+            out = out ? out->findAlternate (1) : nullptr;
+            in = in ? in->findAlternate (1) : nullptr;
+            if (out)
+            {
+                device.m_pcOutInterface = out;
+                device.m_pcBulkOutPipe = out->findBulkOutPipe (0);
+                UsbPipe* keepAlive = out->findPipeByAddress (4);
+                device.m_pcOutPipeKeepAlive = keepAlive && keepAlive->type() == UsbPipe::kIsochronous ? keepAlive : nullptr;
+            }
+            if (in)
+            {
+                device.m_pcInInterface = in;
+                device.mBulkInPipe = in->findBulkInPipe();
+            }
+            DbgPrint ("m_pcDevice->m_pcBulkOutPipe:%p\n", static_cast<void*> (device.m_pcBulkOutPipe));
+            DbgPrint ("m_pcDevice->m_pcOutPipeKeepAlive:%p\n", static_cast<void*> (device.m_pcOutPipeKeepAlive));
+        }
         const bool interruptChipFamily = id.isKvb20IntOnlyDevice() || (id.isKvb20IntDevice() && device.settings().mStreamingMode == 1);
         if (id.isTandemlink2Device() || interruptChipFamily)
         {

@@ -1,5 +1,7 @@
 #include "sim_usb/KvbBulkInstrument.h"
 
+#include <cstring>
+
 namespace TlSim::Usb
 {
 
@@ -9,6 +11,7 @@ void add (std::vector<uint8_t>& c, std::initializer_list<uint8_t> bytes) { c.ins
 
 constexpr uint32_t kRates[] = { 44100, 48000, 88200, 96000 };
 constexpr uint16_t kBulkPacket = 512;
+constexpr size_t kUnitBytes = 512;
 
 bool supported (uint32_t rate)
 {
@@ -18,18 +21,25 @@ bool supported (uint32_t rate)
     return false;
 }
 
-// One streaming interface: alternate 0 without endpoints, alternate 1 with the format and its
-// endpoints (bulk, 512 bytes).
+// One streaming interface: alternate 0 without endpoints, alternate 1 with all channels and the
+// endpoints (bulk, 512 bytes), further alternates with fewer channels on the same endpoints (the
+// lanes carry any even count).
 void streamingInterface (std::vector<uint8_t>& c, uint8_t number, bool isIn, int channels, std::initializer_list<uint8_t> endpoints)
 {
     add (c, { 9, 4, number, 0, 0, 0x01, 0x02, 0, 0 });
-    add (c, { 9, 4, number, 1, uint8_t (endpoints.size()), 0x01, 0x02, 0, 0 });
-    add (c, { 7, 0x24, 0x01, uint8_t (isIn ? 3 : 1), 1, 0x01, 0x00 });
-    add (c, { 8 + 3 * 4, 0x24, 0x02, 0x01, uint8_t (channels), 3, 24, 4 });
-    for (uint32_t r : kRates)
-        add (c, { uint8_t (r), uint8_t (r >> 8), uint8_t (r >> 16) });
-    for (uint8_t address : endpoints)
-        add (c, { 7, 5, address, 0x02, uint8_t (kBulkPacket), uint8_t (kBulkPacket >> 8), 0 });
+    uint8_t alternate = 1;
+    for (int n = channels; n >= 2; n -= 2)
+    {
+        const int count = alternate == 1 ? channels : (alternate - 1) * 2;
+        add (c, { 9, 4, number, alternate, uint8_t (endpoints.size()), 0x01, 0x02, 0, 0 });
+        add (c, { 7, 0x24, 0x01, uint8_t (isIn ? 3 : 1), 1, 0x01, 0x00 });
+        add (c, { 8 + 3 * 4, 0x24, 0x02, 0x01, uint8_t (count), 3, 24, 4 });
+        for (uint32_t r : kRates)
+            add (c, { uint8_t (r), uint8_t (r >> 8), uint8_t (r >> 16) });
+        for (uint8_t address : endpoints)
+            add (c, { 7, 5, address, 0x02, uint8_t (kBulkPacket), uint8_t (kBulkPacket >> 8), 0 });
+        ++alternate;
+    }
 }
 } // namespace
 
@@ -110,15 +120,113 @@ std::optional<size_t> KvbBulkInstrument::controlRequest (const usb::SetupPacket&
     return std::nullopt;
 }
 
-std::optional<size_t> KvbBulkInstrument::in (uint8_t, uint64_t, uint8_t*, size_t)
+std::optional<size_t> KvbBulkInstrument::in (uint8_t endpoint, uint64_t frame, uint8_t* data, size_t maxLength)
 {
-    // No audio on the bulk IN endpoint yet: every read is NAKed.
-    return std::nullopt;
+    if (endpoint != kAudioInEndpoint || maxLength < kUnitBytes)
+        return std::nullopt;
+    std::lock_guard<std::mutex> lock (kvbMutex);
+    // A pause of more than 10 ms starts a new stream.
+    if (!inRunning || frame < inLast || frame - inLast > 80)
+    {
+        inRunning = true;
+        inStart = frame;
+        inUnits = 0;
+        inFrames = 0;
+    }
+    inLast = frame;
+    const bool wide = !(select & 0x20); // 32 lanes of 16-bit words, else 16 lanes of bytes
+    const uint32_t framesPerUnit = wide ? 4 : 8;
+    const uint32_t r = digitalRate ? digitalRate : clockRate;
+    const uint64_t due = (frame - inStart + 1) * r / 8000 / framesPerUnit;
+    if (inUnits >= due)
+        return std::nullopt;
+    // Built aside and copied in order, so the unit's trailer (where the host keeps its markers)
+    // lands last, as the device's DMA writes it.
+    uint8_t unit[kUnitBytes];
+    encodeInputUnit (unit, wide, kind().inputs, inFrames);
+    for (size_t i = 0; i < kUnitBytes; ++i)
+        __atomic_store_n (&data[i], unit[i], __ATOMIC_RELEASE);
+    inFrames += framesPerUnit;
+    ++inUnits;
+    return kUnitBytes;
 }
 
-bool KvbBulkInstrument::out (uint8_t endpoint, uint64_t, const uint8_t*, size_t)
+bool KvbBulkInstrument::out (uint8_t endpoint, uint64_t, const uint8_t* data, size_t length)
 {
-    return endpoint == kAudioOutEndpoint || endpoint == kKvbKeepAliveEndpoint;
+    if (endpoint == kKvbKeepAliveEndpoint)
+        return true;
+    if (endpoint != kAudioOutEndpoint)
+        return false;
+    std::lock_guard<std::mutex> lock (kvbMutex);
+    const int channels = kind().outputs < PatternCheck::kMaxChannels ? kind().outputs : PatternCheck::kMaxChannels;
+    for (size_t at = 0; at + kUnitBytes <= length; at += kUnitBytes)
+    {
+        int32_t samples[kOutFramesPerUnit][PatternCheck::kMaxChannels];
+        decodeOutputUnit (data + at, channels, samples);
+        for (uint32_t f = 0; f < kOutFramesPerUnit; ++f)
+            bulkOutPattern.frame (samples[f], channels, 24);
+        ++outUnits;
+    }
+    return true;
+}
+
+void KvbBulkInstrument::encodeInputUnit (uint8_t* unit, bool wide, int channels, uint64_t firstFrame)
+{
+    // A frame is two halves (even channels, then odd ones) of 32 words: word j holds bit 31 - j of
+    // every lane's sample, words 24..31 are the trailer.
+    const uint32_t wordBytes = wide ? 2 : 1, lanes = wide ? 16 : 8, frames = wide ? 4 : 8;
+    std::memset (unit, 0, kUnitBytes);
+    for (uint32_t f = 0; f < frames; ++f)
+        for (uint32_t h = 0; h < 2; ++h)
+        {
+            uint8_t* half = unit + (2 * f + h) * 32 * wordBytes;
+            for (uint32_t k = 0; k < lanes; ++k)
+            {
+                const int ch = int (2 * k + h);
+                if (ch >= channels)
+                    continue;
+                const uint32_t v = uint32_t (testSample (ch, firstFrame + f, 24)) << 8;
+                for (uint32_t j = 0; j < 24; ++j)
+                    if (v >> (31 - j) & 1)
+                    {
+                        const uint32_t bit = k % 8, byte = wide ? 2 * j + k / 8 : j;
+                        half[byte] = uint8_t (half[byte] | (1u << bit));
+                    }
+            }
+        }
+}
+
+void KvbBulkInstrument::decodeOutputUnit (const uint8_t* unit, int channels, int32_t (*samples)[PatternCheck::kMaxChannels])
+{
+    // Host to device a frame is 48 bytes: 24 words of the even channels, then 24 of the odd ones.
+    for (uint32_t f = 0; f < kOutFramesPerUnit; ++f)
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const uint8_t* half = unit + f * 48 + (ch % 2) * 24;
+            const int lane = ch / 2;
+            uint32_t v = 0;
+            for (uint32_t j = 0; j < 24; ++j)
+                v = v << 1 | (lane < 8 ? (half[j] >> lane & 1u) : 0u);
+            samples[f][ch] = int32_t (v << 8) >> 8;
+        }
+}
+
+uint64_t KvbBulkInstrument::bulkUnitsIn() const
+{
+    std::lock_guard<std::mutex> lock (kvbMutex);
+    return inUnits;
+}
+
+uint64_t KvbBulkInstrument::bulkUnitsOut() const
+{
+    std::lock_guard<std::mutex> lock (kvbMutex);
+    return outUnits;
+}
+
+AudioCheck KvbBulkInstrument::bulkOutputCheck() const
+{
+    std::lock_guard<std::mutex> lock (kvbMutex);
+    return bulkOutPattern.counts();
 }
 
 void KvbBulkInstrument::setDigitalInput (uint32_t rate)

@@ -535,13 +535,16 @@ TEST (KvbBulk, InputSelectDigitalLockAndRate)
     // Interface 0: bulk OUT audio and keep-alive endpoint 4; interface 1: bulk IN.
     const auto c = i->configurationDescriptor (0);
     ASSERT_EQ (size_t (c[2] | c[3] << 8), c.size());
-    std::vector<std::pair<int, uint8_t>> endpoints; // (interface, address) of bulk endpoints
-    int interface = -1;
+    std::vector<std::pair<int, uint8_t>> endpoints; // (interface, address) of the first alternate's bulk endpoints
+    int interface = -1, alternate = -1;
     for (size_t at = 0; at + 1 < c.size() && c[at] >= 2; at += c[at])
     {
         if (c[at + 1] == 4)
+        {
             interface = c[at + 2];
-        if (c[at + 1] == 5 && (c[at + 3] & 3) == 2)
+            alternate = c[at + 3];
+        }
+        if (c[at + 1] == 5 && (c[at + 3] & 3) == 2 && alternate == 1)
             endpoints.push_back ({ interface, c[at + 2] });
     }
     EXPECT_EQ (endpoints, (std::vector<std::pair<int, uint8_t>> { { 0, 0x02 }, { 0, 0x04 }, { 1, 0x81 } }));

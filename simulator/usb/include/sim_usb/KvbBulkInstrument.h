@@ -5,6 +5,7 @@
 // rate.
 #pragma once
 
+#include "sim_usb/AudioCheck.h"
 #include "sim_usb/Instrument.h"
 
 namespace TlSim::Usb
@@ -34,13 +35,27 @@ public:
     uint32_t rate() const;
     // Input-select bytes the host wrote.
     std::vector<uint8_t> inputSelectWrites() const;
+    // Audio on the bulk endpoints: input units sent and the output units' samples held against the
+    // pattern (24-bit values).
+    uint64_t bulkUnitsIn() const;
+    uint64_t bulkUnitsOut() const;
+    AudioCheck bulkOutputCheck() const;
 
 private:
+    static constexpr uint32_t kOutFramesPerUnit = 10;
+    static void encodeInputUnit (uint8_t* unit, bool wide, int channels, uint64_t firstFrame);
+    static void decodeOutputUnit (const uint8_t* unit, int channels, int32_t (*samples)[PatternCheck::kMaxChannels]);
+
     mutable std::mutex kvbMutex;
     uint8_t select = 0x02; // internal clock
     uint32_t digitalRate = 0;
     uint32_t clockRate = 48000;
     std::vector<uint8_t> selectWrites;
+    // Input pacing: the microframe the stream started at and the units sent since.
+    uint64_t inStart = 0, inLast = 0, inUnits = 0, inFrames = 0;
+    bool inRunning = false;
+    uint64_t outUnits = 0;
+    PatternCheck bulkOutPattern;
 };
 
 } // namespace TlSim::Usb

@@ -1,0 +1,432 @@
+// Bulk audio of the chip family's bulk-streaming devices: the 8 + 8 request slots, the start with
+// 7 requests in flight per direction, the completions and the service pass that decodes input units
+// as they arrive and encodes output units into the queued requests.
+#include "BulkAudioRB.h"
+#include "QVDevice.h"
+#include "QVDeviceFile.h"
+#include "QVKernelDevice.h"
+#include "QvDriverSM.h"
+#include "StreamingFiles.h"
+#include "usbdescriptors.h"
+
+#include "codecs/DmaCodecTable.h"
+
+#include <cstring>
+
+namespace
+{
+void delayMs (int32_t ms)
+{
+    LARGE_INTEGER t;
+    t.QuadPart = -int64_t (ms) * 10'000;
+    KeDelayExecutionThread (KernelMode, FALSE, &t);
+}
+
+bool streamOpen (const QVDevice& d) { return d.mStreamingStarted && !d.mStreamingSuspended && !d.hasHardwareFailure(); }
+
+// The slot with the smallest nonzero sequence among `count`, null when none is pending.
+BulkAudioRB* oldestPending (BulkAudioRB* slots, int count)
+{
+    BulkAudioRB* best = nullptr;
+    for (int i = 0; i < count; ++i)
+        if (slots[i].mSequence != 0 && slots[i].data() && (!best || slots[i].mSequence < best->mSequence))
+            best = &slots[i];
+    return best;
+}
+
+struct StateHook
+{
+    alignas (16) uint8_t area[kDmaStateAreaBytes] = {};
+    bool saved = false;
+    void save()
+    {
+        if (!saved && DmaCodecTable.dmaSaveHook)
+            DmaCodecTable.dmaSaveHook (area);
+        saved = true;
+    }
+    ~StateHook()
+    {
+        if (saved && DmaCodecTable.dmaRestoreHook)
+            DmaCodecTable.dmaRestoreHook (area);
+    }
+};
+} // namespace
+
+bool QVDevice::bindBulkAudioSlots (CCHAR irpStackSize)
+{
+    bool ok = true;
+    for (int i = 0; i < kBulkAudioSlots; ++i)
+    {
+        BulkAudioRB* pairs[2][2] = { { &mBulkInSlots[i], nullptr }, { &mBulkOutSlots[i], nullptr } };
+        UsbPipe* pipes[2] = { mBulkInPipe, m_pcBulkOutPipe };
+        for (int k = 0; k < 2; ++k)
+        {
+            BulkAudioRB& slot = *pairs[k][0];
+            slot.setDevice (this);
+            if (!pipes[k])
+                continue;
+            // A new configuration may bring other pipes: an idle slot is bound afresh.
+            if (slot.irp() && slot.pipe() != pipes[k] && slot.useCount() == 0)
+                slot.free();
+            if (!slot.irp())
+                ok = slot.bind (irpStackSize, pipes[k]) && ok;
+        }
+    }
+    if (!ok)
+        DbgPrint ("ALERT QVDevice::bindBulkAudioSlots failed\n");
+    return ok;
+}
+
+void QVDevice::bulkAudioRun()
+{
+    if (!mBulkInPipe && !m_pcBulkOutPipe)
+        return;
+    if (mpKernelDevice)
+        bindBulkAudioSlots (CCHAR (mpKernelDevice->lowerDriver() ? mpKernelDevice->lowerDriver()->StackSize + 1 : 2));
+    selectDmaInputMode();
+    __atomic_store_n (&mStreamingDoneReported, 0, __ATOMIC_SEQ_CST);
+    setStreamingStarted (true, "QVDevice::bulkAudioRun");
+    bool ok = true;
+    mDmaDecoder = mBulkInPipe ? chooseDMADecoder (mSelectedDMAInputChannels, ok) : nullptr;
+    if (m_pcBulkOutPipe)
+        chooseDMAEncoder (ok);
+    if (!ok)
+    {
+        DbgPrint ("QVDevice::bulkAudioRun no codec for in:%d out:%d\n", int (streamFormat().inChannels), int (streamFormat().outChannels));
+        setStreamingStarted (false, "QVDevice::bulkAudioRun");
+        return;
+    }
+    mEncoderCarry = 0;
+    if (mDmaEncoder)
+        mDmaEncoder (nullptr);
+    mBulkInSequence = mBulkOutSequence = 1;
+    mBulkLastControlByte = 0;
+    mBulkInDecodedUnits = mBulkOutEncodedUnits = 0;
+    for (int i = 0; i < kBulkAudioSlots; ++i)
+    {
+        if (mBulkInPipe)
+            mBulkInSlots[i].armIn();
+        if (m_pcBulkOutPipe)
+            mBulkOutSlots[i].armOut();
+    }
+    startBulkTransfers();
+}
+
+void QVDevice::startBulkTransfers()
+{
+    if (mpKernelDevice)
+    {
+        if (mBulkInPipe && mBulkInPipe->mPipeHandle)
+            USB::resetPipe (mBulkInPipe, mpKernelDevice->lowerDriver());
+        if (m_pcBulkOutPipe && m_pcBulkOutPipe->mPipeHandle)
+            USB::resetPipe (m_pcBulkOutPipe, mpKernelDevice->lowerDriver());
+    }
+    DbgPrint ("m_pcOutPipeKeepAlive is %p\n", static_cast<void*> (m_pcOutPipeKeepAlive));
+    if (m_pcOutPipeKeepAlive && m_pcOutPipeKeepAlive->mPipeHandle && mpKernelDevice)
+    {
+        const uint32_t now = mpKernelDevice->getCurrentFrameNumber();
+        if (now != 0xFFFFFFFF)
+            mNextKeepAliveFrame = now + 4;
+        for (int i = 0; i < 9; ++i)
+            requestIOKeepAlive();
+    }
+    for (int i = 0; i < kBulkAudioInFlight; ++i)
+    {
+        if (mBulkInPipe)
+            bulkAudioIn();
+        if (m_pcBulkOutPipe)
+            bulkAudioOut();
+    }
+}
+
+bool QVDevice::bulkAudioSubmit (BulkAudioRB& slot, bool input)
+{
+    IoSetCompletionRoutine (slot.irp(), input ? &QVDevice::bulkAudioInCompletion : &QVDevice::bulkAudioOutCompletion, &slot, TRUE, TRUE,
+                            TRUE);
+    const NTSTATUS s = IoCallDriver (mpKernelDevice->lowerDriver(), slot.irp());
+    if (s == STATUS_SUCCESS || s == STATUS_PENDING)
+        return true;
+    DbgPrint ("QVDevice::%s IoCallDriver returned %08X\n", input ? "bulkAudioIn()" : "bulkAudioOut()", unsigned (s));
+    return false;
+}
+
+void QVDevice::bulkAudioIn()
+{
+    if (!streamOpen (*this) || !mBulkInPipe || !mBulkInPipe->mPipeHandle || !mpKernelDevice)
+    {
+        DbgPrint ("QVDevice::bulkAudioIn() StreamingSuspended:%d bStreamingStarted:%d pipe:%p handle:%p DeviceHardwareFailure:%d\n",
+                  int (mStreamingSuspended), int (mStreamingStarted), static_cast<void*> (mBulkInPipe),
+                  mBulkInPipe ? static_cast<void*> (mBulkInPipe->mPipeHandle) : nullptr, int (hasHardwareFailure()));
+        return;
+    }
+    if (bulkAudioInFlight (true) >= kBulkAudioInFlight)
+        return;
+    for (BulkAudioRB& slot : mBulkInSlots)
+        if (slot.prepareIn (mBulkInSequence))
+        {
+            ++mBulkInSequence;
+            // A request the lower driver refused never completes: the slot is given back now.
+            if (!bulkAudioSubmit (slot, true))
+            {
+                slot.mSequence = 0;
+                slot.unuse();
+            }
+            return;
+        }
+    DbgPrint ("QVDevice::bulkAudioIn() no free-irp found\n");
+}
+
+void QVDevice::bulkAudioOut()
+{
+    if (!streamOpen (*this) || !m_pcBulkOutPipe || !m_pcBulkOutPipe->mPipeHandle || !mpKernelDevice)
+    {
+        DbgPrint ("QVDevice::bulkAudioOut() StreamingSuspended:%d bStreamingStarted:%d pipe:%p handle:%p DeviceHardwareFailure:%d\n",
+                  int (mStreamingSuspended), int (mStreamingStarted), static_cast<void*> (m_pcBulkOutPipe),
+                  m_pcBulkOutPipe ? static_cast<void*> (m_pcBulkOutPipe->mPipeHandle) : nullptr, int (hasHardwareFailure()));
+        return;
+    }
+    if (bulkAudioInFlight (false) >= kBulkAudioInFlight)
+        return;
+    for (BulkAudioRB& slot : mBulkOutSlots)
+        if (slot.prepareOut (mBulkOutSequence, mAj.controlFifo(), mBulkLastControlByte))
+        {
+            ++mBulkOutSequence;
+            // The request goes down whole: its units are encoded before it is sent.
+            {
+                StreamingFilesLocker locker (this);
+                dpcProcessBulkOut (*locker.files(), &slot);
+            }
+            if (!bulkAudioSubmit (slot, false))
+            {
+                slot.mSequence = slot.mOutputSequence = 0;
+                slot.unuse();
+            }
+            return;
+        }
+    DbgPrint ("QVDevice::bulkAudioOut() no free-irp found\n");
+}
+
+int32_t QVDevice::bulkAudioInFlight (bool input) const
+{
+    const BulkAudioRB* slots = input ? mBulkInSlots : mBulkOutSlots;
+    int32_t n = 0;
+    for (int i = 0; i < kBulkAudioSlots; ++i)
+        n += slots[i].useCount() > 0 ? 1 : 0;
+    return n;
+}
+
+NTSTATUS QVDevice::bulkAudioInCompletion (PDEVICE_OBJECT, PIRP irp, PVOID context)
+{
+    auto* slot = static_cast<BulkAudioRB*> (context);
+    QVDevice* d = slot->device();
+    const NTSTATUS status = irp->IoStatus.Status;
+    if (d)
+    {
+        if (!irp->Cancel && slot->data() && status != STATUS_DEVICE_NOT_CONNECTED && status != STATUS_CANCELLED)
+            d->bulkInpEvent (slot, status);
+        else
+            slot->mSequence = 0;
+        d->onCompletedInput();
+    }
+    slot->unuse();
+    if (d && !irp->Cancel && NT_SUCCESS (status))
+        d->bulkAudioIn();
+    return STATUS_MORE_PROCESSING_REQUIRED;
+}
+
+NTSTATUS QVDevice::bulkAudioOutCompletion (PDEVICE_OBJECT, PIRP irp, PVOID context)
+{
+    auto* slot = static_cast<BulkAudioRB*> (context);
+    QVDevice* d = slot->device();
+    const NTSTATUS status = irp->IoStatus.Status;
+    if (d)
+    {
+        if (!irp->Cancel && slot->data() && status != STATUS_DEVICE_NOT_CONNECTED && status != STATUS_CANCELLED)
+            d->bulkOutEvent (slot, status);
+        else
+            slot->mSequence = slot->mOutputSequence = 0;
+    }
+    slot->unuse();
+    // The service thread sends the next request once the slot is free again.
+    if (d && !irp->Cancel && NT_SUCCESS (status))
+    {
+        d->mThreadBank.addBulkOutRequest();
+        d->mThreadBank.wake();
+    }
+    return STATUS_MORE_PROCESSING_REQUIRED;
+}
+
+uint32_t QVDevice::decodeBulkUnits (AudioSM& ring, BulkAudioRB& slot, uint32_t available)
+{
+    if (!mDmaDecoder || !mpDMAAudioInBuffer || mIns.mSWChannels == 0)
+    {
+        // Nothing can be decoded: the units count as taken so they are not looked at again.
+        uint32_t first = 0;
+        return slot.takeUnits (available, BulkAudioRB::kUnits, first);
+    }
+    StateHook state;
+    uint32_t total = 0;
+    for (;;)
+    {
+        uint32_t first = 0;
+        const uint32_t n = slot.takeUnits (available, kBulkDecodeChunk, first);
+        if (n == 0)
+            break;
+        state.save();
+        int32_t* out = mpDMAAudioInBuffer;
+        uint32_t samples = 0;
+        for (uint32_t u = first; u < first + n; ++u)
+        {
+            DmaCodecCall call;
+            call.source = slot.data() + size_t (u) * BulkAudioRB::kUnitBytes;
+            call.destination = out + samples;
+            samples += uint32_t (mDmaDecoder (&call));
+        }
+        rtsDeliverInput (ring, mpDMAAudioInBuffer, samples / mIns.mSWChannels, nullptr);
+        total += n;
+    }
+    mBulkInDecodedUnits += total;
+    return total;
+}
+
+void QVDevice::bulkInpEvent (BulkAudioRB* slot, NTSTATUS status)
+{
+    if (!NT_SUCCESS (status))
+    {
+        DbgPrint ("QVDevice::bulkInpEvent IRP status is:%08X len:%d\n", unsigned (status), int (slot->transferred()));
+        slot->mSequence = 0;
+        if (mStreamingStarted)
+            irqlOnStreamBroken ("QVDevice::bulkInpEvent");
+        return;
+    }
+    QvDriverSM* sm = mpKernelDevice ? mpKernelDevice->driverSM() : nullptr;
+    if (sm)
+    {
+        AudioSM& ring = sm->captureRing();
+        uint32_t received = slot->transferred();
+        if (received > BulkAudioRB::kDataBytes)
+            received = BulkAudioRB::kDataBytes;
+        // Units the service has not taken yet, each once; the lock keeps the two decoders (and the
+        // ring's order) apart.
+        StreamingFilesLocker locker (this);
+        decodeBulkUnits (ring, *slot, received / BulkAudioRB::kUnitBytes);
+        dpcCheckClientNotification (*locker.files(), ring);
+        dpcCheckAttachClients (nullptr, &ring);
+    }
+    slot->mCompleted = 1;
+    slot->mSequence = 0;
+}
+
+void QVDevice::bulkOutEvent (BulkAudioRB* slot, NTSTATUS status)
+{
+    if (!NT_SUCCESS (status))
+    {
+        slot->mSequence = slot->mOutputSequence = 0;
+        if (mStreamingStarted)
+            irqlOnStreamBroken ("QVDevice::bulkOutEvent");
+        return;
+    }
+    mBulkLastOutSequence = slot->mSequence;
+    mBulkLastOutFrame = mpKernelDevice ? mpKernelDevice->getCurrentFrameNumber() : 0;
+    slot->mSequence = slot->mOutputSequence = 0;
+    slot->mCompleted = 1;
+}
+
+void QVDevice::stopBulkAudio (bool wait)
+{
+    for (int i = 0; i < kBulkAudioSlots; ++i)
+    {
+        mBulkInSlots[i].cancel();
+        mBulkOutSlots[i].cancel();
+    }
+    if (!wait || KeGetCurrentIrql() != PASSIVE_LEVEL)
+        return;
+    for (int round = 0; round < 5000 && (bulkAudioInFlight (true) || bulkAudioInFlight (false)); ++round)
+        delayMs (1);
+}
+
+uint32_t QVDevice::rtsProcessBulkIn (AudioSM& ring)
+{
+    uint32_t total = 0;
+    for (int guard = 0; guard < kBulkAudioSlots; ++guard)
+    {
+        BulkAudioRB* slot = oldestPending (mBulkInSlots, kBulkAudioSlots);
+        if (!slot)
+        {
+            if (total == 0)
+                DbgPrint ("QVDevice::rtsProcessBulkIn() pAudioBulkIRP is NULL\n");
+            break;
+        }
+        const bool complete = slot->mCompleted != 0;
+        uint32_t available = complete ? BulkAudioRB::kUnits : BulkAudioRB::receivedUnits (slot->data(), slot->mProcessedUnits);
+        if (complete)
+        {
+            uint32_t received = slot->transferred();
+            available = (received > BulkAudioRB::kDataBytes ? BulkAudioRB::kDataBytes : received) / BulkAudioRB::kUnitBytes;
+        }
+        total += decodeBulkUnits (ring, *slot, available);
+        if (!complete)
+            break;
+        slot->mSequence = 0;
+    }
+    return total;
+}
+
+uint32_t QVDevice::dpcProcessBulkOut (StreamingFiles& list, BulkAudioRB* slot)
+{
+    if (mRtsBulkOutFramesPerBlock == 0)
+    {
+        DbgPrint ("ALERT mRtsBulkOutFramesPerBlock==0\n");
+        mRtsBulkOutFramesPerBlock = 10;
+    }
+    if (!slot || !slot->data() || !mDmaEncoder)
+        return 0;
+    const uint32_t frames = mRtsBulkOutFramesPerBlock;
+    const uint32_t channels = mOuts.mSWChannels;
+    const bool metering = __atomic_load_n (&mLevelMeteringOn, __ATOMIC_RELAXED) > 0;
+    QVDeviceFile* first = list.lockedFile (0);
+    StateHook state;
+    uint32_t encoded = 0;
+    for (uint32_t u = slot->mProcessedUnits; u < BulkAudioRB::kUnits; ++u)
+    {
+        state.save();
+        if (!first || !mMixBuffer || channels == 0)
+            std::memset (mMixBuffer, 0, size_t (frames) * (channels ? channels : 1) * 4);
+        else if (list.lockedCount() >= 2)
+            PCMMixer::mix (list, mPfnMixFinish, mMixBuffer, uint32_t (mTotalFrames), frames, channels, mpSoloFile);
+        else
+            first->dpcRead (mMixBuffer, uint32_t (mTotalFrames), frames, mPfnAudioInt32Copy ? mPfnAudioInt32Copy : &audioInt32CopySet,
+                            list.assignedMemory());
+        if (metering && channels)
+            updatePeaks (mMixBuffer, channels < 32 ? channels : 32, frames, mLevels + 32);
+        DmaCodecCall call;
+        call.source = mMixBuffer;
+        call.destination = slot->data() + size_t (u) * BulkAudioRB::kUnitBytes;
+        call.carry = &mEncoderCarry;
+        mDmaEncoder (&call);
+        mTotalFrames += frames;
+        ++encoded;
+    }
+    slot->mProcessedUnits = BulkAudioRB::kUnits;
+    mBulkOutEncodedUnits += encoded;
+    rtsProcessVirtualWdmIO (encoded * frames);
+    return encoded;
+}
+
+void QVDevice::rtsServiceBulkOutBulkIn (QVDevice* self)
+{
+    if (!self)
+    {
+        DbgPrint ("rtsServiceBulkOutBulkIn - pContext is NULL\n");
+        return;
+    }
+    StreamingFilesLocker locker (self);
+    AudioSM* ring = nullptr;
+    if (!self->rtsPrepareService (*locker.files(), &ring, true) || !ring)
+    {
+        DbgPrint ("rtsServiceBulkOutBulkIn - self->rtsPrepareService(&pAudioSMIn) failed\n");
+        return;
+    }
+    if (self->rtsProcessBulkIn (*ring) > 0)
+        self->dpcCheckClientNotification (*locker.files(), *ring);
+}

@@ -1,0 +1,197 @@
+// Bulk audio of the chip family's bulk-streaming devices on the stepped rig: the instrument's input
+// units into the capture ring, the client's output in lane-format units to the instrument, and the
+// requests in flight per direction.
+#include "BulkAudioRB.h"
+#include "QVDevice.h"
+#include "QVDeviceFile.h"
+#include "QvDriverSM.h"
+#include "StreamingFiles.h"
+#include "UsbDriverRig.h"
+
+#include "sim_usb/Instrument.h"
+#include "sim_usb/KvbBulkInstrument.h"
+#include "usbdriver/DeviceControls.h"
+#include "usbdriver/StreamRecords.h"
+#include "usbdriver/XSharedMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace sim = kernel::sim;
+
+namespace
+{
+constexpr uint32_t kClient = 7123;
+constexpr uint64_t kBlockAddress = 0x7A3000000000ull;
+
+int32_t expectedSample (uint32_t ch, uint64_t n) { return int32_t (uint32_t (TlSim::Usb::testSample (int (ch), n, 24)) << 8); }
+// The client ring holds 24-bit samples; the driver takes them to the top of 32 bits.
+int32_t clientSample (uint32_t ch, uint64_t n) { return TlSim::Usb::testSample (int (ch), n, 24); }
+
+struct BulkStream : ::testing::Test
+{
+    UsbDriverRig rig;
+    int port = 0;
+    QVKernelDevice* kd = nullptr;
+    QVDevice* device = nullptr;
+    std::shared_ptr<TlSim::Usb::KvbBulkInstrument> kvb;
+    std::unique_ptr<uint8_t[]> block;
+    PFILE_OBJECT asio = nullptr;
+    PFILE_OBJECT driverFile = nullptr;
+
+    void SetUp() override { ASSERT_EQ (rig.load(), STATUS_SUCCESS); }
+    void TearDown() override
+    {
+        {
+            sim::ScopedProcess p (kClient);
+            if (asio)
+                rig.close (asio);
+            if (driverFile)
+                rig.close (driverFile);
+        }
+        sim::closeProcessHandles (kClient);
+        sim::withdrawUserRanges (kClient);
+        EXPECT_EQ (rig.unload(), 0u);
+    }
+    void plug (uint32_t in, uint32_t out)
+    {
+        port = rig.attach ("kvbbulk");
+        kd = rig.kernelDevice (port);
+        ASSERT_NE (kd, nullptr);
+        device = kd->device();
+        StreamFormat w = device->streamFormat();
+        w.rate = 48000;
+        w.inChannels = in;
+        w.outChannels = out;
+        w.inRes = w.outRes = 24;
+        device->setChannels (w);
+        kd = rig.kernelDevice (port);
+        device = kd->device();
+        ASSERT_EQ (device->streamFormat().inChannels, in);
+        ASSERT_EQ (device->streamFormat().outChannels, out);
+        kvb = std::dynamic_pointer_cast<TlSim::Usb::KvbBulkInstrument> (rig.bus().model (port));
+        ASSERT_NE (kvb, nullptr);
+    }
+    NTSTATUS control (PFILE_OBJECT f, ULONG code, void* out, ULONG length)
+    {
+        sim::ScopedProcess p (kClient);
+        ULONG_PTR ignored = 0;
+        return rig.deviceControl (f, code, nullptr, 0, out, length, &ignored, 0x7E0000000000ull);
+    }
+    void startClient()
+    {
+        {
+            sim::ScopedProcess p (kClient);
+            ASSERT_EQ (rig.open (port, "", &driverFile), STATUS_SUCCESS);
+            ASSERT_EQ (rig.open (port, "\\IO_ASIO", &asio), STATUS_SUCCESS);
+        }
+        block.reset (new uint8_t[XSharedMemory::kBytes]());
+        sim::lendUserRange (kClient, kBlockAddress, XSharedMemory::kBytes, block.get(), [] {});
+        StreamInfoRecord r {};
+        r.mAttach = 1;
+        r.mAddress = kBlockAddress;
+        ASSERT_EQ (control (asio, QVIOCTL_TRANSMIT_STREAM_INFO_STRUCT, &r, sizeof r), STATUS_SUCCESS);
+        memory().mNotificationThreshold = 64;
+        memory().mAttachRequest = 1;
+    }
+    XSharedMemory& memory() { return *reinterpret_cast<XSharedMemory*> (block.get()); }
+    QVDeviceFile* clientFile() const { return static_cast<KeFile*> (asio->FsContext)->mpDeviceFile; }
+    AudioSM& capture() { return kd->driverSM()->captureRing(); }
+    // Samples of the frames the capture ring still holds that are off the pattern (the oldest 1024
+    // are left out: the service thread may be writing over them).
+    uint64_t captureOffPattern()
+    {
+        const AudioSM::Geometry& g = kd->driverSM()->captureGeometry();
+        const uint32_t written = capture().mWritePosition;
+        const int32_t* s = reinterpret_cast<const int32_t*> (capture().mSamples);
+        uint64_t bad = 0;
+        for (uint32_t n = written > g.frames - 1024 ? written - (g.frames - 1024) : 0; n < written; ++n)
+            for (uint32_t ch = 0; ch < g.channels; ++ch)
+                bad += s[size_t (n % g.frames) * g.channels + ch] != expectedSample (ch, n) ? 1 : 0;
+        return bad;
+    }
+};
+
+} // namespace
+
+// Seven requests stay in flight per direction: every input completion sends the next one, and the
+// eighth slot is never taken while seven are out.
+TEST_F (BulkStream, SevenRequestsInFlightPerDirection)
+{
+    plug (8, 8);
+    sim::clearDebugLines();
+    startClient();
+    ASSERT_TRUE (device->mStreamingStarted);
+    EXPECT_TRUE (sim::hasDebugLine ("Streaming: bulk audio"));
+    EXPECT_EQ (device->bulkAudioInFlight (true), 7);
+    EXPECT_EQ (device->bulkAudioInFlight (false), 7);
+    int maxIn = 0, maxOut = 0, minIn = 8;
+    for (int ms = 0; ms < 400; ++ms)
+    {
+        rig.bus().stepFrames (1);
+        maxIn = std::max (maxIn, device->bulkAudioInFlight (true));
+        minIn = std::min (minIn, device->bulkAudioInFlight (true));
+        maxOut = std::max (maxOut, device->bulkAudioInFlight (false));
+    }
+    EXPECT_EQ (maxIn, 7);
+    EXPECT_GE (minIn, 6); // only between a completion and its next request
+    EXPECT_EQ (maxOut, 7);
+    // 400 ms of input: 48000 / 8 units per second, each decoded once.
+    EXPECT_GE (kvb->bulkUnitsIn(), 6000u * 390 / 1000);
+    EXPECT_LE (device->mBulkInDecodedUnits, kvb->bulkUnitsIn());
+    EXPECT_GE (device->mBulkInDecodedUnits + 2 * BulkAudioRB::kUnits, kvb->bulkUnitsIn());
+    // The last client's close stops the stream: every request is cancelled and given back.
+    {
+        sim::ScopedProcess p (kClient);
+        rig.close (asio);
+        asio = nullptr;
+    }
+    rig.bus().stepFrames (5);
+    EXPECT_FALSE (device->mStreamingStarted);
+    EXPECT_EQ (device->bulkAudioInFlight (true), 0);
+    EXPECT_EQ (device->bulkAudioInFlight (false), 0);
+}
+
+// Input: every captured sample is the instrument's pattern, frames contiguous from the stream's
+// start, whether the service or the completion decoded the unit.
+TEST_F (BulkStream, CaptureIsBitExact)
+{
+    plug (8, 8);
+    startClient();
+    ASSERT_TRUE (device->mStreamingStarted);
+    rig.bus().stepFrames (1000);
+    EXPECT_GE (capture().mWritePosition, 47000u);
+    EXPECT_EQ (captureOffPattern(), 0u);
+}
+
+// Output: the client's pattern reaches the instrument bit-exact in lane-format units, frames
+// contiguous; the requests sent before the client was attached carry silence.
+TEST_F (BulkStream, OutputIsBitExact)
+{
+    plug (8, 8);
+    startClient();
+    ASSERT_TRUE (device->mStreamingStarted);
+    const AudioSM::Geometry& g = clientFile()->ringGeometry();
+    std::vector<int32_t> chunk (size_t (256) * g.channels);
+    for (int ms = 0; ms < 1500; ++ms)
+    {
+        // The client keeps 8192 frames ahead of the driver's output position.
+        const uint64_t target = device->mTotalFrames + 8192;
+        for (uint32_t at = memory().mAudio.mWritePosition + uint32_t (memory().mAudio.mWriteOffset); at < target; at += 256)
+        {
+            for (uint32_t i = 0; i < 256; ++i)
+                for (uint32_t ch = 0; ch < g.channels; ++ch)
+                    chunk[size_t (i) * g.channels + ch] = clientSample (ch, at + i);
+            AudioSM::writeFrames (memory().mAudio, g, chunk.data(), 256, nullptr);
+        }
+        rig.bus().stepFrames (1);
+    }
+    const TlSim::Usb::AudioCheck check = kvb->bulkOutputCheck();
+    EXPECT_GE (kvb->bulkUnitsOut(), 256u * 10);
+    EXPECT_GE (check.verified, 48000u / 2) << "silent " << check.silent << " bad " << check.badSamples;
+    EXPECT_EQ (check.badSamples, 0u);
+    EXPECT_EQ (check.countBreaks, 0u);
+}
