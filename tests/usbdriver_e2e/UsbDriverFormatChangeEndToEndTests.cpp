@@ -2,6 +2,7 @@
 // process that streams, asks for a new format, re-attaches after the restart and checks the capture
 // and the output the instrument received in the new format.
 #include "DevhostProcess.h"
+#include "StreamingHost.h"
 #include "usbdrv_client/StreamingClient.h"
 #include "usbdriver/DeviceControls.h"
 #include "usbdriver/StreamRecords.h"
@@ -16,57 +17,13 @@
 namespace
 {
 
-const win32::GUID kInterface = { 0xF6960B6C, 0x24CC, 0x4323, { 0x88, 0x1B, 0x32, 0x36, 0x41, 0x13, 0xED, 0x92 } };
+using usbdrv_e2e::parseCounts;
+using usbdrv_e2e::pattern;
+const win32::GUID kInterface = usbdrv_e2e::kDriverInterface;
 
-// The instruments' pattern: the channel in the top five bits, a wrapping frame counter below.
-int32_t pattern (int channel, uint64_t frame, int bits)
+struct Host : usbdrv_e2e::StreamingHost
 {
-    const int low = bits - 5;
-    const uint32_t v = (uint32_t (channel & 0x1F) << low) | uint32_t (frame & ((1u << low) - 1));
-    return int32_t (v << (32 - bits)) >> (32 - bits);
-}
-
-std::map<std::string, uint64_t> parseCounts (const std::string& text)
-{
-    std::map<std::string, uint64_t> m;
-    std::istringstream in (text);
-    std::string key;
-    uint64_t value;
-    while (in >> key >> value)
-        m[key] = value;
-    return m;
-}
-
-struct Host
-{
-    std::filesystem::path registry;
-    std::unique_ptr<DevhostProcess> process;
-    std::string path;
-    Host (const std::string& instrument, const std::string& tag)
-    {
-        registry = std::filesystem::temp_directory_path() / ("tl-usbdrv-fmt-" + tag + "-" + std::to_string (getpid()));
-        std::filesystem::remove_all (registry);
-        std::filesystem::create_directories (registry);
-        setenv ("TANDEMLINK_REGISTRY_DIR", registry.c_str(), 1);
-        process = std::make_unique<DevhostProcess> (std::vector<std::string> { "--instrument", instrument }, "usbdrv-fmt-" + tag);
-        if (!process->ready())
-            return;
-        for (int i = 0; i < 500 && path.empty(); ++i)
-        {
-            std::vector<win32::DeviceInterfaceDetail> list;
-            if (win32::EnumerateDeviceInterfaces (kInterface, list) && list.size() == 1)
-                path = list[0].DevicePath;
-            else
-                std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        }
-    }
-    ~Host()
-    {
-        process.reset();
-        unsetenv ("TANDEMLINK_REGISTRY_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all (registry, ignored);
-    }
+    Host (const std::string& instrument, const std::string& tag) : StreamingHost ("fmt", instrument, tag) {}
 };
 
 bool setFormat (usbdrv_client::StreamingClient& client, uint32_t rate, uint32_t channels, uint32_t bits)
