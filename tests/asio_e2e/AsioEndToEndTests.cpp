@@ -272,6 +272,11 @@ TEST_F (AsioEndToEnd, AtTheDevicesRateInputsAndOutputsAreBitExact)
 // instrument keeps its frequency and level, and what is not the tone stays 80 dB below it.
 TEST_F (AsioEndToEnd, AConvertedToneLoopedBackKeepsFrequencyAndLevel)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The instrumented rate converter cannot keep up with real time (about 80 of 97 switches in 10 s);
+    // the converter's own tests cover it under the sanitizers.
+    GTEST_SKIP() << "real-time rate conversion is too slow under the address sanitizer";
+#endif
     const struct
     {
         int rate, size;

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace asio_client
@@ -651,6 +652,17 @@ bool QVWinDevice::setBufferSizeSettings (DefaultBufferSize& inOut)
         return false;
     std::memcpy (&inOut, r.payload, 8);
     return true;
+}
+
+uint64_t QVWinDevice::exclusiveToken() const
+{
+    static const uint64_t processKey = []
+    {
+        std::random_device source;
+        return (uint64_t (source()) << 32) ^ uint64_t (source()) ^ (uint64_t (win32::GetCurrentProcessId()) << 20);
+    }();
+    const uint64_t token = uint64_t (reinterpret_cast<uintptr_t> (this)) ^ processKey;
+    return token != 0 ? token : 1; // 0 means no claim
 }
 
 int32_t QVWinDevice::isExclusiveInputOwner()

@@ -170,8 +170,9 @@ public:
     win32::HWND managerWindow() const { return mManagerWindow; }
     const QVString& interfacePath() const { return mInterfacePath; }
     bool isSecondPass() const { return mSecondPass; }
-    // The token the device claims exclusive input with.
-    uint64_t exclusiveToken() const { return uint64_t (reinterpret_cast<uintptr_t> (this)); }
+    // The token the device claims exclusive input with: its address, mixed with a key drawn once per
+    // process, so devices of two processes never share it even where their addresses coincide.
+    uint64_t exclusiveToken() const;
     // Test access to the channel flags and routines (they normally come from the driver and initialize).
     void setChannelFlags (const uint8_t in[16], const uint8_t out[16]);
     void setProfileChannels (int32_t inputs, int32_t outputs)
