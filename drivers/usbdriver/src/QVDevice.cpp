@@ -341,6 +341,8 @@ void QVDevice::configure (CCHAR stackSize)
     mIsocOutRing.bindPipe (m_pcOutPipe && !m_pcOutPipe->isIn() ? m_pcOutPipe : nullptr);
     mFeedbackRing.bindPipe (mFeedbackPipe);
     mKeepAliveRing.bindPipe (m_pcOutPipeKeepAlive);
+    if (mBulkInPipe || m_pcBulkOutPipe)
+        bindBulkAudioSlots (stackSize);
 
     if (identity().is (UsbDeviceGroups::kClassMuteIf) && mControlInterface && mpKernelDevice)
     {
@@ -351,6 +353,12 @@ void QVDevice::configure (CCHAR stackSize)
     mStatusPipe = mStatusInterface ? mStatusInterface->findInterruptInPipe() : nullptr;
     configureCpldByte();
     setUpDeviceControls();
+    if (identity().is (UsbDeviceGroups::kRateReapplyIf))
+    {
+        const uint32_t rate = streamFormat().rate;
+        m_cSettings.mDeviceSettings.channels.rate = 0;
+        setDeviceFrequency (rate);
+    }
     if (mStreamingSuspended)
     {
         mStreamingSuspended = false;

@@ -193,6 +193,9 @@ public:
     void chooseIsoOutEncoder();
     void chooseIsoInDecoder();
     void chooseInputPostProcessing();
+    // The high-rate interface at 176400 Hz and above: its six client output channels go to four
+    // device channels.
+    bool isHighRateFourChannelOut() const;
     DmaDecoder chooseDMADecoder (uint32_t dmaInputMode, bool& ok);
     void chooseDMAEncoder (bool& ok);
     int32_t dmaEncoderSlot() const { return mDmaEncoderSlot; }

@@ -81,8 +81,6 @@ void QVDevice::bulkAudioRun()
 {
     if (!mBulkInPipe && !m_pcBulkOutPipe)
         return;
-    if (mpKernelDevice)
-        bindBulkAudioSlots (CCHAR (mpKernelDevice->lowerDriver() ? mpKernelDevice->lowerDriver()->StackSize + 1 : 2));
     selectDmaInputMode();
     __atomic_store_n (&mStreamingDoneReported, 0, __ATOMIC_SEQ_CST);
     setStreamingStarted (true, "QVDevice::bulkAudioRun");

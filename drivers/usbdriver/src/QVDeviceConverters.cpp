@@ -24,6 +24,13 @@ void QVDevice::ChannelLayout::set (uint32_t clientChannels, uint32_t channels, u
     framesPerChunk = channels ? 65536 / channels : 32768;
 }
 
+bool QVDevice::isHighRateFourChannelOut() const
+{
+    // The mapping takes six-channel frames: a stream of another width keeps its own layout.
+    const StreamFormat& f = streamFormat();
+    return identity().is (UsbDeviceGroups::kHighRateIf) && f.rate >= 176400 && f.outChannels == 6 && f.outRes == 24;
+}
+
 void QVDevice::chooseIsoOutEncoder()
 {
     const UsbDeviceId id = identity();
@@ -50,6 +57,11 @@ void QVDevice::chooseIsoOutEncoder()
                     DbgPrint ("...4 channel out mode - use mapping converter\n");
                     mIsoOutEncoder = usbEncode24_6to4;
                 }
+            }
+            else if (isHighRateFourChannelOut())
+            {
+                DbgPrint ("QVDevice::chooseIsoOutEncoder HighRateIf 4 channel out mode - use mapping converter\n");
+                mIsoOutEncoder = usbEncode24_6to4;
             }
             break;
         case 32: mIsoOutEncoder = id.isTandemlink2Device() ? usbEncode32Msb : usbEncode32; break;

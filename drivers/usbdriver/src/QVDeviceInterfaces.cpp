@@ -44,6 +44,7 @@ constexpr DeviceTableRow kDeviceTable[] = {
     { { kVendorTable, 0x0A12 }, R::kDefault, false, 2, 2, 0, 0, 0, 0, 44100, 2, 2, 24, 2, 2 },       // R12
     { { kVendorTable, 0x0B01 }, R::kSet, false, 2, 2, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },               // MixerIfH
     { { kVendorTable, 0x0B02 }, R::kSet, false, 6, 4, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },               // PhonoIf-like
+    { UsbDeviceGroups::kHighRateIf, R::kSet, false, 6, 6, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },           // HighRateIf
     { { kVendorTable, 0x0B34 }, R::kSet, false, 10, 10, 0, 0, 24, 48000, 0, 0, 0, 0, 0, 0 },         // R34
     { { kVendorTable, 0x0B38 }, R::kNone, false, 0, 0, 0, 0, 0, 0, 0, 2, 4, 16, 0, 0 },              // R38
     { { kVendorTable, 0x0B40 }, R::kNone, false, 0, 0, 0, 0, 0, 0, 44100, 2, 4, 32, 2, 4 },          // R40

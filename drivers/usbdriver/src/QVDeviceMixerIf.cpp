@@ -655,6 +655,12 @@ void QVDevice::configureMixerIfChannels()
         ins = stereo ? 2 : 6;
         outs = 2;
     }
+    else if (isHighRateFourChannelOut())
+    {
+        DbgPrint ("QVDevice::configure HighRateIf 4 channel out only\n");
+        ins = f.inChannels;
+        outs = 4;
+    }
     else
         return;
     mIns.set (f.inChannels, ins, f.inRes);

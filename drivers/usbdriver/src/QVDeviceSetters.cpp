@@ -45,6 +45,9 @@ constexpr DeviceIdRow kRateOnlyChangeDevices[] = {
 };
 // The driver maker's product outside the chip family whose digital-input lock also sets the rate.
 constexpr DeviceIdRow kLockRateProduct { VENDOR_DURNAVEL, 0x0298 };
+
+// The rate codes of the interface that keeps its rate in a register; 0 for rates it has no code for.
+uint8_t rateRegisterCode (uint32_t rate) { return rate == 48000 ? 192 : rate == 44100 ? 193 : rate == 32000 ? 194 : 0; }
 } // namespace
 
 bool QVDevice::streamRunning() const { return mpStreamHooks && mpStreamHooks->streamRunning(); }
@@ -157,11 +160,14 @@ void QVDevice::setDeviceFrequency (uint32_t rate)
     if (preparePipeForRate (m_pcInPipeIsoc, rate) && preparePipeForRate (m_pcOutPipe, rate))
     {
         current.rate = rate;
+        if (const uint8_t code = rateRegisterCode (rate))
+            writeRateRegister (code);
         if (mpKernelDevice)
         {
             mpKernelDevice->setSampleFrequency (m_pcInPipeIsoc, mBulkInPipe, mInterruptAudioInPipe, rate);
             mpKernelDevice->setSampleFrequency (m_pcOutPipe, m_pcBulkOutPipe, mInterruptAudioOutPipe, rate);
         }
+        configureFramePatterns();
         return;
     }
     preparePipeForRate (m_pcInPipeIsoc, current.rate);

@@ -4,6 +4,8 @@ tl_add_test(NAME tl_usbdriver_clients_tests LABEL usbdrv_clients
     ${CMAKE_CURRENT_LIST_DIR}/FramePatternTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IsocRBTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ClientFilesTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ConfigurationSetUpTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DescriptorBuilder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UsbDriverRig.cpp
   LIBS tl_usbdriver tl_sim_usb tl_win32_registry)
 if(TARGET tl_usbdriver_clients_tests)

@@ -41,6 +41,11 @@ constexpr DeviceIdRow kClassMuteIf { kVendorOtherC1, 0x0B40 };
 inline constexpr DeviceIdRow kBe24IfDevices[] = { { kVendorOtherC2, 0x0B24 }, { kVendorOtherC2, 0x0B25 } };
 // Another maker's device that holds 48000 and 96000 Hz exactly: no tolerance in its frame counts.
 constexpr DeviceIdRow kExactRateIf { kVendorOtherC1, 0x0B30 };
+// A device of the driver maker that runs 6/6 channels at high speed and sends only 4 of its output
+// channels at 176400 Hz and above.
+constexpr DeviceIdRow kHighRateIf { VENDOR_DURNAVEL, 0x0296 };
+// Another maker's interface that is given its sample rate again after each configuration.
+constexpr DeviceIdRow kRateReapplyIf { kVendorOtherC2, 0x0B50 };
 
 // Chip family 2.0 devices that stream over interrupt or isochronous endpoints, first group (23).
 inline constexpr DeviceIdRow kKvb20IntDevicesA[] = {

@@ -1,0 +1,341 @@
+// The set-up after configuration on the rig for other makers' interfaces: the high-rate interface's
+// layouts and output converter per speed and rate, the interface that takes its rate again, the new
+// rate without a restart, and the bulk audio slots bound by the configuration.
+#include "DescriptorBuilder.h"
+#include "QVDevice.h"
+#include "QVKernelDevice.h"
+#include "UsbDriverRig.h"
+
+#include "usbdriver/DeviceGroups.h"
+
+#include "codecs/IsoConverters.h"
+#include "kernel/Simulation.h"
+#include "usb/UsbBus.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sim = kernel::sim;
+namespace G = UsbDeviceGroups;
+
+namespace
+{
+
+// A class-compliant interface of a given identity and speed: control interface 0, output streaming
+// on interface 1 and input on interface 2, each with a 6 x 24 bit alternate 1 and a 2 x 24 bit
+// alternate 2 at 44100 to 192000 Hz. It accepts every class and vendor request (IN requests read
+// zeros) and records them.
+class StreamingInterface : public usb::UsbDeviceModel
+{
+public:
+    static constexpr uint8_t kOutEndpoint = 0x01, kInEndpoint = 0x81;
+
+    StreamingInterface (DeviceIdRow id, bool highSpeed) : id (id), high (highSpeed) {}
+
+    bool highSpeed() const override { return high; }
+    std::vector<uint8_t> deviceDescriptor() const override
+    {
+        return { 18,
+                 1,
+                 0x00,
+                 0x02,
+                 0,
+                 0,
+                 0,
+                 64,
+                 uint8_t (id.vendor),
+                 uint8_t (id.vendor >> 8),
+                 uint8_t (id.product),
+                 uint8_t (id.product >> 8),
+                 0x00,
+                 0x01,
+                 1,
+                 2,
+                 0,
+                 1 };
+    }
+    std::vector<uint8_t> configurationDescriptor (uint8_t index) const override
+    {
+        if (index != 0)
+            return {};
+        DescriptorBuilder b (3);
+        b.interface (0, 0, 0, 1, 1);
+        for (uint8_t number : { uint8_t (1), uint8_t (2) })
+        {
+            const uint8_t endpoint = number == 1 ? kOutEndpoint : kInEndpoint;
+            const uint8_t attributes = number == 1 ? 0x09 : 0x05;
+            b.interface (number, 0, 0, 1, 2);
+            b.interface (number, 1, 1, 1, 2)
+                .uac1General (1, 1)
+                .uac1Format (6, 3, 24, { 44100, 48000, 96000, 176400, 192000 })
+                .endpoint (endpoint, attributes, 1000, 1, true)
+                .classEndpoint (1, 0, 0);
+            b.interface (number, 2, 1, 1, 2)
+                .uac1General (1, 1)
+                .uac1Format (2, 3, 24, { 44100, 48000, 96000, 176400, 192000 })
+                .endpoint (endpoint, attributes, 600, 1, true)
+                .classEndpoint (1, 0, 0);
+        }
+        return b.finish();
+    }
+    std::vector<uint8_t> stringDescriptor (uint8_t index, uint16_t) const override
+    {
+        if (index == 1)
+            return { 10, 3, 'A', 0, 'c', 0, 'm', 0, 'e', 0 };
+        return {};
+    }
+    std::optional<size_t> controlRequest (const usb::SetupPacket& s, uint8_t* data) override
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        Request r { s, {} };
+        const bool in = (s.bmRequestType & usb::kDirectionIn) != 0;
+        if (!in && s.wLength)
+            r.data.assign (data, data + s.wLength);
+        requests.push_back (r);
+        if (in)
+            std::fill (data, data + s.wLength, uint8_t (0));
+        return s.wLength;
+    }
+    std::optional<size_t> in (uint8_t, uint64_t, uint8_t*, size_t) override { return std::nullopt; }
+    bool out (uint8_t, uint64_t, const uint8_t*, size_t) override { return false; }
+
+    struct Request
+    {
+        usb::SetupPacket setup;
+        std::vector<uint8_t> data;
+    };
+    std::vector<Request> takeRequests()
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        return std::exchange (requests, {});
+    }
+
+private:
+    const DeviceIdRow id;
+    const bool high;
+    std::mutex mutex;
+    std::vector<Request> requests;
+};
+
+// The class SET_CUR sampling-frequency requests among `requests`, as (endpoint, rate).
+std::vector<std::pair<uint32_t, uint32_t>> rateRequests (const std::vector<StreamingInterface::Request>& requests)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    for (const auto& r : requests)
+        if (r.setup.bmRequestType == 0x22 && r.setup.bRequest == 1 && r.setup.wValue == 0x0100 && r.data.size() == 3)
+            out.push_back ({ r.setup.wIndex, uint32_t (r.data[0] | r.data[1] << 8 | r.data[2] << 16) });
+    return out;
+}
+
+// Vendor OUT requests of one number, as their first data byte.
+std::vector<uint32_t> vendorWrites (const std::vector<StreamingInterface::Request>& requests, uint8_t request)
+{
+    std::vector<uint32_t> out;
+    for (const auto& r : requests)
+        if (r.setup.bmRequestType == 0x40 && r.setup.bRequest == request && !r.data.empty())
+            out.push_back (r.data[0]);
+    return out;
+}
+
+struct ConfigurationSetUp : ::testing::Test
+{
+    UsbDriverRig rig;
+    int port = 0;
+    QVKernelDevice* kd = nullptr;
+    QVDevice* d = nullptr;
+    std::shared_ptr<StreamingInterface> model;
+
+    void SetUp() override { ASSERT_EQ (rig.load(), STATUS_SUCCESS); }
+    void TearDown() override { EXPECT_EQ (rig.unload(), 0u); }
+
+    void plug (DeviceIdRow id, bool highSpeed)
+    {
+        model = std::make_shared<StreamingInterface> (id, highSpeed);
+        port = rig.bus().attach (model, "0000000000000001");
+        kd = rig.waitForNewKernelDevice (port, nullptr);
+        ASSERT_NE (kd, nullptr);
+        d = kd->device();
+        ASSERT_NE (d, nullptr);
+    }
+    void unplug()
+    {
+        ASSERT_TRUE (rig.detach (port));
+        d = nullptr;
+        kd = nullptr;
+    }
+    // A new format, applied as a client's request is: the device is configured again.
+    void changeFormat (uint32_t rate, uint32_t in, uint32_t out)
+    {
+        StreamFormat w = d->streamFormat();
+        w.rate = rate;
+        w.inChannels = in;
+        w.outChannels = out;
+        w.inRes = w.outRes = 24;
+        d->setChannels (w);
+        kd = rig.kernelDevice (port);
+        ASSERT_NE (kd, nullptr);
+        d = kd->device();
+    }
+    CCHAR stackSize() const { return CCHAR (kd->lowerDriver()->StackSize + 1); }
+};
+
+} // namespace
+
+// The high-rate interface runs 6/6 at high speed (2/2 at full speed); at 176400 Hz and above its six
+// client output channels go to four device channels through the mapping converter, and the output
+// packets follow the four-channel layout. Below that rate, at full speed and on other devices the
+// stream keeps its own layout.
+TEST_F (ConfigurationSetUp, HighRateInterfaceSendsFourOfSixOutputsAtHighRates)
+{
+    const DeviceIdRow other { VENDOR_DURNAVEL, 0x0297 };
+    struct Case
+    {
+        DeviceIdRow id;
+        bool highSpeed;
+        uint32_t rate;
+        uint32_t channels;      // format in and out
+        uint32_t deviceOutputs; // device channels of the output layout
+        bool mapped;            // usbEncode24_6to4, else usbEncode24
+    } cases[] = {
+        { G::kHighRateIf, true, 192000, 6, 4, true },   { G::kHighRateIf, true, 176400, 6, 4, true },
+        { G::kHighRateIf, true, 96000, 6, 6, false },   { G::kHighRateIf, false, 48000, 2, 2, false },
+        { G::kHighRateIf, false, 192000, 2, 2, false }, { other, true, 192000, 6, 6, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.id.product) + (c.highSpeed ? " high speed " : " full speed ") + std::to_string (c.rate));
+        plug (c.id, c.highSpeed);
+        sim::clearDebugLines();
+        // The client asks for 4/4: the high-rate interface's own channel counts replace it.
+        const uint32_t asked = c.id.product == G::kHighRateIf.product ? 4 : 6;
+        changeFormat (c.rate, asked, asked);
+        const StreamFormat& f = d->streamFormat();
+        EXPECT_EQ (f.rate, c.rate);
+        EXPECT_EQ (f.inChannels, c.channels);
+        EXPECT_EQ (f.outChannels, c.channels);
+        EXPECT_EQ (f.outRes, 24u);
+        EXPECT_EQ (d->mIns.deviceChannels, c.channels);
+        EXPECT_EQ (d->mIns.mSWChannels, c.channels);
+        EXPECT_EQ (d->mOuts.deviceChannels, c.deviceOutputs);
+        EXPECT_EQ (d->mOuts.mSWChannels, c.channels);
+        EXPECT_EQ (d->mIsoOutEncoder, c.mapped ? &usbEncode24_6to4 : &usbEncode24);
+        EXPECT_EQ (d->mIsoInDecoder, &usbDecode24);
+        EXPECT_EQ (sim::hasDebugLine ("QVDevice::configure HighRateIf 4 channel out only"), c.mapped);
+        d->configureFramePatterns();
+        EXPECT_EQ (d->mFramePattern.mOutputFrameBytes, 3 * c.deviceOutputs);
+        unplug();
+    }
+}
+
+// The interface that takes its rate again: every configuration ends with the current rate set on
+// the input and then the output endpoint, and the stored rate stays. Other devices get no rate from
+// the configuration.
+TEST_F (ConfigurationSetUp, RateIsSetAgainAfterEachConfiguration)
+{
+    struct Case
+    {
+        DeviceIdRow id;
+        bool reapplies;
+    } cases[] = { { G::kRateReapplyIf, true }, { { G::kVendorOtherC2, 0x0B51 }, false } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.id.product);
+        plug (c.id, false);
+        const uint32_t rate = d->streamFormat().rate;
+        ASSERT_NE (rate, 0u);
+        model->takeRequests();
+        d->configure (stackSize());
+        const auto sent = rateRequests (model->takeRequests());
+        if (c.reapplies)
+        {
+            const std::vector<std::pair<uint32_t, uint32_t>> want = { { StreamingInterface::kInEndpoint, rate },
+                                                                      { StreamingInterface::kOutEndpoint, rate } };
+            EXPECT_EQ (sent, want);
+            EXPECT_EQ (d->mFramePattern.mFramesPerMs, rate / 1000);
+        }
+        else
+            EXPECT_TRUE (sent.empty());
+        EXPECT_EQ (d->streamFormat().rate, rate);
+        unplug();
+    }
+}
+
+// A new rate without a restart: both endpoints take it, the frame pattern follows it, and the
+// interface that keeps its rate in a register gets the rate's code (none for rates without one).
+TEST_F (ConfigurationSetUp, NewRateWithoutRestart)
+{
+    plug (G::kRateRegisterIf, false);
+    struct Case
+    {
+        uint32_t rate;
+        std::vector<uint32_t> codes;
+    } cases[] = { { 48000, { 192 } }, { 44100, { 193 } }, { 32000, { 194 } }, { 96000, {} } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        model->takeRequests();
+        d->setDeviceFrequency (c.rate);
+        const auto requests = model->takeRequests();
+        EXPECT_EQ (vendorWrites (requests, 1), c.codes);
+        const std::vector<std::pair<uint32_t, uint32_t>> want = { { StreamingInterface::kInEndpoint, c.rate },
+                                                                  { StreamingInterface::kOutEndpoint, c.rate } };
+        EXPECT_EQ (rateRequests (requests), want);
+        EXPECT_EQ (d->streamFormat().rate, c.rate);
+        EXPECT_EQ (d->mFramePattern.mFramesPerMs, c.rate / 1000);
+    }
+    unplug();
+
+    // Other devices take the rate without a register write.
+    plug ({ G::kVendorOtherC2, 0x0B51 }, false);
+    model->takeRequests();
+    d->setDeviceFrequency (48000);
+    const auto requests = model->takeRequests();
+    EXPECT_TRUE (vendorWrites (requests, 1).empty());
+    EXPECT_EQ (rateRequests (requests).size(), 2u);
+    unplug();
+}
+
+// The configuration binds the 8 + 8 bulk audio slots to the bulk pipes, with request packets for the
+// stack below plus one, before any stream starts; a device without bulk pipes leaves them unbound.
+TEST (BulkSlotSetUp, ConfigurationBindsTheBulkSlots)
+{
+    UsbDriverRig rig;
+    ASSERT_EQ (rig.load(), STATUS_SUCCESS);
+    struct Case
+    {
+        const char* instrument;
+        bool bulk;
+    } cases[] = { { "kvbbulk", true }, { "korrim", false } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.instrument);
+        const int port = rig.attach (c.instrument);
+        QVKernelDevice* kd = rig.kernelDevice (port);
+        ASSERT_NE (kd, nullptr);
+        QVDevice& d = *kd->device();
+        EXPECT_FALSE (d.mStreamingStarted);
+        ASSERT_EQ (d.mBulkInPipe != nullptr && d.m_pcBulkOutPipe != nullptr, c.bulk);
+        const CCHAR stack = CCHAR (kd->lowerDriver()->StackSize + 1);
+        for (int i = 0; i < QVDevice::kBulkAudioSlots; ++i)
+            for (const BulkAudioRB* slot : { &d.mBulkInSlots[i], &d.mBulkOutSlots[i] })
+            {
+                const bool input = slot == &d.mBulkInSlots[i];
+                if (!c.bulk)
+                {
+                    EXPECT_EQ (slot->irp(), nullptr) << i;
+                    continue;
+                }
+                EXPECT_EQ (slot->pipe(), input ? d.mBulkInPipe : d.m_pcBulkOutPipe) << i;
+                ASSERT_NE (slot->irp(), nullptr) << i;
+                EXPECT_EQ (slot->irp()->StackCount, stack) << i;
+                EXPECT_EQ (slot->data(), nullptr) << i; // armed only when the stream starts
+            }
+        EXPECT_TRUE (rig.detach (port));
+    }
+    EXPECT_EQ (rig.unload(), 0u);
+}
