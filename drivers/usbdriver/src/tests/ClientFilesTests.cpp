@@ -494,3 +494,102 @@ TEST_F (ClientFiles, UnplugGivesTheClientBlocksBack)
     EXPECT_TRUE (sim::withdrawUserRange (kClient, block.address));
     EXPECT_EQ (released, 1); // no lock held the view any more
 }
+
+// Refusals at the edges of the attach: a lent block one byte short of 2 MB, and a file that already
+// sits in a streaming slot. Neither keeps the block locked.
+TEST_F (ClientFiles, AttachRefusalsAtTheEdgesLockNothing)
+{
+    plug();
+    PFILE_OBJECT asio = open ("\\IO_ASIO");
+    QVDeviceFile* file = clientOf (asio);
+    LentBlock& short1 = lend (0x7A0000000000ull, XSharedMemory::kBytes - 1);
+    EXPECT_EQ (attach (asio, short1.address), STATUS_INVALID_PARAMETER);
+    EXPECT_EQ (file->lockedMemory(), nullptr);
+    EXPECT_TRUE (sim::withdrawUserRange (kClient, short1.address));
+    EXPECT_EQ (released, 1);
+
+    LentBlock& block = lend (0x7B0000000000ull);
+    StreamingFiles::Slot& slot = device->streamingFiles().mSlots[7];
+    slot = { StreamingFiles::kFileState_Ready, file };
+    EXPECT_EQ (attach (asio, block.address), STATUS_INVALID_PARAMETER);
+    EXPECT_EQ (file->lockedMemory(), nullptr);
+    slot = { StreamingFiles::kFileState_Free, nullptr };
+    EXPECT_EQ (device->streamingFiles().fileCount(), 0);
+    EXPECT_TRUE (sim::withdrawUserRange (kClient, block.address));
+    EXPECT_EQ (released, 2);
+}
+
+// Frames a client has not written yet are never taken from what its ring still holds: a lacking
+// first client leaves silence there, a lacking further client adds nothing, and both count the frames
+// as missing. The system audio path keeps no statistics and reads its ring as it stands.
+TEST_F (ClientFiles, FramesAClientLacksAreNotStaleAudio)
+{
+    plug();
+    PFILE_OBJECT a = open ("\\IO_ASIO"), b = open ("\\IO_ASIO");
+    LentBlock& ba = lend (0x7A0000000000ull);
+    LentBlock& bb = lend (0x7B0000000000ull);
+    ASSERT_EQ (attach (a, ba.address), STATUS_SUCCESS);
+    ASSERT_EQ (attach (b, bb.address), STATUS_SUCCESS);
+    // The system audio path's file, with a block of the driver's own; it is not asked to attach.
+    auto kernelBlock = std::make_unique<uint8_t[]> (XSharedMemory::kBytes);
+    XSharedMemory& memory = *reinterpret_cast<XSharedMemory*> (kernelBlock.get());
+    QVDeviceFile* system = device->createFile (nullptr, QVDeviceFile::kSystemAudio, 0);
+    ASSERT_NE (system, nullptr);
+    ASSERT_EQ (system->startStreaming (&memory, XSharedMemory::kBytes, KernelMode), STATUS_SUCCESS);
+
+    ba.memory().mAttachRequest = bb.memory().mAttachRequest = 1;
+    AudioSM& capture = kd->driverSM()->captureRing();
+    capture.mWritePosition = 0;
+    auto dpc = std::make_unique<sim::ScopedIrql> (DISPATCH_LEVEL);
+    device->dpcCheckAttachClients (nullptr, &capture);
+    ASSERT_EQ (device->streamingFiles().mSlots[0].mpFile, clientOf (a)); // A mixes first
+    const uint32_t channels = clientOf (a)->ringGeometry().channels;
+    // Each ring holds 64 frames of its value; its writer then stands at 32 (frames 32..63 are stale).
+    auto fill = [&] (LentBlock& block, PFILE_OBJECT f, int32_t value, uint32_t writtenTo)
+    {
+        block.memory().mAudio.mWritePosition = 0;
+        std::vector<int32_t> src (size_t (64) * channels, value);
+        AudioSM::writeFrames (block.memory().mAudio, clientOf (f)->ringGeometry(), src.data(), 64, nullptr);
+        block.memory().mAudio.mWritePosition = writtenTo;
+        block.memory().mStats[0] = 0;
+    };
+    struct Case
+    {
+        const char* what;
+        uint32_t aWritten, bWritten;
+        int32_t tail; // frames 32..63 of the mix
+    } cases[] = { { "first lacks", 32, 64, 0x10 }, { "second lacks", 64, 32, 0x100 }, { "both lack", 32, 32, 0 } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        fill (ba, a, 0x100, c.aWritten);
+        fill (bb, b, 0x10, c.bWritten);
+        std::vector<int32_t> out (size_t (64) * channels, 7);
+        {
+            StreamingFilesLocker locker (device);
+            ASSERT_EQ (locker.files()->lockedCount(), 2);
+            PCMMixer::mix (*locker.files(), nullptr, out.data(), 0, 64, channels, nullptr);
+        }
+        EXPECT_EQ (out[0], 0x110);
+        EXPECT_EQ (out[size_t (32) * channels], c.tail);
+        EXPECT_EQ (out[size_t (63) * channels + channels - 1], c.tail);
+        EXPECT_EQ (ba.memory().mStats[0], 64 - c.aWritten);
+        EXPECT_EQ (bb.memory().mStats[0], 64 - c.bWritten);
+    }
+
+    // The system audio path: the same ring state, read as it stands and without statistics.
+    const uint32_t systemChannels = system->ringGeometry().channels;
+    std::vector<int32_t> src (size_t (64) * systemChannels, 0x1000);
+    AudioSM::writeFrames (memory.mAudio, system->ringGeometry(), src.data(), 64, nullptr);
+    memory.mAudio.mWritePosition = 32;
+    for (AudioSampleRoutine routine : { &audioInt32CopySet, &audioInt32Add })
+    {
+        std::vector<int32_t> out (size_t (64) * systemChannels, 0);
+        system->dpcRead (out.data(), 0, 64, routine, nullptr);
+        EXPECT_EQ (out[size_t (48) * systemChannels], 0x1000);
+        EXPECT_EQ (memory.mStats[0], 0u);
+        EXPECT_EQ (memory.mStats[1], 0u);
+    }
+    dpc.reset();
+    device->deleteFile (system);
+}

@@ -300,6 +300,40 @@ TEST_F (ConfigurationSetUp, NewRateWithoutRestart)
     unplug();
 }
 
+// The codec registers loaded by the configuration follow the device's codec count, nothing at all
+// without a codec chip. The configuration at the plug stored the defaults beside the stored register,
+// so every codec's registers come in register order.
+TEST_F (ConfigurationSetUp, CodecRegistersFollowTheCodecCount)
+{
+    rig.setDword ("WM8776_1", "21", 3);
+    plug (G::kPhonoIf, false);
+    struct Case
+    {
+        int32_t codecs;
+        std::vector<std::pair<uint32_t, uint32_t>> writes; // (wIndex, register) in order
+    } cases[] = {
+        { 0, {} },
+        { 1, { { 258, 7 }, { 258, 21 }, { 258, 22 } } },
+        { 2, { { 258, 7 }, { 258, 21 }, { 258, 22 }, { 262, 7 }, { 262, 21 }, { 262, 22 } } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.codecs);
+        d->settings().mQuirks.codecCount = c.codecs;
+        model->takeRequests();
+        d->configure (stackSize());
+        std::vector<std::pair<uint32_t, uint32_t>> writes;
+        for (const auto& r : model->takeRequests())
+            if (r.setup.bmRequestType == 0x40 && r.setup.bRequest == 65 && (r.setup.wIndex == 258 || r.setup.wIndex == 262))
+                writes.push_back ({ r.setup.wIndex, uint32_t (r.setup.wValue >> 9) });
+        EXPECT_EQ (writes, c.writes);
+        QVDevice::WM8776Request r { 0, 21, 0 };
+        EXPECT_EQ (d->WM8776Get (r), c.codecs ? STATUS_SUCCESS : STATUS_INVALID_PARAMETER);
+        EXPECT_EQ (r.value, c.codecs ? 3 : 0);
+    }
+    unplug();
+}
+
 // The configuration binds the 8 + 8 bulk audio slots to the bulk pipes, with request packets for the
 // stack below plus one, before any stream starts; a device without bulk pipes leaves them unbound.
 TEST (BulkSlotSetUp, ConfigurationBindsTheBulkSlots)
