@@ -120,6 +120,8 @@ QVDeviceFile* QVDevice::createFile (KeFile* keFile, int32_t kind, uint32_t flags
     auto* file = new QVDeviceFile (this, keFile, kind, flags);
     if (!file)
         return nullptr;
+    if (identity().is (UsbDeviceGroups::kStandbyIf))
+        selectStreamingAlternates();
     if (!mFiles.add (file))
     {
         delete file;
@@ -305,7 +307,17 @@ void QVDevice::idleAudioInterfaces()
         mpKernelDevice->selectInterface (false, m_pcInInterface, m_pcInPipeIsoc);
     if (m_pcOutInterface)
         mpKernelDevice->selectInterface (false, m_pcOutInterface, m_pcOutPipe);
+    sendStandbyState (0);
     DbgPrint ("QVDevice::idleAudioInterfaces\n");
+}
+
+void QVDevice::sendStandbyState (uint8_t state)
+{
+    if (!mpKernelDevice || !identity().is (UsbDeviceGroups::kStandbyIf))
+        return;
+    using KD = QVKernelDevice;
+    ULONG length = 1;
+    mpKernelDevice->deviceRequest (KD::kRequestOut, KD::kRequestVendor, KD::kToInterface, 1, 0, 6, &state, &length, false, 5);
 }
 
 void QVDevice::configure (CCHAR stackSize)

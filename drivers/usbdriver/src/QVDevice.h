@@ -263,6 +263,8 @@ public:
     // Other client files that reported the same process id.
     int32_t countOtherClientsWithPid (const QVDeviceFile* file);
     void idleAudioInterfaces();
+    // The standby interface's state byte (0 standby, 3 awake), sent to its interface 6.
+    void sendStandbyState (uint8_t state);
     void startStreaming();
     // The set-up after a successful select-configuration; stackSize is the lower stack size plus one.
     void configure (CCHAR stackSize);

@@ -562,6 +562,7 @@ void QVDevice::selectStreamingAlternates()
         mpKernelDevice->selectInterface (true, m_pcInInterface, m_pcInPipeIsoc);
     if (m_pcOutInterface)
         mpKernelDevice->selectInterface (true, m_pcOutInterface, m_pcOutPipe);
+    sendStandbyState (3);
 }
 
 // Device controls ------------------------------------------------------------------------------------

@@ -300,6 +300,49 @@ TEST_F (ConfigurationSetUp, NewRateWithoutRestart)
     unplug();
 }
 
+// The standby interface follows its alternates: a client file that opens wakes it (state byte 3 to
+// interface 6), the last one to close and every configuration put it to standby (byte 0). Other
+// devices get no such request.
+TEST_F (ConfigurationSetUp, StandbyInterfaceSleepsAndWakesWithItsAlternates)
+{
+    constexpr uint32_t kClient = 5151;
+    struct Case
+    {
+        DeviceIdRow id;
+        bool standby;
+    } cases[] = { { G::kStandbyIf, true }, { { G::kVendorOtherC2, 0x0B51 }, false } };
+    auto standbyBytes = [this]
+    {
+        std::vector<uint32_t> out;
+        for (const auto& r : model->takeRequests())
+            if (r.setup.bmRequestType == 0x41 && r.setup.bRequest == 1 && r.setup.wValue == 0 && r.setup.wIndex == 6 && r.data.size() == 1)
+                out.push_back (r.data[0]);
+        return out;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.id.product);
+        plug (c.id, false);
+        const std::vector<uint32_t> none, asleep { 0 }, awake { 3 };
+        model->takeRequests();
+        d->configure (stackSize());
+        EXPECT_EQ (standbyBytes(), c.standby ? asleep : none);
+        PFILE_OBJECT file = nullptr;
+        {
+            sim::ScopedProcess p (kClient);
+            ASSERT_EQ (rig.open (port, "\\IO_ASIO", &file), STATUS_SUCCESS);
+        }
+        EXPECT_EQ (standbyBytes(), c.standby ? awake : none);
+        {
+            sim::ScopedProcess p (kClient);
+            rig.close (file);
+        }
+        sim::closeProcessHandles (kClient);
+        EXPECT_EQ (standbyBytes(), c.standby ? asleep : none);
+        unplug();
+    }
+}
+
 // The codec registers loaded by the configuration follow the device's codec count, nothing at all
 // without a codec chip. The configuration at the plug stored the defaults beside the stored register,
 // so every codec's registers come in register order.

@@ -46,6 +46,9 @@ constexpr DeviceIdRow kExactRateIf { kVendorOtherC1, 0x0B30 };
 constexpr DeviceIdRow kHighRateIf { VENDOR_DURNAVEL, 0x0296 };
 // Another maker's interface that is given its sample rate again after each configuration.
 constexpr DeviceIdRow kRateReapplyIf { kVendorOtherC2, 0x0B50 };
+// Another maker's interface that is put to standby and woken with a vendor request beside its
+// alternate settings.
+constexpr DeviceIdRow kStandbyIf { kVendorOtherC2, 0x0B60 };
 
 // Chip family 2.0 devices that stream over interrupt or isochronous endpoints, first group (23).
 inline constexpr DeviceIdRow kKvb20IntDevicesA[] = {
