@@ -938,3 +938,88 @@ INSTANTIATE_TEST_SUITE_P (Korrim, IsocStreamReattach,
                               return std::string (i.param.repair ? "Repaired" : "Restarted") + "After" +
                                      std::to_string (i.param.framesAfter);
                           });
+
+namespace
+{
+// A client that keeps its output a lead ahead of its capture position, as the streaming clients do:
+// it reads what the capture ring holds (its capture position moves to the ring's write position) and
+// writes the output pattern until the ring runs the lead ahead; `next` counts the pattern's frames.
+struct LeadClient
+{
+    XSharedMemory& memory;
+    const AudioSM& capture;
+    AudioSM::Geometry ring;
+    uint32_t next = 0;
+
+    uint32_t fill (uint32_t lead = 2048)
+    {
+        const int32_t position = __atomic_load_n (&memory.mCapturePosition, __ATOMIC_ACQUIRE);
+        if (position >= 0)
+            __atomic_store_n (&memory.mCapturePosition, int32_t (__atomic_load_n (&capture.mWritePosition, __ATOMIC_ACQUIRE)),
+                              __ATOMIC_RELEASE);
+        const uint32_t count = XSharedMemory::outputFramesWanted (memory, ring, lead);
+        std::vector<int32_t> frames (size_t (count) * ring.channels);
+        for (uint32_t i = 0; i < count; ++i)
+            for (uint32_t ch = 0; ch < ring.channels; ++ch)
+                frames[size_t (i) * ring.channels + ch] = TlSim::Usb::testSample (int (ch), next + i, 16) << 8;
+        const uint32_t taken = XSharedMemory::writeOutput (memory, ring, frames.data(), count);
+        next += taken;
+        return taken;
+    }
+};
+} // namespace
+
+// The client is woken after it attached its block again but before the driver attached it (a wake
+// left from the stream before): what it would write there is not where the driver reads, because the
+// attach moves the ring's write position to the capture position. It writes nothing, and once
+// attached fills its lead on the ring's positions, so the output reaches the instrument.
+TEST_P (IsocStreamReattach, AWakeBeforeTheAttachWritesNothingAndTheLeadIsFilledFromTheAttach)
+{
+    plug();
+    startClient();
+    const StreamFormat f = device->streamFormat();
+    LeadClient client { memory(), capture(), clientFile()->ringGeometry() };
+    for (int i = 0; i < 30; ++i)
+    {
+        rig.bus().stepFrames (2);
+        client.fill();
+    }
+    breakStream();
+    rig.bus().stepFrames (GetParam().framesAfter);
+
+    ASSERT_EQ (attachBlock (0), STATUS_SUCCESS);
+    client.ring = AudioSM::init (memory().mAudio, f.outChannels, 0, f.rate, 2);
+    memory().mCapturePosition = -1;
+    memory().mAttachRequest = 0;
+    ASSERT_EQ (attachBlock (1), STATUS_SUCCESS);
+    memory().mNotificationThreshold = 64;
+    memory().mAttachRequest = 1;
+    ASSERT_TRUE (device->mStreamingStarted);
+
+    EXPECT_EQ (client.fill(), 0u);
+    EXPECT_EQ (memory().mAudio.mWritePosition, 0u);
+
+    rig.bus().stepFrames (20);
+    ASSERT_GE (memory().mCapturePosition, 0);
+    EXPECT_EQ (memory().mAudio.mWritePosition, uint32_t (memory().mCapturePosition));
+    EXPECT_GT (client.fill(), 2000u);
+    // The requests already at the bus when the client filled its ring carry silence; from then on
+    // every frame the driver reads is written.
+    for (int i = 0; i < 10; ++i)
+    {
+        rig.bus().stepFrames (2);
+        client.fill();
+    }
+    instrument->resetOutputCheck();
+    memory().mStats[0] = 0;
+    for (int i = 0; i < 60; ++i)
+    {
+        rig.bus().stepFrames (2);
+        client.fill();
+    }
+    const auto check = instrument->outputCheck();
+    EXPECT_GE (check.verified, 48u * 110) << "silent " << check.silent << " total " << device->mTotalFrames;
+    EXPECT_EQ (check.silent, 0u);
+    EXPECT_EQ (check.mismatches, 0u);
+    EXPECT_EQ (memory().mStats[0], 0u) << "frames the driver found unwritten";
+}
