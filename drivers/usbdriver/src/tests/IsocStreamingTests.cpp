@@ -1023,3 +1023,45 @@ TEST_P (IsocStreamReattach, AWakeBeforeTheAttachWritesNothingAndTheLeadIsFilledF
     EXPECT_EQ (check.mismatches, 0u);
     EXPECT_EQ (memory().mStats[0], 0u) << "frames the driver found unwritten";
 }
+
+// Input alone: the service routine reads the packets of the blocks still at the bus once their frames
+// have passed, and the completion delivers only what the service left, so the capture holds every
+// frame once, in order.
+TEST_F (IsocStream, InputAloneIsReadFromTheBlocksBeforeTheyComplete)
+{
+    mOut = 0;
+    plug ("uac1");
+    device->settings().mDeviceSettings.mPerformanceMode.mLength = 4;
+    sim::clearDebugLines();
+    startClient();
+    ASSERT_TRUE (device->mStreamingStarted);
+    EXPECT_TRUE (sim::hasDebugLine ("Streaming: isoc in"));
+    EXPECT_FALSE (sim::hasDebugLine ("Streaming: isoc in, isoc out"));
+    EXPECT_EQ (device->threadBank().rtsFunc(), &QVDevice::rtsServiceIsocIn);
+    ASSERT_EQ (device->mStreamingParams.mUSBHeartBeatTimeMS, 4u);
+
+    QVIsocRB* first = device->mIsocInRing.oldestSubmitted();
+    ASSERT_NE (first, nullptr);
+    ASSERT_EQ (first->packets() >= 4, true);
+    // Three of the block's four frames passed: the service takes the first, as the current frame and
+    // the one before may still be in transfer.
+    while (int32_t (rig.bus().frame() - (first->startFrame() + 2)) < 0)
+        rig.bus().stepFrames (1);
+    ASSERT_EQ (capture().mWritePosition, 0u) << "no input request has completed yet";
+    QVDevice::rtsServiceIsocIn (device);
+    EXPECT_EQ (first->mProcessedPackets, 1u);
+    EXPECT_GE (capture().mWritePosition, 44u);
+    EXPECT_LE (capture().mWritePosition, 45u);
+    EXPECT_TRUE (sim::hasDebugLine ("FIXME: QVDevice::rtsServiceIsocIn remove this implementation"));
+
+    // A pass at every frame, with the completions in between.
+    for (int i = 0; i < 150; ++i)
+    {
+        rig.bus().stepFrames (1);
+        if (i % 3)
+            QVDevice::rtsServiceIsocIn (device);
+    }
+    EXPECT_GE (capture().mWritePosition, 44u * 140);
+    expectCaptureFollowsPattern (16);
+    EXPECT_EQ (sim::countDebugLines ("FIXME: QVDevice::rtsServiceIsocIn remove this implementation"), 1u);
+}
