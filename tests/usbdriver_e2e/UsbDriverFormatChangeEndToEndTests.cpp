@@ -54,7 +54,7 @@ struct Session
     usbdrv_client::StreamingClient& client;
     uint32_t channels, bits;
     uint64_t frames = 0, bad = 0, breaks = 0, notified = 0, startValue = 0;
-    uint64_t captured = 0, written = 0; // since the session began: the output keeps its lead on these
+    uint64_t captured = 0, written = 0; // since the session began; the output pattern counts on `written`
     int64_t expected = -1;
     std::vector<int32_t> in, out;
     Session (usbdrv_client::StreamingClient& c, uint32_t ch, uint32_t b) : client (c), channels (ch), bits (b), in (size_t (4096) * ch) {}
@@ -87,16 +87,14 @@ struct Session
             frames += n;
             captured += n;
             const AudioSM::Geometry& g = client.outputGeometry();
-            const uint64_t target = captured + 2048;
-            if (written < target && g.channels)
+            const uint32_t count = client.outputFramesWanted (2048);
+            if (count && g.channels)
             {
-                const uint32_t count = uint32_t (target - written);
                 out.resize (size_t (count) * g.channels);
                 for (uint32_t i = 0; i < count; ++i)
                     for (uint32_t ch = 0; ch < g.channels; ++ch)
                         out[size_t (i) * g.channels + ch] = pattern (int (ch), written + i, int (bits)) << (24 - bits);
-                client.writeOutput (out.data(), count);
-                written += count;
+                written += client.writeOutput (out.data(), count);
             }
         }
     }

@@ -72,16 +72,14 @@ TEST (InterruptEndToEnd, Korrim2CaptureAndOutputFollowThePatternForTenSeconds)
         // The output runs ahead of the capture; the ring carries 24-bit samples (the 24-bit pattern),
         // the units 32 bits.
         const AudioSM::Geometry& g = client.outputGeometry();
-        const uint64_t target = captured + 2048;
-        if (written < target && g.channels)
+        const uint32_t count = client.outputFramesWanted (2048);
+        if (count && g.channels)
         {
-            const uint32_t count = uint32_t (target - written);
             out.resize (size_t (count) * g.channels);
             for (uint32_t i = 0; i < count; ++i)
                 for (uint32_t ch = 0; ch < g.channels; ++ch)
                     out[size_t (i) * g.channels + ch] = pattern (int (ch), written + i, 24);
-            client.writeOutput (out.data(), count);
-            written += count;
+            written += client.writeOutput (out.data(), count);
         }
     }
     EXPECT_GE (captured, want);

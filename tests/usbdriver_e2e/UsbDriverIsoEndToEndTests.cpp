@@ -83,16 +83,14 @@ TEST_P (IsoEndToEnd, CaptureAndOutputFollowThePatternForTenSeconds)
         captured += n;
         // The output runs ahead of the capture: keep a good lead over the device's reads.
         const AudioSM::Geometry& g = client.outputGeometry();
-        const uint64_t target = captured + 2048;
-        if (written < target && g.channels)
+        const uint32_t count = client.outputFramesWanted (2048);
+        if (count && g.channels)
         {
-            const uint32_t count = uint32_t (target - written);
             out.resize (size_t (count) * g.channels);
             for (uint32_t i = 0; i < count; ++i)
                 for (uint32_t ch = 0; ch < g.channels; ++ch)
                     out[size_t (i) * g.channels + ch] = pattern (int (ch), written + i, int (fmt.bits)) << (24 - fmt.bits);
-            client.writeOutput (out.data(), count);
-            written += count;
+            written += client.writeOutput (out.data(), count);
         }
     }
     EXPECT_GE (captured, want);
@@ -361,17 +359,17 @@ struct DuplexWatch
                 continue;
             }
             captured += client.readCapture (in.data(), 4096);
+            // The lead is measured on the ring, from the attach on: a wake before the attach writes
+            // nothing, and a stream the driver re-synchronised is filled again.
             const AudioSM::Geometry& g = client.outputGeometry();
-            const uint64_t target = captured + 2048;
-            if (written < target && g.channels)
+            const uint32_t count = client.outputFramesWanted (2048);
+            if (count && g.channels)
             {
-                const uint32_t count = uint32_t (target - written);
                 out.resize (size_t (count) * g.channels);
                 for (uint32_t i = 0; i < count; ++i)
                     for (uint32_t ch = 0; ch < g.channels; ++ch)
                         out[size_t (i) * g.channels + ch] = pattern (int (ch), written + i, 16) << 8;
-                client.writeOutput (out.data(), count);
-                written += count;
+                written += client.writeOutput (out.data(), count);
             }
         }
     }

@@ -21,6 +21,7 @@ public:
     bool init (QVDevice* device, bool startThread);
     void wake();
     void setRtsFunc (ServiceRoutine routine);
+    ServiceRoutine rtsFunc() const { return mPFNServiceFunction; }
     void disableThreadFunction() { mbDisableThreadFunc = 1; }
     void queueHandleStreamBroken();
     // The notes of the service pass are logged once per stream start.

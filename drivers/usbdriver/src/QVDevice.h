@@ -379,6 +379,10 @@ public:
     uint32_t rtsIsocInputRegular (AudioSM& sm, IsocInputBlock& packets);
     uint32_t rtsIsocInputZandorix (AudioSM& sm, IsocInputBlock& packets);
     void rtsDeliverInput (AudioSM& sm, int32_t* frames, uint32_t count, const uint8_t* privateData);
+    // Input-only streams: the packets of the submitted input blocks whose frames have passed, decoded
+    // before the blocks complete (frames delivered); the service routine that runs it once per frame.
+    uint32_t rtsProcessIsocIn (AudioSM& sm);
+    static void rtsServiceIsocIn (QVDevice* self);
     void onFeedbackRead (QVIsocRB* block, const uint32_t* values, uint32_t count);
     void scheduleService (QVIsocRB* block);
     void rtsProcessVirtualWdmIO (uint32_t frames);

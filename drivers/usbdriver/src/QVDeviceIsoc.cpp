@@ -298,8 +298,9 @@ void QVDevice::onIsocInComplete (QVIsocRB* block)
         return;
     if (QvDriverSM* sm = mpKernelDevice ? mpKernelDevice->driverSM() : nullptr)
     {
-        rtsProcessIsocInWithRB (sm->captureRing(), block);
+        // Under the lock that the input-only service holds while it reads the blocks still in flight.
         StreamingFilesLocker locker (this);
+        rtsProcessIsocInWithRB (sm->captureRing(), block);
         dpcCheckClientNotification (*locker.files(), sm->captureRing());
         dpcCheckAttachClients (nullptr, &sm->captureRing());
     }
@@ -312,8 +313,8 @@ void QVDevice::onIsocInCompleteZandorix (QVIsocRB* block)
         return;
     if (QvDriverSM* sm = mpKernelDevice ? mpKernelDevice->driverSM() : nullptr)
     {
-        rtsProcessIsocInWithRBZandorix (sm->captureRing(), block);
         StreamingFilesLocker locker (this);
+        rtsProcessIsocInWithRBZandorix (sm->captureRing(), block);
         dpcCheckClientNotification (*locker.files(), sm->captureRing());
         dpcCheckAttachClients (nullptr, &sm->captureRing());
     }
@@ -322,25 +323,36 @@ void QVDevice::onIsocInCompleteZandorix (QVIsocRB* block)
 
 namespace
 {
-// The packet list of a completed block, bounded by the block's own packets.
-uint32_t packetList (QVIsocRB* block, IsocPacketView* views, IsocInputBlock& list)
+// The packet list of packets [first, first + count) of a block, bounded by the block's own packets;
+// offsets count from the first of them.
+uint32_t packetList (QVIsocRB* block, IsocPacketView* views, IsocInputBlock& list, uint32_t first, uint32_t count)
 {
     const URB_ISOCH_TRANSFER& t = block->urb()->UrbIsochronousTransfer;
-    uint32_t n = t.NumberOfPackets < block->packets() ? t.NumberOfPackets : block->packets();
+    const uint32_t all = t.NumberOfPackets < block->packets() ? t.NumberOfPackets : block->packets();
+    const uint32_t from = first < all ? first : all;
+    const uint32_t n = count < all - from ? count : all - from;
+    const uint32_t base = n ? t.IsoPacket[from].Offset : 0;
+    const uint32_t size = base < block->dataBufferSize() ? block->dataBufferSize() - base : 0;
     for (uint32_t i = 0; i < n; ++i)
     {
-        const USBD_ISO_PACKET_DESCRIPTOR& d = t.IsoPacket[i];
-        views[i] = IsocPacketView { d.Offset, d.Length, int32_t (d.Status) };
+        const USBD_ISO_PACKET_DESCRIPTOR& d = t.IsoPacket[from + i];
+        views[i] = IsocPacketView { d.Offset >= base ? d.Offset - base : size, d.Length, int32_t (d.Status) };
         // A packet that claims bytes beyond its slot is cut to it.
-        if (views[i].offset >= block->dataBufferSize())
+        if (views[i].offset >= size)
             views[i].length = 0, views[i].offset = 0;
-        else if (views[i].length > block->dataBufferSize() - views[i].offset)
-            views[i].length = block->dataBufferSize() - views[i].offset;
+        else if (views[i].length > size - views[i].offset)
+            views[i].length = size - views[i].offset;
     }
-    list.data = block->dataBuffer();
+    list.data = block->dataBuffer() + (size ? base : 0);
     list.packets = n;
     list.packet = views;
     return n;
+}
+
+// What the input-only service has not taken of a completed block.
+uint32_t packetList (QVIsocRB* block, IsocPacketView* views, IsocInputBlock& list)
+{
+    return packetList (block, views, list, block->mProcessedPackets, QVIsocRB::kPacketsFullSpeed * 8);
 }
 } // namespace
 
@@ -436,6 +448,66 @@ uint32_t QVDevice::rtsIsocInputZandorix (AudioSM& sm, IsocInputBlock& list)
         irqlOnStreamBroken ("QVDevice::rtsIsocInputZandorix");
     }
     return frames;
+}
+
+uint32_t QVDevice::rtsProcessIsocIn (AudioSM& sm)
+{
+    const uint32_t current = mpKernelDevice ? mpKernelDevice->getCurrentFrameNumber() : 0xFFFFFFFF;
+    if (current == 0xFFFFFFFF)
+        return 0;
+    const bool link = identity().isTandemlinkDevice();
+    uint32_t frames = 0;
+    // Each block is taken once at most: one that is read to its end leaves the submitted ones.
+    for (int32_t round = 0; round < mIsocInRing.count(); ++round)
+    {
+        QVIsocRB* block = mIsocInRing.oldestSubmitted();
+        if (!block)
+        {
+            DbgPrint ("QVDevice::rtsProcessIsocIn: no isoc to process\n");
+            break;
+        }
+        if (!block->urb())
+        {
+            DbgPrint ("QVDevice::rtsProcessIsocIn: pUrb is NULL\n");
+            break;
+        }
+        const URB_ISOCH_TRANSFER& t = block->urb()->UrbIsochronousTransfer;
+        const uint32_t packets = t.NumberOfPackets < block->packets() ? t.NumberOfPackets : block->packets();
+        const bool micro = block->microframePackets();
+        const uint32_t next = block->startFrame() + (micro ? block->mProcessedPackets / 8 : block->mProcessedPackets);
+        // The frame before the current one may still be at the bus; the completion takes the rest.
+        const int32_t possible = int32_t (current - next - 1);
+        if (possible <= 0)
+            break;
+        const uint32_t want = micro ? uint32_t (possible) * 8 : uint32_t (possible);
+        IsocPacketView views[QVIsocRB::kPacketsFullSpeed * 8];
+        IsocInputBlock list {};
+        const uint32_t n = packetList (block, views, list, block->mProcessedPackets, want);
+        if (n)
+            frames += link ? rtsIsocInputZandorix (sm, list) : rtsIsocInputRegular (sm, list);
+        block->mProcessedPackets += n;
+        if (streamBlocked (*this) || block->mProcessedPackets < packets)
+            break;
+        block->mNotSubmitted = 1; // read to its end
+    }
+    return frames;
+}
+
+void QVDevice::rtsServiceIsocIn (QVDevice* self)
+{
+    if (!self)
+        return;
+    if (!(self->mRtLogged & 2))
+    {
+        self->mRtLogged |= 2;
+        DbgPrint ("FIXME: %s remove this implementation\n", "QVDevice::rtsServiceIsocIn");
+    }
+    StreamingFilesLocker locker (self);
+    AudioSM* ring = nullptr;
+    if (!self->rtsPrepareService (*locker.files(), &ring, false) || !ring)
+        return;
+    if (self->rtsProcessIsocIn (*ring) > 0)
+        self->dpcCheckClientNotification (*locker.files(), *ring);
 }
 
 void QVDevice::rtsDeliverInput (AudioSM& sm, int32_t* frames, uint32_t count, const uint8_t* privateData)

@@ -183,6 +183,8 @@ void QVDevice::resumeStreaming()
     {
         DbgPrint ("Streaming: isoc in\n");
         isocAudioRun (false);
+        if (mStreamingStarted)
+            mThreadBank.setRtsFunc (&QVDevice::rtsServiceIsocIn);
     }
     else if (m_pcOutPipe)
     {

@@ -938,3 +938,130 @@ INSTANTIATE_TEST_SUITE_P (Korrim, IsocStreamReattach,
                               return std::string (i.param.repair ? "Repaired" : "Restarted") + "After" +
                                      std::to_string (i.param.framesAfter);
                           });
+
+namespace
+{
+// A client that keeps its output a lead ahead of its capture position, as the streaming clients do:
+// it reads what the capture ring holds (its capture position moves to the ring's write position) and
+// writes the output pattern until the ring runs the lead ahead; `next` counts the pattern's frames.
+struct LeadClient
+{
+    XSharedMemory& memory;
+    const AudioSM& capture;
+    AudioSM::Geometry ring;
+    uint32_t next = 0;
+
+    uint32_t fill (uint32_t lead = 2048)
+    {
+        const int32_t position = __atomic_load_n (&memory.mCapturePosition, __ATOMIC_ACQUIRE);
+        if (position >= 0)
+            __atomic_store_n (&memory.mCapturePosition, int32_t (__atomic_load_n (&capture.mWritePosition, __ATOMIC_ACQUIRE)),
+                              __ATOMIC_RELEASE);
+        const uint32_t count = XSharedMemory::outputFramesWanted (memory, ring, lead);
+        std::vector<int32_t> frames (size_t (count) * ring.channels);
+        for (uint32_t i = 0; i < count; ++i)
+            for (uint32_t ch = 0; ch < ring.channels; ++ch)
+                frames[size_t (i) * ring.channels + ch] = TlSim::Usb::testSample (int (ch), next + i, 16) << 8;
+        const uint32_t taken = XSharedMemory::writeOutput (memory, ring, frames.data(), count);
+        next += taken;
+        return taken;
+    }
+};
+} // namespace
+
+// The client is woken after it attached its block again but before the driver attached it (a wake
+// left from the stream before): what it would write there is not where the driver reads, because the
+// attach moves the ring's write position to the capture position. It writes nothing, and once
+// attached fills its lead on the ring's positions, so the output reaches the instrument.
+TEST_P (IsocStreamReattach, AWakeBeforeTheAttachWritesNothingAndTheLeadIsFilledFromTheAttach)
+{
+    plug();
+    startClient();
+    const StreamFormat f = device->streamFormat();
+    LeadClient client { memory(), capture(), clientFile()->ringGeometry() };
+    for (int i = 0; i < 30; ++i)
+    {
+        rig.bus().stepFrames (2);
+        client.fill();
+    }
+    breakStream();
+    rig.bus().stepFrames (GetParam().framesAfter);
+
+    ASSERT_EQ (attachBlock (0), STATUS_SUCCESS);
+    client.ring = AudioSM::init (memory().mAudio, f.outChannels, 0, f.rate, 2);
+    memory().mCapturePosition = -1;
+    memory().mAttachRequest = 0;
+    ASSERT_EQ (attachBlock (1), STATUS_SUCCESS);
+    memory().mNotificationThreshold = 64;
+    memory().mAttachRequest = 1;
+    ASSERT_TRUE (device->mStreamingStarted);
+
+    EXPECT_EQ (client.fill(), 0u);
+    EXPECT_EQ (memory().mAudio.mWritePosition, 0u);
+
+    rig.bus().stepFrames (20);
+    ASSERT_GE (memory().mCapturePosition, 0);
+    EXPECT_EQ (memory().mAudio.mWritePosition, uint32_t (memory().mCapturePosition));
+    EXPECT_GT (client.fill(), 2000u);
+    // The requests already at the bus when the client filled its ring carry silence; from then on
+    // every frame the driver reads is written.
+    for (int i = 0; i < 10; ++i)
+    {
+        rig.bus().stepFrames (2);
+        client.fill();
+    }
+    instrument->resetOutputCheck();
+    memory().mStats[0] = 0;
+    for (int i = 0; i < 60; ++i)
+    {
+        rig.bus().stepFrames (2);
+        client.fill();
+    }
+    const auto check = instrument->outputCheck();
+    EXPECT_GE (check.verified, 48u * 110) << "silent " << check.silent << " total " << device->mTotalFrames;
+    EXPECT_EQ (check.silent, 0u);
+    EXPECT_EQ (check.mismatches, 0u);
+    EXPECT_EQ (memory().mStats[0], 0u) << "frames the driver found unwritten";
+}
+
+// Input alone: the service routine reads the packets of the blocks still at the bus once their frames
+// have passed, and the completion delivers only what the service left, so the capture holds every
+// frame once, in order.
+TEST_F (IsocStream, InputAloneIsReadFromTheBlocksBeforeTheyComplete)
+{
+    mOut = 0;
+    plug ("uac1");
+    device->settings().mDeviceSettings.mPerformanceMode.mLength = 4;
+    sim::clearDebugLines();
+    startClient();
+    ASSERT_TRUE (device->mStreamingStarted);
+    EXPECT_TRUE (sim::hasDebugLine ("Streaming: isoc in"));
+    EXPECT_FALSE (sim::hasDebugLine ("Streaming: isoc in, isoc out"));
+    EXPECT_EQ (device->threadBank().rtsFunc(), &QVDevice::rtsServiceIsocIn);
+    ASSERT_EQ (device->mStreamingParams.mUSBHeartBeatTimeMS, 4u);
+
+    QVIsocRB* first = device->mIsocInRing.oldestSubmitted();
+    ASSERT_NE (first, nullptr);
+    ASSERT_EQ (first->packets() >= 4, true);
+    // Three of the block's four frames passed: the service takes the first, as the current frame and
+    // the one before may still be in transfer.
+    while (int32_t (rig.bus().frame() - (first->startFrame() + 2)) < 0)
+        rig.bus().stepFrames (1);
+    ASSERT_EQ (capture().mWritePosition, 0u) << "no input request has completed yet";
+    QVDevice::rtsServiceIsocIn (device);
+    EXPECT_EQ (first->mProcessedPackets, 1u);
+    EXPECT_GE (capture().mWritePosition, 44u);
+    EXPECT_LE (capture().mWritePosition, 45u);
+    EXPECT_TRUE (sim::hasDebugLine ("FIXME: QVDevice::rtsServiceIsocIn remove this implementation"));
+
+    // A pass at every frame, with the completions in between.
+    for (int i = 0; i < 150; ++i)
+    {
+        rig.bus().stepFrames (1);
+        if (i % 3)
+            QVDevice::rtsServiceIsocIn (device);
+    }
+    EXPECT_GE (capture().mWritePosition, 44u * 140);
+    expectCaptureFollowsPattern (16);
+    EXPECT_EQ (sim::countDebugLines ("FIXME: QVDevice::rtsServiceIsocIn remove this implementation"), 1u);
+}

@@ -134,10 +134,14 @@ uint32_t StreamingClient::readCapture (int32_t* dst, uint32_t maxFrames)
     return n;
 }
 
-void StreamingClient::writeOutput (const int32_t* src, uint32_t frames)
+uint32_t StreamingClient::writeOutput (const int32_t* src, uint32_t frames)
 {
-    if (mBlock && mOutput.frames)
-        AudioSM::writeFrames (mBlock->mAudio, mOutput, src, frames, nullptr);
+    return mBlock ? XSharedMemory::writeOutput (*mBlock, mOutput, src, frames) : 0;
+}
+
+uint32_t StreamingClient::outputFramesWanted (uint32_t lead) const
+{
+    return mBlock ? XSharedMemory::outputFramesWanted (*mBlock, mOutput, lead) : 0;
 }
 
 uint64_t StreamingClient::takeNotification()

@@ -19,6 +19,16 @@ struct XSharedMemory
     uint32_t mAttachRequest;        // non-zero once the client is ready to be attached
     uint32_t mStats[2];             // frames missing, smallest lead
     uint8_t mStaging[520096];       // extra bytes per frame of the designated file
+
+    // The client's side of its output ring. The driver's attach sets the ring's write position to the
+    // capture position, so output counts from the attach on; before it (capture position -1) none is
+    // written.
+    // Frames to write for the ring to run `lead` frames ahead of the client's capture position (at
+    // most half the ring); 0 while not attached.
+    static uint32_t outputFramesWanted (const XSharedMemory& m, const AudioSM::Geometry& g, uint32_t lead);
+    // Writes frames at the ring's write position once attached; returns the frames taken.
+    static uint32_t writeOutput (XSharedMemory& m, const AudioSM::Geometry& g, const int32_t* src, uint32_t frames,
+                                 const uint8_t* extraSrc = nullptr);
 };
 #pragma pack(pop)
 static_assert (sizeof (XSharedMemory) == XSharedMemory::kBytes);

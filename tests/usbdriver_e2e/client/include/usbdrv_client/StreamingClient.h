@@ -28,8 +28,12 @@ public:
     // Frames of the capture ring since this client's capture position (at most `maxFrames`), which it
     // then advances.
     uint32_t readCapture (int32_t* dst, uint32_t maxFrames);
-    // Frames for the device output, written at the client ring's write position.
-    void writeOutput (const int32_t* src, uint32_t frames);
+    // Frames for the device output, written at the client ring's write position once the driver has
+    // attached the block; returns the frames taken (0 before the attach).
+    uint32_t writeOutput (const int32_t* src, uint32_t frames);
+    // The frames to write for the output ring to run `lead` frames ahead of this client's capture
+    // position; 0 until attached.
+    uint32_t outputFramesWanted (uint32_t lead) const;
     // The driver file's pending notification (code in the low half, value in the high half), then 0.
     uint64_t takeNotification();
     // Waits for the driver's wake of the audio thread.
