@@ -140,6 +140,7 @@ void QVDevice::resumeStreaming()
 
     mTotalFrames = 0;
     mRtsLastFrame = 0xFFFFFFFF;
+    mBulkLastOutSequence = mBulkLastOutFrame = 0;
     const StreamFormat& f = streamFormat();
     mInputPrivateBytes = id.isTandemlink1Device() ? 2 : id.isTandemlink2Device() ? 4 : 0;
     sm->captureGeometry() = AudioSM::init (sm->captureRing(), f.inChannels, 0, f.rate, mInputPrivateBytes);
@@ -152,6 +153,7 @@ void QVDevice::resumeStreaming()
 
     stcNotify (1, f.rate);
     mStartPhase = 1;
+    mRtsBulkTiming = 4410;
     mFramePattern.mpDevice = this;
     mIsocInRing.reset();
     mIsocOutRing.reset();
@@ -171,9 +173,29 @@ void QVDevice::resumeStreaming()
         writeChannelMapsToDevice();
     }
 
+    // The transport by the pipes present, in this order; the control channel starts beside the audio
+    // (before it, so that the bulk units' MIDI pacing sees the stream's rate).
     mAj.streamingStarted();
     mIsocInAndOut = 0;
-    if (m_pcInPipeIsoc && m_pcOutPipe)
+    const bool interruptIn = mInterruptAudioInPipe != nullptr, interruptOut = mInterruptAudioOutPipe != nullptr;
+    if (interruptIn && m_pcOutPipe)
+    {
+        DbgPrint ("Streaming: interrupt in, isoc out\n");
+        interruptAudioRun();
+        isocAudioRun (false);
+    }
+    else if (interruptIn || interruptOut)
+    {
+        DbgPrint ("Streaming: interrupt audio\n");
+        interruptAudioRun();
+    }
+    else if (m_pcInPipeIsoc && m_pcBulkOutPipe)
+    {
+        DbgPrint ("Streaming: isoc in, bulk out\n");
+        bulkAudioRun();
+        isocAudioRun (false);
+    }
+    else if (m_pcInPipeIsoc && m_pcOutPipe)
     {
         DbgPrint ("Streaming: isoc in, isoc out\n");
         mIsocInAndOut = 1;
@@ -184,15 +206,16 @@ void QVDevice::resumeStreaming()
         DbgPrint ("Streaming: isoc in\n");
         isocAudioRun (false);
     }
+    else if (m_pcOutPipe && mBulkInPipe)
+    {
+        DbgPrint ("Streaming: isoc out, bulk in\n");
+        bulkAudioRun();
+        isocAudioRun (false);
+    }
     else if (m_pcOutPipe)
     {
         DbgPrint ("Streaming: isoc out\n");
         isocAudioRun (true);
-    }
-    else if (mInterruptAudioInPipe || mInterruptAudioOutPipe)
-    {
-        DbgPrint ("Streaming: interrupt\n");
-        interruptAudioRun();
     }
     else if (mBulkInPipe || m_pcBulkOutPipe)
     {
@@ -201,6 +224,7 @@ void QVDevice::resumeStreaming()
         if (mStreamingStarted)
             mThreadBank.setRtsFunc (&QVDevice::rtsServiceBulkOutBulkIn);
     }
+    mRtsBulkTiming = streamFormat().rate / (mRtsBulkOutFramesPerBlock ? mRtsBulkOutFramesPerBlock : 10);
 }
 
 bool QVDevice::suspendStreaming()

@@ -21,10 +21,20 @@ bool supported (uint32_t rate)
     return false;
 }
 
+// Largest isochronous packet of `channels` 24-bit samples: a frame more than 96 kHz gives per microframe.
+uint16_t isoPacketBytes (int channels) { return uint16_t ((96000 / 8000 + 1) * 3 * channels); }
+
+struct Endpoint
+{
+    uint8_t address;
+    bool iso;
+    uint16_t size;
+};
+
 // One streaming interface: alternate 0 without endpoints, alternate 1 with all channels and the
-// endpoints (bulk, 512 bytes), further alternates with fewer channels on the same endpoints (the
-// lanes carry any even count).
-void streamingInterface (std::vector<uint8_t>& c, uint8_t number, bool isIn, int channels, std::initializer_list<uint8_t> endpoints)
+// endpoints, further alternates with fewer channels on the same endpoints (the lanes carry any even
+// count).
+void streamingInterface (std::vector<uint8_t>& c, uint8_t number, bool isIn, int channels, std::initializer_list<Endpoint> endpoints)
 {
     add (c, { 9, 4, number, 0, 0, 0x01, 0x02, 0, 0 });
     uint8_t alternate = 1;
@@ -36,14 +46,19 @@ void streamingInterface (std::vector<uint8_t>& c, uint8_t number, bool isIn, int
         add (c, { 8 + 3 * 4, 0x24, 0x02, 0x01, uint8_t (count), 3, 24, 4 });
         for (uint32_t r : kRates)
             add (c, { uint8_t (r), uint8_t (r >> 8), uint8_t (r >> 16) });
-        for (uint8_t address : endpoints)
-            add (c, { 7, 5, address, 0x02, uint8_t (kBulkPacket), uint8_t (kBulkPacket >> 8), 0 });
+        for (const Endpoint& e : endpoints)
+            add (c, { 7, 5, e.address, uint8_t (e.iso ? 0x05 : 0x02), uint8_t (e.size), uint8_t (e.size >> 8), uint8_t (e.iso ? 1 : 0) });
         ++alternate;
     }
 }
 } // namespace
 
-KvbBulkInstrument::KvbBulkInstrument (const InstrumentKind& kind, uint64_t uid) : Instrument (kind, uid) {}
+KvbBulkInstrument::KvbBulkInstrument (const InstrumentKind& kind, uint64_t uid) : KvbBulkInstrument (kind, uid, Options()) {}
+
+KvbBulkInstrument::KvbBulkInstrument (const InstrumentKind& kind, uint64_t uid, const Options& options)
+    : Instrument (kind, uid), variant (options)
+{
+}
 
 std::vector<uint8_t> KvbBulkInstrument::deviceDescriptor() const
 {
@@ -59,8 +74,11 @@ std::vector<uint8_t> KvbBulkInstrument::configurationDescriptor (uint8_t index) 
     if (index != 0)
         return {};
     std::vector<uint8_t> c = { 9, 2, 0, 0, 2, 1, 0, 0x80, 250 };
-    streamingInterface (c, kKvbBulkOutInterface, false, kind().outputs, { kAudioOutEndpoint, kKvbKeepAliveEndpoint });
-    streamingInterface (c, kKvbBulkInInterface, true, kind().inputs, { kAudioInEndpoint });
+    const Endpoint out = { kAudioOutEndpoint, variant.isoOut, variant.isoOut ? isoPacketBytes (kind().outputs) : kBulkPacket };
+    const Endpoint keepAlive = { kKvbKeepAliveEndpoint, variant.isoKeepAlive, uint16_t (variant.isoKeepAlive ? 4 : kBulkPacket) };
+    const Endpoint in = { kAudioInEndpoint, variant.isoIn, variant.isoIn ? isoPacketBytes (kind().inputs) : kBulkPacket };
+    streamingInterface (c, kKvbBulkOutInterface, false, kind().outputs, { out, keepAlive });
+    streamingInterface (c, kKvbBulkInInterface, true, kind().inputs, { in });
     c[2] = uint8_t (c.size());
     c[3] = uint8_t (c.size() >> 8);
     return c;
@@ -122,6 +140,11 @@ std::optional<size_t> KvbBulkInstrument::controlRequest (const usb::SetupPacket&
 
 std::optional<size_t> KvbBulkInstrument::in (uint8_t endpoint, uint64_t frame, uint8_t* data, size_t maxLength)
 {
+    if (endpoint == kAudioInEndpoint && variant.isoIn)
+    {
+        std::lock_guard<std::mutex> lock (kvbMutex);
+        return isoInPacket (frame, data, maxLength);
+    }
     if (endpoint != kAudioInEndpoint || maxLength < kUnitBytes)
         return std::nullopt;
     std::lock_guard<std::mutex> lock (kvbMutex);
@@ -151,23 +174,101 @@ std::optional<size_t> KvbBulkInstrument::in (uint8_t endpoint, uint64_t frame, u
     return kUnitBytes;
 }
 
-bool KvbBulkInstrument::out (uint8_t endpoint, uint64_t, const uint8_t* data, size_t length)
+size_t KvbBulkInstrument::isoInPacket (uint64_t frame, uint8_t* data, size_t maxLength)
+{
+    // 24-bit little-endian frames, as many per microframe as the clock gives.
+    if (!inRunning || frame < inLast || frame - inLast > 80)
+    {
+        inRunning = true;
+        inFrames = 0;
+        inFraction = 0;
+    }
+    inLast = frame;
+    const int channels = kind().inputs;
+    inFraction += digitalRate ? digitalRate : clockRate;
+    uint64_t frames = inFraction / 8000;
+    inFraction %= 8000;
+    const size_t frameBytes = size_t (3 * channels);
+    if (frames * frameBytes > maxLength)
+        frames = frameBytes ? maxLength / frameBytes : 0;
+    for (uint64_t f = 0; f < frames; ++f)
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const uint32_t v = uint32_t (testSample (ch, inFrames + f, 24));
+            uint8_t* at = data + f * frameBytes + size_t (ch) * 3;
+            at[0] = uint8_t (v);
+            at[1] = uint8_t (v >> 8);
+            at[2] = uint8_t (v >> 16);
+        }
+    inFrames += frames;
+    ++inUnits;
+    return size_t (frames * frameBytes);
+}
+
+bool KvbBulkInstrument::outUnit (uint64_t frame, const uint8_t* unit, std::vector<uint8_t>& midi)
+{
+    // The FIFO takes units while it has room; it drains at the clock's rate.
+    if (!outRunning || frame < outLast || frame - outLast > 80)
+    {
+        outRunning = true;
+        outStart = frame;
+        outStreamUnits = 0;
+    }
+    outLast = frame;
+    const uint32_t r = digitalRate ? digitalRate : clockRate;
+    const uint64_t played = (frame - outStart + 1) * r / 8000 / kOutFramesPerUnit;
+    if (outStreamUnits >= played + kOutFifoUnits)
+        return false;
+    const int channels = kind().outputs < PatternCheck::kMaxChannels ? kind().outputs : PatternCheck::kMaxChannels;
+    int32_t samples[kOutFramesPerUnit][PatternCheck::kMaxChannels];
+    decodeOutputUnit (unit, channels, samples);
+    for (uint32_t f = 0; f < kOutFramesPerUnit; ++f)
+        bulkOutPattern.frame (samples[f], channels, 24);
+    if (unit[480] != 0xFD)
+        midi.push_back (unit[480]);
+    ++outUnits;
+    ++outStreamUnits;
+    return true;
+}
+
+bool KvbBulkInstrument::out (uint8_t endpoint, uint64_t frame, const uint8_t* data, size_t length)
 {
     if (endpoint == kKvbKeepAliveEndpoint)
+    {
+        std::lock_guard<std::mutex> lock (kvbMutex);
+        ++keepAlive;
         return true;
+    }
     if (endpoint != kAudioOutEndpoint)
         return false;
-    std::lock_guard<std::mutex> lock (kvbMutex);
-    const int channels = kind().outputs < PatternCheck::kMaxChannels ? kind().outputs : PatternCheck::kMaxChannels;
-    for (size_t at = 0; at + kUnitBytes <= length; at += kUnitBytes)
+    std::vector<uint8_t> midi;
+    bool taken = true;
     {
-        int32_t samples[kOutFramesPerUnit][PatternCheck::kMaxChannels];
-        decodeOutputUnit (data + at, channels, samples);
-        for (uint32_t f = 0; f < kOutFramesPerUnit; ++f)
-            bulkOutPattern.frame (samples[f], channels, 24);
-        ++outUnits;
+        std::lock_guard<std::mutex> lock (kvbMutex);
+        const int channels = kind().outputs < PatternCheck::kMaxChannels ? kind().outputs : PatternCheck::kMaxChannels;
+        if (variant.isoOut)
+        {
+            // 24-bit little-endian frames; a partial frame is left out.
+            const size_t frameBytes = size_t (3 * kind().outputs);
+            int32_t samples[PatternCheck::kMaxChannels];
+            for (size_t at = 0; frameBytes && at + frameBytes <= length; at += frameBytes)
+            {
+                for (int ch = 0; ch < channels; ++ch)
+                {
+                    const uint8_t* b = data + at + size_t (ch) * 3;
+                    samples[ch] = int32_t (uint32_t (b[0] | b[1] << 8 | b[2] << 16) << 8) >> 8;
+                }
+                bulkOutPattern.frame (samples, channels, 24);
+            }
+            ++outUnits;
+        }
+        else
+            for (size_t at = 0; taken && at + kUnitBytes <= length; at += kUnitBytes)
+                taken = outUnit (frame, data + at, midi);
     }
-    return true;
+    if (!midi.empty())
+        receiveMidi (midi.data(), midi.size());
+    return taken;
 }
 
 void KvbBulkInstrument::encodeInputUnit (uint8_t* unit, bool wide, int channels, uint64_t firstFrame)
@@ -227,6 +328,20 @@ AudioCheck KvbBulkInstrument::bulkOutputCheck() const
 {
     std::lock_guard<std::mutex> lock (kvbMutex);
     return bulkOutPattern.counts();
+}
+
+AudioCheck KvbBulkInstrument::audioCheck() const { return bulkOutputCheck(); }
+
+void KvbBulkInstrument::resetOutputCheck()
+{
+    std::lock_guard<std::mutex> lock (kvbMutex);
+    bulkOutPattern.reset();
+}
+
+uint64_t KvbBulkInstrument::keepAlivePackets() const
+{
+    std::lock_guard<std::mutex> lock (kvbMutex);
+    return keepAlive;
 }
 
 void KvbBulkInstrument::setDigitalInput (uint32_t rate)

@@ -2,7 +2,8 @@
 // keep-alive endpoint 4 on interface 0, bulk IN on interface 1, the input-select byte of vendor
 // request 73 and the sampling-frequency control of its endpoints. A digital input can be connected
 // at a rate: the device then reports it locked (bit 2 of the input-select byte) and runs at that
-// rate.
+// rate. The output units are taken as the clock plays them (a short FIFO, then NAK); the MIDI byte
+// of each unit (480, 0xFD for none) goes to the MIDI the instrument received.
 #pragma once
 
 #include "sim_usb/AudioCheck.h"
@@ -18,7 +19,18 @@ constexpr uint8_t kVendorRequestInputSelect = 73;
 class KvbBulkInstrument : public Instrument
 {
 public:
+    // Variants of the endpoints: an isochronous keep-alive endpoint 4 (else a bulk one), and either
+    // direction of the audio on an isochronous endpoint of 24-bit little-endian frames (else bulk
+    // units).
+    struct Options
+    {
+        bool isoKeepAlive = false;
+        bool isoIn = false;
+        bool isoOut = false;
+    };
     KvbBulkInstrument (const InstrumentKind& kind, uint64_t uid);
+    KvbBulkInstrument (const InstrumentKind& kind, uint64_t uid, const Options& options);
+    const Options& options() const { return variant; }
 
     bool highSpeed() const override { return true; }
     std::vector<uint8_t> deviceDescriptor() const override;
@@ -40,9 +52,18 @@ public:
     uint64_t bulkUnitsIn() const;
     uint64_t bulkUnitsOut() const;
     AudioCheck bulkOutputCheck() const;
+    // The output check of the audio endpoint, whichever way it runs.
+    AudioCheck audioCheck() const override;
+    void resetOutputCheck() override;
+    // Keep-alive packets received.
+    uint64_t keepAlivePackets() const;
+
+    static constexpr uint32_t kOutFifoUnits = 16;
 
 private:
     static constexpr uint32_t kOutFramesPerUnit = 10;
+    size_t isoInPacket (uint64_t frame, uint8_t* data, size_t maxLength);
+    bool outUnit (uint64_t frame, const uint8_t* unit, std::vector<uint8_t>& midi);
     static void encodeInputUnit (uint8_t* unit, bool wide, int channels, uint64_t firstFrame);
     static void decodeOutputUnit (const uint8_t* unit, int channels, int32_t (*samples)[PatternCheck::kMaxChannels]);
 
@@ -55,6 +76,12 @@ private:
     uint64_t inStart = 0, inLast = 0, inUnits = 0, inFrames = 0;
     bool inRunning = false;
     uint64_t outUnits = 0;
+    // Output pacing: the microframe the output stream started at, the last one seen, the units taken.
+    uint64_t outStart = 0, outLast = 0, outStreamUnits = 0;
+    bool outRunning = false;
+    uint64_t inFraction = 0; // isochronous input: rate remainder of the frames per microframe
+    uint64_t keepAlive = 0;
+    const Options variant;
     PatternCheck bulkOutPattern;
 };
 
