@@ -227,9 +227,9 @@ TEST_F (BulkStream, MidiWindowFollowsTheUnitTheDeviceTakes)
         uint32_t first;
     };
     const Case cases[] = {
-        { 0, 6, 19 },  // 4 ms of units ahead
-        { -3, 6, 19 }, // a completion stamped after the pass's frame counts as now
-        { 50, 7, 3 },  // (54 × 4800 / 1000) = 259 units: the next request's unit 3
+        { 0, 6, 19 },   // 4 ms of units ahead
+        { -3, 6, 19 },  // a completion stamped after the pass's frame counts as now
+        { 50, 7, 3 },   // (54 × 4800 / 1000) = 259 units: the next request's unit 3
         { 49, 6, 254 }, // 254: the window runs on into request 7
     };
     for (const Case& c : cases)
