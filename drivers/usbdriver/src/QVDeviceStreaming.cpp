@@ -315,7 +315,9 @@ void QVDevice::isocAudioRun (bool outputOnly)
         return;
     }
     mNextInFrame = mNextOutFrame = mNextFeedbackFrame = current + 4;
-    mNextKeepAliveFrame = current + 4;
+    // Beside bulk audio the keep-alive requests already run: their next frame stays.
+    if (__atomic_load_n (&mStreamingParams.mPendingKeepAlive, __ATOMIC_SEQ_CST) == 0)
+        mNextKeepAliveFrame = current + 4;
     if (!m_pcInPipeIsoc && !m_pcOutPipe)
     {
         DbgPrint ("Error: QVDevice::isocAudioRun no pipes\n");

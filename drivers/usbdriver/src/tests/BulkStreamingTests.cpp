@@ -329,3 +329,67 @@ TEST_F (BulkStream, MidiReachesTheInstrumentInTheUnitsInOrder)
     EXPECT_GT (kvb->keepAlivePackets(), 0u);
     EXPECT_EQ (kvb->bulkOutputCheck().badSamples, 0u);
 }
+
+// The mixed transports: one direction isochronous, the other in bulk units. Both directions stay
+// bit-exact: the capture follows the instrument's pattern frame after frame, the instrument receives
+// the client's pattern.
+TEST_F (BulkStream, MixedTransportsStreamBothWays)
+{
+    struct Case
+    {
+        const char* instrument;
+        const char* line;
+        bool isoIn, isoOut;
+    };
+    const Case cases[] = {
+        { "kvbbulk,in=iso", "Streaming: isoc in, bulk out", true, false },
+        { "kvbbulk,out=iso,keepalive=iso", "Streaming: isoc out, bulk in", false, true },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.instrument);
+        sim::clearDebugLines();
+        plug (8, 8, c.instrument);
+        startClient();
+        ASSERT_TRUE (device->mStreamingStarted);
+        EXPECT_TRUE (sim::hasDebugLine (c.line));
+        EXPECT_EQ (device->m_pcInPipeIsoc != nullptr, c.isoIn);
+        EXPECT_EQ (device->mBulkInPipe != nullptr, !c.isoIn);
+        EXPECT_EQ (device->m_pcOutPipe != nullptr, c.isoOut);
+        EXPECT_EQ (device->m_pcBulkOutPipe != nullptr, !c.isoOut);
+
+        const AudioSM::Geometry& g = clientFile()->ringGeometry();
+        std::vector<int32_t> chunk (size_t (256) * g.channels);
+        for (int ms = 0; ms < 1500; ++ms)
+        {
+            const uint64_t target = device->mTotalFrames + 8192;
+            for (uint32_t at = memory().mAudio.mWritePosition + uint32_t (memory().mAudio.mWriteOffset); at < target; at += 256)
+            {
+                for (uint32_t i = 0; i < 256; ++i)
+                    for (uint32_t ch = 0; ch < g.channels; ++ch)
+                        chunk[size_t (i) * g.channels + ch] = clientSample (ch, at + i);
+                AudioSM::writeFrames (memory().mAudio, g, chunk.data(), 256, nullptr);
+            }
+            stepPaced (rig, device, 1);
+        }
+        // One start: the keep-alive requests of the bulk direction keep their frames beside the
+        // isochronous one, so nothing restarts the stream.
+        EXPECT_EQ (sim::countDebugLines ("DO_WORK_RESTART_STREAM init"), 0u);
+        EXPECT_GE (capture().mWritePosition, 48000u * 14 / 10);
+        EXPECT_EQ (captureOffPattern(), 0u);
+        const TlSim::Usb::AudioCheck check = kvb->bulkOutputCheck();
+        EXPECT_GE (check.verified, 48000u / 2) << "silent " << check.silent << " bad " << check.badSamples;
+        EXPECT_EQ (check.badSamples, 0u);
+        EXPECT_EQ (check.countBreaks, 0u);
+
+        {
+            sim::ScopedProcess p (kClient);
+            rig.close (asio);
+            rig.close (driverFile);
+        }
+        asio = driverFile = nullptr;
+        sim::closeProcessHandles (kClient);
+        sim::withdrawUserRanges (kClient);
+        rig.detach (port);
+    }
+}
