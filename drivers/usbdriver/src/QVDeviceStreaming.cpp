@@ -173,8 +173,7 @@ void QVDevice::resumeStreaming()
         writeChannelMapsToDevice();
     }
 
-    // The transport by the pipes present, in this order; the control channel starts beside the audio
-    // (before it, so that the bulk units' MIDI pacing sees the stream's rate).
+    // The control channel, then the transport by the pipes present, in this order.
     mAj.streamingStarted();
     mIsocInAndOut = 0;
     const bool interruptIn = mInterruptAudioInPipe != nullptr, interruptOut = mInterruptAudioOutPipe != nullptr;

@@ -235,8 +235,20 @@ bool KvbBulkInstrument::out (uint8_t endpoint, uint64_t frame, const uint8_t* da
 {
     if (endpoint == kKvbKeepAliveEndpoint)
     {
-        std::lock_guard<std::mutex> lock (kvbMutex);
-        ++keepAlive;
+        {
+            std::lock_guard<std::mutex> lock (kvbMutex);
+            ++keepAlive;
+        }
+        // A bulk endpoint 4 carries the control channel's MIDI bytes, padded with 0xFD.
+        if (!variant.isoKeepAlive)
+        {
+            std::vector<uint8_t> midi;
+            for (size_t i = 0; i < length; ++i)
+                if (data[i] != 0xFD)
+                    midi.push_back (data[i]);
+            if (!midi.empty())
+                receiveMidi (midi.data(), midi.size());
+        }
         return true;
     }
     if (endpoint != kAudioOutEndpoint)

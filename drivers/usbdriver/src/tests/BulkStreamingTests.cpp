@@ -296,38 +296,58 @@ TEST_F (BulkStream, MidiWindowFollowsTheUnitTheDeviceTakes)
     EXPECT_EQ (device->mAj.midiOut1().count(), 62);
 }
 
-// A MIDI client's bytes reach the instrument through the output units in order, none lost or doubled,
-// while the audio stays bit-exact; the device's isochronous keep-alive endpoint paces the service.
-TEST_F (BulkStream, MidiReachesTheInstrumentInTheUnitsInOrder)
+// A MIDI client's bytes reach the instrument in order, none lost or doubled, while the audio stays
+// bit-exact: in the output units when the device's endpoint 4 is its isochronous keep-alive (which
+// also paces the service), else in the channel's own packets on the bulk endpoint 4.
+TEST_F (BulkStream, MidiReachesTheInstrumentInOrder)
 {
-    plug (8, 8, "kvbbulk,keepalive=iso");
-    startClient();
-    ASSERT_TRUE (device->mStreamingStarted);
-    ASSERT_NE (device->m_pcOutPipeKeepAlive, nullptr);
-    EXPECT_EQ (device->mAj.sender(), AJ::Sender::None);
-    EXPECT_TRUE (device->bulkOutputCarriesMidi());
-
-    std::vector<uint8_t> sent;
-    for (int i = 0; i < 400; ++i)
-        sent.push_back (uint8_t (i % 3 == 0 ? 0x90 | (i % 16) : i % 0x7F));
-    std::vector<uint8_t> received;
-    size_t written = 0;
-    for (int ms = 0; ms < 4000 && received.size() < sent.size(); ++ms)
+    struct Case
     {
-        // Bursts of 40 bytes every 50 ms, as a sequencer sends them.
-        if (ms % 50 == 0 && written < sent.size())
+        const char* instrument;
+        bool inUnits;
+    };
+    for (const Case& c : { Case { "kvbbulk,keepalive=iso", true }, Case { "kvbbulk", false } })
+    {
+        SCOPED_TRACE (c.instrument);
+        plug (8, 8, c.instrument);
+        startClient();
+        ASSERT_TRUE (device->mStreamingStarted);
+        EXPECT_EQ (device->m_pcOutPipeKeepAlive != nullptr, c.inUnits);
+        EXPECT_EQ (device->mAj.sender() == AJ::Sender::None, c.inUnits);
+        EXPECT_EQ (device->bulkOutputCarriesMidi(), c.inUnits);
+
+        std::vector<uint8_t> sent;
+        for (int i = 0; i < 400; ++i)
+            sent.push_back (uint8_t (i % 3 == 0 ? 0x90 | (i % 16) : i % 0x7F));
+        std::vector<uint8_t> received;
+        size_t written = 0;
+        for (int ms = 0; ms < 4000 && received.size() < sent.size(); ++ms)
         {
-            const int32_t n = device->mAj.writeMidi1 (sent.data() + written, 40);
-            ASSERT_EQ (n, 40);
-            written += size_t (n);
+            // Bursts of 40 bytes every 50 ms, as a sequencer sends them.
+            if (ms % 50 == 0 && written < sent.size())
+            {
+                const int32_t n = device->mAj.writeMidi1 (sent.data() + written, 40);
+                ASSERT_EQ (n, 40);
+                written += size_t (n);
+            }
+            stepPaced (rig, device, 1);
+            const std::vector<uint8_t> more = kvb->takeMidiReceived();
+            received.insert (received.end(), more.begin(), more.end());
         }
-        stepPaced (rig, device, 1);
-        const std::vector<uint8_t> more = kvb->takeMidiReceived();
-        received.insert (received.end(), more.begin(), more.end());
+        EXPECT_EQ (received, sent);
+        EXPECT_GT (kvb->keepAlivePackets(), 0u);
+        EXPECT_EQ (kvb->bulkOutputCheck().badSamples, 0u);
+
+        {
+            sim::ScopedProcess p (kClient);
+            rig.close (asio);
+            rig.close (driverFile);
+        }
+        asio = driverFile = nullptr;
+        sim::closeProcessHandles (kClient);
+        sim::withdrawUserRanges (kClient);
+        rig.detach (port);
     }
-    EXPECT_EQ (received, sent);
-    EXPECT_GT (kvb->keepAlivePackets(), 0u);
-    EXPECT_EQ (kvb->bulkOutputCheck().badSamples, 0u);
 }
 
 // The mixed transports: one direction isochronous, the other in bulk units. Both directions stay

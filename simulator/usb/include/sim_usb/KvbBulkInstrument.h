@@ -3,7 +3,8 @@
 // request 73 and the sampling-frequency control of its endpoints. A digital input can be connected
 // at a rate: the device then reports it locked (bit 2 of the input-select byte) and runs at that
 // rate. The output units are taken as the clock plays them (a short FIFO, then NAK); the MIDI byte
-// of each unit (480, 0xFD for none) goes to the MIDI the instrument received.
+// of each unit (480, 0xFD for none) goes to the MIDI the instrument received, as do the bytes of a
+// bulk endpoint 4.
 #pragma once
 
 #include "sim_usb/AudioCheck.h"
@@ -55,7 +56,7 @@ public:
     // The output check of the audio endpoint, whichever way it runs.
     AudioCheck audioCheck() const override;
     void resetOutputCheck() override;
-    // Keep-alive packets received.
+    // Transfers received on endpoint 4 (keep-alive packets, or the MIDI packets of a bulk endpoint 4).
     uint64_t keepAlivePackets() const;
 
     static constexpr uint32_t kOutFifoUnits = 16;
