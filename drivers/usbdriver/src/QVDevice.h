@@ -335,6 +335,15 @@ public:
     void interruptAudioIn();
     bool interruptAudioOut();
     void interruptOutProcess_Zandorix (StreamingFiles& files, AudioInterruptRB* block);
+    // Other devices' output: the chip family's lane-format pieces with their control tails, else the
+    // generic fill; false when the frame difference counter finds the stream broken.
+    bool interruptOutProcessRegular (StreamingFiles& files, AudioInterruptRB* block);
+    // Other devices' input: 512-byte lane-format units, else the isochronous decoder; returns the frames.
+    uint32_t interruptInputRegular (AudioSM& ring, AudioInterruptRB* block);
+    // The bulk-streaming list's devices carry the lane format over their interrupt endpoints too.
+    bool usesDmaInterruptCodecs() const;
+    // A MIDI byte (or 0xFD) at `at` of an output piece and 0xFD after it; returns the last byte written.
+    uint32_t writeControlTail (uint8_t* piece, uint32_t at);
     void interruptInpEvent (AudioInterruptRB* block, NTSTATUS status);
     void interruptOutEvent (NTSTATUS status);
     void stopInterruptAudio (bool wait);

@@ -700,17 +700,22 @@ std::shared_ptr<Instrument> createInstrument (const std::string& text, std::stri
             }
             digital = uint32_t (v);
         }
-        else if (option == "keepalive=iso" || option == "in=iso" || option == "out=iso")
+        else if (option == "keepalive=iso" || option == "in=iso" || option == "out=iso" || option == "in=int" || option == "out=int")
         {
-            if (custom.generation != Generation::kvbBulk || (option == "in=iso" && kvbOptions.isoOut) ||
-                (option == "out=iso" && kvbOptions.isoIn))
+            using T = KvbBulkInstrument::Transport;
+            const bool in = option[0] == 'i';
+            const T t = option.back() == 't' ? T::interrupt : T::iso;
+            const bool bothIso = t == T::iso && (in ? kvbOptions.out : kvbOptions.in) == T::iso;
+            if (custom.generation != Generation::kvbBulk || bothIso)
             {
                 if (error)
                     *error = "bad option \"" + option + "\" (kvbbulk only, one direction isochronous)";
                 return nullptr;
             }
-            bool& flag = option[0] == 'k' ? kvbOptions.isoKeepAlive : option[0] == 'i' ? kvbOptions.isoIn : kvbOptions.isoOut;
-            flag = true;
+            if (option[0] == 'k')
+                kvbOptions.isoKeepAlive = true;
+            else
+                (in ? kvbOptions.in : kvbOptions.out) = t;
         }
         else if (option.rfind ("bcd=", 0) == 0)
         {

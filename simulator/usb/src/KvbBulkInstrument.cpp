@@ -27,7 +27,7 @@ uint16_t isoPacketBytes (int channels) { return uint16_t ((96000 / 8000 + 1) * 3
 struct Endpoint
 {
     uint8_t address;
-    bool iso;
+    uint8_t type; // 1 isochronous, 2 bulk, 3 interrupt
     uint16_t size;
 };
 
@@ -47,7 +47,8 @@ void streamingInterface (std::vector<uint8_t>& c, uint8_t number, bool isIn, int
         for (uint32_t r : kRates)
             add (c, { uint8_t (r), uint8_t (r >> 8), uint8_t (r >> 16) });
         for (const Endpoint& e : endpoints)
-            add (c, { 7, 5, e.address, uint8_t (e.iso ? 0x05 : 0x02), uint8_t (e.size), uint8_t (e.size >> 8), uint8_t (e.iso ? 1 : 0) });
+            add (c, { 7, 5, e.address, uint8_t (e.type == 1 ? 0x05 : e.type), uint8_t (e.size), uint8_t (e.size >> 8),
+                      uint8_t (e.type == 2 ? 0 : 1) });
         ++alternate;
     }
 }
@@ -74,9 +75,16 @@ std::vector<uint8_t> KvbBulkInstrument::configurationDescriptor (uint8_t index) 
     if (index != 0)
         return {};
     std::vector<uint8_t> c = { 9, 2, 0, 0, 2, 1, 0, 0x80, 250 };
-    const Endpoint out = { kAudioOutEndpoint, variant.isoOut, variant.isoOut ? isoPacketBytes (kind().outputs) : kBulkPacket };
-    const Endpoint keepAlive = { kKvbKeepAliveEndpoint, variant.isoKeepAlive, uint16_t (variant.isoKeepAlive ? 4 : kBulkPacket) };
-    const Endpoint in = { kAudioInEndpoint, variant.isoIn, variant.isoIn ? isoPacketBytes (kind().inputs) : kBulkPacket };
+    auto endpoint = [] (uint8_t address, Transport t, uint16_t isoSize, uint16_t interruptSize)
+    {
+        return t == Transport::iso         ? Endpoint { address, 1, isoSize }
+               : t == Transport::interrupt ? Endpoint { address, 3, interruptSize }
+                                           : Endpoint { address, 2, kBulkPacket };
+    };
+    const Endpoint out = endpoint (kAudioOutEndpoint, variant.out, isoPacketBytes (kind().outputs), 964);
+    const Endpoint keepAlive = { kKvbKeepAliveEndpoint, uint8_t (variant.isoKeepAlive ? 1 : 2),
+                                 uint16_t (variant.isoKeepAlive ? 4 : kBulkPacket) };
+    const Endpoint in = endpoint (kAudioInEndpoint, variant.in, isoPacketBytes (kind().inputs), 1024);
     streamingInterface (c, kKvbBulkOutInterface, false, kind().outputs, { out, keepAlive });
     streamingInterface (c, kKvbBulkInInterface, true, kind().inputs, { in });
     c[2] = uint8_t (c.size());
@@ -140,7 +148,7 @@ std::optional<size_t> KvbBulkInstrument::controlRequest (const usb::SetupPacket&
 
 std::optional<size_t> KvbBulkInstrument::in (uint8_t endpoint, uint64_t frame, uint8_t* data, size_t maxLength)
 {
-    if (endpoint == kAudioInEndpoint && variant.isoIn)
+    if (endpoint == kAudioInEndpoint && variant.in == Transport::iso)
     {
         std::lock_guard<std::mutex> lock (kvbMutex);
         return isoInPacket (frame, data, maxLength);
@@ -205,19 +213,24 @@ size_t KvbBulkInstrument::isoInPacket (uint64_t frame, uint8_t* data, size_t max
     return size_t (frames * frameBytes);
 }
 
-bool KvbBulkInstrument::outUnit (uint64_t frame, const uint8_t* unit, std::vector<uint8_t>& midi)
+bool KvbBulkInstrument::outRoom (uint64_t frame, uint32_t frames, uint32_t fifo)
 {
-    // The FIFO takes units while it has room; it drains at the clock's rate.
+    // The FIFO takes frames while it has room; it drains at the clock's rate.
     if (!outRunning || frame < outLast || frame - outLast > 80)
     {
         outRunning = true;
         outStart = frame;
-        outStreamUnits = 0;
+        outStreamUnits = outStreamFrames = 0;
     }
     outLast = frame;
     const uint32_t r = digitalRate ? digitalRate : clockRate;
-    const uint64_t played = (frame - outStart + 1) * r / 8000 / kOutFramesPerUnit;
-    if (outStreamUnits >= played + kOutFifoUnits)
+    const uint64_t played = (frame - outStart + 1) * r / 8000;
+    return outStreamFrames + frames <= played + fifo;
+}
+
+bool KvbBulkInstrument::outUnit (uint64_t frame, const uint8_t* unit, std::vector<uint8_t>& midi)
+{
+    if (!outRoom (frame, kOutFramesPerUnit, kOutFifoUnits * kOutFramesPerUnit))
         return false;
     const int channels = kind().outputs < PatternCheck::kMaxChannels ? kind().outputs : PatternCheck::kMaxChannels;
     int32_t samples[kOutFramesPerUnit][PatternCheck::kMaxChannels];
@@ -228,6 +241,31 @@ bool KvbBulkInstrument::outUnit (uint64_t frame, const uint8_t* unit, std::vecto
         midi.push_back (unit[480]);
     ++outUnits;
     ++outStreamUnits;
+    outStreamFrames += kOutFramesPerUnit;
+    return true;
+}
+
+bool KvbBulkInstrument::outPiece (uint64_t frame, const uint8_t* piece, size_t length, std::vector<uint8_t>& midi)
+{
+    // 20 frames of 48 bytes around the two tail places (432, 914) that carry MIDI.
+    constexpr uint32_t kFrames = 20;
+    if (length < 964)
+        return true; // a short piece carries nothing the device plays
+    if (!outRoom (frame, kFrames, kOutFifoPieces * kFrames))
+        return false;
+    const int channels = kind().outputs < PatternCheck::kMaxChannels ? kind().outputs : PatternCheck::kMaxChannels;
+    for (uint32_t f = 0; f < kFrames; ++f)
+    {
+        const size_t at = f < 9 ? 48 * f : f < 19 ? 434 + 48 * (f - 9) : 916;
+        int32_t samples[kOutFramesPerUnit][PatternCheck::kMaxChannels];
+        decodeOutputUnit (piece + at, channels, samples, 1);
+        bulkOutPattern.frame (samples[0], channels, 24);
+    }
+    for (size_t at : { size_t (432), size_t (914) })
+        if (piece[at] != 0xFD)
+            midi.push_back (piece[at]);
+    ++outUnits;
+    outStreamFrames += kFrames;
     return true;
 }
 
@@ -258,7 +296,9 @@ bool KvbBulkInstrument::out (uint8_t endpoint, uint64_t frame, const uint8_t* da
     {
         std::lock_guard<std::mutex> lock (kvbMutex);
         const int channels = kind().outputs < PatternCheck::kMaxChannels ? kind().outputs : PatternCheck::kMaxChannels;
-        if (variant.isoOut)
+        if (variant.out == Transport::interrupt)
+            taken = outPiece (frame, data, length, midi);
+        else if (variant.out == Transport::iso)
         {
             // 24-bit little-endian frames; a partial frame is left out.
             const size_t frameBytes = size_t (3 * kind().outputs);
@@ -309,10 +349,11 @@ void KvbBulkInstrument::encodeInputUnit (uint8_t* unit, bool wide, int channels,
         }
 }
 
-void KvbBulkInstrument::decodeOutputUnit (const uint8_t* unit, int channels, int32_t (*samples)[PatternCheck::kMaxChannels])
+void KvbBulkInstrument::decodeOutputUnit (const uint8_t* unit, int channels, int32_t (*samples)[PatternCheck::kMaxChannels],
+                                          uint32_t frames)
 {
     // Host to device a frame is 48 bytes: 24 words of the even channels, then 24 of the odd ones.
-    for (uint32_t f = 0; f < kOutFramesPerUnit; ++f)
+    for (uint32_t f = 0; f < frames && f < kOutFramesPerUnit; ++f)
         for (int ch = 0; ch < channels; ++ch)
         {
             const uint8_t* half = unit + f * 48 + (ch % 2) * 24;

@@ -579,7 +579,8 @@ TEST (KvbBulk, InputSelectDigitalLockAndRate)
     }
 }
 
-// The endpoint variants: each named endpoint turns isochronous; one audio direction at most.
+// The endpoint variants: each named endpoint turns isochronous (one audio direction at most) or
+// interrupt.
 TEST (KvbBulk, EndpointVariants)
 {
     struct Case
@@ -592,6 +593,8 @@ TEST (KvbBulk, EndpointVariants)
         { "kvbbulk,keepalive=iso", { { 0x02, 2 }, { 0x04, 1 }, { 0x81, 2 } } },
         { "kvbbulk,keepalive=iso,in=iso", { { 0x02, 2 }, { 0x04, 1 }, { 0x81, 1 } } },
         { "kvbbulk,out=iso", { { 0x02, 1 }, { 0x04, 2 }, { 0x81, 2 } } },
+        { "kvbbulk,in=int,out=int", { { 0x02, 3 }, { 0x04, 2 }, { 0x81, 3 } } },
+        { "kvbbulk,in=iso,out=int", { { 0x02, 3 }, { 0x04, 2 }, { 0x81, 1 } } },
     };
     for (const Case& k : cases)
     {

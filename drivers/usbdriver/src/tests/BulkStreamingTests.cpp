@@ -413,3 +413,59 @@ TEST_F (BulkStream, MixedTransportsStreamBothWays)
         rig.detach (port);
     }
 }
+
+// The chip family's lane format over interrupt endpoints: 512-byte input units in packets of up to
+// 1024 bytes (16 frames per block), 964-byte output pieces of 20 frames whose two tails carry the MIDI
+// channel's bytes. Both directions stay bit-exact, the MIDI arrives in order and the frame difference
+// counter never finds the stream broken.
+TEST_F (BulkStream, InterruptLaneFormatStreamsBothWaysWithMidi)
+{
+    sim::clearDebugLines();
+    plug (8, 8, "kvbbulk,keepalive=iso,in=int,out=int");
+    startClient();
+    ASSERT_TRUE (device->mStreamingStarted);
+    EXPECT_TRUE (sim::hasDebugLine ("Streaming: interrupt audio"));
+    ASSERT_NE (device->mInterruptAudioInPipe, nullptr);
+    ASSERT_NE (device->mInterruptAudioOutPipe, nullptr);
+    EXPECT_EQ (device->mBulkInPipe, nullptr);
+    EXPECT_EQ (device->m_pcBulkOutPipe, nullptr);
+    EXPECT_EQ (device->mRtsBulkInFramesPerBlock, 16u);
+    EXPECT_EQ (device->mRtsBulkOutFramesPerBlock, 20u);
+    EXPECT_TRUE (device->mInterruptOutLayout);
+
+    std::vector<uint8_t> sent;
+    for (int i = 0; i < 200; ++i)
+        sent.push_back (uint8_t (i % 4 == 0 ? 0xB0 | (i % 16) : (i * 7) % 0x7F));
+    std::vector<uint8_t> received;
+    size_t written = 0;
+    const AudioSM::Geometry& g = clientFile()->ringGeometry();
+    std::vector<int32_t> chunk (size_t (256) * g.channels);
+    for (int ms = 0; ms < 1500; ++ms)
+    {
+        const uint64_t target = device->mTotalFrames + 4096;
+        for (uint32_t at = memory().mAudio.mWritePosition + uint32_t (memory().mAudio.mWriteOffset); at < target; at += 256)
+        {
+            for (uint32_t i = 0; i < 256; ++i)
+                for (uint32_t ch = 0; ch < g.channels; ++ch)
+                    chunk[size_t (i) * g.channels + ch] = clientSample (ch, at + i);
+            AudioSM::writeFrames (memory().mAudio, g, chunk.data(), 256, nullptr);
+        }
+        if (ms % 50 == 0 && written < sent.size())
+        {
+            ASSERT_EQ (device->mAj.writeMidi1 (sent.data() + written, 20), 20);
+            written += 20;
+        }
+        stepPaced (rig, device, 1);
+        const std::vector<uint8_t> more = kvb->takeMidiReceived();
+        received.insert (received.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ (sim::countDebugLines ("MUST RESTART"), 0u);
+    EXPECT_EQ (sim::countDebugLines ("DO_WORK_RESTART_STREAM init"), 0u);
+    EXPECT_GE (capture().mWritePosition, 48000u * 14 / 10);
+    EXPECT_EQ (captureOffPattern(), 0u);
+    const TlSim::Usb::AudioCheck check = kvb->bulkOutputCheck();
+    EXPECT_GE (check.verified, 48000u) << "silent " << check.silent << " bad " << check.badSamples;
+    EXPECT_EQ (check.badSamples, 0u);
+    EXPECT_EQ (check.countBreaks, 0u);
+    EXPECT_EQ (received, sent);
+}
