@@ -226,6 +226,8 @@ bool QVDevice::interruptOutProcessRegular (StreamingFiles& files, AudioInterrupt
         {
             if (files.lockedCount() >= 2)
                 PCMMixer::mix (files, mPfnMixFinish, mMixBuffer, uint32_t (mTotalFrames), perPiece, channels, mpSoloFile);
+            else if (!first)
+                std::memset (mMixBuffer, 0, size_t (perPiece) * channels * 4);
             else
                 first->dpcRead (mMixBuffer, uint32_t (mTotalFrames), perPiece, mPfnAudioInt32Copy ? mPfnAudioInt32Copy : &audioInt32CopySet,
                                 files.assignedMemory());
