@@ -84,6 +84,9 @@ void QVDevice::bulkAudioRun()
     if (mpKernelDevice)
         bindBulkAudioSlots (CCHAR (mpKernelDevice->lowerDriver() ? mpKernelDevice->lowerDriver()->StackSize + 1 : 2));
     selectDmaInputMode();
+    // The control channel started first: its MIDI pacing follows this start's output block.
+    if (mAj.sender() == AJ::Sender::None)
+        mAj.midiPattern().build (streamFormat().rate, mRtsBulkOutFramesPerBlock);
     __atomic_store_n (&mStreamingDoneReported, 0, __ATOMIC_SEQ_CST);
     setStreamingStarted (true, "QVDevice::bulkAudioRun");
     bool ok = true;

@@ -60,6 +60,9 @@ void QVDevice::interruptAudioRun()
                   reinterpret_cast<void*> (mDmaEncoder), reinterpret_cast<void*> (mDmaDecoder), int (mSelectedDMAInputChannels));
         DbgPrint ("QVDevice::interruptAudioRun mRtsBulkInFramesPerBlock:%d mRtsBulkOutFramesPerBlock:%d\n", int (mRtsBulkInFramesPerBlock),
                   int (mRtsBulkOutFramesPerBlock));
+        // The control channel started first: its MIDI pacing follows this start's output block.
+        if (mAj.sender() == AJ::Sender::None)
+            mAj.midiPattern().build (f.rate, mRtsBulkOutFramesPerBlock);
         inFramesPerBlock = int32_t (mRtsBulkInFramesPerBlock);
         outFramesPerBlock = int32_t (mRtsBulkOutFramesPerBlock);
         mEncoderCarry = 0;

@@ -173,8 +173,8 @@ void QVDevice::resumeStreaming()
         writeChannelMapsToDevice();
     }
 
-    // The transport by the pipes present, in this order, then the control channel (its MIDI pacing
-    // follows the frames per output block the transport chose).
+    // The control channel, then the transport by the pipes present, in this order.
+    mAj.streamingStarted();
     mIsocInAndOut = 0;
     const bool interruptIn = mInterruptAudioInPipe != nullptr, interruptOut = mInterruptAudioOutPipe != nullptr;
     if (interruptIn && m_pcOutPipe)
@@ -224,7 +224,6 @@ void QVDevice::resumeStreaming()
             mThreadBank.setRtsFunc (&QVDevice::rtsServiceBulkOutBulkIn);
     }
     mRtsBulkTiming = streamFormat().rate / (mRtsBulkOutFramesPerBlock ? mRtsBulkOutFramesPerBlock : 10);
-    mAj.streamingStarted();
 }
 
 bool QVDevice::suspendStreaming()
