@@ -355,15 +355,17 @@ TEST_F (BulkStream, MidiReachesTheInstrumentInOrder)
 // the client's pattern.
 TEST_F (BulkStream, MixedTransportsStreamBothWays)
 {
+    // The pipes each direction has: 'i' isochronous, 'b' bulk, 'n' interrupt.
     struct Case
     {
         const char* instrument;
         const char* line;
-        bool isoIn, isoOut;
+        char in, out;
     };
     const Case cases[] = {
-        { "kvbbulk,in=iso", "Streaming: isoc in, bulk out", true, false },
-        { "kvbbulk,out=iso,keepalive=iso", "Streaming: isoc out, bulk in", false, true },
+        { "kvbbulk,in=iso", "Streaming: isoc in, bulk out", 'i', 'b' },
+        { "kvbbulk,out=iso,keepalive=iso", "Streaming: isoc out, bulk in", 'b', 'i' },
+        { "kvbbulk,in=int,out=iso,keepalive=iso", "Streaming: interrupt in, isoc out", 'n', 'i' },
     };
     for (const Case& c : cases)
     {
@@ -373,10 +375,12 @@ TEST_F (BulkStream, MixedTransportsStreamBothWays)
         startClient();
         ASSERT_TRUE (device->mStreamingStarted);
         EXPECT_TRUE (sim::hasDebugLine (c.line));
-        EXPECT_EQ (device->m_pcInPipeIsoc != nullptr, c.isoIn);
-        EXPECT_EQ (device->mBulkInPipe != nullptr, !c.isoIn);
-        EXPECT_EQ (device->m_pcOutPipe != nullptr, c.isoOut);
-        EXPECT_EQ (device->m_pcBulkOutPipe != nullptr, !c.isoOut);
+        EXPECT_EQ (device->m_pcInPipeIsoc != nullptr, c.in == 'i');
+        EXPECT_EQ (device->mBulkInPipe != nullptr, c.in == 'b');
+        EXPECT_EQ (device->mInterruptAudioInPipe != nullptr, c.in == 'n');
+        EXPECT_EQ (device->m_pcOutPipe != nullptr, c.out == 'i');
+        EXPECT_EQ (device->m_pcBulkOutPipe != nullptr, c.out == 'b');
+        EXPECT_EQ (device->mInterruptAudioOutPipe, nullptr);
 
         const AudioSM::Geometry& g = clientFile()->ringGeometry();
         std::vector<int32_t> chunk (size_t (256) * g.channels);
@@ -395,6 +399,7 @@ TEST_F (BulkStream, MixedTransportsStreamBothWays)
         // One start: the keep-alive requests of the bulk direction keep their frames beside the
         // isochronous one, so nothing restarts the stream.
         EXPECT_EQ (sim::countDebugLines ("DO_WORK_RESTART_STREAM init"), 0u);
+        EXPECT_EQ (sim::countDebugLines ("MUST RESTART"), 0u);
         EXPECT_GE (capture().mWritePosition, 48000u * 14 / 10);
         EXPECT_EQ (captureOffPattern(), 0u);
         const TlSim::Usb::AudioCheck check = kvb->bulkOutputCheck();
