@@ -69,10 +69,11 @@ TEST (BulkEndToEnd, KvbBulkCaptureAndOutputFollowThePatternForTenSeconds)
         }
         captured += n;
         // The driver encodes whole requests ahead of the unit the device plays (seven of 2560 frames in
-        // flight): the output runs that far ahead of the capture, within the ring.
+        // flight, 15520 to 20128 frames ahead of the capture): the output runs that far ahead and a
+        // further 12288 frames (a stall of the client of up to about 150 ms), within the ring.
         const AudioSM::Geometry& g = client.outputGeometry();
-        const uint64_t target = captured + 7 * 2560 + 6144;
-        ASSERT_GE (g.frames, 7 * 2560u - 4096u) << "ring too small for the lead";
+        ASSERT_GE (g.frames, 16384u);
+        const uint64_t target = captured + 7 * 2560 + 12288;
         if (written < target && g.channels)
         {
             const uint32_t count = uint32_t (target - written);
