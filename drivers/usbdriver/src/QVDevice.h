@@ -313,6 +313,10 @@ public:
     uint32_t rtsProcessBulkIn (AudioSM& ring);
     uint32_t dpcProcessBulkOut (StreamingFiles& list, BulkAudioRB* slot);
     static void rtsServiceBulkOutBulkIn (QVDevice* self);
+    // MIDI bytes of the channel's ring 1 into byte 480 of the output units just ahead of the one the
+    // device is taking (while the channel has no sender of its own).
+    void rtsProcessBulkOutMIDI();
+    bool bulkOutputCarriesMidi() const;
     bool bulkAudioSubmit (BulkAudioRB& slot, bool input);
     // Decodes the units of `slot` up to `available` that nobody has taken yet, in chunks; returns them.
     uint32_t decodeBulkUnits (AudioSM& ring, BulkAudioRB& slot, uint32_t available);
@@ -322,6 +326,7 @@ public:
     BulkAudioRB mBulkOutSlots[kBulkAudioSlots];
     uint32_t mBulkInSequence = 1, mBulkOutSequence = 1;
     uint32_t mBulkLastOutSequence = 0, mBulkLastOutFrame = 0;
+    uint32_t mRtsBulkTiming = 4410; // output units per second
     uint8_t mBulkLastControlByte = 0;
     int32_t mEncoderCarry = 0;
     uint64_t mBulkInDecodedUnits = 0, mBulkOutEncodedUnits = 0;
@@ -335,6 +340,15 @@ public:
     void interruptAudioIn();
     bool interruptAudioOut();
     void interruptOutProcess_Zandorix (StreamingFiles& files, AudioInterruptRB* block);
+    // Other devices' output: the chip family's lane-format pieces with their control tails, else the
+    // generic fill; false when the frame difference counter finds the stream broken.
+    bool interruptOutProcessRegular (StreamingFiles& files, AudioInterruptRB* block);
+    // Other devices' input: 512-byte lane-format units, else the isochronous decoder; returns the frames.
+    uint32_t interruptInputRegular (AudioSM& ring, AudioInterruptRB* block);
+    // The bulk-streaming list's devices carry the lane format over their interrupt endpoints too.
+    bool usesDmaInterruptCodecs() const;
+    // A MIDI byte (or 0xFD) at `at` of an output piece and 0xFD after it; returns the last byte written.
+    uint32_t writeControlTail (uint8_t* piece, uint32_t at);
     void interruptInpEvent (AudioInterruptRB* block, NTSTATUS status);
     void interruptOutEvent (NTSTATUS status);
     void stopInterruptAudio (bool wait);
@@ -564,7 +578,7 @@ public:
     void onAjInPipeHalted() override;
     void ajMidiIn (AjInLayout layout, const uint8_t* data, uint32_t length) override;
     uint32_t ajStreamRate() const override;
-    uint32_t ajBulkOutFramesPerBlock() const override { return 8; }
+    uint32_t ajBulkOutFramesPerBlock() const override { return mRtsBulkOutFramesPerBlock; }
     void midiInM4C1 (const uint8_t (&packet)[5]) override;
     AJ mAj { *this, AjGroups {} };
 

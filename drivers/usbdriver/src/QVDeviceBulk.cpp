@@ -82,6 +82,9 @@ void QVDevice::bulkAudioRun()
     if (!mBulkInPipe && !m_pcBulkOutPipe)
         return;
     selectDmaInputMode();
+    // The control channel started first: its MIDI pacing follows this start's output block.
+    if (mAj.sender() == AJ::Sender::None)
+        mAj.midiPattern().build (streamFormat().rate, mRtsBulkOutFramesPerBlock);
     __atomic_store_n (&mStreamingDoneReported, 0, __ATOMIC_SEQ_CST);
     setStreamingStarted (true, "QVDevice::bulkAudioRun");
     bool ok = true;
@@ -377,6 +380,13 @@ uint32_t QVDevice::dpcProcessBulkOut (StreamingFiles& list, BulkAudioRB* slot)
         DbgPrint ("ALERT mRtsBulkOutFramesPerBlock==0\n");
         mRtsBulkOutFramesPerBlock = 10;
     }
+    if (bulkOutputCarriesMidi())
+    {
+        if (mpKernelDevice)
+            mRtsCurrentFrame = mpKernelDevice->getCurrentFrameNumber();
+        if (mRtsCurrentFrame != 0xFFFFFFFF)
+            rtsProcessBulkOutMIDI();
+    }
     if (!slot || !slot->data() || !mDmaEncoder)
         return 0;
     const uint32_t frames = mRtsBulkOutFramesPerBlock;
@@ -425,6 +435,73 @@ void QVDevice::rtsServiceBulkOutBulkIn (QVDevice* self)
         DbgPrint ("rtsServiceBulkOutBulkIn - self->rtsPrepareService(&pAudioSMIn) failed\n");
         return;
     }
+    if (self->bulkOutputCarriesMidi())
+        self->rtsProcessBulkOutMIDI();
     if (self->rtsProcessBulkIn (*ring) > 0)
         self->dpcCheckClientNotification (*locker.files(), *ring);
+}
+
+bool QVDevice::bulkOutputCarriesMidi() const
+{
+    // Ring 1 has one reader: the units carry MIDI only while the channel sends none itself.
+    return m_pcBulkOutPipe && mAj.sender() == AJ::Sender::None;
+}
+
+void QVDevice::rtsProcessBulkOutMIDI()
+{
+    // The device takes the units of the request after the last completed one from the moment that one
+    // completed, at the timing value's units per second; bytes go a little ahead of that point.
+    if (mBulkLastOutSequence == 0)
+        return;
+    int32_t msAhead = int32_t (mRtsCurrentFrame - mBulkLastOutFrame);
+    if (msAhead < 0)
+    {
+        DbgPrint ("rtsProcessBulkOutMIDI iUSBFramesAhead < 0 (%d)\n", int (msAhead));
+        msAhead = 0;
+    }
+    const uint64_t timing = mRtsBulkTiming;
+    const uint64_t blocksAhead = (uint64_t (msAhead) + 4) * timing / 1000;
+    uint32_t sequence = mBulkLastOutSequence + 1 + uint32_t (blocksAhead / BulkAudioRB::kUnits);
+    uint32_t first = uint32_t (blocksAhead % BulkAudioRB::kUnits);
+    int64_t minimum = int64_t (first + timing * 5 / 1000), maximum = int64_t (first + timing * 8 / 1000);
+    for (int round = 0; round < kBulkAudioSlots; ++round)
+    {
+        BulkAudioRB* slot = nullptr;
+        for (BulkAudioRB& s : mBulkOutSlots)
+            if (s.mOutputSequence == sequence && s.data() && s.useCount() > 0)
+                slot = &s;
+        if (!slot)
+            return;
+        uint32_t position = slot->mOutputFillPosition > first ? slot->mOutputFillPosition : first;
+        bool more = true;
+        while (position < BulkAudioRB::kUnits && (int64_t (position) < minimum || (int64_t (position) < maximum && more)))
+        {
+            uint8_t byte = BulkAudioRB::kNoMidi;
+            more = false;
+            if (mAj.midiPattern().nextSlot() && mAj.midiOut1().count() > 0)
+            {
+                byte = mAj.midiOut1().readByte();
+                more = true;
+            }
+            // The lower device may be reading the request's earlier units meanwhile.
+            __atomic_store_n (slot->data() + size_t (position) * BulkAudioRB::kUnitBytes + BulkAudioRB::kMidiByte, byte, __ATOMIC_RELAXED);
+            ++position;
+        }
+        slot->mOutputFillPosition = position;
+        if (int64_t (position) >= minimum)
+            return;
+        // The window goes on in the next request.
+        if (minimum < int64_t (BulkAudioRB::kUnits))
+        {
+            DbgPrint ("ASSERT processedBlock:%d blockMin:%d\n", int (position), int (minimum));
+            minimum = maximum = 0;
+        }
+        else
+        {
+            minimum -= BulkAudioRB::kUnits;
+            maximum -= BulkAudioRB::kUnits;
+        }
+        first = 0;
+        ++sequence;
+    }
 }

@@ -5,9 +5,13 @@
 #include "QVKernelDevice.h"
 #include "QvDriverSM.h"
 #include "StreamingFiles.h"
+#include "QVDeviceFile.h"
 #include "usbdescriptors.h"
 
+#include "codecs/DmaCodecTable.h"
+
 #include <cstring>
+#include <initializer_list>
 
 namespace
 {
@@ -26,8 +30,45 @@ void QVDevice::interruptAudioRun()
     const int32_t ms = int32_t (mStreamingParams.mUSBHeartBeatTimeMS);
     mInterruptIn.setPipe (mInterruptAudioInPipe);
     mInterruptOut.setPipe (mInterruptAudioOutPipe);
-    mInterruptIn.prepare (int32_t (f.rate), int32_t (f.inChannels), ms, 0);
-    mInterruptOut.prepare (int32_t (f.rate), int32_t (f.outChannels), ms, 0);
+    int32_t inFramesPerBlock = 0, outFramesPerBlock = 0;
+    mDmaDecoder = nullptr;
+    mDmaEncoder = nullptr;
+    mInterruptOutLayout = false;
+    if (usesDmaInterruptCodecs())
+    {
+        // The chip family's lane format in 512-byte input units and in the encoder's output pieces.
+        selectDmaInputMode();
+        bool ok = true;
+        mDmaDecoder = mInterruptAudioInPipe ? chooseDMADecoder (mSelectedDMAInputChannels, ok) : nullptr;
+        if (ok && mInterruptAudioOutPipe)
+            chooseDMAEncoder (ok);
+        if (!ok)
+        {
+            DbgPrint ("QVDevice::interruptAudioRun no codec for in:%d out:%d\n", int (f.inChannels), int (f.outChannels));
+            mDmaDecoder = nullptr;
+            mDmaEncoder = nullptr;
+            return;
+        }
+        if (mInterruptAudioInPipe && mInterruptAudioInPipe->maxPacketSize() == 1024)
+            mRtsBulkInFramesPerBlock *= 2;
+        if (mInterruptAudioOutPipe && mInterruptAudioOutPipe->maxPacketSize() == 964)
+        {
+            mRtsBulkOutFramesPerBlock *= 2;
+            DbgPrint ("mRtsBulkOutFramesPerBlock is %d\n", int (mRtsBulkOutFramesPerBlock));
+        }
+        DbgPrint ("QVDevice::interruptAudioRun mDmaEncoder:%p mDmaDecoder:%p mSelectedDMAInputChannels:%d\n",
+                  reinterpret_cast<void*> (mDmaEncoder), reinterpret_cast<void*> (mDmaDecoder), int (mSelectedDMAInputChannels));
+        DbgPrint ("QVDevice::interruptAudioRun mRtsBulkInFramesPerBlock:%d mRtsBulkOutFramesPerBlock:%d\n", int (mRtsBulkInFramesPerBlock),
+                  int (mRtsBulkOutFramesPerBlock));
+        // The control channel started first: its MIDI pacing follows this start's output block.
+        if (mAj.sender() == AJ::Sender::None)
+            mAj.midiPattern().build (f.rate, mRtsBulkOutFramesPerBlock);
+        inFramesPerBlock = int32_t (mRtsBulkInFramesPerBlock);
+        outFramesPerBlock = int32_t (mRtsBulkOutFramesPerBlock);
+        mEncoderCarry = 0;
+    }
+    mInterruptIn.prepare (int32_t (f.rate), int32_t (f.inChannels), ms, inFramesPerBlock);
+    mInterruptOut.prepare (int32_t (f.rate), int32_t (f.outChannels), ms, outFramesPerBlock);
     if (mpKernelDevice)
     {
         if (mInterruptAudioInPipe)
@@ -85,10 +126,12 @@ bool QVDevice::interruptAudioOut()
         StreamingFilesLocker locker (this);
         if (identity().isTandemlink2Device())
             interruptOutProcess_Zandorix (*locker.files(), b);
-        else
-            std::memset (b->data(), 0,
-                         size_t (b->requestBytes()) < AudioInterruptRB::kDataBytes ? size_t (b->requestBytes())
-                                                                                   : AudioInterruptRB::kDataBytes);
+        else if (!interruptOutProcessRegular (*locker.files(), b))
+        {
+            irqlOnStreamBroken ("mFrameDiffCounter.on_Output");
+            b->unuse();
+            return false;
+        }
     }
     IoSetCompletionRoutine (b->irp(), &QVDevice::interruptAudioOutCompletion, b, TRUE, TRUE, TRUE);
     __atomic_add_fetch (&mStreamingParams.mPendingOut, 1u, __ATOMIC_SEQ_CST);
@@ -119,6 +162,154 @@ void QVDevice::interruptOutProcess_Zandorix (StreamingFiles& files, AudioInterru
             std::memset (unit + AudioInterruptRB::kUnitHeaderBytes, 0, unitBytes - AudioInterruptRB::kUnitHeaderBytes);
         mTotalFrames += frames;
     }
+}
+
+namespace
+{
+// What one encoder call writes: 20 frames in the interrupt layout, 10 in the bulk layout.
+constexpr uint32_t kInterruptPieceBytes = 964, kBulkPieceBytes = 480;
+} // namespace
+
+bool QVDevice::usesDmaInterruptCodecs() const { return identity().usesHighSpeedInterruptAudio (isUsb2Device() ? 1 : 0) != 0; }
+
+uint32_t QVDevice::writeControlTail (uint8_t* piece, uint32_t at)
+{
+    // One MIDI byte where the pacing pattern grants one and ring 1 has it, else 0xFD; then 0xFD.
+    uint8_t byte = 0xFD;
+    if (mAj.sender() == AJ::Sender::None && mAj.midiPattern().nextSlot() && mAj.midiOut1().count() > 0)
+        byte = mAj.midiOut1().readByte();
+    piece[at] = byte;
+    piece[at + 1] = 0xFD;
+    return at + 1;
+}
+
+bool QVDevice::interruptOutProcessRegular (StreamingFiles& files, AudioInterruptRB* block)
+{
+    uint8_t* data = block->data();
+    const uint32_t requestBytes =
+        uint32_t (block->requestBytes()) < AudioInterruptRB::kDataBytes ? uint32_t (block->requestBytes()) : AudioInterruptRB::kDataBytes;
+    uint32_t frames = 0;
+    if (files.lockedCount() == 0)
+    {
+        // Silence; the tails say "no byte" (a zero there would be a MIDI byte to the device).
+        std::memset (data, 0, requestBytes);
+        const uint32_t pieceBytes = uint32_t (block->expectedEndpointBytes());
+        if (mDmaEncoder && mInterruptOutLayout && pieceBytes >= kInterruptPieceBytes)
+            for (uint32_t at = 0; at + pieceBytes <= requestBytes; at += pieceBytes)
+                for (uint32_t tail : { 432u, 433u, 914u, 915u })
+                    data[at + tail] = 0xFD;
+        frames = uint32_t (block->samplesPerTransfer());
+        mTotalFrames += frames;
+    }
+    else if (mDmaEncoder && mMixBuffer &&
+             uint32_t (block->expectedEndpointBytes()) < (mInterruptOutLayout ? kInterruptPieceBytes : kBulkPieceBytes))
+    {
+        // The encoder would write past its piece: silence instead.
+        if (!(mRtLogged & 2))
+            DbgPrint ("QVDevice::interruptOutProcessRegular endpoint of %d bytes too small for the encoder\n",
+                      int (block->expectedEndpointBytes()));
+        mRtLogged = uint8_t (mRtLogged | 2);
+        std::memset (data, 0, requestBytes);
+        frames = uint32_t (block->samplesPerTransfer());
+        mTotalFrames += frames;
+    }
+    else if (mDmaEncoder && mMixBuffer)
+    {
+        // Piece by piece of the endpoint's size: the encoder's frames, then the control tail.
+        const uint32_t pieceBytes = uint32_t (block->expectedEndpointBytes());
+        const uint32_t perPiece = mRtsBulkOutFramesPerBlock;
+        const uint32_t channels = mOuts.mSWChannels;
+        const bool metering = __atomic_load_n (&mLevelMeteringOn, __ATOMIC_RELAXED) > 0;
+        const bool interruptTail = mInterruptOutLayout;
+        QVDeviceFile* first = files.lockedFile (0);
+        alignas (16) uint8_t state[kDmaStateAreaBytes] = {};
+        if (DmaCodecTable.dmaSaveHook)
+            DmaCodecTable.dmaSaveHook (state);
+        for (uint32_t at = 0; pieceBytes && channels && at + pieceBytes <= requestBytes; at += pieceBytes)
+        {
+            if (files.lockedCount() >= 2)
+                PCMMixer::mix (files, mPfnMixFinish, mMixBuffer, uint32_t (mTotalFrames), perPiece, channels, mpSoloFile);
+            else if (!first)
+                std::memset (mMixBuffer, 0, size_t (perPiece) * channels * 4);
+            else
+                first->dpcRead (mMixBuffer, uint32_t (mTotalFrames), perPiece, mPfnAudioInt32Copy ? mPfnAudioInt32Copy : &audioInt32CopySet,
+                                files.assignedMemory());
+            if (metering)
+                updatePeaks (mMixBuffer, channels < 32 ? channels : 32, perPiece, mLevels + 32);
+            DmaCodecCall call;
+            call.source = mMixBuffer;
+            call.destination = data + at;
+            call.carry = &mEncoderCarry;
+            mDmaEncoder (&call);
+            if (interruptTail && pieceBytes >= 916)
+            {
+                writeControlTail (data + at, 432);
+                writeControlTail (data + at, 914);
+            }
+            mTotalFrames += perPiece;
+            frames += perPiece;
+        }
+        if (DmaCodecTable.dmaRestoreHook)
+            DmaCodecTable.dmaRestoreHook (state);
+    }
+    else
+    {
+        frames = mOuts.frameBytes ? uint32_t (block->samplesPerTransfer()) : 0;
+        if (uint64_t (frames) * mOuts.frameBytes > requestBytes)
+            frames = requestBytes / mOuts.frameBytes;
+        mixClientOutput (files, data, frames);
+        mTotalFrames += frames;
+    }
+    rtsProcessVirtualWdmIO (frames);
+    return !mFrameDiffCounter.on_Output (frames);
+}
+
+uint32_t QVDevice::interruptInputRegular (AudioSM& ring, AudioInterruptRB* block)
+{
+    uint32_t received = block->transferred();
+    if (received > AudioInterruptRB::kDataBytes)
+        received = AudioInterruptRB::kDataBytes;
+    const uint32_t channels = mIns.mSWChannels;
+    if (channels == 0)
+        return 0;
+    uint64_t samples = 0;
+    if (mDmaDecoder)
+    {
+        // Whole 512-byte units, no more than the decode buffer holds.
+        const uint32_t perUnit = uint32_t (mDmaDecoder (nullptr));
+        const uint32_t room = perUnit ? uint32_t (kMixerIfBufferBytes / 4 / perUnit) : 0;
+        uint32_t units = received / 512;
+        if (units > room)
+            units = room;
+        alignas (16) uint8_t state[kDmaStateAreaBytes] = {};
+        if (units && DmaCodecTable.dmaSaveHook)
+            DmaCodecTable.dmaSaveHook (state);
+        for (uint32_t u = 0; u < units; ++u)
+        {
+            DmaCodecCall call;
+            call.source = block->data() + size_t (u) * 512;
+            call.destination = mpDMAAudioInBuffer + samples;
+            const int32_t n = mDmaDecoder (&call);
+            samples += n > 0 ? uint64_t (n) : 0;
+        }
+        if (units && DmaCodecTable.dmaRestoreHook)
+            DmaCodecTable.dmaRestoreHook (state);
+    }
+    else if (mIsoInDecoder && mIns.frameBytes)
+    {
+        // No decoder makes more host samples than device bytes.
+        uint32_t bytes = received < kMixerIfBufferBytes / 4 ? received : kMixerIfBufferBytes / 4;
+        bytes -= bytes % mIns.frameBytes;
+        IsoConvertCall call;
+        call.destination = mpDMAAudioInBuffer;
+        call.source = block->data();
+        call.count = bytes;
+        const int64_t n = mIsoInDecoder (&call);
+        samples = n > 0 ? uint64_t (n) : 0;
+    }
+    const uint32_t frames = uint32_t (samples / channels);
+    rtsDeliverInput (ring, mpDMAAudioInBuffer, frames, nullptr);
+    return frames;
 }
 
 NTSTATUS QVDevice::interruptAudioInCompletion (PDEVICE_OBJECT, PIRP irp, PVOID context)
@@ -152,7 +343,7 @@ void QVDevice::interruptInpEvent (AudioInterruptRB* block, NTSTATUS status)
         return;
     }
     QvDriverSM* sm = mpKernelDevice ? mpKernelDevice->driverSM() : nullptr;
-    if (!sm || !mIsoInDecoder || !mpDMAAudioInBuffer || !mpInterruptSideBuffer)
+    if (!sm || !(mIsoInDecoder || mDmaDecoder) || !mpDMAAudioInBuffer || !mpInterruptSideBuffer)
     {
         DbgPrint ("QVDevice::interruptInpEvent mIsoInDecoder:%p pAudioSMIn:%p\n", reinterpret_cast<void*> (mIsoInDecoder),
                   sm ? static_cast<void*> (&sm->captureRing()) : nullptr);
@@ -188,6 +379,8 @@ void QVDevice::interruptInpEvent (AudioInterruptRB* block, NTSTATUS status)
             mInterruptBadUnits += t.badUnits;
         rtsDeliverInput (ring, mpDMAAudioInBuffer, t.frames, mpInterruptSideBuffer);
     }
+    else
+        mFrameDiffCounter.onInput (interruptInputRegular (ring, block));
     {
         StreamingFilesLocker locker (this);
         dpcCheckClientNotification (*locker.files(), ring);

@@ -140,6 +140,7 @@ void QVDevice::resumeStreaming()
 
     mTotalFrames = 0;
     mRtsLastFrame = 0xFFFFFFFF;
+    mBulkLastOutSequence = mBulkLastOutFrame = 0;
     const StreamFormat& f = streamFormat();
     mInputPrivateBytes = id.isTandemlink1Device() ? 2 : id.isTandemlink2Device() ? 4 : 0;
     sm->captureGeometry() = AudioSM::init (sm->captureRing(), f.inChannels, 0, f.rate, mInputPrivateBytes);
@@ -152,6 +153,7 @@ void QVDevice::resumeStreaming()
 
     stcNotify (1, f.rate);
     mStartPhase = 1;
+    mRtsBulkTiming = 4410;
     mFramePattern.mpDevice = this;
     mIsocInRing.reset();
     mIsocOutRing.reset();
@@ -171,9 +173,28 @@ void QVDevice::resumeStreaming()
         writeChannelMapsToDevice();
     }
 
+    // The control channel, then the transport by the pipes present, in this order.
     mAj.streamingStarted();
     mIsocInAndOut = 0;
-    if (m_pcInPipeIsoc && m_pcOutPipe)
+    const bool interruptIn = mInterruptAudioInPipe != nullptr, interruptOut = mInterruptAudioOutPipe != nullptr;
+    if (interruptIn && m_pcOutPipe)
+    {
+        DbgPrint ("Streaming: interrupt in, isoc out\n");
+        interruptAudioRun();
+        isocAudioRun (false);
+    }
+    else if (interruptIn || interruptOut)
+    {
+        DbgPrint ("Streaming: interrupt audio\n");
+        interruptAudioRun();
+    }
+    else if (m_pcInPipeIsoc && m_pcBulkOutPipe)
+    {
+        DbgPrint ("Streaming: isoc in, bulk out\n");
+        bulkAudioRun();
+        isocAudioRun (false);
+    }
+    else if (m_pcInPipeIsoc && m_pcOutPipe)
     {
         DbgPrint ("Streaming: isoc in, isoc out\n");
         mIsocInAndOut = 1;
@@ -186,15 +207,16 @@ void QVDevice::resumeStreaming()
         if (mStreamingStarted)
             mThreadBank.setRtsFunc (&QVDevice::rtsServiceIsocIn);
     }
+    else if (m_pcOutPipe && mBulkInPipe)
+    {
+        DbgPrint ("Streaming: isoc out, bulk in\n");
+        bulkAudioRun();
+        isocAudioRun (false);
+    }
     else if (m_pcOutPipe)
     {
         DbgPrint ("Streaming: isoc out\n");
         isocAudioRun (true);
-    }
-    else if (mInterruptAudioInPipe || mInterruptAudioOutPipe)
-    {
-        DbgPrint ("Streaming: interrupt\n");
-        interruptAudioRun();
     }
     else if (mBulkInPipe || m_pcBulkOutPipe)
     {
@@ -203,6 +225,7 @@ void QVDevice::resumeStreaming()
         if (mStreamingStarted)
             mThreadBank.setRtsFunc (&QVDevice::rtsServiceBulkOutBulkIn);
     }
+    mRtsBulkTiming = streamFormat().rate / (mRtsBulkOutFramesPerBlock ? mRtsBulkOutFramesPerBlock : 10);
 }
 
 bool QVDevice::suspendStreaming()
@@ -293,7 +316,9 @@ void QVDevice::isocAudioRun (bool outputOnly)
         return;
     }
     mNextInFrame = mNextOutFrame = mNextFeedbackFrame = current + 4;
-    mNextKeepAliveFrame = current + 4;
+    // Beside bulk audio the keep-alive requests already run: their next frame stays.
+    if (__atomic_load_n (&mStreamingParams.mPendingKeepAlive, __ATOMIC_SEQ_CST) == 0)
+        mNextKeepAliveFrame = current + 4;
     if (!m_pcInPipeIsoc && !m_pcOutPipe)
     {
         DbgPrint ("Error: QVDevice::isocAudioRun no pipes\n");

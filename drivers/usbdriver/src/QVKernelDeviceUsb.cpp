@@ -441,13 +441,24 @@ NTSTATUS QVKernelDevice::selectConfiguration (QVConfigurationDescriptor* configu
                 UsbPipe* keepAlive = out->findPipeByAddress (4);
                 device.m_pcOutPipeKeepAlive = keepAlive && keepAlive->type() == UsbPipe::kIsochronous ? keepAlive : nullptr;
             }
+            DbgPrint ("m_pcDevice->m_pcBulkOutPipe:%p\n", static_cast<void*> (device.m_pcBulkOutPipe));
+            DbgPrint ("m_pcDevice->m_pcOutPipeKeepAlive:%p\n", static_cast<void*> (device.m_pcOutPipeKeepAlive));
+            // Without a bulk endpoint a direction runs over the interface's interrupt endpoint.
+            if (out && !device.m_pcBulkOutPipe && !device.m_pcOutPipe)
+            {
+                device.mInterruptAudioOutPipe = out->findInterruptOutPipe();
+                DbgPrint ("m_pcDevice->mInterruptAudioOut.mpPipe:%p\n", static_cast<void*> (device.mInterruptAudioOutPipe));
+            }
             if (in)
             {
                 device.m_pcInInterface = in;
                 device.mBulkInPipe = in->findBulkInPipe();
+                if (!device.mBulkInPipe && !device.m_pcInPipeIsoc)
+                {
+                    device.mInterruptAudioInPipe = in->findInterruptInPipe();
+                    DbgPrint ("m_pcDevice->mInterruptAudioIn.mpPipe:%p\n", static_cast<void*> (device.mInterruptAudioInPipe));
+                }
             }
-            DbgPrint ("m_pcDevice->m_pcBulkOutPipe:%p\n", static_cast<void*> (device.m_pcBulkOutPipe));
-            DbgPrint ("m_pcDevice->m_pcOutPipeKeepAlive:%p\n", static_cast<void*> (device.m_pcOutPipeKeepAlive));
         }
         const bool interruptChipFamily = id.isKvb20IntOnlyDevice() || (id.isKvb20IntDevice() && device.settings().mStreamingMode == 1);
         if (id.isTandemlink2Device() || interruptChipFamily)

@@ -618,6 +618,12 @@ std::vector<uint8_t> Instrument::takeMidiReceived()
     return out;
 }
 
+void Instrument::receiveMidi (const uint8_t* bytes, size_t count)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    midi.insert (midi.end(), bytes, bytes + count);
+}
+
 void Instrument::sendMidi (const std::vector<uint8_t>& packets)
 {
     std::lock_guard<std::mutex> lock (mutex);
@@ -658,6 +664,7 @@ std::shared_ptr<Instrument> createInstrument (const std::string& text, std::stri
     uint64_t uid = 0x1A2B3C4D00000000ull | kind->productId;
     InstrumentKind custom = *kind;
     uint32_t digital = 0;
+    KvbBulkInstrument::Options kvbOptions;
     size_t at = text.find (',');
     while (at != std::string::npos)
     {
@@ -692,6 +699,23 @@ std::shared_ptr<Instrument> createInstrument (const std::string& text, std::stri
                 return nullptr;
             }
             digital = uint32_t (v);
+        }
+        else if (option == "keepalive=iso" || option == "in=iso" || option == "out=iso" || option == "in=int" || option == "out=int")
+        {
+            using T = KvbBulkInstrument::Transport;
+            const bool in = option[0] == 'i';
+            const T t = option.back() == 't' ? T::interrupt : T::iso;
+            const bool bothIso = t == T::iso && (in ? kvbOptions.out : kvbOptions.in) == T::iso;
+            if (custom.generation != Generation::kvbBulk || bothIso)
+            {
+                if (error)
+                    *error = "bad option \"" + option + "\" (kvbbulk only, one direction isochronous)";
+                return nullptr;
+            }
+            if (option[0] == 'k')
+                kvbOptions.isoKeepAlive = true;
+            else
+                (in ? kvbOptions.in : kvbOptions.out) = t;
         }
         else if (option.rfind ("bcd=", 0) == 0)
         {
@@ -732,7 +756,7 @@ std::shared_ptr<Instrument> createInstrument (const std::string& text, std::stri
     }
     if (custom.generation == Generation::kvbBulk)
     {
-        auto bulk = std::make_shared<KvbBulkInstrument> (custom, uid);
+        auto bulk = std::make_shared<KvbBulkInstrument> (custom, uid, kvbOptions);
         bulk->setDigitalInput (digital);
         return bulk;
     }

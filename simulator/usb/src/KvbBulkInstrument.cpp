@@ -21,10 +21,20 @@ bool supported (uint32_t rate)
     return false;
 }
 
+// Largest isochronous packet of `channels` 24-bit samples: a frame more than 96 kHz gives per microframe.
+uint16_t isoPacketBytes (int channels) { return uint16_t ((96000 / 8000 + 1) * 3 * channels); }
+
+struct Endpoint
+{
+    uint8_t address;
+    uint8_t type; // 1 isochronous, 2 bulk, 3 interrupt
+    uint16_t size;
+};
+
 // One streaming interface: alternate 0 without endpoints, alternate 1 with all channels and the
-// endpoints (bulk, 512 bytes), further alternates with fewer channels on the same endpoints (the
-// lanes carry any even count).
-void streamingInterface (std::vector<uint8_t>& c, uint8_t number, bool isIn, int channels, std::initializer_list<uint8_t> endpoints)
+// endpoints, further alternates with fewer channels on the same endpoints (the lanes carry any even
+// count).
+void streamingInterface (std::vector<uint8_t>& c, uint8_t number, bool isIn, int channels, std::initializer_list<Endpoint> endpoints)
 {
     add (c, { 9, 4, number, 0, 0, 0x01, 0x02, 0, 0 });
     uint8_t alternate = 1;
@@ -36,14 +46,20 @@ void streamingInterface (std::vector<uint8_t>& c, uint8_t number, bool isIn, int
         add (c, { 8 + 3 * 4, 0x24, 0x02, 0x01, uint8_t (count), 3, 24, 4 });
         for (uint32_t r : kRates)
             add (c, { uint8_t (r), uint8_t (r >> 8), uint8_t (r >> 16) });
-        for (uint8_t address : endpoints)
-            add (c, { 7, 5, address, 0x02, uint8_t (kBulkPacket), uint8_t (kBulkPacket >> 8), 0 });
+        for (const Endpoint& e : endpoints)
+            add (c, { 7, 5, e.address, uint8_t (e.type == 1 ? 0x05 : e.type), uint8_t (e.size), uint8_t (e.size >> 8),
+                      uint8_t (e.type == 2 ? 0 : 1) });
         ++alternate;
     }
 }
 } // namespace
 
-KvbBulkInstrument::KvbBulkInstrument (const InstrumentKind& kind, uint64_t uid) : Instrument (kind, uid) {}
+KvbBulkInstrument::KvbBulkInstrument (const InstrumentKind& kind, uint64_t uid) : KvbBulkInstrument (kind, uid, Options()) {}
+
+KvbBulkInstrument::KvbBulkInstrument (const InstrumentKind& kind, uint64_t uid, const Options& options)
+    : Instrument (kind, uid), variant (options)
+{
+}
 
 std::vector<uint8_t> KvbBulkInstrument::deviceDescriptor() const
 {
@@ -59,8 +75,18 @@ std::vector<uint8_t> KvbBulkInstrument::configurationDescriptor (uint8_t index) 
     if (index != 0)
         return {};
     std::vector<uint8_t> c = { 9, 2, 0, 0, 2, 1, 0, 0x80, 250 };
-    streamingInterface (c, kKvbBulkOutInterface, false, kind().outputs, { kAudioOutEndpoint, kKvbKeepAliveEndpoint });
-    streamingInterface (c, kKvbBulkInInterface, true, kind().inputs, { kAudioInEndpoint });
+    auto endpoint = [] (uint8_t address, Transport t, uint16_t isoSize, uint16_t interruptSize)
+    {
+        return t == Transport::iso         ? Endpoint { address, 1, isoSize }
+               : t == Transport::interrupt ? Endpoint { address, 3, interruptSize }
+                                           : Endpoint { address, 2, kBulkPacket };
+    };
+    const Endpoint out = endpoint (kAudioOutEndpoint, variant.out, isoPacketBytes (kind().outputs), 964);
+    const Endpoint keepAlive = { kKvbKeepAliveEndpoint, uint8_t (variant.isoKeepAlive ? 1 : 2),
+                                 uint16_t (variant.isoKeepAlive ? 4 : kBulkPacket) };
+    const Endpoint in = endpoint (kAudioInEndpoint, variant.in, isoPacketBytes (kind().inputs), 1024);
+    streamingInterface (c, kKvbBulkOutInterface, false, kind().outputs, { out, keepAlive });
+    streamingInterface (c, kKvbBulkInInterface, true, kind().inputs, { in });
     c[2] = uint8_t (c.size());
     c[3] = uint8_t (c.size() >> 8);
     return c;
@@ -122,6 +148,11 @@ std::optional<size_t> KvbBulkInstrument::controlRequest (const usb::SetupPacket&
 
 std::optional<size_t> KvbBulkInstrument::in (uint8_t endpoint, uint64_t frame, uint8_t* data, size_t maxLength)
 {
+    if (endpoint == kAudioInEndpoint && variant.in == Transport::iso)
+    {
+        std::lock_guard<std::mutex> lock (kvbMutex);
+        return isoInPacket (frame, data, maxLength);
+    }
     if (endpoint != kAudioInEndpoint || maxLength < kUnitBytes)
         return std::nullopt;
     std::lock_guard<std::mutex> lock (kvbMutex);
@@ -151,23 +182,145 @@ std::optional<size_t> KvbBulkInstrument::in (uint8_t endpoint, uint64_t frame, u
     return kUnitBytes;
 }
 
-bool KvbBulkInstrument::out (uint8_t endpoint, uint64_t, const uint8_t* data, size_t length)
+size_t KvbBulkInstrument::isoInPacket (uint64_t frame, uint8_t* data, size_t maxLength)
+{
+    // 24-bit little-endian frames, as many per microframe as the clock gives.
+    if (!inRunning || frame < inLast || frame - inLast > 80)
+    {
+        inRunning = true;
+        inFrames = 0;
+        inFraction = 0;
+    }
+    inLast = frame;
+    const int channels = kind().inputs;
+    inFraction += digitalRate ? digitalRate : clockRate;
+    uint64_t frames = inFraction / 8000;
+    inFraction %= 8000;
+    const size_t frameBytes = size_t (3 * channels);
+    if (frames * frameBytes > maxLength)
+        frames = frameBytes ? maxLength / frameBytes : 0;
+    for (uint64_t f = 0; f < frames; ++f)
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const uint32_t v = uint32_t (testSample (ch, inFrames + f, 24));
+            uint8_t* at = data + f * frameBytes + size_t (ch) * 3;
+            at[0] = uint8_t (v);
+            at[1] = uint8_t (v >> 8);
+            at[2] = uint8_t (v >> 16);
+        }
+    inFrames += frames;
+    ++inUnits;
+    return size_t (frames * frameBytes);
+}
+
+bool KvbBulkInstrument::outRoom (uint64_t frame, uint32_t frames, uint32_t fifo)
+{
+    // The FIFO takes frames while it has room; it drains at the clock's rate.
+    if (!outRunning || frame < outLast || frame - outLast > 80)
+    {
+        outRunning = true;
+        outStart = frame;
+        outStreamUnits = outStreamFrames = 0;
+    }
+    outLast = frame;
+    const uint32_t r = digitalRate ? digitalRate : clockRate;
+    const uint64_t played = (frame - outStart + 1) * r / 8000;
+    return outStreamFrames + frames <= played + fifo;
+}
+
+bool KvbBulkInstrument::outUnit (uint64_t frame, const uint8_t* unit, std::vector<uint8_t>& midi)
+{
+    if (!outRoom (frame, kOutFramesPerUnit, kOutFifoUnits * kOutFramesPerUnit))
+        return false;
+    const int channels = kind().outputs < PatternCheck::kMaxChannels ? kind().outputs : PatternCheck::kMaxChannels;
+    int32_t samples[kOutFramesPerUnit][PatternCheck::kMaxChannels];
+    decodeOutputUnit (unit, channels, samples);
+    for (uint32_t f = 0; f < kOutFramesPerUnit; ++f)
+        bulkOutPattern.frame (samples[f], channels, 24);
+    if (unit[480] != 0xFD)
+        midi.push_back (unit[480]);
+    ++outUnits;
+    ++outStreamUnits;
+    outStreamFrames += kOutFramesPerUnit;
+    return true;
+}
+
+bool KvbBulkInstrument::outPiece (uint64_t frame, const uint8_t* piece, size_t length, std::vector<uint8_t>& midi)
+{
+    // 20 frames of 48 bytes around the two tail places (432, 914) that carry MIDI.
+    constexpr uint32_t kFrames = 20;
+    if (length < 964)
+        return true; // a short piece carries nothing the device plays
+    if (!outRoom (frame, kFrames, kOutFifoPieces * kFrames))
+        return false;
+    const int channels = kind().outputs < PatternCheck::kMaxChannels ? kind().outputs : PatternCheck::kMaxChannels;
+    for (uint32_t f = 0; f < kFrames; ++f)
+    {
+        const size_t at = f < 9 ? 48 * f : f < 19 ? 434 + 48 * (f - 9) : 916;
+        int32_t samples[kOutFramesPerUnit][PatternCheck::kMaxChannels];
+        decodeOutputUnit (piece + at, channels, samples, 1);
+        bulkOutPattern.frame (samples[0], channels, 24);
+    }
+    for (size_t at : { size_t (432), size_t (914) })
+        if (piece[at] != 0xFD)
+            midi.push_back (piece[at]);
+    ++outUnits;
+    outStreamFrames += kFrames;
+    return true;
+}
+
+bool KvbBulkInstrument::out (uint8_t endpoint, uint64_t frame, const uint8_t* data, size_t length)
 {
     if (endpoint == kKvbKeepAliveEndpoint)
+    {
+        {
+            std::lock_guard<std::mutex> lock (kvbMutex);
+            ++keepAlive;
+        }
+        // A bulk endpoint 4 carries the control channel's MIDI bytes, padded with 0xFD.
+        if (!variant.isoKeepAlive)
+        {
+            std::vector<uint8_t> midi;
+            for (size_t i = 0; i < length; ++i)
+                if (data[i] != 0xFD)
+                    midi.push_back (data[i]);
+            if (!midi.empty())
+                receiveMidi (midi.data(), midi.size());
+        }
         return true;
+    }
     if (endpoint != kAudioOutEndpoint)
         return false;
-    std::lock_guard<std::mutex> lock (kvbMutex);
-    const int channels = kind().outputs < PatternCheck::kMaxChannels ? kind().outputs : PatternCheck::kMaxChannels;
-    for (size_t at = 0; at + kUnitBytes <= length; at += kUnitBytes)
+    std::vector<uint8_t> midi;
+    bool taken = true;
     {
-        int32_t samples[kOutFramesPerUnit][PatternCheck::kMaxChannels];
-        decodeOutputUnit (data + at, channels, samples);
-        for (uint32_t f = 0; f < kOutFramesPerUnit; ++f)
-            bulkOutPattern.frame (samples[f], channels, 24);
-        ++outUnits;
+        std::lock_guard<std::mutex> lock (kvbMutex);
+        const int channels = kind().outputs < PatternCheck::kMaxChannels ? kind().outputs : PatternCheck::kMaxChannels;
+        if (variant.out == Transport::interrupt)
+            taken = outPiece (frame, data, length, midi);
+        else if (variant.out == Transport::iso)
+        {
+            // 24-bit little-endian frames; a partial frame is left out.
+            const size_t frameBytes = size_t (3 * kind().outputs);
+            int32_t samples[PatternCheck::kMaxChannels];
+            for (size_t at = 0; frameBytes && at + frameBytes <= length; at += frameBytes)
+            {
+                for (int ch = 0; ch < channels; ++ch)
+                {
+                    const uint8_t* b = data + at + size_t (ch) * 3;
+                    samples[ch] = int32_t (uint32_t (b[0] | b[1] << 8 | b[2] << 16) << 8) >> 8;
+                }
+                bulkOutPattern.frame (samples, channels, 24);
+            }
+            ++outUnits;
+        }
+        else
+            for (size_t at = 0; taken && at + kUnitBytes <= length; at += kUnitBytes)
+                taken = outUnit (frame, data + at, midi);
     }
-    return true;
+    if (!midi.empty())
+        receiveMidi (midi.data(), midi.size());
+    return taken;
 }
 
 void KvbBulkInstrument::encodeInputUnit (uint8_t* unit, bool wide, int channels, uint64_t firstFrame)
@@ -196,10 +349,11 @@ void KvbBulkInstrument::encodeInputUnit (uint8_t* unit, bool wide, int channels,
         }
 }
 
-void KvbBulkInstrument::decodeOutputUnit (const uint8_t* unit, int channels, int32_t (*samples)[PatternCheck::kMaxChannels])
+void KvbBulkInstrument::decodeOutputUnit (const uint8_t* unit, int channels, int32_t (*samples)[PatternCheck::kMaxChannels],
+                                          uint32_t frames)
 {
     // Host to device a frame is 48 bytes: 24 words of the even channels, then 24 of the odd ones.
-    for (uint32_t f = 0; f < kOutFramesPerUnit; ++f)
+    for (uint32_t f = 0; f < frames && f < kOutFramesPerUnit; ++f)
         for (int ch = 0; ch < channels; ++ch)
         {
             const uint8_t* half = unit + f * 48 + (ch % 2) * 24;
@@ -227,6 +381,20 @@ AudioCheck KvbBulkInstrument::bulkOutputCheck() const
 {
     std::lock_guard<std::mutex> lock (kvbMutex);
     return bulkOutPattern.counts();
+}
+
+AudioCheck KvbBulkInstrument::audioCheck() const { return bulkOutputCheck(); }
+
+void KvbBulkInstrument::resetOutputCheck()
+{
+    std::lock_guard<std::mutex> lock (kvbMutex);
+    bulkOutPattern.reset();
+}
+
+uint64_t KvbBulkInstrument::keepAlivePackets() const
+{
+    std::lock_guard<std::mutex> lock (kvbMutex);
+    return keepAlive;
 }
 
 void KvbBulkInstrument::setDigitalInput (uint32_t rate)

@@ -578,3 +578,74 @@ TEST (KvbBulk, InputSelectDigitalLockAndRate)
         EXPECT_FALSE (error.empty()) << bad;
     }
 }
+
+// The endpoint variants: each named endpoint turns isochronous (one audio direction at most) or
+// interrupt.
+TEST (KvbBulk, EndpointVariants)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<std::pair<uint8_t, int>> types; // (address, transfer type) of the first alternates
+    };
+    const Case cases[] = {
+        { "kvbbulk", { { 0x02, 2 }, { 0x04, 2 }, { 0x81, 2 } } },
+        { "kvbbulk,keepalive=iso", { { 0x02, 2 }, { 0x04, 1 }, { 0x81, 2 } } },
+        { "kvbbulk,keepalive=iso,in=iso", { { 0x02, 2 }, { 0x04, 1 }, { 0x81, 1 } } },
+        { "kvbbulk,out=iso", { { 0x02, 1 }, { 0x04, 2 }, { 0x81, 2 } } },
+        { "kvbbulk,in=int,out=int", { { 0x02, 3 }, { 0x04, 2 }, { 0x81, 3 } } },
+        { "kvbbulk,in=iso,out=int", { { 0x02, 3 }, { 0x04, 2 }, { 0x81, 1 } } },
+    };
+    for (const Case& k : cases)
+    {
+        std::string error;
+        auto i = createInstrument (k.text, &error);
+        ASSERT_NE (i, nullptr) << k.text << ": " << error;
+        const auto c = i->configurationDescriptor (0);
+        std::vector<std::pair<uint8_t, int>> types;
+        int alternate = -1;
+        for (size_t at = 0; at + 1 < c.size() && c[at] >= 2; at += c[at])
+        {
+            if (c[at + 1] == 4)
+                alternate = c[at + 3];
+            if (c[at + 1] == 5 && alternate == 1)
+                types.push_back ({ c[at + 2], c[at + 3] & 3 });
+        }
+        EXPECT_EQ (types, k.types) << k.text;
+    }
+    for (const char* bad : { "korrim,keepalive=iso", "kvbbulk,in=iso,out=iso", "kvbbulk,keepalive=bulk" })
+    {
+        std::string error;
+        EXPECT_EQ (createInstrument (bad, &error), nullptr) << bad;
+        EXPECT_FALSE (error.empty()) << bad;
+    }
+}
+
+// Output units are taken as the clock plays them, after a FIFO of 16; each unit's byte 480 is MIDI
+// unless it is 0xFD.
+TEST (KvbBulk, OutputIsPacedAndCarriesMidi)
+{
+    std::string error;
+    auto i = std::dynamic_pointer_cast<KvbBulkInstrument> (createInstrument ("kvbbulk", &error));
+    ASSERT_NE (i, nullptr) << error;
+    std::vector<uint8_t> unit (512, 0);
+    unit[480] = 0xFD;
+    uint64_t taken = 0;
+    // At 48 kHz and 10 frames per unit 0.6 units play per microframe: after 100 microframes 60 units
+    // have played and 16 more wait.
+    for (uint64_t frame = 1000; frame < 1100; ++frame)
+        for (int k = 0; k < 16; ++k)
+        {
+            const uint8_t midi = uint8_t (taken % 3 == 0 ? 0x40 + taken % 32 : 0xFD);
+            unit[480] = midi;
+            if (!i->out (kAudioOutEndpoint, frame, unit.data(), unit.size()))
+                break;
+            ++taken;
+        }
+    EXPECT_EQ (taken, 100u * 48000 / 8000 / 10 + KvbBulkInstrument::kOutFifoUnits);
+    EXPECT_EQ (i->bulkUnitsOut(), taken);
+    const std::vector<uint8_t> midi = i->takeMidiReceived();
+    ASSERT_EQ (midi.size(), (taken + 2) / 3);
+    for (size_t n = 0; n < midi.size(); ++n)
+        EXPECT_EQ (midi[n], uint8_t (0x40 + (3 * n) % 32));
+}

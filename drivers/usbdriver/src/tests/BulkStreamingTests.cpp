@@ -1,6 +1,7 @@
 // Bulk audio of the chip family's bulk-streaming devices on the stepped rig: the instrument's input
 // units into the capture ring, the client's output in lane-format units to the instrument, and the
 // requests in flight per direction.
+#include "AJ.h"
 #include "BulkAudioRB.h"
 #include "QVDevice.h"
 #include "QVDeviceFile.h"
@@ -17,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace sim = kernel::sim;
@@ -56,9 +59,9 @@ struct BulkStream : ::testing::Test
         sim::withdrawUserRanges (kClient);
         EXPECT_EQ (rig.unload(), 0u);
     }
-    void plug (uint32_t in, uint32_t out)
+    void plug (uint32_t in, uint32_t out, const char* instrument = "kvbbulk")
     {
-        port = rig.attach ("kvbbulk");
+        port = rig.attach (instrument);
         kd = rig.kernelDevice (port);
         ASSERT_NE (kd, nullptr);
         device = kd->device();
@@ -194,4 +197,280 @@ TEST_F (BulkStream, OutputIsBitExact)
     EXPECT_GE (check.verified, 48000u / 2) << "silent " << check.silent << " bad " << check.badSamples;
     EXPECT_EQ (check.badSamples, 0u);
     EXPECT_EQ (check.countBreaks, 0u);
+}
+
+// Steps the bus a frame at a time, letting the service thread (woken by the keep-alive and output
+// completions) take the work counted for it before the clock moves on.
+void stepPaced (UsbDriverRig& rig, QVDevice* device, int frames)
+{
+    for (int i = 0; i < frames; ++i)
+    {
+        rig.bus().stepFrames (1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (50);
+        while ((device->threadBank().keepAliveTransactions() > 0 || device->threadBank().bulkOutRequests() > 0) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
+    }
+}
+
+// Where the MIDI bytes go: the request after the last completed one is being taken from the moment
+// that one completed; the bytes start 4 ms of units ahead of that point (4800 units per second) and
+// fill at least 5 ms of units, up to 8 ms while bytes keep coming, across the end of a request into
+// the next one. Units outside the window keep 0xFD.
+TEST_F (BulkStream, MidiWindowFollowsTheUnitTheDeviceTakes)
+{
+    plug (8, 8);
+    struct Case
+    {
+        int32_t msAhead;
+        uint32_t sequence; // of the first unit written (the last completed request is 5)
+        uint32_t first;
+    };
+    const Case cases[] = {
+        { 0, 6, 19 },   // 4 ms of units ahead
+        { -3, 6, 19 },  // a completion stamped after the pass's frame counts as now
+        { 50, 7, 3 },   // (54 × 4800 / 1000) = 259 units: the next request's unit 3
+        { 49, 6, 254 }, // 254: the window runs on into request 7
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.msAhead);
+        for (int i = 0; i < 3; ++i)
+        {
+            BulkAudioRB& slot = device->mBulkOutSlots[i];
+            if (!slot.irp())
+                ASSERT_TRUE (slot.bind (4, device->m_pcBulkOutPipe));
+            slot.armOut();
+            uint8_t last = 0;
+            ASSERT_TRUE (slot.prepareOut (uint32_t (5 + i), device->mAj.controlFifo(), last));
+        }
+        device->mAj.midiPattern().build (3000, 8); // every unit may carry a byte
+        device->mAj.midiOut1().reset();
+        std::vector<uint8_t> bytes (100);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = uint8_t (i + 1);
+        ASSERT_EQ (device->mAj.midiOut1().write (bytes.data(), int32_t (bytes.size())), 100);
+        device->mRtsBulkTiming = 4800;
+        device->mBulkLastOutSequence = 5;
+        device->mBulkLastOutFrame = 1000;
+        device->mRtsCurrentFrame = uint32_t (1000 + c.msAhead);
+        device->rtsProcessBulkOutMIDI();
+
+        // Bytes run on while they keep coming: 38 units (8 ms) from the first.
+        std::vector<uint8_t> got;
+        uint32_t firstSequence = 0, firstUnit = 0, units = 0;
+        for (uint32_t seq = 5; seq <= 7; ++seq)
+        {
+            const uint8_t* data = device->mBulkOutSlots[seq - 5].data();
+            for (uint32_t u = 0; u < BulkAudioRB::kUnits; ++u)
+            {
+                const uint8_t b = data[size_t (u) * BulkAudioRB::kUnitBytes + BulkAudioRB::kMidiByte];
+                if (b == BulkAudioRB::kNoMidi)
+                    continue;
+                if (got.empty())
+                {
+                    firstSequence = seq;
+                    firstUnit = u;
+                }
+                got.push_back (b);
+                ++units;
+            }
+        }
+        EXPECT_EQ (firstSequence, c.sequence);
+        EXPECT_EQ (firstUnit, c.first);
+        ASSERT_EQ (units, 38u);
+        EXPECT_EQ (got, std::vector<uint8_t> (bytes.begin(), bytes.begin() + 38));
+        EXPECT_EQ (device->mAj.midiOut1().count(), 62);
+        // A second pass in the same millisecond finds its window filled: no unit is written twice.
+        device->rtsProcessBulkOutMIDI();
+        EXPECT_EQ (device->mAj.midiOut1().count(), 62);
+        for (int i = 0; i < 3; ++i)
+        {
+            device->mBulkOutSlots[i].mSequence = device->mBulkOutSlots[i].mOutputSequence = 0;
+            device->mBulkOutSlots[i].unuse();
+        }
+    }
+    // Before any request completed there is no position to go by: nothing is taken.
+    device->mBulkLastOutSequence = 0;
+    device->rtsProcessBulkOutMIDI();
+    EXPECT_EQ (device->mAj.midiOut1().count(), 62);
+}
+
+// A MIDI client's bytes reach the instrument in order, none lost or doubled, while the audio stays
+// bit-exact: in the output units when the device's endpoint 4 is its isochronous keep-alive (which
+// also paces the service), else in the channel's own packets on the bulk endpoint 4.
+TEST_F (BulkStream, MidiReachesTheInstrumentInOrder)
+{
+    struct Case
+    {
+        const char* instrument;
+        bool inUnits;
+    };
+    for (const Case& c : { Case { "kvbbulk,keepalive=iso", true }, Case { "kvbbulk", false } })
+    {
+        SCOPED_TRACE (c.instrument);
+        plug (8, 8, c.instrument);
+        startClient();
+        ASSERT_TRUE (device->mStreamingStarted);
+        EXPECT_EQ (device->m_pcOutPipeKeepAlive != nullptr, c.inUnits);
+        EXPECT_EQ (device->mAj.sender() == AJ::Sender::None, c.inUnits);
+        EXPECT_EQ (device->bulkOutputCarriesMidi(), c.inUnits);
+
+        std::vector<uint8_t> sent;
+        for (int i = 0; i < 400; ++i)
+            sent.push_back (uint8_t (i % 3 == 0 ? 0x90 | (i % 16) : i % 0x7F));
+        std::vector<uint8_t> received;
+        size_t written = 0;
+        for (int ms = 0; ms < 4000 && received.size() < sent.size(); ++ms)
+        {
+            // Bursts of 40 bytes every 50 ms, as a sequencer sends them.
+            if (ms % 50 == 0 && written < sent.size())
+            {
+                const int32_t n = device->mAj.writeMidi1 (sent.data() + written, 40);
+                ASSERT_EQ (n, 40);
+                written += size_t (n);
+            }
+            stepPaced (rig, device, 1);
+            const std::vector<uint8_t> more = kvb->takeMidiReceived();
+            received.insert (received.end(), more.begin(), more.end());
+        }
+        EXPECT_EQ (received, sent);
+        EXPECT_GT (kvb->keepAlivePackets(), 0u);
+        EXPECT_EQ (kvb->bulkOutputCheck().badSamples, 0u);
+
+        {
+            sim::ScopedProcess p (kClient);
+            rig.close (asio);
+            rig.close (driverFile);
+        }
+        asio = driverFile = nullptr;
+        sim::closeProcessHandles (kClient);
+        sim::withdrawUserRanges (kClient);
+        rig.detach (port);
+    }
+}
+
+// The mixed transports: one direction isochronous, the other in bulk units. Both directions stay
+// bit-exact: the capture follows the instrument's pattern frame after frame, the instrument receives
+// the client's pattern.
+TEST_F (BulkStream, MixedTransportsStreamBothWays)
+{
+    // The pipes each direction has: 'i' isochronous, 'b' bulk, 'n' interrupt.
+    struct Case
+    {
+        const char* instrument;
+        const char* line;
+        char in, out;
+    };
+    const Case cases[] = {
+        { "kvbbulk,in=iso", "Streaming: isoc in, bulk out", 'i', 'b' },
+        { "kvbbulk,out=iso,keepalive=iso", "Streaming: isoc out, bulk in", 'b', 'i' },
+        { "kvbbulk,in=int,out=iso,keepalive=iso", "Streaming: interrupt in, isoc out", 'n', 'i' },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.instrument);
+        sim::clearDebugLines();
+        plug (8, 8, c.instrument);
+        startClient();
+        ASSERT_TRUE (device->mStreamingStarted);
+        EXPECT_TRUE (sim::hasDebugLine (c.line));
+        EXPECT_EQ (device->m_pcInPipeIsoc != nullptr, c.in == 'i');
+        EXPECT_EQ (device->mBulkInPipe != nullptr, c.in == 'b');
+        EXPECT_EQ (device->mInterruptAudioInPipe != nullptr, c.in == 'n');
+        EXPECT_EQ (device->m_pcOutPipe != nullptr, c.out == 'i');
+        EXPECT_EQ (device->m_pcBulkOutPipe != nullptr, c.out == 'b');
+        EXPECT_EQ (device->mInterruptAudioOutPipe, nullptr);
+
+        const AudioSM::Geometry& g = clientFile()->ringGeometry();
+        std::vector<int32_t> chunk (size_t (256) * g.channels);
+        for (int ms = 0; ms < 1500; ++ms)
+        {
+            const uint64_t target = device->mTotalFrames + 8192;
+            for (uint32_t at = memory().mAudio.mWritePosition + uint32_t (memory().mAudio.mWriteOffset); at < target; at += 256)
+            {
+                for (uint32_t i = 0; i < 256; ++i)
+                    for (uint32_t ch = 0; ch < g.channels; ++ch)
+                        chunk[size_t (i) * g.channels + ch] = clientSample (ch, at + i);
+                AudioSM::writeFrames (memory().mAudio, g, chunk.data(), 256, nullptr);
+            }
+            stepPaced (rig, device, 1);
+        }
+        // One start: the keep-alive requests of the bulk direction keep their frames beside the
+        // isochronous one, so nothing restarts the stream.
+        EXPECT_EQ (sim::countDebugLines ("DO_WORK_RESTART_STREAM init"), 0u);
+        EXPECT_EQ (sim::countDebugLines ("MUST RESTART"), 0u);
+        EXPECT_GE (capture().mWritePosition, 48000u * 14 / 10);
+        EXPECT_EQ (captureOffPattern(), 0u);
+        const TlSim::Usb::AudioCheck check = kvb->bulkOutputCheck();
+        EXPECT_GE (check.verified, 48000u / 2) << "silent " << check.silent << " bad " << check.badSamples;
+        EXPECT_EQ (check.badSamples, 0u);
+        EXPECT_EQ (check.countBreaks, 0u);
+
+        {
+            sim::ScopedProcess p (kClient);
+            rig.close (asio);
+            rig.close (driverFile);
+        }
+        asio = driverFile = nullptr;
+        sim::closeProcessHandles (kClient);
+        sim::withdrawUserRanges (kClient);
+        rig.detach (port);
+    }
+}
+
+// The chip family's lane format over interrupt endpoints: 512-byte input units in packets of up to
+// 1024 bytes (16 frames per block), 964-byte output pieces of 20 frames whose two tails carry the MIDI
+// channel's bytes. Both directions stay bit-exact, the MIDI arrives in order and the frame difference
+// counter never finds the stream broken.
+TEST_F (BulkStream, InterruptLaneFormatStreamsBothWaysWithMidi)
+{
+    sim::clearDebugLines();
+    plug (8, 8, "kvbbulk,keepalive=iso,in=int,out=int");
+    startClient();
+    ASSERT_TRUE (device->mStreamingStarted);
+    EXPECT_TRUE (sim::hasDebugLine ("Streaming: interrupt audio"));
+    ASSERT_NE (device->mInterruptAudioInPipe, nullptr);
+    ASSERT_NE (device->mInterruptAudioOutPipe, nullptr);
+    EXPECT_EQ (device->mBulkInPipe, nullptr);
+    EXPECT_EQ (device->m_pcBulkOutPipe, nullptr);
+    EXPECT_EQ (device->mRtsBulkInFramesPerBlock, 16u);
+    EXPECT_EQ (device->mRtsBulkOutFramesPerBlock, 20u);
+    EXPECT_TRUE (device->mInterruptOutLayout);
+
+    std::vector<uint8_t> sent;
+    for (int i = 0; i < 200; ++i)
+        sent.push_back (uint8_t (i % 4 == 0 ? 0xB0 | (i % 16) : (i * 7) % 0x7F));
+    std::vector<uint8_t> received;
+    size_t written = 0;
+    const AudioSM::Geometry& g = clientFile()->ringGeometry();
+    std::vector<int32_t> chunk (size_t (256) * g.channels);
+    for (int ms = 0; ms < 1500; ++ms)
+    {
+        const uint64_t target = device->mTotalFrames + 4096;
+        for (uint32_t at = memory().mAudio.mWritePosition + uint32_t (memory().mAudio.mWriteOffset); at < target; at += 256)
+        {
+            for (uint32_t i = 0; i < 256; ++i)
+                for (uint32_t ch = 0; ch < g.channels; ++ch)
+                    chunk[size_t (i) * g.channels + ch] = clientSample (ch, at + i);
+            AudioSM::writeFrames (memory().mAudio, g, chunk.data(), 256, nullptr);
+        }
+        if (ms % 50 == 0 && written < sent.size())
+        {
+            ASSERT_EQ (device->mAj.writeMidi1 (sent.data() + written, 20), 20);
+            written += 20;
+        }
+        stepPaced (rig, device, 1);
+        const std::vector<uint8_t> more = kvb->takeMidiReceived();
+        received.insert (received.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ (sim::countDebugLines ("MUST RESTART"), 0u);
+    EXPECT_EQ (sim::countDebugLines ("DO_WORK_RESTART_STREAM init"), 0u);
+    EXPECT_GE (capture().mWritePosition, 48000u * 14 / 10);
+    EXPECT_EQ (captureOffPattern(), 0u);
+    const TlSim::Usb::AudioCheck check = kvb->bulkOutputCheck();
+    EXPECT_GE (check.verified, 48000u) << "silent " << check.silent << " bad " << check.badSamples;
+    EXPECT_EQ (check.badSamples, 0u);
+    EXPECT_EQ (check.countBreaks, 0u);
+    EXPECT_EQ (received, sent);
 }

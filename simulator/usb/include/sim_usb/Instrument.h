@@ -116,9 +116,9 @@ public:
         uint64_t silent = 0;
     };
     OutputCheck outputCheck() const;
-    void resetOutputCheck();
+    virtual void resetOutputCheck();
     // The full counters of the output check (resetOutputCheck clears them too).
-    AudioCheck audioCheck() const;
+    virtual AudioCheck audioCheck() const;
 
     // The input signal: "latency <D>", "loopback <D>|off", "tone <Hz>|off", or one of the identity
     // keys of setIdentity. Empty on success, else what is wrong.
@@ -178,6 +178,10 @@ public:
     static uint16_t gen1OutMaxPacket (int alternate);
     static uint16_t gen2MaxPacket (int channels) { return uint16_t (32 + 28 * channels); }
 
+protected:
+    // MIDI bytes the instrument took from its host by another way than its MIDI OUT endpoint.
+    void receiveMidi (const uint8_t* bytes, size_t count);
+
 private:
     std::vector<uint8_t> gen1Configuration (uint8_t index) const;
     std::vector<uint8_t> gen2Configuration() const;
@@ -225,7 +229,8 @@ private:
 };
 
 // Parses "korrim" or "korrim,uid=0x1a2b3c4d5e6f7081" (further options: id=VVVV:PPPP for uac1,
-// bcd=HHHH for the bcdDevice reported, digital=RATE for kvbbulk: a digital input locked at that rate);
+// bcd=HHHH for the bcdDevice reported, digital=RATE for kvbbulk: a digital input locked at that rate;
+// keepalive=iso, in=iso, out=iso for kvbbulk: see KvbBulkInstrument::Options);
 // null with *error set on bad text.
 std::shared_ptr<Instrument> createInstrument (const std::string& text, std::string* error);
 
