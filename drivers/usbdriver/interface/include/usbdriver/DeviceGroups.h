@@ -49,6 +49,9 @@ constexpr DeviceIdRow kRateReapplyIf { kVendorOtherC2, 0x0B50 };
 // Another maker's interface that is put to standby and woken with a vendor request beside its
 // alternate settings.
 constexpr DeviceIdRow kStandbyIf { kVendorOtherC2, 0x0B60 };
+// A product of the driver maker that takes the chip family's input error limit and reads its
+// firmware version; with release 0x0100 and firmware before 1.5.1 it is re-plugged instead of repaired.
+constexpr DeviceIdRow kReplugFirmwareIf { VENDOR_DURNAVEL, 0x0299 };
 
 // Chip family 2.0 devices that stream over interrupt or isochronous endpoints, first group (23).
 inline constexpr DeviceIdRow kKvb20IntDevicesA[] = {
