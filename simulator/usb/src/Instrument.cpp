@@ -323,7 +323,7 @@ std::optional<size_t> Instrument::uac1VendorRequest (const usb::SetupPacket& s, 
     }
     if (!in && (s.bRequest == 'r' || s.bRequest == 'R') && s.wLength == 0)
     {
-        ++replugs;
+        replugs.push_back (s.bRequest);
         return 0;
     }
     return std::nullopt;
@@ -335,7 +335,7 @@ void Instrument::setFirmware (std::optional<Firmware> version)
     firmware = version;
 }
 
-uint64_t Instrument::replugRequests() const
+std::vector<uint8_t> Instrument::replugRequests() const
 {
     std::lock_guard<std::mutex> lock (mutex);
     return replugs;

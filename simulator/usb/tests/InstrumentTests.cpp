@@ -154,7 +154,7 @@ TEST (InstrumentTable, ClassCompliantFirmwareReplyAndReplugRequests)
     EXPECT_EQ (i->controlRequest ({ 0x40, 'R', 0, 0, 0 }, reply), std::optional<size_t> (0));
     EXPECT_FALSE (i->controlRequest ({ 0x40, 'r', 0, 0, 1 }, reply));
     EXPECT_FALSE (i->controlRequest ({ 0xC0, 'r', 0, 0, 1 }, reply));
-    EXPECT_EQ (i->replugRequests(), 2u);
+    EXPECT_EQ (i->replugRequests(), (std::vector<uint8_t> { 'r', 'R' }));
 
     // Without the option the firmware request stalls.
     auto plain = createInstrument ("uac1", &error);

@@ -325,6 +325,28 @@ TEST_F (IsocStream, WorkCodesStopOrAskTheDeviceToReplug)
     }
 }
 
+TEST_F (IsocStream, ReplugWorkSendsTheRequestCodeOfTheDevice)
+{
+    struct Case
+    {
+        const char* instrument;
+        uint8_t request;
+    };
+    const Case cases[] = { { "uac1", 'r' }, { "uac1,id=3C71:0C02", 'R' }, { "uac1,id=2B72:0299", 'r' } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.instrument);
+        plug (c.instrument);
+        sim::clearDebugLines();
+        ASSERT_TRUE (kd->workThread().queueCmd (4, "test"));
+        ASSERT_TRUE (waitForLine ("RESET REQUEST TO DEVICE"));
+        for (int i = 0; i < 1000 && instrument->replugRequests().empty(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        EXPECT_EQ (instrument->replugRequests(), (std::vector<uint8_t> { c.request }));
+        ASSERT_TRUE (rig.detach (port));
+    }
+}
+
 TEST (FrameDiffCounter, RestartsAfterOneSecondAtALimitOrHalfASecondBeyond)
 {
     struct Case
@@ -772,14 +794,14 @@ TEST_P (IsocStreamInputErrors, RegularInputPastItsLimit)
             EXPECT_EQ (device->hardwareFailureStatus(), STATUS_DEVICE_DATA_ERROR);
             EXPECT_FALSE (sim::hasDebugLine ("QVDevice::irqlOnStreamBroken"));
             EXPECT_TRUE (waitForLine ("RESET REQUEST TO DEVICE"));
-            for (int i = 0; i < 1000 && instrument->replugRequests() == 0; ++i)
+            for (int i = 0; i < 1000 && instrument->replugRequests().empty(); ++i)
                 std::this_thread::sleep_for (std::chrono::milliseconds (5));
-            EXPECT_EQ (instrument->replugRequests(), 1u);
+            EXPECT_EQ (instrument->replugRequests(), (std::vector<uint8_t> { 'r' }));
             break;
     }
     if (c.outcome != OnErrors::replug)
     {
-        EXPECT_EQ (instrument->replugRequests(), 0u);
+        EXPECT_TRUE (instrument->replugRequests().empty());
     }
 }
 

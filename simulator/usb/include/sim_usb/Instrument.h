@@ -175,13 +175,13 @@ public:
 
     // The class-compliant interface's vendor requests: the firmware version that request 86 answers
     // (major, minor 0..25, patch 0..9; none, the default, stalls it) and the re-plug requests ('r' or
-    // 'R', host to device, no data) it took.
+    // 'R', host to device, no data) it took, as their request codes in order.
     struct Firmware
     {
         uint8_t major, minor, patch;
     };
     void setFirmware (std::optional<Firmware> version);
-    uint64_t replugRequests() const;
+    std::vector<uint8_t> replugRequests() const;
 
     // Size of one first-generation IN packet for an alternate, and the endpoint sizes.
     static uint16_t gen1InMaxPacket (int alternate);
@@ -234,7 +234,7 @@ private:
     std::map<std::pair<uint16_t, uint16_t>, int16_t> unitValues;
     std::vector<usb::SetupPacket> unitRequestLog;
     std::optional<Firmware> firmware;
-    uint64_t replugs = 0;
+    std::vector<uint8_t> replugs;
 };
 
 // Parses "korrim" or "korrim,uid=0x1a2b3c4d5e6f7081" (further options: id=VVVV:PPPP for uac1,
