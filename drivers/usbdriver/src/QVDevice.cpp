@@ -519,7 +519,7 @@ uint32_t QVDevice::firmwareVersionWord (const uint8_t reply[3])
 uint32_t QVDevice::readFirmwareVersion()
 {
     mFirmwareVersion = 0;
-    if (!identity().isKvbDevice() || !mpKernelDevice)
+    if (!(identity().isKvbDevice() || identity().is (UsbDeviceGroups::kReplugFirmwareIf)) || !mpKernelDevice)
         return 0;
     uint8_t reply[16] = {};
     ULONG got = 15;

@@ -7,9 +7,14 @@
 #include "QvDriverSM.h"
 #include "StreamingFiles.h"
 
+#include "usbdriver/DeviceGroups.h"
+
 namespace
 {
 constexpr uint8_t kWorkRestartStream = 3;
+constexpr uint8_t kWorkReplug = 4;
+// Firmware 1.5.1 in the upper three bytes of the firmware version word.
+constexpr uint32_t kReplugFixedFirmware = 0x010501;
 constexpr uint32_t kStreamingDoneRestart = 7;
 constexpr uint32_t kFeedbackPackets = 5;
 constexpr uint32_t kKeepAlivePackets = 40;
@@ -421,11 +426,20 @@ uint32_t QVDevice::rtsIsocInputRegular (AudioSM& sm, IsocInputBlock& list)
         rtsDeliverInput (sm, mpDMAAudioInBuffer, frames, nullptr);
     }
     const UsbDeviceId id = identity();
-    if (uint32_t (mIsocInNumErrors) <= kMaxInputErrors || !id.isKvbDevice())
+    const bool replugProduct = id.is (UsbDeviceGroups::kReplugFirmwareIf);
+    if (uint32_t (mIsocInNumErrors) <= kMaxInputErrors || !(id.isKvbDevice() || replugProduct))
         return frames;
     if (id.hasNoDigitalInput() && uint32_t (mIsocInNumErrors) <= kMaxInputErrorsNoDigital)
         return frames;
     stopStream (false, "QVDevice::rtsIsocInputRegular");
+    // Release 0x0100 before firmware 1.5.1 does not recover from a repair: the device re-plugs itself.
+    if (replugProduct && id.bcdDevice == 0x0100 && (mFirmwareVersion >> 8) < kReplugFixedFirmware)
+    {
+        onHardwareDeviceFailure (STATUS_DEVICE_DATA_ERROR);
+        if (mpKernelDevice)
+            mpKernelDevice->queueStreamWork (kWorkReplug, "rtsIsocInputRegular");
+        return frames;
+    }
     irqlOnStreamBroken ("QVDevice::rtsIsocInput");
     return frames;
 }

@@ -7,6 +7,8 @@
 #include "QVKernelDevice.h"
 #include "usbdescriptors.h"
 
+#include "usbdriver/DeviceGroups.h"
+
 namespace
 {
 constexpr uint8_t kWorkRestartStream = 3;
@@ -402,7 +404,8 @@ void QVKernelDevice::onStreamWork (uint8_t code)
         {
             d->stopStream (true, "WORK_CALL_REPLUG");
             DbgPrint ("RESET REQUEST TO DEVICE\n");
-            deviceRequest (kRequestOut, kRequestVendor, kToDevice, 'r', 0, 0, nullptr, nullptr, false, 3, true);
+            const uint8_t request = d->identity().isIn (UsbDeviceGroups::kUpperReplugDevices) ? 'R' : 'r';
+            deviceRequest (kRequestOut, kRequestVendor, kToDevice, request, 0, 0, nullptr, nullptr, false, 3, true);
             break;
         }
         case kWorkStopAfterHardwareError:

@@ -308,6 +308,39 @@ std::optional<size_t> Instrument::uac1Request (const usb::SetupPacket& s, uint8_
     return std::nullopt;
 }
 
+std::optional<size_t> Instrument::uac1VendorRequest (const usb::SetupPacket& s, uint8_t* data)
+{
+    const bool in = s.bmRequestType & usb::kDirectionIn;
+    if (in && s.bRequest == 86 && firmware)
+    {
+        // Byte 0 the build, 1 the major version, 2 minor * 10 + patch; the rest is zero.
+        uint8_t reply[15] = {};
+        reply[1] = firmware->major;
+        reply[2] = uint8_t (firmware->minor * 10 + firmware->patch);
+        const size_t n = std::min<size_t> (sizeof reply, s.wLength);
+        std::memcpy (data, reply, n);
+        return n;
+    }
+    if (!in && (s.bRequest == 'r' || s.bRequest == 'R') && s.wLength == 0)
+    {
+        replugs.push_back (s.bRequest);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+void Instrument::setFirmware (std::optional<Firmware> version)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    firmware = version;
+}
+
+std::vector<uint8_t> Instrument::replugRequests() const
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return replugs;
+}
+
 uint32_t Instrument::endpointRate (uint8_t endpoint) const
 {
     std::lock_guard<std::mutex> lock (mutex);
@@ -357,7 +390,7 @@ std::optional<size_t> Instrument::controlRequest (const usb::SetupPacket& s, uin
     bool in = s.bmRequestType & usb::kDirectionIn;
     uint8_t type = s.bmRequestType & 0x60, recipient = s.bmRequestType & 0x1F;
     if (classCompliant())
-        return uac1Request (s, data);
+        return type == usb::kRequestTypeVendor && recipient == usb::kRecipientDevice ? uac1VendorRequest (s, data) : uac1Request (s, data);
     if (type != usb::kRequestTypeVendor)
         return std::nullopt;
     if (recipient == usb::kRecipientDevice)
@@ -665,6 +698,7 @@ std::shared_ptr<Instrument> createInstrument (const std::string& text, std::stri
     InstrumentKind custom = *kind;
     uint32_t digital = 0;
     KvbBulkInstrument::Options kvbOptions;
+    std::optional<Instrument::Firmware> firmware;
     size_t at = text.find (',');
     while (at != std::string::npos)
     {
@@ -717,6 +751,21 @@ std::shared_ptr<Instrument> createInstrument (const std::string& text, std::stri
             else
                 (in ? kvbOptions.in : kvbOptions.out) = t;
         }
+        else if (option.rfind ("firmware=", 0) == 0)
+        {
+            // The firmware version the class-compliant interface reports: M.N.P (decimal).
+            unsigned major = 0, minor = 0, patch = 0;
+            char tail = 0;
+            if (std::sscanf (option.c_str() + 9, "%3u.%2u.%1u%c", &major, &minor, &patch, &tail) != 3 || major > 255 || minor > 25 ||
+                patch > 9 || option.find_first_not_of ("0123456789.", 9) != std::string::npos ||
+                custom.generation != Generation::classCompliant)
+            {
+                if (error)
+                    *error = "bad firmware \"" + option.substr (9) + "\" (M.N.P, minor up to 25, patch up to 9, uac1 only)";
+                return nullptr;
+            }
+            firmware = Instrument::Firmware { uint8_t (major), uint8_t (minor), uint8_t (patch) };
+        }
         else if (option.rfind ("bcd=", 0) == 0)
         {
             // The release number the device descriptor reports, in hex (bcd=2: release 0x0002).
@@ -760,7 +809,9 @@ std::shared_ptr<Instrument> createInstrument (const std::string& text, std::stri
         bulk->setDigitalInput (digital);
         return bulk;
     }
-    return std::make_shared<Instrument> (custom, uid);
+    auto instrument = std::make_shared<Instrument> (custom, uid);
+    instrument->setFirmware (firmware);
+    return instrument;
 }
 
 } // namespace TlSim::Usb

@@ -134,6 +134,41 @@ TEST (InstrumentTable, ClassCompliantInterfaceAndItsRateControl)
     EXPECT_FALSE (i->controlRequest ({ 0x40, 0x00, 0, 0, 8 }, back)); // no vendor requests
 }
 
+TEST (InstrumentTable, ClassCompliantFirmwareReplyAndReplugRequests)
+{
+    std::string error;
+    auto i = createInstrument ("uac1,id=2B72:0299,firmware=1.5.0", &error);
+    ASSERT_TRUE (i) << error;
+    uint8_t reply[16];
+    std::memset (reply, 0xEE, sizeof reply);
+    ASSERT_EQ (i->controlRequest ({ 0xC0, 86, 0, 0, 15 }, reply), std::optional<size_t> (15));
+    EXPECT_EQ (reply[0], 0);
+    EXPECT_EQ (reply[1], 1);
+    EXPECT_EQ (reply[2], 50);
+    EXPECT_EQ (reply[14], 0);
+    EXPECT_EQ (reply[15], 0xEE) << "nothing past the asked length";
+    ASSERT_EQ (i->controlRequest ({ 0xC0, 86, 0, 0, 2 }, reply), std::optional<size_t> (2));
+
+    // 'r' and 'R' without data are re-plug requests; with data, or as IN requests, they stall.
+    EXPECT_EQ (i->controlRequest ({ 0x40, 'r', 0, 0, 0 }, reply), std::optional<size_t> (0));
+    EXPECT_EQ (i->controlRequest ({ 0x40, 'R', 0, 0, 0 }, reply), std::optional<size_t> (0));
+    EXPECT_FALSE (i->controlRequest ({ 0x40, 'r', 0, 0, 1 }, reply));
+    EXPECT_FALSE (i->controlRequest ({ 0xC0, 'r', 0, 0, 1 }, reply));
+    EXPECT_EQ (i->replugRequests(), (std::vector<uint8_t> { 'r', 'R' }));
+
+    // Without the option the firmware request stalls.
+    auto plain = createInstrument ("uac1", &error);
+    ASSERT_TRUE (plain);
+    EXPECT_FALSE (plain->controlRequest ({ 0xC0, 86, 0, 0, 15 }, reply));
+    for (const char* bad : { "uac1,firmware=", "uac1,firmware=1.5", "uac1,firmware=1.26.0", "uac1,firmware=1.5.10", "uac1,firmware=256.0.0",
+                             "uac1,firmware=-1.5.0", "uac1,firmware=1.5.0x", "korrim,firmware=1.5.0" })
+    {
+        error.clear();
+        EXPECT_EQ (createInstrument (bad, &error), nullptr) << bad;
+        EXPECT_FALSE (error.empty()) << bad;
+    }
+}
+
 TEST (InstrumentTable, OsVersionByVendorRequestTwo)
 {
     auto i = createInstrument ("vessik2", nullptr);

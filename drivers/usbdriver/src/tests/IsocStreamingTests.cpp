@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -321,6 +322,28 @@ TEST_F (IsocStream, WorkCodesStopOrAskTheDeviceToReplug)
         ASSERT_TRUE (waitForLine (c.line)) << int (c.code);
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
         EXPECT_EQ (device->mStreamingStarted, c.streams) << int (c.code);
+    }
+}
+
+TEST_F (IsocStream, ReplugWorkSendsTheRequestCodeOfTheDevice)
+{
+    struct Case
+    {
+        const char* instrument;
+        uint8_t request;
+    };
+    const Case cases[] = { { "uac1", 'r' }, { "uac1,id=3C71:0C02", 'R' }, { "uac1,id=2B72:0299", 'r' } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.instrument);
+        plug (c.instrument);
+        sim::clearDebugLines();
+        ASSERT_TRUE (kd->workThread().queueCmd (4, "test"));
+        ASSERT_TRUE (waitForLine ("RESET REQUEST TO DEVICE"));
+        for (int i = 0; i < 1000 && instrument->replugRequests().empty(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        EXPECT_EQ (instrument->replugRequests(), (std::vector<uint8_t> { c.request }));
+        ASSERT_TRUE (rig.detach (port));
     }
 }
 
@@ -717,6 +740,91 @@ TEST_P (IsocStreamUac1, TenSimulatedSecondsInAndOut)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, IsocStreamUac1, ::testing::Values (44100u, 48000u, 88200u, 96000u));
+
+// The error limit of the regular input, per identity: the count before one more bad packet, and what
+// that packet does.
+enum class OnErrors
+{
+    nothing,
+    repair, // the stream is declared broken and repaired
+    replug  // hardware failure, and the device is asked to re-plug itself
+};
+struct InputErrorLimit
+{
+    const char* instrument;
+    int32_t before;
+    OnErrors outcome;
+};
+struct IsocStreamInputErrors : IsocStream, ::testing::WithParamInterface<InputErrorLimit>
+{
+};
+
+TEST_P (IsocStreamInputErrors, RegularInputPastItsLimit)
+{
+    const InputErrorLimit c = GetParam();
+    plug (c.instrument);
+    startClient();
+    ASSERT_TRUE (device->mStreamingStarted);
+    rig.bus().stepFrames (20);
+    ASSERT_TRUE (device->mStreamingStarted);
+    sim::clearDebugLines();
+    uint8_t data[QVIsocRB::kPacketSlot] = {};
+    IsocPacketView view { 0, 0, 0 }; // a packet without its frames: one more error
+    IsocInputBlock list { data, 1, &view };
+    {
+        sim::ScopedIrql dpc (DISPATCH_LEVEL);
+        device->mIsocInNumErrors = c.before;
+        device->rtsIsocInputRegular (capture(), list);
+    }
+    EXPECT_EQ (device->mIsocInNumErrors, c.before + 1);
+    EXPECT_EQ (device->mStreamingStarted, c.outcome == OnErrors::nothing);
+    switch (c.outcome)
+    {
+        case OnErrors::nothing:
+            EXPECT_FALSE (sim::hasDebugLine ("QVDevice::rtsIsocInputRegular"));
+            EXPECT_FALSE (device->hasHardwareFailure());
+            break;
+        case OnErrors::repair:
+            EXPECT_TRUE (sim::hasDebugLine ("QVDevice::irqlOnStreamBroken from QVDevice::rtsIsocInput"));
+            EXPECT_TRUE (waitForLine ("EXIT m_cKernelDevice.dispatchHandleStreamBroken()"));
+            EXPECT_FALSE (device->hasHardwareFailure());
+            EXPECT_FALSE (sim::hasDebugLine ("RESET REQUEST TO DEVICE"));
+            break;
+        case OnErrors::replug:
+            EXPECT_EQ (device->hardwareFailureStatus(), STATUS_DEVICE_DATA_ERROR);
+            EXPECT_FALSE (sim::hasDebugLine ("QVDevice::irqlOnStreamBroken"));
+            EXPECT_TRUE (waitForLine ("RESET REQUEST TO DEVICE"));
+            for (int i = 0; i < 1000 && instrument->replugRequests().empty(); ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            EXPECT_EQ (instrument->replugRequests(), (std::vector<uint8_t> { 'r' }));
+            break;
+    }
+    if (c.outcome != OnErrors::replug)
+    {
+        EXPECT_TRUE (instrument->replugRequests().empty());
+    }
+}
+
+// 2B72:0281 is of the chip family with a digital input, 2B72:0328 without one; 2B72:0299 is the
+// product that is re-plugged with release 0x0100 (the interface's own) before firmware 1.5.1.
+INSTANTIATE_TEST_SUITE_P (Identities, IsocStreamInputErrors,
+                          ::testing::Values (InputErrorLimit { "uac1", 320, OnErrors::nothing },
+                                             InputErrorLimit { "uac1,id=2B72:0281", 39, OnErrors::nothing },
+                                             InputErrorLimit { "uac1,id=2B72:0281", 40, OnErrors::repair },
+                                             InputErrorLimit { "uac1,id=2B72:0328", 40, OnErrors::nothing },
+                                             InputErrorLimit { "uac1,id=2B72:0328", 319, OnErrors::nothing },
+                                             InputErrorLimit { "uac1,id=2B72:0328", 320, OnErrors::repair },
+                                             InputErrorLimit { "uac1,id=2B72:0299,firmware=1.5.0", 39, OnErrors::nothing },
+                                             InputErrorLimit { "uac1,id=2B72:0299,firmware=1.5.0", 40, OnErrors::replug },
+                                             InputErrorLimit { "uac1,id=2B72:0299,firmware=1.5.1", 40, OnErrors::repair },
+                                             InputErrorLimit { "uac1,id=2B72:0299,bcd=101,firmware=1.5.0", 40, OnErrors::repair }),
+                          [] (const ::testing::TestParamInfo<InputErrorLimit>& i)
+                          {
+                              std::string name;
+                              for (const char* p = i.param.instrument; *p; ++p)
+                                  name += std::isalnum (uint8_t (*p)) ? *p : '_';
+                              return name + "_from" + std::to_string (i.param.before);
+                          });
 
 TEST_F (IsocStream, TheEndOfAStoppedStreamIsReportedOnce)
 {

@@ -173,6 +173,16 @@ public:
     // ones are cut).
     void setOsVersion (const std::string& digits, const std::string& text);
 
+    // The class-compliant interface's vendor requests: the firmware version that request 86 answers
+    // (major, minor 0..25, patch 0..9; none, the default, stalls it) and the re-plug requests ('r' or
+    // 'R', host to device, no data) it took, as their request codes in order.
+    struct Firmware
+    {
+        uint8_t major, minor, patch;
+    };
+    void setFirmware (std::optional<Firmware> version);
+    std::vector<uint8_t> replugRequests() const;
+
     // Size of one first-generation IN packet for an alternate, and the endpoint sizes.
     static uint16_t gen1InMaxPacket (int alternate);
     static uint16_t gen1OutMaxPacket (int alternate);
@@ -188,6 +198,7 @@ private:
     std::vector<uint8_t> uac1Configuration() const;
     std::optional<size_t> uac1Request (const usb::SetupPacket& setup, uint8_t* data);
     std::optional<size_t> uac1UnitRequest (const usb::SetupPacket& setup, uint8_t* data);
+    std::optional<size_t> uac1VendorRequest (const usb::SetupPacket& setup, uint8_t* data);
     size_t gen1InPacket (uint8_t* data, size_t maxLength);
     size_t gen2InUnit (uint8_t* data, size_t maxLength);
     size_t uac1InPacket (uint8_t* data, size_t maxLength);
@@ -226,12 +237,14 @@ private:
     Identity ident;
     std::map<std::pair<uint16_t, uint16_t>, int16_t> unitValues;
     std::vector<usb::SetupPacket> unitRequestLog;
+    std::optional<Firmware> firmware;
+    std::vector<uint8_t> replugs;
 };
 
 // Parses "korrim" or "korrim,uid=0x1a2b3c4d5e6f7081" (further options: id=VVVV:PPPP for uac1,
 // bcd=HHHH for the bcdDevice reported, digital=RATE for kvbbulk: a digital input locked at that rate;
-// keepalive=iso, in=iso, out=iso for kvbbulk: see KvbBulkInstrument::Options);
-// null with *error set on bad text.
+// keepalive=iso, in=iso, out=iso for kvbbulk: see KvbBulkInstrument::Options; firmware=M.N.P for uac1:
+// the firmware version it reports); null with *error set on bad text.
 std::shared_ptr<Instrument> createInstrument (const std::string& text, std::string* error);
 
 } // namespace TlSim::Usb

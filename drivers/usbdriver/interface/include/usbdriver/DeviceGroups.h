@@ -49,6 +49,16 @@ constexpr DeviceIdRow kRateReapplyIf { kVendorOtherC2, 0x0B50 };
 // Another maker's interface that is put to standby and woken with a vendor request beside its
 // alternate settings.
 constexpr DeviceIdRow kStandbyIf { kVendorOtherC2, 0x0B60 };
+// A product of the driver maker that takes the chip family's input error limit and reads its
+// firmware version; with release 0x0100 and firmware before 1.5.1 it is re-plugged instead of repaired.
+constexpr DeviceIdRow kReplugFirmwareIf { VENDOR_DURNAVEL, 0x0299 };
+// Another maker's interfaces that take their re-plug request as 'R' instead of 'r'.
+inline constexpr DeviceIdRow kUpperReplugDevices[] = {
+    { kVendorOtherC1, 0x0C01 },
+    { kVendorOtherC1, 0x0C02 },
+    { kVendorOtherC1, 0x0C03 },
+    { kVendorOtherC1, 0x0C04 },
+};
 
 // Chip family 2.0 devices that stream over interrupt or isochronous endpoints, first group (23).
 inline constexpr DeviceIdRow kKvb20IntDevicesA[] = {
