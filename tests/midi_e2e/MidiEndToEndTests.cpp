@@ -101,11 +101,16 @@ TEST (MidiEndToEnd, InstrumentMidiCommandsCheckTheirArguments)
         if (ok)
             EXPECT_EQ (got, answer);
     }
-    std::string many = "midiin 1";
-    for (int i = 0; i < 4100; ++i)
-        many += " 00";
+    // The command holds what its answer promises: 4096 bytes are taken, one more is refused by the
+    // command itself, not cut off on the way.
+    std::string most = "midiin 1";
+    for (int i = 0; i < 4096; ++i)
+        most += " 0f";
     std::string got;
-    EXPECT_FALSE (win32::DevhostControl (many, got));
+    EXPECT_TRUE (win32::DevhostControl (most, got));
+    EXPECT_EQ (got, "ok");
+    EXPECT_FALSE (win32::DevhostControl (most + " 00 00 00 00", got));
+    EXPECT_EQ (got, "error midiin takes a port and up to 4096 hex bytes");
 }
 
 TEST (MidiEndToEnd, ClientProgramRefusesBadArgumentsAndMissingPorts)

@@ -72,6 +72,15 @@ std::vector<usbdrv_client::DataPortClient::Result> collectIn (usbdrv_client::Dat
     return all;
 }
 
+// Waits until the driver has moved the block to `state`.
+bool waitForState (const AsyncBlock& block, int32_t state)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (__atomic_load_n (&block.state, __ATOMIC_ACQUIRE) != state && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    return __atomic_load_n (&block.state, __ATOMIC_ACQUIRE) == state;
+}
+
 } // namespace
 
 TEST (UsbDriverDataPortEndToEnd, HeartbeatAndRecordReadThroughTheBlockRings)
@@ -142,8 +151,11 @@ TEST (UsbDriverDataPortEndToEnd, HeartbeatAndRecordReadThroughTheBlockRings)
     EXPECT_EQ (answers[1].state, kAsyncBlockDone);
     EXPECT_EQ (answers[1].data, (std::vector<uint8_t> { 0x00, 0x55 }));
 
-    // Closing the port: state 1 and the event; an armed read ends cancelled.
+    // Closing the port: state 1 and the event; an armed read the driver has taken ends cancelled. The
+    // service step runs apart from the trigger: a block it has not taken yet stays armed.
+    const uint32_t armed = area->inTail.nextFill;
     ASSERT_TRUE (client.arm (64, 300));
+    ASSERT_TRUE (waitForState (area->in[armed], kAsyncBlockTransmitting));
     client.collectOut();
     EXPECT_EQ (client.closePort(), 0);
     EXPECT_EQ (__atomic_load_n (&area->mNotify, __ATOMIC_ACQUIRE), 1);

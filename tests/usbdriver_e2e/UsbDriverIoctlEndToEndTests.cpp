@@ -67,6 +67,20 @@ Answer control (win32::HANDLE h, uint32_t code, void* out, win32::DWORD outLengt
     return { ok ? 0 : win32::lastNtStatus(), got };
 }
 
+// Polls a control command until it answers `want`; the bound only ends a wait that never comes.
+::testing::AssertionResult waitForControl (DevhostProcess& process, const std::string& command, const std::string& want)
+{
+    std::string got;
+    for (int i = 0; i < 2000; ++i)
+    {
+        got = process.control (command);
+        if (got == want)
+            return ::testing::AssertionSuccess();
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    return ::testing::AssertionFailure() << command << " answers \"" << got << "\", not \"" << want << "\"";
+}
+
 struct Host
 {
     TemporaryRegistry registry;
@@ -256,9 +270,8 @@ TEST (UsbDriverIoctlEndToEnd, MalformedRequestsFromADyingClientLeaveTheHostServi
     ASSERT_EQ (waitpid (child, &status, 0), child);
     ASSERT_TRUE (WIFEXITED (status));
     EXPECT_EQ (WEXITSTATUS (status), 0);
-    for (int i = 0; i < 500 && host.process.control ("clients") != "1"; ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    EXPECT_EQ (host.process.control ("clients"), "1");
+    // The host ends the dead client's files on its own thread; what they held goes as they close.
+    EXPECT_TRUE (waitForControl (host.process, "clients", "1"));
 
     // The dead client's single-instance file was closed with it.
     win32::HANDLE single = win32::CreateFileA ((path + "\\IO_SINGLE_INSTANCE").c_str());
@@ -267,6 +280,6 @@ TEST (UsbDriverIoctlEndToEnd, MalformedRequestsFromADyingClientLeaveTheHostServi
     EXPECT_EQ (control (single, QVIOCTL_READ_INTERFACE_VERSION, &word, 4).status, 0);
     EXPECT_EQ (word, kQvInterfaceVersion);
     EXPECT_TRUE (win32::CloseHandle (single));
-    EXPECT_EQ (host.process.control ("kstats"), baseline);
+    EXPECT_TRUE (waitForControl (host.process, "kstats", baseline));
     EXPECT_EQ (host.process.control ("dbgcount BUGCHECK"), "0");
 }

@@ -256,11 +256,22 @@ int32_t QVKernelDevice::ioIncrement() { return atomicInc (&mIoCount); }
 
 int32_t QVKernelDevice::ioDecrement()
 {
-    int32_t n = atomicDec (&mIoCount);
-    if (n == 1)
-        KeSetEvent (&mStopEvent, IO_NO_INCREMENT, FALSE);
+    // The stop event is set while this caller's count still keeps the device alive: once it is
+    // given up, another caller may release the last count and free the device under us.
+    int32_t n;
+    for (;;)
+    {
+        const int32_t before = atomicRead (&mIoCount);
+        if (before == 2)
+            KeSetEvent (&mStopEvent, IO_NO_INCREMENT, FALSE);
+        if (atomicCompareAndSet (&mIoCount, before, before - 1))
+        {
+            n = before - 1;
+            break;
+        }
+    }
     if (n == 0)
-        KeSetEvent (&mRemoveEvent, IO_NO_INCREMENT, FALSE);
+        KeSetEvent (&mRemoveEvent, IO_NO_INCREMENT, FALSE); // only the last caller is left
     return n;
 }
 

@@ -234,6 +234,13 @@ NTSTATUS QVKernelDevice::removeDevice (DispatchData* data)
 {
     PIRP irp = data->mpIrp;
     DbgPrint ("IRP_MN_REMOVE_DEVICE\n");
+    if (m_bRemoved)
+    {
+        // The device stays attached until its last request is done; a second removal in that time
+        // must not give up the base reference again.
+        DbgPrint ("ALERT %s called for a removed device\n", "QVKernelDevice::removeDevice");
+        return complete (irp, STATUS_SUCCESS);
+    }
     m_bRemoving = 1;
     if (m_pcDevice)
         m_pcDevice->deviceUnplugged();

@@ -572,7 +572,7 @@ std::vector<uint8_t> DeviceHost::Impl::handle (Client& c, uint32_t op, uint32_t 
         case Op::control:
         {
             std::string command;
-            if (!r.text (command, kMaxPath) || r.remaining())
+            if (!r.text (command, kMaxControlCommand) || r.remaining())
                 return refuse (kInvalidParameter);
             std::string answer = owner->control (command);
             bool bad = answer.rfind ("error", 0) == 0;

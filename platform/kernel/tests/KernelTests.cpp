@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -264,10 +267,20 @@ namespace
 {
 std::atomic<int> gDpcRuns { 0 };
 std::atomic<int> gDpcIrql { -1 };
+std::mutex gDpcMutex;
+std::condition_variable gDpcRan;
 void countDpc (PKDPC, PVOID, PVOID, PVOID)
 {
     gDpcIrql = KeGetCurrentIrql();
+    std::lock_guard<std::mutex> lock (gDpcMutex);
     ++gDpcRuns;
+    gDpcRan.notify_all();
+}
+// A timer's waiters may run before the timer's service has queued its DPC: waits for the DPC itself.
+bool waitForDpcRuns (int runs)
+{
+    std::unique_lock<std::mutex> lock (gDpcMutex);
+    return gDpcRan.wait_for (lock, std::chrono::seconds (30), [&] { return gDpcRuns.load() >= runs; });
 }
 } // namespace
 
@@ -283,14 +296,9 @@ TEST_F (ManualClockFixture, TimerQueuesItsDpcWhenTheClockPassesItsDueTime)
     KeFlushQueuedDpcs();
     EXPECT_EQ (gDpcRuns.load(), 0);
     clock.advanceMs (1);
-    LARGE_INTEGER t = relativeMs (1000); // real wait bound only; the timer fires on the clock step above
     EXPECT_EQ (KeWaitForSingleObject (&timer, Executive, KernelMode, FALSE, nullptr), STATUS_SUCCESS);
-    (void) t;
-    for (int i = 0; i < 1000 && gDpcRuns.load() == 0; ++i)
-    {
-        KeFlushQueuedDpcs();
-        std::this_thread::yield();
-    }
+    EXPECT_TRUE (waitForDpcRuns (1));
+    KeFlushQueuedDpcs();
     EXPECT_EQ (gDpcRuns.load(), 1);
     EXPECT_EQ (gDpcIrql.load(), DISPATCH_LEVEL);
     EXPECT_FALSE (KeCancelTimer (&timer));

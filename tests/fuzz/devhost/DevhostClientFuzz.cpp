@@ -113,7 +113,7 @@ bool allowedControl (const std::vector<uint8_t>& message)
 {
     Reader r (message.data() + sizeof (Header), message.size() - sizeof (Header));
     std::string command;
-    if (!r.text (command, kMaxPath))
+    if (!r.text (command, kMaxControlCommand))
         return true; // malformed: refused by the host
     const std::string verb = command.substr (0, command.find (' '));
     return verb == "list" || verb == "stats" || verb == "dbgcount" || verb == "kstats";

@@ -7,6 +7,7 @@
 #include "QvDriverSM.h"
 #include "StreamingFiles.h"
 #include "UsbDriverRig.h"
+#include "DispatchMutexHold.h"
 
 #include "sim_usb/Instrument.h"
 #include "usbdriver/DeviceControls.h"
@@ -938,37 +939,36 @@ TEST (IsocStreamTearDown, UnloadWaitsForATearDownADeviceThreadStarted)
 {
     // A removal that a device thread's request outlives leaves the tear-down to that thread, which
     // starts one of its own; the unload right after it must neither free the driver nor the device
-    // below under it. Which of the two waiters gets the lock first varies, so a few rounds.
-    for (int round = 0; round < 6; ++round)
+    // below under it. The test holds the lock without a count, so the request is the last to release.
+    UsbDriverRig rig;
+    ASSERT_EQ (rig.load(), STATUS_SUCCESS);
+    const int port = rig.attach ("korrim");
+    QVKernelDevice* kd = rig.kernelDevice (port);
+    ASSERT_NE (kd, nullptr);
+    sim::waitForPnpWork(); // the removal below takes the manager's lock: its thread must not wait for ours
+    sim::clearDebugLines();
+    DispatchMutexHold held (kd, "test");
+    DeviceThreadRequest request;
+    request.kd = kd;
+    KeInitializeEvent (&request.done, NotificationEvent, FALSE);
+    HANDLE h = nullptr;
+    ASSERT_TRUE (NT_SUCCESS (PsCreateSystemThread (&h, THREAD_ALL_ACCESS, nullptr, nullptr, nullptr, DeviceThreadRequest::body, &request)));
+    ZwClose (h);
+    const bool requestWaits = waitForLine ("(DeviceThreadRequest) - Mutex appears to be locked", 30000);
+    // The instrument leaves while the request waits; the removal nests in the lock this thread holds.
+    if (requestWaits)
     {
-        UsbDriverRig rig;
-        ASSERT_EQ (rig.load(), STATUS_SUCCESS);
-        const int port = rig.attach ("korrim");
-        QVKernelDevice* kd = rig.kernelDevice (port);
-        ASSERT_NE (kd, nullptr);
-        sim::clearDebugLines();
-        KeDispatchLock held;
-        KeDispatchLock::lock (&held, kd, "test");
-        // Both wait for the lock before it is given up: the removal first, then the request.
-        std::thread remover ([&] { rig.detach (port); });
-        const bool removalWaits = waitForLine ("(Dispatch_ProcessPnPIrp::action::pnp) - Mutex appears to be locked");
-        DeviceThreadRequest request;
-        request.kd = kd;
-        KeInitializeEvent (&request.done, NotificationEvent, FALSE);
-        HANDLE h = nullptr;
-        const bool started = removalWaits && NT_SUCCESS (PsCreateSystemThread (&h, THREAD_ALL_ACCESS, nullptr, nullptr, nullptr,
-                                                                               DeviceThreadRequest::body, &request));
-        if (started)
-            ZwClose (h);
-        const bool requestWaits = started && waitForLine ("(DeviceThreadRequest) - Mutex appears to be locked");
-        KeDispatchLock::unlock (&held);
-        remover.join();
-        ASSERT_TRUE (removalWaits);
-        ASSERT_TRUE (requestWaits);
-        KeWaitForSingleObject (&request.done, Executive, KernelMode, FALSE, nullptr);
-        EXPECT_EQ (rig.unload(), 0u);
-        EXPECT_TRUE (sim::bugChecks().empty());
+        EXPECT_TRUE (rig.detach (port));
     }
+    EXPECT_EQ (kd->ioCount(), 1); // only the request's
+    EXPECT_FALSE (sim::hasDebugLine ("MainThread:"));
+    held.release();
+    KeWaitForSingleObject (&request.done, Executive, KernelMode, FALSE, nullptr);
+    ASSERT_TRUE (requestWaits);
+    EXPECT_EQ (rig.unload(), 0u);
+    EXPECT_TRUE (sim::hasDebugLine ("MainThread:"));
+    EXPECT_FALSE (sim::hasDebugLine ("cannot start the tear-down thread"));
+    EXPECT_TRUE (sim::bugChecks().empty());
 }
 
 struct Reattach

@@ -1,6 +1,7 @@
 // Creation, Plug and Play, removal and power of the kernel device on the rig.
 #include "QVDevice.h"
 #include "UsbDriverRig.h"
+#include "DispatchMutexHold.h"
 
 #include "KeDispatchLock.h"
 #include "AudioSubDevice.h"
@@ -17,6 +18,15 @@ namespace sim = kernel::sim;
 namespace
 {
 const GUID kInterface = { 0xF6960B6C, 0x24CC, 0x4323, { 0x88, 0x1B, 0x32, 0x36, 0x41, 0x13, 0xED, 0x92 } };
+
+// Polls until the condition holds; the bound only ends a test whose condition never comes.
+template <typename Condition>
+bool waitUntil (Condition condition, int ms = 30000)
+{
+    for (int i = 0; i < ms && !condition(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    return condition();
+}
 
 bool deviceListed (PDRIVER_OBJECT driver, PDEVICE_OBJECT device)
 {
@@ -339,21 +349,40 @@ TEST_F (KernelDevice, TheWorkThreadReleasingTheLastCountTearsDownOnAThreadOfItsO
 {
     plug();
     PDEVICE_OBJECT fdo = kd->deviceObject();
-    // The work thread waits for the lock we hold while the device is removed under it.
-    KeDispatchLock holder;
-    KeDispatchLock::lock (&holder, kd, "test holder");
+    sim::waitForPnpWork(); // the removal below takes the manager's lock: its thread must not wait for ours
+    // The work thread waits for the lock we hold (without a count of our own) while the device is
+    // removed under it: its release is the last.
+    DispatchMutexHold holder (kd, "test holder");
     ASSERT_TRUE (kd->workThread().queueCmd (0, "test"));
-    for (int i = 0; i < 5000 && !sim::hasDebugLine ("(QVKernelDevice::onThreadWork) - Mutex appears to be locked by:test holder"); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    ASSERT_TRUE (sim::hasDebugLine ("(QVKernelDevice::onThreadWork) - Mutex appears to be locked by:test holder"));
+    ASSERT_TRUE (
+        waitUntil ([] { return sim::hasDebugLine ("(QVKernelDevice::onThreadWork) - Mutex appears to be locked by:test holder"); }));
     ASSERT_EQ (sim::removeDevice (rig.physicalDevice (port)), STATUS_SUCCESS); // the lock is ours: it nests
     EXPECT_TRUE (deviceListed (rig.driver(), fdo));
-    KeDispatchLock::unlock (&holder);
-    EXPECT_TRUE (holder.releasedLast() == false);
-    for (int i = 0; i < 5000 && deviceListed (rig.driver(), fdo); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    EXPECT_FALSE (deviceListed (rig.driver(), fdo));
+    EXPECT_EQ (kd->ioCount(), 1); // only the work thread's request
+    holder.release();
+    // Torn down inline, the work thread would wait for its own end.
+    EXPECT_TRUE (waitUntil ([&] { return !deviceListed (rig.driver(), fdo); }));
     EXPECT_TRUE (sim::hasDebugLine ("MainThread:"));
+}
+
+TEST_F (KernelDevice, ARemovalRepeatedBeforeTheTearDownKeepsTheCount)
+{
+    // A removed device stays attached until its last file closes; the unplug that follows sends a
+    // removal again, which must not give up the base reference a second time.
+    plug();
+    PDEVICE_OBJECT fdo = kd->deviceObject();
+    PFILE_OBJECT file = nullptr;
+    ASSERT_EQ (rig.open (port, "\\IO_ASIO", &file), STATUS_SUCCESS);
+    ASSERT_EQ (sim::removeDevice (rig.physicalDevice (port)), STATUS_SUCCESS);
+    EXPECT_EQ (kd->ioCount(), 1);
+    sim::clearDebugLines();
+    EXPECT_TRUE (rig.detach (port));
+    EXPECT_TRUE (sim::hasDebugLine ("ALERT QVKernelDevice::removeDevice called for a removed device"));
+    EXPECT_EQ (kd->ioCount(), 1);
+    EXPECT_TRUE (deviceListed (rig.driver(), fdo));
+    rig.close (file);
+    EXPECT_FALSE (deviceListed (rig.driver(), fdo));
+    EXPECT_TRUE (sim::bugChecks().empty());
 }
 
 TEST_F (KernelDevice, BusRelationsWaitForTheEndOfASetup)

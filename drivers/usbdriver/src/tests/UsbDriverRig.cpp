@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -53,7 +54,8 @@ UsbDriverRig::~UsbDriverRig()
 {
     if (mDriver)
         unload();
-    kernel::sim::joinSystemThreads();
+    if (!mThreadsAbandoned)
+        kernel::sim::joinSystemThreads();
     kernel::sim::setClock (nullptr);
     setMainThreadBodyForTests (nullptr);
     std::error_code ignored;
@@ -80,6 +82,15 @@ size_t UsbDriverRig::unload()
     // finish a request of a removed device and hand its tear-down to a thread of its own.
     for (int i = 0; i < 10000 && __atomic_load_n (&mDriver->DeviceObject, __ATOMIC_ACQUIRE); ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    if (__atomic_load_n (&mDriver->DeviceObject, __ATOMIC_ACQUIRE))
+    {
+        // A device that was never torn down keeps its threads running: joining them would wait for
+        // ever. The driver stays loaded and the caller sees more than its leaks.
+        std::fprintf (stderr, "UsbDriverRig: the driver still has a device at its unload\n");
+        mDriver = nullptr;
+        mThreadsAbandoned = true;
+        return kernel::sim::reportPoolLeaks (mPoolMark).size() + 1;
+    }
     kernel::sim::unloadDriver (mDriver);
     mDriver = nullptr;
     kernel::sim::joinSystemThreads();

@@ -62,6 +62,7 @@ private:
     PDRIVER_OBJECT mDriver = nullptr;
     std::unique_ptr<usb::UsbBus> mBus;
     uint64_t mPoolMark = 0;
+    bool mThreadsAbandoned = false; // a device outlived the unload: its threads are left to the process's end
     // Each kernel device as first returned, with the driver's AddDevice count at that moment.
     mutable std::map<const QVKernelDevice*, int> mFirstSeen;
 };

@@ -564,7 +564,7 @@ void UnregisterDeviceNotification (int id)
 bool DevhostControl (const std::string& command, std::string& answer)
 {
     answer.clear();
-    if (command.size() > devhost::kMaxPath)
+    if (command.size() > devhost::kMaxControlCommand)
         return fail (STATUS_INVALID_PARAMETER);
     devhost::Writer w;
     w.text (command);

@@ -1,7 +1,8 @@
 // Named mutexes shared by the processes of one user: a robust, process-shared, recursive pthread mutex
 // in a 0600 file under /dev/shm. Every handle holds a shared flock on the file; the closer of the
 // last handle (the one that gets the exclusive lock) removes the name, so crashed holders, whose locks
-// the system dropped, never keep it alive.
+// the system dropped, never keep it alive; a name no handle holds any more is removed at the next
+// creation of any name.
 #include "SyncPrivate.h"
 
 #include "win32/LastError.h"
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
@@ -68,6 +70,34 @@ bool initShared (Shared* s)
     return true;
 }
 
+// A name whose every handle is gone, also by the death of the process that held it, goes as the
+// system drops a named object with its last handle; without this, names made unique per process
+// (the device manager's carries its address) would pile up. No holder: the exclusive lock is granted.
+void removeAbandonedNames()
+{
+    const std::string prefix = "tandemlink-" + std::to_string (getuid()) + "-mutex-";
+    DIR* dir = opendir ("/dev/shm");
+    if (!dir)
+        return;
+    while (dirent* entry = readdir (dir))
+    {
+        if (std::strncmp (entry->d_name, prefix.c_str(), prefix.size()) != 0)
+            continue;
+        const std::string path = std::string ("/dev/shm/") + entry->d_name;
+        const int fd = open (path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat mine
+        {
+        }, named {};
+        if (flock (fd, LOCK_EX | LOCK_NB) == 0 && fstat (fd, &mine) == 0 && S_ISREG (mine.st_mode) && mine.st_uid == getuid() &&
+            stat (path.c_str(), &named) == 0 && mine.st_ino == named.st_ino)
+            unlink (path.c_str());
+        close (fd);
+    }
+    closedir (dir);
+}
+
 } // namespace
 
 struct NamedMutexState
@@ -85,6 +115,8 @@ NamedMutexState* namedMutexOpen (const char* name, bool create, bool* existed)
         return nullptr;
     }
     std::string path = pathFor (name);
+    if (create)
+        removeAbandonedNames();
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         bool made = false;

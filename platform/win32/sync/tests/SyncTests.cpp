@@ -13,6 +13,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace win32;
@@ -117,6 +118,42 @@ TEST (Win32Sync, NamedMutexExistsOnceAndItsNameGoesWithTheLastHandle)
     EXPECT_EQ (GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ (OpenMutexA (MUTEX_ALL_ACCESS, FALSE_, nullptr), nullptr);
     EXPECT_EQ (CreateMutexA (nullptr, FALSE_, std::string (300, 'n').c_str()), nullptr);
+}
+
+TEST (Win32Sync, ANameItsDeadProcessLeftGoesAtTheNextCreation)
+{
+    // A process that dies holding a handle never closes it; as on the system, the name must not outlive
+    // every holder. One still held stays.
+    const std::string abandoned = "tl-sync-abandoned-" + std::to_string (getpid());
+    const std::string held = "tl-sync-held-" + std::to_string (getpid());
+    const std::string shm = "/dev/shm/tandemlink-" + std::to_string (getuid()) + "-mutex-";
+    const std::string abandonedPath = shm + "tl%2dsync%2dabandoned%2d" + std::to_string (getpid());
+    const std::string heldPath = shm + "tl%2dsync%2dheld%2d" + std::to_string (getpid());
+    HANDLE keep = CreateMutexA (nullptr, FALSE_, held.c_str());
+    ASSERT_NE (keep, nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+        _exit (CreateMutexA (nullptr, TRUE_, abandoned.c_str()) ? 0 : 1); // dies holding it
+    ASSERT_GT (child, 0);
+    int status = 0;
+    ASSERT_EQ (waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+    struct stat st
+    {
+    };
+    EXPECT_EQ (stat (abandonedPath.c_str(), &st), 0);
+    const std::string other = "tl-sync-other-" + std::to_string (getpid());
+    HANDLE fresh = CreateMutexA (nullptr, FALSE_, other.c_str());
+    ASSERT_NE (fresh, nullptr);
+    EXPECT_NE (stat (abandonedPath.c_str(), &st), 0);
+    EXPECT_EQ (OpenMutexA (MUTEX_ALL_ACCESS, FALSE_, abandoned.c_str()), nullptr);
+    EXPECT_EQ (stat (heldPath.c_str(), &st), 0);
+    HANDLE again = OpenMutexA (MUTEX_ALL_ACCESS, FALSE_, held.c_str());
+    EXPECT_NE (again, nullptr);
+    CloseHandle (again);
+    CloseHandle (fresh);
+    CloseHandle (keep);
+    EXPECT_NE (stat (heldPath.c_str(), &st), 0);
 }
 
 TEST (Win32Sync, ThreadsExitCodesPrioritiesAndIds)

@@ -36,6 +36,8 @@ constexpr uint32_t kReplyFlag = 0x80000000u;
 constexpr size_t kMaxMessage = 256 * 1024;
 constexpr size_t kMaxIoBuffer = kMaxMessage - 64;
 constexpr size_t kMaxPath = 1024;
+// Longest control command: "midiin PORT" with its 4096 hex bytes, each with a separator, fits.
+constexpr size_t kMaxControlCommand = 16 * 1024;
 constexpr size_t kMaxFds = 16;
 // Largest block a client lends in one piece.
 constexpr uint64_t kMaxLend = 256ull * 1024 * 1024;
