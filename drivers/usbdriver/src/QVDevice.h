@@ -213,6 +213,8 @@ public:
     // The DMA input mode for the current input channels and the bulk frames per block that go with it.
     void selectDmaInputMode();
     uint16_t mMixerIfStatus = 0; // bit 3 six-channel output mode, bit 4 stereo-mix mode
+    // The input (post-processing) or output routing record.
+    ChannelRouting& routing (bool input) { return input ? mRoutingIn : mRoutingOut; }
     ZqQuadPoleFilterData* mRiaa[2] = {};
     ZqQuadPoleFilterFunction mRiaaRun[2] = {};
 
