@@ -205,6 +205,9 @@ public:
     DmaDecoder mDmaDecoder = nullptr;
     DmaEncoder mDmaEncoder = nullptr;
     bool mInterruptOutLayout = false; // the interrupt-layout packet handler places the control bytes
+    // Places the control channel's bytes into the output packets: none, after 480 audio bytes (bulk
+    // layout), or after 432 and 914 (interrupt layout).
+    InterruptOutHandlers::Handler mPfnInterruptOutHandler = InterruptOutHandlers::writeNoControlTail;
     uint32_t mSelectedDMAInputChannels = 16;
     uint32_t mRtsBulkInFramesPerBlock = 8;
     uint32_t mRtsBulkOutFramesPerBlock = 10;

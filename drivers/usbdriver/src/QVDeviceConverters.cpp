@@ -232,6 +232,19 @@ DmaDecoder QVDevice::chooseDMADecoder (uint32_t mode, bool& ok)
     if (!mBulkInPipe && !mInterruptAudioInPipe)
         return nullptr;
     const uint32_t channels = streamFormat().inChannels;
+    if (identity().is (G::kNexvaDevice))
+    {
+        DbgPrint ("chooseDMADecoder for PROD_DURNAVEL_NEXVA_i64_USB chan:%d\n", int (channels));
+        if (channels == 8)
+            return DmaCodecTable.dmaDecodeBlock08;
+        if (channels == 16)
+            return DmaCodecTable.dmaDecodeBlock16;
+        if (channels == 32)
+            return DmaCodecTable.dmaDecodeBlock32;
+        DbgPrint ("...not supported\n");
+        ok = false;
+        return nullptr;
+    }
     if (mode == 32 && channels >= 18 && channels <= 32 && channels % 2 == 0)
         mDmaDecoderSlot = int32_t (8 + (channels - 18) / 2);
     else if (mode == 16 && channels >= 2 && channels <= 16 && channels % 2 == 0)
@@ -250,29 +263,59 @@ DmaDecoder QVDevice::chooseDMADecoder (uint32_t mode, bool& ok)
 
 void QVDevice::chooseDMAEncoder (bool& ok)
 {
+    using namespace InterruptOutHandlers;
     mDmaEncoder = nullptr;
     mDmaEncoderSlot = -1;
+    mPfnInterruptOutHandler = writeNoControlTail;
     mInterruptOutLayout = false;
     ok = true;
     const UsbDeviceId id = identity();
-    const bool interruptOut = id.usesHighSpeedInterruptAudio (true) && mInterruptAudioOutPipe;
     const uint32_t channels = streamFormat().outChannels;
+    if (id.is (G::kNexvaDevice))
+    {
+        DbgPrint ("chooseDMAEncoder for PROD_DURNAVEL_NEXVA_i64_USB chan:%d\n", int (channels));
+        mDmaEncoder = channels == 8    ? DmaCodecTable.dmaEncodeBlock08
+                      : channels == 16 ? DmaCodecTable.dmaEncodeBlock16
+                      : channels == 32 ? DmaCodecTable.dmaEncodeBlock32
+                                       : nullptr;
+        if (!mDmaEncoder)
+        {
+            ok = false;
+            DbgPrint ("QVDevice::chooseDMAEncoder no suitable encoder found for channel count:%d\n", int (channels));
+        }
+        return;
+    }
+    const bool interruptOut = id.usesHighSpeedInterruptAudio (true) && mInterruptAudioOutPipe;
+    Handler handler = writeNoControlTail;
     int32_t slot = -1;
     switch (channels)
     {
         case 2: slot = 0; break;
         case 4: slot = 1; break;
         case 6:
-            slot = interruptOut ? 4 : 2;
+            slot = 2;
             if (interruptOut)
+            {
                 DbgPrint ("chooseDMAEncoder for the 6-channel interrupt board\n");
+                slot = 4;
+                handler = writeControlTailDouble;
+            }
             break;
         case 8:
             slot = 3;
             if (interruptOut)
             {
                 DbgPrint ("chooseDMAEncoder for the 8-channel interrupt board\n");
-                slot = 5;
+                if (id.is (G::kNoInt8If))
+                {
+                    DbgPrint ("ERROR chooseDMAEncoder the 8-channel interrupt board keeps the bulk layout\n");
+                    handler = writeControlTailSingle;
+                }
+                else
+                {
+                    slot = 5;
+                    handler = writeControlTailDouble;
+                }
             }
             else if (id.is (G::kMirrorOutIf))
             {
@@ -288,7 +331,10 @@ void QVDevice::chooseDMAEncoder (bool& ok)
             {
                 DbgPrint ("bulkOrInterruptAudio_chooseDMAEncoder for interrupt based 10-chout\n");
                 slot = 6;
+                handler = writeControlTailDouble;
             }
+            if (id.is (G::kDjMixerA) || id.is (G::kDjMixerB))
+                slot = mInterruptAudioOutPipe ? 17 : 16;
             break;
         case 12: slot = 9; break;
         case 14: slot = 10; break;
@@ -298,6 +344,7 @@ void QVDevice::chooseDMAEncoder (bool& ok)
             {
                 DbgPrint ("bulkOrInterruptAudio_chooseDMAEncoder for interrupt based 16-chout\n");
                 slot = 7;
+                handler = writeControlTailDouble;
             }
             break;
         default: break;
@@ -308,7 +355,8 @@ void QVDevice::chooseDMAEncoder (bool& ok)
         DbgPrint ("QVDevice::chooseDMAEncoder no suitable encoder found for channel count:%d\n", int (channels));
         return;
     }
-    mInterruptOutLayout = slot >= 4 && slot <= 7 && (interruptOut || mInterruptAudioOutPipe);
+    mPfnInterruptOutHandler = handler;
+    mInterruptOutLayout = handler == writeControlTailDouble;
     mDmaEncoderSlot = slot;
     mDmaEncoder = DmaCodecTable.encoders[slot];
 }

@@ -79,11 +79,13 @@ QVInterfaceDescriptor* alternateFor (QVInterfaceDescriptor* interface, uint32_t 
 
 bool QVDevice::hasFormat (uint32_t rate, uint32_t inCh, uint32_t inW, uint32_t outCh, uint32_t outW) const
 {
+    // A direction without channels matches whatever width either side gives it: an entry stored with
+    // another width than 16 there is still found, so it is never added twice.
     for (uint32_t i = 0; i < mFormatCount; ++i)
     {
         const FormatEntry& e = mFormats[i];
         if (uint32_t (e.rate) == rate && uint32_t (e.inChannels) == inCh && uint32_t (e.outChannels) == outCh &&
-            uint32_t (e.inWidth) == (inCh == 0 ? 16 : inW) && uint32_t (e.outWidth) == (outCh == 0 ? 16 : outW))
+            (inCh == 0 || uint32_t (e.inWidth) == inW) && (outCh == 0 || uint32_t (e.outWidth) == outW))
             return true;
     }
     return false;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -43,6 +44,8 @@ public:
     std::vector<uint8_t> stringDescriptor (uint8_t, uint16_t) const override { return {}; }
     std::optional<size_t> controlRequest (const usb::SetupPacket& s, uint8_t* data) override
     {
+        if (s.bRequest == 73 && !(s.bmRequestType & 0x80))
+            inputSelect = int (s.wValue);
         if (s.bmRequestType & 0x80)
         {
             std::memset (data, 0, s.wLength);
@@ -52,6 +55,8 @@ public:
     }
     std::optional<size_t> in (uint8_t, uint64_t, uint8_t*, size_t) override { return std::nullopt; }
     bool out (uint8_t, uint64_t, const uint8_t*, size_t) override { return false; }
+
+    std::atomic<int> inputSelect { -1 }; // the last input-select byte written
 };
 
 const DeviceIdRow kPlain { 0x1234, 0x0007 };
@@ -72,11 +77,12 @@ protected:
     int port = 0;
     QVDevice* d = nullptr;
     UsbDeviceId original;
+    std::shared_ptr<PlainDevice> model = std::make_shared<PlainDevice>();
 
     void SetUp() override
     {
         ASSERT_EQ (rig.load(), STATUS_SUCCESS);
-        port = rig.bus().attach (std::make_shared<PlainDevice>(), "0000000000000001");
+        port = rig.bus().attach (model, "0000000000000001");
         QVKernelDevice* kd = rig.waitForNewKernelDevice (port, nullptr);
         ASSERT_NE (kd, nullptr);
         d = kd->device();
@@ -85,8 +91,10 @@ protected:
     }
     void TearDown() override
     {
-        if (d)
-            be (DeviceIdRow { original.idVendor, original.idProduct }, false);
+        if (!d)
+            return;
+        be (DeviceIdRow { original.idVendor, original.idProduct }, false);
+        d->mBulkInPipe = d->mInterruptAudioInPipe = d->mInterruptAudioOutPipe = nullptr;
     }
 
     // The device as `id` with its quirk rows, at the given bus speed, in a neutral mode.
@@ -408,4 +416,241 @@ TEST_F (ConverterChoice, PhonoFiltersFollowRegister21)
     d->chooseInputPostProcessing();
     EXPECT_EQ (d->mRiaa[0], nullptr);
     EXPECT_EQ (d->mRiaa[1], nullptr);
+}
+
+// Bulk and interrupt output encoders: slots by channel count, the interrupt-layout slots and packet
+// handler on the bulk-streaming devices with an interrupt output pipe, the 8-channel device that keeps
+// the bulk layout, the DJ mixers' 10-channel slots and the block encoders of the 32-channel product.
+TEST_F (ConverterChoice, DmaEncoderByIdentityChannelsAndPipe)
+{
+    using namespace InterruptOutHandlers;
+    const DeviceIdRow bulkMember = G::kHighSpeedInterruptAudioDevices[0];
+    ASSERT_NE (DmaCodecTable.dmaEncodeBlock08, nullptr);
+    const DmaEncoder block08 = DmaCodecTable.dmaEncodeBlock08, block16 = DmaCodecTable.dmaEncodeBlock16,
+                     block32 = DmaCodecTable.dmaEncodeBlock32;
+    struct Case
+    {
+        DeviceIdRow id;
+        uint32_t channels;
+        bool interruptPipe;
+        int32_t slot; // -1: see block
+        DmaEncoder block;
+        Handler handler;
+        const char* log;
+    } cases[] = {
+        { kPlain, 2, false, 0, nullptr, writeNoControlTail, nullptr },
+        { kPlain, 4, true, 1, nullptr, writeNoControlTail, nullptr },
+        { kPlain, 6, true, 2, nullptr, writeNoControlTail, nullptr },
+        { bulkMember, 6, false, 2, nullptr, writeNoControlTail, nullptr },
+        { bulkMember, 6, true, 4, nullptr, writeControlTailDouble, "6-channel interrupt board" },
+        { bulkMember, 8, true, 5, nullptr, writeControlTailDouble, "8-channel interrupt board" },
+        { bulkMember, 8, false, 3, nullptr, writeNoControlTail, nullptr },
+        { G::kNoInt8If, 8, true, 3, nullptr, writeControlTailSingle, "ERROR chooseDMAEncoder" },
+        { G::kNoInt8If, 8, false, 3, nullptr, writeNoControlTail, nullptr },
+        { G::kMirrorOutIf, 8, false, 12, nullptr, writeNoControlTail, nullptr },
+        { kPlain, 10, false, 8, nullptr, writeNoControlTail, nullptr },
+        { kPlain, 10, true, 6, nullptr, writeControlTailDouble, "interrupt based 10-chout" },
+        { G::kDjMixerA, 10, false, 16, nullptr, writeNoControlTail, nullptr },
+        { G::kDjMixerA, 10, true, 17, nullptr, writeControlTailDouble, nullptr },
+        { G::kDjMixerB, 10, true, 17, nullptr, writeControlTailDouble, nullptr },
+        { G::kDjMixerB, 10, false, 16, nullptr, writeNoControlTail, nullptr },
+        { G::kDjMixerC, 10, false, 8, nullptr, writeNoControlTail, nullptr },
+        { G::kDjMixerA, 8, false, 3, nullptr, writeNoControlTail, nullptr },
+        { kPlain, 12, true, 9, nullptr, writeNoControlTail, nullptr },
+        { kPlain, 14, true, 10, nullptr, writeNoControlTail, nullptr },
+        { kPlain, 16, false, 11, nullptr, writeNoControlTail, nullptr },
+        { kPlain, 16, true, 7, nullptr, writeControlTailDouble, "interrupt based 16-chout" },
+        { kPlain, 7, false, -1, nullptr, writeNoControlTail, "no suitable encoder found for channel count:7" },
+        { kPlain, 0, false, -1, nullptr, writeNoControlTail, "no suitable encoder found for channel count:0" },
+        { G::kNexvaDevice, 8, false, -1, block08, writeNoControlTail, "chooseDMAEncoder for PROD_DURNAVEL_NEXVA_i64_USB chan:8" },
+        { G::kNexvaDevice, 16, true, -1, block16, writeNoControlTail, nullptr },
+        { G::kNexvaDevice, 32, false, -1, block32, writeNoControlTail, nullptr },
+        { G::kNexvaDevice, 2, false, -1, nullptr, writeNoControlTail, "no suitable encoder found for channel count:2" },
+    };
+    UsbPipe pipe { nullptr };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (name (c.id) + " " + std::to_string (c.channels) + (c.interruptPipe ? " with" : " without") + " interrupt pipe");
+        be (c.id, true);
+        format (48000, 2, 24, c.channels, 24);
+        d->mInterruptAudioOutPipe = c.interruptPipe ? &pipe : nullptr;
+        d->mPfnInterruptOutHandler = writeControlTailSingle;
+        sim::clearDebugLines();
+        bool ok = false;
+        d->chooseDMAEncoder (ok);
+        const DmaEncoder expected = c.slot >= 0 ? DmaCodecTable.encoders[c.slot] : c.block;
+        EXPECT_EQ (ok, expected != nullptr);
+        EXPECT_EQ (d->dmaEncoderSlot(), c.slot);
+        EXPECT_EQ (d->mDmaEncoder, expected);
+        EXPECT_EQ (d->mPfnInterruptOutHandler, c.handler);
+        EXPECT_EQ (d->mInterruptOutLayout, c.handler == writeControlTailDouble);
+        if (c.log != nullptr)
+        {
+            EXPECT_TRUE (sim::hasDebugLine (c.log));
+        }
+    }
+    d->mInterruptAudioOutPipe = nullptr;
+}
+
+// The 32-channel product decodes its block format at 8, 16 and 32 inputs whatever the input mode;
+// without a bulk or interrupt input pipe no decoder is chosen and `ok` is left alone.
+TEST_F (ConverterChoice, BlockFormatDecoderAndMissingPipes)
+{
+    UsbPipe pipe { nullptr };
+    be (G::kNexvaDevice, true);
+    struct Case
+    {
+        uint32_t mode, channels;
+        DmaDecoder expected;
+    } cases[] = {
+        { 16, 8, DmaCodecTable.dmaDecodeBlock08 },
+        { 32, 16, DmaCodecTable.dmaDecodeBlock16 },
+        { 16, 32, DmaCodecTable.dmaDecodeBlock32 },
+        { 32, 18, nullptr },
+        { 16, 2, nullptr },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE ("mode " + std::to_string (c.mode) + " channels " + std::to_string (c.channels));
+        format (48000, c.channels, 24, 2, 24);
+        d->mBulkInPipe = &pipe;
+        sim::clearDebugLines();
+        bool ok = true;
+        EXPECT_EQ (d->chooseDMADecoder (c.mode, ok), c.expected);
+        EXPECT_EQ (ok, c.expected != nullptr);
+        EXPECT_TRUE (sim::hasDebugLine ("chooseDMADecoder for PROD_DURNAVEL_NEXVA_i64_USB chan:" + std::to_string (c.channels)));
+        EXPECT_EQ (sim::hasDebugLine ("...not supported"), c.expected == nullptr);
+    }
+    ASSERT_NE (DmaCodecTable.dmaDecodeBlock08, nullptr);
+    for (const DeviceIdRow& id : { G::kNexvaDevice, kPlain })
+    {
+        be (id, true);
+        format (48000, 8, 24, 2, 24);
+        d->mBulkInPipe = d->mInterruptAudioInPipe = nullptr;
+        bool ok = true;
+        EXPECT_EQ (d->chooseDMADecoder (16, ok), nullptr);
+        EXPECT_TRUE (ok);
+        d->mInterruptAudioInPipe = &pipe;
+        EXPECT_NE (d->chooseDMADecoder (16, ok), nullptr);
+        EXPECT_TRUE (ok);
+    }
+    d->mBulkInPipe = d->mInterruptAudioInPipe = nullptr;
+}
+
+// The input mode byte (vendor request 73) and the bulk frames per block: by input channels, and for
+// the 32-channel product always the 16-channel bit with frames per block by rate.
+TEST_F (ConverterChoice, DmaInputModeAndFramesPerBlock)
+{
+    struct Case
+    {
+        DeviceIdRow id;
+        uint32_t rate, inputs;
+        uint32_t mode, inFrames, outFrames;
+        int byte;
+    } cases[] = {
+        { kPlain, 48000, 16, 16, 8, 10, 0x30 },
+        { kPlain, 48000, 18, 32, 4, 10, 0x10 },
+        { kPlain, 192000, 32, 32, 4, 10, 0x10 },
+        { G::kNexvaDevice, 192000, 16, 16, 16, 20, 0x30 },
+        { G::kNexvaDevice, 176400, 32, 32, 16, 20, 0x30 },
+        { G::kNexvaDevice, 96000, 16, 16, 8, 10, 0x30 },
+        { G::kNexvaDevice, 88200, 8, 16, 8, 10, 0x30 },
+        { G::kNexvaDevice, 48000, 32, 32, 4, 5, 0x30 },
+        { G::kNexvaDevice, 44100, 8, 16, 4, 5, 0x30 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (name (c.id) + " " + std::to_string (c.rate) + " Hz " + std::to_string (c.inputs) + " inputs");
+        be (c.id, true);
+        format (c.rate, c.inputs, 24, 2, 24);
+        model->inputSelect = -1;
+        d->selectDmaInputMode();
+        EXPECT_EQ (d->mSelectedDMAInputChannels, c.mode);
+        EXPECT_EQ (d->mRtsBulkInFramesPerBlock, c.inFrames);
+        EXPECT_EQ (d->mRtsBulkOutFramesPerBlock, c.outFrames);
+        EXPECT_EQ (model->inputSelect.load(), c.byte);
+    }
+}
+
+// Format entries: a direction without channels and width takes 16 bits, an entry without channels or
+// a repeat is refused, the per-direction and total limits count the link generations' extra bytes.
+TEST_F (ConverterChoice, FormatEntryLimits)
+{
+    const DeviceIdRow gen1 { VENDOR_ZANDORIX, 4 }, gen2 { VENDOR_ZANDORIX, 10 };
+    struct Case
+    {
+        DeviceIdRow id;
+        uint32_t inCh, inW, outCh, outW, directionLimit, totalLimit;
+        bool accepted;
+        int32_t storedInW, storedOutW;
+    } cases[] = {
+        { kPlain, 2, 24, 0, 0, 0, 0, true, 24, 16 },        { kPlain, 0, 0, 2, 32, 0, 0, true, 16, 32 },
+        { kPlain, 0, 24, 2, 16, 0, 0, true, 24, 16 },                                                          // a given width is kept
+        { kPlain, 0, 0, 0, 0, 0, 0, false, 0, 0 },          { kPlain, 8, 24, 0, 0, 1023, 0, false, 0, 0 },     // 1152 bytes
+        { kPlain, 8, 24, 0, 0, 1152, 0, true, 24, 16 },     { kPlain, 4, 24, 4, 24, 1023, 1151, false, 0, 0 }, // 576 + 576
+        { kPlain, 4, 24, 4, 24, 1023, 1152, true, 24, 24 }, { gen1, 2, 24, 0, 0, 293, 0, false, 0, 0 },        // 288 + 6
+        { gen1, 2, 24, 0, 0, 294, 397, false, 0, 0 },                                                          // 294 + 104
+        { gen1, 2, 24, 0, 0, 294, 398, true, 24, 16 },      { gen2, 6, 24, 0, 0, 895, 0, false, 0, 0 },        // 864 + 32
+        { gen2, 6, 24, 0, 0, 896, 928, true, 24, 16 },      { gen2, 6, 24, 0, 0, 896, 927, false, 0, 0 },      // 896 + 32
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (name (c.id) + " " + std::to_string (c.inCh) + "x" + std::to_string (c.inW) + " " + std::to_string (c.outCh) + "x" +
+                      std::to_string (c.outW) + " limits " + std::to_string (c.directionLimit) + "/" + std::to_string (c.totalLimit));
+        be (c.id, true);
+        d->clearFormats();
+        EXPECT_EQ (d->addFormat (48000, c.inCh, c.inW, c.outCh, c.outW, c.directionLimit, c.totalLimit), c.accepted);
+        ASSERT_EQ (d->formatCount(), c.accepted ? 1u : 0u);
+        if (!c.accepted)
+            continue;
+        const QVDevice::FormatEntry& e = d->formatAt (0);
+        EXPECT_EQ (e.rate, 48000);
+        EXPECT_EQ (e.inChannels, int32_t (c.inCh));
+        EXPECT_EQ (e.inWidth, c.storedInW);
+        EXPECT_EQ (e.outChannels, int32_t (c.outCh));
+        EXPECT_EQ (e.outWidth, c.storedOutW);
+        EXPECT_FALSE (d->addFormat (48000, c.inCh, c.inW, c.outCh, c.outW, 0, 0)); // a repeat
+        EXPECT_TRUE (d->hasFormat (48000, c.inCh, c.storedInW, c.outCh, c.storedOutW));
+        // A direction without channels ignores the width asked for.
+        EXPECT_EQ (d->hasFormat (48000, c.inCh, c.inCh ? c.storedInW : 20, c.outCh, c.outCh ? c.storedOutW : 32), true);
+        EXPECT_EQ (d->formatCount(), 1u);
+    }
+}
+
+// The mirror interface's table at each speed, and the names of a device that gave none.
+TEST_F (ConverterChoice, MirrorInterfaceFormatTable)
+{
+    EXPECT_STREQ (d->deviceString (0), "Unknown vendor");
+    EXPECT_STREQ (d->deviceString (1), "USB Device");
+    const int32_t rates[] = { 44100, 48000, 88200, 96000 };
+    be (G::kMirrorOutIf, true);
+    d->clearFormats();
+    EXPECT_TRUE (d->buildFormatTable());
+    ASSERT_EQ (d->formatCount(), 8u);
+    for (uint32_t i = 0; i < 8; ++i)
+    {
+        const QVDevice::FormatEntry& e = d->formatAt (i);
+        EXPECT_EQ (e.rate, rates[i % 4]) << i;
+        EXPECT_EQ (e.inChannels, i < 4 ? 16 : 18) << i;
+        EXPECT_EQ (e.outChannels, 8) << i;
+        EXPECT_EQ (e.inWidth, 24) << i;
+        EXPECT_EQ (e.outWidth, 24) << i;
+    }
+    be (G::kMirrorOutIf, false);
+    d->clearFormats();
+    EXPECT_TRUE (d->buildFormatTable());
+    ASSERT_EQ (d->formatCount(), 2u);
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        const QVDevice::FormatEntry& e = d->formatAt (i);
+        EXPECT_EQ (e.rate, rates[i]);
+        EXPECT_EQ (e.inChannels, 2);
+        EXPECT_EQ (e.outChannels, 2);
+        EXPECT_EQ (e.inWidth, 24);
+        EXPECT_EQ (e.outWidth, 24);
+    }
+    be (kPlain, true);
+    d->clearFormats();
+    EXPECT_TRUE (d->buildFormatTable());
+    EXPECT_EQ (d->formatCount(), 0u);
 }

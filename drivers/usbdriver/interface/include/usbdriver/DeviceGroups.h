@@ -68,6 +68,10 @@ constexpr DeviceIdRow kReorder16If { kVendorOtherC2, 0x0B70 };
 constexpr DeviceIdRow kMonoIf { kVendorOtherC2, 0x0B80 };
 // Another maker's keyboard instrument: its first two inputs and each output pair arrive swapped.
 inline constexpr DeviceIdRow kKeyboardIfDevices[] = { { kVendorOtherC2, 0x0B90 }, { kVendorOtherC2, 0x0B91 } };
+// Two members of the bulk-streaming list: the driver maker's 32-channel product that takes the block
+// codec format, and a device whose 8-channel output keeps the bulk layout on interrupt endpoints.
+constexpr DeviceIdRow kNexvaDevice { VENDOR_DURNAVEL, 0x0318 };
+constexpr DeviceIdRow kNoInt8If { VENDOR_DURNAVEL, 0x0317 };
 
 // Chip family 2.0 devices that stream over interrupt or isochronous endpoints, first group (23).
 inline constexpr DeviceIdRow kKvb20IntDevicesA[] = {
