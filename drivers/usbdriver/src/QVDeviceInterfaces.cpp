@@ -1,4 +1,5 @@
 // Format table, configuration choice and the search for the alternates of a stream format.
+#include "DescriptorFixups.h"
 #include "QVDevice.h"
 #include "QVKernelDevice.h"
 
@@ -166,10 +167,7 @@ bool QVDevice::buildFormatTable()
                     addFormat (48000, in, 32, out, 32, 0, 0);
             }
     }
-    if (!mDeviceStrings[0][0])
-        Core::stringCopy (mDeviceStrings[0], "Unknown vendor", kDeviceStringBytes);
-    if (!mDeviceStrings[1][0])
-        Core::stringCopy (mDeviceStrings[1], "USB Device", kDeviceStringBytes);
+    setVendorProductNames (mDeviceStrings[0], kDeviceStringBytes, mDeviceStrings[1], kDeviceStringBytes, id.idVendor, id.idProduct);
     return deviceData (true) != nullptr;
 }
 

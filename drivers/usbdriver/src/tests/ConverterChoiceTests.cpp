@@ -653,4 +653,9 @@ TEST_F (ConverterChoice, MirrorInterfaceFormatTable)
     d->clearFormats();
     EXPECT_TRUE (d->buildFormatTable());
     EXPECT_EQ (d->formatCount(), 0u);
+    // A device with display names of its own gets them in place of what it reported.
+    be (G::kPhonoIf, true);
+    EXPECT_TRUE (d->buildFormatTable());
+    EXPECT_STREQ (d->deviceString (0), "Durnavel");
+    EXPECT_STREQ (d->deviceString (1), "Phono Interface");
 }
