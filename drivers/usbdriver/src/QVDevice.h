@@ -205,6 +205,9 @@ public:
     DmaDecoder mDmaDecoder = nullptr;
     DmaEncoder mDmaEncoder = nullptr;
     bool mInterruptOutLayout = false; // the interrupt-layout packet handler places the control bytes
+    // Places the control channel's bytes into the output packets: none, after 480 audio bytes (bulk
+    // layout), or after 432 and 914 (interrupt layout).
+    InterruptOutHandlers::Handler mPfnInterruptOutHandler = InterruptOutHandlers::writeNoControlTail;
     uint32_t mSelectedDMAInputChannels = 16;
     uint32_t mRtsBulkInFramesPerBlock = 8;
     uint32_t mRtsBulkOutFramesPerBlock = 10;
@@ -213,6 +216,8 @@ public:
     // The DMA input mode for the current input channels and the bulk frames per block that go with it.
     void selectDmaInputMode();
     uint16_t mMixerIfStatus = 0; // bit 3 six-channel output mode, bit 4 stereo-mix mode
+    // The input (post-processing) or output routing record.
+    ChannelRouting& routing (bool input) { return input ? mRoutingIn : mRoutingOut; }
     ZqQuadPoleFilterData* mRiaa[2] = {};
     ZqQuadPoleFilterFunction mRiaaRun[2] = {};
 

@@ -1,4 +1,5 @@
 // Format table, configuration choice and the search for the alternates of a stream format.
+#include "DescriptorFixups.h"
 #include "QVDevice.h"
 #include "QVKernelDevice.h"
 
@@ -79,11 +80,13 @@ QVInterfaceDescriptor* alternateFor (QVInterfaceDescriptor* interface, uint32_t 
 
 bool QVDevice::hasFormat (uint32_t rate, uint32_t inCh, uint32_t inW, uint32_t outCh, uint32_t outW) const
 {
+    // A direction without channels matches whatever width either side gives it: an entry stored with
+    // another width than 16 there is still found, so it is never added twice.
     for (uint32_t i = 0; i < mFormatCount; ++i)
     {
         const FormatEntry& e = mFormats[i];
         if (uint32_t (e.rate) == rate && uint32_t (e.inChannels) == inCh && uint32_t (e.outChannels) == outCh &&
-            uint32_t (e.inWidth) == (inCh == 0 ? 16 : inW) && uint32_t (e.outWidth) == (outCh == 0 ? 16 : outW))
+            (inCh == 0 || uint32_t (e.inWidth) == inW) && (outCh == 0 || uint32_t (e.outWidth) == outW))
             return true;
     }
     return false;
@@ -164,10 +167,7 @@ bool QVDevice::buildFormatTable()
                     addFormat (48000, in, 32, out, 32, 0, 0);
             }
     }
-    if (!mDeviceStrings[0][0])
-        Core::stringCopy (mDeviceStrings[0], "Unknown vendor", kDeviceStringBytes);
-    if (!mDeviceStrings[1][0])
-        Core::stringCopy (mDeviceStrings[1], "USB Device", kDeviceStringBytes);
+    setVendorProductNames (mDeviceStrings[0], kDeviceStringBytes, mDeviceStrings[1], kDeviceStringBytes, id.idVendor, id.idProduct);
     return deviceData (true) != nullptr;
 }
 

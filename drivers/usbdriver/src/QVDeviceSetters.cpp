@@ -631,7 +631,7 @@ uint32_t QVDevice::setDmaInputMode (uint32_t inputChannels)
             read = 0;
     }
     uint32_t mode = 16;
-    const uint8_t byte = dmaInputModeByte (read, inputChannels, false, mode);
+    const uint8_t byte = dmaInputModeByte (read, inputChannels, identity().is (UsbDeviceGroups::kNexvaDevice), mode);
     if (mpKernelDevice)
     {
         ULONG none = 0;
@@ -646,4 +646,11 @@ void QVDevice::selectDmaInputMode()
     mSelectedDMAInputChannels = setDmaInputMode (m_cSettings.mDeviceSettings.channels.inChannels);
     mRtsBulkInFramesPerBlock = mSelectedDMAInputChannels == 32 ? 4 : 8;
     mRtsBulkOutFramesPerBlock = 10;
+    if (identity().is (UsbDeviceGroups::kNexvaDevice))
+    {
+        // The block format's frames per block follow the rate.
+        const uint32_t rate = streamFormat().rate;
+        mRtsBulkInFramesPerBlock = rate >= 176400 ? 16 : rate < 88200 ? 4 : 8;
+        mRtsBulkOutFramesPerBlock = rate >= 176400 ? 20 : rate < 88200 ? 5 : 10;
+    }
 }

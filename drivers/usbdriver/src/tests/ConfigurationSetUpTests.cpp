@@ -416,3 +416,37 @@ TEST (BulkSlotSetUp, ConfigurationBindsTheBulkSlots)
     }
     EXPECT_EQ (rig.unload(), 0u);
 }
+
+// The configuration chooses the converters and the input routing of the identity: the keyboard's
+// swapped pairs both ways, the big-endian interface's byte order both ways, the plain converters
+// elsewhere.
+TEST_F (ConfigurationSetUp, ConfigurationChoosesTheConvertersOfTheIdentity)
+{
+    struct Case
+    {
+        DeviceIdRow id;
+        IsoConverter encoder, decoder;
+        uint32_t routingMode;
+        bool swapped;
+    } cases[] = {
+        { G::kKeyboardIfDevices[0], &usbEncode24STD_Swap, &usbDecode24, ChannelRouting::kRemap, true },
+        { G::kKeyboardIfDevices[1], &usbEncode24STD_Swap, &usbDecode24, ChannelRouting::kRemap, true },
+        { G::kBe24IfDevices[1], &usbEncode24_HML, &usbDecode24_HML, ChannelRouting::kNone, false },
+        { { VENDOR_DURNAVEL, 0x0297 }, &usbEncode24, &usbDecode24, ChannelRouting::kNone, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.id.vendor) + ":" + std::to_string (c.id.product));
+        plug (c.id, false);
+        changeFormat (48000, 2, 2);
+        EXPECT_EQ (d->streamFormat().outRes, 24u);
+        EXPECT_EQ (d->mIsoOutEncoder, c.encoder);
+        EXPECT_EQ (d->mIsoInDecoder, c.decoder);
+        const ChannelRouting& in = d->routing (true);
+        EXPECT_EQ (in.mode, c.routingMode);
+        EXPECT_EQ (in.channels, 2u);
+        EXPECT_EQ (in.map[0], c.swapped ? 1u : 0u);
+        EXPECT_EQ (in.map[1], c.swapped ? 0u : 1u);
+        unplug();
+    }
+}

@@ -59,6 +59,29 @@ inline constexpr DeviceIdRow kUpperReplugDevices[] = {
     { kVendorOtherC1, 0x0C03 },
     { kVendorOtherC1, 0x0C04 },
 };
+// Further members of the MixerIf family with their own routing, masking or converter rules; G stands
+// for three identities.
+constexpr DeviceIdRow kMixerIfC { kVendorMixerIf, 0x0012 };
+constexpr DeviceIdRow kMixerIfF { kVendorMixerIf, 0x0015 };
+inline constexpr DeviceIdRow kMixerIfGDevices[] = { { kVendorMixerIf, 0x0016 }, { kVendorMixerIf, 0x0017 }, { kVendorMixerIf, 0x0018 } };
+constexpr DeviceIdRow kMixerIfJ { kVendorMixerIf, 0x001A };
+constexpr DeviceIdRow kMixerIfM { kVendorMixerIf, 0x001D };
+// Another maker's interface whose digital inputs are silenced while none is locked.
+constexpr DeviceIdRow kZeroDigitalIf { kVendorZeroDigital, 0x0001 };
+// Three DJ mixers of another maker built on the chip family.
+constexpr DeviceIdRow kDjMixerA { VENDOR_DURNAVEL, 0x0281 };
+constexpr DeviceIdRow kDjMixerB { VENDOR_DURNAVEL, 0x0282 };
+constexpr DeviceIdRow kDjMixerC { VENDOR_DURNAVEL, 0x0283 };
+// Another maker's interface that takes 16-bit output with each group of 8 channels reordered.
+constexpr DeviceIdRow kReorder16If { kVendorOtherC2, 0x0B70 };
+// Another maker's interface whose single-channel 24-bit stream carries bytes high, low, middle.
+constexpr DeviceIdRow kMonoIf { kVendorOtherC2, 0x0B80 };
+// Another maker's keyboard instrument: its first two inputs and each output pair arrive swapped.
+inline constexpr DeviceIdRow kKeyboardIfDevices[] = { { kVendorOtherC2, 0x0B90 }, { kVendorOtherC2, 0x0B91 } };
+// Two members of the bulk-streaming list: the driver maker's 32-channel product that takes the block
+// codec format, and a device whose 8-channel output keeps the bulk layout on interrupt endpoints.
+constexpr DeviceIdRow kNexvaDevice { VENDOR_DURNAVEL, 0x0318 };
+constexpr DeviceIdRow kNoInt8If { VENDOR_DURNAVEL, 0x0317 };
 
 // Chip family 2.0 devices that stream over interrupt or isochronous endpoints, first group (23).
 inline constexpr DeviceIdRow kKvb20IntDevicesA[] = {
