@@ -874,22 +874,32 @@ int devhostMain (int argc, char** argv, std::vector<DriverSlot> drivers)
             return 2;
         }
     }
-    DeviceHost host (std::move (drivers));
-    std::string error;
-    gHost = &host;
-    std::signal (SIGTERM, onSignal);
-    std::signal (SIGINT, onSignal);
-    std::signal (SIGPIPE, SIG_IGN);
-    if (!host.start (options, &error))
+    // Whatever the drivers allocate from here on is given back by the time they are unloaded.
+    const uint64_t poolMark = kernel::sim::poolMark();
     {
-        std::fprintf (stderr, "tandemlink-devhost: %s\n", error.c_str());
+        DeviceHost host (std::move (drivers));
+        std::string error;
+        gHost = &host;
+        std::signal (SIGTERM, onSignal);
+        std::signal (SIGINT, onSignal);
+        std::signal (SIGPIPE, SIG_IGN);
+        if (!host.start (options, &error))
+        {
+            std::fprintf (stderr, "tandemlink-devhost: %s\n", error.c_str());
+            gHost = nullptr;
+            return 1;
+        }
+        std::printf ("tandemlink-devhost: ready\n");
+        std::fflush (stdout);
+        host.run();
         gHost = nullptr;
-        return 1;
     }
-    std::printf ("tandemlink-devhost: ready\n");
-    std::fflush (stdout);
-    host.run();
-    gHost = nullptr;
+    // The host is gone with its devices and drivers: every block still live leaked, one line each on
+    // standard error.
+    kernel::sim::setDebugEcho (true);
+    const size_t leaks = kernel::sim::reportPoolLeaks (poolMark).size();
+    if (leaks)
+        std::fprintf (stderr, "tandemlink-devhost: %zu pool blocks left at quit\n", leaks);
     return 0;
 }
 
