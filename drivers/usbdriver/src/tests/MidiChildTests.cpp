@@ -1,5 +1,6 @@
 // The MIDI child of the kernel device on the rig, with a small binder driver loaded on it as the MIDI
 // driver binds: the bind record, the call functions, the USB view, the notifications and the removal.
+#include "AjDeviceGroups.h"
 #include "KeDispatchLock.h"
 #include "MidiSubDevice.h"
 #include "QVDevice.h"
@@ -429,6 +430,42 @@ TEST_F (MidiChild, TheUsbViewSynthesisesSelectionAndDescriptorsAndForwardsTransf
     odd.UrbHeader.Length = sizeof (URB_HEADER);
     odd.UrbHeader.Function = 0x0042;
     EXPECT_EQ (sendInternal (binder.lower, IOCTL_INTERNAL_USB_SUBMIT_URB, nullptr, &odd), STATUS_INVALID_PARAMETER);
+}
+
+TEST_F (MidiChild, OneOtherMakersDeviceGetsTheRealConfigurationDescriptor)
+{
+    plug();
+    ASSERT_NE (child, nullptr);
+    QVDevice* d = kd->device();
+    auto descriptor = [&] (uint32_t length)
+    {
+        std::vector<uint8_t> out (length, 0xEE);
+        URB urb {};
+        urb.UrbHeader.Length = sizeof (URB_CONTROL_DESCRIPTOR_REQUEST);
+        urb.UrbHeader.Function = URB_FUNCTION_GET_DESCRIPTOR_FROM_DEVICE;
+        urb.UrbControlDescriptorRequest.DescriptorType = USB_CONFIGURATION_DESCRIPTOR_TYPE;
+        urb.UrbControlDescriptorRequest.TransferBuffer = out.data();
+        urb.UrbControlDescriptorRequest.TransferBufferLength = length;
+        EXPECT_EQ (sendInternal (binder.lower, IOCTL_INTERNAL_USB_SUBMIT_URB, nullptr, &urb), STATUS_SUCCESS);
+        out.resize (urb.UrbControlDescriptorRequest.TransferBufferLength);
+        return out;
+    };
+    const std::vector<uint8_t> header = descriptor (8);
+    ASSERT_EQ (header.size(), 8u);
+    const uint16_t realTotal = uint16_t (header[2] | header[3] << 8);
+    ASSERT_NE (descriptor (9)[4], header[4]); // the instrument's own answer is the MIDI interface alone
+
+    // With that device's identity every length goes to the device: the real header and the whole set.
+    const UsbDeviceId own = d->settings().mIdentity;
+    d->settings().mIdentity =
+        UsbDeviceId (UsbDeviceGroups::kFullDescriptorMidiIf.vendor, UsbDeviceGroups::kFullDescriptorMidiIf.product, 1);
+    const std::vector<uint8_t> first = descriptor (9);
+    ASSERT_EQ (first.size(), 9u);
+    EXPECT_EQ (std::vector<uint8_t> (first.begin(), first.begin() + 8), header);
+    const std::vector<uint8_t> all = descriptor (realTotal);
+    d->settings().mIdentity = own;
+    ASSERT_EQ (all.size(), realTotal);
+    EXPECT_EQ (std::vector<uint8_t> (all.begin(), all.begin() + 8), header);
 }
 
 TEST_F (MidiChild, NotificationsFollowConfigurationAndRemoval)
