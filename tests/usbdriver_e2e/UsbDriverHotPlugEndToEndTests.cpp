@@ -302,13 +302,28 @@ std::string kernelCounts (DevhostProcess& host) { return host.control ("kstats")
 
 } // namespace
 
-TEST (HotPlugEndToEnd, HundredCyclesOfTwoInstrumentsWhileAClientStreamsLeaveTheKernelAtItsBaseline)
+// A temporary registry and the host's log, removed when the test ends, also on failure.
+struct HotPlugEndToEnd : ::testing::Test
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("tl-usbdrv-hotplug-" + std::to_string (getpid()));
-    std::filesystem::remove_all (folder);
-    std::filesystem::create_directories (folder);
-    setenv ("TANDEMLINK_REGISTRY_DIR", folder.c_str(), 1);
-    const std::string log = (folder / "devhost.log").string();
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("tl-usbdrv-hotplug-" + std::to_string (getpid()));
+    std::string log = (folder / "devhost.log").string();
+
+    void SetUp() override
+    {
+        std::filesystem::remove_all (folder);
+        std::filesystem::create_directories (folder);
+        setenv ("TANDEMLINK_REGISTRY_DIR", folder.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv ("TANDEMLINK_REGISTRY_DIR");
+        std::error_code ignored;
+        std::filesystem::remove_all (folder, ignored);
+    }
+};
+
+TEST_F (HotPlugEndToEnd, HundredCyclesOfTwoInstrumentsWhileAClientStreamsLeaveTheKernelAtItsBaseline)
+{
     {
         DevhostProcess host ({}, "usbdrv-hotplug", log);
         ASSERT_TRUE (host.ready());
@@ -388,7 +403,4 @@ TEST (HotPlugEndToEnd, HundredCyclesOfTwoInstrumentsWhileAClientStreamsLeaveTheK
     const std::string text ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
     EXPECT_NE (text.find ("tandemlink-devhost: ready"), std::string::npos) << text;
     EXPECT_EQ (text.find ("POOL LEAK"), std::string::npos) << text;
-    unsetenv ("TANDEMLINK_REGISTRY_DIR");
-    std::error_code ignored;
-    std::filesystem::remove_all (folder, ignored);
 }
