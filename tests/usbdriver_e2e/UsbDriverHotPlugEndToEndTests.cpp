@@ -2,6 +2,7 @@
 // process streams from each one and opens it again at every arrival. Nothing may hang or crash, and
 // the kernel ends where it began.
 #include "DevhostProcess.h"
+#include "midi_client/MidiClient.h"
 #include "StreamingHost.h"
 #include "usbdrv_client/StreamingClient.h"
 #include "usbdriver/DeviceControls.h"
@@ -33,11 +34,14 @@ using usbdrv_e2e::kDriverInterface;
 
 // Frames a stream captures before the client reports it running.
 constexpr uint32_t kReportFrames = 1024;
+constexpr win32::NTSTATUS kStatusDeletePending = win32::NTSTATUS (0xC0000056);
 
 // The client side, in its own process (TL_HOTPLUG_CLIENT set): one streaming session per interface
-// that arrives, ended when the interface leaves. It reports on standard output, one line each:
-// "stream PATH" once a session captures, "closed PATH" when it has closed its handles, "fail PATH
-// STEP STATUS" when a step fails. It ends when its standard input closes.
+// that arrives, ended when the interface leaves, and a render and a capture pin on every MIDI port
+// that appears, with a note sent and input awaited on each pass until the port fails. It reports on
+// standard output, one line each: "stream PATH" once a session captures, "closed PATH" when it has
+// closed its handles, "fail PATH STEP STATUS" when a step fails, and at the end "midi OPENED SENT".
+// It ends when its standard input closes.
 class ClientProcess
 {
 public:
@@ -56,11 +60,14 @@ public:
             say ("fail - register 0");
             return 1;
         }
+        std::thread midi ([this] { midiPorts(); });
         say ("ready");
         char b;
         while (read (0, &b, 1) > 0)
         {
         }
+        quit = true;
+        midi.join();
         win32::UnregisterDeviceNotification (id);
         std::vector<std::unique_ptr<Session>> all;
         {
@@ -71,6 +78,7 @@ public:
         }
         for (auto& s : all)
             s->thread.join();
+        say ("midi " + std::to_string (midiOpened) + " " + std::to_string (midiSent));
         return 0;
     }
 
@@ -130,7 +138,14 @@ private:
             std::snprintf (status, sizeof status, "%08X", unsigned (client.lastStatus()));
             say ("fail " + s.path + " " + step + " " + status);
         };
-        if (!client.open (s.path))
+        // The interface is there before the device has started, which turns openers away meanwhile.
+        bool opened = client.open (s.path);
+        for (int i = 0; i < 500 && !opened && !s.stop && client.lastStatus() == kStatusDeletePending; ++i)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            opened = client.open (s.path);
+        }
+        if (!opened)
             fail ("open");
         else if (!setFormat (client))
             fail ("format");
@@ -172,6 +187,49 @@ private:
         ended.insert (&s);
     }
 
+    // The MIDI ports as they come and go, polled; a port whose pins failed is opened again when it is
+    // listed once more (its instrument came back).
+    void midiPorts()
+    {
+        struct Port
+        {
+            midi_client::Pin render, capture;
+            bool seen = false;
+        };
+        std::map<std::string, std::unique_ptr<Port>> ports;
+        while (!quit)
+        {
+            std::vector<std::string> listed;
+            midi_client::listPorts (listed);
+            for (auto& [path, port] : ports)
+                port->seen = false;
+            for (const std::string& path : listed)
+            {
+                auto& port = ports[path];
+                if (!port)
+                    port = std::make_unique<Port>();
+                port->seen = true;
+                if (!port->render.isOpen() && port->render.open (path, false) && port->capture.open (path, true))
+                    ++midiOpened;
+            }
+            for (auto it = ports.begin(); it != ports.end();)
+            {
+                Port& p = *it->second;
+                std::vector<midi_client::Event> events;
+                const bool ok =
+                    p.render.isOpen() && p.capture.isOpen() && p.render.send ({ 0x90, 0x3C, 0x40 }) && p.capture.receive (events, 2);
+                midiSent += ok ? 1 : 0;
+                if (!ok)
+                {
+                    p.render.close();
+                    p.capture.close();
+                }
+                it = p.seen || ok ? std::next (it) : ports.erase (it);
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+    }
+
     // The first generation streams 2/2 x 16 bit, the second 12/12 x 32 bit, both at 48 kHz.
     static bool setFormat (usbdrv_client::StreamingClient& client)
     {
@@ -193,6 +251,8 @@ private:
     std::vector<std::unique_ptr<Session>> sessions;
     std::set<Session*> ended;
     std::mutex outMutex;
+    std::atomic<bool> quit { false };
+    uint64_t midiOpened = 0, midiSent = 0;
 };
 
 struct ClientMode : ::testing::Environment
@@ -382,6 +442,12 @@ TEST_F (HotPlugEndToEnd, HundredCyclesOfTwoInstrumentsWhileAClientStreamsLeaveTh
             cycle (n);
         ASSERT_FALSE (HasFatalFailure());
         client.endInput();
+        // The MIDI ports were served through most arrivals.
+        const std::string midi = client.line (10000);
+        unsigned long long opened = 0, sent = 0;
+        EXPECT_EQ (std::sscanf (midi.c_str(), "midi %llu %llu", &opened, &sent), 2) << midi;
+        EXPECT_GE (opened, 50u) << midi;
+        EXPECT_GE (sent, opened) << midi;
         EXPECT_EQ (client.wait (10000), 0);
         std::string now;
         for (int i = 0; i < 300 && (now = kernelCounts (host)) != baseline; ++i)
