@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +20,8 @@ extern char** environ;
 class DevhostProcess
 {
 public:
-    explicit DevhostProcess (std::vector<std::string> args, const std::string& tag)
+    // `outputFile`, when given, receives the host's standard output and error.
+    explicit DevhostProcess (std::vector<std::string> args, const std::string& tag, const std::string& outputFile = {})
     {
         socket = "/tmp/tl-devhost-" + tag + "-" + std::to_string (getpid()) + ".sock";
         setenv ("TANDEMLINK_DEVHOST_SOCKET", socket.c_str(), 1);
@@ -30,8 +32,16 @@ public:
         for (auto& a : all)
             argv.push_back (a.data());
         argv.push_back (nullptr);
-        if (posix_spawn (&pid, TL_DEVHOST_BINARY, nullptr, nullptr, argv.data(), environ) != 0)
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        if (!outputFile.empty())
+        {
+            posix_spawn_file_actions_addopen (&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+        }
+        if (posix_spawn (&pid, TL_DEVHOST_BINARY, &actions, nullptr, argv.data(), environ) != 0)
             pid = -1;
+        posix_spawn_file_actions_destroy (&actions);
     }
     ~DevhostProcess()
     {

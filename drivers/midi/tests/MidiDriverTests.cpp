@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <thread>
+#include <vector>
 
 using midi_test::FakeMidiChild;
 
@@ -717,6 +719,45 @@ TEST_F (MidiDriverTest, FullCaptureQueueCountsWhatItDrops)
     EXPECT_EQ (total, tlks::kMaxQueuedEvents);
     EXPECT_EQ (dropped, 4100u - tlks::kMaxQueuedEvents);
     kernel::sim::closeFile (pin);
+}
+
+// A client keeps asking its pin while the instrument goes: every request ends with an answer, none
+// touches the adapter's state after the removal freed it.
+TEST_F (MidiDriverTest, PinRequestsRacingTheRemovalEndCleanly)
+{
+    for (int round = 0; round < 30 && !HasFailure(); ++round)
+    {
+        SCOPED_TRACE (round);
+        start (VENDOR_ZANDORIX, 8);
+        PFILE_OBJECT pins[2] = {};
+        ASSERT_EQ (openPin ("1", 0, &pins[0]), STATUS_SUCCESS);
+        ASSERT_EQ (openPin ("1", 4, &pins[1]), STATUS_SUCCESS);
+        std::atomic<int> asked { 0 };
+        std::vector<std::thread> clients;
+        std::vector<NTSTATUS> last (2, STATUS_SUCCESS);
+        for (int i = 0; i < 2; ++i)
+            clients.emplace_back (
+                [&, i]
+                {
+                    uint32_t state = 0;
+                    for (int n = 0; n < 200000 && last[size_t (i)] == STATUS_SUCCESS; ++n)
+                    {
+                        last[size_t (i)] = control (pins[i], tlks::IOCTL_TLKS_GET_STATE, nullptr, 0, &state, sizeof state);
+                        ++asked;
+                    }
+                });
+        while (asked < 50)
+            std::this_thread::yield();
+        kernel::sim::surpriseRemoveDevice (child->device());
+        started = false;
+        for (auto& t : clients)
+            t.join();
+        for (NTSTATUS s : last)
+            EXPECT_TRUE (s == STATUS_DEVICE_REMOVED || s == STATUS_INVALID_DEVICE_REQUEST) << std::hex << s;
+        for (PFILE_OBJECT p : pins)
+            kernel::sim::closeFile (p);
+        removeChild();
+    }
 }
 
 TEST_F (MidiDriverTest, RemovalWithOpenPinsEndsTheirStreamsAndThePinsFail)

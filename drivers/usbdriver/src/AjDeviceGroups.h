@@ -1,4 +1,4 @@
-// The single devices and the small group that the control channel's layout choice names.
+// The single devices and the small group that the control and MIDI channel and the MIDI child name.
 #pragma once
 
 #include "usbdriver/DeviceGroups.h"
@@ -17,4 +17,7 @@ constexpr DeviceIdRow kVantrelIf { kVendorOtherC2, 0x0F20 };
 constexpr DeviceIdRow kSinglePacketIf { kVendorOtherC2, 0x0F21 };
 // A device whose channel always carries one MIDI byte and a control byte.
 constexpr DeviceIdRow kFixedM1C1If { kVendorOtherC2, 0x0F22 };
+// A device whose MIDI function reads the whole real configuration descriptor: the MIDI child forwards
+// its configuration descriptor requests instead of answering them.
+constexpr DeviceIdRow kFullDescriptorMidiIf { kVendorOtherC2, 0x0F40 };
 } // namespace UsbDeviceGroups

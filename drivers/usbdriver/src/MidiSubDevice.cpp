@@ -1,5 +1,6 @@
 #include "MidiSubDevice.h"
 
+#include "AjDeviceGroups.h"
 #include "QVDevice.h"
 #include "QVKernelDevice.h"
 #include "usbdescriptors.h"
@@ -370,8 +371,8 @@ NTSTATUS MidiSubDevice::configurationDescriptor (PURB urb, PIRP irp)
         return completeWith (irp, STATUS_INVALID_PARAMETER);
     QVConfigurationDescriptor* c = d.mpSelectedConfiguration;
     QVInterfaceDescriptor* used = midiInterfaceUsed (d);
-    if (r.DescriptorType != USB_CONFIGURATION_DESCRIPTOR_TYPE || !d.mVendorInterface || !c || !c->header() || !used || !r.TransferBuffer ||
-        r.TransferBufferLength < 9)
+    if (r.DescriptorType != USB_CONFIGURATION_DESCRIPTOR_TYPE || d.identity().is (UsbDeviceGroups::kFullDescriptorMidiIf) ||
+        !d.mVendorInterface || !c || !c->header() || !used || !r.TransferBuffer || r.TransferBufferLength < 9)
         return forwardUrb (urb, irp, kd->lowerDriver());
     QVInterfaceDescriptor* parts[2] = { used, nullptr };
     if (d.mVendorInterface->isAudioControl())

@@ -231,9 +231,9 @@ void QVKernelDevice::initialize (PDRIVER_OBJECT driver, PDEVICE_OBJECT self, PDE
     mpDriverSM = QvDriverSM::create();
     m_pcDevice = new QVDevice (mpDriverSM, key, this, mDriverSetupActive != 0);
 
-    if (NT_SUCCESS (IoRegisterDeviceInterface (physicalDevice, &GUID_TANDEMLINK_USB_INTERFACE, nullptr, &mDeviceLinkUnicodeString)))
-        enableDeviceInterface (true, false);
-    else
+    const bool registered =
+        NT_SUCCESS (IoRegisterDeviceInterface (physicalDevice, &GUID_TANDEMLINK_USB_INTERFACE, nullptr, &mDeviceLinkUnicodeString));
+    if (!registered)
         DbgPrint ("QVKernelDevice::initialize IoRegisterDeviceInterface failed\n");
 
     KeInitializeEvent (&mRemoveEvent, NotificationEvent, FALSE);
@@ -248,6 +248,10 @@ void QVKernelDevice::initialize (PDRIVER_OBJECT driver, PDEVICE_OBJECT self, PDE
     if (m_pLowerDriver)
         ObReferenceObject (m_pLowerDriver);
     ioIncrement(); // the base reference
+    // Enabled once this device is on the stack: an opener who hears of the interface reaches this
+    // device (which turns it away until started), never the bare device below.
+    if (registered)
+        enableDeviceInterface (true, false);
 }
 
 // Outstanding requests ------------------------------------------------------------------------------

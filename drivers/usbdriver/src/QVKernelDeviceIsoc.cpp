@@ -2,6 +2,7 @@
 // routines, the work codes that restart, stop or re-plug a stream at PASSIVE_LEVEL, the
 // streaming-done code and the repair of a broken stream.
 #include "KeDispatchLock.h"
+#include "MidiSubDevice.h"
 #include "QVDevice.h"
 #include "QVIsocRB.h"
 #include "QVKernelDevice.h"
@@ -518,8 +519,19 @@ void QVKernelDevice::dispatchHandleStreamBroken()
     KeDispatchLock::unlock (&lock);
 }
 
-void QVKernelDevice::blockMidiRequests() {}
-void QVKernelDevice::unblockMidiRequests() {}
+// While the channels are reconfigured the MIDI child's forwarded requests wait or are refused, and the
+// pooled ones are given back.
+void QVKernelDevice::blockMidiRequests()
+{
+    if (auto* child = static_cast<MidiSubDevice*> (m_pMidiDeviceSubDev))
+        child->pauseRequests();
+}
+
+void QVKernelDevice::unblockMidiRequests()
+{
+    if (auto* child = static_cast<MidiSubDevice*> (m_pMidiDeviceSubDev))
+        child->resumeRequests();
+}
 
 NTSTATUS QVKernelDevice::restartDevice()
 {

@@ -47,6 +47,7 @@ struct Client
     std::set<uint64_t> events;
     uint64_t nextFile = 0x7F000000;
     std::atomic<bool> done { false };
+    bool quitAfterReply = false; // "quit" came on this connection: the host stops once it has answered
 };
 
 struct Subscriber
@@ -360,6 +361,8 @@ void DeviceHost::Impl::serveClient (Client* c)
         bool sent = sendMessage (c->fd, reply, outFds.data(), outFds.size());
         for (int f : outFds)
             close (f);
+        if (c->quitAfterReply)
+            owner->stop();
         if (!sent)
             break;
     }
@@ -574,7 +577,13 @@ std::vector<uint8_t> DeviceHost::Impl::handle (Client& c, uint32_t op, uint32_t 
             std::string command;
             if (!r.text (command, kMaxControlCommand) || r.remaining())
                 return refuse (kInvalidParameter);
-            std::string answer = owner->control (command);
+            std::istringstream words (command);
+            std::string verb, extra;
+            words >> verb;
+            // The host stops once the answer is out, so the one who asked gets it.
+            const bool quit = verb == "quit" && !(words >> extra);
+            std::string answer = quit ? "ok" : owner->control (command);
+            c.quitAfterReply = quit;
             bool bad = answer.rfind ("error", 0) == 0;
             Writer w;
             w.raw (replyHeader (op, seq, bad ? STATUS_INVALID_PARAMETER : STATUS_SUCCESS).data(), sizeof (Header));
@@ -874,22 +883,32 @@ int devhostMain (int argc, char** argv, std::vector<DriverSlot> drivers)
             return 2;
         }
     }
-    DeviceHost host (std::move (drivers));
-    std::string error;
-    gHost = &host;
-    std::signal (SIGTERM, onSignal);
-    std::signal (SIGINT, onSignal);
-    std::signal (SIGPIPE, SIG_IGN);
-    if (!host.start (options, &error))
+    // Whatever the drivers allocate from here on is given back by the time they are unloaded.
+    const uint64_t poolMark = kernel::sim::poolMark();
     {
-        std::fprintf (stderr, "tandemlink-devhost: %s\n", error.c_str());
+        DeviceHost host (std::move (drivers));
+        std::string error;
+        gHost = &host;
+        std::signal (SIGTERM, onSignal);
+        std::signal (SIGINT, onSignal);
+        std::signal (SIGPIPE, SIG_IGN);
+        if (!host.start (options, &error))
+        {
+            std::fprintf (stderr, "tandemlink-devhost: %s\n", error.c_str());
+            gHost = nullptr;
+            return 1;
+        }
+        std::printf ("tandemlink-devhost: ready\n");
+        std::fflush (stdout);
+        host.run();
         gHost = nullptr;
-        return 1;
     }
-    std::printf ("tandemlink-devhost: ready\n");
-    std::fflush (stdout);
-    host.run();
-    gHost = nullptr;
+    // The host is gone with its devices and drivers: every block still live leaked, one line each on
+    // standard error.
+    kernel::sim::setDebugEcho (true);
+    const size_t leaks = kernel::sim::reportPoolLeaks (poolMark).size();
+    if (leaks)
+        std::fprintf (stderr, "tandemlink-devhost: %zu pool blocks left at quit\n", leaks);
     return 0;
 }
 

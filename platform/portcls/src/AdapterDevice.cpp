@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -53,6 +55,11 @@ struct AdapterExtension
     bool removed;
     std::mutex* lock;
     std::vector<Pin*>* pins;
+    // Requests inside the adapter's state, and whether its removal has begun: the removal frees the
+    // lock and the pin list only once no request uses them (the extension itself lives on while an
+    // open file holds the device).
+    int users;
+    bool leaving;
 };
 
 AdapterExtension* extensionOf (PDEVICE_OBJECT device)
@@ -61,6 +68,26 @@ AdapterExtension* extensionOf (PDEVICE_OBJECT device)
         return nullptr;
     auto* e = static_cast<AdapterExtension*> (device->DeviceExtension);
     return e->magic == kExtensionMagic ? e : nullptr;
+}
+
+// A request enters the adapter's state; false once the removal has begun.
+bool enter (AdapterExtension* e)
+{
+    __atomic_add_fetch (&e->users, 1, __ATOMIC_SEQ_CST);
+    if (!__atomic_load_n (&e->leaving, __ATOMIC_SEQ_CST))
+        return true;
+    __atomic_sub_fetch (&e->users, 1, __ATOMIC_SEQ_CST);
+    return false;
+}
+
+void leave (AdapterExtension* e) { __atomic_sub_fetch (&e->users, 1, __ATOMIC_SEQ_CST); }
+
+// From here on no request enters; returns once those inside have left.
+void closeToRequests (AdapterExtension* e)
+{
+    __atomic_store_n (&e->leaving, true, __ATOMIC_SEQ_CST);
+    while (__atomic_load_n (&e->users, __ATOMIC_SEQ_CST) != 0)
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
 }
 
 struct QueuedEvent
@@ -584,15 +611,23 @@ NTSTATUS dispatchCreate (PDEVICE_OBJECT device, PIRP irp)
     AdapterExtension* e = extensionOf (device);
     if (!e)
         return complete (irp, STATUS_INVALID_DEVICE_REQUEST);
-    return complete (irp, createPin (e, IoGetCurrentIrpStackLocation (irp)->FileObject));
+    if (!enter (e))
+        return complete (irp, STATUS_DELETE_PENDING);
+    const NTSTATUS status = createPin (e, IoGetCurrentIrpStackLocation (irp)->FileObject);
+    leave (e);
+    return complete (irp, status);
 }
 
 NTSTATUS dispatchClose (PDEVICE_OBJECT device, PIRP irp)
 {
     AdapterExtension* e = extensionOf (device);
     PIO_STACK_LOCATION loc = IoGetCurrentIrpStackLocation (irp);
-    if (e && loc->MajorFunction == IRP_MJ_CLOSE)
+    // After the removal the pin is gone already.
+    if (e && loc->MajorFunction == IRP_MJ_CLOSE && enter (e))
+    {
         closePin (e, loc->FileObject);
+        leave (e);
+    }
     return complete (irp, STATUS_SUCCESS);
 }
 
@@ -601,7 +636,11 @@ NTSTATUS dispatchDeviceControl (PDEVICE_OBJECT device, PIRP irp)
     AdapterExtension* e = extensionOf (device);
     if (!e)
         return complete (irp, STATUS_INVALID_DEVICE_REQUEST);
-    return pinControl (e, irp);
+    if (!enter (e))
+        return complete (irp, STATUS_DEVICE_REMOVED);
+    const NTSTATUS status = pinControl (e, irp);
+    leave (e);
+    return status;
 }
 
 NTSTATUS dispatchPower (PDEVICE_OBJECT device, PIRP irp)
@@ -632,6 +671,7 @@ NTSTATUS dispatchPnp (PDEVICE_OBJECT device, PIRP irp)
         case IRP_MN_REMOVE_DEVICE:
         {
             unregisterSubdevices (e);
+            closeToRequests (e);
             irp->IoStatus.Status = STATUS_SUCCESS;
             NTSTATUS status = passDown (e, irp);
             IoDetachDevice (e->lower);

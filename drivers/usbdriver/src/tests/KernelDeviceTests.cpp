@@ -82,6 +82,42 @@ TEST_F (KernelDevice, AddDeviceCreatesTheDeviceItsThreadsAndTheInterface)
     EXPECT_EQ (kd->devicePowerState(), 1u);
 }
 
+// A client that opens the device the moment its interface arrives reaches the kernel device, which
+// turns it away until the device has started; it never gets a handle from the bare device below.
+TEST_F (KernelDevice, AnOpenerAtTheInterfacesArrivalWaitsForTheStart)
+{
+    struct Seen
+    {
+        int arrivals = 0;
+        NTSTATUS open = STATUS_PENDING;
+        ULONG topType = 0;
+    } seen;
+    const int listener = sim::addDeviceInterfaceListener (
+        [&seen] (const sim::DeviceInterface& i, bool arrived)
+        {
+            if (!arrived || !(i.interfaceClass == kInterface) || seen.arrivals++)
+                return;
+            PDEVICE_OBJECT top = IoGetAttachedDeviceReference (i.physicalDevice);
+            seen.topType = top->DeviceType;
+            ObDereferenceObject (top);
+            PFILE_OBJECT file = nullptr;
+            seen.open = sim::createFile (i.physicalDevice, "", UserMode, &file);
+            if (NT_SUCCESS (seen.open))
+                sim::closeFile (file);
+        });
+    plug();
+    sim::removeDeviceInterfaceListener (listener);
+    EXPECT_EQ (seen.arrivals, 1);
+    EXPECT_EQ (seen.topType, 0x8002u);
+    EXPECT_EQ (seen.open, STATUS_DELETE_PENDING);
+    EXPECT_TRUE (sim::hasDebugLine ("ALERT QVKernelDevice::onCreate called while !canAcceptIoRequests()"));
+    // Once started, the same open gets a file of the kernel device.
+    PFILE_OBJECT file = nullptr;
+    ASSERT_EQ (rig.open (port, "", &file), STATUS_SUCCESS);
+    EXPECT_NE (file->FsContext, nullptr);
+    rig.close (file);
+}
+
 TEST_F (KernelDevice, FirmwareUpdaterValueIsReadThenReset)
 {
     rig.setDword ("", "FWUPDATER", 1);

@@ -1,5 +1,6 @@
 // The MIDI child of the kernel device on the rig, with a small binder driver loaded on it as the MIDI
 // driver binds: the bind record, the call functions, the USB view, the notifications and the removal.
+#include "AjDeviceGroups.h"
 #include "KeDispatchLock.h"
 #include "MidiSubDevice.h"
 #include "QVDevice.h"
@@ -92,6 +93,56 @@ NTSTATUS sendInternal (PDEVICE_OBJECT lower, ULONG code, void* userBuffer, void*
         waitServing (&done);
     return iosb.Status;
 }
+
+// A bulk transfer from the binder on one of the child's small handles, sent without waiting; what the
+// child's pause flag read when it completed is kept.
+struct Transfer
+{
+    uint8_t data[64] {};
+    URB urb {};
+    KEVENT done;
+    IO_STATUS_BLOCK iosb {};
+    MidiSubDevice* child = nullptr;
+    std::atomic<int> pausedAtCompletion { -1 };
+
+    NTSTATUS send (PDEVICE_OBJECT lower, MidiSubDevice* c, uintptr_t handle, bool in, KIRQL irql = PASSIVE_LEVEL)
+    {
+        child = c;
+        KeInitializeEvent (&done, NotificationEvent, FALSE);
+        urb.UrbHeader.Length = sizeof (URB_BULK_OR_INTERRUPT_TRANSFER);
+        urb.UrbHeader.Function = URB_FUNCTION_BULK_OR_INTERRUPT_TRANSFER;
+        urb.UrbBulkOrInterruptTransfer.PipeHandle = reinterpret_cast<USBD_PIPE_HANDLE> (handle);
+        urb.UrbBulkOrInterruptTransfer.TransferFlags = in ? USBD_TRANSFER_DIRECTION_IN | USBD_SHORT_TRANSFER_OK : 0;
+        urb.UrbBulkOrInterruptTransfer.TransferBuffer = data;
+        urb.UrbBulkOrInterruptTransfer.TransferBufferLength = in ? sizeof data : 4;
+        PIRP irp = IoBuildDeviceIoControlRequest (IOCTL_INTERNAL_USB_SUBMIT_URB, lower, nullptr, 0, nullptr, 0, TRUE, &done, &iosb);
+        if (!irp)
+            return STATUS_INSUFFICIENT_RESOURCES;
+        IoGetNextIrpStackLocation (irp)->Parameters.Others.Argument1 = &urb;
+        IoSetCompletionRoutine (
+            irp,
+            [] (PDEVICE_OBJECT, PIRP, PVOID context) -> NTSTATUS
+            {
+                auto* t = static_cast<Transfer*> (context);
+                t->pausedAtCompletion = t->child->mPauseRequests;
+                return STATUS_CONTINUE_COMPLETION;
+            },
+            this, TRUE, TRUE, TRUE);
+        KIRQL old = PASSIVE_LEVEL;
+        if (irql > PASSIVE_LEVEL)
+            KeRaiseIrql (irql, &old);
+        const NTSTATUS s = IoCallDriver (lower, irp);
+        if (irql > PASSIVE_LEVEL)
+            KeLowerIrql (old);
+        return s;
+    }
+    bool completed()
+    {
+        LARGE_INTEGER zero;
+        zero.QuadPart = 0;
+        return KeWaitForSingleObject (&done, Executive, KernelMode, FALSE, &zero) == STATUS_SUCCESS;
+    }
+};
 
 NTSTATUS bind (Binder& b, UsbMidiBindRecord& r, uint32_t version = QV_INTERFACE_VERSION)
 {
@@ -381,6 +432,42 @@ TEST_F (MidiChild, TheUsbViewSynthesisesSelectionAndDescriptorsAndForwardsTransf
     EXPECT_EQ (sendInternal (binder.lower, IOCTL_INTERNAL_USB_SUBMIT_URB, nullptr, &odd), STATUS_INVALID_PARAMETER);
 }
 
+TEST_F (MidiChild, OneOtherMakersDeviceGetsTheRealConfigurationDescriptor)
+{
+    plug();
+    ASSERT_NE (child, nullptr);
+    QVDevice* d = kd->device();
+    auto descriptor = [&] (uint32_t length)
+    {
+        std::vector<uint8_t> out (length, 0xEE);
+        URB urb {};
+        urb.UrbHeader.Length = sizeof (URB_CONTROL_DESCRIPTOR_REQUEST);
+        urb.UrbHeader.Function = URB_FUNCTION_GET_DESCRIPTOR_FROM_DEVICE;
+        urb.UrbControlDescriptorRequest.DescriptorType = USB_CONFIGURATION_DESCRIPTOR_TYPE;
+        urb.UrbControlDescriptorRequest.TransferBuffer = out.data();
+        urb.UrbControlDescriptorRequest.TransferBufferLength = length;
+        EXPECT_EQ (sendInternal (binder.lower, IOCTL_INTERNAL_USB_SUBMIT_URB, nullptr, &urb), STATUS_SUCCESS);
+        out.resize (urb.UrbControlDescriptorRequest.TransferBufferLength);
+        return out;
+    };
+    const std::vector<uint8_t> header = descriptor (8);
+    ASSERT_EQ (header.size(), 8u);
+    const uint16_t realTotal = uint16_t (header[2] | header[3] << 8);
+    ASSERT_NE (descriptor (9)[4], header[4]); // the instrument's own answer is the MIDI interface alone
+
+    // With that device's identity every length goes to the device: the real header and the whole set.
+    const UsbDeviceId own = d->settings().mIdentity;
+    d->settings().mIdentity =
+        UsbDeviceId (UsbDeviceGroups::kFullDescriptorMidiIf.vendor, UsbDeviceGroups::kFullDescriptorMidiIf.product, 1);
+    const std::vector<uint8_t> first = descriptor (9);
+    ASSERT_EQ (first.size(), 9u);
+    EXPECT_EQ (std::vector<uint8_t> (first.begin(), first.begin() + 8), header);
+    const std::vector<uint8_t> all = descriptor (realTotal);
+    d->settings().mIdentity = own;
+    ASSERT_EQ (all.size(), realTotal);
+    EXPECT_EQ (std::vector<uint8_t> (all.begin(), all.begin() + 8), header);
+}
+
 TEST_F (MidiChild, NotificationsFollowConfigurationAndRemoval)
 {
     plug();
@@ -393,6 +480,76 @@ TEST_F (MidiChild, NotificationsFollowConfigurationAndRemoval)
     EXPECT_EQ (notifications(), (std::vector<uint32_t> { QV_MIDI_NOTIFY_REMOVED }));
     EXPECT_EQ (binder.removes, 1);
     EXPECT_GT (countWhileBound, 0);
+}
+
+TEST_F (MidiChild, AChannelChangeHoldsForwardedRequestsAndGivesBackThePendingOnes)
+{
+    plug();
+    ASSERT_NE (child, nullptr);
+    QVDevice* d = kd->device();
+    static StreamFormat format;
+    format = d->streamFormat();
+    format.rate = 48000;
+    format.inChannels = format.outChannels = 2;
+    format.inRes = format.outRes = 16;
+    locked ([] (QVDevice* x) { x->setChannels (format); }, d);
+
+    // The handle of the MIDI interface's IN pipe, as a selection answers it.
+    std::vector<uint8_t> block (offsetof (URB_SELECT_CONFIGURATION, Interface.Pipes) + 4 * sizeof (USBD_PIPE_INFORMATION));
+    auto* select = reinterpret_cast<URB*> (block.data());
+    select->UrbHeader.Length = USHORT (block.size());
+    select->UrbHeader.Function = URB_FUNCTION_SELECT_CONFIGURATION;
+    select->UrbSelectConfiguration.Interface.InterfaceNumber = 3;
+    select->UrbSelectConfiguration.Interface.NumberOfPipes = 4;
+    ASSERT_EQ (sendInternal (binder.lower, IOCTL_INTERNAL_USB_SUBMIT_URB, nullptr, select), STATUS_SUCCESS);
+    uintptr_t inHandle = 0, outHandle = 0;
+    for (ULONG i = 0; i < select->UrbSelectConfiguration.Interface.NumberOfPipes; ++i)
+    {
+        const USBD_PIPE_INFORMATION& p = select->UrbSelectConfiguration.Interface.Pipes[i];
+        if (p.EndpointAddress == 0x83)
+            inHandle = reinterpret_cast<uintptr_t> (p.PipeHandle);
+        else if (p.EndpointAddress == 0x03)
+            outHandle = reinterpret_cast<uintptr_t> (p.PipeHandle);
+    }
+    ASSERT_NE (inHandle, 0u);
+    ASSERT_NE (outHandle, 0u);
+
+    // A read on the MIDI IN pipe waits for the instrument.
+    Transfer pending;
+    ASSERT_EQ (pending.send (binder.lower, child, inHandle, true), STATUS_PENDING);
+    serve (20);
+    ASSERT_FALSE (pending.completed());
+
+    // 24 bits: the device restarts. The read comes back cancelled while forwarding is held, and the
+    // hold ends with the change.
+    format.inRes = format.outRes = 24;
+    locked ([] (QVDevice* x) { x->setChannels (format); }, d);
+    EXPECT_EQ (d->streamFormat().inRes, 24u);
+    serve (5);
+    ASSERT_TRUE (pending.completed());
+    EXPECT_EQ (pending.iosb.Status, STATUS_CANCELLED);
+    EXPECT_EQ (pending.pausedAtCompletion, 1);
+    EXPECT_EQ (child->mPauseRequests, 0);
+
+    // Held, a request from above PASSIVE_LEVEL is refused as busy without reaching the device.
+    child->pauseRequests();
+    Transfer busy;
+    EXPECT_EQ (busy.send (binder.lower, child, outHandle, false, DISPATCH_LEVEL), STATUS_DEVICE_BUSY);
+    EXPECT_EQ (busy.iosb.Status, STATUS_DEVICE_BUSY);
+    child->resumeRequests();
+    serve (5);
+    EXPECT_TRUE (instrument->takeMidiReceived().empty());
+
+    // Forwarding goes on: the next read gets the instrument's packet.
+    Transfer next;
+    ASSERT_EQ (next.send (binder.lower, child, inHandle, true), STATUS_PENDING);
+    instrument->sendMidi ({ 0x09, 0x90, 0x3C, 0x40 });
+    for (int i = 0; i < 200 && !next.completed(); ++i)
+        serve (1);
+    ASSERT_TRUE (next.completed());
+    EXPECT_EQ (next.iosb.Status, STATUS_SUCCESS);
+    EXPECT_EQ (next.urb.UrbBulkOrInterruptTransfer.TransferBufferLength, 4u);
+    EXPECT_EQ (std::vector<uint8_t> (next.data, next.data + 4), (std::vector<uint8_t> { 0x09, 0x90, 0x3C, 0x40 }));
 }
 
 TEST_F (MidiChild, ControlBytesAndSettingsRequestsFromAClient)

@@ -8,6 +8,7 @@
 #include "UsbDriverRig.h"
 
 #include "kernel/Simulation.h"
+#include "usbdriver/DeviceControls.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,37 @@ TEST_F (SysAudioChild, NoChildrenWhileDriverSetupIsActiveUntilReenumerated)
     sim::waitForPnpWork();
     EXPECT_EQ (sim::childDevices (rig.physicalDevice (port)).size(), 2u);
     EXPECT_NE (adapter.fdo, nullptr);
+}
+
+TEST_F (SysAudioChild, TheInstallersRequestEndsTheSetupAndBringsTheChildren)
+{
+    constexpr uint32_t kClient = 7302;
+    rig.setDword ("", "DRIVERSETUPACTIVE", 1);
+    plug();
+    EXPECT_TRUE (sim::childDevices (rig.physicalDevice (port)).empty());
+    PFILE_OBJECT file = nullptr;
+    sim::ScopedProcess p (kClient);
+    ASSERT_EQ (rig.open (port, "", &file), STATUS_SUCCESS);
+    ULONG_PTR information = 9;
+    ASSERT_EQ (rig.deviceControl (file, QVIOCTL_IoInvalidateDeviceRelations, nullptr, 0, nullptr, 0, &information), STATUS_SUCCESS);
+    EXPECT_EQ (information, 0u);
+    sim::waitForPnpWork();
+    EXPECT_EQ (kd->driverSetupActive(), 0u);
+    // The system asked for the children again: the MIDI child, then the system audio child, with its adapter.
+    const auto children = sim::childDevices (rig.physicalDevice (port));
+    ASSERT_EQ (children.size(), 2u);
+    ASSERT_NE (kd->midiSubDevice(), nullptr);
+    EXPECT_EQ (children[0], static_cast<MidiSubDevice*> (kd->midiSubDevice())->deviceObject());
+    ASSERT_NE (kd->audioSubDevice (0), nullptr);
+    EXPECT_EQ (children[1], static_cast<AudioSubDevice*> (kd->audioSubDevice (0))->deviceObject());
+    EXPECT_NE (adapter.fdo, nullptr);
+    // Once the set-up is over the request changes nothing.
+    ASSERT_EQ (rig.deviceControl (file, QVIOCTL_IoInvalidateDeviceRelations, nullptr, 0, nullptr, 0, &information), STATUS_SUCCESS);
+    sim::waitForPnpWork();
+    EXPECT_EQ (sim::childDevices (rig.physicalDevice (port)), children);
+    EXPECT_TRUE (sim::hasDebugLine ("QVIOCTL_IoInvalidateDeviceRelations mDriverSetupActive:0"));
+    rig.close (file);
+    sim::closeProcessHandles (kClient);
 }
 
 TEST_F (SysAudioChild, RegisterWithAnOlderVersionSucceedsWithoutPointers)

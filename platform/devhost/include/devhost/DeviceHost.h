@@ -60,7 +60,8 @@ private:
     std::unique_ptr<Impl> impl;
 };
 
-// The program: parses --socket PATH, --instrument NAME[,uid=HEX][,bcd=HEX] (repeatable), --stepped; runs until SIGTERM.
+// The program: parses --socket PATH, --instrument NAME[,uid=HEX][,bcd=HEX] (repeatable), --stepped; runs until
+// SIGTERM or "quit", then reports on standard error the pool blocks the drivers left ("POOL LEAK ...").
 int devhostMain (int argc, char** argv, std::vector<DriverSlot> drivers);
 
 } // namespace devhost

@@ -20,9 +20,12 @@ bool StreamingClient::fail()
 bool StreamingClient::open (const std::string& path)
 {
     close();
+    // Each open's own status: a device that is still starting turns openers away.
     mDriverFile = win32::CreateFileA (path.c_str());
+    if (mDriverFile == win32::INVALID_HANDLE_VALUE)
+        return fail();
     mAsio = win32::CreateFileA ((path + "\\IO_ASIO").c_str());
-    if (mDriverFile == win32::INVALID_HANDLE_VALUE || mAsio == win32::INVALID_HANDLE_VALUE)
+    if (mAsio == win32::INVALID_HANDLE_VALUE)
         return fail();
     ZqIOCTL map { 24, ZqIOCTL::kMapSharedMemory, ZqIOCTL::kMemoryDriverBlock, sizeof (QvDriverSMBlock), 0 };
     win32::DWORD got = 0;
