@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,16 +33,26 @@ public:
         for (auto& a : all)
             argv.push_back (a.data());
         argv.push_back (nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        if (!outputFile.empty())
+        // The host goes with this process even when it is killed (a test time-out): it would hold the
+        // instrument's shared memory and sockets for the next run.
+        const pid_t parent = getpid();
+        const int output = outputFile.empty() ? -1 : open (outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        pid = fork();
+        if (pid == 0)
         {
-            posix_spawn_file_actions_addopen (&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+            prctl (PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit (127);
+            if (output >= 0)
+            {
+                dup2 (output, 1);
+                dup2 (output, 2);
+            }
+            execve (TL_DEVHOST_BINARY, argv.data(), environ);
+            _exit (127);
         }
-        if (posix_spawn (&pid, TL_DEVHOST_BINARY, &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy (&actions);
+        if (output >= 0)
+            close (output);
     }
     ~DevhostProcess()
     {

@@ -19,7 +19,7 @@
 #include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,7 +160,19 @@ bool EngineRig::startMaster()
     cenv.push_back (nullptr);
     std::string program = TL_ENGINE_PROGRAM;
     char* argv[] = { program.data(), nullptr };
-    return ::posix_spawn (&master, program.c_str(), nullptr, nullptr, argv, cenv.data()) == 0;
+    // The master (and through its SIGTERM its slaves) goes with this process even when it is killed
+    // (a test time-out): it would hold port 46000 and the slave's shared memory for the next run.
+    const pid_t parent = ::getpid();
+    master = ::fork();
+    if (master == 0)
+    {
+        ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit (127);
+        ::execve (program.c_str(), argv, cenv.data());
+        ::_exit (127);
+    }
+    return master > 0;
 }
 
 std::optional<int> EngineRig::masterExit()

@@ -306,8 +306,11 @@ OutCheck parseOutCheck (const std::string& text)
 TEST_F (EditorStreaming, AudioFlowsBothWaysBitExactForTenSeconds)
 {
     ASSERT_TRUE (streaming (20000));
-    // Let the first blocks (silence before the editor wrote, the stream settling) pass, then count.
-    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    // Let the first blocks (silence before the editor wrote, the stream settling) pass: count from
+    // once the instrument verifies the editor's output, whatever the machine's load.
+    const auto first = parseOutCheck (outcheck());
+    ASSERT_TRUE (waitFor ([&] { return parseOutCheck (outcheck()).verified > first.verified + 4800; }, 20000)) << outcheck();
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
     listener.restart();
     const auto before = parseOutCheck (outcheck());
     std::this_thread::sleep_for (std::chrono::seconds (10));
