@@ -66,6 +66,16 @@ constexpr DeviceIdRow kMixerIfF { kVendorMixerIf, 0x0015 };
 inline constexpr DeviceIdRow kMixerIfGDevices[] = { { kVendorMixerIf, 0x0016 }, { kVendorMixerIf, 0x0017 }, { kVendorMixerIf, 0x0018 } };
 constexpr DeviceIdRow kMixerIfJ { kVendorMixerIf, 0x001A };
 constexpr DeviceIdRow kMixerIfM { kVendorMixerIf, 0x001D };
+// The family's members whose configuration is set by a fixed channel row (H, K, L).
+constexpr DeviceIdRow kMixerIfH { kVendorMixerIf, 0x0019 };
+constexpr DeviceIdRow kMixerIfK { kVendorMixerIf, 0x001B };
+constexpr DeviceIdRow kMixerIfL { kVendorMixerIf, 0x001C };
+// Devices of one other maker: A (two identities) carries its MIDI interface one below the class one and
+// its 4-channel input on interface 10; B to D stream over interfaces 0 and 1 at high speed.
+inline constexpr DeviceIdRow kComboIfADevices[] = { { kVendorCombo, 0x0001 }, { kVendorCombo, 0x0005 } };
+constexpr DeviceIdRow kComboIfB { kVendorCombo, 0x0002 };
+constexpr DeviceIdRow kComboIfC { kVendorCombo, 0x0003 };
+constexpr DeviceIdRow kComboIfD { kVendorCombo, 0x0004 };
 // Another maker's interface whose digital inputs are silenced while none is locked.
 constexpr DeviceIdRow kZeroDigitalIf { kVendorZeroDigital, 0x0001 };
 // Three DJ mixers of another maker built on the chip family.
