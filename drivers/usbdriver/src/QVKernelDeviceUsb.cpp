@@ -285,8 +285,17 @@ NTSTATUS QVKernelDevice::configureDevice (bool forDescriptorUpdate)
         if (!isRole && !listed (interface))
             list[count++] = { interface, false };
     }
+    // An interface runs one alternate: a role on an interface an earlier role holds (the vendor
+    // interface on the audio output's interface 0) shares that alternate.
+    auto numberListed = [&] (const QVInterfaceDescriptor* i)
+    {
+        for (int32_t k = 0; k < count; ++k)
+            if (list[k].current && list[k].interface->interfaceNumber() == i->interfaceNumber())
+                return true;
+        return false;
+    };
     for (QVInterfaceDescriptor* role : roles)
-        if (role && !listed (role) && count < kMaxConfigurationList)
+        if (role && !listed (role) && !numberListed (role) && count < kMaxConfigurationList)
             list[count++] = { role, true };
 
     NTSTATUS s = selectConfiguration (configuration, list, count);

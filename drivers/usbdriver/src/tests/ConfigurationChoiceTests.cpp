@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,25 @@ public:
     }
     std::optional<size_t> in (uint8_t, uint64_t, uint8_t*, size_t) override { return std::nullopt; }
     bool out (uint8_t, uint64_t, const uint8_t*, size_t) override { return false; }
+    void configurationSelected (uint8_t) override
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        selected.clear();
+    }
+    void interfaceSelected (uint8_t interface, uint8_t alternate) override
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        selected.push_back ({ interface, alternate });
+    }
+    std::vector<std::pair<int, int>> selection()
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        return selected;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::pair<int, int>> selected;
 };
 
 const DeviceIdRow kPlain { 0x1234, 0x0007 };
@@ -96,13 +116,15 @@ class ConfigurationChoice : public ::testing::Test
 protected:
     UsbDriverRig rig;
     QVDevice* d = nullptr;
+    QVKernelDevice* kd = nullptr;
+    std::shared_ptr<TwoConfigurationDevice> model = std::make_shared<TwoConfigurationDevice>();
     UsbDeviceId original;
 
     void SetUp() override
     {
         ASSERT_EQ (rig.load(), STATUS_SUCCESS);
-        const int port = rig.bus().attach (std::make_shared<TwoConfigurationDevice>(), "0000000000000001");
-        QVKernelDevice* kd = rig.waitForNewKernelDevice (port, nullptr);
+        const int port = rig.bus().attach (model, "0000000000000001");
+        kd = rig.waitForNewKernelDevice (port, nullptr);
         ASSERT_NE (kd, nullptr);
         d = kd->device();
         ASSERT_NE (d, nullptr);
@@ -245,4 +267,18 @@ TEST_F (ConfigurationChoice, VendorInterfaceAndFixedInputAlternate)
     ASSERT_TRUE (d->findInterfacesInConfig());
     EXPECT_EQ (d->settings().streamFormat().inChannels, 4u);
     EXPECT_EQ (where (d->m_pcInInterface), std::make_pair (1, 1));
+}
+
+// An interface runs one alternate: a device whose vendor interface is alternate 1 of interface 0 and
+// whose output runs another alternate of it selects interface 0 once, at the output's alternate.
+TEST_F (ConfigurationChoice, SharedInterfaceIsSelectedOnce)
+{
+    be (G::kComboIfC, true, 0, 2, 2);
+    ASSERT_EQ (kd->configureDevice (false), STATUS_SUCCESS);
+    std::vector<std::pair<int, int>> zero;
+    for (const std::pair<int, int>& s : model->selection())
+        if (s.first == 0)
+            zero.push_back (s);
+    ASSERT_EQ (zero.size(), 1u);
+    EXPECT_EQ (zero[0].second, 2); // the 4-channel output alternate
 }

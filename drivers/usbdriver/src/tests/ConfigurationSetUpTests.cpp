@@ -2,6 +2,7 @@
 // layouts and output converter per speed and rate, the interface that takes its rate again, the new
 // rate without a restart, and the bulk audio slots bound by the configuration.
 #include "DescriptorBuilder.h"
+#include "MidiSubDevice.h"
 #include "QVDevice.h"
 #include "QVKernelDevice.h"
 #include "UsbDriverRig.h"
@@ -449,4 +450,29 @@ TEST_F (ConfigurationSetUp, ConfigurationChoosesTheConvertersOfTheIdentity)
         EXPECT_EQ (in.map[1], c.swapped ? 0u : 1u);
         unplug();
     }
+}
+
+// A bulk-streaming device carries its control channel on interface 0: at high speed alternate 1 of
+// it becomes the vendor interface, so the device gets its MIDI child on interface 0, while the control
+// channel keeps the audio output's endpoint 4.
+TEST (BulkSlotSetUp, BulkStreamingDeviceTakesItsVendorInterfaceOnInterfaceZero)
+{
+    UsbDriverRig rig;
+    ASSERT_EQ (rig.load(), STATUS_SUCCESS);
+    const int port = rig.attach ("kvbbulk");
+    QVKernelDevice* kd = rig.kernelDevice (port);
+    ASSERT_NE (kd, nullptr);
+    QVDevice& d = *kd->device();
+    ASSERT_TRUE (d.isUsb2Device());
+    ASSERT_NE (d.mVendorInterface, nullptr);
+    EXPECT_EQ (d.mVendorInterface->interfaceNumber(), 0);
+    EXPECT_EQ (d.mVendorInterface->alternateSetting(), 1);
+    auto* child = static_cast<MidiSubDevice*> (kd->midiSubDevice());
+    ASSERT_NE (child, nullptr);
+    EXPECT_STREQ (child->mHardwareId, "USB\\VID_2B72&PID_0319&MI_00");
+    EXPECT_EQ (d.mAj.interface(), d.m_pcOutInterface);
+    ASSERT_NE (d.mAj.outPipe(), nullptr);
+    EXPECT_EQ (d.mAj.outPipe()->endpointAddress() & 0x0F, 4);
+    EXPECT_TRUE (rig.detach (port));
+    EXPECT_EQ (rig.unload(), 0u);
 }
