@@ -3,6 +3,8 @@
 #include "QVKernelDevice.h"
 #include "usbdescriptors.h"
 
+#include "usbdriver/DeviceGroups.h"
+
 #include "usb/SubmitUrb.h"
 
 #include "zqcore/core.h"
@@ -449,6 +451,15 @@ NTSTATUS QVKernelDevice::selectConfiguration (QVConfigurationDescriptor* configu
                 device.m_pcBulkOutPipe = out->findBulkOutPipe (0);
                 UsbPipe* keepAlive = out->findPipeByAddress (4);
                 device.m_pcOutPipeKeepAlive = keepAlive && keepAlive->type() == UsbPipe::kIsochronous ? keepAlive : nullptr;
+                // This product sends its output over a 512-byte interrupt endpoint beside the bulk one.
+                UsbPipe* interruptOut = id.is (UsbDeviceGroups::kInterruptOut512If) ? out->findInterruptOutPipe() : nullptr;
+                if (interruptOut && interruptOut->maxPacketSize() == 512)
+                {
+                    DbgPrint ("IntEP found IF:%d alt:%d epAddr:%d id:%d maxpacket:%d\n", int (out->interfaceNumber()),
+                              int (out->alternateSetting()), int (interruptOut->endpointAddress()), int (interruptOut->endpointNumber()),
+                              int (interruptOut->maxPacketSize()));
+                    device.m_pcBulkOutPipe = nullptr;
+                }
             }
             DbgPrint ("m_pcDevice->m_pcBulkOutPipe:%p\n", static_cast<void*> (device.m_pcBulkOutPipe));
             DbgPrint ("m_pcDevice->m_pcOutPipeKeepAlive:%p\n", static_cast<void*> (device.m_pcOutPipeKeepAlive));

@@ -92,6 +92,9 @@ inline constexpr DeviceIdRow kKeyboardIfDevices[] = { { kVendorOtherC2, 0x0B90 }
 // codec format, and a device whose 8-channel output keeps the bulk layout on interrupt endpoints.
 constexpr DeviceIdRow kNexvaDevice { VENDOR_DURNAVEL, 0x0318 };
 constexpr DeviceIdRow kNoInt8If { VENDOR_DURNAVEL, 0x0317 };
+// A member of the bulk-streaming list that sends its output over a 512-byte interrupt endpoint beside
+// its bulk one.
+constexpr DeviceIdRow kInterruptOut512If { VENDOR_DURNAVEL, 0x0316 };
 
 // Chip family 2.0 devices that stream over interrupt or isochronous endpoints, first group (23).
 inline constexpr DeviceIdRow kKvb20IntDevicesA[] = {
