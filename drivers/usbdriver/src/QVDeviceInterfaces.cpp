@@ -64,6 +64,10 @@ constexpr DeviceTableRow kDeviceTable[] = {
     { kR43, R::kSet, false, 4, 4, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
     { G::kPhonoIf, R::kSet, false, 6, 4, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
     { G::kMixerIfC, R::kSet, false, 6, 4, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
+    { { G::kVendorGroupA, 0x0110 }, R::kSet, false, 4, 2, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0 },   // R24
+    { { G::kVendorGroupA, 0x0111 }, R::kSet, false, 8, 8, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0 },   // R25
+    { { G::kVendorGroupA, 0x0112 }, R::kSet, false, 16, 16, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0 }, // R26
+    { { VENDOR_DURNAVEL, 0x0211 }, R::kSet, false, 10, 10, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0 },  // R27
     { G::kHighRateIf, R::kSet, false, 6, 6, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
     { { kVendorTable, 0x0B34 }, R::kSet, false, 10, 10, 0, 0, 24, 48000, 0, 0, 0, 0, 0, 0 }, // R34
     { G::kComboIfB, R::kSet, false, 2, 2, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
@@ -400,6 +404,13 @@ bool QVDevice::findInterfacesInConfig()
             row = &r;
             break;
         }
+    // The chip-family groups: set rows of their own.
+    static constexpr DeviceTableRow kQuadRow { {}, R::kSet, false, 4, 4, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0 };
+    static constexpr DeviceTableRow kStereoRow { {}, R::kSet, false, 2, 2, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0 };
+    if (!row && id.isIn (G::kKvb20QuadDevices))
+        row = &kQuadRow;
+    else if (!row && id.isIn (G::kKvb20StereoDevices))
+        row = &kStereoRow;
     if (row && row->kind == DeviceTableRow::kDefault && (highSpeed || row->alsoFullSpeed))
     {
         if (f.inChannels == 0)

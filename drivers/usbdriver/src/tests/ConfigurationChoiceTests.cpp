@@ -26,28 +26,32 @@ namespace
 const uint8_t kOutChannels[] = { 2, 4, 8, 10, 16 };
 const uint8_t kInChannels[] = { 2, 4, 6, 8, 10, 16 };
 
-// Interface 0: streaming out, 1: streaming in, 2: audio control; the second configuration adds a
-// vendor interface 3 and a MIDI streaming interface 4.
+// Interface 0: streaming out, 1: streaming in (24-bit alternates, then 32-bit ones), 2: 32-bit
+// streaming in (where the chip family looks for its input, with its output on interface 1), 3: audio
+// control; the second configuration adds a vendor interface 4 and a MIDI streaming interface 5.
 std::vector<uint8_t> configuration (bool withMidi)
 {
-    DescriptorBuilder b (withMidi ? 5 : 3, withMidi ? 2 : 1);
-    auto streaming = [&] (uint8_t number, bool in, const uint8_t* channels, size_t count)
+    DescriptorBuilder b (withMidi ? 6 : 4, withMidi ? 2 : 1);
+    auto streaming = [&] (uint8_t number, bool in, const uint8_t* channels, size_t count, std::initializer_list<uint8_t> bits)
     {
         b.interface (number, 0, 0, 1, 2);
-        for (size_t i = 0; i < count; ++i)
-            b.interface (number, uint8_t (i + 1), 1, 1, 2)
-                .uac1General (1, 1)
-                .uac1Format (channels[i], 3, 24, { 44100, 48000, 96000 })
-                .endpoint (in ? 0x82 : 0x01, 0x05, 1023, 1, true)
-                .classEndpoint (0, 0, 0);
+        uint8_t alternate = 1;
+        for (uint8_t width : bits)
+            for (size_t i = 0; i < count; ++i)
+                b.interface (number, alternate++, 1, 1, 2)
+                    .uac1General (1, 1)
+                    .uac1Format (channels[i], uint8_t (width / 8), width, { 44100, 48000, 96000 })
+                    .endpoint (in ? uint8_t (0x81 + number) : 0x01, 0x05, 1023, 1, true)
+                    .classEndpoint (0, 0, 0);
     };
-    streaming (0, false, kOutChannels, std::size (kOutChannels));
-    streaming (1, true, kInChannels, std::size (kInChannels));
-    b.interface (2, 0, 0, 1, 1);
+    streaming (0, false, kOutChannels, std::size (kOutChannels), { 24 });
+    streaming (1, true, kInChannels, std::size (kInChannels), { 24, 32 });
+    streaming (2, true, kOutChannels, std::size (kOutChannels), { 32 });
+    b.interface (3, 0, 0, 1, 1);
     if (withMidi)
     {
-        b.interface (3, 0, 0, 255, 0);
-        b.interface (4, 0, 0, 1, 3);
+        b.interface (4, 0, 0, 255, 0);
+        b.interface (5, 0, 0, 1, 3);
     }
     return b.finish();
 }
@@ -170,6 +174,7 @@ TEST_F (ConfigurationChoice, ChannelCountsByIdentityAndSpeed)
         bool highSpeed;
         uint32_t storedIn, storedOut;
         uint32_t in, out;
+        uint32_t width = 24;
     } cases[] = {
         { kPlain, true, 4, 8, 4, 8 },
         { G::kMixerIfC, true, 2, 2, 6, 4 },
@@ -200,6 +205,12 @@ TEST_F (ConfigurationChoice, ChannelCountsByIdentityAndSpeed)
         { G::kNexvaDevice, true, 0, 0, 16, 16 },
         { G::kNoInt8If, true, 0, 0, 8, 8 },
         { kR1, false, 0, 0, 16, 16 },
+        // Chip-family rows run 32 bits on interfaces 2 (input) and 1 (output).
+        { G::kKvb20QuadDevices[0], false, 2, 2, 4, 4, 32 },
+        { G::kKvb20QuadDevices[12], true, 8, 8, 4, 4, 32 },
+        { G::kKvb20StereoDevices[1], true, 8, 8, 2, 2, 32 },
+        { { G::kVendorGroupA, 0x0110 }, true, 2, 2, 4, 2, 32 },
+        { { G::kVendorGroupA, 0x0112 }, true, 2, 2, 16, 16, 32 },
     };
     for (const Case& c : cases)
     {
@@ -209,8 +220,8 @@ TEST_F (ConfigurationChoice, ChannelCountsByIdentityAndSpeed)
         const StreamFormat& f = d->settings().streamFormat();
         EXPECT_EQ (f.inChannels, c.in);
         EXPECT_EQ (f.outChannels, c.out);
-        EXPECT_EQ (f.inRes, 24u);
-        EXPECT_EQ (f.outRes, 24u);
+        EXPECT_EQ (f.inRes, c.width);
+        EXPECT_EQ (f.outRes, c.width);
         ASSERT_NE (d->m_pcInInterface, nullptr);
         ASSERT_NE (d->m_pcOutInterface, nullptr);
         EXPECT_EQ (d->m_pcInInterface->channelCount(), c.in);
@@ -224,7 +235,7 @@ TEST_F (ConfigurationChoice, ChannelCountsByIdentityAndSpeed)
 // interface 1 whatever the format.
 TEST_F (ConfigurationChoice, VendorInterfaceAndFixedInputAlternate)
 {
-    const std::pair<int, int> none { -1, -1 }, zeroAlt1 { 0, 1 }, midi { 4, 0 }, vendor { 3, 0 };
+    const std::pair<int, int> none { -1, -1 }, zeroAlt1 { 0, 1 }, midi { 5, 0 }, vendor { 4, 0 };
     struct Case
     {
         DeviceIdRow id;

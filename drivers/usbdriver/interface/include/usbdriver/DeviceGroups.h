@@ -210,6 +210,15 @@ inline constexpr DeviceIdRow kFindStreamingSpecialDevices[] = {
     { kVendorCombo, 0x0017 },
 };
 
+// Chip family 2.0 members of group A that stream 4/4 and 2/2 channels at 32 bits.
+inline constexpr DeviceIdRow kKvb20QuadDevices[] = {
+    { VENDOR_DURNAVEL, 0x0201 }, { VENDOR_DURNAVEL, 0x0202 }, { VENDOR_DURNAVEL, 0x0203 }, { kVendorGroupA, 0x0101 },
+    { kVendorGroupA, 0x0102 },   { kVendorGroupA, 0x0103 },   { kVendorGroupA, 0x0104 },   { kVendorGroupA, 0x0105 },
+    { kVendorGroupA, 0x0106 },   { kVendorGroupA, 0x0107 },   { kVendorGroupA, 0x0108 },   { kVendorGroupA, 0x0109 },
+    { kVendorGroupA, 0x010A },
+};
+inline constexpr DeviceIdRow kKvb20StereoDevices[] = { { VENDOR_DURNAVEL, 0x0204 }, { VENDOR_DURNAVEL, 0x0205 } };
+
 // Channel counts of the chip family 2.0 builders: {row, inputs, outputs}; unlisted members use the
 // group's default.
 struct ChannelRow
