@@ -40,7 +40,8 @@ constexpr uint16_t kVendorTable = G::kVendorOtherC1;
 constexpr DeviceIdRow kR1 { kVendorTable, 0x0A01 }, kR2 { kVendorTable, 0x0A02 }, kR44 { kVendorTable, 0x0A44 };
 // Rows that also carry their control channel on interface 0; the first two take their input at
 // alternate 1 of interface 1.
-constexpr DeviceIdRow kR41 { VENDOR_DURNAVEL, 0x0291 }, kR42 { VENDOR_DURNAVEL, 0x0292 }, kR43 { VENDOR_DURNAVEL, 0x0293 };
+constexpr DeviceIdRow kR41 = G::kInterfaceZeroControlDevices[0], kR42 = G::kInterfaceZeroControlDevices[1],
+                      kR43 = G::kInterfaceZeroControlDevices[2];
 using R = DeviceTableRow;
 constexpr DeviceTableRow kDeviceTable[] = {
     { kR1, R::kDefault, true, 16, 16, 0, 0, 0, 0, 48000, 16, 16, 24, 0, 0 },

@@ -76,6 +76,11 @@ inline constexpr DeviceIdRow kComboIfADevices[] = { { kVendorCombo, 0x0001 }, { 
 constexpr DeviceIdRow kComboIfB { kVendorCombo, 0x0002 };
 constexpr DeviceIdRow kComboIfC { kVendorCombo, 0x0003 };
 constexpr DeviceIdRow kComboIfD { kVendorCombo, 0x0004 };
+// Three further devices that stream over interfaces 0 and 1 at high speed and carry their control
+// channel on interface 0; the first two take their input at alternate 1 of interface 1.
+inline constexpr DeviceIdRow kInterfaceZeroControlDevices[] = { { VENDOR_DURNAVEL, 0x0291 },
+                                                                { VENDOR_DURNAVEL, 0x0292 },
+                                                                { VENDOR_DURNAVEL, 0x0293 } };
 // Another maker's interface whose digital inputs are silenced while none is locked.
 constexpr DeviceIdRow kZeroDigitalIf { kVendorZeroDigital, 0x0001 };
 // Three DJ mixers of another maker built on the chip family.
@@ -171,10 +176,22 @@ inline constexpr DeviceIdRow kHighSpeedInterruptAudioDevices[] = {
 };
 // Devices with output on interface 0 and input on interface 1 at high speed (17).
 inline constexpr DeviceIdRow kHighSpeedInterfacePairDevices[] = {
-    { kVendorMixerIf, 0x0010 },     { kVendorMixerIf, 0x0011 },  { kVendorMixerIf, 0x0012 },  { kVendorMixerIf, 0x0013 },
-    { kVendorMixerIf, 0x0014 },     { kVendorMixerIf, 0x0015 },  { kVendorMixerIf, 0x0019 },  { kVendorMixerIf, 0x001A },
-    { kVendorCombo, 0x0002 },       { kVendorCombo, 0x0003 },    { kVendorCombo, 0x0004 },    { VENDOR_DURNAVEL, 0x0290 },
-    { kVendorZeroDigital, 0x0001 }, { VENDOR_DURNAVEL, 0x0291 }, { VENDOR_DURNAVEL, 0x0292 }, { VENDOR_DURNAVEL, 0x0293 },
+    kMixerIfA,
+    kMixerIfB,
+    kMixerIfC,
+    kMixerIfD,
+    kMixerIfE,
+    kMixerIfF,
+    kMixerIfH,
+    kMixerIfJ,
+    kComboIfB,
+    kComboIfC,
+    kComboIfD,
+    kPhonoIf,
+    kZeroDigitalIf,
+    kInterfaceZeroControlDevices[0],
+    kInterfaceZeroControlDevices[1],
+    kInterfaceZeroControlDevices[2],
     { VENDOR_DURNAVEL, 0x0294 },
 };
 // Devices without a digital input (47); the last bulk-streaming member, 0x0319, has one.
