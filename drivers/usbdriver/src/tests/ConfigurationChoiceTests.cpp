@@ -28,10 +28,11 @@ const uint8_t kInChannels[] = { 2, 4, 6, 8, 10, 16 };
 
 // Interface 0: streaming out, 1: streaming in (24-bit alternates, then 32-bit ones), 2: 32-bit
 // streaming in (where the chip family looks for its input, with its output on interface 1), 3: audio
-// control; the second configuration adds a vendor interface 4 and a MIDI streaming interface 5.
+// control; the second configuration adds a vendor interface 4, a MIDI streaming interface 5 and a
+// 4-channel input on interface 10.
 std::vector<uint8_t> configuration (bool withMidi)
 {
-    DescriptorBuilder b (withMidi ? 6 : 4, withMidi ? 2 : 1);
+    DescriptorBuilder b (withMidi ? 7 : 4, withMidi ? 2 : 1);
     auto streaming = [&] (uint8_t number, bool in, const uint8_t* channels, size_t count, std::initializer_list<uint8_t> bits)
     {
         b.interface (number, 0, 0, 1, 2);
@@ -50,8 +51,10 @@ std::vector<uint8_t> configuration (bool withMidi)
     b.interface (3, 0, 0, 1, 1);
     if (withMidi)
     {
+        static const uint8_t kFour[] = { 4 };
         b.interface (4, 0, 0, 255, 0);
         b.interface (5, 0, 0, 1, 3);
+        streaming (10, true, kFour, 1, { 24 });
     }
     return b.finish();
 }
@@ -273,6 +276,13 @@ TEST_F (ConfigurationChoice, VendorInterfaceAndFixedInputAlternate)
         if (c.inputAt != none)
             EXPECT_EQ (where (d->m_pcInInterface), c.inputAt);
     }
+    // ComboIfA takes its 4-channel input on interface 10.
+    be (G::kComboIfADevices[1], true, 1, 4, 2);
+    ASSERT_TRUE (d->findInterfacesInConfig());
+    EXPECT_EQ (where (d->m_pcInInterface), std::make_pair (10, 1));
+    be (G::kComboIfADevices[1], true, 1, 2, 2);
+    ASSERT_TRUE (d->findInterfacesInConfig());
+    EXPECT_EQ (where (d->m_pcInInterface).first, 1);
     // ZeroDigitalIf runs 4 input channels at high speed, yet its input stays at alternate 1 (2 channels).
     be (G::kZeroDigitalIf, true, 0, 2, 2);
     ASSERT_TRUE (d->findInterfacesInConfig());
