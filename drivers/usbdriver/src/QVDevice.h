@@ -310,6 +310,9 @@ public:
     static constexpr uint32_t kBulkDecodeChunk = 8; // units decoded and delivered at a time
     bool bindBulkAudioSlots (CCHAR irpStackSize);
     void bulkAudioRun();
+    // Sets the current rate on the bulk input endpoint (else the interrupt input) and reads the clock
+    // back; returns the rate read, 0 when none.
+    uint32_t applyBulkRate();
     void startBulkTransfers();
     void stopBulkAudio (bool wait);
     int32_t bulkAudioInFlight (bool input) const;

@@ -77,8 +77,17 @@ bool QVDevice::bindBulkAudioSlots (CCHAR irpStackSize)
     return ok;
 }
 
+uint32_t QVDevice::applyBulkRate()
+{
+    if (!mpKernelDevice)
+        return 0;
+    mpKernelDevice->setSampleFrequency (mBulkInPipe, mBulkInPipe, mInterruptAudioInPipe, streamFormat().rate);
+    return mpKernelDevice->readClockFrequency (mBulkInPipe, mBulkInPipe, mInterruptAudioInPipe);
+}
+
 void QVDevice::bulkAudioRun()
 {
+    applyBulkRate();
     if (!mBulkInPipe && !m_pcBulkOutPipe)
         return;
     selectDmaInputMode();

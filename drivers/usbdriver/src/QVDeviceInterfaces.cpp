@@ -34,22 +34,66 @@ struct DeviceTableRow
     uint8_t maxIn, maxOut;
 };
 
-constexpr uint16_t kVendorTable = UsbDeviceGroups::kVendorOtherC1;
+namespace G = UsbDeviceGroups;
+constexpr uint16_t kVendorTable = G::kVendorOtherC1;
+// Rows of other makers' devices that no other rule names.
+constexpr DeviceIdRow kR1 { kVendorTable, 0x0A01 }, kR2 { kVendorTable, 0x0A02 }, kR44 { kVendorTable, 0x0A44 };
+// Rows that also carry their control channel on interface 0; the first two take their input at
+// alternate 1 of interface 1.
+constexpr DeviceIdRow kR41 = G::kInterfaceZeroControlDevices[0], kR42 = G::kInterfaceZeroControlDevices[1],
+                      kR43 = G::kInterfaceZeroControlDevices[2];
 using R = DeviceTableRow;
 constexpr DeviceTableRow kDeviceTable[] = {
-    { { kVendorTable, 0x0A01 }, R::kDefault, true, 16, 16, 0, 0, 0, 0, 48000, 16, 16, 24, 0, 0 }, // R1
-    { { kVendorTable, 0x0A02 }, R::kDefault, true, 16, 16, 0, 0, 0, 0, 44100, 16, 16, 24, 0, 0 }, // R2
-    { UsbDeviceGroups::kMirrorOutIf, R::kDefault, false, 16, 8, 0, 0, 0, 0, 44100, 16, 8, 24, 16, 8 },
+    { kR1, R::kDefault, true, 16, 16, 0, 0, 0, 0, 48000, 16, 16, 24, 0, 0 },
+    { kR2, R::kDefault, true, 16, 16, 0, 0, 0, 0, 44100, 16, 16, 24, 0, 0 },
+    { G::kMirrorOutIf, R::kDefault, false, 16, 8, 0, 0, 0, 0, 44100, 16, 8, 24, 16, 8 },
     { { kVendorTable, 0x0A03 }, R::kDefault, false, 16, 16, 0, 0, 0, 0, 44100, 16, 16, 24, 16, 16 }, // R3
     { { kVendorTable, 0x0A06 }, R::kDefault, false, 4, 4, 0, 0, 0, 0, 96000, 4, 4, 24, 4, 4 },       // R6
-    { { kVendorTable, 0x0A12 }, R::kDefault, false, 2, 2, 0, 0, 0, 0, 44100, 2, 2, 24, 2, 2 },       // R12
-    { { kVendorTable, 0x0B01 }, R::kSet, false, 2, 2, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },               // MixerIfH
-    { { kVendorTable, 0x0B02 }, R::kSet, false, 6, 4, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },               // PhonoIf-like
-    { UsbDeviceGroups::kHighRateIf, R::kSet, false, 6, 6, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },           // HighRateIf
-    { { kVendorTable, 0x0B34 }, R::kSet, false, 10, 10, 0, 0, 24, 48000, 0, 0, 0, 0, 0, 0 },         // R34
-    { { kVendorTable, 0x0B38 }, R::kNone, false, 0, 0, 0, 0, 0, 0, 0, 2, 4, 16, 0, 0 },              // R38
-    { { kVendorTable, 0x0B40 }, R::kNone, false, 0, 0, 0, 0, 0, 0, 44100, 2, 4, 32, 2, 4 },          // R40
+    { G::kNexvaDevice, R::kDefault, false, 16, 16, 0, 0, 0, 0, 96000, 16, 16, 24, 16, 16 },
+    { { kVendorTable, 0x0A12 }, R::kDefault, false, 2, 2, 0, 0, 0, 0, 44100, 2, 2, 24, 2, 2 }, // R12
+    { G::kNoInt8If, R::kDefault, false, 8, 8, 0, 0, 0, 0, 48000, 8, 8, 24, 8, 8 },
+    { G::kDjMixerA, R::kDefault, false, 8, 10, 0, 0, 0, 0, 44100, 8, 10, 24, 8, 10 },
+    { G::kDjMixerB, R::kDefault, false, 10, 10, 0, 0, 0, 0, 44100, 10, 10, 24, 10, 10 },
+    { G::kDjMixerC, R::kDefault, false, 10, 10, 0, 0, 0, 0, 44100, 10, 10, 24, 10, 10 },
+    { G::kMixerIfH, R::kSet, false, 2, 2, 0, 0, 24, 0, 0, 0, 0, 0, 0, 0 },
+    { G::kMixerIfL, R::kSet, false, 2, 2, 0, 0, 24, 0, 0, 0, 0, 0, 0, 0 },
+    { G::kMixerIfJ, R::kSet, false, 4, 4, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
+    { G::kMixerIfF, R::kSet, false, 4, 4, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
+    { kR41, R::kSet, false, 4, 4, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
+    { kR42, R::kSet, false, 4, 4, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
+    { G::kZeroDigitalIf, R::kSet, false, 4, 4, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
+    { kR43, R::kSet, false, 4, 4, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
+    { G::kPhonoIf, R::kSet, false, 6, 4, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
+    { G::kMixerIfC, R::kSet, false, 6, 4, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
+    { { G::kVendorGroupA, 0x0110 }, R::kSet, false, 4, 2, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0 },   // R24
+    { { G::kVendorGroupA, 0x0111 }, R::kSet, false, 8, 8, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0 },   // R25
+    { { G::kVendorGroupA, 0x0112 }, R::kSet, false, 16, 16, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0 }, // R26
+    { { VENDOR_DURNAVEL, 0x0211 }, R::kSet, false, 10, 10, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0 },  // R27
+    { G::kHighRateIf, R::kSet, false, 6, 6, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
+    { { kVendorTable, 0x0B34 }, R::kSet, false, 10, 10, 0, 0, 24, 48000, 0, 0, 0, 0, 0, 0 }, // R34
+    { G::kComboIfB, R::kSet, false, 2, 2, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
+    { G::kComboIfC, R::kSet, false, 6, 4, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
+    { G::kComboIfD, R::kSet, false, 10, 4, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
+    { G::kMixerIfGDevices[0], R::kSet, false, 16, 4, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
+    { G::kMixerIfGDevices[1], R::kSet, false, 16, 4, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
+    { G::kMixerIfGDevices[2], R::kSet, false, 16, 4, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
+    { G::kMixerIfK, R::kSet, false, 16, 2, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
+    { G::kMixerIfM, R::kSet, false, 2, 4, 2, 2, 24, 0, 0, 0, 0, 0, 0, 0 },
+    { { kVendorTable, 0x0B38 }, R::kNone, false, 0, 0, 0, 0, 0, 0, 0, 2, 4, 16, 0, 0 },     // R38
+    { { kVendorTable, 0x0B40 }, R::kNone, false, 0, 0, 0, 0, 0, 0, 44100, 2, 4, 32, 2, 4 }, // R40
 };
+
+// Devices whose control channel runs on interface 0 (besides the bulk-streaming list): without a MIDI
+// or vendor interface they take alternate 1 of interface 0 as their vendor interface.
+bool carriesControlOnInterfaceZero (const UsbDeviceId& id)
+{
+    static constexpr DeviceIdRow kRows[] = {
+        G::kMixerIfH, G::kMixerIfL, G::kMixerIfJ, G::kMixerIfF, G::kMixerIfGDevices[0], G::kMixerIfGDevices[1], G::kMixerIfGDevices[2],
+        G::kMixerIfM, G::kMixerIfC, G::kComboIfB, G::kComboIfC, G::kComboIfD,           G::kZeroDigitalIf,      G::kPhonoIf,
+        kR41,         kR42,         kR43
+    };
+    return id.isIn (kRows);
+}
 
 // Generation 1 alternates by format: 0 channels 1; 2 x 16 bit 2; 2 x 24 3; 4 x 16 4; 4 x 24 or
 // 6 x 16 5; 8 x 16 6; 6 x 24 7; 0 for anything else.
@@ -293,22 +337,33 @@ bool QVDevice::findInterfacesInConfig()
     }
 
     // Vendor (MIDI), control and status interfaces.
+    const bool highSpeed = isUsb2Device();
+    const bool bulkDevice = id.usesHighSpeedInterruptAudio (highSpeed ? 1 : 0) != 0;
     mVendorInterface = gen1 || gen2 ? c->findInterface (3) : c->findMidiStreamingInterface();
+    if (mVendorInterface && id.isIn (G::kComboIfADevices))
+        mVendorInterface = mVendorInterface->interfaceNumber() > 0 ? c->findInterface (mVendorInterface->interfaceNumber() - 1u) : nullptr;
     if (!mVendorInterface)
         mVendorInterface = c->findVendorSpecificInterface();
+    if (!mVendorInterface && (bulkDevice || carriesControlOnInterfaceZero (id)))
+    {
+        QVInterfaceDescriptor* zero = c->findInterface (0);
+        mVendorInterface = zero ? zero->findAlternate (1) : nullptr;
+    }
     DbgPrint (mVendorInterface ? "Found Vendor(MIDI) interface\n" : "NO Vendor(MIDI) interface\n");
     mControlInterface = c->findAudioControlInterface();
     if (mControlInterface && mControlInterface->clockSourceId())
         m_cSettings.mQuirks.clockSourceId = mControlInterface->clockSourceId();
     mStatusInterface = c->findHidInterface();
 
-    // Audio interfaces.
+    // Audio interfaces; later rules override earlier ones.
     QVInterfaceDescriptor* inIf = nullptr;
     QVInterfaceDescriptor* outIf = nullptr;
-    if (id.isKvb20IntDeviceA() || id.isKvb20IntDeviceB() || id.isKvb20IntOnlyDevice())
+    if (id.isIn (G::kComboIfADevices) && format.inChannels == 4)
+        inIf = c->findInterface (10);
+    if (bulkDevice || id.usesHighSpeedInterfacePair (highSpeed ? 1 : 0))
     {
-        inIf = c->findInterface (2);
-        outIf = c->findInterface (1);
+        outIf = c->findInterface (0);
+        inIf = c->findInterface (1);
     }
     if (gen1)
     {
@@ -321,11 +376,12 @@ bool QVDevice::findInterfacesInConfig()
         inIf = c->findInterface (1);
         outIf = c->findInterface (2);
     }
-    // The bulk-streaming pair: output on interface 0, input on interface 1.
-    if (!inIf && !outIf && id.usesHighSpeedInterruptAudio (isUsb2Device() ? 1 : 0))
+    if (id.isKvb20IntDeviceA() || id.isKvb20IntDeviceB() || id.isKvb20IntOnlyDevice())
     {
-        inIf = c->findInterface (1);
-        outIf = c->findInterface (0);
+        if (!id.isKvb20IntOnlyDevice())
+            DbgPrint ("assign interfaces for KVB 2.0 (int) devices\n");
+        inIf = c->findInterface (2);
+        outIf = c->findInterface (1);
     }
     if (!inIf)
         inIf = c->findIsocInInterface();
@@ -349,7 +405,13 @@ bool QVDevice::findInterfacesInConfig()
             row = &r;
             break;
         }
-    const bool highSpeed = isUsb2Device();
+    // The chip-family groups: set rows of their own.
+    static constexpr DeviceTableRow kQuadRow { {}, R::kSet, false, 4, 4, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0 };
+    static constexpr DeviceTableRow kStereoRow { {}, R::kSet, false, 2, 2, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0 };
+    if (!row && id.isIn (G::kKvb20QuadDevices))
+        row = &kQuadRow;
+    else if (!row && id.isIn (G::kKvb20StereoDevices))
+        row = &kStereoRow;
     if (row && row->kind == DeviceTableRow::kDefault && (highSpeed || row->alsoFullSpeed))
     {
         if (f.inChannels == 0)
@@ -409,6 +471,11 @@ bool QVDevice::findInterfacesInConfig()
     format.outRes = f.outRes;
     format.rate = f.rate;
 
+    if (id.is (kR41) || id.is (kR42) || id.is (G::kZeroDigitalIf))
+    {
+        QVInterfaceDescriptor* one = c->findInterface (1);
+        foundIn = one ? one->findAlternate (1) : nullptr;
+    }
     if (gen1 || gen2)
     {
         if (format.inChannels == 0 && !foundIn && inIf)
@@ -418,7 +485,7 @@ bool QVDevice::findInterfacesInConfig()
     }
     m_pcInInterface = foundIn;
     m_pcOutInterface = foundOut;
-    if (id.isKvbDevice() && !id.hasAjBulkChannel() && !usesAjRegularMidiInterface())
+    if (id.is (kR44) || id.is (kR1) || id.is (kR2) || (id.isKvbDevice() && !id.hasAjBulkChannel() && !usesAjRegularMidiInterface()))
         mVendorInterface = nullptr;
     return true;
 }

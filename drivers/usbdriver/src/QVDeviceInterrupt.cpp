@@ -21,6 +21,7 @@ bool streamOpen (const QVDevice& d) { return d.mStreamingStarted && !d.mStreamin
 void QVDevice::interruptAudioRun()
 {
     DbgPrint ("QVDevice::interruptAudioRun\n");
+    applyBulkRate();
     if (!mInterruptAudioInPipe && !mInterruptAudioOutPipe)
     {
         DbgPrint ("QVDevice::interruptAudioRun() - NO PIPES\n");

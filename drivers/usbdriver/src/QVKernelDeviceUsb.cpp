@@ -3,6 +3,8 @@
 #include "QVKernelDevice.h"
 #include "usbdescriptors.h"
 
+#include "usbdriver/DeviceGroups.h"
+
 #include "usb/SubmitUrb.h"
 
 #include "zqcore/core.h"
@@ -285,8 +287,17 @@ NTSTATUS QVKernelDevice::configureDevice (bool forDescriptorUpdate)
         if (!isRole && !listed (interface))
             list[count++] = { interface, false };
     }
+    // An interface runs one alternate: a role on an interface an earlier role holds (the vendor
+    // interface on the audio output's interface 0) shares that alternate.
+    auto numberListed = [&] (const QVInterfaceDescriptor* i)
+    {
+        for (int32_t k = 0; k < count; ++k)
+            if (list[k].current && list[k].interface->interfaceNumber() == i->interfaceNumber())
+                return true;
+        return false;
+    };
     for (QVInterfaceDescriptor* role : roles)
-        if (role && !listed (role) && count < kMaxConfigurationList)
+        if (role && !listed (role) && !numberListed (role) && count < kMaxConfigurationList)
             list[count++] = { role, true };
 
     NTSTATUS s = selectConfiguration (configuration, list, count);
@@ -440,6 +451,15 @@ NTSTATUS QVKernelDevice::selectConfiguration (QVConfigurationDescriptor* configu
                 device.m_pcBulkOutPipe = out->findBulkOutPipe (0);
                 UsbPipe* keepAlive = out->findPipeByAddress (4);
                 device.m_pcOutPipeKeepAlive = keepAlive && keepAlive->type() == UsbPipe::kIsochronous ? keepAlive : nullptr;
+                // This product sends its output over a 512-byte interrupt endpoint beside the bulk one.
+                UsbPipe* interruptOut = id.is (UsbDeviceGroups::kInterruptOut512If) ? out->findInterruptOutPipe() : nullptr;
+                if (interruptOut && interruptOut->maxPacketSize() == 512)
+                {
+                    DbgPrint ("IntEP found IF:%d alt:%d epAddr:%d id:%d maxpacket:%d\n", int (out->interfaceNumber()),
+                              int (out->alternateSetting()), int (interruptOut->endpointAddress()), int (interruptOut->endpointNumber()),
+                              int (interruptOut->maxPacketSize()));
+                    device.m_pcBulkOutPipe = nullptr;
+                }
             }
             DbgPrint ("m_pcDevice->m_pcBulkOutPipe:%p\n", static_cast<void*> (device.m_pcBulkOutPipe));
             DbgPrint ("m_pcDevice->m_pcOutPipeKeepAlive:%p\n", static_cast<void*> (device.m_pcOutPipeKeepAlive));

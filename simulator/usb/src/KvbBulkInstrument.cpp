@@ -130,6 +130,7 @@ std::optional<size_t> KvbBulkInstrument::controlRequest (const usb::SetupPacket&
     if (!in && s.bRequest == 0x01)
     {
         const uint32_t r = uint32_t (data[0] | data[1] << 8 | data[2] << 16);
+        rateLog.push_back ({ true, uint8_t (s.wIndex), r });
         if (!supported (r))
             return std::nullopt;
         clockRate = r;
@@ -137,6 +138,7 @@ std::optional<size_t> KvbBulkInstrument::controlRequest (const usb::SetupPacket&
     }
     if (in && s.bRequest == 0x81)
     {
+        rateLog.push_back ({ false, uint8_t (s.wIndex), 0 });
         const uint32_t r = digitalRate ? digitalRate : clockRate;
         data[0] = uint8_t (r);
         data[1] = uint8_t (r >> 8);
@@ -419,6 +421,12 @@ std::vector<uint8_t> KvbBulkInstrument::inputSelectWrites() const
 {
     std::lock_guard<std::mutex> lock (kvbMutex);
     return selectWrites;
+}
+
+std::vector<KvbBulkInstrument::RateRequest> KvbBulkInstrument::rateRequests() const
+{
+    std::lock_guard<std::mutex> lock (kvbMutex);
+    return rateLog;
 }
 
 } // namespace TlSim::Usb

@@ -419,6 +419,57 @@ TEST_F (BulkStream, MixedTransportsStreamBothWays)
     }
 }
 
+// The stream start sets the current rate on the bulk input endpoint, else on the interrupt input
+// endpoint, and reads the clock back there, after the start's rate requests; an isochronous input
+// (with bulk output) takes no such requests.
+TEST_F (BulkStream, StartSetsAndReadsTheRateOnTheInputPipe)
+{
+    using Rate = TlSim::Usb::KvbBulkInstrument::RateRequest;
+    const struct Case
+    {
+        const char* instrument;
+        bool requests;
+    } cases[] = {
+        { "kvbbulk", true },
+        { "kvbbulk,keepalive=iso,in=int,out=int", true },
+        { "kvbbulk,in=iso", false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.instrument);
+        plug (8, 8, c.instrument);
+        const size_t before = kvb->rateRequests().size();
+        startClient();
+        ASSERT_TRUE (device->mStreamingStarted);
+        const std::vector<Rate> log = kvb->rateRequests();
+        std::vector<Rate> reads, sets;
+        for (size_t i = before; i < log.size(); ++i)
+            (log[i].set ? sets : reads).push_back (log[i]);
+        if (!c.requests)
+            EXPECT_TRUE (reads.empty());
+        else
+        {
+            ASSERT_EQ (reads.size(), 1u);
+            EXPECT_EQ (reads[0].endpoint, TlSim::Usb::kAudioInEndpoint);
+            ASSERT_GE (log.size(), before + 2);
+            const Rate& set = log[log.size() - 2];
+            EXPECT_TRUE (set.set);
+            EXPECT_EQ (set.endpoint, TlSim::Usb::kAudioInEndpoint);
+            EXPECT_EQ (set.rate, 48000u);
+            EXPECT_FALSE (log.back().set);
+        }
+        {
+            sim::ScopedProcess p (kClient);
+            rig.close (asio);
+            rig.close (driverFile);
+        }
+        asio = driverFile = nullptr;
+        sim::closeProcessHandles (kClient);
+        sim::withdrawUserRanges (kClient);
+        rig.detach (port);
+    }
+}
+
 // The chip family's lane format over interrupt endpoints: 512-byte input units in packets of up to
 // 1024 bytes (16 frames per block), 964-byte output pieces of 20 frames whose two tails carry the MIDI
 // channel's bytes. Both directions stay bit-exact, the MIDI arrives in order and the frame difference

@@ -2,6 +2,7 @@
 // layouts and output converter per speed and rate, the interface that takes its rate again, the new
 // rate without a restart, and the bulk audio slots bound by the configuration.
 #include "DescriptorBuilder.h"
+#include "MidiSubDevice.h"
 #include "QVDevice.h"
 #include "QVKernelDevice.h"
 #include "UsbDriverRig.h"
@@ -449,4 +450,134 @@ TEST_F (ConfigurationSetUp, ConfigurationChoosesTheConvertersOfTheIdentity)
         EXPECT_EQ (in.map[1], c.swapped ? 0u : 1u);
         unplug();
     }
+}
+
+// A bulk-streaming device carries its control channel on interface 0: at high speed alternate 1 of
+// it becomes the vendor interface, so the device gets its MIDI child on interface 0, while the control
+// channel keeps the audio output's endpoint 4.
+TEST (BulkSlotSetUp, BulkStreamingDeviceTakesItsVendorInterfaceOnInterfaceZero)
+{
+    UsbDriverRig rig;
+    ASSERT_EQ (rig.load(), STATUS_SUCCESS);
+    const int port = rig.attach ("kvbbulk");
+    QVKernelDevice* kd = rig.kernelDevice (port);
+    ASSERT_NE (kd, nullptr);
+    QVDevice& d = *kd->device();
+    ASSERT_TRUE (d.isUsb2Device());
+    ASSERT_NE (d.mVendorInterface, nullptr);
+    EXPECT_EQ (d.mVendorInterface->interfaceNumber(), 0);
+    EXPECT_EQ (d.mVendorInterface->alternateSetting(), 1);
+    auto* child = static_cast<MidiSubDevice*> (kd->midiSubDevice());
+    ASSERT_NE (child, nullptr);
+    EXPECT_STREQ (child->mHardwareId, "USB\\VID_2B72&PID_0319&MI_00");
+    EXPECT_EQ (d.mAj.interface(), d.m_pcOutInterface);
+    ASSERT_NE (d.mAj.outPipe(), nullptr);
+    EXPECT_EQ (d.mAj.outPipe()->endpointAddress() & 0x0F, 4);
+    EXPECT_TRUE (rig.detach (port));
+    EXPECT_EQ (rig.unload(), 0u);
+}
+
+namespace
+{
+
+// A bulk-streaming device: interface 0 alternate 1 with a bulk audio OUT endpoint 2, an interrupt OUT
+// endpoint 3 of a given size and a bulk endpoint 4; interface 1 alternate 1 with a bulk IN endpoint 1.
+class BulkPairDevice : public usb::UsbDeviceModel
+{
+public:
+    BulkPairDevice (DeviceIdRow id, uint16_t interruptOutSize) : id (id), interruptSize (interruptOutSize) {}
+    bool highSpeed() const override { return true; }
+    std::vector<uint8_t> deviceDescriptor() const override
+    {
+        return { 18,
+                 1,
+                 0x00,
+                 0x02,
+                 0,
+                 0,
+                 0,
+                 64,
+                 uint8_t (id.vendor),
+                 uint8_t (id.vendor >> 8),
+                 uint8_t (id.product),
+                 uint8_t (id.product >> 8),
+                 0x00,
+                 0x01,
+                 0,
+                 0,
+                 0,
+                 1 };
+    }
+    std::vector<uint8_t> configurationDescriptor (uint8_t index) const override
+    {
+        if (index != 0)
+            return {};
+        DescriptorBuilder b (2);
+        b.interface (0, 0, 0, 255, 0);
+        b.interface (0, 1, 3, 255, 0).endpoint (0x02, 0x02, 512, 0).endpoint (0x03, 0x03, interruptSize, 1).endpoint (0x04, 0x02, 512, 0);
+        b.interface (1, 0, 0, 255, 0);
+        b.interface (1, 1, 1, 255, 0).endpoint (0x81, 0x02, 512, 0);
+        return b.finish();
+    }
+    std::vector<uint8_t> stringDescriptor (uint8_t, uint16_t) const override { return {}; }
+    std::optional<size_t> controlRequest (const usb::SetupPacket& s, uint8_t* data) override
+    {
+        if (s.bmRequestType & 0x80)
+        {
+            std::fill (data, data + s.wLength, uint8_t (0));
+            return s.wLength;
+        }
+        return 0;
+    }
+    std::optional<size_t> in (uint8_t, uint64_t, uint8_t*, size_t) override { return std::nullopt; }
+    bool out (uint8_t, uint64_t, const uint8_t*, size_t) override { return false; }
+
+private:
+    DeviceIdRow id;
+    uint16_t interruptSize;
+};
+
+} // namespace
+
+// The one bulk-streaming product with a 512-byte interrupt OUT endpoint sends its output there instead
+// of over the bulk endpoint; the same product with another size, and other members, keep the bulk one.
+TEST (BulkSlotSetUp, InterruptOutOf512BytesReplacesTheBulkOutput)
+{
+    UsbDriverRig rig;
+    ASSERT_EQ (rig.load(), STATUS_SUCCESS);
+    const struct Case
+    {
+        DeviceIdRow id;
+        uint16_t interruptSize;
+        bool interruptOutput;
+    } cases[] = {
+        { G::kInterruptOut512If, 512, true },
+        { G::kInterruptOut512If, 64, false },
+        { { VENDOR_DURNAVEL, 0x0315 }, 512, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.id.product) + " " + std::to_string (c.interruptSize));
+        sim::clearDebugLines();
+        const int port = rig.bus().attach (std::make_shared<BulkPairDevice> (c.id, c.interruptSize), "0000000000000001");
+        QVKernelDevice* kd = rig.waitForNewKernelDevice (port, nullptr);
+        ASSERT_NE (kd, nullptr);
+        QVDevice& d = *kd->device();
+        ASSERT_NE (d.mBulkInPipe, nullptr);
+        if (c.interruptOutput)
+        {
+            EXPECT_EQ (d.m_pcBulkOutPipe, nullptr);
+            ASSERT_NE (d.mInterruptAudioOutPipe, nullptr);
+            EXPECT_EQ (d.mInterruptAudioOutPipe->endpointAddress(), 0x03);
+            EXPECT_TRUE (sim::hasDebugLine ("IntEP found IF:0 alt:1 epAddr:3 id:3 maxpacket:512"));
+        }
+        else
+        {
+            ASSERT_NE (d.m_pcBulkOutPipe, nullptr);
+            EXPECT_EQ (d.m_pcBulkOutPipe->endpointAddress(), 0x02);
+            EXPECT_EQ (d.mInterruptAudioOutPipe, nullptr);
+        }
+        EXPECT_TRUE (rig.detach (port));
+    }
+    EXPECT_EQ (rig.unload(), 0u);
 }

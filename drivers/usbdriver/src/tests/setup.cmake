@@ -5,6 +5,7 @@ tl_add_test(NAME tl_usbdriver_setup_tests LABEL usbdrv_setup
     ${CMAKE_CURRENT_LIST_DIR}/UsbDriverRig.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DescriptorBuilder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChannelRoutingTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ConfigurationChoiceTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ConverterChoiceTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DeviceRequestTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DeviceSettingsTests.cpp

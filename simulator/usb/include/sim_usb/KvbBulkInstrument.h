@@ -55,6 +55,14 @@ public:
     uint32_t rate() const;
     // Input-select bytes the host wrote.
     std::vector<uint8_t> inputSelectWrites() const;
+    // Sampling-frequency requests in order: set (with the rate written) or read, and the endpoint.
+    struct RateRequest
+    {
+        bool set;
+        uint8_t endpoint;
+        uint32_t rate;
+    };
+    std::vector<RateRequest> rateRequests() const;
     // Audio on the bulk endpoints: input units sent and the output units' samples held against the
     // pattern (24-bit values).
     uint64_t bulkUnitsIn() const;
@@ -85,6 +93,7 @@ private:
     uint32_t digitalRate = 0;
     uint32_t clockRate = 48000;
     std::vector<uint8_t> selectWrites;
+    std::vector<RateRequest> rateLog;
     // Input pacing: the microframe the stream started at and the units sent since.
     uint64_t inStart = 0, inLast = 0, inUnits = 0, inFrames = 0;
     bool inRunning = false;

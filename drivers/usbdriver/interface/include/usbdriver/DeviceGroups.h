@@ -66,6 +66,21 @@ constexpr DeviceIdRow kMixerIfF { kVendorMixerIf, 0x0015 };
 inline constexpr DeviceIdRow kMixerIfGDevices[] = { { kVendorMixerIf, 0x0016 }, { kVendorMixerIf, 0x0017 }, { kVendorMixerIf, 0x0018 } };
 constexpr DeviceIdRow kMixerIfJ { kVendorMixerIf, 0x001A };
 constexpr DeviceIdRow kMixerIfM { kVendorMixerIf, 0x001D };
+// The family's members whose configuration is set by a fixed channel row (H, K, L).
+constexpr DeviceIdRow kMixerIfH { kVendorMixerIf, 0x0019 };
+constexpr DeviceIdRow kMixerIfK { kVendorMixerIf, 0x001B };
+constexpr DeviceIdRow kMixerIfL { kVendorMixerIf, 0x001C };
+// Devices of one other maker: A (two identities) carries its MIDI interface one below the class one and
+// its 4-channel input on interface 10; B to D stream over interfaces 0 and 1 at high speed.
+inline constexpr DeviceIdRow kComboIfADevices[] = { { kVendorCombo, 0x0001 }, { kVendorCombo, 0x0005 } };
+constexpr DeviceIdRow kComboIfB { kVendorCombo, 0x0002 };
+constexpr DeviceIdRow kComboIfC { kVendorCombo, 0x0003 };
+constexpr DeviceIdRow kComboIfD { kVendorCombo, 0x0004 };
+// Three further devices that stream over interfaces 0 and 1 at high speed and carry their control
+// channel on interface 0; the first two take their input at alternate 1 of interface 1.
+inline constexpr DeviceIdRow kInterfaceZeroControlDevices[] = { { VENDOR_DURNAVEL, 0x0291 },
+                                                                { VENDOR_DURNAVEL, 0x0292 },
+                                                                { VENDOR_DURNAVEL, 0x0293 } };
 // Another maker's interface whose digital inputs are silenced while none is locked.
 constexpr DeviceIdRow kZeroDigitalIf { kVendorZeroDigital, 0x0001 };
 // Three DJ mixers of another maker built on the chip family.
@@ -82,6 +97,9 @@ inline constexpr DeviceIdRow kKeyboardIfDevices[] = { { kVendorOtherC2, 0x0B90 }
 // codec format, and a device whose 8-channel output keeps the bulk layout on interrupt endpoints.
 constexpr DeviceIdRow kNexvaDevice { VENDOR_DURNAVEL, 0x0318 };
 constexpr DeviceIdRow kNoInt8If { VENDOR_DURNAVEL, 0x0317 };
+// A member of the bulk-streaming list that sends its output over a 512-byte interrupt endpoint beside
+// its bulk one.
+constexpr DeviceIdRow kInterruptOut512If { VENDOR_DURNAVEL, 0x0316 };
 
 // Chip family 2.0 devices that stream over interrupt or isochronous endpoints, first group (23).
 inline constexpr DeviceIdRow kKvb20IntDevicesA[] = {
@@ -158,10 +176,22 @@ inline constexpr DeviceIdRow kHighSpeedInterruptAudioDevices[] = {
 };
 // Devices with output on interface 0 and input on interface 1 at high speed (17).
 inline constexpr DeviceIdRow kHighSpeedInterfacePairDevices[] = {
-    { kVendorMixerIf, 0x0010 },     { kVendorMixerIf, 0x0011 },  { kVendorMixerIf, 0x0012 },  { kVendorMixerIf, 0x0013 },
-    { kVendorMixerIf, 0x0014 },     { kVendorMixerIf, 0x0015 },  { kVendorMixerIf, 0x0019 },  { kVendorMixerIf, 0x001A },
-    { kVendorCombo, 0x0002 },       { kVendorCombo, 0x0003 },    { kVendorCombo, 0x0004 },    { VENDOR_DURNAVEL, 0x0290 },
-    { kVendorZeroDigital, 0x0001 }, { VENDOR_DURNAVEL, 0x0291 }, { VENDOR_DURNAVEL, 0x0292 }, { VENDOR_DURNAVEL, 0x0293 },
+    kMixerIfA,
+    kMixerIfB,
+    kMixerIfC,
+    kMixerIfD,
+    kMixerIfE,
+    kMixerIfF,
+    kMixerIfH,
+    kMixerIfJ,
+    kComboIfB,
+    kComboIfC,
+    kComboIfD,
+    kPhonoIf,
+    kZeroDigitalIf,
+    kInterfaceZeroControlDevices[0],
+    kInterfaceZeroControlDevices[1],
+    kInterfaceZeroControlDevices[2],
     { VENDOR_DURNAVEL, 0x0294 },
 };
 // Devices without a digital input (47); the last bulk-streaming member, 0x0319, has one.
@@ -196,6 +226,15 @@ inline constexpr DeviceIdRow kFindStreamingSpecialDevices[] = {
     { kVendorCombo, 0x0013 },   { kVendorCombo, 0x0014 },   { kVendorCombo, 0x0015 },   { kVendorCombo, 0x0016 },
     { kVendorCombo, 0x0017 },
 };
+
+// Chip family 2.0 members of group A that stream 4/4 and 2/2 channels at 32 bits.
+inline constexpr DeviceIdRow kKvb20QuadDevices[] = {
+    { VENDOR_DURNAVEL, 0x0201 }, { VENDOR_DURNAVEL, 0x0202 }, { VENDOR_DURNAVEL, 0x0203 }, { kVendorGroupA, 0x0101 },
+    { kVendorGroupA, 0x0102 },   { kVendorGroupA, 0x0103 },   { kVendorGroupA, 0x0104 },   { kVendorGroupA, 0x0105 },
+    { kVendorGroupA, 0x0106 },   { kVendorGroupA, 0x0107 },   { kVendorGroupA, 0x0108 },   { kVendorGroupA, 0x0109 },
+    { kVendorGroupA, 0x010A },
+};
+inline constexpr DeviceIdRow kKvb20StereoDevices[] = { { VENDOR_DURNAVEL, 0x0204 }, { VENDOR_DURNAVEL, 0x0205 } };
 
 // Channel counts of the chip family 2.0 builders: {row, inputs, outputs}; unlisted members use the
 // group's default.
