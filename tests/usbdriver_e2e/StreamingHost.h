@@ -4,6 +4,8 @@
 
 #include "DevhostProcess.h"
 #include "usbdrv_client/StreamingClient.h"
+#include "usbdriver/DeviceControls.h"
+#include "usbdriver/StreamRecords.h"
 
 #include <chrono>
 #include <filesystem>
@@ -39,6 +41,22 @@ inline std::map<std::string, uint64_t> parseCounts (const std::string& text)
     while (in >> key >> value)
         m[key] = value;
     return m;
+}
+
+// Asks the driver for a stream format through the client's handle (code 9), keeping the stored
+// settings' other fields.
+inline bool setStreamFormat (usbdrv_client::StreamingClient& client, uint32_t rate, uint32_t in, uint32_t out, uint32_t bits)
+{
+    StreamSettings state {};
+    win32::DWORD got = 0;
+    if (!win32::DeviceIoControl (client.asioHandle(), QVIOCTL_READ_STREAM_STATE, nullptr, 0, &state, sizeof state, &got))
+        return false;
+    StreamFormat wanted = state.channels;
+    wanted.rate = rate;
+    wanted.inChannels = in;
+    wanted.outChannels = out;
+    wanted.inRes = wanted.outRes = bits;
+    return win32::DeviceIoControl (client.asioHandle(), QVIOCTL_SET_CHANNELS, nullptr, 0, &wanted, sizeof wanted, &got);
 }
 
 struct StreamingHost

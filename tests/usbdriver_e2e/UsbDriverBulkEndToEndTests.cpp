@@ -35,15 +35,7 @@ TEST (BulkEndToEnd, KvbBulkCaptureAndOutputFollowThePatternForTenSeconds)
     usbdrv_client::StreamingClient client;
     ASSERT_TRUE (client.open (host.path)) << std::hex << client.lastStatus();
 
-    StreamSettings state {};
-    win32::DWORD got = 0;
-    ASSERT_TRUE (win32::DeviceIoControl (client.asioHandle(), QVIOCTL_READ_STREAM_STATE, nullptr, 0, &state, sizeof state, &got));
-    StreamFormat wanted = state.channels;
-    wanted.rate = 48000;
-    wanted.inChannels = kIn;
-    wanted.outChannels = kOut;
-    wanted.inRes = wanted.outRes = kBits;
-    ASSERT_TRUE (win32::DeviceIoControl (client.asioHandle(), QVIOCTL_SET_CHANNELS, nullptr, 0, &wanted, sizeof wanted, &got));
+    ASSERT_TRUE (usbdrv_e2e::setStreamFormat (client, 48000, kIn, kOut, kBits));
     ASSERT_TRUE (client.attach (256)) << std::hex << client.lastStatus();
 
     const uint64_t seconds = 10, want = 48000 * seconds;

@@ -47,15 +47,7 @@ TEST_P (IsoEndToEnd, CaptureAndOutputFollowThePatternForTenSeconds)
     usbdrv_client::StreamingClient client;
     ASSERT_TRUE (client.open (host.path)) << std::hex << client.lastStatus();
 
-    StreamSettings state {};
-    win32::DWORD got = 0;
-    ASSERT_TRUE (win32::DeviceIoControl (client.asioHandle(), QVIOCTL_READ_STREAM_STATE, nullptr, 0, &state, sizeof state, &got));
-    StreamFormat wanted = state.channels;
-    wanted.rate = 48000;
-    wanted.inChannels = fmt.in;
-    wanted.outChannels = fmt.out;
-    wanted.inRes = wanted.outRes = fmt.bits;
-    ASSERT_TRUE (win32::DeviceIoControl (client.asioHandle(), QVIOCTL_SET_CHANNELS, nullptr, 0, &wanted, sizeof wanted, &got));
+    ASSERT_TRUE (usbdrv_e2e::setStreamFormat (client, 48000, fmt.in, fmt.out, fmt.bits));
     ASSERT_TRUE (client.attach (256)) << std::hex << client.lastStatus();
 
     const uint32_t inBits = fmt.bits;
@@ -385,14 +377,7 @@ TEST (IsoEndToEndFaults, OutputOfTheSameFileAttachedAgainAfterARestartOrRepair)
         SCOPED_TRACE (fault);
         Streaming s (std::string ("reattach-") + fault);
         ASSERT_TRUE (s.host.process->ready() && !s.host.path.empty() && s.client.open (s.host.path));
-        StreamSettings state {};
-        win32::DWORD got = 0;
-        ASSERT_TRUE (win32::DeviceIoControl (s.client.asioHandle(), QVIOCTL_READ_STREAM_STATE, nullptr, 0, &state, sizeof state, &got));
-        StreamFormat wanted = state.channels;
-        wanted.rate = 48000;
-        wanted.inChannels = wanted.outChannels = 2;
-        wanted.inRes = wanted.outRes = 16;
-        ASSERT_TRUE (win32::DeviceIoControl (s.client.asioHandle(), QVIOCTL_SET_CHANNELS, nullptr, 0, &wanted, sizeof wanted, &got));
+        ASSERT_TRUE (usbdrv_e2e::setStreamFormat (s.client, 48000, 2, 2, 16));
         ASSERT_TRUE (s.client.attach (256)) << std::hex << s.client.lastStatus();
         DuplexWatch watch (s.client);
         watch.run (400);
