@@ -288,6 +288,47 @@ constexpr DisplayNameRow kDisplayNames[] = {
 };
 } // namespace
 
+bool FieldRecorderConfig::parse (const UsbDeviceId& identity, FieldRecorderFormat* out)
+{
+    const uint32_t product = identity.idProduct;
+    if (identity.idVendor != UsbDeviceGroups::kVendorFieldRecorder || product >= 4096)
+        return false;
+    const uint32_t d0 = product & 15, d1 = (product >> 4) & 15, d2 = (product >> 8) & 15;
+    if (d2 != 2) // 3 is a known series that does not run on this driver
+        return false;
+    int32_t inputs = 0, outputs = 0;
+    bool wide = false;
+    switch (d0)
+    {
+        case 0:
+        case 10: inputs = 12, outputs = 4, wide = true; break;
+        case 3:
+        case 4: inputs = 6, outputs = 2; break;
+        case 6:
+        case 7: inputs = 8, outputs = 4; break;
+        default: return false;
+    }
+    int32_t rate = 0;
+    switch (d1)
+    {
+        case 0:
+            if (wide)
+                return false;
+            break;
+        case 1:
+            if (!wide)
+                return false;
+            break;
+        case 2: rate = 44100; break;
+        case 3: rate = 48000; break;
+        case 4: rate = 96000; break;
+        default: return false;
+    }
+    if (out)
+        *out = { int32_t (product), rate, { inputs, inputs, 24, 0 }, { outputs, outputs, 24, 0 } };
+    return true;
+}
+
 void buildAlternateFormat (QVInterfaceDescriptor* interface, uint32_t alternate, uint32_t channels, uint32_t bits, SampleRateMask mask)
 {
     QVInterfaceDescriptor* a = interface ? interface->findAlternate (alternate) : nullptr;

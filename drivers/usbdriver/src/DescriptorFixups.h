@@ -26,6 +26,15 @@ struct FieldRecorderFormat
 // Accepts the identity and fills the record from its product number.
 using FieldRecorderParse = bool (*) (const UsbDeviceId& identity, FieldRecorderFormat& record);
 
+// The field recorder's product-number scheme.
+struct FieldRecorderConfig
+{
+    // True for a field recorder product. With a record: the rate (0 when the product fixes none), the
+    // channels per direction, each direction's alternate (its channel count), 24-bit integer widths.
+    static bool parse (const UsbDeviceId& identity, FieldRecorderFormat* out);
+    static bool parseInto (const UsbDeviceId& identity, FieldRecorderFormat& out) { return parse (identity, &out); }
+};
+
 // What the fix-ups read of the device.
 struct DescriptorFixupDevice
 {

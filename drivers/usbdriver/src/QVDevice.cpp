@@ -467,10 +467,19 @@ bool QVDevice::addConfigurationDescriptor (const void* data, uint32_t length)
 void QVDevice::applyConfigurationFixups()
 {
     const UsbDeviceId id = identity();
-    if (!id.isTandemlinkDevice() && !id.isKvbDevice())
+    const bool recorder = isFieldRecorder (id);
+    mFieldRecorder = {};
+    if (!id.isTandemlinkDevice() && !id.isKvbDevice() && !recorder)
         return;
     DescriptorFixupDevice device { m_cSettings.mQuirks };
     device.streamingMode = uint32_t (m_cSettings.mStreamingMode);
+    if (recorder)
+    {
+        FieldRecorderConfig::parse (id, &mFieldRecorder);
+        device.isFieldRecorder = true;
+        device.fieldRecorder = &mFieldRecorder;
+        device.fieldRecorderParse = &FieldRecorderConfig::parseInto;
+    }
     applyDescriptorFixups (device, mConfigurations);
 }
 
@@ -549,7 +558,7 @@ void QVDevice::readStreamState (StreamSettings& record)
         record.channels.rate = record.options.digitalRate;
         m_cSettings.mDeviceSettings.channels.rate = record.options.digitalRate;
     }
-    record.floatSamples = 0;
+    record.floatSamples = isFieldRecorderFloatMode() ? 1 : 0;
 }
 
 // Pipes --------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "AjMixerIf.h"
 #include "AsyncPort.h"
 #include "BulkAudioRB.h"
+#include "DescriptorFixups.h"
 #include "InterruptAudio.h"
 #include "ChannelRouting.h"
 #include "DeviceSettings.h"
@@ -138,6 +139,14 @@ public:
     uint32_t streamingMode() const { return identity().isKvb20IntDevice() ? uint32_t (m_cSettings.mStreamingMode) : 0; }
     uint8_t cpldByte() const { return mCpldByte; }
     void readStreamState (StreamSettings& record);
+    // The field recorder: its product-number scheme matches; float mode: either direction streams float.
+    static bool isFieldRecorder (const UsbDeviceId& id) { return FieldRecorderConfig::parse (id, nullptr); }
+    bool isFieldRecorder() const { return isFieldRecorder (identity()); }
+    bool isFieldRecorderFloatMode() const
+    {
+        return isFieldRecorder() && (mFieldRecorder.input.isFloat != 0 || mFieldRecorder.output.isFloat != 0);
+    }
+    const FieldRecorderFormat& fieldRecorderFormat() const { return mFieldRecorder; }
     void channelMaps (ChannelMaps& out) const { out = m_cSettings.mMaps; }
     ChannelRouting& routingIn() { return mRoutingIn; }
     ChannelRouting& routingOut() { return mRoutingOut; }
@@ -373,6 +382,8 @@ public:
     // full: also cancels and waits for every request (PASSIVE_LEVEL only).
     void stopStream (bool full, const char* origin);
     void resumeStreaming();
+    // The client-mix routines for the device's sample form: float samples are copied as they are.
+    void chooseMixRoutines();
     bool suspendStreaming();
     void stopAudioRequests();
     void setStreamingStarted (bool on, const char* origin);
@@ -446,6 +457,7 @@ public:
     uint32_t mOutputFrameCount = 0; // running count of link generation 1 output headers
     int32_t mLevels[64] = {};       // 32 input peaks, 32 output peaks
     volatile int32_t mLevelMeteringOn = 0;
+    FieldRecorderFormat mFieldRecorder {}; // filled at the descriptor fix-ups for the field recorder only
     AudioSampleRoutine mPfnAudioInt32Copy = nullptr;
     void (*mPfnMixFinish) (int32_t* samples, uint32_t count) = nullptr;
     // Buffers of the real-time paths, allocated at the first resume.

@@ -320,10 +320,22 @@ bool QVDevice::findInterfacesInConfig()
     const UsbDeviceId id = identity();
     StreamFormat& format = m_cSettings.mDeviceSettings.channels;
     const bool gen1 = id.isTandemlink1Device(), gen2 = id.isTandemlink2Device();
+    const bool recorder = isFieldRecorder();
     if (gen1)
     {
         DbgPrint ("VENDOR_ZANDORIX -  use config #1\n");
         format.uConfiguration = 1;
+    }
+    else if (recorder)
+    {
+        DbgPrint ("FieldRecorder %04X -  use config #1\n", unsigned (id.idProduct));
+        format.uConfiguration = 1;
+        if (mConfigurations.count() < 2)
+        {
+            DbgPrint ("QVDevice::findInterfacesInConfig ERROR: FieldRecorder without config #1 (configurations:%d)\n",
+                      int (mConfigurations.count()));
+            return false;
+        }
     }
     QVConfigurationDescriptor* c =
         mConfigurations.count() > int32_t (format.uConfiguration) ? configurationAt (format.uConfiguration) : nullptr;
@@ -428,6 +440,19 @@ bool QVDevice::findInterfacesInConfig()
         if (row->rate)
             f.rate = format.rate = row->rate;
     }
+    if (recorder)
+    {
+        const FieldRecorderFormat& r = mFieldRecorder;
+        f.inChannels = format.inChannels = uint32_t (r.input.channels > 0 ? r.input.channels : 0);
+        f.outChannels = format.outChannels = uint32_t (r.output.channels > 0 ? r.output.channels : 0);
+        f.inRes = format.inRes = uint32_t (r.input.bits > 0 ? r.input.bits : 0);
+        f.outRes = format.outRes = uint32_t (r.output.bits > 0 ? r.output.bits : 0);
+        if (r.rate > 0)
+            f.rate = format.rate = uint32_t (r.rate);
+        if (isFieldRecorderFloatMode())
+            DbgPrint ("FieldRecorder float format in:%d/%d out:%d/%d\n", int (f.inChannels), int (f.inRes), int (f.outChannels),
+                      int (f.outRes));
+    }
     if (m_cSettings.mQuirks.maxInputChannels > 0 || m_cSettings.mQuirks.maxOutputChannels > 0)
     {
         f.inRes = f.outRes = 24;
@@ -435,11 +460,14 @@ bool QVDevice::findInterfacesInConfig()
         f.outChannels = uint32_t (m_cSettings.mQuirks.maxOutputChannels);
     }
 
+    const bool useFloat = isFieldRecorderFloatMode();
+    if (useFloat)
+        DbgPrint ("QVDevice::findInterfacesInConfig using float format\n");
     DbgPrint ("tryFindInterfaces fr:%d in:%d/%d out:%d/%d\n", int (f.rate), int (f.inChannels), int (f.inRes), int (f.outChannels),
               int (f.outRes));
     QVInterfaceDescriptor* foundIn = nullptr;
     QVInterfaceDescriptor* foundOut = nullptr;
-    bool found = tryFindInterfaces (inIf, outIf, f, false, &foundIn, &foundOut);
+    bool found = tryFindInterfaces (inIf, outIf, f, useFloat, &foundIn, &foundOut);
     DbgPrint ("tryFindInterfaces(%d) fr:%d in:%d/%d out:%d/%d\n", found ? 1 : 0, int (f.rate), int (f.inChannels), int (f.inRes),
               int (f.outChannels), int (f.outRes));
     if (!found && row && row->fallbackWidth)
@@ -448,7 +476,7 @@ bool QVDevice::findInterfacesInConfig()
         f.inChannels = row->fallbackIn;
         f.outChannels = row->fallbackOut;
         f.inRes = f.outRes = row->fallbackWidth;
-        found = tryFindInterfaces (inIf, outIf, f, false, &foundIn, &foundOut);
+        found = tryFindInterfaces (inIf, outIf, f, useFloat, &foundIn, &foundOut);
     }
     if (!found)
     {
@@ -460,7 +488,7 @@ bool QVDevice::findInterfacesInConfig()
                 if (in == 0 && out == 0)
                     continue;
                 f = { 44100, uint32_t (in), uint32_t (out), 16, 16 };
-                found = tryFindInterfaces (inIf, outIf, f, false, &foundIn, &foundOut);
+                found = tryFindInterfaces (inIf, outIf, f, useFloat, &foundIn, &foundOut);
             }
         if (!found)
             foundIn = foundOut = nullptr;

@@ -55,14 +55,28 @@ void QVDevice::startStreaming()
     resumeStreaming();
 }
 
+void QVDevice::chooseMixRoutines()
+{
+    if (isFieldRecorderFloatMode())
+    {
+        DbgPrint ("QVDevice::resumeStreaming assign mPfnAudioInt32Copy to audioInt32CopySet\n");
+        mPfnAudioInt32Copy = &audioInt32CopySet;
+        mPfnMixFinish = nullptr;
+    }
+    else
+    {
+        mPfnAudioInt32Copy = &audioInt32CopyShift8;
+        mPfnMixFinish = &audioInt32ClipShift8;
+    }
+}
+
 void QVDevice::resumeStreaming()
 {
     DbgPrint ("QVDevice::resumeStreaming iip:%p iop:%p bip:%p bop:%p intip:%p intop:%p\n", static_cast<void*> (m_pcInPipeIsoc),
               static_cast<void*> (m_pcOutPipe), static_cast<void*> (mBulkInPipe), static_cast<void*> (m_pcBulkOutPipe),
               static_cast<void*> (mInterruptAudioInPipe), static_cast<void*> (mInterruptAudioOutPipe));
     DbgPrint ("mStreamStartLoopCount is :%d\n", int (mStreamStartLoopCount));
-    mPfnAudioInt32Copy = &audioInt32CopyShift8;
-    mPfnMixFinish = &audioInt32ClipShift8;
+    chooseMixRoutines();
 
     const UsbDeviceId id = identity();
     const uint16_t bcd = mDeviceDescriptor.bcdDevice;

@@ -16,6 +16,8 @@ constexpr uint16_t kVendorZeroDigital = 0x3C68;
 constexpr uint16_t kVendorOtherC1 = 0x3C71;
 constexpr uint16_t kVendorOtherC2 = 0x3C72;
 constexpr uint16_t kVendorUac2 = 0x3C80;
+// The field recorder's maker: its products follow a product-number scheme (FieldRecorderConfig).
+constexpr uint16_t kVendorFieldRecorder = 0x3CB0;
 
 // Single devices named by rules.
 constexpr DeviceIdRow kMixerIfA { kVendorMixerIf, 0x0010 };
