@@ -247,6 +247,10 @@ bool QVDevice::tryFindInterfaces (QVInterfaceDescriptor* inIf, QVInterfaceDescri
         return true;
     }
 
+    // The field recorder may offer float samples in one direction only.
+    const bool recorder = isFieldRecorder();
+    const bool inFloat = usesFloat32 && (!recorder || mFieldRecorder.input.isFloat != 0);
+    const bool outFloat = usesFloat32 && (!recorder || mFieldRecorder.output.isFloat != 0);
     static const uint32_t kRates[5] = { 44100, 48000, 32000, 88200, 96000 };
     const uint32_t askedIn = f.inChannels, askedOut = f.outChannels;
     int attempt = 0;
@@ -255,8 +259,8 @@ bool QVDevice::tryFindInterfaces (QVInterfaceDescriptor* inIf, QVInterfaceDescri
     {
         DbgPrint ("seek alternate interfaces...Freq:%d inC:%d outC:%d inRes:%d outRes:%d bUsesFloat32:%d\n", int (f.rate),
                   int (f.inChannels), int (f.outChannels), int (f.inRes), int (f.outRes), usesFloat32 ? 1 : 0);
-        QVInterfaceDescriptor* in = inIf && f.inChannels ? alternateFor (inIf, f.rate, f.inChannels, f.inRes, usesFloat32) : nullptr;
-        QVInterfaceDescriptor* out = outIf && f.outChannels ? alternateFor (outIf, f.rate, f.outChannels, f.outRes, usesFloat32) : nullptr;
+        QVInterfaceDescriptor* in = inIf && f.inChannels ? alternateFor (inIf, f.rate, f.inChannels, f.inRes, inFloat) : nullptr;
+        QVInterfaceDescriptor* out = outIf && f.outChannels ? alternateFor (outIf, f.rate, f.outChannels, f.outRes, outFloat) : nullptr;
         DbgPrint ("...m_pcInInterface:%p iInChannels:%d iInResolution:%d pcFoundIn:%p\n", static_cast<void*> (inIf), int (f.inChannels),
                   int (f.inRes), static_cast<void*> (in));
         DbgPrint ("...m_pcOutInterface:%p iOutChannels:%d iOutResolution:%d pcFoundOut:%p\n", static_cast<void*> (outIf),

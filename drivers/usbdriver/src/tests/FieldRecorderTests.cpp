@@ -97,8 +97,9 @@ TEST (FieldRecorderConfig, ProductNumbersDecodeIntoTheFormat)
 class RecorderModel : public usb::UsbDeviceModel
 {
 public:
-    RecorderModel (uint16_t product, uint8_t inputs, uint8_t outputs, bool withFloat, bool withSecond)
-        : mProduct (product), mInputs (inputs), mOutputs (outputs), mFloat (withFloat), mSecond (withSecond)
+    // `floats`: bit 0 the input, bit 1 the output has a float alternate.
+    RecorderModel (uint16_t product, uint8_t inputs, uint8_t outputs, int floats, bool withSecond)
+        : mProduct (product), mInputs (inputs), mOutputs (outputs), mFloats (floats), mSecond (withSecond)
     {
     }
     bool highSpeed() const override { return true; }
@@ -137,21 +138,21 @@ public:
             return {};
         DescriptorBuilder b (3, 2);
         b.interface (0, 0, 0, 1, 1);
-        auto side = [&] (uint8_t number, uint8_t endpoint, uint8_t channels, uint8_t floatAlternate)
+        auto side = [&] (uint8_t number, uint8_t endpoint, uint8_t channels, uint8_t floatAlternate, bool withFloat)
         {
             b.interface (number, 0, 0, 1, 2);
             b.interface (number, channels, 1, 1, 2)
                 .uac1General (1, 1)
                 .uac1Format (channels, 3, 24, { 44100, 48000, 96000 })
                 .endpoint (endpoint, 0x05, 1023, 1, true);
-            if (mFloat)
+            if (withFloat)
                 b.interface (number, floatAlternate, 1, 1, 2)
                     .uac1General (1, 3)
                     .uac1Format (channels, 4, 32, { 44100, 48000, 96000 })
                     .endpoint (endpoint, 0x05, 1023, 1, true);
         };
-        side (1, 0x01, mOutputs, 7);
-        side (2, 0x82, mInputs, 9);
+        side (1, 0x01, mOutputs, 7, (mFloats & 2) != 0);
+        side (2, 0x82, mInputs, 9, (mFloats & 1) != 0);
         return b.finish();
     }
     std::vector<uint8_t> stringDescriptor (uint8_t, uint16_t) const override { return {}; }
@@ -170,7 +171,8 @@ public:
 private:
     uint16_t mProduct;
     uint8_t mInputs, mOutputs;
-    bool mFloat, mSecond;
+    int mFloats;
+    bool mSecond;
 };
 
 class FieldRecorder : public ::testing::Test
@@ -202,46 +204,50 @@ TEST_F (FieldRecorder, RunsItsSecondConfigurationInTheRecordedFormat)
     {
         uint16_t product;
         uint8_t inputs, outputs;
-        bool withFloat;
+        int floats; // bit 0 input, bit 1 output
         uint32_t rate;
-        uint32_t bits;
+        uint32_t inBits, outBits;
         std::pair<int, int> inAt, outAt;
     } cases[] = {
-        { 0x0230, 12, 4, false, 48000, 24, { 2, 12 }, { 1, 4 } },
-        { 0x0243, 6, 2, false, 96000, 24, { 2, 6 }, { 1, 2 } },
-        { 0x0236, 8, 4, true, 48000, 32, { 2, 9 }, { 1, 7 } },
+        { 0x0230, 12, 4, 0, 48000, 24, 24, { 2, 12 }, { 1, 4 } },
+        { 0x0243, 6, 2, 0, 96000, 24, 24, { 2, 6 }, { 1, 2 } },
+        { 0x0236, 8, 4, 3, 48000, 32, 32, { 2, 9 }, { 1, 7 } },
+        // Float on one side only: the other side keeps its 24-bit integer alternate.
+        { 0x0223, 6, 2, 2, 44100, 24, 32, { 2, 6 }, { 1, 7 } },
+        { 0x024A, 12, 4, 1, 96000, 32, 24, { 2, 9 }, { 1, 4 } },
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE (hex (c.product));
+        const bool floatMode = c.floats != 0;
         kernel::sim::clearDebugLines();
-        QVDevice* d = attach (std::make_shared<RecorderModel> (c.product, c.inputs, c.outputs, c.withFloat, true));
+        QVDevice* d = attach (std::make_shared<RecorderModel> (c.product, c.inputs, c.outputs, c.floats, true));
         ASSERT_NE (d, nullptr);
         ASSERT_TRUE (d->isFieldRecorder());
         const FieldRecorderFormat& r = d->fieldRecorderFormat();
         EXPECT_EQ (r.rate, int32_t (c.rate));
         EXPECT_EQ (r.input.channels, c.inputs);
         EXPECT_EQ (r.output.channels, c.outputs);
-        EXPECT_EQ (r.input.bits, int32_t (c.bits));
-        EXPECT_EQ (r.output.bits, int32_t (c.bits));
-        EXPECT_EQ (r.input.isFloat, c.withFloat ? 1 : 0);
-        EXPECT_EQ (r.output.isFloat, c.withFloat ? 1 : 0);
-        EXPECT_EQ (d->isFieldRecorderFloatMode(), c.withFloat);
+        EXPECT_EQ (r.input.bits, int32_t (c.inBits));
+        EXPECT_EQ (r.output.bits, int32_t (c.outBits));
+        EXPECT_EQ (r.input.isFloat, c.floats & 1);
+        EXPECT_EQ (r.output.isFloat, (c.floats >> 1) & 1);
+        EXPECT_EQ (d->isFieldRecorderFloatMode(), floatMode);
 
         const StreamFormat& f = d->streamFormat();
         EXPECT_EQ (f.uConfiguration, 1u);
         EXPECT_EQ (f.rate, c.rate);
         EXPECT_EQ (f.inChannels, c.inputs);
         EXPECT_EQ (f.outChannels, c.outputs);
-        EXPECT_EQ (f.inRes, c.bits);
-        EXPECT_EQ (f.outRes, c.bits);
+        EXPECT_EQ (f.inRes, c.inBits);
+        EXPECT_EQ (f.outRes, c.outBits);
         EXPECT_EQ (where (d->m_pcInInterface), c.inAt);
         EXPECT_EQ (where (d->m_pcOutInterface), c.outAt);
         EXPECT_EQ (kernel::sim::countDebugLines ("use config #1"), 1u);
-        EXPECT_EQ (kernel::sim::countDebugLines ("QVDevice::findInterfacesInConfig using float format"), c.withFloat ? 1u : 0u);
+        EXPECT_EQ (kernel::sim::countDebugLines ("QVDevice::findInterfacesInConfig using float format"), floatMode ? 1u : 0u);
 
         d->chooseMixRoutines();
-        if (c.withFloat)
+        if (floatMode)
         {
             EXPECT_EQ (d->mPfnAudioInt32Copy, &audioInt32CopySet);
             EXPECT_EQ (d->mPfnMixFinish, nullptr);
@@ -254,7 +260,7 @@ TEST_F (FieldRecorder, RunsItsSecondConfigurationInTheRecordedFormat)
         }
         StreamSettings state {};
         d->readStreamState (state);
-        EXPECT_EQ (state.floatSamples, c.withFloat ? 1 : 0);
+        EXPECT_EQ (state.floatSamples, floatMode ? 1 : 0);
         EXPECT_EQ (state.channels.inChannels, c.inputs);
         rig.detach (port);
     }
@@ -264,7 +270,7 @@ TEST_F (FieldRecorder, RunsItsSecondConfigurationInTheRecordedFormat)
 TEST_F (FieldRecorder, WithoutSecondConfigurationTheSearchFails)
 {
     kernel::sim::clearDebugLines();
-    port = rig.bus().attach (std::make_shared<RecorderModel> (0x0230, 12, 4, false, false), "0000000000000001");
+    port = rig.bus().attach (std::make_shared<RecorderModel> (0x0230, 12, 4, 0, false), "0000000000000001");
     for (int i = 0; i < 5000 && kernel::sim::countDebugLines ("ERROR: FieldRecorder without config #1") == 0; ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     EXPECT_GE (kernel::sim::countDebugLines ("ERROR: FieldRecorder without config #1"), 1u);
