@@ -274,7 +274,9 @@ TEST_F (ConfigurationChoice, VendorInterfaceAndFixedInputAlternate)
         ASSERT_TRUE (d->findInterfacesInConfig());
         EXPECT_EQ (where (d->mVendorInterface), c.vendorAt);
         if (c.inputAt != none)
+        {
             EXPECT_EQ (where (d->m_pcInInterface), c.inputAt);
+        }
     }
     // ComboIfA takes its 4-channel input on interface 10.
     be (G::kComboIfADevices[1], true, 1, 4, 2);

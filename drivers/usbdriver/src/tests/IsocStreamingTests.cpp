@@ -909,7 +909,9 @@ TEST_F (IsocStream, FeedbackLockDuringTheStartPhase)
         EXPECT_EQ (device->mFeedbackErrors, 0) << c.errors;
         EXPECT_EQ (sim::hasDebugLine ("out of sync during start"), c.restart) << c.errors;
         if (c.restart)
+        {
             EXPECT_TRUE (waitForLine ("DO_WORK_RESTART_STREAM done"));
+        }
     }
 }
 
