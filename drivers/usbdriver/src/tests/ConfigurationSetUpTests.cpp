@@ -39,27 +39,7 @@ public:
     StreamingInterface (DeviceIdRow id, bool highSpeed) : id (id), high (highSpeed) {}
 
     bool highSpeed() const override { return high; }
-    std::vector<uint8_t> deviceDescriptor() const override
-    {
-        return { 18,
-                 1,
-                 0x00,
-                 0x02,
-                 0,
-                 0,
-                 0,
-                 64,
-                 uint8_t (id.vendor),
-                 uint8_t (id.vendor >> 8),
-                 uint8_t (id.product),
-                 uint8_t (id.product >> 8),
-                 0x00,
-                 0x01,
-                 1,
-                 2,
-                 0,
-                 1 };
-    }
+    std::vector<uint8_t> deviceDescriptor() const override { return deviceDescriptorBytes (id.vendor, id.product, 1, 1, 2); }
     std::vector<uint8_t> configurationDescriptor (uint8_t index) const override
     {
         if (index != 0)
@@ -487,27 +467,7 @@ class BulkPairDevice : public usb::UsbDeviceModel
 public:
     BulkPairDevice (DeviceIdRow id, uint16_t interruptOutSize) : id (id), interruptSize (interruptOutSize) {}
     bool highSpeed() const override { return true; }
-    std::vector<uint8_t> deviceDescriptor() const override
-    {
-        return { 18,
-                 1,
-                 0x00,
-                 0x02,
-                 0,
-                 0,
-                 0,
-                 64,
-                 uint8_t (id.vendor),
-                 uint8_t (id.vendor >> 8),
-                 uint8_t (id.product),
-                 uint8_t (id.product >> 8),
-                 0x00,
-                 0x01,
-                 0,
-                 0,
-                 0,
-                 1 };
-    }
+    std::vector<uint8_t> deviceDescriptor() const override { return deviceDescriptorBytes (id.vendor, id.product); }
     std::vector<uint8_t> configurationDescriptor (uint8_t index) const override
     {
         if (index != 0)

@@ -1,5 +1,28 @@
 #include "DescriptorBuilder.h"
 
+std::vector<uint8_t> deviceDescriptorBytes (uint16_t vendor, uint16_t product, uint8_t numConfigurations, uint8_t iManufacturer,
+                                            uint8_t iProduct)
+{
+    return { 18,
+             1,
+             0x00,
+             0x02,
+             0,
+             0,
+             0,
+             64,
+             uint8_t (vendor),
+             uint8_t (vendor >> 8),
+             uint8_t (product),
+             uint8_t (product >> 8),
+             0x00,
+             0x01,
+             iManufacturer,
+             iProduct,
+             0,
+             numConfigurations };
+}
+
 DescriptorBuilder::DescriptorBuilder (uint8_t numInterfaces, uint8_t value, uint8_t iConfiguration)
 {
     bytes = { 9, 2, 0, 0, numInterfaces, value, iConfiguration, 0x80, 50 };

@@ -5,6 +5,10 @@
 #include <initializer_list>
 #include <vector>
 
+// An 18-byte USB 2.0 device descriptor: release 1.00, 64-byte control endpoint, no class.
+std::vector<uint8_t> deviceDescriptorBytes (uint16_t vendor, uint16_t product, uint8_t numConfigurations = 1, uint8_t iManufacturer = 0,
+                                            uint8_t iProduct = 0);
+
 struct DescriptorBuilder
 {
     std::vector<uint8_t> bytes;

@@ -105,24 +105,7 @@ public:
     bool highSpeed() const override { return true; }
     std::vector<uint8_t> deviceDescriptor() const override
     {
-        return { 18,
-                 1,
-                 0x00,
-                 0x02,
-                 0,
-                 0,
-                 0,
-                 64,
-                 uint8_t (G::kVendorFieldRecorder & 0xFF),
-                 uint8_t (G::kVendorFieldRecorder >> 8),
-                 uint8_t (mProduct & 0xFF),
-                 uint8_t (mProduct >> 8),
-                 0x00,
-                 0x01,
-                 0,
-                 0,
-                 0,
-                 uint8_t (mSecond ? 2 : 1) };
+        return deviceDescriptorBytes (G::kVendorFieldRecorder, mProduct, mSecond ? 2 : 1);
     }
     std::vector<uint8_t> configurationDescriptor (uint8_t index) const override
     {
