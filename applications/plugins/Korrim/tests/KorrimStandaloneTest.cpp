@@ -168,7 +168,7 @@ public:
     {
         juce::ChildProcess child;
         juce::StringArray args { lsp, "-s", name };
-        if (!child.start (args))
+        if (!child.start (args, juce::ChildProcess::wantStdOut))
             return {};
         const auto out = child.readAllProcessOutput();
         child.waitForProcessToFinish (5000);

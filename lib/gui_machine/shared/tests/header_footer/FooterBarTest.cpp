@@ -202,7 +202,7 @@ TEST (FooterBar, TooltipMirrorRunsOnlyWithoutNotifications)
 TEST (FooterBar, LogoOpensTheConfiguredSiteOnly)
 {
     int opened = 0;
-    zandorix::ZandorixImageLogoComponent none ({});
+    zandorix::ZandorixImageLogoComponent none { juce::String() };
     none.setSiteOpener ([&] (const juce::URL&) { ++opened; });
     none.mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &none, &none,
                                     juce::Time(), {}, juce::Time(), 1, false));
