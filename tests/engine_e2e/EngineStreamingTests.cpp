@@ -391,10 +391,10 @@ TEST_F (EngineStreaming, HotPlugCyclesListAndDetachTheKorrimAndLeaveOneSlaveAndI
         ASSERT_TRUE (listedKorrim (*link, 10000).has_value());
     }
     EXPECT_EQ (slavePorts(), std::vector<std::string> { "baseServerPort=46010 " });
-    // Only the slave's audio block and its two semaphores.
-    auto left = rig.sharedMemory ("TL0x");
-    std::sort (left.begin(), left.end());
+    // Only the slave's audio block and its two semaphores (other test processes' objects carry other uids).
     const std::string name = "TL0x" + uidText();
+    auto left = rig.sharedMemory (name);
+    std::sort (left.begin(), left.end());
     EXPECT_EQ (left, (std::vector<std::string> { name, "sem." + name + "_IA", "sem." + name + "_OA" }));
 }
 } // namespace
