@@ -226,7 +226,10 @@ TEST_F (TempRegistry, ProgramsTakeTheirElevationFromTheAdministratorTest)
         HKEY key = nullptr;
         EXPECT_EQ (RegCreateKeyA (HKEY_LOCAL_MACHINE, "SYSTEM\\Probe", &key), LONG (c.elevated ? ERROR_SUCCESS : ERROR_ACCESS_DENIED));
         if (key)
+        {
             RegCloseKey (key);
+            RegDeleteTreeA (HKEY_LOCAL_MACHINE, "SYSTEM\\Probe");
+        }
     }
     setAdminProbeForTesting (nullptr);
 }
