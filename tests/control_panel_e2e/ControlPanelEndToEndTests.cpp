@@ -359,9 +359,10 @@ TEST (ControlPanelEndToEnd, RenameChannelsBufferSizeAndPerformanceModeComeBackFr
     {
         const bool openedHere = !d->isOpen() && d->open();
         uint32_t buffer[2] = {}, performance[2] = {};
-        EXPECT_TRUE (dispatchRequest (d->handle, EPT_GetBufferSizeSettings, nullptr, 0, reinterpret_cast<uint8_t*> (buffer), sizeof buffer));
-        EXPECT_TRUE (dispatchRequest (d->handle, EPT_GetPerformanceData, nullptr, 0, reinterpret_cast<uint8_t*> (performance),
-                                      sizeof performance));
+        EXPECT_TRUE (
+            dispatchRequest (d->handle, EPT_GetBufferSizeSettings, nullptr, 0, reinterpret_cast<uint8_t*> (buffer), sizeof buffer));
+        EXPECT_TRUE (
+            dispatchRequest (d->handle, EPT_GetPerformanceData, nullptr, 0, reinterpret_cast<uint8_t*> (performance), sizeof performance));
         EXPECT_EQ (buffer[0], 128u);
         EXPECT_EQ (int (performance[0]), length);
         EXPECT_EQ (int (performance[1]), count);

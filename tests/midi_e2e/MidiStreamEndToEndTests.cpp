@@ -301,7 +301,8 @@ TEST (MidiSendProgram, DeliversLongSysExWholeBeforeItExits)
         const std::string expected = sysexPackets (n, sysex);
         std::vector<std::string> args { TL_MIDI_CLIENT_BINARY, "send", rig.midiPath };
         for (size_t at = 0; at < sysex.size(); at += 1000)
-            args.push_back (hexWord (std::vector<uint8_t> (sysex.begin() + long (at), sysex.begin() + long (std::min (sysex.size(), at + 1000)))));
+            args.push_back (
+                hexWord (std::vector<uint8_t> (sysex.begin() + long (at), sysex.begin() + long (std::min (sysex.size(), at + 1000)))));
         const auto started = std::chrono::steady_clock::now();
         Receiver sender ("send-" + std::to_string (n), args);
         // The instrument's side is read while the program runs, and often: one answer of the device
@@ -323,17 +324,15 @@ TEST (MidiSendProgram, DeliversLongSysExWholeBeforeItExits)
         // The program is gone: what reaches the instrument now was sent before it closed its pin.
         const std::string rest = rig.midiOut ((expected.size() + 1) / 3 - (got.size() + 1) / 3, 10000);
         got += (got.empty() || rest.empty() ? "" : " ") + rest;
-        EXPECT_TRUE (got == expected) << got.size() << " of " << expected.size() << " hex characters, first difference at "
-                                      << std::mismatch (got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin()
-                                      << ", after "
-                                      << std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - started).count()
-                                      << " ms";
+        EXPECT_TRUE (got == expected)
+            << got.size() << " of " << expected.size() << " hex characters, first difference at "
+            << std::mismatch (got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin() << ", after "
+            << std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - started).count() << " ms";
     }
     // A drain with no time to wait names what was left, and fails.
     std::vector<uint8_t> sysex;
     sysexPackets (30000, sysex);
-    Receiver impatient ("send-impatient",
-                        { TL_MIDI_CLIENT_BINARY, "send", "--drain-timeout", "0", rig.midiPath, hexWord (sysex) });
+    Receiver impatient ("send-impatient", { TL_MIDI_CLIENT_BINARY, "send", "--drain-timeout", "0", rig.midiPath, hexWord (sysex) });
     EXPECT_EQ (impatient.wait (60000), 4);
 }
 
