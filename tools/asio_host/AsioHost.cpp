@@ -144,7 +144,6 @@ int probe (const char* wanted)
 
 int main (int argc, char** argv)
 {
-    win32::takeRegistryElevationFromUser();
     if (argc < 2)
         return usage();
     const std::string command = argv[1];
