@@ -1,11 +1,10 @@
 #pragma once
+// The editors' one way of showing a popup menu, replaceable so that tests answer menus headless.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
-namespace Korrim
-{
 /** Shows a popup menu and returns the chosen item's id, 0 when dismissed. */
 using MenuRunner = std::function<int (juce::PopupMenu&)>;
 
@@ -27,4 +26,3 @@ public:
 private:
     MenuRunner previous;
 };
-} // namespace Korrim
