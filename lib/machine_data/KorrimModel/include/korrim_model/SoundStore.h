@@ -21,6 +21,7 @@ namespace Korrim
 using ::SoundPoolCommon;
 using ::SoundLibrary;
 using ::makeListingEntry;
+using ::TotalRecallState;
 
 /** The drum machine's library: 4096 positions in 16 banks of 256. */
 constexpr int numLibraryBanks = 16;
