@@ -1,21 +1,14 @@
 #pragma once
 // The drop-down of a device's sample slots, "000: OFF" to "127: <name>", rebuilt at most every 100 ms.
 
-#include "gui_korrim/AsyncUpdaterWithCappedFrequency.h"
-#include "korrim_model/Settings.h"
+#include "gui_shared/AsyncUpdaterWithCappedFrequency.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** How a device's settings give a slot's sample: its record and the record's file hash. */
+/** How a device's settings give a slot's sample: its record and the record's file hash. Each
+    device model specialises it for its settings. */
 template <typename SettingsType>
 struct SampleSlotTraits;
-
-template <>
-struct SampleSlotTraits<Korrim::Settings>
-{
-    using Record = Korrim::sampleFileRecord_t;
-    static uint32_t hash (const Record& r) { return r.words[1]; }
-};
 
 template <typename SettingsType>
 class SampleComboBox : public juce::Component, public AsyncUpdaterWithCappedFrequency, public juce::SettableTooltipClient
