@@ -357,7 +357,7 @@ struct ProjectListener : TotalRecallState::Listener
     void onTotalRecallActiveChanged() override {}
     void onTotalRecallSessionIdChanged() override { ++sessions; }
     void onTotalRecallProjectDataChanged() override { ++images; }
-    void onTotalRecallProjectDataFailed() override { ++failures; }
+    void onTotalRecallProjectTransferFailed() override { ++failures; }
     std::atomic<int> sessions { 0 }, images { 0 }, failures { 0 };
 };
 } // namespace
