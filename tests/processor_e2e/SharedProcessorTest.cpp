@@ -93,7 +93,8 @@ TEST (SharedProcessor, OpeningStartsTheDataObjectsAndReadsTheModelClosingStopsTh
 {
     StubRig rig;
     ASSERT_TRUE (rig.waitUntilRead()) << "open " << rig.processor().getDeviceClient().isDeviceOpen() << " pending "
-                                      << rig.processor().getWorker().getNumPendingReadRequests() << " reads " << rig.device.port().received().size();
+                                      << rig.processor().getWorker().getNumPendingReadRequests() << " reads "
+                                      << rig.device.port().received().size();
     auto& model = rig.model();
     EXPECT_TRUE (model.threadsRunning());
     EXPECT_EQ (model.refreshes.load(), 1);

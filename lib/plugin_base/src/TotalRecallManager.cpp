@@ -5,9 +5,7 @@
 #include "machine_data/TlAsyncDataHeader.h"
 #include "zandorix/ZandorixLogger.h"
 
-TotalRecallManager::TotalRecallManager (SynthAudioProcessor& p, DeviceModelIfc& device) : processor (p), deviceInterface (device)
-{
-}
+TotalRecallManager::TotalRecallManager (SynthAudioProcessor& p, DeviceModelIfc& device) : processor (p), deviceInterface (device) {}
 
 TotalRecallManager::~TotalRecallManager()
 {

@@ -135,7 +135,10 @@ void DataPortDevice::setLinked (bool nowLinked)
 
 DataPortDevice::Bytes DataPortDevice::record (uint8_t dataType, uint16_t argument) const { return instrument.object (dataType, argument); }
 
-void DataPortDevice::setRecord (uint8_t dataType, uint16_t argument, Bytes bytes) { instrument.setObject (dataType, argument, std::move (bytes)); }
+void DataPortDevice::setRecord (uint8_t dataType, uint16_t argument, Bytes bytes)
+{
+    instrument.setObject (dataType, argument, std::move (bytes));
+}
 
 //==============================================================================
 void DataPortDevice::receive (const uint8_t* data, size_t length)

@@ -8,7 +8,10 @@ namespace TlSim::Usb
 {
 namespace
 {
-std::unique_ptr<DataPortDevice> makeKorrim (DataPortDevice::Sender sender) { return std::make_unique<SimKorrim::KorrimDevice> (std::move (sender)); }
+std::unique_ptr<DataPortDevice> makeKorrim (DataPortDevice::Sender sender)
+{
+    return std::make_unique<SimKorrim::KorrimDevice> (std::move (sender));
+}
 
 const DataPortDeviceRow rows[] = {
     { 8, "Korrim", makeKorrim },

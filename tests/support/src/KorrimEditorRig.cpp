@@ -9,11 +9,12 @@ KorrimEditorRig::KorrimEditorRig (KorrimEditorRigOptions options)
     DeviceEditorRigOptions rigOptions;
     rigOptions.wrapper = options.wrapper;
     rigOptions.wireEngineConnection = options.wireEngineConnection;
-    start (device, RigInstrument { 8, "Korrim", 12 },
-           [] (std::shared_ptr<SynthPluginState> state, std::shared_ptr<GlobalPreferencesIfc> preferences,
-               std::unique_ptr<RemoteDeviceClient> client, HostContext host)
-           { return std::make_unique<Korrim::KorrimAudioProcessor> (std::move (state), std::move (preferences), std::move (client), host); },
-           rigOptions);
+    start (
+        device, RigInstrument { 8, "Korrim", 12 },
+        [] (std::shared_ptr<SynthPluginState> state, std::shared_ptr<GlobalPreferencesIfc> preferences,
+            std::unique_ptr<RemoteDeviceClient> client, HostContext host)
+        { return std::make_unique<Korrim::KorrimAudioProcessor> (std::move (state), std::move (preferences), std::move (client), host); },
+        rigOptions);
 }
 
 KorrimEditorRig::~KorrimEditorRig() { stop(); }
