@@ -1,5 +1,6 @@
 #pragma once
-// The processor layer of the instruments that keep a project: the device model, Zazoz Uzaver (the manager, its status notice, the offer of the stored session when the instrument
+// The processor layer of the instruments that keep a project: the device model it drives, Zazoz
+// Uzaver (the manager, its status notice, the offer of the stored session when the instrument
 // connects and the re-sync before the DAW saves), the state's sync mode and host input routing, and
 // the binders the host parameters are made from.
 
