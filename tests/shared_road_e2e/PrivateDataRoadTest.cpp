@@ -25,7 +25,7 @@ struct JuceEnvironment : ::testing::Environment
 [[maybe_unused]] auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment);
 
 /** A uid of this process's own: "K2" and the process id. */
-uint64_t korrim2Uid() { return 0x4b32000000000000ull | (uint64_t) ::getpid(); }
+uint64_t korrim2Uid() { return 0x4b32000000000000ull | (uint64_t)::getpid(); }
 
 std::string hexLine (const std::vector<uint8_t>& bytes)
 {
