@@ -267,6 +267,20 @@ void KorrimInterface::updateAllFromMachineAsync()
     updateSampleDirListingAsync (rootDirectory);
 }
 
+void KorrimInterface::startDataObjectThreads()
+{
+    kit->startThread (juce::Thread::Priority::high);
+    settings->startThread (juce::Thread::Priority::high);
+    globals->startThread (juce::Thread::Priority::high);
+}
+
+void KorrimInterface::stopDataObjectThreads()
+{
+    globals->stopThread (5000);
+    settings->stopThread (5000);
+    kit->stopThread (5000);
+}
+
 void KorrimInterface::updateProjectFromMachineAsync (std::weak_ptr<juce::WaitableEvent> done)
 {
     UpdateProjectFromMachineAsync::updateProjectFromMachineAsync (entry<UpdateProjectFromMachineAsync>(), std::move (done));
