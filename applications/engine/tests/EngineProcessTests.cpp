@@ -2,6 +2,7 @@
 // and run alone.
 #include "EngineTestSupport.h"
 
+#include "support/TemporaryHome.h"
 #include "zandorix/GlobalPreferences.h"
 
 #include <gtest/gtest.h>
@@ -34,38 +35,29 @@ std::string readFile (const std::string& path)
 bool fileExists (const std::string& path) { return ::access (path.c_str(), F_OK) == 0; }
 
 /** A temporary HOME with the shared preferences the test asks for; removed at the end. */
-class TemporaryHome
+class EngineHome : public tltest::TemporaryHome
 {
 public:
-    TemporaryHome (bool autoStart = true)
+    explicit EngineHome (bool autoStart = true)
     {
-        char pattern[] = "/tmp/tl_engine_home_XXXXXX";
-        path = ::mkdtemp (pattern);
-        const char* oldHome = std::getenv ("HOME");
-        const std::string saved = oldHome != nullptr ? oldHome : "";
-        ::setenv ("HOME", path.c_str(), 1);
-        {
-            GlobalPreferences prefs (false);
-            prefs.setLogLevel ("info");
-            prefs.setLogFlushLevel ("info");
-            prefs.setAutoStartEngine (autoStart);
-        }
-        ::setenv ("HOME", saved.c_str(), 1);
+        GlobalPreferences prefs (false);
+        prefs.setLogLevel ("info");
+        prefs.setLogFlushLevel ("info");
+        prefs.setAutoStartEngine (autoStart);
     }
-    ~TemporaryHome() { juce::File (path).deleteRecursively(); }
 
-    std::string folder() const { return path + "/.config/Zandorix Tandemlink"; }
+    std::string folder() const { return tandemlinkFolder().string(); }
     std::string masterLog() const { return folder() + "/tandemlink_engine_master_process.log"; }
 
-    std::string path;
+    const std::string root = path().string();
 };
 
 /** One engine process; ended by pid when the test ends, whatever happened. */
 class EngineProcess
 {
 public:
-    EngineProcess (const TemporaryHome& home, std::vector<std::string> args)
-        : stderrPath (home.path + "/stderr." + std::to_string (++counter))
+    EngineProcess (const EngineHome& home, std::vector<std::string> args)
+        : stderrPath (home.root + "/stderr." + std::to_string (++counter))
     {
         std::vector<std::string> argv { TL_ENGINE_PROGRAM };
         argv.insert (argv.end(), args.begin(), args.end());
@@ -74,7 +66,7 @@ public:
             cargv.push_back (a.data());
         cargv.push_back (nullptr);
 
-        std::vector<std::string> env { "HOME=" + home.path, "TANDEMLINK_ENGINE_DIALOGS=stderr", "PATH=/usr/bin:/bin" };
+        std::vector<std::string> env { "HOME=" + home.root, "TANDEMLINK_ENGINE_DIALOGS=stderr", "PATH=/usr/bin:/bin" };
         std::vector<char*> cenv;
         for (auto& e : env)
             cenv.push_back (e.data());
@@ -206,7 +198,7 @@ bool waitForText (const std::function<std::string()>& read, const std::string& t
 
 TEST (EngineProcess, MasterAnswersARawClientAndEndsOnSigterm)
 {
-    TemporaryHome home;
+    EngineHome home;
     EngineProcess engine (home, {});
     ASSERT_GT (engine.pid, 0);
     expectHelloAndEmptyList();
@@ -223,7 +215,7 @@ TEST (EngineProcess, MasterAnswersARawClientAndEndsOnSigterm)
 
 TEST (EngineProcess, ASecondMasterIsTurnedAwayAndTheFirstServesOn)
 {
-    TemporaryHome home;
+    EngineHome home;
     EngineProcess first (home, {});
     expectHelloAndEmptyList();
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
@@ -236,7 +228,7 @@ TEST (EngineProcess, ASecondMasterIsTurnedAwayAndTheFirstServesOn)
         ASSERT_TRUE (second.waitForExit (15000));
         EXPECT_NE (second.standardError().find ("Tandemlink Engine is already running."), std::string::npos) << second.standardError();
     }
-    TemporaryHome otherHome;
+    EngineHome otherHome;
     {
         // Another HOME: its own log, but port 46000 is taken.
         EngineProcess second (otherHome, {});
@@ -253,7 +245,7 @@ TEST (EngineProcess, ASecondMasterIsTurnedAwayAndTheFirstServesOn)
 TEST (EngineProcess, StartsThatEndAtOnce)
 {
     {
-        TemporaryHome home (false);
+        EngineHome home (false);
         EngineProcess engine (home, { "isAutoStarted=1" });
         ASSERT_TRUE (engine.waitForExit (10000));
         EXPECT_EQ (*engine.exitCode, 0);
@@ -261,7 +253,7 @@ TEST (EngineProcess, StartsThatEndAtOnce)
         EXPECT_EQ (engine.standardError().find ("] Engine: "), std::string::npos) << "no message box: " << engine.standardError();
     }
     {
-        TemporaryHome home;
+        EngineHome home;
         EngineProcess engine (home, { "uid=0x1a2b" });
         ASSERT_TRUE (engine.waitForExit (10000));
         EXPECT_EQ (*engine.exitCode, 1);
@@ -271,7 +263,7 @@ TEST (EngineProcess, StartsThatEndAtOnce)
         EXPECT_FALSE (fileExists (home.masterLog()));
     }
     {
-        TemporaryHome home;
+        EngineHome home;
         EngineProcess engine (home, { "testMode=1" });
         ASSERT_TRUE (engine.waitForExit (10000)) << "test mode without an instrument quits";
         EXPECT_EQ (*engine.exitCode, 0);
@@ -280,7 +272,7 @@ TEST (EngineProcess, StartsThatEndAtOnce)
 
 TEST (EngineProcess, ASlaveWithoutItsInstrumentQuitsWithBothGoodbyes)
 {
-    TemporaryHome home;
+    EngineHome home;
     EngineProcess slave (home, { "uid=0x1a2b", "productId=8", "bufferSize=128", "heartbeatTransmitInterval=5000", "baseServerPort=46010" });
     ASSERT_TRUE (slave.waitForExit (10000));
     const auto log = readFile (home.folder() + "/slave_process_KR_uid_1a2b.log");

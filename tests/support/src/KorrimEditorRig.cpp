@@ -3,16 +3,13 @@
 #include "support/TestUtil.h"
 
 #include <chrono>
-#include <cstdlib>
 
 namespace tltest
 {
 KorrimEditorRig::KorrimEditorRig (KorrimEditorRigOptions options) : uid (uniqueUid())
 {
-    home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tl_editor_rig_home", "", false);
-    home.createDirectory();
-    previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    temporaryHome = std::make_unique<TemporaryHome>();
+    home = juce::File (temporaryHome->path().string());
 
     if (options.prepareDevice)
         options.prepareDevice (device);
@@ -64,11 +61,7 @@ KorrimEditorRig::~KorrimEditorRig()
     bridgeThread.join();
     master.reset();
     slave.reset();
-    if (previousHome.isNotEmpty())
-        ::setenv ("HOME", previousHome.toRawUTF8(), 1);
-    else
-        ::unsetenv ("HOME");
-    home.deleteRecursively();
+    temporaryHome.reset();
 }
 
 void KorrimEditorRig::bridge()

@@ -172,7 +172,7 @@ TEST_F (SelectorTest, DriverTypeWithoutDevicesDropsTheLists)
     auto script = TestAudioIODeviceType::getScript();
     script.deviceNames.clear();
     TestAudioIODeviceType::setScript (script);
-    pump (20);
+    ASSERT_TRUE (waitUntil ([&] { return dm.getCurrentAudioDevice() == nullptr; }));
     selector->updateAllControls();
     auto* panel = selector->getSettingsPanel();
     EXPECT_EQ (panel->getOutputChannelList(), nullptr);

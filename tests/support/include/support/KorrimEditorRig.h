@@ -9,6 +9,7 @@
 #include "support/FakeEngineMaster.h"
 #include "support/FakeGlobalPreferences.h"
 #include "support/FakeSlave.h"
+#include "support/TemporaryHome.h"
 
 #include <atomic>
 #include <cstdint>
@@ -96,7 +97,7 @@ public:
 private:
     void bridge();
 
-    juce::String previousHome;
+    std::unique_ptr<TemporaryHome> temporaryHome;
     std::unique_ptr<FakeSlave> slave;
     std::unique_ptr<FakeEngineMaster> master;
     std::unique_ptr<Korrim::KorrimAudioProcessor> korrimProcessor;
