@@ -172,7 +172,7 @@ TEST_F (SelectorTest, DriverTypeWithoutDevicesDropsTheLists)
     auto script = TestAudioIODeviceType::getScript();
     script.deviceNames.clear();
     TestAudioIODeviceType::setScript (script);
-    ASSERT_TRUE (waitUntil ([&] { return dm.getCurrentAudioDevice() == nullptr; }));
+    ASSERT_TRUE (waitForChangeListeners (dm)); // the manager has dropped the device; the panel hears it
     selector->updateAllControls();
     auto* panel = selector->getSettingsPanel();
     EXPECT_EQ (panel->getOutputChannelList(), nullptr);

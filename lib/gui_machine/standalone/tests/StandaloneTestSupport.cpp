@@ -97,6 +97,19 @@ bool waitForValueListeners (juce::Value& value, int timeoutMs)
     return told;
 }
 
+bool waitForChangeListeners (juce::ChangeBroadcaster& broadcaster, int timeoutMs)
+{
+    struct Probe : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { told = true; }
+        bool told = false;
+    } probe;
+    broadcaster.addChangeListener (&probe);
+    const bool told = tltest::waitUntil ([&] { return probe.told; }, timeoutMs);
+    broadcaster.removeChangeListener (&probe);
+    return told;
+}
+
 void resetScript() { zandorix::TestAudioIODeviceType::setScript (zandorix::TestAudioScript {}); }
 
 juce::File testHome() { return home; }

@@ -64,6 +64,8 @@ using tltest::waitUntil;
 /** Waits until the listeners of the value have been told of its pending change (JUCE tells them all in
     one pass of the message loop); false when no change was pending. */
 bool waitForValueListeners (juce::Value& value, int timeoutMs = 3000);
+/** Likewise for the listeners of a broadcaster's pending change message. */
+bool waitForChangeListeners (juce::ChangeBroadcaster& broadcaster, int timeoutMs = 3000);
 
 /** A fresh script: one device, 64..2048 samples, 44.1 and 48 kHz, two channels each way. */
 void resetScript();

@@ -73,9 +73,6 @@ bool isBlank (const juce::Image& image)
     return true;
 }
 
-/** Where a drawing operation may reach around a graph of that size: handles centred on an edge stick out
-    by their radius. */
-juce::Rectangle<float> reach (juce::Component& graph) { return graph.getLocalBounds().toFloat().expanded (12.0f); }
 } // namespace
 
 // Each graph of the gallery (the sheets hold one or more) under another look, as its drawing rules say.
@@ -119,9 +116,9 @@ TEST (GraphGallery, UnderAnotherLookEveryGraphDrawsWhatItShould)
     }
 }
 
-// Under either look and at any size, down to none, every graph draws only finite shapes within its reach;
-// at its gallery size under the house look it shows something, and its sheet leaves the margin around it as
-// it was.
+// Under either look and at any size, down to none, every graph draws only finite shapes; at its gallery
+// size under the house look it shows something, and nothing it draws lands outside its bounds: the gaps
+// of its sheet keep the sheet's background and the frame around the sheet its own colour.
 TEST (GraphGallery, EveryRenderStaysInItsBoundsAndIsNotBlank)
 {
     juce::LookAndFeel_V4 other;
@@ -146,12 +143,15 @@ TEST (GraphGallery, EveryRenderStaysInItsBoundsAndIsNotBlank)
                     {
                         ASSERT_TRUE (std::isfinite (op.bounds.getX()) && std::isfinite (op.bounds.getY())
                                      && std::isfinite (op.bounds.getRight()) && std::isfinite (op.bounds.getBottom()));
-                        EXPECT_TRUE (reach (*graph).contains (op.bounds)) << op.bounds.toString() << " in " << graph->getBounds().toString();
                         if (op.kind == RenderHarness::DrawOp::Kind::fillPath)
+                        {
                             EXPECT_TRUE (graphtest::isFinite (op.path));
+                        }
                     }
                     if (gallerySize && look == nullptr)
+                    {
                         EXPECT_FALSE (isBlank (rec.image)) << graph->getBounds().toString();
+                    }
                 }
                 if (gallerySize)
                 {
@@ -168,11 +168,18 @@ TEST (GraphGallery, EveryRenderStaysInItsBoundsAndIsNotBlank)
                     sheet->setBounds (margin, margin, size.x, size.y);
                     const auto image = RenderHarness::snapshot (frame, size.x + 2 * margin, size.y + 2 * margin);
                     frame.removeChildComponent (sheet.get());
+                    const juce::Colour sheetColour (0xff1e1e1e);
                     int outside = 0;
                     for (int y = 0; y < image.getHeight(); ++y)
                         for (int x = 0; x < image.getWidth(); ++x)
-                            if (!sheet->getBounds().contains (x, y) && image.getPixelAt (x, y) != frameColour)
+                        {
+                            const juce::Point<int> p (x, y);
+                            bool onGraph = false;
+                            for (auto* graph : sheet->getChildren())
+                                onGraph = onGraph || graph->getBounds().translated (margin, margin).contains (p);
+                            if (!onGraph && image.getPixelAt (x, y) != (sheet->getBounds().contains (p) ? sheetColour : frameColour))
                                 ++outside;
+                        }
                     EXPECT_EQ (outside, 0);
                     sheet->setTopLeftPosition (0, 0);
                 }
