@@ -56,8 +56,7 @@ public:
 class EngineProcess
 {
 public:
-    EngineProcess (const EngineHome& home, std::vector<std::string> args)
-        : stderrPath (home.root + "/stderr." + std::to_string (++counter))
+    EngineProcess (const EngineHome& home, std::vector<std::string> args) : stderrPath (home.root + "/stderr." + std::to_string (++counter))
     {
         std::vector<std::string> argv { TL_ENGINE_PROGRAM };
         argv.insert (argv.end(), args.begin(), args.end());

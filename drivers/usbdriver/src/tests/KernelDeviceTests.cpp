@@ -383,9 +383,8 @@ TEST_F (KernelDevice, TheWorkThreadReleasingTheLastCountTearsDownOnAThreadOfItsO
     // removed under it: its release is the last.
     DispatchMutexHold holder (kd, "test holder");
     ASSERT_TRUE (kd->workThread().queueCmd (0, "test"));
-    ASSERT_TRUE (
-        tltest::waitUntil ([] { return sim::hasDebugLine ("(QVKernelDevice::onThreadWork) - Mutex appears to be locked by:test holder"); },
-                           kWaitMs));
+    ASSERT_TRUE (tltest::waitUntil (
+        [] { return sim::hasDebugLine ("(QVKernelDevice::onThreadWork) - Mutex appears to be locked by:test holder"); }, kWaitMs));
     ASSERT_EQ (sim::removeDevice (rig.physicalDevice (port)), STATUS_SUCCESS); // the lock is ours: it nests
     EXPECT_TRUE (deviceListed (rig.driver(), fdo));
     EXPECT_EQ (kd->ioCount(), 1); // only the work thread's request

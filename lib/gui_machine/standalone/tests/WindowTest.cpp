@@ -66,8 +66,8 @@ TEST_F (WindowTest, ContentGrowsThirtyPerShownBarWithTheMuteBarOnTop)
         EXPECT_TRUE (waitUntil (
             [&]
             {
-                return content.getMuteNotification().isVisible() == c.mute
-                       && content.getNoOutputNotification().isVisible() == c.noOutput && content.getHeight() == c.height;
+                return content.getMuteNotification().isVisible() == c.mute && content.getNoOutputNotification().isVisible() == c.noOutput &&
+                       content.getHeight() == c.height;
             }));
         EXPECT_EQ (content.getWidth(), 400);
         EXPECT_EQ (content.getHeight(), c.height);

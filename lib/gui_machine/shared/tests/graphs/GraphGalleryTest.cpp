@@ -46,11 +46,16 @@ struct LookCase
     const char* name;
     OtherLook look;
 } const lookCases[] = {
-    { "MultimodeFilterGraph", OtherLook::nothing }, { "BPFilterGraph", OtherLook::nothing },
-    { "ShelvingFilterGraph", OtherLook::nothing },  { "DelayRingGraph", OtherLook::unchanged },
-    { "ReverbGraph", OtherLook::noCurve },          { "DistGraph", OtherLook::noCurve },
-    { "KneeGraph", OtherLook::nothing },            { "AmpEnvelopeGraph", OtherLook::nothing },
-    { "EnvelopePanelGraph", OtherLook::nothing },   { "LFOSelector", OtherLook::unchanged },
+    { "MultimodeFilterGraph", OtherLook::nothing },
+    { "BPFilterGraph", OtherLook::nothing },
+    { "ShelvingFilterGraph", OtherLook::nothing },
+    { "DelayRingGraph", OtherLook::unchanged },
+    { "ReverbGraph", OtherLook::noCurve },
+    { "DistGraph", OtherLook::noCurve },
+    { "KneeGraph", OtherLook::nothing },
+    { "AmpEnvelopeGraph", OtherLook::nothing },
+    { "EnvelopePanelGraph", OtherLook::nothing },
+    { "LFOSelector", OtherLook::unchanged },
 };
 
 bool samePixels (const juce::Image& a, const juce::Image& b)
@@ -99,9 +104,7 @@ TEST (GraphGallery, UnderAnotherLookEveryGraphDrawsWhatItShould)
             const auto rec = RenderHarness::recordComponent (graph);
             switch (c.look)
             {
-                case OtherLook::nothing:
-                    EXPECT_TRUE (rec.ops.empty()) << rec.ops.size() << " operations";
-                    break;
+                case OtherLook::nothing: EXPECT_TRUE (rec.ops.empty()) << rec.ops.size() << " operations"; break;
                 case OtherLook::noCurve:
                     EXPECT_TRUE (graphtest::paths (rec).empty());
                     EXPECT_FALSE (rec.ops.empty());
@@ -141,8 +144,8 @@ TEST (GraphGallery, EveryRenderStaysInItsBoundsAndIsNotBlank)
                     const auto rec = RenderHarness::recordComponent (*graph);
                     for (const auto& op : rec.ops)
                     {
-                        ASSERT_TRUE (std::isfinite (op.bounds.getX()) && std::isfinite (op.bounds.getY())
-                                     && std::isfinite (op.bounds.getRight()) && std::isfinite (op.bounds.getBottom()));
+                        ASSERT_TRUE (std::isfinite (op.bounds.getX()) && std::isfinite (op.bounds.getY()) &&
+                                     std::isfinite (op.bounds.getRight()) && std::isfinite (op.bounds.getBottom()));
                         if (op.kind == RenderHarness::DrawOp::Kind::fillPath)
                         {
                             EXPECT_TRUE (graphtest::isFinite (op.path));
