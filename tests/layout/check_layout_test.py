@@ -113,13 +113,19 @@ HOME_CASES = [
           "template <typename Condition>\nbool waitUntil (Condition condition, int ms = 30000)\n{\n"
           "    for (int i = 0; i < ms && !condition(); ++i)\n"
           "        std::this_thread::sleep_for (std::chrono::milliseconds (1));\n    return condition();\n}\n"},
-     "drivers/usbdriver/src/tests/KernelTests.cpp:2: waitUntil waits in a loop over sleep_for beside its home"),
+     "drivers/usbdriver/src/tests/KernelTests.cpp:2: waitUntil waits for a condition in a loop over sleep_for beside its home"),
     ("a wait loop as a rig's method",
      {"tests/ipc_e2e/Rig.h":
           "struct Rig\n{\n    bool waitFor (const std::function<bool()>& done, int ms = 3000)\n    {\n"
           "        while (!done())\n            std::this_thread::sleep_for (std::chrono::milliseconds (5));\n"
           "        return true;\n    }\n};\n"},
-     "tests/ipc_e2e/Rig.h:3: waitFor waits in a loop over sleep_for"),
+     "tests/ipc_e2e/Rig.h:3: waitFor waits for a condition in a loop over sleep_for"),
+    ("a wait under another name",
+     {"applications/engine/tests/SlaveRig.cpp":
+          "bool eventuallyTrue (const std::function<bool()>& predicate, int timeoutMs)\n{\n"
+          "    for (int waited = 0; waited < timeoutMs; waited += 5)\n    {\n        if (predicate())\n            return true;\n"
+          "        std::this_thread::sleep_for (std::chrono::milliseconds (5));\n    }\n    return predicate();\n}\n"},
+     "applications/engine/tests/SlaveRig.cpp:1: eventuallyTrue waits for a condition in a loop over sleep_for"),
     ("a temporary home of a test's own",
      {"lib/gui_machine/tests/HomeTest.cpp": 'struct PrivateHome\n{\n    PrivateHome() { ::setenv ("HOME", "/tmp/h", 1); }\n};\n'},
      "lib/gui_machine/tests/HomeTest.cpp:3: HOME set beside its home support/TemporaryHome.h"),
@@ -182,7 +188,7 @@ class CheckLayoutTest(unittest.TestCase):
     def test_pending_copy_is_reported(self):
         code, out = run_checker({**BASE, **HOMES, **PENDING_CASE})
         self.assertEqual(code, 0, out)
-        self.assertIn("note: tests/engine_e2e/EngineRig.cpp:1: waitFor waits in a loop over sleep_for", out)
+        self.assertIn("note: tests/engine_e2e/EngineRig.cpp:1: waitFor waits for a condition in a loop over sleep_for", out)
 
 
 if __name__ == "__main__":
