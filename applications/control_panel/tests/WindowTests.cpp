@@ -453,8 +453,9 @@ TEST_F (Window, FooterZoomSelectorAndLogoArea)
 
 namespace
 {
-// The window as the wrapper draws it at zoom 100, against its golden picture.
-void expectGolden (LookAndFeelWrapperComponent& wrapper, const char* name)
+// The window as the wrapper draws it at zoom 100, against its golden picture; pages that differ from
+// another in a few labels and strips only allow fewer differing pixels.
+void expectGolden (LookAndFeelWrapperComponent& wrapper, const char* name, float maxDifferingFraction = 0.01f)
 {
     auto& content = *wrapper.getContent();
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
@@ -468,7 +469,7 @@ void expectGolden (LookAndFeelWrapperComponent& wrapper, const char* name)
     out.createDirectory();
     const auto result =
         RenderHarness::compareWithGolden (image, juce::File (TL_CONTROL_PANEL_GOLDEN_DIR).getChildFile (juce::String (name) + ".png"),
-                                          out.getChildFile (juce::String (name) + "-diff.png"));
+                                          out.getChildFile (juce::String (name) + "-diff.png"), 24, maxDifferingFraction);
     EXPECT_TRUE (result.matches) << name << ": " << result.message;
 }
 } // namespace
@@ -514,7 +515,7 @@ TEST_F (Window, GoldenBandwidthStatesAndUnpluggedPage)
         device->settings.setProperty (device->inputConfigId, (1 << s.inputs) - 1, nullptr);
         device->settings.setProperty (device->outputConfigId, (1 << s.outputs) - 1, nullptr);
         content.deviceTab->handleAsyncUpdate();
-        expectGolden (wrapper, s.golden);
+        expectGolden (wrapper, s.golden, 0.001f);
     }
     fake.unplug (id);
     deviceChange (DBT_DEVNODES_CHANGED);
