@@ -1,5 +1,5 @@
-// The real TandemlinkEngine program, each run with a temporary HOME. These tests use port 46000
-// and run alone.
+// The real TandemlinkEngine program, each run with a temporary HOME and registry. These tests use
+// port 46000: each case has a network of its own.
 #include "EngineTestSupport.h"
 
 #include "support/TemporaryHome.h"
@@ -40,6 +40,7 @@ class EngineHome : public tltest::TemporaryHome
 public:
     explicit EngineHome (bool autoStart = true)
     {
+        // The preferences are written where the engine will look: this HOME's config folder.
         GlobalPreferences prefs (false);
         prefs.setLogLevel ("info");
         prefs.setLogFlushLevel ("info");
@@ -65,7 +66,9 @@ public:
             cargv.push_back (a.data());
         cargv.push_back (nullptr);
 
-        std::vector<std::string> env { "HOME=" + home.root, "TANDEMLINK_ENGINE_DIALOGS=stderr", "PATH=/usr/bin:/bin" };
+        std::vector<std::string> env { "HOME=" + home.root, "XDG_CONFIG_HOME=" + home.userFolder().string(),
+                                       "TANDEMLINK_REGISTRY_DIR=" + home.root + "/registry", "TANDEMLINK_ENGINE_DIALOGS=stderr",
+                                       "PATH=/usr/bin:/bin" };
         std::vector<char*> cenv;
         for (auto& e : env)
             cenv.push_back (e.data());
