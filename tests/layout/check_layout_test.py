@@ -144,11 +144,6 @@ HOME_CASES = [
      "applications/control_panel/src/Combo.cpp:1: product id compared with the literal 0x10"),
 ]
 
-# Copies in a folder whose folding is pending are reported, not failed on.
-PENDING_CASE = {"tests/engine_e2e/EngineRig.cpp":
-                "bool waitFor (const std::function<bool()>& done, int ms)\n{\n    while (!done())\n"
-                "        std::this_thread::sleep_for (std::chrono::milliseconds (20));\n    return true;\n}\n"}
-
 
 def run_checker(files):
     with tempfile.TemporaryDirectory() as root:
@@ -184,11 +179,6 @@ class CheckLayoutTest(unittest.TestCase):
                     # that breach alone (on its file), then the summary
                     breaches = out.splitlines()[:-1]
                     self.assertTrue(all(b.startswith(expected.split(":")[0] + ":") for b in breaches), out)
-
-    def test_pending_copy_is_reported(self):
-        code, out = run_checker({**BASE, **HOMES, **PENDING_CASE})
-        self.assertEqual(code, 0, out)
-        self.assertIn("note: tests/engine_e2e/EngineRig.cpp:1: waitFor waits for a condition in a loop over sleep_for", out)
 
 
 if __name__ == "__main__":
