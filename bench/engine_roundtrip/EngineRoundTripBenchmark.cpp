@@ -8,6 +8,7 @@
 #include "ipc/IpcSocket.h"
 #include "ipc/SharedMemoryCommon.h"
 #include "ipc/SharedMemoryConnection.h"
+#include "support/TemporaryHome.h"
 #include "win32/Device.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -103,6 +105,7 @@ struct Editor : IpcConnectionAudioDataCommon::Client
 
 struct Rig
 {
+    std::optional<tltest::TemporaryHome> temporaryHome;
     fs::path home;
     pid_t devhost = -1, engine = -1;
     std::string error;
@@ -199,10 +202,15 @@ struct Rig
     {
         if (portInUse (46000))
             return fail ("port 46000 is in use");
-        char dir[] = "/tmp/tl_roundtrip_XXXXXX";
-        if (!mkdtemp (dir))
-            return fail ("no temporary directory");
-        home = dir;
+        try
+        {
+            temporaryHome.emplace();
+        }
+        catch (const std::exception& e)
+        {
+            return fail (e.what());
+        }
+        home = temporaryHome->path();
         const fs::path config = home / ".config" / "Zandorix Tandemlink";
         fs::create_directories (config);
         fs::create_directories (home / "registry");
@@ -222,9 +230,6 @@ struct Rig
             << dword ("Frequency", 48000) << dword ("InChannels", 2) << dword ("OutChannels", 2) << dword ("InResolution", 16)
             << dword ("OutResolution", 16) << dword ("Configuration", 1);
         reg.close();
-        setenv ("HOME", home.c_str(), 1);
-        setenv ("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-        setenv ("XDG_CONFIG_DIRS", (home / "common").c_str(), 1);
         setenv ("TANDEMLINK_DEVHOST_SOCKET", (home / "devhost.sock").c_str(), 1);
         setenv ("TANDEMLINK_REGISTRY_DIR", (home / "registry").c_str(), 1);
         setenv ("TANDEMLINK_ENGINE_DIALOGS", "stderr", 1);
@@ -338,7 +343,7 @@ struct Rig
 
     bool fail (const std::string& what)
     {
-        error = what + (home.empty() ? "" : " (logs in " + home.string() + ")");
+        error = what;
         return false;
     }
 
@@ -371,8 +376,15 @@ struct Rig
             for (int i = 0; i < 100 && kill (p, 0) == 0; ++i)
                 std::this_thread::sleep_for (std::chrono::milliseconds (50));
         end (devhost, 5000);
-        if (error.empty() && !home.empty())
-            fs::remove_all (home);
+        // The home goes with the rig; after a failure its logs are kept in a copy.
+        if (!error.empty() && !home.empty())
+        {
+            std::string kept = (fs::temp_directory_path() / "tl_roundtrip_logs_XXXXXX").string();
+            std::error_code ec;
+            if (mkdtemp (kept.data()) != nullptr)
+                fs::copy (home, kept, fs::copy_options::recursive, ec);
+            std::fprintf (stderr, "engine round trip: %s; logs kept in %s\n", error.c_str(), kept.c_str());
+        }
     }
 };
 

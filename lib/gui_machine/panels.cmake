@@ -20,7 +20,7 @@ if(TL_BUILD_TESTS)
       ${CMAKE_CURRENT_LIST_DIR}/tests/panels/PopupWindowTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/panels/ComboBoxTest.cpp
     LIBS tl_gui_render_harness tl_test_util)
-  if(TARGET tl_gui_panels_tests)
+  if(TL_BUILD_TESTS)
     target_include_directories(tl_gui_panels_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests)
   endif()
 endif()

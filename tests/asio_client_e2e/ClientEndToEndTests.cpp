@@ -6,6 +6,7 @@
 #include "asio_client/QVDeviceManager.h"
 #include "asio_common/AsioRegistry.h"
 #include "asio_common/DriverIdentity.h"
+#include "support/TestUtil.h"
 #include "win32/Registry.h"
 #include "win32/Window.h"
 
@@ -69,17 +70,15 @@ public:
 // Dispatches this thread's messages until the condition holds or the time is up.
 bool pumpUntil (const std::function<bool()>& done, int ms = 10000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        win32::MSG msg;
-        while (win32::PeekMessageA (&msg, nullptr, 0, 0, win32::PM_REMOVE))
-            win32::DispatchMessageA (&msg);
-        if (done())
-            return true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-    return false;
+    return tltest::waitUntil (
+        [&]
+        {
+            win32::MSG msg;
+            while (win32::PeekMessageA (&msg, nullptr, 0, 0, win32::PM_REMOVE))
+                win32::DispatchMessageA (&msg);
+            return done();
+        },
+        ms);
 }
 
 // Whether the driver maps its block into clients yet (its client files come with the streaming path).

@@ -13,6 +13,7 @@
 #include "control_panel/DurnavelTandemlinkDevice.h"
 #include "zandorix/Win32MessagePump.h"
 #include "control_panel/TandemlinkManager.h"
+#include "support/TestUtil.h"
 #include "usbdriver/DeviceControls.h"
 #include "usbdriver/DispatchRequests.h"
 #include "zandorix/GlobalPreferences.h"
@@ -60,15 +61,13 @@ int portOf (const std::string& answer) { return answer.rfind ("port ", 0) == 0 ?
 // Runs the platform queue of this thread (the hidden window's device changes) until done() holds.
 bool pumpUntil (const std::function<bool()>& done, int seconds = 10)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        Zandorix::Win32MessagePump::pumpPending();
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-    return true;
+    return tltest::waitUntil (
+        [&]
+        {
+            Zandorix::Win32MessagePump::pumpPending();
+            return done();
+        },
+        seconds * 1000);
 }
 
 int tableCount()

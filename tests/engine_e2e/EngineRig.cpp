@@ -2,6 +2,7 @@
 
 #include "asio_client/ClientRecords.h"
 #include "asio_client/DeviceIo.h"
+#include "support/TestUtil.h"
 #include "usbdriver/DeviceControls.h"
 
 #include <chrono>
@@ -138,18 +139,7 @@ bool enginePortFree (int ms)
         ms);
 }
 
-bool waitFor (const std::function<bool()>& done, int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
-    for (;;)
-    {
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    }
-}
+bool waitFor (const std::function<bool()>& done, int ms) { return tltest::waitUntil (done, ms); }
 
 EngineRig::EngineRig (std::string k, uint64_t u)
     : kind (std::move (k)),

@@ -60,6 +60,90 @@ CASES = [
      "lib/ipc/CMakeLists.txt:1: a link made at configure time"),
 ]
 
+# Helpers with one home, target guards and product facts: each breach in a tree that holds the homes.
+HOMES = {
+    "lib/zandorix_util/include/zandorix/ByteOrder.h":
+        "constexpr std::uint32_t readBe32 (const std::uint8_t* p) { return p[0]; }\n"
+        "inline void writeBe16 (std::uint8_t* p, std::uint16_t v) { p[0] = v; }\n",
+    "platform/win32/base/include/win32/AsciiCase.h":
+        "inline std::string asciiLower (std::string s) { return s; }\n"
+        "inline bool asciiEqualNoCase (const std::string& a, const std::string& b) { return a == b; }\n",
+    "tests/support/src/TestUtil.cpp":
+        "bool waitUntil (const std::function<bool()>& predicate, int timeoutMs)\n{\n"
+        "    while (!predicate())\n        std::this_thread::sleep_for (std::chrono::milliseconds (1));\n    return true;\n}\n",
+    "tests/support/src/TemporaryHome.cpp": 'TemporaryHome::TemporaryHome() { ::setenv ("HOME", "/tmp/x", 1); }\n',
+    "drivers/usbdriver/interface/include/usbdriver/ProductInfo.h":
+        "constexpr bool isKorrim (int productId) { return productId == 8 || productId == 16; }\n",
+    "simulator/usb/src/Instrument.cpp": "bool drum (const Kind& kind) { return kind.productId == 8; }\n",
+    "cmake/TlFolders.cmake": "function(tl_have out)\n  if(NOT TARGET ${t})\n  endif()\nendfunction()\n",
+    # Uses of the homes, and names that only look like them, are no copies.
+    "lib/ipc/src/Uses.cpp":
+        "#include \"zandorix/ByteOrder.h\"\n"
+        "uint32_t seq (const uint8_t* p) { return Zandorix::readBe32 (p); } // a readBe32 (p) copy in a comment\n"
+        "uint16_t readBe16Field (const uint8_t* p);\n"
+        "bool sameModel (const Device& d) { return d.productId == other.productId || d.productId == 0; }\n",
+    "lib/ipc/tests/UsesTest.cpp":
+        "bool waitForOpen (Rig& rig) { return tltest::waitUntil ([&] { return rig.open(); }); }\n"
+        "void settle() { std::this_thread::sleep_for (std::chrono::milliseconds (5)); }\n"
+        "int waitExit (pid_t pid) { int s; while (waitpid (pid, &s, WNOHANG) == 0) std::this_thread::sleep_for (1ms); return s; }\n"
+        "TEST (Uses, Product) { EXPECT_EQ (row.productId == 8, true); }\n",
+    "lib/ipc/CMakeLists.txt": "tl_require(zandorix_util)\ntl_have(with_gui tl_juce)\nif(with_gui)\nendif()\n",
+}
+
+HOME_CASES = [
+    ("homes and their uses", {}, None),
+    ("a byte-order reader copied into lib/ipc",
+     {"lib/ipc/src/Packet.cpp": "namespace\n{\nuint32_t readBe32 (const uint8_t* p)\n{\n    return p[0] << 24;\n}\n}\n"},
+     "lib/ipc/src/Packet.cpp:3: readBe32 defined beside its home zandorix/ByteOrder.h"),
+    ("a big-endian writer under another spelling",
+     {"lib/machine_data/src/Block.cpp": "static inline void writeBigEndian16 (uint8_t* p, uint16_t v) { p[0] = v >> 8; }\n"},
+     "lib/machine_data/src/Block.cpp:1: writeBigEndian16 defined beside its home"),
+    ("a byte-order lambda",
+     {"applications/engine/src/Slave.cpp": "void f()\n{\n    auto readBe16 = [] (const uint8_t* p) { return p[0]; };\n}\n"},
+     "applications/engine/src/Slave.cpp:3: readBe16 defined beside its home"),
+    ("an ASCII case fold of its own",
+     {"platform/kernel/src/Names.cpp": "std::string asciiLower (std::string s) { return s; }\n"},
+     "platform/kernel/src/Names.cpp:1: asciiLower defined beside its home win32/AsciiCase.h"),
+    ("a stand-in folding case with the C library",
+     {"platform/win32/sync/src/Profile.cpp":
+          "bool same (char a, char b) { return std::tolower (static_cast<unsigned char> (a)) == b; }\n"},
+     "platform/win32/sync/src/Profile.cpp:1: a case fold of the C library in a stand-in"),
+    ("a wait loop in a driver test",
+     {"drivers/usbdriver/src/tests/KernelTests.cpp":
+          "template <typename Condition>\nbool waitUntil (Condition condition, int ms = 30000)\n{\n"
+          "    for (int i = 0; i < ms && !condition(); ++i)\n"
+          "        std::this_thread::sleep_for (std::chrono::milliseconds (1));\n    return condition();\n}\n"},
+     "drivers/usbdriver/src/tests/KernelTests.cpp:2: waitUntil waits for a condition in a loop over sleep_for beside its home"),
+    ("a wait loop as a rig's method",
+     {"tests/ipc_e2e/Rig.h":
+          "struct Rig\n{\n    bool waitFor (const std::function<bool()>& done, int ms = 3000)\n    {\n"
+          "        while (!done())\n            std::this_thread::sleep_for (std::chrono::milliseconds (5));\n"
+          "        return true;\n    }\n};\n"},
+     "tests/ipc_e2e/Rig.h:3: waitFor waits for a condition in a loop over sleep_for"),
+    ("a wait under another name",
+     {"applications/engine/tests/SlaveRig.cpp":
+          "bool eventuallyTrue (const std::function<bool()>& predicate, int timeoutMs)\n{\n"
+          "    for (int waited = 0; waited < timeoutMs; waited += 5)\n    {\n        if (predicate())\n            return true;\n"
+          "        std::this_thread::sleep_for (std::chrono::milliseconds (5));\n    }\n    return predicate();\n}\n"},
+     "applications/engine/tests/SlaveRig.cpp:1: eventuallyTrue waits for a condition in a loop over sleep_for"),
+    ("a temporary home of a test's own",
+     {"lib/gui_machine/tests/HomeTest.cpp": 'struct PrivateHome\n{\n    PrivateHome() { ::setenv ("HOME", "/tmp/h", 1); }\n};\n'},
+     "lib/gui_machine/tests/HomeTest.cpp:3: HOME set beside its home support/TemporaryHome.h"),
+    ("a target guard in a folder",
+     {"applications/control_panel/tests/CMakeLists.txt": "tl_add_test(NAME a)\nif(TARGET tl_control_panel_gui AND TARGET b)\nendif()\n"},
+     "applications/control_panel/tests/CMakeLists.txt:2: if(TARGET ...) outside cmake/"),
+    ("a negated target guard in an included CMake file",
+     {"drivers/usbdriver/src/tests/iso.cmake": "# if(TARGET x) in a comment is fine\n  if (NOT TARGET tl_usbdriver)\nendif()\n"},
+     "drivers/usbdriver/src/tests/iso.cmake:2: if(TARGET ...) outside cmake/"),
+    ("a product id compared with a literal",
+     {"applications/engine/src/slave/Client.cpp":
+          "bool firstGeneration (int32_t productId)\n{\n    return productId == 4 || productId == 6;\n}\n"},
+     "applications/engine/src/slave/Client.cpp:3: product id compared with the literal 4 (read the fact from ProductInfo)"),
+    ("a member product id against a hexadecimal literal, either way round",
+     {"applications/control_panel/src/Combo.cpp": "bool drum (const Row& row) { return 0x10 != row.productId; }\n"},
+     "applications/control_panel/src/Combo.cpp:1: product id compared with the literal 0x10"),
+]
+
 
 def run_checker(files):
     with tempfile.TemporaryDirectory() as root:
@@ -82,6 +166,19 @@ class CheckLayoutTest(unittest.TestCase):
                 else:
                     self.assertEqual(code, 1, out)
                     self.assertIn(expected, out)
+
+    def test_homes(self):
+        for name, extra, expected in HOME_CASES:
+            with self.subTest(name):
+                code, out = run_checker({**BASE, **HOMES, **extra})
+                if expected is None:
+                    self.assertEqual(code, 0, out)
+                else:
+                    self.assertEqual(code, 1, out)
+                    self.assertIn(expected, out)
+                    # that breach alone (on its file), then the summary
+                    breaches = out.splitlines()[:-1]
+                    self.assertTrue(all(b.startswith(expected.split(":")[0] + ":") for b in breaches), out)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,8 @@
 #include "control_panel/MainContentComponent.h"
 #include "control_panel/PanelDialogs.h"
 #include "gui_harness/RenderHarness.h"
+#include "support/TemporaryHome.h"
+#include "usbdriver/DispatchRequests.h"
 #include "win32/Elevation.h"
 
 #include <cstring>
@@ -34,25 +36,8 @@ FakeUsbControl::Instrument named (FakeUsbControl::Instrument i, const char* name
 
 bool adminRights() { return true; }
 
-// Preferences files of this test process alone.
-struct PrivateHome
-{
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("tl-cpanel-home-" + std::to_string (::getpid()));
-    PrivateHome()
-    {
-        std::filesystem::remove_all (folder);
-        std::filesystem::create_directories (folder / ".config");
-        ::setenv ("HOME", folder.c_str(), 1);
-        ::setenv ("XDG_CONFIG_HOME", (folder / ".config").c_str(), 1);
-    }
-    ~PrivateHome()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all (folder, ignored);
-    }
-};
-
-struct Window : PrivateHome, PanelTest
+// Preferences files of this test alone.
+struct Window : tltest::TemporaryHome, PanelTest
 {
     ApplicationPreferences applicationPreferences { "Control Panel" };
     GlobalPreferences globalPreferences { true };
@@ -242,13 +227,17 @@ TEST_F (Window, PickerAndTabLeaveNoListenerOnTheDevices)
     auto tab = std::make_unique<DeviceTab> (settings);
     std::shared_ptr<TandemlinkDevice> device = tab->manager.hardwareManager->getDevice (0x11);
     ASSERT_NE (device, nullptr);
+    const int withTab = device->getNumListeners();
+    EXPECT_GT (withTab, 0);
     {
         DeviceCombo combo (tab->manager, 0);
         EXPECT_EQ (combo.entries.size(), 1u);
+        EXPECT_GT (device->getNumListeners(), withTab);
     }
+    EXPECT_EQ (device->getNumListeners(), withTab);
     tab.reset();
+    EXPECT_EQ (device->getNumListeners(), 0);
     device->sendDeviceChanged(); // neither the picker nor the tab may be called now
-    SUCCEED();
 }
 
 TEST_F (Window, SettingsPageStoresPreferences)
@@ -328,23 +317,42 @@ TEST_F (Window, SettingsPageShowsARefusedDriverWrite)
 
 TEST_F (Window, BuildingTheSettingsPageWritesNothing)
 {
+    // A stored size in the driver's range, listed or not, reaches no instrument; one out of range is
+    // replaced once by the default.
     struct Case
     {
-        int stored, kept;
-    } cases[] = { { 32, 32 }, { 1024, 1024 }, { 4096, 4096 }, { 8192, 256 }, { 0, 256 } };
-    fake.plug (korrim (0x11));
+        int stored, kept, dispatches;
+    } cases[] = { { 32, 32, 0 }, { 128, 128, 0 }, { 1024, 1024, 0 }, { 4096, 4096, 0 }, { 8192, 256, 1 }, { 0, 256, 1 } };
+    const auto instance = fake.plug (korrim (0x11));
+    const auto bufferSizesSent = [&]
+    {
+        std::vector<uint32_t> sizes;
+        for (const auto& [code, payload] : fake.instrument (instance)->dispatched)
+            if (code == EPT_SetBufferSizeSettings && payload.size() >= sizeof (uint32_t))
+            {
+                uint32_t size = 0;
+                std::memcpy (&size, payload.data(), sizeof size);
+                sizes.push_back (size);
+            }
+        return sizes;
+    };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.stored);
         DriverSettings settings;
         settings.settings.setProperty (settings.preferredBufferSizeId, c.stored, nullptr);
         auto tab = std::make_unique<DeviceTab> (settings);
+        fake.instrument (instance)->dispatched.clear();
         {
             ControlPanelSettingsComponent page (globalPreferences, settings, tab->manager);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
             page.comboBoxChanged (&page.soundCardBufferSelector); // the notification the selection queued
             EXPECT_EQ (settings.getPreferredBufferSize(), c.kept);
         }
+        const auto sent = bufferSizesSent();
+        EXPECT_EQ ((int) sent.size(), c.dispatches);
+        for (auto size : sent)
+            EXPECT_EQ ((int) size, c.kept);
     }
 }
 
@@ -473,8 +481,9 @@ TEST_F (Window, FooterZoomSelectorAndLogoArea)
 
 namespace
 {
-// The window as the wrapper draws it at zoom 100, against its golden picture.
-void expectGolden (LookAndFeelWrapperComponent& wrapper, const char* name)
+// The window as the wrapper draws it at zoom 100, against its golden picture; pages that differ from
+// another in a few labels and strips only allow fewer differing pixels.
+void expectGolden (LookAndFeelWrapperComponent& wrapper, const char* name, float maxDifferingFraction = 0.01f)
 {
     auto& content = *wrapper.getContent();
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
@@ -488,7 +497,7 @@ void expectGolden (LookAndFeelWrapperComponent& wrapper, const char* name)
     out.createDirectory();
     const auto result =
         RenderHarness::compareWithGolden (image, juce::File (TL_CONTROL_PANEL_GOLDEN_DIR).getChildFile (juce::String (name) + ".png"),
-                                          out.getChildFile (juce::String (name) + "-diff.png"));
+                                          out.getChildFile (juce::String (name) + "-diff.png"), 24, maxDifferingFraction);
     EXPECT_TRUE (result.matches) << name << ": " << result.message;
 }
 } // namespace
@@ -511,4 +520,33 @@ TEST_F (Window, GoldenPages)
     expectGolden (wrapper, "bandwidth4");
     content.settingsButton.setToggleState (true, juce::sendNotificationSync);
     expectGolden (wrapper, "settings");
+}
+
+// The pages the snapshot tool shows besides those above: two more bandwidth states and the picked
+// instrument unplugged.
+TEST_F (Window, GoldenBandwidthStatesAndUnpluggedPage)
+{
+    const uint32_t id = fake.plug (named (korrim (0x11), "Studio Korrim"));
+    LookAndFeelWrapperComponent wrapper (0x11, applicationPreferences, globalPreferences);
+    auto& content = *wrapper.getContent();
+    const struct
+    {
+        const char* golden;
+        int bits, inputs, outputs;
+    } states[] = { { "bandwidth1", 24, 6, 0 }, { "bandwidth2", 16, 8, 1 } };
+    for (const auto& s : states)
+    {
+        auto device = content.deviceTab->channelConfigTab->device.lock();
+        ASSERT_NE (device, nullptr);
+        device->settings.setProperty (device->inputBitDepthId, s.bits, nullptr);
+        device->settings.setProperty (device->outputBitDepthId, s.bits, nullptr);
+        device->settings.setProperty (device->inputConfigId, (1 << s.inputs) - 1, nullptr);
+        device->settings.setProperty (device->outputConfigId, (1 << s.outputs) - 1, nullptr);
+        content.deviceTab->handleAsyncUpdate();
+        expectGolden (wrapper, s.golden, 0.001f);
+    }
+    fake.unplug (id);
+    deviceChange (DBT_DEVNODES_CHANGED);
+    tick();
+    expectGolden (wrapper, "disconnected");
 }

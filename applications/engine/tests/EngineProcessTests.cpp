@@ -2,6 +2,7 @@
 // port 46000: each case has a network of its own.
 #include "EngineTestSupport.h"
 
+#include "support/TemporaryHome.h"
 #include "zandorix/GlobalPreferences.h"
 
 #include <gtest/gtest.h>
@@ -34,46 +35,29 @@ std::string readFile (const std::string& path)
 bool fileExists (const std::string& path) { return ::access (path.c_str(), F_OK) == 0; }
 
 /** A temporary HOME with the shared preferences the test asks for; removed at the end. */
-class TemporaryHome
+class EngineHome : public tltest::TemporaryHome
 {
 public:
-    TemporaryHome (bool autoStart = true)
+    explicit EngineHome (bool autoStart = true)
     {
-        char pattern[] = "/tmp/tl_engine_home_XXXXXX";
-        path = ::mkdtemp (pattern);
         // The preferences are written where the engine will look: this HOME's config folder.
-        const char* oldHome = std::getenv ("HOME");
-        const char* oldConfig = std::getenv ("XDG_CONFIG_HOME");
-        const std::string saved = oldHome != nullptr ? oldHome : "";
-        const std::string savedConfig = oldConfig != nullptr ? oldConfig : "";
-        ::setenv ("HOME", path.c_str(), 1);
-        ::setenv ("XDG_CONFIG_HOME", (path + "/.config").c_str(), 1);
-        {
-            GlobalPreferences prefs (false);
-            prefs.setLogLevel ("info");
-            prefs.setLogFlushLevel ("info");
-            prefs.setAutoStartEngine (autoStart);
-        }
-        ::setenv ("HOME", saved.c_str(), 1);
-        if (oldConfig != nullptr)
-            ::setenv ("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-        else
-            ::unsetenv ("XDG_CONFIG_HOME");
+        GlobalPreferences prefs (false);
+        prefs.setLogLevel ("info");
+        prefs.setLogFlushLevel ("info");
+        prefs.setAutoStartEngine (autoStart);
     }
-    ~TemporaryHome() { juce::File (path).deleteRecursively(); }
 
-    std::string folder() const { return path + "/.config/Zandorix Tandemlink"; }
+    std::string folder() const { return tandemlinkFolder().string(); }
     std::string masterLog() const { return folder() + "/tandemlink_engine_master_process.log"; }
 
-    std::string path;
+    const std::string root = path().string();
 };
 
 /** One engine process; ended by pid when the test ends, whatever happened. */
 class EngineProcess
 {
 public:
-    EngineProcess (const TemporaryHome& home, std::vector<std::string> args)
-        : stderrPath (home.path + "/stderr." + std::to_string (++counter))
+    EngineProcess (const EngineHome& home, std::vector<std::string> args) : stderrPath (home.root + "/stderr." + std::to_string (++counter))
     {
         std::vector<std::string> argv { TL_ENGINE_PROGRAM };
         argv.insert (argv.end(), args.begin(), args.end());
@@ -82,8 +66,8 @@ public:
             cargv.push_back (a.data());
         cargv.push_back (nullptr);
 
-        std::vector<std::string> env { "HOME=" + home.path, "XDG_CONFIG_HOME=" + home.path + "/.config",
-                                       "TANDEMLINK_REGISTRY_DIR=" + home.path + "/registry", "TANDEMLINK_ENGINE_DIALOGS=stderr",
+        std::vector<std::string> env { "HOME=" + home.root, "XDG_CONFIG_HOME=" + home.userFolder().string(),
+                                       "TANDEMLINK_REGISTRY_DIR=" + home.root + "/registry", "TANDEMLINK_ENGINE_DIALOGS=stderr",
                                        "PATH=/usr/bin:/bin" };
         std::vector<char*> cenv;
         for (auto& e : env)
@@ -216,7 +200,7 @@ bool waitForText (const std::function<std::string()>& read, const std::string& t
 
 TEST (EngineProcess, MasterAnswersARawClientAndEndsOnSigterm)
 {
-    TemporaryHome home;
+    EngineHome home;
     EngineProcess engine (home, {});
     ASSERT_GT (engine.pid, 0);
     expectHelloAndEmptyList();
@@ -233,7 +217,7 @@ TEST (EngineProcess, MasterAnswersARawClientAndEndsOnSigterm)
 
 TEST (EngineProcess, ASecondMasterIsTurnedAwayAndTheFirstServesOn)
 {
-    TemporaryHome home;
+    EngineHome home;
     EngineProcess first (home, {});
     expectHelloAndEmptyList();
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
@@ -246,7 +230,7 @@ TEST (EngineProcess, ASecondMasterIsTurnedAwayAndTheFirstServesOn)
         ASSERT_TRUE (second.waitForExit (15000));
         EXPECT_NE (second.standardError().find ("Tandemlink Engine is already running."), std::string::npos) << second.standardError();
     }
-    TemporaryHome otherHome;
+    EngineHome otherHome;
     {
         // Another HOME: its own log, but port 46000 is taken.
         EngineProcess second (otherHome, {});
@@ -263,7 +247,7 @@ TEST (EngineProcess, ASecondMasterIsTurnedAwayAndTheFirstServesOn)
 TEST (EngineProcess, StartsThatEndAtOnce)
 {
     {
-        TemporaryHome home (false);
+        EngineHome home (false);
         EngineProcess engine (home, { "isAutoStarted=1" });
         ASSERT_TRUE (engine.waitForExit (10000));
         EXPECT_EQ (*engine.exitCode, 0);
@@ -271,7 +255,7 @@ TEST (EngineProcess, StartsThatEndAtOnce)
         EXPECT_EQ (engine.standardError().find ("] Engine: "), std::string::npos) << "no message box: " << engine.standardError();
     }
     {
-        TemporaryHome home;
+        EngineHome home;
         EngineProcess engine (home, { "uid=0x1a2b" });
         ASSERT_TRUE (engine.waitForExit (10000));
         EXPECT_EQ (*engine.exitCode, 1);
@@ -281,7 +265,7 @@ TEST (EngineProcess, StartsThatEndAtOnce)
         EXPECT_FALSE (fileExists (home.masterLog()));
     }
     {
-        TemporaryHome home;
+        EngineHome home;
         EngineProcess engine (home, { "testMode=1" });
         ASSERT_TRUE (engine.waitForExit (10000)) << "test mode without an instrument quits";
         EXPECT_EQ (*engine.exitCode, 0);
@@ -290,7 +274,7 @@ TEST (EngineProcess, StartsThatEndAtOnce)
 
 TEST (EngineProcess, ASlaveWithoutItsInstrumentQuitsWithBothGoodbyes)
 {
-    TemporaryHome home;
+    EngineHome home;
     EngineProcess slave (home, { "uid=0x1a2b", "productId=8", "bufferSize=128", "heartbeatTransmitInterval=5000", "baseServerPort=46010" });
     ASSERT_TRUE (slave.waitForExit (10000));
     const auto log = readFile (home.folder() + "/slave_process_KR_uid_1a2b.log");

@@ -38,17 +38,6 @@ struct StartedRig
     }
     SlaveRig rig;
 };
-
-bool eventually (const std::function<bool()>& f, int timeoutMs = 3000)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 5)
-    {
-        if (f())
-            return true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-    return f();
-}
 } // namespace
 
 TEST (SlaveConnections, OnePluginAndAudioConnectionAtATimeAndTheCounts)
@@ -75,7 +64,7 @@ TEST (SlaveConnections, OnePluginAndAudioConnectionAtATimeAndTheCounts)
     rpc1.close();
     rpc2.close();
     ASSERT_TRUE (rig.waitCounts (0, 1));
-    EXPECT_TRUE (eventually ([&] { return rig.driver->asyncCloses.load() >= 1; }));
+    EXPECT_TRUE (eventuallyTrue ([&] { return rig.driver->asyncCloses.load() >= 1; }));
 }
 
 TEST (SlaveConnections, RpcChannelsAreHandedOutInOrderAndReused)
@@ -95,7 +84,7 @@ TEST (SlaveConnections, RpcChannelsAreHandedOutInOrderAndReused)
     // Each editor's packets reach the instrument with its channel in byte 0: 226 .. 231.
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE (rpc[(size_t) i]->send (packet (0xE0, 4)));
-    ASSERT_TRUE (eventually ([&] { return rig.driver->writes().size() >= 6; }));
+    ASSERT_TRUE (eventuallyTrue ([&] { return rig.driver->writes().size() >= 6; }));
     std::vector<int> channels;
     for (const auto& w : rig.driver->writes())
         channels.push_back (w[0]);
@@ -109,7 +98,7 @@ TEST (SlaveConnections, RpcChannelsAreHandedOutInOrderAndReused)
     ASSERT_TRUE (rig.waitCounts (6, 0));
     const size_t before = rig.driver->writes().size();
     ASSERT_TRUE (next.send (packet (0xE0, 4)));
-    ASSERT_TRUE (eventually ([&] { return rig.driver->writes().size() > before; }));
+    ASSERT_TRUE (eventuallyTrue ([&] { return rig.driver->writes().size() > before; }));
     EXPECT_EQ (228, rig.driver->writes().back()[0]);
 }
 
@@ -122,9 +111,9 @@ TEST (SlaveConnections, AFastSecondPluginConnectCannotReplaceTheFirst)
     auto held = release.get_future().share();
     rig.client->callAsyncInternal ([held] { held.wait(); });
     EditorSocket first (rig.basePort);
-    ASSERT_TRUE (eventually ([&] { return rig.capture.count ("Plugin async IPC connected!") == 1; }));
+    ASSERT_TRUE (eventuallyTrue ([&] { return rig.capture.count ("Plugin async IPC connected!") == 1; }));
     EditorSocket second (rig.basePort);
-    ASSERT_TRUE (eventually ([&] { return rig.capture.count ("Plugin async IPC connected!") == 2; }));
+    ASSERT_TRUE (eventuallyTrue ([&] { return rig.capture.count ("Plugin async IPC connected!") == 2; }));
     release.set_value();
     EXPECT_TRUE (second.waitClosed());
     rig.waitJobs();
@@ -148,7 +137,7 @@ TEST (SlaveDataPath, ReassemblyAndRoutingOfTheInstrumentsMessages)
     driver->deliver ({ 0x00, 0x55 });
     // Longer than 2 bytes outside test mode: four bytes rejected one by one.
     driver->deliver ({ 0x00, 0x55, 0x12, 0x34 });
-    ASSERT_TRUE (eventually ([&] { return rig.capture.count ("Invalid header start received") == 4; }));
+    ASSERT_TRUE (eventuallyTrue ([&] { return rig.capture.count ("Invalid header start received") == 4; }));
     EXPECT_TRUE (rig.capture.contains ("Invalid header start received: 0x55"));
 
     // Chunk length 0 goes at 28 bytes; two packets in one message; one packet in three messages.
@@ -182,7 +171,7 @@ TEST (SlaveDataPath, ReassemblyAndRoutingOfTheInstrumentsMessages)
     auto bad = packet (0xE0, 0);
     bad[1] = 3;
     driver->deliver (bad);
-    ASSERT_TRUE (eventually ([&] { return rig.capture.contains ("Invalid header version: 3"); }));
+    ASSERT_TRUE (eventuallyTrue ([&] { return rig.capture.contains ("Invalid header version: 3"); }));
 }
 
 TEST (SlaveDataPath, ZeroLengthWriteAfterAFullBulkUnit)
@@ -203,7 +192,7 @@ TEST (SlaveDataPath, ZeroLengthWriteAfterAFullBulkUnit)
         Bytes p (c.length, 0x01);
         p[0] = 0xE0;
         ASSERT_TRUE (plugin.send (p));
-        ASSERT_TRUE (eventually ([&] { return !rig.driver->writeLengths().empty(); }));
+        ASSERT_TRUE (eventuallyTrue ([&] { return !rig.driver->writeLengths().empty(); }));
         std::this_thread::sleep_for (std::chrono::milliseconds (30));
         const auto lengths = rig.driver->writeLengths();
         const auto expected =
@@ -215,14 +204,14 @@ TEST (SlaveDataPath, ZeroLengthWriteAfterAFullBulkUnit)
     EditorSocket plugin (s.rig.basePort);
     ASSERT_TRUE (s.rig.waitCounts (1, 0));
     s.rig.client->runTimer (2);
-    ASSERT_TRUE (eventually ([&] { return !s.rig.driver->writeLengths().empty(); }));
+    ASSERT_TRUE (eventuallyTrue ([&] { return !s.rig.driver->writeLengths().empty(); }));
     std::this_thread::sleep_for (std::chrono::milliseconds (30));
     EXPECT_EQ (std::vector<uint32_t> { 28 }, s.rig.driver->writeLengths());
     const Bytes heartbeat = { 0xE0, 0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0,
                               0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0, 0 };
     EXPECT_EQ (heartbeat, s.rig.driver->writes().at (0));
     // The simulated instrument answers it with 00 55, which no editor sees.
-    EXPECT_TRUE (eventually ([&] { return s.rig.driver->device().port().heartbeatsAnswered() == 1; }));
+    EXPECT_TRUE (eventuallyTrue ([&] { return s.rig.driver->device().port().heartbeatsAnswered() == 1; }));
     std::this_thread::sleep_for (std::chrono::milliseconds (30));
     EXPECT_TRUE (plugin.waitFor (1, 0).empty());
 }
@@ -236,7 +225,7 @@ TEST (SlaveDataPath, FifteenPendingWritesHoldTheWriterAndTheCountRestartsWithThe
     ASSERT_TRUE (rig.waitCounts (1, 0));
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE (plugin.send (packet (0xE0, 4)));
-    ASSERT_TRUE (eventually ([&] { return rig.driver->asyncWriteCalls.load() == 15; }));
+    ASSERT_TRUE (eventuallyTrue ([&] { return rig.driver->asyncWriteCalls.load() == 15; }));
     std::this_thread::sleep_for (std::chrono::milliseconds (60));
     EXPECT_EQ (15, rig.driver->asyncWriteCalls.load());
     EXPECT_EQ (15, rig.client->getPendingWrites());
@@ -246,9 +235,9 @@ TEST (SlaveDataPath, FifteenPendingWritesHoldTheWriterAndTheCountRestartsWithThe
     ASSERT_TRUE (rig.waitCounts (0, 0));
     EditorSocket again (rig.basePort);
     ASSERT_TRUE (rig.waitCounts (1, 0));
-    EXPECT_TRUE (eventually ([&] { return rig.driver->asyncWriteCalls.load() == 20; }));
+    EXPECT_TRUE (eventuallyTrue ([&] { return rig.driver->asyncWriteCalls.load() == 20; }));
     rig.driver->setCompleteWrites (true);
-    EXPECT_TRUE (eventually ([&] { return rig.client->getPendingWrites() == 0; }));
+    EXPECT_TRUE (eventuallyTrue ([&] { return rig.client->getPendingWrites() == 0; }));
 }
 
 TEST (SlaveDataPath, BusyIsRetriedAndInvalidDeviceStateReopensThePort)
@@ -259,11 +248,11 @@ TEST (SlaveDataPath, BusyIsRetriedAndInvalidDeviceStateReopensThePort)
     ASSERT_TRUE (rig.waitCounts (1, 0));
     rig.driver->failNextWrites (DeviceDriverResult::Busy, 3);
     ASSERT_TRUE (plugin.send (packet (0xE0, 4)));
-    ASSERT_TRUE (eventually ([&] { return rig.driver->writes().size() == 1; }));
+    ASSERT_TRUE (eventuallyTrue ([&] { return rig.driver->writes().size() == 1; }));
     EXPECT_FALSE (rig.capture.contains ("ERROR: Async Write error!"));
     rig.driver->failNextWrites (DeviceDriverResult::InvalidDeviceState, 1);
     ASSERT_TRUE (plugin.send (packet (0xE0, 5)));
-    ASSERT_TRUE (eventually ([&] { return rig.driver->writes().size() == 2; }));
+    ASSERT_TRUE (eventuallyTrue ([&] { return rig.driver->writes().size() == 2; }));
     EXPECT_TRUE (rig.capture.contains ("ERROR: Async Write error! res=InvalidDeviceState, bufLen=33"));
     EXPECT_TRUE (rig.capture.contains ("Restarting async communication since the device has entered an invalid state"));
     EXPECT_EQ (2, rig.driver->asyncOpens.load());
@@ -279,7 +268,7 @@ TEST (SlaveDataPath, OversizedAndEmptyEditorPacketsAreRefused)
     ASSERT_TRUE (plugin.send (Bytes (8193, 0xE0)));
     ASSERT_TRUE (rpc.send (Bytes {}) || true);
     ASSERT_TRUE (plugin.send (Bytes (8192, 0xE0)));
-    ASSERT_TRUE (eventually ([&] { return rig.driver->writes().size() >= 1; }));
+    ASSERT_TRUE (eventuallyTrue ([&] { return rig.driver->writes().size() >= 1; }));
     std::this_thread::sleep_for (std::chrono::milliseconds (50));
     EXPECT_EQ (8192u, rig.driver->writes().at (0).size());
     EXPECT_TRUE (rig.capture.contains (spdlog::level::err, "Editor packet of 8193 bytes refused"));
@@ -300,7 +289,7 @@ TEST (SlaveDataPath, SixtySecondsOfSilenceWithEditorsQuitsWithoutEditorsNever)
     rig.client->runTimer (2);
     EXPECT_EQ (0, rig.quits.load());
     rig.driver->deliver ({ 0x00, 0x55 }); // a sign of life
-    ASSERT_TRUE (eventually ([&] { return rig.driver->device().port().heartbeatsAnswered() >= 1; }));
+    ASSERT_TRUE (eventuallyTrue ([&] { return rig.driver->device().port().heartbeatsAnswered() >= 1; }));
     std::this_thread::sleep_for (std::chrono::milliseconds (50));
     rig.wallMs = rig.wallMs.load() + 59000;
     rig.client->runTimer (2);
@@ -426,12 +415,12 @@ TEST (SlaveTestMode, EchoSequenceGapsAreNotedAndAStalledPipeEndsTheRun)
     };
     for (uint16_t seq : { 0, 1, 2, 3, 4, 5, 6, 8, 8 })
         rig.driver->deliver (echo (seq));
-    ASSERT_TRUE (eventually ([&] { return rig.capture.contains ("Unexpected RX HB seqNr=8, expected=7"); }));
+    ASSERT_TRUE (eventuallyTrue ([&] { return rig.capture.contains ("Unexpected RX HB seqNr=8, expected=7"); }));
     std::this_thread::sleep_for (std::chrono::milliseconds (50));
     EXPECT_EQ (1u, rig.capture.count ("Unexpected RX HB seqNr="));
 
     // Fifteen full test packets went out first, numbered from 0.
-    ASSERT_TRUE (eventually ([&] { return rig.driver->writes().size() >= 15; }));
+    ASSERT_TRUE (eventuallyTrue ([&] { return rig.driver->writes().size() >= 15; }));
     const auto writes = rig.driver->writes();
     for (size_t i = 0; i < 15; ++i)
     {

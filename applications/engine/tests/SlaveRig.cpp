@@ -1,5 +1,7 @@
 #include "SlaveRig.h"
 
+#include "support/TestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -56,16 +58,7 @@ bool EditorSocket::waitClosed (int timeoutMs)
     return changed.wait_for (l, std::chrono::milliseconds (timeoutMs), [&] { return closedByPeer.load(); });
 }
 
-bool eventuallyTrue (const std::function<bool()>& predicate, int timeoutMs)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 5)
-    {
-        if (predicate())
-            return true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-    return predicate();
-}
+bool eventuallyTrue (const std::function<bool()>& predicate, int timeoutMs) { return tltest::waitUntil (predicate, timeoutMs); }
 
 int findFreeBasePort()
 {
@@ -145,13 +138,7 @@ SlaveRig::~SlaveRig()
 
 bool SlaveRig::waitCounts (int async, int audio, int timeoutMs)
 {
-    for (int waited = 0; waited < timeoutMs; waited += 5)
-    {
-        if (master->lastCounts() == std::make_pair (async, audio))
-            return true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-    return master->lastCounts() == std::make_pair (async, audio);
+    return tltest::waitUntil ([&] { return master->lastCounts() == std::make_pair (async, audio); }, timeoutMs);
 }
 
 bool SlaveRig::stepUntilMeasured (int maxBlocks)

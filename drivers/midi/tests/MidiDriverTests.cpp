@@ -7,6 +7,7 @@
 #include "portcls/Objects.h"
 #include "portcls/PinRequests.h"
 #include "support/FakeMidiChild.h"
+#include "support/TestUtil.h"
 #include "usbdriver/UsbDeviceId.h"
 #include "zqcore/coreinit.h"
 
@@ -51,17 +52,16 @@ std::vector<uint8_t> concat (std::initializer_list<std::vector<uint8_t>> parts)
     return out;
 }
 
+// The condition after the queued DPCs have run.
 bool waitFor (const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        KeFlushQueuedDpcs();
-        if (done())
-            return true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    return done();
+    return tltest::waitUntil (
+        [&]
+        {
+            KeFlushQueuedDpcs();
+            return done();
+        },
+        10000);
 }
 
 // The driver loaded as the device host loads it; a device is a fake child started by the PnP manager.

@@ -10,7 +10,6 @@
 #include "gui_korrim/ModulationTabContent.h"
 #include "gui_korrim/SampleSelectionComponent.h"
 #include "gui_korrim/SoundNamePanel.h"
-#include "gui_korrim/SoundPages.h"
 #include "gui_korrim/SynthPanel.h"
 #include "gui_machine/LookAndFeelZandorix.h"
 #include "korrim_model/KorrimInterface.h"

@@ -3,7 +3,6 @@
 #include "gui_korrim/MidiPadsComponent.h"
 #include "gui_korrim/MixerPanel.h"
 #include "gui_korrim/VoiceRoutingPanel.h"
-#include "gui_shared/DisplayName.h"
 #include "korrim_model/Globals.h"
 #include "korrim_storage/KorrimParameterIds.h"
 #include "sim_korrim_device/KorrimShowcase.h"
@@ -45,12 +44,6 @@ TEST (RandomFixtureE2E, EverySeedRendersAndReacts)
         if (!routing.useGlobal.getToggleState())
             for (int i = 0; i < 12; ++i)
                 EXPECT_EQ (routing.fxButtons[(size_t) i]->getToggleState(), (fx & (1 << i)) == 0) << i;
-
-        juce::String kitName;
-        rig->model().getKit().getStringValue (Kit_Name, kitName);
-        const auto shown = toDisplayName (kitName);
-        for (auto c : shown)
-            EXPECT_TRUE (c >= 0x20 && c < 0x7f) << (int) c;
 
         const auto before = rig->numRealtimeWrites();
         mixer.strips[0]->mute.triggerClick();

@@ -7,23 +7,12 @@
 
 namespace tltest
 {
-DeviceEditorRig::DeviceEditorRig() : uid (uniqueUid())
+DeviceEditorRig::DeviceEditorRig()
+    : uid (uniqueUid()), temporaryHome (std::make_unique<TemporaryHome>()), home (juce::File (temporaryHome->path().string()))
 {
-    home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tl_editor_rig_home", "", false);
-    home.createDirectory();
-    previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 }
 
-DeviceEditorRig::~DeviceEditorRig()
-{
-    stop();
-    if (previousHome.isNotEmpty())
-        ::setenv ("HOME", previousHome.toRawUTF8(), 1);
-    else
-        ::unsetenv ("HOME");
-    home.deleteRecursively();
-}
+DeviceEditorRig::~DeviceEditorRig() { stop(); }
 
 void DeviceEditorRig::start (TlSim::DataPortDevice& d, const RigInstrument& instrument, const ProcessorFactory& makeProcessor,
                              const DeviceEditorRigOptions& options)

@@ -2,9 +2,11 @@
 
 #include "usbdriver/DeviceControls.h"
 #include "usbdriver/DispatchRequests.h"
+#include "usbdriver/ProductInfo.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -42,8 +44,9 @@ FakeUsbControl::Instrument FakeUsbControl::makeInstrument (const std::string& pr
     i.uid = uid;
     i.osVersion = osVersionBytes ("0125", "OS 1.25");
     i.name = nameBytes ("My " + productName.substr (productName.find (' ') + 1));
-    // Main pair both ways at 16 bits, as an instrument starts.
-    const bool drum = productId == 8 || productId == 16;
+    // Main pair both ways at 16 bits, as an instrument starts; the drum machines have more channels.
+    const auto* product = findProduct (static_cast<std::int32_t> (productId));
+    const bool drum = product != nullptr && std::string_view (product->modelName).rfind ("Korrim", 0) == 0;
     const uint32_t in = 160, out = 32;
     i.config[0] = 48000;
     i.config[1] = 2;

@@ -54,6 +54,7 @@ public:
     void removeListener (Listener* listener);
     // deviceChanged() of every listener, last added first; a listener may remove itself meanwhile.
     void sendDeviceChanged();
+    int getNumListeners() const { return listeners.size(); }
 
     juce::ValueTree settings;
     juce::ValueTree snapshot;

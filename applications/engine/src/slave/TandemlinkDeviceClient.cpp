@@ -1,5 +1,7 @@
 #include "slave/TandemlinkDeviceClient.h"
 
+#include "usbdriver/ProductInfo.h"
+#include "zandorix/ByteOrder.h"
 #include "zandorix/ZandorixLogger.h"
 
 #include <juce_events/juce_events.h>
@@ -28,9 +30,11 @@ constexpr double kOutputScale = 2147483392.0;
 constexpr double kToneStep = 0.02879793265790644;
 constexpr int32_t kLatencyLimit = 16384;
 
+// The first link generation and the maker's models that are no link devices.
 bool isFirstGeneration (int32_t productId)
 {
-    return productId == 4 || productId == 6 || productId == 8 || productId == 25 || productId == 27;
+    const auto* product = findProduct (productId);
+    return product != nullptr && product->generation != LinkGeneration::second;
 }
 
 // One rounding (int to float), then an exact scaling by 2^-31.
@@ -47,8 +51,6 @@ inline int32_t outputSample (float f)
     v = (v + kRound) - kRound;
     return (int32_t) v;
 }
-
-uint16_t readBigEndian16 (const uint8_t* p) { return (uint16_t) ((p[0] << 8) | p[1]); }
 } // namespace
 
 //==============================================================================
@@ -170,7 +172,7 @@ public:
             }
             if (packet.size() >= 4 && packet[0] == 0xFF && packet[1] == 0xAA)
             {
-                const uint16_t seq = readBigEndian16 (packet.data() + 2);
+                const uint16_t seq = Zandorix::readBe16 (packet.data() + 2);
                 const uint16_t expected = (uint16_t) (previousTxSequence + 1);
                 if (seq != expected)
                     TL_LOG_DEBUG ("A Unexpected TX HB seqNr={}, expected={}", seq, expected);
@@ -395,7 +397,8 @@ bool TandemlinkDeviceClient::open()
 void TandemlinkDeviceClient::setBufferSizeToUse (int32_t size)
 {
     TL_LOG_INFO ("New buffer size: {}", size);
-    if ((productId == 4 || productId == 6 || productId == 8) && size < 64)
+    const auto* product = findProduct (productId);
+    if (product != nullptr && product->generation == LinkGeneration::first && size < 64)
     {
         TL_LOG_WARN ("Buffer size limited to 64 for TL generation 1.");
         size = 64;
@@ -800,7 +803,7 @@ void TandemlinkDeviceClient::handleAsyncMessage (const std::vector<uint8_t>& byt
     {
         if (bytes.size() >= 4)
         {
-            const uint32_t seq = (uint16_t) ~readBigEndian16 (bytes.data() + 2);
+            const uint32_t seq = (uint16_t) ~Zandorix::readBe16 (bytes.data() + 2);
             if (seq > previousRxHeartbeat + 1)
                 TL_LOG_DEBUG ("Unexpected RX HB seqNr={}, expected={}", seq, previousRxHeartbeat + 1);
             previousRxHeartbeat = seq;
@@ -830,7 +833,7 @@ void TandemlinkDeviceClient::handleAsyncMessage (const std::vector<uint8_t>& byt
                 }
                 havePacketHeader = true;
                 packetCommand = packetBuffer[14];
-                packetChunkLength = readBigEndian16 (packetBuffer.data() + 22);
+                packetChunkLength = Zandorix::readBe16 (packetBuffer.data() + 22);
             }
             else
                 continue;

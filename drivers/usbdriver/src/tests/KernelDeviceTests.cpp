@@ -8,10 +8,9 @@
 #include "MidiSubDevice.h"
 #include "zqcore/zqthread.h"
 
-#include <gtest/gtest.h>
+#include "support/TestUtil.h"
 
-#include <chrono>
-#include <thread>
+#include <gtest/gtest.h>
 
 namespace sim = kernel::sim;
 
@@ -19,14 +18,8 @@ namespace
 {
 const GUID kInterface = { 0xF6960B6C, 0x24CC, 0x4323, { 0x88, 0x1B, 0x32, 0x36, 0x41, 0x13, 0xED, 0x92 } };
 
-// Polls until the condition holds; the bound only ends a test whose condition never comes.
-template <typename Condition>
-bool waitUntil (Condition condition, int ms = 30000)
-{
-    for (int i = 0; i < ms && !condition(); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    return condition();
-}
+// The bound only ends a test whose condition never comes.
+constexpr int kWaitMs = 30000;
 
 bool deviceListed (PDRIVER_OBJECT driver, PDEVICE_OBJECT device)
 {
@@ -390,14 +383,14 @@ TEST_F (KernelDevice, TheWorkThreadReleasingTheLastCountTearsDownOnAThreadOfItsO
     // removed under it: its release is the last.
     DispatchMutexHold holder (kd, "test holder");
     ASSERT_TRUE (kd->workThread().queueCmd (0, "test"));
-    ASSERT_TRUE (
-        waitUntil ([] { return sim::hasDebugLine ("(QVKernelDevice::onThreadWork) - Mutex appears to be locked by:test holder"); }));
+    ASSERT_TRUE (tltest::waitUntil (
+        [] { return sim::hasDebugLine ("(QVKernelDevice::onThreadWork) - Mutex appears to be locked by:test holder"); }, kWaitMs));
     ASSERT_EQ (sim::removeDevice (rig.physicalDevice (port)), STATUS_SUCCESS); // the lock is ours: it nests
     EXPECT_TRUE (deviceListed (rig.driver(), fdo));
     EXPECT_EQ (kd->ioCount(), 1); // only the work thread's request
     holder.release();
     // Torn down inline, the work thread would wait for its own end.
-    EXPECT_TRUE (waitUntil ([&] { return !deviceListed (rig.driver(), fdo); }));
+    EXPECT_TRUE (tltest::waitUntil ([&] { return !deviceListed (rig.driver(), fdo); }, kWaitMs));
     EXPECT_TRUE (sim::hasDebugLine ("MainThread:"));
 }
 

@@ -4,7 +4,7 @@ tl_add_test(NAME tl_usbdriver_dataport_tests LABEL usbdrv_interrupt
     ${CMAKE_CURRENT_LIST_DIR}/AsyncPortTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UsbDriverRig.cpp
   LIBS tl_usbdriver tl_sim_usb tl_win32_registry)
-if(TARGET tl_usbdriver_dataport_tests)
+if(TL_BUILD_TESTS)
   target_include_directories(tl_usbdriver_dataport_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR})
 endif()
 
@@ -16,6 +16,6 @@ tl_add_test(NAME tl_usbdriver_interrupt_tests LABEL usbdrv_interrupt
     ${CMAKE_CURRENT_LIST_DIR}/InterruptStreamingTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UsbDriverRig.cpp
   LIBS tl_usbdriver tl_sim_usb tl_win32_registry)
-if(TARGET tl_usbdriver_interrupt_tests)
+if(TL_BUILD_TESTS)
   target_include_directories(tl_usbdriver_interrupt_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR})
 endif()

@@ -4,6 +4,6 @@ tl_add_test(NAME tl_usbdriver_bulk_tests LABEL usbdrv_interrupt
     ${CMAKE_CURRENT_LIST_DIR}/BulkStreamingTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UsbDriverRig.cpp
   LIBS tl_usbdriver tl_sim_usb tl_win32_registry)
-if(TARGET tl_usbdriver_bulk_tests)
+if(TL_BUILD_TESTS)
   target_include_directories(tl_usbdriver_bulk_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR})
 endif()

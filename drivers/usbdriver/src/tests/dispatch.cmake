@@ -9,6 +9,6 @@ tl_add_test(NAME tl_usbdriver_dispatch_tests LABEL usbdrv_dispatch
     ${CMAKE_CURRENT_LIST_DIR}/DispatchTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DeviceControlsTests.cpp
   LIBS tl_usbdriver tl_sim_usb tl_win32_registry)
-if(TARGET tl_usbdriver_dispatch_tests)
+if(TL_BUILD_TESTS)
   target_include_directories(tl_usbdriver_dispatch_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR})
 endif()

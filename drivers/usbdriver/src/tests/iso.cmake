@@ -4,6 +4,6 @@ tl_add_test(NAME tl_usbdriver_iso_tests LABEL usbdrv_iso
     ${CMAKE_CURRENT_LIST_DIR}/IsocStreamingTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UsbDriverRig.cpp
   LIBS tl_usbdriver tl_sim_usb tl_win32_registry)
-if(TARGET tl_usbdriver_iso_tests)
+if(TL_BUILD_TESTS)
   target_include_directories(tl_usbdriver_iso_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR})
 endif()

@@ -16,7 +16,6 @@ class Kit;
 class Settings;
 class Sound;
 class SampleSelectionComponent;
-class ParameterListPage;
 class SamplePanel;
 class LfoPanel;
 class LfoFxPanel;

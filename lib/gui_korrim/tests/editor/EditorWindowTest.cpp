@@ -9,7 +9,6 @@
 #include "gui_korrim/MidiPadsComponent.h"
 #include "gui_korrim/PluginAudioProcessorEditor.h"
 #include "gui_korrim/SoundBrowser.h"
-#include "gui_korrim/SoundPages.h"
 #include "gui_shared/FooterBar.h"
 #include "gui_shared/HeaderSyncSettings.h"
 #include "gui_shared/PluginRoutingComponent.h"

@@ -15,7 +15,6 @@
 #include "gui_korrim/ModulationTabContent.h"
 #include "gui_korrim/SampleSelectionComponent.h"
 #include "gui_korrim/SoundNamePanel.h"
-#include "gui_korrim/SoundPages.h"
 #include "gui_korrim/SynthPanel.h"
 #include "korrim_model/KorrimInterface.h"
 #include "korrim_storage/KorrimParameterIds.h"
@@ -196,11 +195,6 @@ TEST (KorrimKitSoundEditor, ListingPagesGetTheirIdentifiersInOrder)
     auto* track = editor.getTrackTab (4);
     struct Case
     {
-        Case (ParameterListPage* p, const char* i, int h) : page (p), ids (i), hue (h)
-        {
-            if (p != nullptr)
-                got = p->getParameterIds();
-        }
         Case (SamplePanel* p, const char* i, int h) : page (p), ids (i), hue (h)
         {
             if (p != nullptr)

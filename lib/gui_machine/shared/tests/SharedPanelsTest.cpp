@@ -1,7 +1,6 @@
 #include "EditorTestEnvironment.h"
 
 #include "gui_harness/XTestInput.h"
-#include "gui_shared/DisplayName.h"
 #include "gui_shared/MainTabComponent.h"
 #include "gui_shared/TandemlinkWelcomeScreen.h"
 
@@ -73,25 +72,6 @@ TEST (MainTabComponent, RealWheelEventsThroughTheServer)
     pumpMessages (300);
     EXPECT_EQ (parent.wheels, 1) << "off: reaches the parent";
     parent.removeFromDesktop();
-}
-
-TEST (DisplayName, KeepsPrintableCharactersReplacesOthersAndBoundsTheLength)
-{
-    const struct
-    {
-        juce::String in;
-        int max;
-        juce::String out;
-    } cases[] = {
-        { "TECHNO #2", 32, "TECHNO #2" },
-        { juce::String::fromUTF8 ("K\xc3\xa9k"), 32, "K?k" },
-        { juce::String::charToString (1) + "A" + juce::String::charToString (127), 32, "?A?" },
-        { "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 16, "ABCDEFGHIJKLMNOP" },
-        { "ABC", 0, "" },
-        { "", 16, "" },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (toDisplayName (c.in, c.max), c.out) << c.in;
 }
 
 TEST (WelcomeScreen, LayoutFillAndPreferences)

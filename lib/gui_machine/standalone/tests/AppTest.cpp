@@ -49,12 +49,12 @@ TEST (StandaloneApp, QuitWhileADialogIsOpenClosesItAndQuitsLater)
     o.dialogTitle = "Audio/MIDI Settings";
     o.content.setOwned (dialogContent);
     o.launchAsync();
-    ASSERT_TRUE (waitFor ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
+    ASSERT_TRUE (waitUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
 
     const auto start = juce::Time::getMillisecondCounter();
     app.systemRequestedQuit();
     EXPECT_EQ (quits, 0);
-    ASSERT_TRUE (waitFor ([&] { return quits > 0; }));
+    ASSERT_TRUE (waitUntil ([&] { return quits > 0; }));
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 95u);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_EQ (quits, 1);

@@ -88,18 +88,6 @@ struct RecordingCallback : juce::AudioIODeviceCallback
     void audioDeviceStopped() override { ++stopped; }
 };
 
-template <typename Predicate>
-bool waitFor (Predicate p, int milliseconds = 3000)
-{
-    for (int i = 0; i < milliseconds / 5; ++i)
-    {
-        if (p())
-            return true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-    return p();
-}
-
 class AsioDeviceTypeTest : public ::testing::Test
 {
 protected:
@@ -326,7 +314,7 @@ TEST_F (AsioDeviceTypeTest, RunningDeviceConvertsBothWays)
 
         device->start (&callback);
         EXPECT_TRUE (device->isPlaying());
-        ASSERT_TRUE (waitFor ([&] { return control->capturedValid.load(); }));
+        ASSERT_TRUE (tltest::waitUntil ([&] { return control->capturedValid.load(); }));
         device->stop();
         EXPECT_FALSE (device->isPlaying());
         EXPECT_EQ (callback.started.load(), 1);
@@ -422,7 +410,7 @@ TEST_F (AsioDeviceTypeTest, DriverRequestsReachTheRunningDevice)
     // Changed latencies are read again.
     control->inputLatencyExtra = 50;
     control->messageToSend = kAsioLatenciesChanged;
-    ASSERT_TRUE (waitFor ([&] { return control->messageAnswer.load() != -1; }));
+    ASSERT_TRUE (tltest::waitUntil ([&] { return control->messageAnswer.load() != -1; }));
     EXPECT_EQ (control->messageAnswer.load(), 1);
     EXPECT_TRUE (pumpUntil ([&] { return device->getInputLatencyInSamples() == 178; }));
 
@@ -431,7 +419,7 @@ TEST_F (AsioDeviceTypeTest, DriverRequestsReachTheRunningDevice)
     control->minSize = control->maxSize = control->preferredSize = 512;
     control->messageAnswer = -1;
     control->messageToSend = kAsioResetRequest;
-    ASSERT_TRUE (waitFor ([&] { return control->messageAnswer.load() != -1; }));
+    ASSERT_TRUE (tltest::waitUntil ([&] { return control->messageAnswer.load() != -1; }));
     EXPECT_EQ (control->messageAnswer.load(), 1);
     EXPECT_TRUE (pumpUntil ([&] { return callback.started.load() == 2 && callback.lastBlockSize.load() == 512; }));
     EXPECT_EQ (callback.stopped.load(), 1);

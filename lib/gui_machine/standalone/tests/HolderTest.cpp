@@ -48,7 +48,7 @@ TEST_F (HolderTest, FirstStartOpensTheDefaultDeviceUnmutedAndRestoresNothing)
     EXPECT_EQ (processorOf (*holder).restoreCount, 0);
     EXPECT_EQ (holder->getProcessor()->wrapperType, juce::AudioProcessor::wrapperType_Standalone);
     auto& p = processorOf (*holder);
-    ASSERT_TRUE (waitFor ([&] { return p.blocks.load() > 2; }));
+    ASSERT_TRUE (waitUntil ([&] { return p.blocks.load() > 2; }));
     EXPECT_FLOAT_EQ (p.maxInput.load(), 0.5f);
 }
 
@@ -130,11 +130,11 @@ TEST_F (HolderTest, StoredMuteSilencesTheInputUntilTheValueChanges)
     auto holder = makeHolder();
     auto& p = processorOf (*holder);
     EXPECT_TRUE ((bool) holder->getMuteInputValue().getValue());
-    ASSERT_TRUE (waitFor ([&] { return p.blocks.load() > 3; }));
+    ASSERT_TRUE (waitUntil ([&] { return p.blocks.load() > 3; }));
     EXPECT_EQ (p.maxInput.load(), 0.0f);
 
     holder->getMuteInputValue().setValue (false);
-    ASSERT_TRUE (waitFor ([&] { return p.maxInput.load() > 0.4f; }));
+    ASSERT_TRUE (waitUntil ([&] { return p.maxInput.load() > 0.4f; }));
 }
 
 TEST_F (HolderTest, ProcessorWithoutInputHasNoFeedbackLoopButStillHonoursMute)
@@ -150,7 +150,7 @@ TEST_F (HolderTest, LostDeviceThatReturnsRunsAfterOneRecoveryTick)
 {
     auto holder = makeHolder();
     auto& p = processorOf (*holder);
-    ASSERT_TRUE (waitFor ([&] { return holder->isDeviceRunning(); }));
+    ASSERT_TRUE (waitUntil ([&] { return holder->isDeviceRunning(); }));
 
     TestAudioIODeviceType::setDevicePresent ("Test Audio Device", false);
     EXPECT_EQ (holder->getDeviceManager().getCurrentAudioDevice(), nullptr);
@@ -165,7 +165,7 @@ TEST_F (HolderTest, LostDeviceThatReturnsRunsAfterOneRecoveryTick)
     holder->timerCallback();
     ASSERT_NE (holder->getDeviceManager().getCurrentAudioDevice(), nullptr);
     const int before = p.blocks.load();
-    ASSERT_TRUE (waitFor ([&] { return p.blocks.load() > before + 1; }));
+    ASSERT_TRUE (waitUntil ([&] { return p.blocks.load() > before + 1; }));
     holder->timerCallback();
     EXPECT_FALSE (holder->isTimerRunning());
 }
@@ -174,7 +174,7 @@ TEST_F (HolderTest, DeviceFailingToOpenGivesWayToThePreviousSetup)
 {
     auto holder = makeHolder();
     auto& dm = holder->getDeviceManager();
-    ASSERT_TRUE (waitFor ([&] { return holder->isDeviceRunning(); }));
+    ASSERT_TRUE (waitUntil ([&] { return holder->isDeviceRunning(); }));
     const auto before = dm.getAudioDeviceSetup();
 
     auto script = TestAudioIODeviceType::getScript();
@@ -190,7 +190,7 @@ TEST_F (HolderTest, DeviceFailingToOpenGivesWayToThePreviousSetup)
     auto* device = dm.getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getCurrentSampleRate(), before.sampleRate);
-    ASSERT_TRUE (waitFor ([&] { return holder->isDeviceRunning(); }));
+    ASSERT_TRUE (waitUntil ([&] { return holder->isDeviceRunning(); }));
 }
 
 TEST_F (HolderTest, NoOutputDeviceRaisesTheFlag)
@@ -200,7 +200,7 @@ TEST_F (HolderTest, NoOutputDeviceRaisesTheFlag)
     setup.outputDeviceName = {};
     setup.inputDeviceName = {};
     holder->getDeviceManager().setAudioDeviceSetup (setup, true);
-    ASSERT_TRUE (waitFor ([&] { return (bool) holder->getNoOutputDeviceValue().getValue(); }));
+    ASSERT_TRUE (waitUntil ([&] { return (bool) holder->getNoOutputDeviceValue().getValue(); }));
 }
 
 TEST_F (HolderTest, AudioSetupAndMuteAreStoredAtCloseEvenUnchanged)
@@ -216,7 +216,7 @@ TEST_F (HolderTest, MutedInputLongerThanTheLargestBufferIsProcessedInParts)
 {
     auto holder = makeHolder();
     holder->getMuteInputValue().setValue (true);
-    pump (20);
+    ASSERT_TRUE (waitForValueListeners (holder->getMuteInputValue()));
     holder->getDeviceManager().closeAudioDevice(); // no clock thread from here on
 
     TestAudioIODeviceType type;

@@ -172,7 +172,7 @@ TEST_F (SelectorTest, DriverTypeWithoutDevicesDropsTheLists)
     auto script = TestAudioIODeviceType::getScript();
     script.deviceNames.clear();
     TestAudioIODeviceType::setScript (script);
-    pump (20);
+    ASSERT_TRUE (waitForChangeListeners (dm)); // the manager has dropped the device; the panel hears it
     selector->updateAllControls();
     auto* panel = selector->getSettingsPanel();
     EXPECT_EQ (panel->getOutputChannelList(), nullptr);

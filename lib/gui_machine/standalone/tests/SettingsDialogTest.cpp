@@ -76,8 +76,7 @@ TEST_F (SettingsDialogTest, MuteToggleDrivesTheHolderValue)
     auto sc = makeSettings (holder);
     EXPECT_FALSE (sc->getMuteButton().getToggleState());
     sc->getMuteButton().triggerClick();
-    pump (20);
-    EXPECT_TRUE ((bool) holder.getMuteInputValue().getValue());
+    EXPECT_TRUE (waitUntil ([&] { return (bool) holder.getMuteInputValue().getValue(); }));
     holder.getMuteInputValue().setValue (false);
     EXPECT_FALSE (sc->getMuteButton().getToggleState());
 }

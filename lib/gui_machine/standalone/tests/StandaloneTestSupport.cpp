@@ -2,6 +2,7 @@
 
 #include "gui_harness/VirtualDisplay.h"
 #include "gui_machine/LookAndFeelZandorix.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,8 @@ class Environment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tl_standalone_home_XXXXXX";
-        const char* dir = ::mkdtemp (pattern);
-        ASSERT_NE (dir, nullptr);
-        home = juce::File (dir);
-        ::setenv ("HOME", dir, 1);
-        ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+        temporaryHome = std::make_unique<tltest::TemporaryHome>();
+        home = juce::File (temporaryHome->path().string());
         ::setenv ("TANDEMLINK_TEST_AUDIO", "1", 1);
         atoms = std::make_unique<VirtualDisplayAtoms>();
         init = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
@@ -46,10 +43,11 @@ public:
         lookAndFeel.reset();
         init.reset();
         atoms.reset();
-        home.deleteRecursively();
+        temporaryHome.reset();
     }
 
 private:
+    std::unique_ptr<tltest::TemporaryHome> temporaryHome;
     std::unique_ptr<VirtualDisplayAtoms> atoms;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> init;
     std::unique_ptr<LookAndFeelZandorix> lookAndFeel;
@@ -84,19 +82,33 @@ void TestProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
 juce::AudioProcessorEditor* TestProcessor::createEditor() { return new SizedEditor (*this, config.editorWidth, config.editorHeight); }
 
-bool waitFor (const std::function<bool()>& condition, int timeoutMs)
+bool waitForValueListeners (juce::Value& value, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (!condition())
+    struct Probe : juce::Value::Listener
     {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
+        void valueChanged (juce::Value&) override { told = true; }
+        bool told = false;
+    } probe;
+    juce::Value watched;
+    watched.referTo (value);
+    watched.addListener (&probe);
+    const bool told = tltest::waitUntil ([&] { return probe.told; }, timeoutMs);
+    watched.removeListener (&probe);
+    return told;
 }
 
-void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+bool waitForChangeListeners (juce::ChangeBroadcaster& broadcaster, int timeoutMs)
+{
+    struct Probe : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { told = true; }
+        bool told = false;
+    } probe;
+    broadcaster.addChangeListener (&probe);
+    const bool told = tltest::waitUntil ([&] { return probe.told; }, timeoutMs);
+    broadcaster.removeChangeListener (&probe);
+    return told;
+}
 
 void resetScript() { zandorix::TestAudioIODeviceType::setScript (zandorix::TestAudioScript {}); }
 

@@ -2,6 +2,7 @@
 
 #include "gui_standalone/TestAudioIODeviceType.h"
 #include "gui_standalone/zandorix_StandaloneFilterWindow.h"
+#include "support/TestUtil.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -57,9 +58,14 @@ public:
     int restoreCount = 0;
 };
 
-/** Runs the message loop until the condition holds or the time is up. */
-bool waitFor (const std::function<bool()>& condition, int timeoutMs = 3000);
-void pump (int ms);
+using tltest::pumpMessages;
+using tltest::waitUntil;
+
+/** Waits until the listeners of the value have been told of its pending change (JUCE tells them all in
+    one pass of the message loop); false when no change was pending. */
+bool waitForValueListeners (juce::Value& value, int timeoutMs = 3000);
+/** Likewise for the listeners of a broadcaster's pending change message. */
+bool waitForChangeListeners (juce::ChangeBroadcaster& broadcaster, int timeoutMs = 3000);
 
 /** A fresh script: one device, 64..2048 samples, 44.1 and 48 kHz, two channels each way. */
 void resetScript();

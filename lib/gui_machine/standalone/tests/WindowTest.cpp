@@ -20,7 +20,7 @@ protected:
     void TearDown() override
     {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        pump (50);
+        pumpMessages (50);
     }
 
     std::unique_ptr<StandaloneFilterWindow> makeWindow()
@@ -63,7 +63,12 @@ TEST_F (WindowTest, ContentGrowsThirtyPerShownBarWithTheMuteBarOnTop)
         SCOPED_TRACE (juce::String ((int) c.mute) + "/" + juce::String ((int) c.noOutput));
         holder->getMuteInputValue().setValue (c.mute);
         holder->getNoOutputDeviceValue().setValue (c.noOutput);
-        pump (20);
+        EXPECT_TRUE (waitUntil (
+            [&]
+            {
+                return content.getMuteNotification().isVisible() == c.mute && content.getNoOutputNotification().isVisible() == c.noOutput &&
+                       content.getHeight() == c.height;
+            }));
         EXPECT_EQ (content.getWidth(), 400);
         EXPECT_EQ (content.getHeight(), c.height);
         EXPECT_EQ (content.getEditor()->getY(), c.editorY);
@@ -88,7 +93,7 @@ TEST_F (WindowTest, ProcessorWithoutMainInputNeverShowsTheMuteBar)
     auto& content = contentOf (*window);
     window->getPluginHolder()->getMuteInputValue().setValue (false);
     window->getPluginHolder()->getMuteInputValue().setValue (true);
-    pump (20);
+    ASSERT_TRUE (waitForValueListeners (window->getPluginHolder()->getMuteInputValue()));
     EXPECT_FALSE (content.getMuteNotification().isVisible());
     EXPECT_EQ (content.getHeight(), 300);
 }
@@ -115,13 +120,13 @@ TEST_F (WindowTest, CommaShortcutAndOptionsOpenTheSettingsDialog)
     EXPECT_EQ (info.categoryName, "Audio Options");
 
     EXPECT_TRUE (mappings->keyPressed (juce::KeyPress (',', juce::ModifierKeys::commandModifier, 0), window.get()));
-    ASSERT_TRUE (waitFor ([&] { return openDialog() != nullptr; }));
+    ASSERT_TRUE (waitUntil ([&] { return openDialog() != nullptr; }));
     EXPECT_EQ (openDialog()->getName(), "Audio/MIDI Settings");
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    ASSERT_TRUE (waitFor ([&] { return openDialog() == nullptr; }));
+    ASSERT_TRUE (waitUntil ([&] { return openDialog() == nullptr; }));
 
     window->buttonClicked (&window->getOptionsButton());
-    ASSERT_TRUE (waitFor ([&] { return openDialog() != nullptr; }));
+    ASSERT_TRUE (waitUntil ([&] { return openDialog() != nullptr; }));
     EXPECT_EQ (openDialog()->getName(), "Audio/MIDI Settings");
 
     juce::ApplicationCommandTarget::InvocationInfo other (99);
@@ -129,8 +134,8 @@ TEST_F (WindowTest, CommaShortcutAndOptionsOpenTheSettingsDialog)
 
     // The dialog edits the holder's device manager: it goes before the window.
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    ASSERT_TRUE (waitFor ([&] { return openDialog() == nullptr; }));
-    pump (50);
+    ASSERT_TRUE (waitUntil ([&] { return openDialog() == nullptr; }));
+    pumpMessages (50);
 }
 
 TEST_F (WindowTest, PositionIsRestoredOnlyWhenBothCoordinatesAreStored)
@@ -202,11 +207,11 @@ TEST_F (WindowTest, TickingMuteInTheDialogShowsAndHidesTheBarAtOnce)
     const int windowHeight = window->getHeight();
 
     dialog.getMuteButton().triggerClick();
-    ASSERT_TRUE (waitFor ([&] { return content.getMuteNotification().isVisible(); }));
+    ASSERT_TRUE (waitUntil ([&] { return content.getMuteNotification().isVisible(); }));
     EXPECT_EQ (content.getHeight(), 330);
     EXPECT_EQ (window->getHeight(), windowHeight + 30);
 
     dialog.getMuteButton().triggerClick();
-    ASSERT_TRUE (waitFor ([&] { return !content.getMuteNotification().isVisible(); }));
+    ASSERT_TRUE (waitUntil ([&] { return !content.getMuteNotification().isVisible(); }));
     EXPECT_EQ (window->getHeight(), windowHeight);
 }

@@ -1,5 +1,7 @@
 #include "vessik_storage/VessikByteOrder.h"
 
+#include "zandorix/ByteOrder.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -300,11 +302,6 @@ std::uint8_t* convertBytes (const layout_t* layout, const std::uint8_t* src, std
     return dst;
 }
 
-std::uint32_t readBigEndian32 (const std::uint8_t* p)
-{
-    return (std::uint32_t (p[0]) << 24) | (std::uint32_t (p[1]) << 16) | (std::uint32_t (p[2]) << 8) | p[3];
-}
-
 void writeHost32 (std::uint8_t* p, std::uint32_t v) { std::memcpy (p, &v, 4); }
 
 /** The device bytes in a zero-filled buffer of the container's size, and a new zeroed container. */
@@ -332,7 +329,7 @@ std::shared_ptr<Container> buildByLeadingVersion (const void* deviceBytes, std::
     BuildBuffers<Container> b (deviceBytes, size);
     if (!b.container)
         return {};
-    const auto version = readBigEndian32 (b.device.bytes);
+    const auto version = Zandorix::readBe32 (b.device.bytes);
     if (const auto* layout = layoutOf (version))
         convert (*layout, b.device.bytes, b.container->bytes);
     writeHost32 (b.container->bytes, version);
@@ -563,9 +560,9 @@ std::shared_ptr<soundStorageContainer_t> makeSoundStorageContainer (const void* 
     // Versions 3 and later begin with the magic number and carry the version at byte 4; earlier
     // ones carry it at byte 224. A version 3 word at 224 without the magic still selects the
     // 366-byte layout.
-    const bool hasMagic = readBigEndian32 (b.device.bytes) == soundMagic;
+    const bool hasMagic = Zandorix::readBe32 (b.device.bytes) == soundMagic;
     const std::size_t versionAt = hasMagic ? 4 : 224;
-    const auto version = readBigEndian32 (b.device.bytes + versionAt);
+    const auto version = Zandorix::readBe32 (b.device.bytes + versionAt);
     const bool known = hasMagic ? (version >= 3 && version <= 5) : version <= 3;
     if (known)
         convert (*soundLayout (version), b.device.bytes, b.container->bytes);

@@ -3,6 +3,7 @@
 // rewrite it in place; the file is created by the first write.
 #include "win32/Sync.h"
 
+#include "win32/AsciiCase.h"
 #include "win32/LastError.h"
 
 #include <algorithm>
@@ -35,16 +36,7 @@ std::string trim (const std::string& s)
     return s.substr (b, e - b);
 }
 
-bool sameName (const std::string& a, const char* b)
-{
-    size_t n = std::strlen (b);
-    if (a.size() != n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower (static_cast<unsigned char> (a[i])) != std::tolower (static_cast<unsigned char> (b[i])))
-            return false;
-    return true;
-}
+bool sameName (const std::string& a, const char* b) { return asciiEqualNoCase (a, b); }
 
 struct Line
 {
@@ -252,7 +244,7 @@ UINT GetPrivateProfileIntA (const char* section, const char* key, int defaultVal
     for (; *p; ++p)
     {
         int d = std::isdigit (static_cast<unsigned char> (*p))                         ? *p - '0'
-                : (base == 16 && std::isxdigit (static_cast<unsigned char> (*p)) != 0) ? (std::tolower (*p) - 'a' + 10)
+                : (base == 16 && std::isxdigit (static_cast<unsigned char> (*p)) != 0) ? (asciiToLower (*p) - 'a' + 10)
                                                                                        : -1;
         if (d < 0)
             break;

@@ -11,6 +11,7 @@
 #include "support/FakeEngineMaster.h"
 #include "support/FakeGlobalPreferences.h"
 #include "support/FakeSlave.h"
+#include "support/TemporaryHome.h"
 
 #include <atomic>
 #include <cstdint>
@@ -99,6 +100,11 @@ public:
     FakeEngineMaster& engine() { return *master; }
 
     uint64_t uid;
+
+private:
+    std::unique_ptr<TemporaryHome> temporaryHome; // before home: the folder it names
+
+public:
     juce::File home;
     std::shared_ptr<EditorRigPreferences> preferences = std::make_shared<EditorRigPreferences>();
     std::shared_ptr<SynthPluginState> state = std::make_shared<SynthPluginState>();
@@ -116,7 +122,6 @@ private:
     void bridge();
 
     TlSim::DataPortDevice* device = nullptr;
-    juce::String previousHome;
     std::unique_ptr<FakeSlave> slave;
     std::unique_ptr<FakeEngineMaster> master;
     std::unique_ptr<SynthAudioProcessor> processorBase;
