@@ -5,6 +5,8 @@
 
 #include "machine_data/DeviceString.h"
 
+#include <algorithm>
+
 namespace Korrim
 {
 SoundPool::Entry makeListingEntry (const TlAsyncListingEntry& e)
@@ -31,6 +33,7 @@ void SoundPool::setEntries (const std::vector<Entry>& list)
     for (size_t i = 0; i < list.size() && i < entries.size(); ++i)
         entries[i] = list[i];
     listingRead = true;
+    reserved.assign (reserved.size(), false);
     sendChangeMessage();
 }
 
@@ -57,8 +60,19 @@ bool SoundPool::saveTrackSound (int track, int poolSlot)
     if (poolInterface == nullptr)
         return false;
     const bool ok = poolInterface->saveTrackSoundToPool (track, poolSlot);
+    if (ok && poolSlot >= 0 && poolSlot < numEntries)
+    {
+        const juce::ScopedLock sl (lock);
+        reserved[static_cast<size_t> (poolSlot)] = true;
+    }
     poolInterface->updateSoundPoolAsync();
     return ok;
+}
+
+bool SoundPool::isReserved (int poolSlot) const
+{
+    const juce::ScopedLock sl (lock);
+    return poolSlot >= 0 && poolSlot < numEntries && reserved[static_cast<size_t> (poolSlot)];
 }
 
 bool SoundPool::loadToTrack (int track, int poolSlot)
@@ -121,7 +135,11 @@ void SoundLibrary::setBankEntries (const TlAsyncSoundBankListing& listing)
     for (auto& e : built)
         entries[static_cast<size_t> (e.position)] = e;
     for (size_t b = 0; b < named.size(); ++b)
+    {
         bankRead[b] = bankRead[b] || named[b];
+        if (named[b])
+            std::fill (reserved.begin() + long (b * 256), reserved.begin() + long ((b + 1) * 256), false);
+    }
     sendChangeMessage();
 }
 
@@ -139,8 +157,19 @@ bool SoundLibrary::saveTrackSound (int track, int position)
         return false;
     position = juce::jlimit (0, numEntries - 1, position);
     const bool ok = libraryInterface->saveTrackSoundToLibrary (track, position);
+    if (ok)
+    {
+        const juce::ScopedLock sl (lock);
+        reserved[static_cast<size_t> (position)] = true;
+    }
     libraryInterface->updateSoundLibraryBankAsync (position / 256);
     return ok;
+}
+
+bool SoundLibrary::isReserved (int position) const
+{
+    const juce::ScopedLock sl (lock);
+    return position >= 0 && position < numEntries && reserved[static_cast<size_t> (position)];
 }
 
 bool SoundLibrary::clearSlot (int position)

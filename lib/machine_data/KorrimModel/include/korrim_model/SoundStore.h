@@ -44,8 +44,10 @@ public:
     bool isListingRead() const;
     Entry getEntry (int slot) const;
 
-    /** The editor's pool actions; saving and clearing refresh the listing. */
+    /** The editor's pool actions; saving and clearing refresh the listing. A slot saved into counts
+        as taken (isReserved) until the next listing arrives, so a second quick save picks another. */
     bool saveTrackSound (int track, int poolSlot);
+    bool isReserved (int poolSlot) const;
     bool loadToTrack (int track, int poolSlot);
     bool clearSlot (int poolSlot);
 
@@ -54,6 +56,7 @@ public:
 private:
     std::vector<Entry> entries;
     bool listingRead = false;
+    std::vector<bool> reserved = std::vector<bool> (numEntries, false);
 };
 
 namespace Korrim
@@ -86,7 +89,9 @@ public:
     bool isBankRead (int bank) const;
     static constexpr int numBanks = 16;
 
+    /** A position saved into counts as taken (isReserved) until its bank's next listing arrives. */
     bool saveTrackSound (int track, int position);
+    bool isReserved (int position) const;
     bool clearSlot (int position);
 
     juce::CriticalSection lock;
@@ -95,6 +100,7 @@ public:
 private:
     std::vector<Entry> entries;
     std::array<bool, numBanks> bankRead {};
+    std::vector<bool> reserved = std::vector<bool> (numEntries, false);
 };
 
 /** Names of sample file-system entries by identifier. */
