@@ -92,7 +92,8 @@ TEST (MachinePageEndToEnd, KnobsMachinesAndTheInstrumentStayInStep)
         [&] { return rig.device.record (6, 0).size() > setupMachineOffset && rig.device.record (6, 0)[setupMachineOffset] == 13; }));
     EXPECT_TRUE (w.waitFor ([&] { return rig.device.record (4, 0).size() > 124 && rig.device.record (4, 0)[124] == 13; }));
     EXPECT_TRUE (w.waitFor ([&] { return juce::roundToInt (w.knob (Sound_BdFmTune).getValue()) == 13312 / 256 - 64; }))
-        << "the instrument's default tune of the machine; the model holds " << [&]
+        << "the instrument's default tune of the machine; the model holds "
+        << [&]
     {
         int v = -1, type = -1;
         sound.getValue (Sound_BdFmTune, v);
@@ -100,8 +101,8 @@ TEST (MachinePageEndToEnd, KnobsMachinesAndTheInstrumentStayInStep)
         std::size_t reads = 0;
         for (const auto& t : rig.device.port().receivedWithCommand (0x20))
             reads += t.dataType == 4 && t.argument == 0 ? 1 : 0;
-        return std::to_string (v) + " (machine " + std::to_string (type) + ", " + std::to_string (reads) + " reads of the sound), the knob " +
-               std::to_string (w.knob (Sound_BdFmTune).getValue());
+        return std::to_string (v) + " (machine " + std::to_string (type) + ", " + std::to_string (reads) +
+               " reads of the sound), the knob " + std::to_string (w.knob (Sound_BdFmTune).getValue());
     }();
 
     // Changed on the instrument: the machine swaps the panel, a knob turned there moves with its highlight.
