@@ -92,7 +92,18 @@ TEST (MachinePageEndToEnd, KnobsMachinesAndTheInstrumentStayInStep)
         [&] { return rig.device.record (6, 0).size() > setupMachineOffset && rig.device.record (6, 0)[setupMachineOffset] == 13; }));
     EXPECT_TRUE (w.waitFor ([&] { return rig.device.record (4, 0).size() > 124 && rig.device.record (4, 0)[124] == 13; }));
     EXPECT_TRUE (w.waitFor ([&] { return juce::roundToInt (w.knob (Sound_BdFmTune).getValue()) == 13312 / 256 - 64; }))
-        << "the instrument's default tune of the machine";
+        << "the instrument's default tune of the machine; the model holds "
+        << [&]
+    {
+        int v = -1, type = -1;
+        sound.getValue (Sound_BdFmTune, v);
+        sound.getValue (Sound_MachineType, type);
+        std::size_t reads = 0;
+        for (const auto& t : rig.device.port().receivedWithCommand (0x20))
+            reads += t.dataType == 4 && t.argument == 0 ? 1 : 0;
+        return std::to_string (v) + " (machine " + std::to_string (type) + ", " + std::to_string (reads) +
+               " reads of the sound), the knob " + std::to_string (w.knob (Sound_BdFmTune).getValue());
+    }();
 
     // Changed on the instrument: the machine swaps the panel, a knob turned there moves with its highlight.
     rig.device.changeMachine (0, 28);
@@ -103,4 +114,25 @@ TEST (MachinePageEndToEnd, KnobsMachinesAndTheInstrumentStayInStep)
     rig.device.turnKnob (5, 0, dvcoOsc1TuneTransmit, 78 * 256);
     EXPECT_TRUE (w.waitFor ([&] { return juce::roundToInt (tune.getValue()) == 14; }));
     EXPECT_GT (tune.highlight, 0.0f);
+}
+
+// The panel of a newly chosen machine shows the values it reads when it appears, behind its
+// listener's back; a value that then returns to the one the listener delivered last is shown too.
+TEST (MachinePageEndToEnd, AValueThatReturnsAfterThePanelShowedIsDelivered)
+{
+    KorrimEditorRig rig;
+    ASSERT_TRUE (rig.waitUntilRead());
+    Window w (rig);
+    ASSERT_TRUE (w.waitFor ([&] { return dynamic_cast<BassDrumHardPanel*> (w.shown()) != nullptr; }));
+    auto& sound = rig.model().getKit().getSound (0);
+    int delivered = 0;
+    ASSERT_TRUE (sound.getValue (Sound_BdFmTune, delivered)); // the hidden panel's listener has it
+
+    sound.setValueFromMachine (Sound_BdFmTune, 0, false);
+    w.page.getTypeSelector().setSelectedItemIndex (w.page.getTypeNames().indexOf ("BD Fm"), juce::sendNotificationSync);
+    ASSERT_NE (dynamic_cast<BassDrumFMPanel*> (w.shown()), nullptr);
+    EXPECT_EQ (juce::roundToInt (w.knob (Sound_BdFmTune).getValue()), -64) << "shown as read on appearing";
+    sound.setValueFromMachine (Sound_BdFmTune, delivered, false);
+    rig.tick();
+    EXPECT_EQ (juce::roundToInt (w.knob (Sound_BdFmTune).getValue()), delivered / 256 - 64);
 }

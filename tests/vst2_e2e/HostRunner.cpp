@@ -185,3 +185,103 @@ void writeBytes (const std::string& path, const std::vector<unsigned char>& byte
     std::ofstream file (path, std::ios::binary | std::ios::trunc);
     file.write (reinterpret_cast<const char*> (bytes.data()), (std::streamsize) bytes.size());
 }
+
+InteractiveHost::InteractiveHost (const std::vector<std::string>& args, const std::vector<std::string>& environment)
+{
+    int in[2], out[2];
+    if (::pipe2 (in, O_CLOEXEC) != 0)
+        return;
+    if (::pipe2 (out, O_CLOEXEC) != 0)
+    {
+        ::close (in[0]);
+        ::close (in[1]);
+        return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2 (&actions, out[1], 1);
+    std::vector<std::string> all { TL_VST2_HOST };
+    all.insert (all.end(), args.begin(), args.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : all)
+        argv.push_back (const_cast<char*> (a.c_str()));
+    argv.push_back (nullptr);
+    for (auto& e : environment)
+        envp.push_back (const_cast<char*> (e.c_str()));
+    envp.push_back (nullptr);
+    if (::posix_spawn (&pid, all[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy (&actions);
+    ::close (in[0]);
+    ::close (out[1]);
+    toHost = in[1];
+    fromHost = out[0];
+}
+
+InteractiveHost::~InteractiveHost()
+{
+    if (toHost >= 0)
+        ::close (toHost);
+    if (pid > 0)
+    {
+        int status = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (15);
+        while (::waitpid (pid, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() >= end)
+            {
+                ::kill (pid, SIGKILL);
+                ::waitpid (pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+    }
+    if (fromHost >= 0)
+        ::close (fromHost);
+}
+
+std::optional<std::vector<std::string>> InteractiveHost::command (const std::string& line, int timeoutMs)
+{
+    if (pid <= 0)
+        return std::nullopt;
+    const std::string text = line + "\n";
+    if (::write (toHost, text.data(), text.size()) != (ssize_t) text.size())
+        return std::nullopt;
+    const std::string done = "done: " + std::to_string (++commands);
+    std::vector<std::string> lines;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    for (;;)
+    {
+        if (const auto newline = pending.find ('\n'); newline != std::string::npos)
+        {
+            std::string l = pending.substr (0, newline);
+            pending.erase (0, newline + 1);
+            if (l == done)
+                return lines;
+            lines.push_back (l);
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (end - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return std::nullopt;
+        pollfd p { fromHost, POLLIN, 0 };
+        if (::poll (&p, 1, int (left)) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::read (fromHost, buffer, sizeof buffer);
+        if (n <= 0)
+            return std::nullopt;
+        pending.append (buffer, size_t (n));
+    }
+}
+
+std::string InteractiveHost::valueOf (const std::vector<std::string>& lines, const std::string& key)
+{
+    const std::string prefix = key + ": ";
+    for (const auto& l : lines)
+        if (l.rfind (prefix, 0) == 0)
+            return l.substr (prefix.size());
+    return {};
+}

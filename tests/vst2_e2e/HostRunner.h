@@ -1,7 +1,9 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 /** One run of vst2_host in a child process, with its output parsed. */
@@ -59,3 +61,29 @@ std::string tempPath (const std::string& name);
 
 std::vector<unsigned char> readBytes (const std::string& path);
 void writeBytes (const std::string& path, const std::vector<unsigned char>& bytes);
+
+/** vst2_host reading its commands from a pipe ("-"), for tests that act between commands; each
+    command's output lines are collected up to its "done: N". The host ends when its input closes;
+    one still running a while after is killed. */
+class InteractiveHost
+{
+public:
+    /** args: what follows the host's program name, ending in "-"; environment: the host's whole
+        environment ("NAME=value"). */
+    InteractiveHost (const std::vector<std::string>& args, const std::vector<std::string>& environment);
+    ~InteractiveHost();
+    InteractiveHost (const InteractiveHost&) = delete;
+    InteractiveHost& operator= (const InteractiveHost&) = delete;
+
+    bool running() const { return pid > 0; }
+    /** The command's output lines; nothing when the host did not finish it within timeoutMs. */
+    std::optional<std::vector<std::string>> command (const std::string& line, int timeoutMs);
+    /** The value of the first "key: value" line of a command's output, or empty. */
+    static std::string valueOf (const std::vector<std::string>& lines, const std::string& key);
+
+private:
+    pid_t pid = -1;
+    int toHost = -1, fromHost = -1;
+    int commands = 0;
+    std::string pending;
+};

@@ -4,10 +4,12 @@
 #include "gui_korrim/MixerPanel.h"
 #include "gui_korrim/PerformancePanel.h"
 #include "gui_korrim/ScenePanel.h"
+#include "gui_korrim/SoundNamePanel.h"
 #include "gui_korrim/VoiceRoutingPanel.h"
 #include "korrim_model/KorrimInterface.h"
 #include "korrim_storage/KorrimParameterIds.h"
 #include "plugin_base/Korrim/KorrimAudioProcessor.h"
+#include "zandorix/NotificationManager.h"
 
 namespace Korrim
 {
@@ -15,6 +17,9 @@ namespace
 {
 constexpr int kitsPerBlock = 16;
 } // namespace
+
+const char* const KitTab::kitsFullText = "There is no empty kit slot to save your kit! Make some room.";
+const char* const KitTab::kitListUnreadText = "The kit list has not been read from the instrument yet. Try again in a moment.";
 
 KitTab::KitTab (KorrimAudioProcessor& p)
     : MachineDataObject::Listener<juce::String, MachineDataObject> (&p, &p.getKorrimInterface().getKit(), {}),
@@ -194,9 +199,16 @@ int KitTab::firstEmptySlot (const juce::StringArray& names)
 
 void KitTab::saveToEmptySlot()
 {
-    const int slot = firstEmptySlot (model.getKitNames());
+    const auto names = model.getKitNames();
+    const int slot = firstEmptySlot (names);
     if (slot < 0)
+    {
+        // Without the instrument's list no slot is known to be empty; with it, none may be.
+        const bool listed = names.size() >= KorrimInterface::numKitSlots;
+        processor.getNotificationManager().addNotification (
+            SoundSaving::makeNotice (listed ? kitsFullText : kitListUnreadText, Notification::Type::Info), true);
         return;
+    }
     if (model.saveKitToSlot (slot))
         model.updateKitNameListingAsync();
 }

@@ -80,6 +80,7 @@ MixerPanel::MixerChannelComponent::MixerChannelComponent (KorrimAudioProcessor& 
     addAndMakeVisible (name);
     level.addListener (this);
     level.setTooltip ("Change the volume of the track.");
+    level.setComponentID ("level" + juce::String (juce::jlimit (0, 11, track) + 1)); // "level1": for a host to find
     addAndMakeVisible (level);
     mute.addListener (this);
     mute.setTooltip ("Toggle to mute this track.");

@@ -44,17 +44,153 @@ juce::Rectangle<int> getBoundsInMainContentComponent (juce::Component& c, juce::
 
 bool isFree (bool used, bool flag, const juce::String& name) { return !used && !flag && name.isEmpty(); }
 
-std::shared_ptr<Notification> makeSaveNotification (const juce::String& message, Notification::Type type)
+struct SaveAttempt
 {
-    const auto noted = SoundSaving::now();
-    return std::make_shared<Notification> ([message] { return message; }, type, Notification::Buttons::Close, false,
-                                           [noted] {
-                                               return SoundSaving::now() - noted < 3000 ? Notification::TimerFunctionResult::Show
-                                                                                        : Notification::TimerFunctionResult::Dismiss;
-                                           },
-                                           [] (Notification::Response) {});
+    bool waiting = false; // the listing the choice needs is not read yet
+    bool nothing = false; // no save possible at all (no name): say nothing
+    juce::String message;
+    Notification::Type type = Notification::Type::Info;
+};
+
+/** One try at saving the track's sound into the first free pool slot or library position. A slot
+    saved into a moment ago counts as taken until the listing is read again. While the listing is
+    not read the result is `waiting`, and a read of it is asked for unless it was the last asked. */
+SaveAttempt attemptSave (KorrimAudioProcessor& p, bool toPool, int trackIndex, int& lastAskedRead)
+{
+    auto& model = p.getKorrimInterface();
+    auto& sound = model.getKit().getSound (boundTrack (trackIndex));
+    SaveAttempt out;
+    juce::String name;
+    if (!sound.getStringValue (Sound_Name, name))
+    {
+        out.nothing = true;
+        return out;
+    }
+
+    if (toPool)
+    {
+        auto& pool = model.getSoundPool();
+        if (!pool.isListingRead())
+        {
+            // The editor's copy is empty until read: every slot would look free. Read, then save.
+            if (lastAskedRead != 0 && pool.poolInterface != nullptr)
+                pool.poolInterface->updateSoundPoolAsync();
+            lastAskedRead = 0;
+            out.waiting = true;
+            return out;
+        }
+        int slot = -1;
+        {
+            const juce::ScopedLock sl (pool.lock);
+            const auto entries = pool.getEntries();
+            for (size_t i = 0; i < entries.size() && slot < 0; ++i)
+                if (isFree (entries[i].used, entries[i].flag, entries[i].name) && !pool.isReserved (static_cast<int> (i)))
+                    slot = static_cast<int> (i);
+        }
+        if (slot < 0)
+            out.message = SoundSaving::poolFullText;
+        else if (pool.saveTrackSound (sound.getTrack(), slot))
+            out.message = SoundSaving::poolSavedText (slot, name);
+        else
+        {
+            out.message = SoundSaving::poolFailedText (slot);
+            out.type = Notification::Type::Error;
+        }
+        return out;
+    }
+
+    auto& library = model.getSoundLibrary();
+    int position = -1, unreadBank = -1;
+    {
+        // Entries and read flags from one moment: a bank stored in between would make its
+        // entries look free.
+        const juce::ScopedLock sl (library.lock);
+        const auto entries = library.getEntries();
+        for (const auto& e : entries)
+        {
+            const int bank = e.position / 256;
+            if (!library.isBankRead (bank))
+            {
+                unreadBank = bank;
+                break;
+            }
+            if (isFree (e.used, e.flag, e.name) && !library.isReserved (e.position))
+            {
+                position = e.position;
+                break;
+            }
+        }
+    }
+    if (unreadBank >= 0)
+    {
+        // The first free position may lie in a bank not read yet: read it, then save.
+        if (lastAskedRead != unreadBank && library.libraryInterface != nullptr)
+            library.libraryInterface->updateSoundLibraryBankAsync (unreadBank);
+        lastAskedRead = unreadBank;
+        out.waiting = true;
+        return out;
+    }
+    if (position < 0)
+        out.message = SoundSaving::libraryFullText;
+    else if (library.saveTrackSound (sound.getTrack(), position))
+        out.message = SoundSaving::librarySavedText (position, name);
+    else
+    {
+        out.message = SoundSaving::libraryFailedText (position);
+        out.type = Notification::Type::Error;
+    }
+    return out;
 }
 } // namespace
+
+/** A save that waits for its listing; its notice says so and ends it when the listing is read or
+    the time is up. Message thread only. */
+struct PendingSoundSave
+{
+    bool toPool = true;
+    int track = 0;
+    juce::int64 started = 0;
+    int lastAskedRead = -1;
+    bool finished = false;
+    std::weak_ptr<Notification> notice;
+
+    /** Tries again; true once the save has ended (saved, refused, or given up). From the notice's
+        own tick the result is posted, since the manager is walking its list. */
+    bool settle (KorrimAudioProcessor& p, bool fromNoticeTick)
+    {
+        if (finished)
+            return true;
+        auto result = attemptSave (p, toPool, track, lastAskedRead);
+        if (result.waiting)
+        {
+            if (SoundSaving::now() - started < SoundSaving::listingWaitMs)
+                return false;
+            result = {};
+            result.message = toPool ? SoundSaving::poolNotReadText : SoundSaving::libraryNotReadText;
+            result.type = Notification::Type::Error;
+        }
+        finished = true;
+        if (!fromNoticeTick)
+            if (auto n = notice.lock())
+                n->dismiss();
+        if (result.nothing)
+            return true;
+        auto note = SoundSaving::makeNotice (result.message, result.type);
+        if (!fromNoticeTick)
+        {
+            p.getNotificationManager().addNotification (note, true);
+            return true;
+        }
+        juce::WeakReference<KorrimAudioProcessor> weak (&p);
+        juce::MessageManager::callAsync (
+            [weak, note]
+            {
+                if (auto* q = weak.get())
+                    q->getNotificationManager().addNotification (note, true);
+            });
+        return true;
+    }
+};
 
 namespace SoundSaving
 {
@@ -83,6 +219,20 @@ juce::String libraryFailedText (int position)
     return "The sound could not be saved to Vaultbay Library position " +
            juce::String::charToString ((juce::juce_wchar) ('A' + position / 256)) + ":" +
            juce::String (position % 256).paddedLeft ('0', 3) + ": the instrument is not connected.";
+}
+
+const char* const poolWaitText = "Reading the Sound Pool from the instrument: the sound is saved once it is read.";
+const char* const libraryWaitText = "Reading the Vaultbay Library from the instrument: the sound is saved once it is read.";
+const char* const poolNotReadText = "The sound could not be saved to the Sound Pool: the instrument did not send its list.";
+const char* const libraryNotReadText = "The sound could not be saved to the Vaultbay Library: the instrument did not send its list.";
+
+std::shared_ptr<Notification> makeNotice (const juce::String& message, Notification::Type type)
+{
+    const auto noted = now();
+    return std::make_shared<Notification> (
+        [message] { return message; }, type, Notification::Buttons::Close, false,
+        [noted] { return now() - noted < 3000 ? Notification::TimerFunctionResult::Show : Notification::TimerFunctionResult::Dismiss; },
+        [] (Notification::Response) {});
 }
 
 juce::String loadItemText (int position, const juce::String& name)
@@ -336,10 +486,10 @@ void TagPanel::sourceUpdated (SafeChangeBroadcaster& source)
     auto* p = processor.get();
     if (p == nullptr)
         return;
-    if (poolSaveWaiting && &source == &p->getKorrimInterface().getSoundPool())
-        saveTo (Target::pool);
-    else if (librarySaveWaiting && &source == &p->getKorrimInterface().getSoundLibrary())
-        saveTo (Target::library);
+    if (poolWait != nullptr && &source == &p->getKorrimInterface().getSoundPool())
+        poolWait->settle (*p, false);
+    else if (libraryWait != nullptr && &source == &p->getKorrimInterface().getSoundLibrary())
+        libraryWait->settle (*p, false);
 }
 
 void TagPanel::buttonClicked (juce::Button* b)
@@ -355,91 +505,38 @@ void TagPanel::saveTo (Target target)
     auto* p = processor.get();
     if (p == nullptr)
         return;
-    auto& model = p->getKorrimInterface();
-    auto& sound = model.getKit().getSound (boundTrack (trackIndex));
-    juce::String name;
-    if (!sound.getStringValue (Sound_Name, name))
-        return;
+    const bool toPool = target == Target::pool;
+    auto& wait = toPool ? poolWait : libraryWait;
+    if (wait != nullptr && !wait->finished)
+        return; // one save waits already; it goes out when the listing comes
 
-    juce::String message;
-    auto type = Notification::Type::Info;
-    if (target == Target::pool)
+    auto state = std::make_shared<PendingSoundSave>();
+    state->toPool = toPool;
+    state->track = trackIndex;
+    state->started = SoundSaving::now();
+    auto result = attemptSave (*p, toPool, trackIndex, state->lastAskedRead);
+    if (result.nothing)
+        return;
+    if (!result.waiting)
     {
-        auto& pool = model.getSoundPool();
-        if (!pool.isListingRead())
-        {
-            // The editor's copy is empty until read: every slot would look free. Read, then save.
-            if (!poolSaveWaiting && pool.poolInterface != nullptr)
-                pool.poolInterface->updateSoundPoolAsync();
-            poolSaveWaiting = true;
-            return;
-        }
-        poolSaveWaiting = false;
-        std::vector<SoundPool::Entry> entries;
-        {
-            const juce::ScopedLock sl (pool.lock);
-            entries = pool.getEntries();
-        }
-        const auto it =
-            std::find_if (entries.begin(), entries.end(), [] (const SoundPool::Entry& e) { return isFree (e.used, e.flag, e.name); });
-        if (it == entries.end())
-            message = SoundSaving::poolFullText;
-        else
-        {
-            const int slot = static_cast<int> (it - entries.begin());
-            if (pool.saveTrackSound (sound.getTrack(), slot))
-                message = SoundSaving::poolSavedText (slot, name);
-            else
-            {
-                message = SoundSaving::poolFailedText (slot);
-                type = Notification::Type::Error;
-            }
-        }
+        p->getNotificationManager().addNotification (SoundSaving::makeNotice (result.message, result.type), true);
+        return;
     }
-    else
-    {
-        auto& library = model.getSoundLibrary();
-        int position = -1, unreadBank = -1;
-        {
-            // Entries and read flags from one moment: a bank stored in between would make its
-            // entries look free.
-            const juce::ScopedLock sl (library.lock);
-            const auto entries = library.getEntries();
-            for (const auto& e : entries)
-            {
-                const int bank = e.position / 256;
-                if (!library.isBankRead (bank))
-                {
-                    unreadBank = bank;
-                    break;
-                }
-                if (isFree (e.used, e.flag, e.name))
-                {
-                    position = e.position;
-                    break;
-                }
-            }
-        }
-        if (unreadBank >= 0)
-        {
-            // The first free position may lie in a bank not read yet: read it, then save.
-            if (!librarySaveWaiting && library.libraryInterface != nullptr)
-                library.libraryInterface->updateSoundLibraryBankAsync (unreadBank);
-            librarySaveWaiting = true;
-            return;
-        }
-        librarySaveWaiting = false;
-        if (position < 0)
-            message = SoundSaving::libraryFullText;
-        else if (library.saveTrackSound (sound.getTrack(), position))
-            message = SoundSaving::librarySavedText (position, name);
-        else
-        {
-            message = SoundSaving::libraryFailedText (position);
-            type = Notification::Type::Error;
-        }
-    }
-    p->getNotificationManager().addNotification (makeSaveNotification (message, type), true);
+
+    juce::WeakReference<KorrimAudioProcessor> weak (p);
+    const juce::String text = toPool ? SoundSaving::poolWaitText : SoundSaving::libraryWaitText;
+    auto notice = std::make_shared<Notification> ([text] { return text; }, Notification::Type::Info, Notification::Buttons::none, false,
+                                                  [weak, state]
+                                                  {
+                                                      auto* q = weak.get();
+                                                      return q == nullptr || state->settle (*q, true)
+                                                                 ? Notification::TimerFunctionResult::Dismiss
+                                                                 : Notification::TimerFunctionResult::NoChange;
+                                                  },
+                                                  [] (Notification::Response) {});
+    state->notice = notice;
+    wait = state;
+    p->getNotificationManager().addNotification (notice, true);
 }
 
 void TagPanel::resized()

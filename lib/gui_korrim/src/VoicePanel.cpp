@@ -404,6 +404,10 @@ void VoicePanel::visibilityChanged()
                                         if (auto* c = findControl (id))
                                             c->apply (value);
                                     });
+    // The controls now show values the listener's cache has not seen: a value that comes back to
+    // what the cache holds (a machine's default read after the machine was chosen) would otherwise
+    // never be delivered, and the control would keep the value read here.
+    markAllDirty();
 }
 
 void VoicePanel::paint (juce::Graphics& g) { g.fillAll (juce::Colour (backgroundColour)); }

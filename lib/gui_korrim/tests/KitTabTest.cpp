@@ -9,6 +9,7 @@
 #include "korrim_model/KorrimInterface.h"
 #include "korrim_storage/KorrimParameterIds.h"
 #include "sim_korrim_device/KorrimShowcase.h"
+#include "zandorix/NotificationManager.h"
 
 namespace tltest
 {
@@ -239,6 +240,9 @@ TEST (KitTab, SaveToEmptyTakesTheFirstSlotListedAsFree)
         if (c.slot < 0)
         {
             EXPECT_TRUE (kitCommands (d).empty());
+            const auto notes = f.rig->processor().getNotificationManager().getVisibleNotifications();
+            ASSERT_FALSE (notes.empty()) << "a full list is said so";
+            EXPECT_EQ (notes.back()->getText(), KitTab::kitsFullText);
             continue;
         }
         ASSERT_TRUE (waitUntil ([&] { return kitCommands (d).size() == 1; }));
@@ -247,6 +251,24 @@ TEST (KitTab, SaveToEmptyTakesTheFirstSlotListedAsFree)
         EXPECT_TRUE (waitUntil ([&] { return readsOf (d, 41) == namesRead + 1; }));
         EXPECT_TRUE (waitUntil ([&] { return f.rig->model().getKitName (c.slot).endsWith ("NEW KIT"); }));
     }
+}
+
+TEST (KitTab, SaveToEmptyBeforeTheKitListHasComeSaysSoAndSendsNothing)
+{
+    // An instrument that never links: the editor has no list of its kits.
+    KorrimEditorRigOptions options;
+    options.prepareDevice = [] (SimKorrim::KorrimDevice& d) { d.setLinked (false); };
+    KorrimEditorRig rig (options);
+    KitTab tab (rig.processor());
+    tab.setBounds (0, 0, 1200, 650);
+    ASSERT_TRUE (rig.model().getKitNames().isEmpty());
+    tab.saveToEmptyButton->triggerClick();
+    pumpMessages (30);
+    EXPECT_TRUE (kitCommands (rig.device).empty());
+    const auto notes = rig.processor().getNotificationManager().getVisibleNotifications();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0]->getText(), KitTab::kitListUnreadText);
+    EXPECT_EQ (notes[0]->getButtons(), Notification::Buttons::Close);
 }
 
 TEST (KitTab, FreeSlotRule)

@@ -3,6 +3,7 @@
 #include "gui_korrim/MixerPanel.h"
 #include "gui_korrim/VoiceIds.h"
 #include "korrim_storage/KorrimParameterIds.h"
+#include "plugin_base/PluginParameter.h"
 #include "sim_korrim_device/KorrimShowcase.h"
 
 namespace tltest
@@ -74,9 +75,8 @@ TEST (MixerPanelE2E, ControlsWriteTheirEncodingsToTheInstrument)
     MixerFixture f;
     auto& rig = *f.rig;
     auto& strip = *f.panel.strips[1];
-    // The model holds back, for a second after a report, a host value equal to the reported one (the
-    // host's echo); the double clicks below set the values the instrument reported on reading.
-    pumpMessages (1200);
+    // Straight after the read: the double clicks below set the values the instrument has just
+    // reported, which are sent since another value went out in between.
 
     const struct
     {
@@ -109,6 +109,46 @@ TEST (MixerPanelE2E, ControlsWriteTheirEncodingsToTheInstrument)
     EXPECT_TRUE (strip.solo.getToggleState());
     EXPECT_FALSE (strip.mute.getToggleState());
     EXPECT_EQ (valueOf (rig.model().getSettings(), getTrackSoloId (1)), 256);
+}
+
+TEST (MixerPanelE2E, AnEditAwayFromAReportedValueAndBackEndsAtTheReportedValue)
+{
+    MixerFixture f;
+    auto& rig = *f.rig;
+    auto& kit = rig.model().getKit();
+    const auto levelId = Korrim::getTrackLevelId (3);
+    MachineParameter* host = nullptr;
+    for (auto* p : rig.processor().getParameters())
+        if (auto* m = dynamic_cast<MachineParameter*> (p); m != nullptr && m->getDataObject() == &kit && m->getId() == levelId)
+            host = m;
+    ASSERT_NE (host, nullptr);
+
+    const struct
+    {
+        const char* origin;
+        std::function<void (int)> set;
+    } origins[] = {
+        { "editor", [&] (int v) { f.panel.strips[3]->level.setValue (v, juce::sendNotificationSync); } },
+        { "host", [&] (int v) { host->setValueNotifyingHost (float (v) / 127.0f); } },
+    };
+    for (const auto& o : origins)
+    {
+        rig.device.turnKnob (14, 3, levelItem, 50 << 8);
+        ASSERT_TRUE (waitUntil ([&] { return valueOf (kit, levelId) == (50 << 8); }, 5000)) << o.origin;
+        rig.tick();
+        const auto before = rig.numRealtimeWrites();
+        o.set (60);
+        o.set (50); // well within the second in which a value equal to the report counts as the host's echo
+        EXPECT_TRUE (rig.waitForRealtimeWrite (before, [] (const RealtimeWrite& w) { return w.index == 3 && w.value == (50 << 8); }))
+            << o.origin;
+        const auto writes = rig.realtimeWrites (before);
+        ASSERT_FALSE (writes.empty()) << o.origin;
+        EXPECT_EQ (writes.back().value, 50 << 8) << o.origin << ": the instrument ends at the last value set";
+        EXPECT_EQ (valueOf (kit, levelId), 50 << 8) << o.origin;
+        // The next report starts from another value so that each origin starts from a fresh report.
+        rig.device.turnKnob (14, 3, levelItem, 20 << 8);
+        ASSERT_TRUE (waitUntil ([&] { return valueOf (kit, levelId) == (20 << 8); }, 5000)) << o.origin;
+    }
 }
 
 TEST (MixerPanelE2E, InstrumentChangesMoveTheControlsAtTheNextTickAndSendNothingBack)

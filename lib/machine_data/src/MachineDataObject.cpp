@@ -44,6 +44,14 @@ bool ParameterGestures::isEcho (const juce::Identifier& id, int value) const
     return c.ticks > 0 && c.value == value;
 }
 
+void ParameterGestures::release (const juce::Identifier& id)
+{
+    const juce::ScopedWriteLock lock (countdownLock);
+    const auto key = id.toString();
+    if (countdowns.contains (key))
+        countdowns.set (key, Countdown { 0, countdowns[key].value });
+}
+
 void ParameterGestures::timerCallback()
 {
     const juce::ScopedWriteLock lock (countdownLock);
@@ -507,10 +515,15 @@ bool MachineDataObject::setValueFromHost (const juce::Identifier& id, float norm
     const int32_t value = lo->second + static_cast<int32_t> (std::round (span * double (normalisedValue)));
 
     bool ok = true;
-    // Only the host playing back the instrument's own change is held back: any other value, such as
-    // the user's edit made right after a report, is sent.
+    // Only the host playing back the instrument's own change is held back. Any other value, such as
+    // the user's edit made right after a report, is sent, and ends the hold: once it has left, the
+    // reported value is an edit of its own ("3 -> 0 -> 3" must end at 3).
     if (!gestures.isEcho (id, value))
+    {
         ok = updateQueue.enqueue (ParameterUpdate { id, value, true });
+        if (ok)
+            gestures.release (id);
+    }
     if (!ok)
         enqueueFailed (id);
 

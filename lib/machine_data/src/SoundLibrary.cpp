@@ -9,7 +9,8 @@ SoundLibrary::SoundLibrary (MachineSoundLibraryIfc* libraryInterfaceToUse, int b
       numBanks (std::max (1, banks)),
       pastEnd (pastEndRule),
       entries (static_cast<size_t> (getNumEntries())),
-      bankRead (static_cast<size_t> (numBanks), false)
+      bankRead (static_cast<size_t> (numBanks), false),
+      reserved (static_cast<size_t> (getNumEntries()), false)
 {
     for (int i = 0; i < getNumEntries(); ++i)
         entries[static_cast<size_t> (i)].position = i;
@@ -54,7 +55,11 @@ void SoundLibrary::setBankEntries (const TlAsyncSoundBankListing& listing)
     for (auto& e : built)
         entries[static_cast<size_t> (e.position)] = e;
     for (size_t b = 0; b < named.size(); ++b)
+    {
         bankRead[b] = bankRead[b] || named[b];
+        if (named[b])
+            std::fill (reserved.begin() + long (b * bankSize), reserved.begin() + long ((b + 1) * bankSize), false);
+    }
     sendChangeMessage();
 }
 
@@ -72,8 +77,19 @@ bool SoundLibrary::saveTrackSound (int track, int position)
         return false;
     position = juce::jlimit (0, getNumEntries() - 1, position);
     const bool ok = libraryInterface->saveTrackSoundToLibrary (track, position);
+    if (ok)
+    {
+        const juce::ScopedLock sl (lock);
+        reserved[static_cast<size_t> (position)] = true;
+    }
     libraryInterface->updateSoundLibraryBankAsync (position / bankSize);
     return ok;
+}
+
+bool SoundLibrary::isReserved (int position) const
+{
+    const juce::ScopedLock sl (lock);
+    return position >= 0 && position < getNumEntries() && reserved[static_cast<size_t> (position)];
 }
 
 bool SoundLibrary::clearSlot (int position)

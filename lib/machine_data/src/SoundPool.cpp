@@ -23,7 +23,21 @@ void SoundPoolCommon::setEntries (const std::vector<Entry>& list)
     for (size_t i = 0; i < list.size() && i < entries.size(); ++i)
         entries[i] = list[i];
     listingRead = true;
+    reserved.assign (reserved.size(), false);
     sendChangeMessage();
+}
+
+bool SoundPoolCommon::isReserved (int slot) const
+{
+    const juce::ScopedLock sl (lock);
+    return slot >= 0 && slot < numEntries && reserved[static_cast<size_t> (slot)];
+}
+
+void SoundPoolCommon::reserve (int slot)
+{
+    const juce::ScopedLock sl (lock);
+    if (slot >= 0 && slot < numEntries)
+        reserved[static_cast<size_t> (slot)] = true;
 }
 
 bool SoundPoolCommon::isListingRead() const
@@ -52,6 +66,8 @@ bool SoundPool::saveTrackSound (int track, int poolSlot)
     if (poolInterface == nullptr)
         return false;
     const bool ok = poolInterface->saveTrackSoundToPool (track, poolSlot);
+    if (ok)
+        reserve (poolSlot);
     poolInterface->updateSoundPoolAsync();
     return ok;
 }

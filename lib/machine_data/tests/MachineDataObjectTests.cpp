@@ -140,6 +140,54 @@ TEST_F (MachineDataObjectTest, UserEditRightAfterAnInstrumentReportIsSent)
     EXPECT_EQ (object.sentWithoutFlush(), expected);
 }
 
+TEST_F (MachineDataObjectTest, AnEditAwayAndBackWithinTheEchoWindowEndsAtTheLastValue)
+{
+    LoopbackHostParameter host (object, boundId);
+    object.bindHostParameter (boundId, &host);
+    enum class Origin
+    {
+        editor,
+        host
+    };
+    struct Case
+    {
+        Origin origin;
+        int reported;
+        std::vector<int> edits;
+    };
+    const Case cases[] = {
+        { Origin::editor, 500, { 600, 500 } }, { Origin::host, 500, { 600, 500 } },        { Origin::editor, 300, { 0, 300 } },
+        { Origin::host, 300, { 0, 300 } },     { Origin::editor, 500, { 600, 500, 600 } },
+    };
+    for (const auto& c : cases)
+    {
+        object.setValueFromMachine (boundId, c.reported, true);
+        ASSERT_TRUE (object.flush());
+        const auto before = object.sentWithoutFlush().size();
+        // All edits well inside the window (the gestures' ticks are stopped), none of them waited on.
+        for (int v : c.edits)
+            c.origin == Origin::editor ? (void) object.setValueFromGui2 (boundId, v)
+                                       : (void) object.setValueFromHost (boundId, float (v) / 1000.0f);
+        ASSERT_TRUE (object.flush());
+        std::vector<Sent> expected;
+        for (int v : c.edits)
+            expected.push_back ({ boundId, v, true });
+        const auto sent = object.sentWithoutFlush();
+        EXPECT_EQ (std::vector<Sent> (sent.begin() + long (before), sent.end()), expected)
+            << (c.origin == Origin::editor ? "editor " : "host ") << c.reported;
+        int v = 0;
+        ASSERT_TRUE (object.getValue (boundId, v));
+        EXPECT_EQ (v, c.edits.back());
+    }
+
+    // The host's plain replay of the report is still held back, also after an earlier edit was sent.
+    const auto before = object.sentWithoutFlush().size();
+    object.setValueFromMachine (boundId, 400, true);
+    EXPECT_TRUE (object.setValueFromHost (boundId, 0.4f));
+    ASSERT_TRUE (object.flush());
+    EXPECT_EQ (object.sentWithoutFlush().size(), before);
+}
+
 TEST_F (MachineDataObjectTest, HostValuesRoundHalfAwayFromZero)
 {
     struct Case

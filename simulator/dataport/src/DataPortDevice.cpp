@@ -218,8 +218,9 @@ void DataPortDevice::applyNewTransactions()
             sessionReadsCountFrom = 0;
         }
         batchEnd = log.size();
+        // Realtime items (channel 0) only reach the instrument's own handling.
         for (; transactionsApplied < log.size(); ++transactionsApplied)
-            if ((log[transactionsApplied].channelByte & 0x0F) != 0 && !applyOwnCommandLocked (log[transactionsApplied], notes))
+            if (!applyOwnCommandLocked (log[transactionsApplied], notes) && (log[transactionsApplied].channelByte & 0x0F) != 0)
                 applyCommandLocked (log[transactionsApplied], notes);
     }
     notify (notes);

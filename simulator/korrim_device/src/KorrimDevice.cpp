@@ -13,9 +13,11 @@ constexpr std::size_t kSoundNameOffset = 12;     // magic, version, tags
 constexpr std::size_t kSoundWordsOffset = 28;    // after the 16-byte name
 constexpr std::size_t kSoundMachineOffset = 124; // after the 48 storage words
 constexpr std::size_t kSetupMachineOffset = 22;  // track, tags, name
+constexpr std::size_t kSettingsGlobalSlot = 24;  // after the song mode and two bytes
 constexpr std::size_t kSettingsSampleSlots = 31; // first sample slot record
 constexpr std::uint8_t kCommandRead = 0x20;
 constexpr std::uint8_t kCommandWrite = 0x10;
+constexpr std::uint8_t kSettingsParameter = 25; // realtime settings items
 
 Bytes directoryNine()
 {
@@ -162,6 +164,23 @@ void KorrimDevice::prepareKeyedRead (std::uint8_t dataType, std::uint32_t first,
 
 bool KorrimDevice::applyOwnCommandLocked (const TlSim::PortTransaction& t, std::vector<PendingNotification>& out)
 {
+    if ((t.channelByte & 0x0F) == 0)
+    {
+        // Realtime items. The settings item without a number of its own (0xFFFF of index 0) sets
+        // the global slot; the settings record then tells the editor.
+        if (t.command == kCommandWrite && t.dataType == kSettingsParameter)
+            for (std::size_t at = 0; at + 6 <= t.payload.size(); at += 6)
+                if (Zandorix::readBe16 (t.payload.data() + at) == 0 && Zandorix::readBe16 (t.payload.data() + at + 2) == 0xFFFF)
+                {
+                    auto settings = instrument.object (settingsRecord, 0);
+                    if (settings.size() <= kSettingsGlobalSlot)
+                        continue;
+                    settings[kSettingsGlobalSlot] = t.payload[at + 5];
+                    instrument.setObject (settingsRecord, 0, settings);
+                    out.push_back ({ settingsRecord, 0, 0 });
+                }
+        return true;
+    }
     const bool hasPair = t.payload.size() >= 8;
     const std::uint32_t first = hasPair ? Zandorix::readBe32 (t.payload.data()) : 0;
     const std::uint32_t second = hasPair ? Zandorix::readBe32 (t.payload.data() + 4) : 0;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace vst2host
@@ -457,6 +458,19 @@ bool Host::editorSize (int& width, int& height)
 bool Host::openEditor (void* parentWindow) { return dispatch (effEditOpen, 0, 0, parentWindow) != 0; }
 
 void Host::closeEditor() { dispatch (effEditClose); }
+
+bool Host::componentBounds (const std::string& idOrName, int& x, int& y, int& width, int& height)
+{
+    constexpr VstInt32 boundsRequest = 0x544c6362; // 'TLcb'
+    char text[256] = {};
+    if (idOrName.empty() || idOrName.size() >= sizeof (text))
+        return false;
+    std::memcpy (text, idOrName.data(), idOrName.size());
+    if (dispatch (effVendorSpecific, boundsRequest, (VstIntPtr) sizeof (text), text) != 1)
+        return false;
+    text[sizeof (text) - 1] = 0;
+    return std::sscanf (text, "%d %d %d %d", &x, &y, &width, &height) == 4;
+}
 
 void Host::idle()
 {

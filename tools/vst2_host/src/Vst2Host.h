@@ -129,6 +129,9 @@ public:
     /** effEditOpen with a native parent window; effEditClose. */
     bool openEditor (void* parentWindow);
     void closeEditor();
+    /** The place, in the editor's pixels, of a component of the open editor named by its ID or name
+        (the vendor request 'TLcb' of the Zandorix plug-ins); false when the plug-in knows none. */
+    bool componentBounds (const std::string& idOrName, int& x, int& y, int& width, int& height);
 
     double sampleRate() const { return rate; }
     int blockSize() const { return block; }

@@ -17,6 +17,9 @@
 #include <sstream>
 #include <thread>
 
+#include <poll.h>
+#include <unistd.h>
+
 using namespace vst2host;
 
 namespace
@@ -46,6 +49,13 @@ const char* const usage = "usage: vst2_host <plugin.so> [options] [command...]\n
                           "  host-stats           what the plug-in asked of the host so far\n"
                           "  editor <ms> [file.png]   open the editor in an X window, idle for ms, write the window as\n"
                           "                       PNG, close it (prints editor_rect: WxH)\n"
+                          "  editor-open          open the editor in an X window and keep it open; while it is open\n"
+                          "                       and standard input is read, the editor idles between lines\n"
+                          "  editor-bounds <id>   where the open editor shows the component with that ID or name:\n"
+                          "                       \"bounds <id>: x y w h\" in window pixels, or \"bounds <id>: none\"\n"
+                          "  editor-idle <ms>     let the open editor run for ms\n"
+                          "  editor-png <file>    write the open editor's window as PNG\n"
+                          "  editor-close         close the open editor\n"
                           "  open <plugin.so>     load and open another plug-in in this process; it becomes current\n"
                           "  use <n>              later commands go to plug-in n (1 is the first)\n"
                           "  close                close and unload the current plug-in\n"
@@ -186,6 +196,14 @@ std::string dbfs (float peak)
 class Session
 {
 public:
+    ~Session()
+    {
+        // The editor goes before the plug-in that made it.
+        if (openEditor != nullptr && editorHost != nullptr)
+            editorHost->closeEditor();
+        openEditor.reset();
+    }
+
     double rate = 44100.0;
     int block = 512;
     bool offline = false;
@@ -215,14 +233,64 @@ private:
     std::vector<std::unique_ptr<Host>> plugins;
     size_t current = 0;
     bool readingInput = false;
+    // The editor opened by editor-open, and the plug-in it belongs to.
+    std::unique_ptr<EditorWindow> openEditor;
+    Host* editorHost = nullptr;
+
+    void idleEditor()
+    {
+        if (openEditor == nullptr || editorHost == nullptr)
+            return;
+        editorHost->idle();
+        openEditor->pump();
+    }
+
+    /** The next line of standard input without its newline; false at its end. The open editor
+        idles while it waits. */
+    bool nextInputLine (std::string& buffer, bool& ended, std::string& line)
+    {
+        for (;;)
+        {
+            if (const auto newline = buffer.find ('\n'); newline != std::string::npos)
+            {
+                line = buffer.substr (0, newline);
+                buffer.erase (0, newline + 1);
+                return true;
+            }
+            if (ended)
+            {
+                if (buffer.empty())
+                    return false;
+                line.swap (buffer);
+                buffer.clear();
+                return true;
+            }
+            pollfd in { 0, POLLIN, 0 };
+            const int ready = ::poll (&in, 1, openEditor != nullptr ? 10 : -1);
+            if (ready < 0 && errno != EINTR)
+                ended = true;
+            else if (ready > 0)
+            {
+                char chunk[4096];
+                const ssize_t n = ::read (0, chunk, sizeof (chunk));
+                if (n > 0)
+                    buffer.append (chunk, (size_t) n);
+                else if (n == 0 || errno != EINTR)
+                    ended = true;
+            }
+            else
+                idleEditor();
+        }
+    }
 
     void readStandardInput()
     {
         if (readingInput)
             throw UsageError ("standard input is already being read");
         readingInput = true;
-        std::string line;
-        for (long number = 1; std::getline (std::cin, line); ++number)
+        std::string line, buffer;
+        bool ended = false;
+        for (long number = 1; nextInputLine (buffer, ended, line); ++number)
         {
             Words words;
             std::istringstream split (line);
@@ -325,6 +393,12 @@ private:
         Host& host = *plugins[current];
         if (command == "close")
         {
+            if (editorHost == &host)
+            {
+                host.closeEditor();
+                openEditor.reset();
+                editorHost = nullptr;
+            }
             plugins[current].reset();
             std::printf ("closed: %zu\n", current + 1);
         }
@@ -443,6 +517,60 @@ private:
                 png = args.next ("png file");
             showEditor (host, ms, png);
         }
+        else if (command == "editor-open")
+        {
+            if (openEditor != nullptr)
+                throw HostError ("an editor is open already");
+            int w = 0, h = 0;
+            if (!host.editorSize (w, h))
+                throw HostError ("the plug-in has no editor size");
+            std::printf ("editor_rect: %dx%d\n", w, h);
+            openEditor = std::make_unique<EditorWindow> (w, h);
+            editorHost = &host;
+            host.openEditor (openEditor->handle());
+            idleEditor();
+            std::printf ("editor_open: 1\n");
+        }
+        else if (command == "editor-bounds" || command == "editor-idle" || command == "editor-png" || command == "editor-close")
+        {
+            if (openEditor == nullptr || editorHost != &host)
+                throw HostError (command + ": no editor of this plug-in is open");
+            if (command == "editor-bounds")
+            {
+                const auto name = args.next ("component");
+                idleEditor();
+                int x = 0, y = 0, w = 0, h = 0;
+                if (host.componentBounds (name, x, y, w, h))
+                    std::printf ("bounds %s: %d %d %d %d\n", name.c_str(), x, y, w, h);
+                else
+                    std::printf ("bounds %s: none\n", name.c_str());
+            }
+            else if (command == "editor-idle")
+            {
+                const int ms = (int) parseInteger (args.next ("editor time"), 0, 3600000, "editor time");
+                const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
+                while (std::chrono::steady_clock::now() < end)
+                {
+                    idleEditor();
+                    std::this_thread::sleep_for (std::chrono::milliseconds (10));
+                }
+            }
+            else if (command == "editor-png")
+            {
+                const auto png = args.next ("png file");
+                idleEditor();
+                if (!openEditor->writePng (png))
+                    throw HostError ("cannot write " + png);
+                std::printf ("editor_png: %s\n", png.c_str());
+            }
+            else
+            {
+                host.closeEditor();
+                openEditor.reset();
+                editorHost = nullptr;
+                std::printf ("editor_closed: 1\n");
+            }
+        }
         else if (command == "host-stats")
         {
             std::printf ("automate: %d\n", host.automateCount());
@@ -482,6 +610,7 @@ int run (int argc, char** argv)
     }
 
     if (std::find (args.words.begin(), args.words.end(), "editor") != args.words.end() ||
+        std::find (args.words.begin(), args.words.end(), "editor-open") != args.words.end() ||
         std::find (args.words.begin(), args.words.end(), "-") != args.words.end())
         EditorWindow::prepareDisplay();
     session.load (argv[1]);

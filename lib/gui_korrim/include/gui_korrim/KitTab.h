@@ -38,6 +38,9 @@ public:
     /** The first slot whose listed name is "--" (an entry of 4 characters or fewer is taken whole), or -1,
         also while the list of 128 names has not arrived. */
     static int firstEmptySlot (const juce::StringArray& kitNames);
+    /** The footer notices of "Save to empty" when it finds no slot. */
+    static const char* const kitsFullText;
+    static const char* const kitListUnreadText;
 
     SmallLabel caption { "Kit" };
     std::unique_ptr<LabelNameEditor> nameField;

@@ -11,6 +11,7 @@
 #include "korrim_model/Sound.h"
 #include "korrim_model/SoundStore.h"
 #include "machine_data/MachineDataListener.h"
+#include "zandorix/Notification.h"
 #include "zandorix/SafeChangeBroadcaster.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,6 +31,14 @@ extern const char* const libraryFullText;
 /** A save whose command did not reach the instrument. */
 juce::String poolFailedText (int slot);
 juce::String libraryFailedText (int position);
+/** Shown while a save waits for its listing, and when it gives up after listingWaitMs. */
+extern const char* const poolWaitText;
+extern const char* const libraryWaitText;
+extern const char* const poolNotReadText;
+extern const char* const libraryNotReadText;
+constexpr juce::int64 listingWaitMs = 5000;
+/** A footer notice with a Close button, shown for three seconds on the clock below. */
+std::shared_ptr<Notification> makeNotice (const juce::String& message, Notification::Type type);
 
 /** The load menu's item text for a library position and name ("12. Empty" for a nameless one). */
 juce::String loadItemText (int position, const juce::String& name);
@@ -41,6 +50,8 @@ using Clock = juce::int64 (*)();
 void setClockForTesting (Clock clock);
 juce::int64 now();
 } // namespace SoundSaving
+
+struct PendingSoundSave;
 
 class SoundNamePanel : public zandorix::Panel,
                        public MachineDataObject::Listener<juce::String, Sound>,
@@ -117,6 +128,6 @@ private:
     void saveTo (Target target);
 
     /** Saves asked for before their listing was read: done once the listing arrives. */
-    bool poolSaveWaiting = false, librarySaveWaiting = false;
+    std::shared_ptr<PendingSoundSave> poolWait, libraryWait;
 };
 } // namespace Korrim

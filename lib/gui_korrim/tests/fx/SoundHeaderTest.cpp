@@ -447,6 +447,93 @@ TEST (SoundSaving, SavesBeforeTheListingsAreReadWaitForThem)
     EXPECT_TRUE (lines[1].startsWith ("Sound saved to Vaultbay Library position A:")) << lines.joinIntoString (" | ");
 }
 
+TEST (SoundSaving, TwoQuickSavesFromTwoTracksKeepBothSounds)
+{
+    auto rig = startedRig (withSoundsAtZero());
+    TagPanel first (rig->processor(), 1), second (rig->processor(), 2);
+    const auto poolReads = commands (*rig, cmdRead, 36).size();
+    const auto libraryReads = commands (*rig, cmdRead, 38).size();
+    // Both before any listing is read again.
+    first.poolButton.triggerClick();
+    second.poolButton.triggerClick();
+    first.libraryButton.triggerClick();
+    second.libraryButton.triggerClick();
+    deliver();
+    ASSERT_TRUE (waitUntil ([&] { return commands (*rig, 0x44, 35).size() == 2 && commands (*rig, 0x44, 37).size() == 2; }));
+    for (const std::uint8_t dataType : { 35, 37 })
+    {
+        const auto saves = commands (*rig, 0x44, dataType);
+        EXPECT_EQ (be32 (saves[0].payload, 0), 1u);
+        EXPECT_EQ (be32 (saves[1].payload, 0), 2u);
+        EXPECT_NE (be32 (saves[0].payload, 4), be32 (saves[1].payload, 4)) << "data type " << int (dataType) << ": two places";
+    }
+    const int slotA = (int) be32 (commands (*rig, 0x44, 35)[0].payload, 4), slotB = (int) be32 (commands (*rig, 0x44, 35)[1].payload, 4);
+    const int positionA = (int) be32 (commands (*rig, 0x44, 37)[0].payload, 4);
+    const int positionB = (int) be32 (commands (*rig, 0x44, 37)[1].payload, 4);
+    // Read again, both are taken; the places count as free again only by what the listing says.
+    EXPECT_TRUE (
+        waitUntil ([&] { return commands (*rig, cmdRead, 36).size() > poolReads && commands (*rig, cmdRead, 38).size() > libraryReads; }));
+    EXPECT_TRUE (waitUntil (
+        [&]
+        {
+            auto& pool = rig->model().getSoundPool();
+            auto& library = rig->model().getSoundLibrary();
+            return pool.getEntry (slotA).name == soundName (*rig, 1) && pool.getEntry (slotB).name == soundName (*rig, 2) &&
+                   library.getEntry (positionA).name == soundName (*rig, 1) && library.getEntry (positionB).name == soundName (*rig, 2);
+        }));
+    EXPECT_FALSE (rig->model().getSoundPool().isReserved (slotA));
+    EXPECT_FALSE (rig->model().getSoundLibrary().isReserved (positionB));
+}
+
+TEST (SoundSaving, ASaveWaitingForAHeldListingSaysSoAndGivesUpAfterFiveSeconds)
+{
+    auto rig = rigWithUnreadListings();
+    fakeNow = 5000000;
+    SoundSaving::setClockForTesting (fakeClock);
+    auto& manager = rig->processor().getNotificationManager();
+    auto shown = [&] (const juce::String& text)
+    {
+        for (auto& n : manager.getVisibleNotifications())
+            if (n->getText() == text)
+                return n;
+        return std::shared_ptr<Notification>();
+    };
+    {
+        TagPanel panel (rig->processor(), track);
+        panel.poolButton.triggerClick();
+        panel.libraryButton.triggerClick();
+        deliver();
+    } // the box may close meanwhile: the waits go on without it
+    ASSERT_NE (shown (SoundSaving::poolWaitText), nullptr);
+    ASSERT_NE (shown (SoundSaving::libraryWaitText), nullptr);
+
+    fakeNow += SoundSaving::listingWaitMs - 1;
+    manager.timerCallback();
+    deliver();
+    EXPECT_NE (shown (SoundSaving::poolWaitText), nullptr) << "still waiting";
+    EXPECT_EQ (shown (SoundSaving::poolNotReadText), nullptr);
+
+    fakeNow += 1;
+    manager.timerCallback();
+    deliver();
+    pumpMessages (50);
+    EXPECT_EQ (shown (SoundSaving::poolWaitText), nullptr);
+    EXPECT_EQ (shown (SoundSaving::libraryWaitText), nullptr);
+    const auto poolFailed = shown (SoundSaving::poolNotReadText);
+    ASSERT_NE (poolFailed, nullptr);
+    EXPECT_EQ (poolFailed->getType(), Notification::Type::Error);
+    EXPECT_NE (shown (SoundSaving::libraryNotReadText), nullptr);
+
+    // The listings that come later save nothing: the saves gave up.
+    rig->device.releaseListings();
+    EXPECT_TRUE (waitUntil ([&] { return rig->model().getSoundPool().isListingRead(); }));
+    pumpMessages (200);
+    manager.timerCallback();
+    EXPECT_TRUE (commands (*rig, 0x44, 35).empty());
+    EXPECT_TRUE (commands (*rig, 0x44, 37).empty());
+    SoundSaving::setClockForTesting (nullptr);
+}
+
 TEST (SoundSaving, AnUnlinkedInstrumentGetsNothingAndTheSavesSayTheyFailed)
 {
     Header f (withSoundsAtZero());

@@ -221,6 +221,17 @@ TEST (MachinePage, TheTypeIsRawBothWays)
     EXPECT_EQ (modelValue (sound, Sound_MachineType), 13);
     p.page.setSelected (2);
     EXPECT_EQ (modelValue (sound, Sound_MachineType), 13);
+    // The instrument takes the new machine and its sound is read back: that read, which sets the type
+    // again, is let through before the local values below.
+    const auto soundReads = [&]
+    {
+        std::size_t n = 0;
+        for (const auto& t : rig->device.port().receivedWithCommand (0x20))
+            n += t.dataType == 4 && t.argument == 0 ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE (waitUntil ([&] { return soundReads() > 0; }, 5000));
+    ASSERT_TRUE (rig->waitUntilRead());
 
     LogCapture log;
     sound.setValueFromMachine (Sound_MachineType, 5, false);

@@ -8,9 +8,8 @@ GlobalSlotPanel::GlobalSlotPanel (MachineDataUpdateTimer::Provider& provider, Ma
         b.setOpaque (true);
         addAndMakeVisible (b);
         b.addListener (this);
-        // The lit button follows the instrument only.
+        // The lit button follows the data object, which the instrument's re-read then confirms.
         b.setClickingTogglesState (false);
-        b.setTooltip (displayOnlyTooltip);
     }
     addIds ({ slotId });
 }
@@ -35,10 +34,11 @@ void GlobalSlotPanel::resized()
     }
 }
 
-void GlobalSlotPanel::buttonClicked (juce::Button*)
+void GlobalSlotPanel::buttonClicked (juce::Button* b)
 {
-    // Nothing is written: the model holds no realtime item for the slot, so a write would only
-    // show a slot the instrument does not have.
+    for (int i = 0; i < 4; ++i)
+        if (b == &buttons[(size_t) i])
+            setValue (slotId, i);
 }
 
 void GlobalSlotPanel::onDataChanged (MachineDataObject*, const juce::Identifier& id, int value)

@@ -86,6 +86,10 @@ bool Settings::getSampleSlotInfo (int slot, sampleFileRecord_t& out) const
 
 bool Settings::queueChange (const juce::Identifier& id, int32_t value)
 {
+    // The global slot has no realtime number of its own: it goes as the settings item 0xFFFF of
+    // index 0, which the instrument answers with its settings record.
+    if (id == Settings_GlobalSlot)
+        return queueRealtimeChange (workerOf (interface), 25, 0, 0, 0xFFFF, value);
     int number = -1;
     if (!getParameterNumber (id, number) || number < 0 || number >= numParamDescriptors)
         return false; // no realtime item exists for this key

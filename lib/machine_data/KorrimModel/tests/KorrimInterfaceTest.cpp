@@ -270,14 +270,10 @@ TEST (KorrimInterface, EditsReachTheInstrumentAsRealtimeItemsAndRecords)
     ASSERT_TRUE (waitUntil ([&] { return hasItem (realtimeWrites (rig, 8), 12, 12, 90, 4000); }));
     ASSERT_TRUE (waitUntil ([&] { return hasItem (realtimeWrites (rig, 14), 0, 4, 10, 7000); }));
     ASSERT_TRUE (waitUntil ([&] { return hasItem (realtimeWrites (rig, 14), 0, 0, 20, 300); }));
-    // The global slot has no realtime item: nothing with transmit number 0xFFFF goes out.
-    for (const auto& t : realtimeWrites (rig, 25))
-    {
-        for (size_t at = 0; at + 6 <= t.payload.size(); at += 6)
-        {
-            EXPECT_NE ((t.payload[at + 2] << 8) | t.payload[at + 3], 0xFFFF);
-        }
-    }
+    // The global slot has no number of its own: it goes as item {0, 0xFFFF, slot}, and the instrument
+    // keeps it in its settings record.
+    ASSERT_TRUE (waitUntil ([&] { return hasItem (realtimeWrites (rig, 25), 0, 0, 0xFFFF, 2); }));
+    ASSERT_TRUE (waitUntil ([&] { return rig.device.record (24).size() > 24 && rig.device.record (24)[24] == 2; }));
 
     // A sound whose tags and sample the instrument reported keeps them when renamed.
     auto record = SimKorrim::makeSoundRecord (2);
@@ -318,6 +314,49 @@ TEST (KorrimInterface, EditsReachTheInstrumentAsRealtimeItemsAndRecords)
     ASSERT_EQ (recordWrites (rig, 16).size(), 1u);
     EXPECT_EQ (recordWrites (rig, 16)[0].payload.size(), 229u);
     EXPECT_EQ (recordWrites (rig, 17)[0].payload.size(), 192u);
+}
+
+TEST (KorrimInterface, AnEditAwayFromAReportAndBackEndsAtTheReportedValue)
+{
+    // The host parameter plays every change straight back, as the plug-in's does.
+    struct LoopbackHost : MachineParameterIfc
+    {
+        LoopbackHost (MachineDataObject& o, juce::Identifier i) : object (o), id (std::move (i)) {}
+        void setValueFromMachine (float normalised) override { object.setValueFromHost (id, normalised); }
+        MachineDataObject& object;
+        juce::Identifier id;
+    };
+    Rig rig;
+    auto& kit = rig.korrim->getKit();
+    LoopbackHost host (kit, Kit_TrackLevel5);
+    kit.bindHostParameter (Kit_TrackLevel5, &host);
+    const auto levels = [&]
+    {
+        std::vector<int> out;
+        for (const auto& t : realtimeWrites (rig, 14))
+            for (size_t at = 0; at + 6 <= t.payload.size(); at += 6)
+            {
+                const auto* p = t.payload.data() + at;
+                if (((p[0] << 8) | p[1]) == 4 && ((p[2] << 8) | p[3]) == 10)
+                    out.push_back (static_cast<int16_t> ((p[4] << 8) | p[5]));
+            }
+        return out;
+    };
+
+    for (const bool fromHost : { false, true })
+    {
+        SCOPED_TRACE (fromHost ? "host" : "editor");
+        const int reported = fromHost ? 40 << 8 : 50 << 8;
+        rig.device.turnKnob (14, 4, 10, static_cast<uint16_t> (reported));
+        ASSERT_TRUE (waitUntil ([&] { return valueOf (kit, Kit_TrackLevel5) == reported; }));
+        const auto before = levels().size();
+        for (const int v : { 60 << 8, reported })
+            fromHost ? (void) kit.setValueFromHost (Kit_TrackLevel5, float (v) / float (127 << 8))
+                     : (void) kit.setValueFromGui2 (Kit_TrackLevel5, v);
+        // Items still waiting may be merged into one: what counts is the last value the instrument got.
+        EXPECT_TRUE (waitUntil ([&] { return levels().size() > before && levels().back() == reported; }, 3000))
+            << "the instrument ends at the reported value again, not at " << (levels().empty() ? -1 : levels().back());
+    }
 }
 
 TEST (KorrimInterface, SettingsUpdateAsksForMissingSampleNamesAndWaveforms)

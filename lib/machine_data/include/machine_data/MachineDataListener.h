@@ -74,6 +74,14 @@ public:
         }
     }
 
+    /** The next poll reports every watched value again, changed or not: for a page that showed
+        values read on its own, which the cache does not know of. */
+    void markAllDirty()
+    {
+        const std::lock_guard<std::mutex> lock (listenerMutex);
+        dirty.assign (ids.size(), true);
+    }
+
     void setValue (const juce::Identifier& id, const T& value)
     {
         if (!id.isNull() && dataObject != nullptr)

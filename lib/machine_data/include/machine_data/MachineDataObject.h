@@ -20,7 +20,9 @@
 class MachineDataUpdateTimer;
 
 /** Remembers which identifiers the instrument changed within the last second, and to which value,
-    so that the host's echo of such a change is not sent back. */
+    so that the host's echo of such a change is not sent back. The window of an identifier ends early
+    once another value of it is sent: the instrument then holds that value, and a later equal value is
+    a new edit. */
 class ParameterGestures : public juce::Timer
 {
 public:
@@ -32,6 +34,8 @@ public:
     bool isActive (const juce::Identifier& id) const;
     /** True while the countdown runs and the instrument's last report was this value: the echo. */
     bool isEcho (const juce::Identifier& id, int value) const;
+    /** Ends the identifier's window: a different value of it is on its way to the instrument. */
+    void release (const juce::Identifier& id);
 
     void timerCallback() override;
 

@@ -58,7 +58,9 @@ public:
     /** True once a listing of the bank has been stored; false for a bank outside the library. */
     bool isBankRead (int bank) const;
 
+    /** A position saved into counts as taken (isReserved) until its bank's next listing arrives. */
     bool saveTrackSound (int track, int position);
+    bool isReserved (int position) const;
     bool clearSlot (int position);
 
     juce::CriticalSection lock;
@@ -69,4 +71,5 @@ private:
     const PastEnd pastEnd;
     std::vector<Entry> entries;
     std::vector<bool> bankRead;
+    std::vector<bool> reserved;
 };

@@ -44,12 +44,17 @@ public:
     bool isListingRead() const;
     /** The entry of a slot; a slot outside 0 to 127 reads the nearest one. */
     Entry getEntry (int slot) const;
+    /** A slot saved into counts as taken until the next listing arrives, so a second quick save
+        picks another. */
+    bool isReserved (int slot) const;
+    void reserve (int slot);
 
     juce::CriticalSection lock;
 
 private:
     std::vector<Entry> entries;
     bool listingRead = false;
+    std::vector<bool> reserved = std::vector<bool> (numEntries, false);
 };
 
 /** The project's 128 pool slots with the editor's pool actions. */
@@ -58,7 +63,7 @@ class SoundPool : public SoundPoolCommon
 public:
     explicit SoundPool (MachineSoundPoolIfc* poolInterface);
 
-    /** Saving and clearing refresh the listing. */
+    /** Saving and clearing refresh the listing; a slot saved into is reserved until then. */
     bool saveTrackSound (int track, int poolSlot);
     bool loadToTrack (int track, int poolSlot);
     bool clearSlot (int poolSlot);

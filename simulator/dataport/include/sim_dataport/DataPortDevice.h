@@ -113,8 +113,8 @@ protected:
     /** A whole packet from the editor before the port sees it (request channel reads of records
         answered by payload are prepared here); under the port lock. */
     virtual void preparePacket (const uint8_t* packet, size_t length) { (void) packet, (void) length; }
-    /** The instrument's own handling of a received transaction; true when it handled it (the shared
-        handling is then skipped). Under lock. */
+    /** The instrument's own handling of a received transaction, realtime items included; true when it
+        handled it (the shared handling, which realtime items never reach, is then skipped). Under lock. */
     virtual bool applyOwnCommandLocked (const PortTransaction& t, std::vector<PendingNotification>& out)
     {
         (void) t, (void) out;

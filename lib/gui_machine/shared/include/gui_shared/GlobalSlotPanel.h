@@ -6,15 +6,11 @@
 
 #include <array>
 
-/** Four buttons "1".."4" showing the instrument's active global slot (0..3 as stored). The device
-    model has no way to send the slot to the instrument, so the panel only shows it: a click changes
-    neither the instrument nor the lit button, and a slot outside 0..3 lights none. */
+/** Four buttons "1".."4" showing the instrument's active global slot (0..3 as stored); a click on
+    button i writes i, raw. A slot outside 0..3 lights none. */
 class GlobalSlotPanel : public zandorix::Panel, public MachineDataObject::Listener<int, MachineDataObject>, public juce::Button::Listener
 {
 public:
-    static constexpr const char* displayOnlyTooltip =
-        "Shows the instrument's active global slot. Change it on the instrument; the editor cannot send it.";
-
     GlobalSlotPanel (MachineDataUpdateTimer::Provider& provider, MachineDataObject& settings, const juce::Identifier& slotId);
     ~GlobalSlotPanel() override;
 

@@ -5,7 +5,7 @@
 
 namespace tltest
 {
-TEST (GlobalSlotPanel, ShowsTheInstrumentsSlotWithinATickAndWritesNothing)
+TEST (GlobalSlotPanel, ShowsTheInstrumentsSlotWithinATickAndAClickReachesTheInstrument)
 {
     auto rig = startedRig();
     auto& settings = rig->model().getSettings();
@@ -28,18 +28,33 @@ TEST (GlobalSlotPanel, ShowsTheInstrumentsSlotWithinATickAndWritesNothing)
             EXPECT_EQ (panel.buttons[(size_t) i].getToggleState(), i == c.shown) << c.stored << " button " << i;
     }
 
-    // A click on "3" changes neither the model nor the lit button: the slot cannot be sent.
+    // A click on "3" writes 2: the settings item {0, 0xFFFF, 2} reaches the instrument, which stores
+    // the slot and tells the editor, whose re-read of the settings record lights "3".
     const auto writes = rig->numRealtimeWrites();
+    auto settingsReads = [&]
+    {
+        std::size_t n = 0;
+        for (const auto& t : rig->device.port().receivedWithCommand (0x20))
+            n += t.dataType == 24 ? 1 : 0;
+        return n;
+    };
+    const auto readsBefore = settingsReads();
     panel.buttons[2].triggerClick();
-    pumpMessages (50);
+    EXPECT_TRUE (rig->waitForRealtimeWrite (writes, [] (const RealtimeWrite& w)
+                                            { return w.dataType == 25 && w.index == 0 && w.parameter == 0xFFFF && w.value == 2; }));
+    EXPECT_TRUE (waitUntil ([&] { return rig->device.record (24).size() > 24 && rig->device.record (24)[24] == 2; }, 5000));
+    EXPECT_TRUE (waitUntil ([&] { return settingsReads() > readsBefore; }, 5000)) << "the instrument's answer is read";
+    EXPECT_TRUE (waitUntil (
+        [&]
+        {
+            rig->tick();
+            return panel.getShownSlot() == 2;
+        },
+        5000));
+    EXPECT_TRUE (panel.buttons[2].getToggleState());
+    EXPECT_FALSE (panel.buttons[1].getToggleState());
+    settings.setValueFromMachine (Korrim::Settings_GlobalSlot, 1, false); // as the picture was taken
     rig->tick();
-    int value = -7;
-    ASSERT_TRUE (settings.getValue (Korrim::Settings_GlobalSlot, value));
-    EXPECT_EQ (value, 1);
-    EXPECT_EQ (panel.getShownSlot(), 1);
-    EXPECT_FALSE (panel.buttons[2].getToggleState());
-    EXPECT_EQ (rig->numRealtimeWrites(), writes);
-    EXPECT_EQ (panel.buttons[2].getTooltip(), GlobalSlotPanel::displayOnlyTooltip);
     expectMatchesGolden (RenderHarness::snapshot (panel, 120, 80), "GlobalSlotPanel");
 }
 } // namespace tltest
