@@ -132,6 +132,9 @@ public:
     ASIOError createBuffersDirect (ASIOBufferInfo* infos, int32_t count, int32_t bufferSize, EngineCallbacks* callbacks);
     // The per-frame side data of the current buffers; false without callbacks.
     bool getSideStreams (SideStream* incoming, SideStream* outgoing);
+    // First run of the current device: when no "Last_%d" format is stored for any rate and its stream
+    // has no outputs, applies and stores the format chosen for 48000 Hz; true with it when it did.
+    bool chooseFirstFormat (StreamFormat* chosen);
 #endif
 
     // StreamingOwner.
