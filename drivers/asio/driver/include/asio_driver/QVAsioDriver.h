@@ -210,6 +210,8 @@ private:
     StreamSettings streamState {};
     asio_common::LatencyInfo latency {};
     int32_t arsRate = 0;
+    // The converters in use: the stream's channels, at least one each way to pace the switch.
+    int arsInputsInUse = 0, arsOutputsInUse = 0;
     asio_common::ArsConverter inConverters[kArsChannels];
     asio_common::ArsConverter outConverters[kArsChannels];
     ChannelQueue* channelQueues = nullptr; // kArsChannels entries
