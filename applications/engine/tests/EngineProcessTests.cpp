@@ -41,9 +41,13 @@ public:
     {
         char pattern[] = "/tmp/tl_engine_home_XXXXXX";
         path = ::mkdtemp (pattern);
+        // The settings go where the engine, started with this HOME alone, reads them.
         const char* oldHome = std::getenv ("HOME");
+        const char* oldConfig = std::getenv ("XDG_CONFIG_HOME");
         const std::string saved = oldHome != nullptr ? oldHome : "";
+        const std::string savedConfig = oldConfig != nullptr ? oldConfig : "";
         ::setenv ("HOME", path.c_str(), 1);
+        ::setenv ("XDG_CONFIG_HOME", (path + "/.config").c_str(), 1);
         {
             GlobalPreferences prefs (false);
             prefs.setLogLevel ("info");
@@ -51,6 +55,10 @@ public:
             prefs.setAutoStartEngine (autoStart);
         }
         ::setenv ("HOME", saved.c_str(), 1);
+        if (oldConfig != nullptr)
+            ::setenv ("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+        else
+            ::unsetenv ("XDG_CONFIG_HOME");
     }
     ~TemporaryHome() { juce::File (path).deleteRecursively(); }
 
@@ -74,7 +82,8 @@ public:
             cargv.push_back (a.data());
         cargv.push_back (nullptr);
 
-        std::vector<std::string> env { "HOME=" + home.path, "TANDEMLINK_ENGINE_DIALOGS=stderr", "PATH=/usr/bin:/bin" };
+        std::vector<std::string> env { "HOME=" + home.path, "XDG_CONFIG_HOME=" + home.path + "/.config", "TANDEMLINK_ENGINE_DIALOGS=stderr",
+                                       "PATH=/usr/bin:/bin" };
         std::vector<char*> cenv;
         for (auto& e : env)
             cenv.push_back (e.data());
@@ -226,7 +235,8 @@ TEST (EngineProcess, ASecondMasterIsTurnedAwayAndTheFirstServesOn)
     TemporaryHome home;
     EngineProcess first (home, {});
     expectHelloAndEmptyList();
-    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    // The client's end is the last line the first master writes here.
+    ASSERT_TRUE (waitForText ([&] { return readFile (home.masterLog()); }, "Client (slave process or plugin) ", 10000));
     const auto logBefore = readFile (home.masterLog());
     ASSERT_FALSE (logBefore.empty());
 

@@ -192,6 +192,8 @@ public:
     SwitchCounters counters;
     // The clock of the timestamp filter of objects made from now on (null: the system's).
     static void setClockForTesting (asio_client::QVTimestampFilter::Clock clock);
+    // The nanosecond clock of the outputReady wait's 3 ms limit; null restores the real one.
+    static void setHandshakeClockForTesting (uint64_t (*nanoseconds)());
     static int instanceCount();
 
 private:
