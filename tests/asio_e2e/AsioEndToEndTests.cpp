@@ -127,10 +127,23 @@ std::map<std::string, long long> audioCounts (const std::string& answer)
     return out;
 }
 
+/** Removes the folder when it goes; declared before the device host, it goes after the host, whose
+    driver writes the registry in that folder until it ends. */
+struct FolderRemoval
+{
+    const fs::path& folder;
+    ~FolderRemoval()
+    {
+        std::error_code ec;
+        fs::remove_all (folder, ec);
+    }
+};
+
 struct AsioEndToEnd : ::testing::Test
 {
     fs::path root = fs::temp_directory_path() /
                     ("tl-asio-e2e-" + std::to_string (::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    FolderRemoval removal { root };
     DevhostProcess host { { "--instrument", std::string ("korrim,uid=") + kKorrimUid, "--instrument", "korrim2", "--instrument",
                             std::string ("korrim,uid=") + kSecondKorrimUid },
                           "asio-e2e",
@@ -151,11 +164,7 @@ struct AsioEndToEnd : ::testing::Test
         const HostRun format = asioHost (std::string ("run \"") + kKorrim + "\" --script \"init;streamformat 2 2 16;release\"");
         ASSERT_EQ (format["streamformat"], "ASE_SUCCESS") << format.output;
     }
-    void TearDown() override
-    {
-        unsetenv ("TANDEMLINK_REGISTRY_DIR");
-        fs::remove_all (root);
-    }
+    void TearDown() override { unsetenv ("TANDEMLINK_REGISTRY_DIR"); }
 
     HostRun asioHost (const std::string& args) { return runProgram (TL_ASIO_HOST, args); }
 

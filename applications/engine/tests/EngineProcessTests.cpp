@@ -1,5 +1,5 @@
-// The real TandemlinkEngine program, each run with a temporary HOME. These tests use port 46000
-// and run alone.
+// The real TandemlinkEngine program, each run with a temporary HOME and registry. These tests use
+// port 46000: each case has a network of its own.
 #include "EngineTestSupport.h"
 
 #include "zandorix/GlobalPreferences.h"
@@ -41,7 +41,7 @@ public:
     {
         char pattern[] = "/tmp/tl_engine_home_XXXXXX";
         path = ::mkdtemp (pattern);
-        // The settings go where the engine, started with this HOME alone, reads them.
+        // The preferences are written where the engine will look: this HOME's config folder.
         const char* oldHome = std::getenv ("HOME");
         const char* oldConfig = std::getenv ("XDG_CONFIG_HOME");
         const std::string saved = oldHome != nullptr ? oldHome : "";
@@ -82,7 +82,8 @@ public:
             cargv.push_back (a.data());
         cargv.push_back (nullptr);
 
-        std::vector<std::string> env { "HOME=" + home.path, "XDG_CONFIG_HOME=" + home.path + "/.config", "TANDEMLINK_ENGINE_DIALOGS=stderr",
+        std::vector<std::string> env { "HOME=" + home.path, "XDG_CONFIG_HOME=" + home.path + "/.config",
+                                       "TANDEMLINK_REGISTRY_DIR=" + home.path + "/registry", "TANDEMLINK_ENGINE_DIALOGS=stderr",
                                        "PATH=/usr/bin:/bin" };
         std::vector<char*> cenv;
         for (auto& e : env)
