@@ -466,10 +466,21 @@ void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vec
             }
             else if (t.dataType == sampleSlots && hasPair)
             {
-                const int slot = t.argument == 0xFFFF ? 0 : t.argument;
+                // Slot 0 is "OFF" and holds no sample; 0xFFFF asks for the first empty slot.
                 auto settings = instrument.object (settingsRecord, 0);
-                const std::size_t at = kSettingsSampleSlots + static_cast<std::size_t> (slot) * 16;
-                if (slot < 128 && at + 16 <= settings.size())
+                int slot = t.argument;
+                if (t.argument == 0xFFFF)
+                {
+                    slot = -1;
+                    for (int s = 1; s < 128 && slot < 0; ++s)
+                    {
+                        const std::size_t at = kSettingsSampleSlots + static_cast<std::size_t> (s) * 16;
+                        if (at + 16 <= settings.size() && Zandorix::readBe32 (settings.data() + at) == 0xFFFFFFFFu)
+                            slot = s;
+                    }
+                }
+                const std::size_t at = kSettingsSampleSlots + static_cast<std::size_t> (std::max (0, slot)) * 16;
+                if (slot >= 1 && slot < 128 && at + 16 <= settings.size())
                 {
                     putBe32At (settings, at, 0);
                     putBe32At (settings, at + 4, first);
@@ -501,7 +512,7 @@ void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vec
                 setLibraryEntryLocked (t.argument, nullptr);
                 out.push_back ({ soundBankListing, 0, t.argument });
             }
-            else if (t.dataType == sampleSlots && t.argument < 128)
+            else if (t.dataType == sampleSlots && t.argument >= 1 && t.argument < 128)
             {
                 auto settings = instrument.object (settingsRecord, 0);
                 const std::size_t at = kSettingsSampleSlots + static_cast<std::size_t> (t.argument) * 16;

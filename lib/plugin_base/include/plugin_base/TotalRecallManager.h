@@ -85,7 +85,7 @@ public:
     void onTotalRecallActiveChanged() override;
     void onTotalRecallSessionIdChanged() override;
     void onTotalRecallProjectDataChanged() override;
-    void onTotalRecallProjectDataFailed() override { onProjectTransferFailed(); }
+    void onTotalRecallProjectTransferFailed() override { onProjectTransferFailed(); }
     void onProjectTransferFailed();
 
     /** Starts a project read; done, when still alive, is signalled once the project is stored. */
