@@ -20,15 +20,16 @@ function(tl_test_world_launcher)
 endfunction()
 
 # tl_add_test(NAME <name> LABEL <label> [LABELS ...] SOURCES <files...> [LIBS <libs...>] [ENV <VAR=value...>]
-#             [SERIAL | PORT_SERIAL] [OWN_DISPLAY])
+#             [SERIAL | PORT_SERIAL] [OWN_DISPLAY] [SERIAL_CASES <Suite.Case...>])
 # Builds one GoogleTest executable and registers each of its cases with CTest under the label(s).
 # SERIAL cases run alone, for tests that hold real-time audio deadlines. PORT_SERIAL cases share fixed
 # ports (the engine's): they run alone only where the cases cannot have networks of their own.
 # OWN_DISPLAY cases get a virtual X server each, so windows, the pointer and keyboard focus (real
-# input events) meet no other case.
+# input events) meet no other case. SERIAL_CASES names single cases of such a program that hold
+# real-time deadlines: those run alone.
 include(GoogleTest)
 function(tl_add_test)
-  cmake_parse_arguments(T "SERIAL;PORT_SERIAL;OWN_DISPLAY" "NAME;LABEL;TIMEOUT" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "SERIAL;PORT_SERIAL;OWN_DISPLAY" "NAME;LABEL;TIMEOUT" "LABELS;SOURCES;LIBS;ENV;SERIAL_CASES" ${ARGN})
   if(NOT TL_BUILD_TESTS)
     return()
   endif()
@@ -68,6 +69,11 @@ function(tl_add_test)
   endif()
   file(GENERATE OUTPUT "${props_file}" CONTENT "foreach(tl_test IN LISTS ${T_NAME}_TESTS)
   set_tests_properties(\"\${tl_test}\" PROPERTIES LABELS \"${labels}\" TIMEOUT ${T_TIMEOUT} ${env_prop})
+endforeach()
+foreach(tl_test IN ITEMS ${T_SERIAL_CASES})
+  if(tl_test IN_LIST ${T_NAME}_TESTS)
+    set_tests_properties(\"\${tl_test}\" PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endforeach()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${props_file}")

@@ -1,12 +1,15 @@
 // One buffer-switch period of the ASIO driver object on the scripted USB audio driver: the input
 // transfer, an empty host call and the output transfer, for 2 x 64, 12 x 256 and 16 x 512
 // (channels x frames), beside memcpy of the same bytes; and the 44,100 Hz path (rate conversion of
-// one host buffer both ways). The ratio period / memcpy is printed as a counter.
+// one host buffer both ways) for 2 and 16 channels. The ratio period / memcpy is printed for every
+// run, and the cost of a converted period of 2 channels against one of 16 (at most a quarter: only
+// the stream's channels are converted).
 #include "FakeDriver.h"
 
 #include "asio_driver/QVAsioDriver.h"
 
 #include "asio_client/QVWinDevice.h"
+#include "asio_common/DriverIdentity.h"
 #include "com/ComServer.h"
 #include "win32/Registry.h"
 
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <unistd.h>
 #include <vector>
 
@@ -42,6 +46,9 @@ struct Rig
         win32::RegistryStore::shared().setFolder (folder);
         win32::setRegistryElevated (true);
         asio_client::DeviceIo::install (&fake);
+        // The model profile names no channel counts: the device's own (the run's) hold.
+        asio_common::ModelProfile* profile = asio_common::getModelProfile (nullptr);
+        profile->inputs = profile->outputs = -1;
         FakeDevice& d = fake.add ("\\\\?\\usb#vid_1935&pid_0004#5", 5);
         d.offer (channels, channels, { 24 });
         d.state.channels = { 48000, channels, channels, 1, 24, 24 };
@@ -118,8 +125,9 @@ void BM_Period (benchmark::State& state)
 
 void BM_ConvertedPeriod (benchmark::State& state)
 {
-    const int32_t frames = int32_t (state.range (0));
-    Rig rig (2, frames, 44100);
+    const uint32_t channels = uint32_t (state.range (0));
+    const int32_t frames = int32_t (state.range (1));
+    Rig rig (channels, frames, 44100);
     if (!rig.ok)
     {
         state.SkipWithError ("driver did not start");
@@ -132,13 +140,20 @@ void BM_ConvertedPeriod (benchmark::State& state)
         rig.offer (deviceFrames);
         rig.driver->converterBufferSwitch (rig.device);
     }
-    state.counters["memcpy_ns"] = memcpyNs (size_t (2) * size_t (frames) * 4 * 2);
+    state.counters["memcpy_ns"] = memcpyNs (size_t (channels) * size_t (frames) * 4 * 2);
+    state.counters["channels"] = double (channels);
+    state.counters["frames"] = double (frames);
 }
 
 BENCHMARK (BM_Period)->Args ({ 2, 64 })->Args ({ 12, 256 })->Args ({ 16, 512 })->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_ConvertedPeriod)->Arg (256)->Arg (1024)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ConvertedPeriod)
+    ->Args ({ 2, 256 })
+    ->Args ({ 16, 256 })
+    ->Args ({ 2, 1024 })
+    ->Args ({ 16, 1024 })
+    ->Unit (benchmark::kMicrosecond);
 
-// Prints period / memcpy for every run.
+// Prints period / memcpy for every run, and at the end the converted periods of 2 against 16 channels.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -152,8 +167,27 @@ public:
                 continue;
             const double ns = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1000.0 : 1.0);
             std::printf ("%s: period / memcpy of the same bytes = %.1f\n", r.benchmark_name().c_str(), ns / it->second.value);
+            auto channels = r.counters.find ("channels");
+            auto frames = r.counters.find ("frames");
+            if (channels != r.counters.end() && frames != r.counters.end())
+                converted[int (frames->second.value)][int (channels->second.value)] = ns;
         }
     }
+    void Finalize() override
+    {
+        for (const auto& [frames, byChannels] : converted)
+        {
+            const auto two = byChannels.find (2), sixteen = byChannels.find (16);
+            if (two == byChannels.end() || sixteen == byChannels.end() || sixteen->second <= 0)
+                continue;
+            std::printf ("converted period of %d frames: 2 channels %.1f us, 16 channels %.1f us, 2 / 16 = %.3f (at most 0.25)\n", frames,
+                         two->second / 1000.0, sixteen->second / 1000.0, two->second / sixteen->second);
+        }
+        ConsoleReporter::Finalize();
+    }
+
+private:
+    std::map<int, std::map<int, double>> converted;
 };
 } // namespace
 

@@ -57,6 +57,7 @@ public:
     bool sendSlaveProcessStatus (uint64_t, uint32_t) override { return true; }
     bool sendProtocolVersion() override { return true; }
     bool sendHeartbeat (uint64_t) override { return true; }
+    bool sendReportToken (uint64_t, uint64_t) override { return true; }
 };
 
 struct Rig

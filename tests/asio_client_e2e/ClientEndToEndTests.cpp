@@ -81,7 +81,7 @@ bool pumpUntil (const std::function<bool()>& done, int ms = 10000)
         ms);
 }
 
-// Whether the driver maps its block into clients yet (its client files come with the streaming path).
+// Whether the driver maps its block into clients (the library opens no device without it).
 bool driverMapsItsBlock()
 {
     std::vector<InterfaceEntry> list;
@@ -200,8 +200,7 @@ TEST (ClientEndToEnd, TheLibraryFindsOpensAndQueriesBothKorrims)
     asio_common::setIdentityModule (nullptr);
     DevhostProcess host ({ "--instrument", "korrim", "--instrument", "korrim2" }, "client-open");
     ASSERT_TRUE (host.ready());
-    if (!pumpUntil ([] { return driverMapsItsBlock(); }, 2000))
-        GTEST_SKIP() << "the driver does not map its block into clients yet";
+    ASSERT_TRUE (pumpUntil ([] { return driverMapsItsBlock(); }, 2000)) << "the driver maps its block into clients";
     Owner owner;
     QVDeviceManager manager (&owner, false);
     ASSERT_TRUE (pumpUntil (
@@ -249,8 +248,7 @@ TEST (ClientEndToEnd, ArrivalsAndRemovalsReachTheManagerWindow)
     asio_common::setIdentityModule (nullptr);
     DevhostProcess host ({ "--instrument", "korrim" }, "client-plug");
     ASSERT_TRUE (host.ready());
-    if (!pumpUntil ([] { return driverMapsItsBlock(); }, 2000))
-        GTEST_SKIP() << "the driver does not map its block into clients yet";
+    ASSERT_TRUE (pumpUntil ([] { return driverMapsItsBlock(); }, 2000)) << "the driver maps its block into clients";
     Owner owner;
     QVDeviceManager manager (&owner, false);
     ASSERT_TRUE (win32::startDeviceChangeBroadcast());
@@ -284,8 +282,7 @@ TEST (ClientEndToEnd, TheAsynchronousPortTalksToTheInstrument)
     asio_common::setIdentityModule (nullptr);
     DevhostProcess host ({ "--instrument", "korrim" }, "client-async");
     ASSERT_TRUE (host.ready());
-    if (!pumpUntil ([] { return driverMapsItsBlock(); }, 2000))
-        GTEST_SKIP() << "the driver does not map its block into clients yet";
+    ASSERT_TRUE (pumpUntil ([] { return driverMapsItsBlock(); }, 2000)) << "the driver maps its block into clients";
     Owner owner;
     QVDeviceManager manager (&owner, false);
     ASSERT_TRUE (pumpUntil (

@@ -1,5 +1,8 @@
-// ./scripts/demo from start to end: its steps in order, twice in a row.
+// ./scripts/demo from start to end: its steps in order, twice in a row: first with a new Korrim (no
+// stored format), then with the stored one.
 #include "DemoRun.h"
+
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +11,10 @@
 TEST (Demo, RunsEveryStepInOrderAndEndsCleanlyTwiceInARow)
 {
     if (demotest::portTaken (46000))
-        GTEST_SKIP() << "port 46000 is taken by something else";
+        TL_SKIP_OR_FAIL_ON_BUSY_PORT ("port 46000 is taken by something else");
     for (int round = 0; round < 2; ++round)
     {
-        const auto run = demotest::runDemo ("--seconds 2");
+        const auto run = demotest::runDemo (round == 0 ? "--seconds 2" : "--seconds 2 --stored-format");
         ASSERT_EQ (run.exitCode, 0) << "round " << round << "\n" << demotest::joined (run);
         const std::string uid = demotest::demoUid();
         const std::regex listed ("Korrim listed: uid=0x" + uid +
@@ -19,10 +22,15 @@ TEST (Demo, RunsEveryStepInOrderAndEndsCleanlyTwiceInARow)
                                  "rpcAsyncPort=[0-9]+ audioPort=[0-9]+ audioStreamId=TL0x" +
                                  uid);
         const std::regex level ("  [0-9]+\\.[0-9]{3}(\t(-inf|-?[0-9]+\\.[0-9]{2})){20}");
+        const std::regex latency ("measured latency: [1-9][0-9]* samples \\([0-9]+\\.[0-9]{2} ms\\)");
+        // The host plays silence: the frames arrive, none on the instrument's pattern.
+        const std::regex output ("instrument output check: verified [0-9]+ mismatches [0-9]+ silent [1-9][0-9]*");
         enum Step
         {
             list,
             levels,
+            measured,
+            checked,
             received,
             seen,
             done
@@ -35,7 +43,11 @@ TEST (Demo, RunsEveryStepInOrderAndEndsCleanlyTwiceInARow)
                 step = levels;
             else if (step == levels && std::regex_match (line, level))
                 ++levelLines;
-            else if (step == levels && levelLines > 0 && line.rfind ("instrument received: ", 0) == 0)
+            else if (step == levels && levelLines > 0 && std::regex_match (line, latency))
+                step = measured;
+            else if (step == measured && std::regex_match (line, output))
+                step = checked;
+            else if (step == checked && line.rfind ("instrument received: ", 0) == 0)
                 step = received;
             else if (step == received && line.rfind ("host now sees: \"T1 Volume\" = 0.787402", 0) == 0)
                 step = seen;

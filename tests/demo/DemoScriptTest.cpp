@@ -1,13 +1,15 @@
 // ./scripts/demo's refusals: the engine's port taken, bad options.
 #include "DemoRun.h"
 
+#include "support/TestUtil.h"
+
 #include <gtest/gtest.h>
 
 TEST (Demo, WithTheEnginesPortTakenItSaysSoAndLeavesThatEngineAlone)
 {
     demotest::PortHolder engine (46000);
     if (!engine.held)
-        GTEST_SKIP() << "port 46000 is taken by something else";
+        TL_SKIP_OR_FAIL_ON_BUSY_PORT ("port 46000 is taken by something else");
     const auto run = demotest::runDemo ("--seconds 2");
     EXPECT_EQ (run.exitCode, 2) << demotest::joined (run);
     ASSERT_FALSE (run.lines.empty()) << demotest::joined (run);

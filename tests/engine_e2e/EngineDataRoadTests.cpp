@@ -2,6 +2,7 @@
 // reaches the simulated instrument as a realtime write, a knob turned on the instrument reaches the
 // plug-in's parameter.
 #include "EngineRig.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,7 @@ size_t lineCount (const std::string& text)
 TEST (EngineDataRoad, HostParameterChangesReachTheInstrumentAndKnobTurnsReachThePlugin)
 {
     if (!enginePortFree (30000))
-        GTEST_SKIP() << "port 46000 is in use (another engine runs)";
+        TL_SKIP_OR_FAIL_ON_BUSY_PORT ("port 46000 is in use (another engine runs)");
     EngineRig rig;
     ASSERT_TRUE (rig.hostReady());
     ASSERT_TRUE (rig.startMaster());

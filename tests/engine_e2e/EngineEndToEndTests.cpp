@@ -1,6 +1,7 @@
 // The engine master and its slave on the device host's simulated Korrim, through the real USB audio
 // driver: the slave's start, the identity it reads, hot-plug, a killed slave and SIGTERM.
 #include "EngineRig.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -39,19 +40,13 @@ bool running (pid_t pid)
 
 int portOf (const std::string& answer) { return answer.rfind ("port ", 0) == 0 ? std::stoi (answer.substr (5)) : -1; }
 
-// Until the USB audio driver maps its block into clients, the client library opens no device and
-// the master lists none: the cases that need a listed Korrim wait for that.
-#define SKIP_UNLESS_THE_DRIVER_SERVES_CLIENTS() \
-    if (!driverMapsItsBlock())                  \
-    GTEST_SKIP() << "the USB audio driver does not map its block into clients yet"
-
 struct EngineEndToEnd : ::testing::Test
 {
     EngineRig rig;
     void SetUp() override
     {
         if (!enginePortFree (30000))
-            GTEST_SKIP() << "port 46000 is in use (another engine runs)";
+            TL_SKIP_OR_FAIL_ON_BUSY_PORT ("port 46000 is in use (another engine runs)");
         ASSERT_TRUE (rig.hostReady());
         ASSERT_TRUE (rig.startMaster());
     }
@@ -70,7 +65,7 @@ struct EngineEndToEnd : ::testing::Test
 
 TEST_F (EngineEndToEnd, TheMasterStartsASlaveThatReadsTheKorrimsIdentity)
 {
-    SKIP_UNLESS_THE_DRIVER_SERVES_CLIENTS();
+    ASSERT_TRUE (driverMapsItsBlock()) << "without its block mapped the client library opens no device";
     ASSERT_TRUE (waitFor ([&] { return hasSlaveWith (rig, expectedSlaveArguments()); }, 10000));
     EXPECT_NE (rig.masterLog().find ("Found device " + uidText() + " Korrim (0x8)"), std::string::npos);
     ASSERT_TRUE (waitFor ([&] { return rig.slaveLog().find ("Tandemlink Protocol Version: 112") != std::string::npos; }, 10000));
@@ -84,10 +79,9 @@ TEST_F (EngineEndToEnd, TheMasterStartsASlaveThatReadsTheKorrimsIdentity)
 TEST_F (EngineEndToEnd, SigtermEndsTheMasterAndItsSlaves)
 {
     ASSERT_TRUE (driverStarted());
-    // With a listed Korrim its slave is running; without one the master alone must end.
-    if (driverMapsItsBlock())
-        ASSERT_TRUE (waitFor ([&] { return hasSlaveWith (rig, expectedSlaveArguments()); }, 10000));
+    ASSERT_TRUE (waitFor ([&] { return hasSlaveWith (rig, expectedSlaveArguments()); }, 10000));
     const auto before = rig.slaves();
+    ASSERT_EQ (before.size(), 1u);
     ::kill (rig.masterPid(), SIGTERM);
     ASSERT_TRUE (waitFor (
         [&]
@@ -106,7 +100,7 @@ TEST_F (EngineEndToEnd, SigtermEndsTheMasterAndItsSlaves)
 
 TEST_F (EngineEndToEnd, HotPlugCyclesStartAndEndTheSlave)
 {
-    SKIP_UNLESS_THE_DRIVER_SERVES_CLIENTS();
+    ASSERT_TRUE (driverMapsItsBlock()) << "without its block mapped the client library opens no device";
     ASSERT_TRUE (waitFor ([&] { return hasSlaveWith (rig, expectedSlaveArguments()); }, 10000));
     int port = 1;
     const std::string list = rig.control ("list");
@@ -123,7 +117,7 @@ TEST_F (EngineEndToEnd, HotPlugCyclesStartAndEndTheSlave)
 }
 TEST_F (EngineEndToEnd, AKilledSlaveIsReportedAndReplaced)
 {
-    SKIP_UNLESS_THE_DRIVER_SERVES_CLIENTS();
+    ASSERT_TRUE (driverMapsItsBlock()) << "without its block mapped the client library opens no device";
     ASSERT_TRUE (waitFor ([&] { return hasSlaveWith (rig, expectedSlaveArguments()); }, 10000));
     const pid_t first = rig.slaves().front().pid;
     ::kill (first, SIGKILL);

@@ -50,7 +50,7 @@ std::vector<std::string> rigEnvironment (const std::string& home)
              "XDG_CACHE_HOME=" + home + "/.cache", "TANDEMLINK_REGISTRY_DIR=" + home + "/registry" };
 }
 
-std::string makeHome (const std::string& kind, uint64_t instrumentUid)
+std::string makeHome (const std::string& kind, uint64_t instrumentUid, bool storedFormat)
 {
     char pattern[] = "/tmp/tl_engine_e2e_XXXXXX";
     const char* made = ::mkdtemp (pattern);
@@ -63,7 +63,7 @@ std::string makeHome (const std::string& kind, uint64_t instrumentUid)
                                                   "  <VALUE name=\"LogFlushLevel\" val=\"debug\"/>\n</PROPERTIES>\n";
     // The Korrim's stream settings as the control panel leaves them: 48 kHz, kStreamChannels inputs and
     // outputs of kStreamBits. The instrument's own default has no outputs.
-    if (kind != "korrim")
+    if (kind != "korrim" || !storedFormat)
         return path;
     const std::string service = "System\\CurrentControlSet\\Services\\ZANDORIX_TANDEMLINK_USB";
     char uid[24];
@@ -141,10 +141,10 @@ bool enginePortFree (int ms)
 
 bool waitFor (const std::function<bool()>& done, int ms) { return tltest::waitUntil (done, ms); }
 
-EngineRig::EngineRig (std::string k, uint64_t u)
+EngineRig::EngineRig (std::string k, uint64_t u, bool storedFormat)
     : kind (std::move (k)),
       instrumentUid (u),
-      home (makeHome (kind, instrumentUid)),
+      home (makeHome (kind, instrumentUid, storedFormat)),
       host ({ "--instrument", kind + ",uid=" + hex (instrumentUid) }, "engine-e2e", {}, rigEnvironment (home))
 {
 }

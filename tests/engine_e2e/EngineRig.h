@@ -29,8 +29,9 @@ struct Slave
 class EngineRig
 {
 public:
-    /** `kind` is a simulated instrument of the device host ("korrim", "korrim2", ...). */
-    explicit EngineRig (std::string kind = "korrim", uint64_t uid = korrimUid());
+    /** `kind` is a simulated instrument of the device host ("korrim", "korrim2", ...). Without a stored
+        format the Korrim streams its own default, 2 inputs and no outputs, until the engine chooses one. */
+    explicit EngineRig (std::string kind = "korrim", uint64_t uid = korrimUid(), bool storedFormat = true);
     ~EngineRig();
     EngineRig (const EngineRig&) = delete;
     EngineRig& operator= (const EngineRig&) = delete;

@@ -4,21 +4,28 @@
 // coming back.
 #include "EngineRig.h"
 
+#include "asio_common/AsioRegistry.h"
+#include "asio_common/DriverIdentity.h"
 #include "ipc/IpcMessages.h"
 #include "ipc/RemoteIpcMessageConnection.h"
 #include "ipc/ZandorixInterProcessConnection.h"
 #include "sim_usb/Instrument.h"
 #include "support/EditorClient.h"
+#include "support/TestUtil.h"
+#include "win32/Registry.h"
 
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
+#include <map>
+#include <optional>
 #include <mutex>
 #include <sstream>
 
@@ -39,30 +46,29 @@ struct JuceEnvironment : ::testing::Environment
 };
 [[maybe_unused]] auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment);
 
-constexpr int kBits = kStreamBits;
-constexpr int kShift = 32 - kBits;                         // the driver's samples are left-justified
-constexpr uint32_t kCounterMask = (1u << (kBits - 5)) - 1; // testSample's frame counter
+// The driver's samples are left-justified: a sample of `bits` is shifted by 32 - bits.
+uint32_t counterMask (int bits) { return (1u << (bits - 5)) - 1; } // testSample's frame counter
 
 /** The sample an input channel carries: the driver's left-justified 32-bit value scaled by 2^-31. */
-float expectedInput (int channel, uint64_t frame)
+float expectedInput (int channel, uint64_t frame, int bits)
 {
-    return (float) ((int64_t) TlSim::Usb::testSample (channel, frame, kBits) * (int64_t (1) << kShift)) * (float) (1.0 / 2147483648.0);
+    return (float) ((int64_t) TlSim::Usb::testSample (channel, frame, bits) * (int64_t (1) << (32 - bits))) * (float) (1.0 / 2147483648.0);
 }
 
 /** What the instrument receives for f: rounded f x 2,147,483,392 (ties to even), the bits below its width dropped. */
-int32_t predictedOutput (float f)
+int32_t predictedOutput (float f, int bits)
 {
     double v = std::nearbyint ((double) f * 2147483392.0);
     v = std::fmin (std::fmax (v, -2147483392.0), 2147483392.0);
-    return (int32_t) v >> kShift;
+    return (int32_t) v >> (32 - bits);
 }
 
 /** A float the prediction turns into sample s: the nearest one of a few around s x 2^(1 - width). */
-float outputFor (int32_t s)
+float outputFor (int32_t s, int bits)
 {
-    float f = (float) s * (float) (1.0 / double (int64_t (1) << (kBits - 1)));
-    for (int step = 0; step < 8 && predictedOutput (f) != s; ++step)
-        f = std::nextafter (f, predictedOutput (f) < s ? 1.0f : -1.0f);
+    float f = (float) s * (float) (1.0 / double (int64_t (1) << (bits - 1)));
+    for (int step = 0; step < 8 && predictedOutput (f, bits) != s; ++step)
+        f = std::nextafter (f, predictedOutput (f, bits) < s ? 1.0f : -1.0f);
     return f;
 }
 
@@ -85,22 +91,22 @@ public:
         {
             if (numInputs > 0)
             {
-                const int32_t v = (int32_t) std::lrint ((double) inputs[0][i] * 2147483648.0) >> kShift;
-                const uint32_t counter = uint32_t (v) & kCounterMask;
+                const int32_t v = (int32_t) std::lrint ((double) inputs[0][i] * 2147483648.0) >> (32 - inBits);
+                const uint32_t counter = uint32_t (v) & counterMask (inBits);
                 if (expected < 0)
                     expected = counter;
                 else if (counter != uint32_t (expected))
                     ++gaps;
                 // The stream's channels carry the pattern, the block's others stay silent.
                 for (int ch = 0; ch < numInputs; ++ch)
-                    if (inputs[ch][i] != (ch < kStreamChannels ? expectedInput (ch, uint64_t (expected)) : 0.0f))
+                    if (inputs[ch][i] != (ch < inChannels ? expectedInput (ch, uint64_t (expected), inBits) : 0.0f))
                         ++badInputs;
-                expected = int64_t ((uint32_t (expected) + 1) & kCounterMask);
+                expected = int64_t ((uint32_t (expected) + 1) & counterMask (inBits));
                 ++inputFrames;
             }
             for (int ch = 0; ch < numOutputs; ++ch)
-                outputs[ch][i] = outputFor (TlSim::Usb::testSample (ch, outputFrame, kBits));
-            outputFrame = (outputFrame + 1) & kCounterMask;
+                outputs[ch][i] = outputFor (TlSim::Usb::testSample (ch, outputFrame, outBits), outBits);
+            outputFrame = (outputFrame + 1) & counterMask (outBits);
         }
         channelsIn = numInputs;
         channelsOut = numOutputs;
@@ -114,7 +120,20 @@ public:
         gaps = badInputs = inputFrames = 0;
     }
 
+    /** The stream's format: its input channels and the widths of both directions. */
+    void follow (int inputs, int inputBits, int outputBits)
+    {
+        std::lock_guard<std::mutex> l (lock);
+        inChannels = inputs;
+        inBits = inputBits;
+        outBits = outputBits;
+        outputFrame = 0;
+        expected = -1;
+        gaps = badInputs = inputFrames = 0;
+    }
+
     std::mutex lock;
+    int inChannels = kStreamChannels, inBits = kStreamBits, outBits = kStreamBits;
     int64_t blocks = 0, inputFrames = 0, gaps = 0, badInputs = 0;
     int64_t expected = -1;
     uint64_t outputFrame = 0;
@@ -190,20 +209,35 @@ bool listening (int port)
     return ok;
 }
 
+/** The samples of each latency measurement the slave logged ("Latency measuement #n: s samples"). */
+std::vector<int> loggedLatencies (const std::string& log)
+{
+    std::vector<int> out;
+    const std::string key = "Latency measuement #";
+    for (size_t at = log.find (key); at != std::string::npos; at = log.find (key, at + 1))
+    {
+        int n = 0, samples = 0;
+        if (std::sscanf (log.c_str() + at + key.size(), "%d: %d samples", &n, &samples) == 2)
+            out.push_back (samples);
+    }
+    return out;
+}
+
 struct EngineStreaming : ::testing::Test
 {
+    explicit EngineStreaming (bool storedFormat = true) : rig ("korrim", korrimUid(), storedFormat) {}
     EngineRig rig;
     void SetUp() override
     {
         if (!enginePortFree (30000))
-            GTEST_SKIP() << "port 46000 is in use (another engine runs)";
+            TL_SKIP_OR_FAIL_ON_BUSY_PORT ("port 46000 is in use (another engine runs)");
         ASSERT_TRUE (rig.hostReady());
         ASSERT_TRUE (rig.startMaster());
         // Clients here connect once; their retries run on a message loop this process does not run.
         ASSERT_TRUE (waitFor ([] { return listening (46000); }, 10000));
         // Another engine that took the port first makes ours end at once.
         if (waitFor ([&] { return rig.masterExit().has_value(); }, 500))
-            GTEST_SKIP() << "port 46000 was taken by another engine as ours started";
+            TL_SKIP_OR_FAIL_ON_BUSY_PORT ("port 46000 was taken by another engine as ours started");
     }
     /** A link to the master that had its hello. */
     std::unique_ptr<MasterLink> linkToMaster()
@@ -242,7 +276,15 @@ TEST_F (EngineStreaming, TheKorrimIsListedWithItsNameAndProtocolAndItsConnection
     EXPECT_EQ (korrim->productId, 8);
     EXPECT_EQ (korrim->name, "Zandorix Korrim");
     EXPECT_EQ (korrim->tandemlinkProtocolVersion, 112);
-    EXPECT_NE (rig.slaveLog().find ("atency"), std::string::npos);
+    // Listed after a measured latency: the slave streams, reports its normal status and no time-out.
+    const std::string slaveLog = rig.slaveLog();
+    EXPECT_NE (slaveLog.find ("Streaming started!"), std::string::npos);
+    EXPECT_EQ (slaveLog.find ("Timeout during latency measurement!"), std::string::npos) << "the latency was not measured";
+    EXPECT_NE (rig.masterLog().find ("Received slave process status \"Normal\" for " + uidText()), std::string::npos);
+    const auto latencies = loggedLatencies (slaveLog);
+    ASSERT_FALSE (latencies.empty()) << "no latency measured";
+    for (int samples : latencies)
+        EXPECT_GT (samples, 0) << "latency";
 
     DeviceConnectionData data;
     ASSERT_TRUE (link->connection.requestDeviceConnection (korrimUid(), data));
@@ -254,6 +296,7 @@ TEST_F (EngineStreaming, TheKorrimIsListedWithItsNameAndProtocolAndItsConnection
 
 struct EditorStreaming : EngineStreaming
 {
+    explicit EditorStreaming (bool storedFormat = true) : EngineStreaming (storedFormat) {}
     PatternListener listener;
     std::unique_ptr<RemoteDeviceClient> client;
 
@@ -396,5 +439,104 @@ TEST_F (EngineStreaming, HotPlugCyclesListAndDetachTheKorrimAndLeaveOneSlaveAndI
     auto left = rig.sharedMemory (name);
     std::sort (left.begin(), left.end());
     EXPECT_EQ (left, (std::vector<std::string> { name, "sem." + name + "_IA", "sem." + name + "_OA" }));
+}
+/** The engine's "Last_48000" format key in the rig's registry (this process then reads that registry). */
+asio_common::AsioRegistry lastFormatKey (const EngineRig& rig)
+{
+    win32::RegistryStore::shared().setFolder (rig.homeFolder() + "/registry");
+    asio_common::setIdentityModule (nullptr, true);
+    return asio_common::AsioRegistry ((std::string (asio_common::AsioRegistry::getSettingsKeyPath()) + "\\Last_48000").c_str());
+}
+
+std::map<std::string, int32_t> storedFormat (const EngineRig& rig)
+{
+    const auto key = lastFormatKey (rig);
+    std::map<std::string, int32_t> out;
+    for (const char* name : { "IN_CHA", "IN_RES", "OUT_CHA", "OUT_RES", "CONFIG" })
+        if (int32_t v = 0; key.readDword (name, &v, 0))
+            out[name] = v;
+    return out;
+}
+
+/** The slave's logged first-run choice at 48000 Hz: inputs, their bits, outputs, their bits. */
+std::optional<std::array<int, 4>> loggedChoice (const std::string& log)
+{
+    const char* line = "No stream format stored for the device: chose %d Hz, %d inputs of %d bits, %d outputs of %d bits";
+    const auto at = log.find ("No stream format stored for the device: chose ");
+    std::array<int, 4> f {};
+    int rate = 0;
+    if (at == std::string::npos || std::sscanf (log.c_str() + at, line, &rate, &f[0], &f[1], &f[2], &f[3]) != 5 || rate != 48000)
+        return std::nullopt;
+    return f;
+}
+
+/** The rig's Korrim with no stored format streams its own default, 2 inputs and no outputs. */
+struct FirstRunStreaming : EditorStreaming
+{
+    FirstRunStreaming() : EditorStreaming (false) {}
+};
+
+TEST_F (FirstRunStreaming, AFreshKorrimGetsAFormatWithOutputsItsLatencyMeasuredAndItsOutputVerified)
+{
+    ASSERT_TRUE (waitFor ([&] { return loggedChoice (rig.slaveLog()).has_value(); }, 20000)) << "no first-run choice";
+    const auto chosen = *loggedChoice (rig.slaveLog());
+    EXPECT_GT (chosen[2], 0) << "outputs";
+    // An engine without elevation may not write below HKEY_LOCAL_MACHINE: then nothing is stored, and
+    // the device's own stored format (written by its driver) keeps the choice from being made again.
+    auto stored = storedFormat (rig);
+    if (!stored.empty())
+    {
+        ASSERT_EQ (stored.count ("CONFIG"), 1u);
+        EXPECT_EQ (stored, (std::map<std::string, int32_t> { { "IN_CHA", chosen[0] },
+                                                             { "IN_RES", chosen[1] },
+                                                             { "OUT_CHA", chosen[2] },
+                                                             { "OUT_RES", chosen[3] },
+                                                             { "CONFIG", stored["CONFIG"] } }));
+    }
+    listener.follow (chosen[0], chosen[1], chosen[3]);
+    ASSERT_TRUE (streaming (20000));
+    EXPECT_TRUE (waitFor ([&] { return client->getDeviceLatency() > 0; }, 20000)) << "latency " << client->getDeviceLatency();
+    EXPECT_EQ (rig.slaveLog().find ("Timeout during latency measurement!"), std::string::npos);
+    const auto first = parseOutCheck (outcheck());
+    EXPECT_TRUE (waitFor ([&] { return parseOutCheck (outcheck()).verified > first.verified + 4800; }, 20000)) << outcheck();
+    // The choice is made once: the next slave finds it stored.
+    const pid_t slave = rig.slaves().front().pid;
+    const size_t mark = rig.slaveLog().size();
+    auto since = [&]
+    {
+        const std::string log = rig.slaveLog();
+        return log.size() >= mark ? log.substr (mark) : log;
+    };
+    ::kill (slave, SIGKILL);
+    ASSERT_TRUE (waitFor ([&] { return !rig.slaves().empty() && rig.slaves().front().pid != slave; }, 10000));
+    ASSERT_TRUE (waitFor ([&] { return since().find ("Streaming started!") != std::string::npos; }, 20000));
+    EXPECT_FALSE (loggedChoice (since()).has_value());
+    EXPECT_EQ (storedFormat (rig), stored);
+}
+
+/** A stored choice of no outputs is the user's: nothing is chosen over it. */
+struct StoredNoOutputs : EngineStreaming
+{
+    StoredNoOutputs() : EngineStreaming (false) {}
+    void SetUp() override
+    {
+        const auto key = lastFormatKey (rig);
+        ASSERT_TRUE (asio_common::AsioRegistry::ensureKey (key.path()));
+        for (const auto& [name, value] :
+             std::map<std::string, int32_t> { { "IN_CHA", 2 }, { "IN_RES", 24 }, { "OUT_CHA", 0 }, { "OUT_RES", 24 }, { "CONFIG", 0 } })
+            ASSERT_TRUE (key.writeDword (name.c_str(), value));
+        EngineStreaming::SetUp();
+    }
+};
+
+TEST_F (StoredNoOutputs, NothingIsChosenAndTheStoredFormatStays)
+{
+    const auto before = storedFormat (rig);
+    ASSERT_EQ (before.at ("OUT_CHA"), 0);
+    ASSERT_TRUE (waitFor ([&] { return rig.slaveLog().find ("Streaming started!") != std::string::npos; }, 20000));
+    // Without outputs no marker reaches the instrument: the measurement times out.
+    EXPECT_TRUE (waitFor ([&] { return rig.slaveLog().find ("Timeout during latency measurement!") != std::string::npos; }, 20000));
+    EXPECT_FALSE (loggedChoice (rig.slaveLog()).has_value());
+    EXPECT_EQ (storedFormat (rig), before);
 }
 } // namespace

@@ -198,7 +198,7 @@ TEST (KorrimEditorEndToEnd, TheHostOpensSizesShowsAndClosesTheEditor)
     master.setConnectionData (cfg.uid, slave.connectionData());
     ASSERT_TRUE (slave.start());
     if (!master.start())
-        GTEST_SKIP() << "the engine's port " << kEngineMessagePort << " is taken";
+        TL_SKIP_OR_FAIL_ON_BUSY_PORT ("the engine's port " << kEngineMessagePort << " is taken");
 
     quietPreferences();
     // Once in software and once through OpenGL: both paint the window.
@@ -244,7 +244,7 @@ TEST (KorrimEditorEndToEnd, ALevelDraggedInTheWindowReachesTheInstrumentAndComes
     ASSERT_TRUE (haveXdotool()) << "xdotool is missing: run scripts/bootstrap";
     EngineWithInstrument rig;
     if (!rig.started)
-        GTEST_SKIP() << "the engine's port " << kEngineMessagePort << " is taken";
+        TL_SKIP_OR_FAIL_ON_BUSY_PORT ("the engine's port " << kEngineMessagePort << " is taken");
     auto& instrument = *rig.instrument;
     quietPreferences();
 

@@ -104,7 +104,7 @@ TEST (KorrimVst2Engine, FindsSelectsAndOpensTheInstrumentTheEngineLists)
     master.setConnectionData (cfg.uid, slave.connectionData());
     ASSERT_TRUE (slave.start());
     if (!master.start())
-        GTEST_SKIP() << "the engine's port " << kEngineMessagePort << " is taken";
+        TL_SKIP_OR_FAIL_ON_BUSY_PORT ("the engine's port " << kEngineMessagePort << " is taken");
 
     Gate gate;
     ASSERT_TRUE (gate.created);

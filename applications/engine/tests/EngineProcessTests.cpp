@@ -220,7 +220,8 @@ TEST (EngineProcess, ASecondMasterIsTurnedAwayAndTheFirstServesOn)
     EngineHome home;
     EngineProcess first (home, {});
     expectHelloAndEmptyList();
-    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    // The client's end is the last line the first master writes here.
+    ASSERT_TRUE (waitForText ([&] { return readFile (home.masterLog()); }, "Client (slave process or plugin) ", 10000));
     const auto logBefore = readFile (home.masterLog());
     ASSERT_FALSE (logBefore.empty());
 

@@ -3,6 +3,7 @@
 // 127.0.0.1:TL_ENGINE_CHILD_PORT and sends TL_ENGINE_CHILD_BEATS heartbeats (0: without end) every
 // TL_ENGINE_CHILD_PERIOD_MS, then hangs; "spam" writes 4 MB to its output and ends.
 #include "app/CommandLine.h"
+#include "app/SlaveReportToken.h"
 #include "slave/IpcSlaveMasterConnection.h"
 
 #include <juce_events/juce_events.h>
@@ -75,6 +76,7 @@ int main (int argc, char* argv[])
     if (!connected)
         return 2;
     connection.sendProtocolVersion();
+    connection.sendReportToken (arguments.uid, takeSlaveReportToken());
     const int beats = envInt ("TL_ENGINE_CHILD_BEATS", 0);
     const int period = envInt ("TL_ENGINE_CHILD_PERIOD_MS", 100);
     for (int i = 0; beats == 0 || i < beats; ++i)

@@ -66,13 +66,23 @@ public:
     uint64_t getUid() const override { return uid; }
     int getBasePort() const override { return basePort; }
     void heartbeat() override { ++heartbeats; }
+    uint64_t getReportToken() const override { return token; }
     void die() { sendChangeMessage(); }
 
     const uint64_t uid;
     const int basePort;
+    /** Unlike any connector's before. */
+    const uint64_t token = 0x70CE000000000000ull + (uint64_t) ++made();
     int heartbeats = 0;
     std::shared_ptr<int> alive;
     std::shared_ptr<bool> gone = std::make_shared<bool> (false);
+
+private:
+    static int& made()
+    {
+        static int n = 0;
+        return n;
+    }
 };
 
 /** Records every connector it makes, in order. */

@@ -35,6 +35,19 @@ struct MasterRig
         return *raw;
     }
 
+    /** The connection presents the token of the uid's latest connector, as that slave does. */
+    void present (FakeConnection& c, uint64_t uid)
+    {
+        if (auto* connector = factory->latest (uid))
+            master->reportToken (uid, connector->token, c);
+    }
+    FakeConnection& connectSlave (uint64_t uid)
+    {
+        auto& c = connect();
+        present (c, uid);
+        return c;
+    }
+
     /** A slave's connector reports its end; the master removes it (and starts the next). */
     void kill (uint64_t uid)
     {
@@ -125,7 +138,7 @@ TEST (MasterProcess, SeventeenStartsPerAttachmentThenCommunicationFault)
 TEST (MasterProcess, DevicesAreListedOnlyOnceReadyUnderTheirLastName)
 {
     MasterRig rig (false, [] (FakeDeviceDriver& d) { d.addDevice (0x1a2b, 8); });
-    auto& slave = rig.connect();
+    auto& slave = rig.connectSlave (0x1a2b);
     auto& editor = rig.connect();
 
     rig.master->getDeviceList (editor);
@@ -165,7 +178,7 @@ TEST (MasterProcess, DevicesAreListedOnlyOnceReadyUnderTheirLastName)
 TEST (MasterProcess, StatusRowsFollowTheSlavesReports)
 {
     MasterRig rig (false, [] (FakeDeviceDriver& d) { d.addDevice (1, 8); });
-    auto& slave = rig.connect();
+    auto& slave = rig.connectSlave (1);
     rig.master->slaveProcessReady (1, slave);
     rig.master->deviceOsVersion (1, "1.40", slave);
     struct Case
@@ -201,6 +214,8 @@ TEST (MasterProcess, RowsAreInNaturalCaseFreeOrder)
                            d.addDevice (uid, 8);
                    });
     auto& slave = rig.connect();
+    for (uint64_t uid = 1; uid <= 4; ++uid)
+        rig.present (slave, uid);
     rig.master->deviceName (1, "studio10", slave);
     rig.master->deviceName (2, "Studio2", slave);
     rig.master->deviceName (3, "alpha", slave);
@@ -227,7 +242,7 @@ TEST (MasterProcess, BufferSizeChangeReachesEveryConnectionOnce)
 TEST (MasterProcess, UsageEventsOnFirstAudioClientAndOnTheUpdateCheckSetting)
 {
     MasterRig rig (false, [] (FakeDeviceDriver& d) { d.addDevice (1, 8); });
-    auto& slave = rig.connect();
+    auto& slave = rig.connectSlave (1);
     rig.master->numberOfClients (1, 1, 1, slave);
     rig.master->numberOfClients (1, 1, 2, slave);
     ASSERT_EQ (rig.events.size(), 1u);
@@ -277,7 +292,7 @@ TEST (MasterProcess, ReportsCountOnlyFromTheSlavesOwnConnection)
 {
     Zandorix::LogCapture log;
     MasterRig rig (false, [] (FakeDeviceDriver& d) { d.addDevice (1, 8); });
-    auto& slave = rig.connect();
+    auto& slave = rig.connectSlave (1);
     auto& intruder = rig.connect();
 
     rig.master->heartbeat (1, slave);
@@ -296,9 +311,49 @@ TEST (MasterProcess, ReportsCountOnlyFromTheSlavesOwnConnection)
 
     // A restarted slave comes over a new connection: its reports count again.
     rig.kill (1);
-    auto& restarted = rig.connect();
+    auto& restarted = rig.connectSlave (1);
     rig.master->slaveProcessReady (1, restarted);
     EXPECT_EQ (rig.row ("Korrim")->status, EngineDeviceStatus::Idle);
+}
+
+// After a restart a local peer that reports first, or presents a wrong or an old token, owns
+// nothing: the real slave presents its token after it and keeps its row and its life.
+TEST (MasterProcess, ReportOwnershipGoesByTheTokenNotByWhoReportsFirst)
+{
+    Zandorix::LogCapture log;
+    MasterRig rig (false, [] (FakeDeviceDriver& d) { d.addDevice (1, 8); });
+    rig.connectSlave (1);
+    const uint64_t oldToken = rig.factory->latest (1)->token;
+    rig.kill (1);
+    auto* connector = rig.factory->latest (1);
+    ASSERT_NE (connector->token, oldToken);
+
+    auto& peer = rig.connect();
+    rig.master->heartbeat (1, peer);
+    rig.master->slaveProcessReady (1, peer);
+    rig.master->slaveProcessStatus (1, 2, peer);
+    for (uint64_t token : { uint64_t (0), oldToken, connector->token ^ 1 })
+        rig.master->reportToken (1, token, peer);
+    EXPECT_EQ (log.count ("not the token of its slave process"), 3u);
+    rig.master->heartbeat (1, peer);
+    EXPECT_EQ (log.count ("not the connection of its slave process"), 4u);
+    EXPECT_EQ (connector->heartbeats, 0);
+    EXPECT_EQ (rig.row ("Korrim")->status, EngineDeviceStatus::Initializing);
+
+    auto& slave = rig.connect();
+    rig.master->reportToken (1, connector->token, slave);
+    EXPECT_TRUE (log.contains ("is the slave process of 1"));
+    rig.master->heartbeat (1, slave);
+    rig.master->slaveProcessReady (1, slave);
+    EXPECT_EQ (connector->heartbeats, 1);
+    EXPECT_EQ (rig.row ("Korrim")->status, EngineDeviceStatus::Idle);
+    EXPECT_FALSE (*connector->gone);
+    // Now the token is taken: presenting it again elsewhere changes nothing.
+    rig.master->reportToken (1, connector->token, peer);
+    rig.master->slaveProcessStatus (1, 2, peer);
+    EXPECT_EQ (rig.row ("Korrim")->status, EngineDeviceStatus::Idle);
+    rig.master->heartbeat (1, slave);
+    EXPECT_EQ (connector->heartbeats, 2);
 }
 
 TEST (MasterProcess, ADeadConnectorQueuedBeforeADetachTouchesNothing)

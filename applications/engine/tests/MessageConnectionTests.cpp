@@ -34,6 +34,12 @@ public:
     void deviceName (uint64_t uid, const std::string& n, MasterCommunicationIfc&) override { add ("name", uid, n); }
     void heartbeat (uint64_t uid, MasterCommunicationIfc&) override { add ("heartbeat", uid); }
     void slaveProcessStatus (uint64_t uid, uint32_t s, MasterCommunicationIfc&) override { add ("status", uid, std::to_string (s)); }
+    void reportToken (uint64_t uid, uint64_t token, MasterCommunicationIfc&) override
+    {
+        char hex[32];
+        std::snprintf (hex, sizeof (hex), "%llx", (unsigned long long) token);
+        add ("token", uid, hex);
+    }
 
     std::vector<std::string> calls;
 
@@ -70,6 +76,7 @@ const Bytes kName = { 13, 0, 0, 0, 0x2b, 0x1a, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 'K'
 const Bytes kHeartbeat = { 14, 0, 0, 0, 0, 0, 0, 0, 0x2b, 0x1a, 0, 0, 0, 0, 0, 0 };
 const Bytes kStatus = { 15, 0, 0, 0, 0, 0, 0, 0, 0x2b, 0x1a, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0 };
 const Bytes kReady = { 2, 0, 0, 0, 0, 0, 0, 0, 0x2b, 0x1a, 0, 0, 0, 0, 0, 0 };
+const Bytes kToken = { 16, 0, 0, 0, 0, 0, 0, 0, 0x2b, 0x1a, 0, 0, 0, 0, 0, 0, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01 };
 
 TEST (IpcMessageConnection, HandshakeRefusesOtherVersionsUntilVersionTwo)
 {
@@ -95,12 +102,22 @@ TEST (IpcMessageConnection, DecodesEverySlaveReportAndRequest)
 {
     MasterEnd m;
     m.accept();
-    for (const auto& frame : { kReady, kClients, kProtocol, kOs, kName, kHeartbeat, kStatus })
+    for (const auto& frame : { kToken, kReady, kClients, kProtocol, kOs, kName, kHeartbeat, kStatus })
         m.connection->handleMessage (frame);
     m.connection->handleMessage ({ 4, 0, 0, 0 });
     m.connection->handleMessage ({ 7, 0, 0, 0, 0, 0, 0, 0, 0xcd, 0xab, 0, 0, 0, 0, 0, 0 });
-    EXPECT_EQ (m.owner.calls, (std::vector<std::string> { "connected", "ready 1a2b", "clients 1a2b 3,1", "protocol 1a2b 2", "os 1a2b 1.40",
-                                                          "name 1a2b Kit", "heartbeat 1a2b", "status 1a2b 1", "list", "connect abcd" }));
+    // A token message of another length is refused whole.
+    Zandorix::LogCapture log;
+    for (size_t cut : { 0, 1, 2 })
+    {
+        Bytes odd = kToken;
+        odd.resize (cut == 0 ? 16 : cut == 1 ? 23 : 25);
+        m.connection->handleMessage (odd);
+    }
+    EXPECT_EQ (log.count ("Dropped a malformed report token message"), 3u);
+    EXPECT_EQ (m.owner.calls,
+               (std::vector<std::string> { "connected", "token 1a2b 102030405060708", "ready 1a2b", "clients 1a2b 3,1", "protocol 1a2b 2",
+                                           "os 1a2b 1.40", "name 1a2b Kit", "heartbeat 1a2b", "status 1a2b 1", "list", "connect abcd" }));
 }
 
 TEST (IpcMessageConnection, ShortRecordsReadAsZeroFilledAndForeignTypesAreIgnored)
@@ -245,10 +262,17 @@ TEST (IpcSlaveMasterConnection, EncodesEveryReportAsTheMasterReadsIt)
     c.sendHeartbeat (0x1a2b);
     c.sendSlaveProcessStatus (0x1a2b, 1);
     c.sendDeviceOsVersion (0x1a2b, 0, "");
-    const std::vector<Bytes> expected = {
-        { 1, 0, 0, 0, 2, 0, 0, 0 }, kReady, kClients, kProtocol, kOs, kName, kHeartbeat, kStatus, { 12, 0, 0, 0, 0x2b, 0x1a, 0, 0, 0, 0,
-                                                                                                    0,  0, 0, 0, 0,    0,    0, 0, 0, 0 }
-    };
+    c.sendReportToken (0x1a2b, 0x0102030405060708ull);
+    const std::vector<Bytes> expected = { { 1, 0, 0, 0, 2, 0, 0, 0 },
+                                          kReady,
+                                          kClients,
+                                          kProtocol,
+                                          kOs,
+                                          kName,
+                                          kHeartbeat,
+                                          kStatus,
+                                          { 12, 0, 0, 0, 0x2b, 0x1a, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+                                          kToken };
     EXPECT_EQ (socket->sent, expected);
 }
 

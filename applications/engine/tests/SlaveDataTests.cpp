@@ -266,12 +266,21 @@ TEST (SlaveDataPath, OversizedAndEmptyEditorPacketsAreRefused)
     EditorSocket rpc (rig.basePort + 2);
     ASSERT_TRUE (rig.waitCounts (2, 0));
     ASSERT_TRUE (plugin.send (Bytes (8193, 0xE0)));
-    ASSERT_TRUE (rpc.send (Bytes {}) || true);
+    ASSERT_TRUE (rpc.send (Bytes {}));
     ASSERT_TRUE (plugin.send (Bytes (8192, 0xE0)));
-    ASSERT_TRUE (eventuallyTrue ([&] { return rig.driver->writes().size() >= 1; }));
-    std::this_thread::sleep_for (std::chrono::milliseconds (50));
-    EXPECT_EQ (8192u, rig.driver->writes().at (0).size());
-    EXPECT_TRUE (rig.capture.contains (spdlog::level::err, "Editor packet of 8193 bytes refused"));
+    // The oversized packet is refused with its line; the empty one never becomes a message (the
+    // framing drops it). The RPC connection stays served: its next packet goes out on its channel,
+    // after the plugin's good packet and nothing else.
+    ASSERT_TRUE (eventuallyTrue (
+        [&]
+        { return rig.capture.contains (spdlog::level::err, "Editor packet of 8193 bytes refused") && rig.driver->writes().size() >= 1; }));
+    ASSERT_TRUE (rpc.send (Bytes { 0x00, 0x11, 0x22 }));
+    ASSERT_TRUE (eventuallyTrue ([&] { return rig.driver->writes().size() >= 3; }));
+    const auto writes = rig.driver->writes();
+    ASSERT_EQ (writes.size(), 3u);
+    EXPECT_EQ (8192u, writes.at (0).size());
+    EXPECT_TRUE (writes.at (1).empty()) << "a whole number of 64-byte packets ends with a zero-length write";
+    EXPECT_EQ (writes.at (2), (Bytes { 226, 0x11, 0x22 }));
 }
 
 TEST (SlaveDataPath, SixtySecondsOfSilenceWithEditorsQuitsWithoutEditorsNever)
@@ -308,9 +317,12 @@ TEST (SlaveReports, StartReportsAndTheFirmwareCheck)
         std::vector<std::string> order;
         for (const auto& m : sent)
             order.push_back (m.what);
-        EXPECT_EQ (std::vector<std::string> ({ "hello", "os", "name", "protocol", "status" }), order);
-        EXPECT_EQ (112u, sent[3].b);
-        EXPECT_EQ ("Korrim", sent[2].text);
+        // The master's token right after the hello: the reports after it count.
+        EXPECT_EQ (std::vector<std::string> ({ "hello", "token", "os", "name", "protocol", "status" }), order);
+        EXPECT_EQ (sent[1].a, s.rig.uid);
+        EXPECT_EQ (sent[1].b, 0x70CE5EED00000000ull | s.rig.uid);
+        EXPECT_EQ (112u, sent[4].b);
+        EXPECT_EQ ("Korrim", sent[3].text);
         // A repeated status is not sent again.
         s.rig.client->sendSlaveProcessStatusMessage (SlaveProcessStatus::MeasuringLatency);
         EXPECT_EQ (1, s.rig.master->count ("status"));

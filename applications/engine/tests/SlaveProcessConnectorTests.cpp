@@ -128,6 +128,7 @@ public:
     void deviceOsVersion (uint64_t, const std::string&, MasterCommunicationIfc&) override {}
     void deviceName (uint64_t, const std::string&, MasterCommunicationIfc&) override {}
     void slaveProcessStatus (uint64_t, uint32_t, MasterCommunicationIfc&) override {}
+    void reportToken (uint64_t, uint64_t, MasterCommunicationIfc&) override {}
 
     MasterSlaveConnectionServer server;
     int port = 0;

@@ -108,6 +108,7 @@ void SlaveRig::build()
     s.testDuration = options.testDuration;
     s.bufferSize = options.bufferSize;
     s.heartbeatTransmitInterval = 5000;
+    s.reportToken = 0x70CE5EED00000000ull | uid;
     TandemlinkDeviceClient::Parts p;
     p.audioServer = std::make_unique<IpcConnectionServer>();
     p.pluginAsyncServer = std::make_unique<IpcConnectionServer>();

@@ -43,6 +43,7 @@ public:
     bool sendSlaveProcessStatus (uint64_t uid, uint32_t s) override { return record ({ "status", uid, s }); }
     bool sendProtocolVersion() override { return record ({ "hello" }); }
     bool sendHeartbeat (uint64_t uid) override { return record ({ "heartbeat", uid }); }
+    bool sendReportToken (uint64_t uid, uint64_t token) override { return record ({ "token", uid, token }); }
 
     std::vector<Sent> all() const
     {

@@ -4,6 +4,8 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -28,6 +30,16 @@ int findFreePortBlock (int count)
             return base;
     }
     return 0;
+}
+
+bool busyPortMaySkip()
+{
+    auto set = [] (const char* name)
+    {
+        const char* v = std::getenv (name);
+        return v != nullptr && std::string (v) == "1";
+    };
+    return !set ("TL_NETNS") && !set ("TL_CI");
 }
 
 uint64_t uniqueUid()

@@ -15,6 +15,9 @@ struct CommandLineArguments
     std::optional<int64_t> testDuration;
     bool isAutoStarted = false;
     std::optional<int64_t> heartbeatTransmitInterval;
+    /** What the master handed this slave to prove it is its own (from the environment, never the
+        command line). */
+    uint64_t reportToken = 0;
 
     /** A non-zero uid selects the slave role. */
     bool isSlave() const { return uid != 0; }

@@ -1,3 +1,4 @@
+#include "app/SlaveReportToken.h"
 #include "app/TandemlinkServerApplication.h"
 
 #include "app/DeviceModels.h"
@@ -44,7 +45,8 @@ void TandemlinkServerApplication::initialise (const juce::String&)
 {
     // The driver client library's hidden windows live on this thread: their queue is served here.
     messagePump = std::make_unique<Zandorix::Win32MessagePump>();
-    const auto arguments = parseCommandLine (getCommandLineParameterArray());
+    auto arguments = parseCommandLine (getCommandLineParameterArray());
+    arguments.reportToken = takeSlaveReportToken();
     logSettings.readSettings (*globalPreferences);
     if (arguments.isSlave())
         startSlave (arguments);

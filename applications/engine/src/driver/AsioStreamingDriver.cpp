@@ -80,3 +80,12 @@ uint64_t AsioStreamingDriver::bufferTimeNs()
 }
 
 std::unique_ptr<StreamingDriverIfc> makeDefaultStreamingDriver() { return std::make_unique<AsioStreamingDriver>(); }
+
+bool AsioStreamingDriver::chooseFirstFormat (Format& chosen)
+{
+    StreamFormat f {};
+    if (!driver || !driver->chooseFirstFormat (&f))
+        return false;
+    chosen = { f.rate, f.inChannels, f.inRes, f.outChannels, f.outRes, f.uConfiguration };
+    return true;
+}

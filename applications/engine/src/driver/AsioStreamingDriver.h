@@ -26,6 +26,7 @@ public:
     ASIOError stop() override;
     ASIOError disposeBuffers() override;
     uint64_t bufferTimeNs() override;
+    bool chooseFirstFormat (Format& chosen) override;
 
     /** The driver object, for tests; null when it could not be made. */
     asio_driver::QVAsioDriver* object() const { return driver; }

@@ -3,6 +3,7 @@
 #include "asio_client/QVDeviceManager.h"
 #include "asio_client/QVWinDevice.h"
 #include "win32/Sync.h"
+#include "zandorix/ZandorixLogger.h"
 
 #include <algorithm>
 #include <chrono>
@@ -319,6 +320,11 @@ bool DeviceClient::zq_open_for_streaming()
     auto* manager = state->driver->getDeviceManager();
     if (!manager || !manager->selectDevice (state->openedDevice, 0))
         return false;
+    StreamingDriverIfc::Format chosen;
+    if (state->driver->chooseFirstFormat (chosen))
+        TL_LOG_INFO ("No stream format stored for the device: chose {} Hz, {} inputs of {} bits, {} outputs of {} bits, "
+                     "configuration {}",
+                     chosen.rate, chosen.inChannels, chosen.inBits, chosen.outChannels, chosen.outBits, chosen.configuration);
     int32_t minSize = 0, maxSize = 0, preferred = 0, granularity = 0;
     if (state->driver->getBufferSize (&minSize, &maxSize, &preferred, &granularity) == ASE_OK && preferred > 0)
         state->bufferSize = uint32_t (preferred);

@@ -32,6 +32,12 @@ public:
         uint32_t length = 0;
     };
 
+    /** A stream format: rate, channel counts and resolutions in bits of both directions, configuration. */
+    struct Format
+    {
+        uint32_t rate = 0, inChannels = 0, inBits = 0, outChannels = 0, outBits = 0, configuration = 0;
+    };
+
     virtual ~StreamingDriverIfc() = default;
 
     virtual ASIOBool init (void* systemHandle) = 0;
@@ -48,6 +54,13 @@ public:
     virtual ASIOError start() = 0;
     virtual ASIOError stop() = 0;
     virtual ASIOError disposeBuffers() = 0;
+    /** The first run of the opened device: when it never had a format stored and streams no outputs,
+        the driver chooses one, applies and stores it; true with that format when it did. */
+    virtual bool chooseFirstFormat (Format& chosen)
+    {
+        (void) chosen;
+        return false;
+    }
     /** The smoothed start time of the due buffer from the timestamp filter, in nanoseconds. */
     virtual uint64_t bufferTimeNs() = 0;
 };

@@ -1,5 +1,6 @@
 #include "master/IpcMessageConnection.h"
 
+#include "app/SlaveReportToken.h"
 #include "zandorix/ZandorixLogger.h"
 
 #include <juce_events/juce_events.h>
@@ -149,6 +150,14 @@ void IpcMessageConnection::handleMessage (const Bytes& m)
         return;
     }
 
+    if (type == kSlaveReportTokenMessage)
+    {
+        if (const auto t = decodeSlaveReportToken (m))
+            owner->reportToken (t->uid, t->token, *this);
+        else
+            TL_LOG_ERROR ("Dropped a malformed report token message of {} bytes", m.size());
+        return;
+    }
     switch ((IpcMessageType) type)
     {
         case IpcMessageType::DeviceAttachedMessage: owner->slaveProcessReady (decodeUidNotice (m), *this); break;

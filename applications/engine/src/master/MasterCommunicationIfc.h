@@ -29,6 +29,9 @@ public:
         virtual void deviceName (uint64_t uid, const std::string& name, MasterCommunicationIfc& connection) = 0;
         virtual void heartbeat (uint64_t uid, MasterCommunicationIfc& connection) = 0;
         virtual void slaveProcessStatus (uint64_t uid, uint32_t status, MasterCommunicationIfc& connection) = 0;
+        /** A slave presents the token its master handed it: the connection that presents the right
+            one is the only one whose reports for the uid count. */
+        virtual void reportToken (uint64_t uid, uint64_t token, MasterCommunicationIfc& connection) = 0;
     };
 
     virtual ~MasterCommunicationIfc() = default;

@@ -316,13 +316,29 @@ MasterProcess::DeviceRecord* MasterProcess::acceptReport (uint64_t uid, MasterCo
     }
     auto& record = it->second;
     const uint64_t serial = serialOf (connection);
-    if (record.connector == nullptr || serial == 0 || (record.reporter != 0 && record.reporter != serial))
+    if (record.connector == nullptr || serial == 0 || record.reporter != serial)
     {
         TL_LOG_ERROR ("Dropped a report for {:x} from connection {}: not the connection of its slave process", uid, fmt::ptr (&connection));
         return nullptr;
     }
-    record.reporter = serial;
     return &record;
+}
+
+void MasterProcess::reportToken (uint64_t uid, uint64_t token, MasterCommunicationIfc& connection)
+{
+    std::lock_guard<std::recursive_mutex> lock (mutex);
+    auto it = devices.find (uid);
+    const uint64_t serial = serialOf (connection);
+    // A record's owner is set once: a second presentation, right or wrong, changes nothing.
+    if (it == devices.end() || it->second.connector == nullptr || serial == 0 || it->second.reporter != 0 || token == 0 ||
+        token != it->second.connector->getReportToken())
+    {
+        TL_LOG_ERROR ("Dropped a report token for {:x} from connection {}: not the token of its slave process", uid,
+                      fmt::ptr (&connection));
+        return;
+    }
+    it->second.reporter = serial;
+    TL_LOG_INFO ("Connection {} is the slave process of {:x}", fmt::ptr (&connection), uid);
 }
 
 void MasterProcess::connected (MasterCommunicationIfc& connection)

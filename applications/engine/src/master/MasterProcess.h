@@ -80,6 +80,7 @@ public:
     void deviceName (uint64_t uid, const std::string& name, MasterCommunicationIfc& connection) override;
     void heartbeat (uint64_t uid, MasterCommunicationIfc& connection) override;
     void slaveProcessStatus (uint64_t uid, uint32_t status, MasterCommunicationIfc& connection) override;
+    void reportToken (uint64_t uid, uint64_t token, MasterCommunicationIfc& connection) override;
 
     // MasterSlaveConnectionServer::Listener (server thread)
     void onNewConnectionCreated (std::unique_ptr<MasterCommunicationIfc> connection) override;
@@ -111,7 +112,8 @@ private:
         SlaveProcessStatus status = SlaveProcessStatus::Normal;
         /** Identity of this record's connector, never reused. */
         uint64_t connectorSerial = 0;
-        /** The connection whose reports count for this record (0: none yet). */
+        /** The connection that presented the connector's token: the only one whose reports count
+            for this record (0: none yet). */
         uint64_t reporter = 0;
     };
 
@@ -133,7 +135,7 @@ private:
     int chooseBasePort() const;
     uint64_t serialOf (MasterCommunicationIfc& connection);
     /** The record a slave report may change, or null (with a log line) when the uid is unknown or
-        the report comes from another connection than the slave's own. */
+        the report comes from another connection than the one that presented the slave's token. */
     DeviceRecord* acceptReport (uint64_t uid, MasterCommunicationIfc& connection, bool logUnknown = true);
     void quit();
 

@@ -1,10 +1,13 @@
 #include "master/SlaveProcessConnector.h"
 
+#include "app/SlaveReportToken.h"
 #include "ipc/IpcMessages.h"
 #include "ipc/SharedMemoryCommon.h"
 #include "zandorix/ZandorixLogger.h"
 
 #include <fmt/format.h>
+
+#include <cstring>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -24,7 +27,7 @@ PosixChildProcess::~PosixChildProcess()
     }
 }
 
-bool PosixChildProcess::start (const std::vector<std::string>& argv)
+bool PosixChildProcess::start (const std::vector<std::string>& argv, const std::vector<std::string>& environment)
 {
     if (running || argv.empty())
         return false;
@@ -32,6 +35,22 @@ bool PosixChildProcess::start (const std::vector<std::string>& argv)
     for (const auto& a : argv)
         args.push_back (const_cast<char*> (a.c_str()));
     args.push_back (nullptr);
+    // This process's environment less the names given, then the entries given.
+    std::vector<char*> env;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e)
+    {
+        bool replaced = false;
+        for (const auto& entry : environment)
+        {
+            const auto name = entry.substr (0, entry.find ('=') + 1);
+            replaced = replaced || std::strncmp (*e, name.c_str(), name.size()) == 0;
+        }
+        if (!replaced)
+            env.push_back (*e);
+    }
+    for (const auto& entry : environment)
+        env.push_back (const_cast<char*> (entry.c_str()));
+    env.push_back (nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
@@ -52,7 +71,7 @@ bool PosixChildProcess::start (const std::vector<std::string>& argv)
     posix_spawnattr_setflags (&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t child = 0;
-    const int rc = ::posix_spawn (&child, args[0], &actions, &attr, args.data(), environ);
+    const int rc = ::posix_spawn (&child, args[0], &actions, &attr, args.data(), env.data());
     posix_spawnattr_destroy (&attr);
     posix_spawn_file_actions_destroy (&actions);
     if (rc != 0)
@@ -88,6 +107,7 @@ SlaveProcessConnector::SlaveProcessConnector (uint64_t uid_, int productId_, int
       productId (productId_),
       bufferSize (bufferSize_),
       baseServerPort (baseServerPort_),
+      reportToken (makeSlaveReportToken()),
       executable (executable_ != juce::File() ? executable_ : juce::File::getSpecialLocation (juce::File::currentExecutableFile)),
       timing (timing_)
 {
@@ -133,7 +153,8 @@ void SlaveProcessConnector::startProcess()
     std::vector<std::string> argv { executable.getFullPathName().toStdString() };
     for (auto& a : getArguments())
         argv.push_back (std::move (a));
-    if (!process->start (argv))
+    // In the environment, not on the command line: other users may read a command line.
+    if (!process->start (argv, { std::string (kSlaveReportTokenVariable) + "=" + fmt::format ("{:016x}", reportToken) }))
     {
         // Reported like a slave that died, so that the master retries within its start limit
         // instead of listing a device that never comes up.

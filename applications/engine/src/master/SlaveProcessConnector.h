@@ -30,6 +30,8 @@ public:
     virtual uint64_t getUid() const = 0;
     virtual int getBasePort() const = 0;
     virtual void heartbeat() = 0;
+    /** The token handed to the slave: reports count only from the connection that presents it. */
+    virtual uint64_t getReportToken() const = 0;
 };
 
 /** A started child program. Its standard output and error go nowhere (no pipe to fill). */
@@ -37,8 +39,9 @@ class ChildProcessIfc
 {
 public:
     virtual ~ChildProcessIfc() = default;
-    /** argv[0] is the program. False when it could not be started. */
-    virtual bool start (const std::vector<std::string>& argv) = 0;
+    /** argv[0] is the program; it gets this process's environment and the "NAME=value" entries of
+        `environment`. False when it could not be started. */
+    virtual bool start (const std::vector<std::string>& argv, const std::vector<std::string>& environment) = 0;
     virtual bool isRunning() = 0;
     /** Ends the process at once. */
     virtual void kill() = 0;
@@ -51,7 +54,7 @@ class PosixChildProcess : public ChildProcessIfc
 public:
     /** A process still running is not ended; it is reaped in the background when it ends. */
     ~PosixChildProcess() override;
-    bool start (const std::vector<std::string>& argv) override;
+    bool start (const std::vector<std::string>& argv, const std::vector<std::string>& environment) override;
     bool isRunning() override;
     void kill() override;
     pid_t getProcessId() const override { return pid; }
@@ -79,6 +82,7 @@ public:
     uint64_t getUid() const override { return uid; }
     int getBasePort() const override { return baseServerPort; }
     void heartbeat() override;
+    uint64_t getReportToken() const override { return reportToken; }
 
     /** The quoted executable path and the arguments, as logged. */
     juce::String getCommandLine() const;
@@ -96,6 +100,7 @@ private:
     const int productId;
     const int bufferSize;
     const int baseServerPort;
+    const uint64_t reportToken;
     int missedHeartbeats = 0;
     juce::String testArguments;
     juce::File executable;

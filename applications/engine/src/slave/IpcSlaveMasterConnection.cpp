@@ -1,5 +1,6 @@
 #include "slave/IpcSlaveMasterConnection.h"
 
+#include "app/SlaveReportToken.h"
 #include "zandorix/ZandorixLogger.h"
 
 #include <juce_events/juce_events.h>
@@ -98,6 +99,10 @@ bool IpcSlaveMasterConnection::sendSlaveProcessStatus (uint64_t uid, uint32_t st
     return socket->sendMessage (encodeSlaveProcessStatus (uid, status));
 }
 bool IpcSlaveMasterConnection::sendProtocolVersion() { return socket->sendMessage (encodeProtocolVersion (kIpcMessageProtocolVersion)); }
+bool IpcSlaveMasterConnection::sendReportToken (uint64_t uid, uint64_t token)
+{
+    return socket->sendMessage (encodeSlaveReportToken (uid, token));
+}
 bool IpcSlaveMasterConnection::sendHeartbeat (uint64_t uid)
 {
     return socket->sendMessage (encodeUidNotice (IpcMessageType::HeartbeatMessage, uid));

@@ -21,6 +21,7 @@ std::unique_ptr<TandemlinkDeviceClient> createSlaveDeviceClient (const CommandLi
     s.testDuration = a.testDuration;
     s.bufferSize = a.bufferSize;
     s.heartbeatTransmitInterval = a.heartbeatTransmitInterval.value_or (0);
+    s.reportToken = a.reportToken;
     return std::make_unique<TandemlinkDeviceClient> (s, std::move (parts), std::move (timing), std::move (hooks));
 }
 

@@ -226,7 +226,8 @@ TandemlinkDeviceClient::TandemlinkDeviceClient (const Settings& s, Parts parts, 
       rpcAsyncServer (std::move (parts.rpcAsyncServer)),
       sharedMemory (std::move (parts.sharedMemory)),
       deviceDriver (std::move (parts.deviceDriver)),
-      heartbeatTransmitInterval (s.heartbeatTransmitInterval)
+      heartbeatTransmitInterval (s.heartbeatTransmitInterval),
+      reportToken (s.reportToken)
 {
     lastDeviceHeartbeatTime = wallNowMs();
     heartbeatHeader[0] = 0xE0;
@@ -278,6 +279,7 @@ TandemlinkDeviceClient::TandemlinkDeviceClient (const Settings& s, Parts parts, 
     {
         TL_LOG_INFO ("Connected to master process, sending protocol version");
         masterConnection->sendProtocolVersion();
+        masterConnection->sendReportToken (uid, reportToken);
     }
 
     if (!deviceDriver->init())

@@ -48,6 +48,8 @@ public:
         std::optional<int64_t> testDuration;
         int32_t bufferSize = 128;
         int64_t heartbeatTransmitInterval = 5000;
+        /** Presented to the master first: its reports count only after it. */
+        uint64_t reportToken = 0;
     };
 
     struct Parts
@@ -222,6 +224,7 @@ private:
     uint32_t previousRxHeartbeat = 0;
     std::unique_ptr<DeviceDriverIfc> deviceDriver;
     int64_t heartbeatTransmitInterval;
+    const uint64_t reportToken;
     uint32_t previousErrorCounter = 0;
 
     // Requests of the audio thread, served by the handler thread (no allocation on the audio thread).

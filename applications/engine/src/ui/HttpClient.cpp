@@ -70,6 +70,11 @@ std::string HttpClient::get (const std::string& url)
     curl_easy_setopt (curl.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt (curl.get(), CURLOPT_WRITEFUNCTION, &appendBody);
     curl_easy_setopt (curl.get(), CURLOPT_WRITEDATA, &body);
+    if (!trusted.empty())
+    {
+        curl_easy_setopt (curl.get(), CURLOPT_CAINFO, trusted.c_str());
+        curl_easy_setopt (curl.get(), CURLOPT_CAPATH, nullptr);
+    }
     const auto result = curl_easy_perform (curl.get());
     if (result == CURLE_WRITE_ERROR && body.text.size() == maxBodyBytes)
         TL_LOG_DEBUG ("HttpClient: body cut at {} bytes", maxBodyBytes);

@@ -2,11 +2,13 @@
 
 #include "asio_common/DriverIdentity.h"
 
+#include "win32/AsciiCase.h"
 #include "win32/Registry.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace asio_common
 {
@@ -38,6 +40,28 @@ bool AsioRegistry::ensureKey (const char* keyPath)
         return false;
     RegCloseKey (key);
     return true;
+}
+
+bool AsioRegistry::hasChildStartingWith (const char* prefix) const
+{
+    HKEY key = nullptr;
+    if (prefix == nullptr || *path() == 0 || !openKey (path(), key))
+        return false;
+    const std::string wanted = asciiLower (prefix);
+    bool found = false;
+    for (DWORD i = 0; !found; ++i)
+    {
+        char name[256] = {};
+        DWORD size = sizeof name;
+        const LONG r = RegEnumKeyExA (key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
+        if (r == LONG (ERROR_MORE_DATA))
+            continue; // longer than any name sought
+        if (r != 0)
+            break;
+        found = asciiLower (std::string (name, strnlen (name, sizeof name))).rfind (wanted, 0) == 0;
+    }
+    RegCloseKey (key);
+    return found;
 }
 
 bool AsioRegistry::readDword (const char* name, int32_t* out, int32_t fallback) const

@@ -69,21 +69,27 @@ TEST (ComputeLatencies, InterruptStreamingAboveFortyEightKilohertzIsNeverBelowIt
     EXPECT_GT (fast.outputOffset, 0);
 }
 
-TEST (ComputeLatencies, OddInputsStayFinite)
+TEST (ComputeLatencies, OddInputsStayFiniteAndWithinRange)
 {
-    // A zero length or a zero rate (bad device answers) must not divide by zero.
+    // A zero length or a zero rate (bad device answers) must not divide by zero, and every result
+    // stays a plausible count of frames: none negative, none beyond a few buffers' worth.
     UsbDeviceId isoc, other;
     isoc.set (VENDOR_DURNAVEL, 0x0201, 0);
     other.set (0x1234, 1, 0);
     for (uint32_t rate : { 0u, 44100u, 192000u })
         for (uint32_t length : { 0u, 1u, 5u })
-        {
-            LatencyInfo info;
-            info.bufferSize = 4096;
-            PerformanceMode mode { length, 4 };
-            computeLatencies (mode, isoc, 0, info, rate, false);
-            computeLatencies (mode, isoc, 0, info, rate, true);
-            computeLatencies (mode, other, 0, info, rate, true);
-        }
-    SUCCEED();
+            for (int path = 0; path < 3; ++path)
+            {
+                SCOPED_TRACE (::testing::Message() << "rate " << rate << " length " << length << " path " << path);
+                LatencyInfo info;
+                info.bufferSize = 4096;
+                PerformanceMode mode { length, 4 };
+                computeLatencies (mode, path == 2 ? other : isoc, 0, info, rate, path != 0);
+                for (int32_t v : { info.inputLatency, info.outputLatency, info.outputOffset })
+                {
+                    EXPECT_GE (v, 0);
+                    EXPECT_LT (v, 16 * 4096);
+                }
+                EXPECT_GT (info.inputLatency + info.outputLatency, 0);
+            }
 }

@@ -15,6 +15,9 @@ using asio_client::QVWinDevice;
 
 namespace
 {
+uint64_t (*gHandshakeClock)() = nullptr;
+uint64_t handshakeNow() { return gHandshakeClock ? gHandshakeClock() : Core::nanoTime(); }
+
 constexpr uint32_t kChunk = 32;
 // The most a converter gives for one 32-sample device chunk (48,000 to 96,000 Hz), with a margin.
 constexpr int32_t kChunkRoom = 2 * kChunk + 8;
@@ -77,6 +80,8 @@ void QVAsioDriver::hostCall (RunningState& state)
     counters.hostSwitches.fetch_add (1, std::memory_order_relaxed);
 }
 
+void QVAsioDriver::setHandshakeClockForTesting (uint64_t (*nanoseconds)()) { gHandshakeClock = nanoseconds; }
+
 void QVAsioDriver::prepareHandshake()
 {
     if (outputReadyState.state == 2)
@@ -91,11 +96,11 @@ void QVAsioDriver::waitHandshake()
     if (__atomic_load_n (&outputReadyState.waiting, __ATOMIC_SEQ_CST) == 1)
     {
         // At most 3 ms in all, however the waits round.
-        const uint64_t deadline = Core::nanoTime() + 3000000;
+        const uint64_t deadline = handshakeNow() + 3000000;
         bool signalled = false;
         for (;;)
         {
-            const uint64_t now = Core::nanoTime();
+            const uint64_t now = handshakeNow();
             if (now >= deadline)
                 break;
             const win32::DWORD ms = win32::DWORD ((deadline - now + 999999) / 1000000);
@@ -270,6 +275,20 @@ bool QVAsioDriver::arsBufferSwitch (QVWinDevice* device)
     if (!device || !channelQueues)
         return true;
     const uint32_t b = latency.bufferSize;
+    // Only the stream's channels are converted; channel 0 also when a direction has none, as it
+    // paces the host's buffers. New counts start every queue afresh, so that all stay aligned.
+    auto inUse = [] (uint32_t channels) { return channels == 0 ? 1 : channels > uint32_t (kArsChannels) ? kArsChannels : int (channels); };
+    const int nIn = inUse (inputs.channels), nOut = inUse (outputs.channels);
+    if (nIn != arsInputsInUse || nOut != arsOutputsInUse)
+    {
+        for (int i = 0; i < kArsChannels; ++i)
+        {
+            channelQueues[i].input.reset();
+            channelQueues[i].output.reset();
+        }
+        arsInputsInUse = nIn;
+        arsOutputsInUse = nOut;
+    }
     // Input stage: device chunks of 32 frames through the input converters.
     while (device->availableFrames() >= kChunk)
     {
@@ -279,7 +298,7 @@ bool QVAsioDriver::arsBufferSwitch (QVWinDevice* device)
             break;
         counters.deviceChunksIn.fetch_add (1, std::memory_order_relaxed);
         bool room = true;
-        for (int i = 0; i < kArsChannels; ++i)
+        for (int i = 0; i < nIn; ++i)
             if (channelQueues[i].input.fill() + kChunkRoom > int32_t (AudioLoopBackQ::kSlots))
                 room = false;
         if (!room)
@@ -287,7 +306,7 @@ bool QVAsioDriver::arsBufferSwitch (QVWinDevice* device)
             counters.droppedInputChunks.fetch_add (1, std::memory_order_relaxed);
             continue;
         }
-        for (int i = 0; i < kArsChannels; ++i)
+        for (int i = 0; i < nIn; ++i)
         {
             int32_t* chunk = nullptr;
             if (!inputChunks.getChannel (0, uint32_t (i), true, &chunk) || !chunk || !inConverters[i].state)
@@ -297,10 +316,10 @@ bool QVAsioDriver::arsBufferSwitch (QVWinDevice* device)
     }
     if (b == 0)
         return true;
-    auto smallestFill = [this] (bool input)
+    auto smallestFill = [this, nIn, nOut] (bool input)
     {
         int32_t m = int32_t (AudioLoopBackQ::kSlots);
-        for (int i = 0; i < kArsChannels; ++i)
+        for (int i = 0; i < (input ? nIn : nOut); ++i)
         {
             const int32_t f = input ? channelQueues[i].input.fill() : channelQueues[i].output.fill();
             m = f < m ? f : m;
@@ -313,7 +332,7 @@ bool QVAsioDriver::arsBufferSwitch (QVWinDevice* device)
         RunningState* state = liveState();
         if (!state)
             return true;
-        for (int i = 0; i < kArsChannels; ++i)
+        for (int i = 0; i < nIn; ++i)
         {
             int32_t* half = nullptr;
             const bool inside = inputs.getChannel (state->bufferIndex, uint32_t (i), false, &half);
@@ -330,7 +349,7 @@ bool QVAsioDriver::arsBufferSwitch (QVWinDevice* device)
             outputs.samples = outputs.channels * kChunk;
             while (k >= int32_t (kChunk))
             {
-                for (int i = 0; i < kArsChannels; ++i)
+                for (int i = 0; i < nOut; ++i)
                 {
                     int32_t* half = nullptr;
                     const bool inside = outputs.getChannel (0, uint32_t (i), false, &half);
@@ -365,15 +384,15 @@ void QVAsioDriver::doArsBufferSwitch (QVWinDevice* device)
     // The most the output converters give for b host samples, with a margin.
     const int64_t need = int64_t (b) * 48000 / (arsRate ? arsRate : 48000) + 16;
     bool room = true;
-    for (int i = 0; i < kArsChannels; ++i)
+    for (int i = 0; i < arsOutputsInUse; ++i)
         if (channelQueues[i].output.fill() + need > int64_t (AudioLoopBackQ::kSlots))
             room = false;
     if (!room)
         counters.droppedHostBuffers.fetch_add (1, std::memory_order_relaxed);
     else
-        for (int i = 0; i < kArsChannels; ++i)
+        for (int i = 0; i < arsOutputsInUse; ++i)
         {
-            // Channels beyond the block read its silence, so that every queue advances alike.
+            // A direction without channels reads the block's silence on channel 0, which paces it.
             int32_t* half = nullptr;
             outputs.getChannel (index, uint32_t (i), false, &half);
             if (!half || !outConverters[i].state)

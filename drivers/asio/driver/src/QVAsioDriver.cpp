@@ -562,6 +562,30 @@ ASIOError QVAsioDriver::createBuffersDirect (ASIOBufferInfo* infos, int32_t coun
     return finishBuffers (std::move (state), bufferSize);
 }
 
+bool QVAsioDriver::chooseFirstFormat (StreamFormat* chosen)
+{
+    QVWinDevice* device = currentDevice();
+    if (!device || isRunning() || settings.hasChildStartingWith ("Last_"))
+        return false;
+    StreamSettings current {};
+    if (!device->readStreamState (reinterpret_cast<uint8_t*> (&current)) || current.channels.outChannels != 0)
+        return false;
+    bool changed = false;
+    StreamFormat format {};
+    if (!device->chooseStreamFormat (48000, &changed, &format, &settings))
+        return false;
+    uint8_t scratch[72] = {};
+    if (!device->applyStreamFormat (format, &settings, scratch))
+        return false;
+    // An unchanged format is not applied again, and so not stored: the choice is made once.
+    device->writeLastFormat (&settings);
+    device->readStreamState (reinterpret_cast<uint8_t*> (&streamState));
+    updateLatencies (false);
+    if (chosen)
+        *chosen = format;
+    return true;
+}
+
 bool QVAsioDriver::getSideStreams (SideStream* incoming, SideStream* outgoing)
 {
     if (!prepared)

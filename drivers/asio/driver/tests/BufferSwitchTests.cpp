@@ -55,6 +55,16 @@ TEST_F (BufferSwitch, OutputReadyInsideEverySwitchNeverWaits)
     driver->stop();
 }
 
+// The wait's clock stands still, so only the other thread's call can end a switch's wait: every one
+// of the five switches is served by it, however late the thread runs. (A call that never comes
+// would still end the wait after two real seconds, so that a fault fails instead of hanging.)
+std::atomic<int64_t> gHandshakeStart { 0 };
+uint64_t frozenHandshakeClock()
+{
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    return now - gHandshakeStart.load() > 2000000000 ? uint64_t (now) : uint64_t (gHandshakeStart.load());
+}
+
 TEST_F (BufferSwitch, OutputReadyFromAnotherThreadReleasesTheWaitingSwitch)
 {
     addDevice();
@@ -82,33 +92,30 @@ TEST_F (BufferSwitch, OutputReadyFromAnotherThreadReleasesTheWaitingSwitch)
                 driver->outputReady();
                 lock.lock();
                 positionAtCall.push_back (at);
+                cv.notify_all();
             }
         });
     host.onSwitch = [&] (int32_t)
     {
         std::lock_guard<std::mutex> g (m);
         ++pending;
-        cv.notify_one();
+        cv.notify_all();
     };
     win32::takeDebugOutput();
     std::vector<uint32_t> before;
-    std::vector<bool> timedOut;
     for (int i = 0; i < 5; ++i)
     {
         offerFrames (128);
         before.push_back (outputPosition());
-        const uint64_t timeouts = driver->counters.outputTimeouts.load();
+        gHandshakeStart =
+            std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+        QVAsioDriver::setHandshakeClockForTesting (frozenHandshakeClock);
         driver->serveAvailableFrames (device()->availableFrames());
-        timedOut.push_back (driver->counters.outputTimeouts.load() != timeouts);
+        QVAsioDriver::setHandshakeClockForTesting (nullptr);
         EXPECT_EQ (outputPosition(), before.back() + 128);
-        // The other thread's call ends this switch's wait before the next one begins.
-        for (int spin = 0; spin < 1000; ++spin)
-        {
-            std::lock_guard<std::mutex> g (m);
-            if (pending == 0 && positionAtCall.size() == before.size())
-                break;
-            std::this_thread::sleep_for (std::chrono::microseconds (100));
-        }
+        // The switch returned after the other thread's call: that call is recorded next.
+        std::unique_lock<std::mutex> lock (m);
+        cv.wait_for (lock, std::chrono::seconds (5), [&] { return pending == 0 && positionAtCall.size() == before.size(); });
     }
     {
         std::lock_guard<std::mutex> g (m);
@@ -116,19 +123,10 @@ TEST_F (BufferSwitch, OutputReadyFromAnotherThreadReleasesTheWaitingSwitch)
         cv.notify_one();
     }
     other.join();
-    ASSERT_EQ (positionAtCall.size(), 5u);
-    // Where the call came within the 3 ms (all of them on a machine that is not overloaded), the
-    // half reached the device only after it, and no line was written.
-    int served = 0;
-    for (size_t i = 0; i < 5; ++i)
-        if (!timedOut[i])
-        {
-            ++served;
-            EXPECT_EQ (positionAtCall[i], before[i]) << i;
-        }
-    EXPECT_GE (served, 1);
-    EXPECT_EQ (linesWith (win32::takeDebugOutput(), "QVAsioDriver::doBufferSwitch ... timeout"),
-               int (driver->counters.outputTimeouts.load()));
+    // Each half reached the device only after the call, and no wait timed out.
+    EXPECT_EQ (positionAtCall, before);
+    EXPECT_EQ (driver->counters.outputTimeouts.load(), 0u);
+    EXPECT_EQ (linesWith (win32::takeDebugOutput(), "QVAsioDriver::doBufferSwitch ... timeout"), 0);
     driver->stop();
 }
 

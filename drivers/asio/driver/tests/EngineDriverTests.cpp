@@ -2,6 +2,10 @@
 // creation with a context-first callback table, and the side-data streams.
 #include "DriverRig.h"
 
+#include "asio_common/AsioRegistry.h"
+
+#include <tuple>
+
 using namespace asio_driver;
 using namespace asio_driver::testing;
 using namespace asio_client;
@@ -113,3 +117,74 @@ TEST_F (EngineDriver, SideStreamsFollowTheDeviceGeneration)
 }
 
 } // namespace
+
+// The first-run format: only a device that never had a format stored and streams no outputs gets
+// one, once; a stored choice at any rate is the user's.
+TEST_F (EngineDriver, AFreshDeviceWithoutOutputsGetsTheFormatChosenFor48kOnce)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t outputsStreamed;
+        const char* storedRate; // a "Last_%d" subkey present before, or null
+        bool chosen;
+    };
+    const Case cases[] = {
+        { "fresh, no outputs", 0, nullptr, true },
+        { "fresh, with outputs", 2, nullptr, false },
+        { "a format stored at 48000", 0, "Last_48000", false },
+        { "a format stored at another rate", 0, "Last_44100", false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempRegistry ownRegistry;
+        InstalledDriver ownFake;
+        FakeDevice& d = ownFake.driver.add ("\\\\?\\usb#vid_1935&pid_0008#7", 7);
+        d.offer (2, 2, { 24 });
+        d.state.channels = { 48000, 2, c.outputsStreamed, 0, 24, 24 };
+        AudioSM::init (d.block->mAudio, 2, 0, 48000, 0);
+        const std::string settingsPath = asio_common::AsioRegistry::getSettingsKeyPath();
+        if (c.storedRate)
+        {
+            // Zero outputs stored: still nothing is chosen.
+            asio_common::AsioRegistry stored ((settingsPath + "\\" + c.storedRate).c_str());
+            ASSERT_TRUE (asio_common::AsioRegistry::ensureKey (stored.path()));
+            for (const char* v : { "IN_CHA", "OUT_CHA", "CONFIG" })
+                stored.writeDword (v, v[0] == 'I' ? 2 : 0);
+            stored.writeDword ("IN_RES", 24);
+            stored.writeDword ("OUT_RES", 24);
+        }
+        QVAsioDriver* object = new QVAsioDriver (nullptr, nullptr);
+        object->NonDelegatingAddRef();
+        ASSERT_EQ (object->init (reinterpret_cast<void*> (intptr_t (-1))), 1);
+        ASSERT_TRUE (object->getDeviceManager()->selectDeviceAt (0));
+        StreamFormat f {};
+        EXPECT_EQ (object->chooseFirstFormat (&f), c.chosen);
+        asio_common::AsioRegistry last ((settingsPath + "\\Last_48000").c_str());
+        int32_t outs = -1, ins = -1, outRes = -1;
+        const bool stored =
+            last.readDword ("OUT_CHA", &outs, -1) && last.readDword ("IN_CHA", &ins, -1) && last.readDword ("OUT_RES", &outRes, -1);
+        if (c.chosen)
+        {
+            EXPECT_EQ (f.rate, 48000u);
+            EXPECT_EQ (f.inChannels, 2u);
+            EXPECT_EQ (f.outChannels, 2u);
+            EXPECT_EQ (f.outRes, 24u);
+            EXPECT_EQ (d.state.channels.outChannels, 2u) << "applied to the device";
+            EXPECT_EQ (object->getStreamFormat().outChannels, 2u) << "the driver's own stream state follows";
+            ASSERT_TRUE (stored);
+            EXPECT_EQ (std::make_tuple (ins, outs, outRes), std::make_tuple (2, 2, 24));
+            EXPECT_FALSE (object->chooseFirstFormat (&f)) << "chosen once";
+        }
+        else
+        {
+            EXPECT_EQ (d.state.channels.outChannels, c.outputsStreamed) << "the device's format stays";
+            if (c.storedRate == nullptr)
+                EXPECT_FALSE (stored);
+            else if (std::string (c.storedRate) == "Last_48000")
+                EXPECT_EQ (outs, 0);
+        }
+        object->NonDelegatingRelease();
+    }
+}

@@ -137,6 +137,8 @@ public:
     uint32_t threadState() const { return __atomic_load_n (&mThreadState, __ATOMIC_SEQ_CST); }
     int32_t messageState() const { return __atomic_load_n (&mMessageState, __ATOMIC_SEQ_CST); }
     uint64_t threadId() const { return __atomic_load_n (&mThreadId, __ATOMIC_SEQ_CST); }
+    // On the thread itself (its callbacks): whether a message waits, pushed and not yet run.
+    bool hasQueuedMessages() const { return __atomic_load_n (&mPushHead, __ATOMIC_SEQ_CST) != nullptr || mPopHead != nullptr; }
     win32::HANDLE threadHandle() const { return mThreadHandle; }
 
     static uint32_t systemThreadMain (void* thread);

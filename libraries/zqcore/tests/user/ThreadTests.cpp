@@ -146,21 +146,22 @@ TEST (UserThreads, SendRunsInlineOnTheOwnerWaitsElsewhereAndRefusesWithoutMessag
     EXPECT_EQ (owner.messageState(), 0);
 }
 
-TEST (UserThreads, MessagesQueuedWhenTheLoopEndsAreCancelled)
+TEST (UserThreads, MessagesQueuedWhenTheLoopEndsAreCancelledAndLaterOnesRefused)
 {
     OwnedThread owner;
-    static std::atomic<bool> queued { false };
-    queued = false;
-    // The idle callback waits until a sender is blocked in its send, then ends the loop.
+    static std::atomic<bool> ran { false }, idle { false };
+    ran = idle = false;
+    // The sender sends while the loop is in its idle callback, which ends the loop once the message
+    // waits in the queue: that message is cancelled (it never runs), not refused.
     auto body = [] (void*, Core::ZqThread* self) -> int64_t
     {
         return self->runMessageLoop (
                    nullptr, nullptr,
-                   [] (Core::ZqThread*, void*, int64_t) -> int64_t
+                   [] (Core::ZqThread* thread, void*, int64_t) -> int64_t
                    {
-                       while (!queued)
+                       idle = true;
+                       while (!thread->hasQueuedMessages())
                            std::this_thread::yield();
-                       std::this_thread::sleep_for (std::chrono::milliseconds (20));
                        return -1;
                    },
                    nullptr, nullptr, 0)
@@ -168,21 +169,25 @@ TEST (UserThreads, MessagesQueuedWhenTheLoopEndsAreCancelled)
                    : 0;
     };
     ASSERT_TRUE (owner.create (nullptr, body, true));
-    while (!owner.isMessaging())
+    while (!idle)
         std::this_thread::yield();
+    auto work = [] (uint64_t) -> int64_t
+    {
+        ran = true;
+        return 5;
+    };
     int64_t result = 0;
-    std::thread sender (
-        [&]
-        {
-            queued = true;
-            result = owner.call ([] (uint64_t) -> int64_t { return 5; }, 0);
-        });
-    sender.join(); // returns: the message was cancelled (or refused), never left waiting
+    std::thread sender ([&] { result = owner.call (work, 0); });
+    sender.join(); // returns: the queued message was cancelled, never left waiting
     EXPECT_EQ (result, -1);
+    EXPECT_FALSE (ran);
     while (owner.isRunning()) // the loop may have ended before the send returned
         std::this_thread::yield();
     EXPECT_EQ (owner.threadState(), 2u);
     EXPECT_EQ (owner.messageState(), 0);
+    // With the loop ended a message is refused at once, and does not run either.
+    EXPECT_EQ (owner.call (work, 0), -1);
+    EXPECT_FALSE (ran);
 }
 
 TEST (UserThreads, IdleCallbackEndingTheLoopAndPerWakeCallbacks)

@@ -16,6 +16,21 @@ namespace tltest
     process id so that test processes running side by side pick different ports. */
 int findFreePortBlock (int count);
 
+/** Whether a test may skip when a fixed port (the engine's 46000) is busy: not where every test
+    process has a network of its own (TL_NETNS=1, the port is then this test's own), nor where CI asks
+    for strictness (TL_CI=1). */
+bool busyPortMaySkip();
+
+/** Skips the test, or fails it where busyPortMaySkip() says no; `what` names the port's state. */
+#define TL_SKIP_OR_FAIL_ON_BUSY_PORT(what)                                              \
+    do                                                                                  \
+    {                                                                                   \
+        if (::tltest::busyPortMaySkip())                                                \
+            GTEST_SKIP() << what;                                                       \
+        else                                                                            \
+            FAIL() << what << " (the port must be free: TL_NETNS=1 or TL_CI=1 is set)"; \
+    } while (false)
+
 /** A uid unique to this process and call: also makes the shared-memory names unique. */
 uint64_t uniqueUid();
 

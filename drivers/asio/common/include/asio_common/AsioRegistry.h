@@ -25,6 +25,8 @@ public:
     AsioRegistry* child (const char* name) const;
     // Opens or creates the key below HKEY_LOCAL_MACHINE; false when neither works.
     static bool ensureKey (const char* keyPath);
+    // Whether a subkey whose name starts with the prefix (letter case aside) exists below this key.
+    bool hasChildStartingWith (const char* prefix) const;
 
     bool readDword (const char* name, int32_t* out, int32_t fallback) const;
     bool readString (const char* name, QVString& out, const char* fallback) const;

@@ -132,6 +132,9 @@ public:
     ASIOError createBuffersDirect (ASIOBufferInfo* infos, int32_t count, int32_t bufferSize, EngineCallbacks* callbacks);
     // The per-frame side data of the current buffers; false without callbacks.
     bool getSideStreams (SideStream* incoming, SideStream* outgoing);
+    // First run of the current device: when no "Last_%d" format is stored for any rate and its stream
+    // has no outputs, applies and stores the format chosen for 48000 Hz; true with it when it did.
+    bool chooseFirstFormat (StreamFormat* chosen);
 #endif
 
     // StreamingOwner.
@@ -189,6 +192,8 @@ public:
     SwitchCounters counters;
     // The clock of the timestamp filter of objects made from now on (null: the system's).
     static void setClockForTesting (asio_client::QVTimestampFilter::Clock clock);
+    // The nanosecond clock of the outputReady wait's 3 ms limit; null restores the real one.
+    static void setHandshakeClockForTesting (uint64_t (*nanoseconds)());
     static int instanceCount();
 
 private:
@@ -207,6 +212,8 @@ private:
     StreamSettings streamState {};
     asio_common::LatencyInfo latency {};
     int32_t arsRate = 0;
+    // The converters in use: the stream's channels, at least one each way to pace the switch.
+    int arsInputsInUse = 0, arsOutputsInUse = 0;
     asio_common::ArsConverter inConverters[kArsChannels];
     asio_common::ArsConverter outConverters[kArsChannels];
     ChannelQueue* channelQueues = nullptr; // kArsChannels entries
