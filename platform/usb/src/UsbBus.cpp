@@ -42,6 +42,13 @@ struct FaultEntry
 
 struct PdoExtension;
 
+// What Fault::corruptInPackets does to the bytes of an IN transaction.
+void garble (uint8_t* bytes, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        bytes[i] ^= uint8_t (0x5A + i % 0x40);
+}
+
 } // namespace
 
 struct UsbBus::Impl
@@ -792,11 +799,10 @@ void UsbBus::Impl::servePipe (Port& p, Pipe& pipe, uint64_t microframe, std::vec
                     n = p.model->in (pipe.address, unit, buffer + pk.Offset, room);
                 pk.Length = ULONG (n ? std::min<size_t> (*n, room) : 0);
                 pk.Status = USBD_STATUS_SUCCESS;
+                // A corrupted isochronous IN packet arrives whole and successful, its bytes garbled (a link
+                // device's frame count and header with them).
                 if (hasFault (p, Fault::corruptInPackets, pipe.address))
-                {
-                    pk.Status = USBD_STATUS_CRC;
-                    x.ErrorCount++;
-                }
+                    garble (buffer + pk.Offset, pk.Length);
                 p.stats.isoPacketsIn++;
             }
             else
@@ -837,8 +843,7 @@ void UsbBus::Impl::servePipe (Port& p, Pipe& pipe, uint64_t microframe, std::vec
                     size_t got = std::min (*n, chunk);
                     // A corrupted bulk or interrupt IN transaction arrives with its bytes garbled.
                     if (hasFault (p, Fault::corruptInPackets, pipe.address))
-                        for (size_t i = 0; i < got; ++i)
-                            buffer[doneBytes + i] ^= uint8_t (0x5A + i % 0x40);
+                        garble (buffer + doneBytes, got);
                     doneBytes += got;
                     (pipe.type == USB_ENDPOINT_TYPE_BULK ? p.stats.bulkIn : p.stats.interruptIn)++;
                     if (got < pipe.maxPacket || doneBytes == t.TransferBufferLength)

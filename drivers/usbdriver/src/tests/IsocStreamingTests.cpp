@@ -30,13 +30,7 @@ constexpr uint32_t kClient = 7011;
 
 bool waitForLine (const std::string& text, int ms = 5000)
 {
-    for (int i = 0; i < ms / 5; ++i)
-    {
-        if (sim::hasDebugLine (text))
-            return true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-    return sim::hasDebugLine (text);
+    return waitUntil ([&text] { return sim::hasDebugLine (text); }, ms);
 }
 
 struct IsocStream : ::testing::Test
@@ -284,7 +278,10 @@ TEST_F (IsocStream, StartStopChangesQueueRecoveryOnlyPastTheLimit)
             ASSERT_TRUE (waitForLine ("WORK_INIT_RECOVERY done")) << c.changes;
             EXPECT_LT (device->mStreamStartLoopCount, 10u); // counted again from 0 by the recovery's own start
         }
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        // The work thread takes its codes in order: once a code queued after the changes has run, a
+        // recovery they queued has run too.
+        ASSERT_TRUE (kd->workThread().queueCmd (5, "test"));
+        ASSERT_TRUE (waitForLine ("WORK_STOP_STREAM_AFTER_HW_ERROR")) << c.changes;
         EXPECT_EQ (sim::countDebugLines ("...init recovery"), c.recoveries) << c.changes;
     }
 }
@@ -321,7 +318,8 @@ TEST_F (IsocStream, WorkCodesStopOrAskTheDeviceToReplug)
         sim::clearDebugLines();
         ASSERT_TRUE (kd->workThread().queueCmd (c.code, "test"));
         ASSERT_TRUE (waitForLine (c.line)) << int (c.code);
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        // The work runs under the dispatch lock: once the test holds it, the work is over.
+        DispatchMutexHold after (kd, "test");
         EXPECT_EQ (device->mStreamingStarted, c.streams) << int (c.code);
     }
 }

@@ -19,15 +19,6 @@ namespace
 {
 const GUID kInterface = { 0xF6960B6C, 0x24CC, 0x4323, { 0x88, 0x1B, 0x32, 0x36, 0x41, 0x13, 0xED, 0x92 } };
 
-// Polls until the condition holds; the bound only ends a test whose condition never comes.
-template <typename Condition>
-bool waitUntil (Condition condition, int ms = 30000)
-{
-    for (int i = 0; i < ms && !condition(); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    return condition();
-}
-
 bool deviceListed (PDRIVER_OBJECT driver, PDEVICE_OBJECT device)
 {
     for (PDEVICE_OBJECT d = driver->DeviceObject; d; d = d->NextDevice)
