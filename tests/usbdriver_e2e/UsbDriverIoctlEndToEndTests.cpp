@@ -251,9 +251,9 @@ TEST (UsbDriverIoctlEndToEnd, MalformedRequestsFromADyingClientLeaveTheHostServi
             for (size_t k = 0; k < 64; ++k)
                 out[k] = uint8_t (random());
             uint32_t n = random() % 70;
-            // Codes 2 (a control transfer to the instrument) and 37/40 (firmware preparation) act on the
-            // device itself; the rest only answer.
-            if (n == 2 || n == 37 || n == 40)
+            // Codes 2 (a control transfer to the instrument), 7 (a port cycle) and 37/40 (firmware
+            // preparation) act on the device itself; the rest only answer.
+            if (n == 2 || n == 7 || n == 37 || n == 40)
                 n = 19;
             const uint32_t code = random() % 8 ? qvIoctlCode (n) : uint32_t (random());
             const uint32_t outLength = lengths[random() % std::size (lengths)];

@@ -278,10 +278,8 @@ TEST_F (IsocStream, StartStopChangesQueueRecoveryOnlyPastTheLimit)
             ASSERT_TRUE (waitForLine ("WORK_INIT_RECOVERY done")) << c.changes;
             EXPECT_LT (device->mStreamStartLoopCount, 10u); // counted again from 0 by the recovery's own start
         }
-        // The work thread takes its codes in order: once a code queued after the changes has run, a
-        // recovery they queued has run too.
-        ASSERT_TRUE (kd->workThread().queueCmd (5, "test"));
-        ASSERT_TRUE (waitForLine ("WORK_STOP_STREAM_AFTER_HW_ERROR")) << c.changes;
+        // A recovery the changes queued has run once the work thread has run every code queued.
+        ASSERT_TRUE (waitUntil ([this] { return kd->workThread().idle(); })) << c.changes;
         EXPECT_EQ (sim::countDebugLines ("...init recovery"), c.recoveries) << c.changes;
     }
 }
@@ -318,8 +316,7 @@ TEST_F (IsocStream, WorkCodesStopOrAskTheDeviceToReplug)
         sim::clearDebugLines();
         ASSERT_TRUE (kd->workThread().queueCmd (c.code, "test"));
         ASSERT_TRUE (waitForLine (c.line)) << int (c.code);
-        // The work runs under the dispatch lock: once the test holds it, the work is over.
-        DispatchMutexHold after (kd, "test");
+        ASSERT_TRUE (waitUntil ([this] { return kd->workThread().idle(); })) << int (c.code);
         EXPECT_EQ (device->mStreamingStarted, c.streams) << int (c.code);
     }
 }
