@@ -195,12 +195,7 @@ TEST (UsbDriverDataPortEndToEnd, AFormatChangeWhileStreamingClosesThePortWithTwo
 {
     Host host ("reconfigure");
     ASSERT_FALSE (host.path.empty());
-    usbdrv_client::DataPortClient port;
-    ASSERT_TRUE (port.open (host.path));
-    ASSERT_EQ (port.openStatus(), 0);
-    AsyncPort_SM* area = port.area();
-    ASSERT_EQ (__atomic_load_n (&area->mNotify, __ATOMIC_ACQUIRE), 0);
-
+    // The stream runs in its format first: a format change while nothing streams closes with 1.
     usbdrv_client::StreamingClient stream;
     ASSERT_TRUE (stream.open (host.path));
     ASSERT_TRUE (usbdrv_e2e::setStreamFormat (stream, 48000, 2, 2, 16));
@@ -214,8 +209,14 @@ TEST (UsbDriverDataPortEndToEnd, AFormatChangeWhileStreamingClosesThePortWithTwo
     }
     ASSERT_GE (captured, 4800u) << "the stream runs";
 
+    usbdrv_client::DataPortClient port;
+    ASSERT_TRUE (port.open (host.path));
+    ASSERT_EQ (port.openStatus(), 0);
+    AsyncPort_SM* area = port.area();
+    ASSERT_EQ (__atomic_load_n (&area->mNotify, __ATOMIC_ACQUIRE), 0);
     for (int i = 0; i < 100 && port.waitForEvent (0); ++i)
         continue; // events of the open
+
     ASSERT_TRUE (usbdrv_e2e::setStreamFormat (stream, 48000, 8, 8, 16));
     EXPECT_TRUE (port.waitForEvent (5000));
     EXPECT_EQ (__atomic_load_n (&area->mNotify, __ATOMIC_ACQUIRE), 2);

@@ -137,21 +137,24 @@ TEST (InterruptEndToEnd, CorruptedInputUnitsAreSkippedAndTheStreamGoesOn)
         }
         return done();
     };
-    auto restart = [&]
-    {
-        frames = bad = breaks = 0;
-        expected = -1;
-    };
+    // The counts start again; the counter's continuity is kept across.
+    auto restart = [&] { frames = bad = breaks = 0; };
     ASSERT_TRUE (readUntil ([&] { return frames >= 4800; }));
     EXPECT_EQ (bad, 0u);
+    // The fault lasts while the instrument takes 200 output packets (as many frames of the bus).
+    auto outputPackets = [&] { return parseCounts (host.process->control ("audio 1"))["packets"]; };
+    const uint64_t packets = outputPackets();
     ASSERT_EQ (host.process->control ("fault 1 corrupt 81"), "ok");
     restart();
-    ASSERT_TRUE (readUntil ([&] { return breaks >= 1; }));
-    EXPECT_EQ (bad, 0u) << "a garbled unit reached the capture";
+    ASSERT_TRUE (readUntil ([&] { return outputPackets() >= packets + 200; }));
+    const uint64_t duringFault = frames;
     ASSERT_EQ (host.process->control ("clear 1"), "ok");
-    // Requests in flight still hold units garbled before the fault ended: count from a position after.
-    restart();
-    ASSERT_TRUE (readUntil ([&] { return frames >= 4800; }));
+    // The capture jumps over the skipped units; requests in flight still hold units garbled before the
+    // fault ended, so the bit-exact count starts from a position after them.
+    ASSERT_TRUE (readUntil ([&] { return breaks >= 1 && frames >= duringFault + 4800; }))
+        << frames << " frames, " << breaks << " breaks";
+    EXPECT_EQ (bad, 0u) << "a garbled unit reached the capture";
+    EXPECT_LT (duringFault, 200u * 48 / 2) << "most units of the fault were skipped";
     restart();
     ASSERT_TRUE (readUntil ([&] { return frames >= 48000; }));
     EXPECT_EQ (bad, 0u);
