@@ -61,6 +61,7 @@ struct UsbBus::Impl
         PDEVICE_OBJECT pdo = nullptr;
         std::string instanceId;
         bool connected = false;
+        bool cycling = false; // a cycle was accepted and its re-enumeration has not run yet
         std::vector<uint8_t> config;
         std::vector<std::unique_ptr<Pipe>> pipes;
         std::vector<FaultEntry> faults;
@@ -422,9 +423,11 @@ NTSTATUS pdoInternal (PDEVICE_OBJECT device, PIRP irp)
         }
         else if (code == IOCTL_INTERNAL_USB_CYCLE_PORT)
         {
+            // One re-enumeration at a time: a port already being cycled is no longer connected.
             port->stats.portCycles++;
-            cycle = port->connected;
-            status = STATUS_SUCCESS;
+            cycle = port->connected && !port->cycling;
+            port->cycling = port->cycling || cycle;
+            status = cycle ? STATUS_SUCCESS : STATUS_DEVICE_NOT_CONNECTED;
         }
     }
     completeAll (done);

@@ -1,8 +1,11 @@
 // Short sequences of client requests on one simulated instrument: device controls of any code, length
 // and buffer, attaches and detaches of a client's ring, maps of the driver block, notification fetches
 // and closes of a handle, each on one of five handle kinds. Every answer's status must be one its
-// code can give, no answer carries more data than the buffer holds, and at the end every handle is
-// closed, the driver unloads without a leak and without a bug check.
+// code can give, no answer carries more data than the buffer holds, and no bug check happens.
+//
+// The driver stays loaded from input to input; each input opens its own handles and closes them. It is
+// unloaded and loaded again after an input that changed what the instrument is (a port cycle, a
+// firmware preparation), every 64 inputs and at the end: each unload must leave nothing.
 //
 // Input: up to eight requests, each a kind byte, a handle byte and the kind's fields:
 //   device control: code (4 bytes; near the driver's grid unless the top bit is set), output length
@@ -28,6 +31,7 @@ namespace
 constexpr uint32_t kClient = 6006;
 constexpr uint64_t kRingAddress = 0x7F3B00000000ull;
 constexpr int kMaxRequests = 8;
+unsigned long long gInputs = 0, gRequests = 0; // the statistics printed at the end
 const char* const kNames[] = { "", "\\IO_ASIO", "\\IO_SINGLE_INSTANCE", "\\CONTROL", "\\FW_UPDATE" };
 
 [[noreturn]] void fail (const char* what, ULONG code, NTSTATUS status)
@@ -39,10 +43,13 @@ const char* const kNames[] = { "", "\\IO_ASIO", "\\IO_SINGLE_INSTANCE", "\\CONTR
 // The statuses a code answers with. Codes that pass a delegate's status on (control requests, port
 // cycle, asynchronous triggers, control channel, dispatch, format and mixer writes) may give any
 // status of a completed request.
-bool inStatusSet (ULONG code, NTSTATUS s)
+bool inStatusSet (ULONG code, NTSTATUS s, bool deviceGone)
 {
     if (s == STATUS_PENDING || s == STATUS_NOT_IMPLEMENTED)
         return false;
+    // After a port cycle the handles belong to a removed device; the system refuses what reaches it.
+    if (deviceGone && (s == STATUS_INVALID_DEVICE_REQUEST || s == STATUS_DELETE_PENDING || s == STATUS_INVALID_DEVICE_STATE))
+        return true;
     // Every code may refuse a bad size or handle, and a device object that is gone.
     if (s == STATUS_SUCCESS || s == STATUS_INVALID_PARAMETER || s == STATUS_NO_SUCH_DEVICE)
         return true;
@@ -117,25 +124,72 @@ struct Reader
     uint32_t u32() { return uint32_t (u16()) | (uint32_t (u16()) << 16); }
 };
 
-// One rig per input: every sequence meets a freshly started device, and the rig's registry folder,
-// the client's handles, views and lent ring go with it.
-struct Session
+// The driver with one instrument and the client's lent ring, kept from input to input.
+struct Machine
 {
+    static constexpr int kInputsPerMachine = 64;
     UsbDriverRig rig;
     int port = 0;
-    PFILE_OBJECT files[5] = {};
+    int inputs = 0;
     std::unique_ptr<uint8_t[]> ring { new uint8_t[XSharedMemory::kBytes]() };
 
-    Session()
+    Machine()
     {
         if (rig.load() != STATUS_SUCCESS)
             std::abort();
         port = rig.attach ("korrim");
-        if (!kernel::sim::lendUserRange (kClient, kRingAddress, XSharedMemory::kBytes, ring.get(), [] {}))
+    }
+    ~Machine()
+    {
+        if (rig.unload() != 0)
+            fail ("the unload left pool blocks or found a bug check", 0, 0);
+    }
+
+    static std::unique_ptr<Machine>& current()
+    {
+        static std::unique_ptr<Machine> machine;
+        return machine;
+    }
+    static Machine& get()
+    {
+        if (!current())
+        {
+            current() = std::make_unique<Machine>();
+            std::atexit (
+                []
+                {
+                    current().reset();
+                    std::fprintf (stderr, "usbdriver ioctl fuzz: %llu inputs, %llu requests, %.1f per input\n", gInputs, gRequests,
+                                  gInputs ? double (gRequests) / double (gInputs) : 0.0);
+                });
+        }
+        return *current();
+    }
+    // The driver unloads (every block back, no bug check) and loads again with the instrument.
+    static void restart()
+    {
+        current().reset();
+        current() = std::make_unique<Machine>();
+    }
+};
+
+// One input's handles on the instrument, closed at its end with everything the client held.
+struct Session
+{
+    Machine& machine = Machine::get();
+    UsbDriverRig& rig = machine.rig;
+    const uint64_t bugCheckMark = kernel::sim::bugCheckMark();
+    PFILE_OBJECT files[5] = {};
+    bool deviceGone = false; // a port cycle removed the device the handles were opened on
+    bool deviceChanged = false;
+
+    Session()
+    {
+        if (!kernel::sim::lendUserRange (kClient, kRingAddress, XSharedMemory::kBytes, machine.ring.get(), [] {}))
             std::abort();
         kernel::sim::ScopedProcess p (kClient);
         for (int i = 0; i < 5; ++i)
-            if (rig.open (port, kNames[i], &files[i]) != STATUS_SUCCESS)
+            if (rig.open (machine.port, kNames[i], &files[i]) != STATUS_SUCCESS)
                 std::abort();
     }
     ~Session()
@@ -152,8 +206,12 @@ struct Session
         for (auto& m : kernel::sim::takeNewUserMappings (kClient))
             close (m.fd);
         kernel::sim::takeRemovedUserMappings (kClient);
-        if (rig.unload() != 0)
-            std::abort(); // pool left behind or a bug check, both reported above
+        if (!kernel::sim::reportBugChecks (bugCheckMark).empty())
+            fail ("a bug check", 0, 0);
+        // An instrument that changed what it is (cycled, prepared for an update) starts afresh, and so
+        // does the whole driver now and then: its unload finds what the inputs left behind.
+        if (deviceChanged || ++machine.inputs >= Machine::kInputsPerMachine)
+            Machine::restart();
     }
 
     NTSTATUS control (int handle, ULONG code, const void* in, ULONG inLength, void* out, ULONG outLength, uint64_t clientAddress = 0)
@@ -167,8 +225,12 @@ struct Session
             kernel::sim::ScopedProcess p (kClient);
             s = rig.deviceControl (file, code, in, inLength, out, outLength, &information, clientAddress);
         }
-        if (!inStatusSet (code, s))
+        if (!inStatusSet (code, s, deviceGone))
             fail ("a status outside the code's set", code, s);
+        if (code == QVIOCTL_CYCLE_PORT && NT_SUCCESS (s))
+            deviceGone = true;
+        if (code == QVIOCTL_CYCLE_PORT || code == QVIOCTL_PREPARE_FWUPDATE_FIRMWARE || code == QVIOCTL_PREPARE_FWUPDATE_DESCRIPTOR)
+            deviceChanged = true;
         if (information > outLength)
             fail ("more data than the buffer holds", code, s);
         return s;
@@ -224,7 +286,7 @@ struct Session
             rig.close (files[handle]);
         files[handle] = nullptr;
         // The device may be gone (a port cycle) or refuse the name (firmware-update mode): the slot stays empty.
-        if (rig.open (port, kNames[handle], &files[handle]) != STATUS_SUCCESS)
+        if (rig.open (machine.port, kNames[handle], &files[handle]) != STATUS_SUCCESS)
             files[handle] = nullptr;
     }
 };
@@ -236,8 +298,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
     Session s;
     Reader r { data, size };
+    ++gInputs;
     for (int k = 0; k < kMaxRequests && r.has (2); ++k)
     {
+        ++gRequests;
         const uint8_t kind = r.u8();
         const int handle = r.u8() % 5;
         switch (kind % 8)
