@@ -151,8 +151,7 @@ TEST (InterruptEndToEnd, CorruptedInputUnitsAreSkippedAndTheStreamGoesOn)
     ASSERT_EQ (host.process->control ("clear 1"), "ok");
     // The capture jumps over the skipped units; requests in flight still hold units garbled before the
     // fault ended, so the bit-exact count starts from a position after them.
-    ASSERT_TRUE (readUntil ([&] { return breaks >= 1 && frames >= duringFault + 4800; }))
-        << frames << " frames, " << breaks << " breaks";
+    ASSERT_TRUE (readUntil ([&] { return breaks >= 1 && frames >= duringFault + 4800; })) << frames << " frames, " << breaks << " breaks";
     EXPECT_EQ (bad, 0u) << "a garbled unit reached the capture";
     EXPECT_LT (duringFault, 200u * 48 / 2) << "most units of the fault were skipped";
     restart();

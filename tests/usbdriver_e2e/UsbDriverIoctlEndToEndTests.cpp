@@ -316,7 +316,8 @@ TEST (UsbDriverIoctlEndToEnd, CyclePortReEnumeratesTheInstrument)
     EXPECT_EQ (a.information, 0u);
     ASSERT_TRUE (waitForChanges (1));
     uint32_t word = 0;
-    EXPECT_EQ (control (controlFile, QVIOCTL_READ_INTERFACE_VERSION, &word, 4).status, win32::NTSTATUS (0xC0000184)); // invalid device state
+    EXPECT_EQ (control (controlFile, QVIOCTL_READ_INTERFACE_VERSION, &word, 4).status,
+               win32::NTSTATUS (0xC0000184)); // invalid device state
     EXPECT_TRUE (win32::CloseHandle (controlFile));
 
     ASSERT_TRUE (waitForChanges (2));

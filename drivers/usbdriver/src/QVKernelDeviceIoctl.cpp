@@ -52,7 +52,7 @@ struct Row
     FileNeed file;
     Needs accept;
     const char* alert; // the name the refusal logs
-    bool sizeParam3; // a failed size check answers STATUS_INVALID_PARAMETER_3
+    bool sizeParam3;   // a failed size check answers STATUS_INVALID_PARAMETER_3
 };
 
 // clang-format off

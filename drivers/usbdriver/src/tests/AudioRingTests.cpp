@@ -309,17 +309,17 @@ TEST (AudioRing, ClientLeadIsCappedAtHalfTheRing)
         uint32_t wanted;
     };
     const Case cases[] = {
-        { 0, 0, 1000, 1000 },                         // below half: the lead as asked
-        { 0, 0, 2048, 2048 },                         // at half
-        { 0, 0, 2049, 2048 },                         // above half: half
-        { 0, 0, 100000, 2048 },                       //
-        { 100, 600, 1000, 500 },                      // 500 ahead already
-        { 100, 600, 3000, 1548 },                     // up to half, not 2500
-        { 100, 2148, 3000, 0 },                       // half ahead: nothing more
-        { 100, 2148, 2048, 0 },                       //
-        { 100, 600, 400, 0 },                         // ahead of a short lead
-        { 0x7FFFFF00, 0x80000100u, 3000, 1536 },      // the positions wrap
-        { -1, 0, 1000, 0 },                           // not attached
+        { 0, 0, 1000, 1000 },                    // below half: the lead as asked
+        { 0, 0, 2048, 2048 },                    // at half
+        { 0, 0, 2049, 2048 },                    // above half: half
+        { 0, 0, 100000, 2048 },                  // far above half
+        { 100, 600, 1000, 500 },                 // 500 ahead already
+        { 100, 600, 3000, 1548 },                // up to half, not 2500
+        { 100, 2148, 3000, 0 },                  // half ahead: nothing more
+        { 100, 2148, 2048, 0 },                  // half ahead, half asked
+        { 100, 600, 400, 0 },                    // ahead of a short lead
+        { 0x7FFFFF00, 0x80000100u, 3000, 1536 }, // the positions wrap
+        { -1, 0, 1000, 0 },                      // not attached
     };
     for (const Case& c : cases)
     {
