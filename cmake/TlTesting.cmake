@@ -1,10 +1,32 @@
+# Every test case runs through tl_test_world: a HOME, XDG folders and registry of its own and, where
+# the machine allows it (TL_NETNS), a network namespace of its own, so fixed ports such as the engine's
+# 46000 are private to the case.
+if(NOT DEFINED TL_NETNS)
+  execute_process(COMMAND sh -c "unshare --net true 2>/dev/null || unshare --user --net true 2>/dev/null"
+                  RESULT_VARIABLE tl_netns_probe OUTPUT_QUIET ERROR_QUIET)
+  if(tl_netns_probe EQUAL 0)
+    set(tl_netns_default ON)
+  else()
+    set(tl_netns_default OFF)
+  endif()
+endif()
+option(TL_NETNS "Test cases run in network namespaces of their own (found by a probe at configure time)"
+       ${tl_netns_default})
+function(tl_test_world_launcher)
+  if(NOT TARGET tl_test_world)
+    add_executable(tl_test_world "${PROJECT_SOURCE_DIR}/tests/support/src/TestWorldMain.cpp")
+    tl_target(tl_test_world)
+  endif()
+endfunction()
+
 # tl_add_test(NAME <name> LABEL <label> [LABELS ...] SOURCES <files...> [LIBS <libs...>] [ENV <VAR=value...>]
-#             [SERIAL])
+#             [SERIAL | PORT_SERIAL])
 # Builds one GoogleTest executable and registers each of its cases with CTest under the label(s).
-# SERIAL cases run alone, for tests that hold real-time audio deadlines.
+# SERIAL cases run alone, for tests that hold real-time audio deadlines. PORT_SERIAL cases share fixed
+# ports (the engine's): they run alone only where the cases cannot have networks of their own.
 include(GoogleTest)
 function(tl_add_test)
-  cmake_parse_arguments(T "SERIAL" "NAME;LABEL;TIMEOUT" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "SERIAL;PORT_SERIAL" "NAME;LABEL;TIMEOUT" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
   if(NOT TL_BUILD_TESTS)
     return()
   endif()
@@ -13,6 +35,12 @@ function(tl_add_test)
   tl_target(${T_NAME})
   if(TL_FUZZ)
     return() # the fuzz build runs its fuzz targets only
+  endif()
+  tl_test_world_launcher()
+  add_dependencies(${T_NAME} tl_test_world)
+  set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR "$<TARGET_FILE:tl_test_world>")
+  if(T_PORT_SERIAL AND NOT TL_NETNS)
+    set(T_SERIAL TRUE)
   endif()
   set(labels ${T_LABEL} ${T_LABELS})
   if(NOT T_TIMEOUT)

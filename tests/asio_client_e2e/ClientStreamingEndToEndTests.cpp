@@ -105,6 +105,7 @@ void runFor (int ms) { std::this_thread::sleep_for (std::chrono::milliseconds (m
 struct Format
 {
     uint32_t in, out, bits;
+    uint32_t seconds; // one format streams a 10 s soak; the other shows the same in 2 s
 };
 
 class ClientStreaming : public ::testing::TestWithParam<Format>
@@ -113,9 +114,9 @@ class ClientStreaming : public ::testing::TestWithParam<Format>
 
 } // namespace
 
-// Ten seconds through the library's audio thread: every input frame on the pattern with a
+// The format's seconds through the library's audio thread: every input frame on the pattern with a
 // contiguous counter, every output frame received by the instrument without a mismatch or a break.
-TEST_P (ClientStreaming, ARecordingOwnerStreamsTenSecondsBitExact)
+TEST_P (ClientStreaming, ARecordingOwnerStreamsBitExact)
 {
     const Format fmt = GetParam();
     StreamHost host ("ten" + std::to_string (fmt.in) + "-" + std::to_string (fmt.bits));
@@ -128,27 +129,31 @@ TEST_P (ClientStreaming, ARecordingOwnerStreamsTenSecondsBitExact)
     runFor (500);
     owner.restart();
     ASSERT_EQ (host.process->control ("audio 1 reset"), "ok");
-    runFor (10000);
+    runFor (int (fmt.seconds) * 1000);
     const auto c = owner.counts();
     const auto out = host.audio();
     EXPECT_TRUE (dev->stopStreaming());
-    EXPECT_GE (c.frames, 48000u * 9) << c.text();
+    // All but the last second's frames: the driver and the instrument may still hold those.
+    const uint32_t wanted = 48000u * (fmt.seconds - 1);
+    EXPECT_GE (c.frames, wanted) << c.text();
     EXPECT_EQ (c.bad, 0u) << c.text();
     EXPECT_EQ (c.breaks, 0u) << c.text();
     EXPECT_EQ (c.zeros, 0u) << c.text();
     EXPECT_LE (c.maxFrames, 16384u);
-    EXPECT_GE (out.at ("verified"), 48000u * 9) << host.process->control ("audio 1");
+    EXPECT_GE (out.at ("verified"), wanted) << host.process->control ("audio 1");
     EXPECT_EQ (out.at ("bad"), 0u) << host.process->control ("audio 1");
     EXPECT_EQ (out.at ("breaks"), 0u) << host.process->control ("audio 1");
     const auto check = parseCounts (host.process->control ("outcheck 1"));
-    EXPECT_GE (check.at ("verified"), 48000u * 9);
+    EXPECT_GE (check.at ("verified"), wanted);
     EXPECT_EQ (check.at ("mismatches"), 0u);
     EXPECT_EQ (host.process->control ("dbgcount BUGCHECK"), "0");
 }
 
-INSTANTIATE_TEST_SUITE_P (Korrim, ClientStreaming, ::testing::Values (Format { 2, 2, 24 }, Format { 2, 2, 16 }),
-                          [] (const ::testing::TestParamInfo<Format>& i) {
-                              return std::to_string (i.param.in) + "x" + std::to_string (i.param.out) + "_" + std::to_string (i.param.bits);
+INSTANTIATE_TEST_SUITE_P (Korrim, ClientStreaming, ::testing::Values (Format { 2, 2, 24, 10 }, Format { 2, 2, 16, 2 }),
+                          [] (const ::testing::TestParamInfo<Format>& i)
+                          {
+                              return std::to_string (i.param.in) + "x" + std::to_string (i.param.out) + "_" +
+                                     std::to_string (i.param.bits) + "_" + std::to_string (i.param.seconds) + "s";
                           });
 
 namespace
@@ -503,10 +508,11 @@ TEST (ClientStreamingNotices, WhileStreamingARepairPostsOnlyTheResetNotice)
     d->QVObject::release();
 }
 
-// The Korrim MKII streams over interrupt endpoints: ten seconds through the library in the format the
-// instrument comes up in, input bit-exact and the output received without a mismatch. Its output
-// ring carries 24-bit samples in the 32-bit format, so the owner plays the 24-bit pattern.
-TEST (ClientStreamingMkII, ARecordingOwnerStreamsTenSecondsBitExact)
+// The Korrim MKII streams over interrupt endpoints: two seconds through the library in the format the
+// instrument comes up in, input bit-exact and the output received without a mismatch (the interrupt
+// transport's 10 s soak is the driver's own end-to-end program). Its output ring carries 24-bit samples
+// in the 32-bit format, so the owner plays the 24-bit pattern.
+TEST (ClientStreamingMkII, ARecordingOwnerStreamsBitExact)
 {
     StreamHost host ("mk2", "korrim2");
     ASSERT_TRUE (host.ready());
@@ -525,18 +531,18 @@ TEST (ClientStreamingMkII, ARecordingOwnerStreamsTenSecondsBitExact)
     owner.restart();
     ASSERT_EQ (host.process->control ("audio 1 reset"), "ok");
     dev->takeUnderrunCount();
-    runFor (10000);
+    runFor (2000);
     const auto c = owner.counts();
     const auto out = host.audio();
     const uint64_t missing = uint64_t (dev->takeUnderrunCount());
     EXPECT_TRUE (dev->stopStreaming());
     SCOPED_TRACE (std::to_string (format.inChannels) + " in, " + std::to_string (format.outChannels) + " out, " +
                   std::to_string (format.inRes) + " bits");
-    EXPECT_GE (c.frames, 48000u * 9) << c.text();
+    EXPECT_GE (c.frames, 48000u) << c.text();
     EXPECT_EQ (c.bad, 0u) << c.text();
     EXPECT_EQ (c.breaks, 0u) << c.text();
     EXPECT_EQ (c.zeros, 0u) << c.text();
-    EXPECT_GE (out.at ("verified"), 48000u * 9) << host.process->control ("audio 1");
+    EXPECT_GE (out.at ("verified"), 48000u) << host.process->control ("audio 1");
     EXPECT_EQ (out.at ("bad"), 0u) << host.process->control ("audio 1");
     // Every break in the output's counter is a deadline the owner missed on a loaded machine: output
     // frames the driver found unwritten, or a unit whose running count did not follow.

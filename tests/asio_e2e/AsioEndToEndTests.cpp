@@ -127,13 +127,28 @@ std::map<std::string, long long> audioCounts (const std::string& answer)
     return out;
 }
 
+/** Removes the folder when it goes; declared before the device host, it goes after the host, whose
+    driver writes the registry in that folder until it ends. */
+struct FolderRemoval
+{
+    const fs::path& folder;
+    ~FolderRemoval()
+    {
+        std::error_code ec;
+        fs::remove_all (folder, ec);
+    }
+};
+
 struct AsioEndToEnd : ::testing::Test
 {
     fs::path root = fs::temp_directory_path() /
                     ("tl-asio-e2e-" + std::to_string (::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    FolderRemoval removal { root };
     DevhostProcess host { { "--instrument", std::string ("korrim,uid=") + kKorrimUid, "--instrument", "korrim2", "--instrument",
                             std::string ("korrim,uid=") + kSecondKorrimUid },
-                          "asio-e2e" };
+                          "asio-e2e",
+                          {},
+                          { "TANDEMLINK_REGISTRY_DIR=" + (root / "registry").string() } };
 
     void SetUp() override
     {
@@ -149,11 +164,7 @@ struct AsioEndToEnd : ::testing::Test
         const HostRun format = asioHost (std::string ("run \"") + kKorrim + "\" --script \"init;streamformat 2 2 16;release\"");
         ASSERT_EQ (format["streamformat"], "ASE_SUCCESS") << format.output;
     }
-    void TearDown() override
-    {
-        unsetenv ("TANDEMLINK_REGISTRY_DIR");
-        fs::remove_all (root);
-    }
+    void TearDown() override { unsetenv ("TANDEMLINK_REGISTRY_DIR"); }
 
     HostRun asioHost (const std::string& args) { return runProgram (TL_ASIO_HOST, args); }
 
@@ -222,11 +233,12 @@ TEST_F (AsioEndToEnd, AtTheDevicesRateInputsAndOutputsAreBitExact)
         ASSERT_FALSE (port.empty());
         ASSERT_EQ (host.control ("audio " + port + " reset"), "ok");
         const fs::path wav = root / ("in-" + std::to_string (size) + ".wav");
-        const double seconds = 10;
+        // Two seconds show every frame bit-exact; the ASIO transport's 10 s soak is the two-process case.
+        const int seconds = 2;
         // The driver's count of output frames the instrument wanted before the host had written them
         // (private command 15) is read before the stream stops.
-        const HostRun r = asioHost (std::string ("run \"") + kKorrim + "\" --buffer " + std::to_string (size) +
-                                    " --seconds 10 --inputs 2 --outputs 2 --pattern " + std::to_string (kKorrimBits) +
+        const HostRun r = asioHost (std::string ("run \"") + kKorrim + "\" --buffer " + std::to_string (size) + " --seconds " +
+                                    std::to_string (seconds) + " --inputs 2 --outputs 2 --pattern " + std::to_string (kKorrimBits) +
                                     " --check-pattern --output-ready inline --record \"" + wav.string() +
                                     "\" --script \"init;createbuffers;start;run;command 15;stop;dispose;release\"");
         ASSERT_EQ (r.status, 0) << r.output;
@@ -268,6 +280,9 @@ TEST_F (AsioEndToEnd, AtTheDevicesRateInputsAndOutputsAreBitExact)
     }
 }
 
+// Long enough for the last two seconds to lie well after the loop-back delay and the converters' start.
+constexpr int kToneSeconds = 5;
+
 // Host rates other than the device's go through the rate converter: a tone looped back at the
 // instrument keeps its frequency and level, and what is not the tone stays 80 dB below it.
 TEST_F (AsioEndToEnd, AConvertedToneLoopedBackKeepsFrequencyAndLevel)
@@ -289,14 +304,14 @@ TEST_F (AsioEndToEnd, AConvertedToneLoopedBackKeepsFrequencyAndLevel)
     {
         SCOPED_TRACE (c.rate);
         const fs::path wav = root / ("tone-" + std::to_string (c.rate) + ".wav");
-        const HostRun r =
-            asioHost (std::string ("run \"") + kKorrim + "\" --rate " + std::to_string (c.rate) + " --buffer " + std::to_string (c.size) +
-                      " --seconds 10 --inputs 2 --outputs 2 --tone " + std::to_string (c.hz) + " --record \"" + wav.string() + "\"");
+        const HostRun r = asioHost (std::string ("run \"") + kKorrim + "\" --rate " + std::to_string (c.rate) + " --buffer " +
+                                    std::to_string (c.size) + " --seconds " + std::to_string (kToneSeconds) +
+                                    " --inputs 2 --outputs 2 --tone " + std::to_string (c.hz) + " --record \"" + wav.string() + "\"");
         ASSERT_EQ (r.status, 0) << r.output;
         EXPECT_EQ (r["getrate"], "ASE_OK " + std::to_string (c.rate)) << r.output;
         EXPECT_EQ (r.number ("position gaps"), 0) << r.output;
         EXPECT_EQ (r.number ("time falls"), 0) << r.output;
-        const double expected = 10.0 * c.rate / c.size;
+        const double expected = double (kToneSeconds) * c.rate / c.size;
         EXPECT_GT (r.number ("switches"), 0.9 * expected) << r.output;
 
         Recording in;
@@ -406,13 +421,14 @@ TEST_F (AsioEndToEnd, TheKorrimMkIIStreamsAllChannelsBitExact)
         SCOPED_TRACE (size);
         ASSERT_EQ (host.control ("audio " + mk2Port + " reset"), "ok");
         const fs::path wav = root / ("mk2-" + std::to_string (size) + ".wav");
-        const double seconds = 10;
+        // Two seconds show every channel bit-exact; the ASIO transport's 10 s soak is the two-process case.
+        const int seconds = 2;
         const std::string channels = std::to_string (kKorrim2Channels);
-        const HostRun r =
-            asioHost (std::string ("run \"") + kKorrim2 + "\" --buffer " + std::to_string (size) + " --seconds 10 --inputs " + channels +
-                      " --outputs " + channels + " --pattern " + std::to_string (kKorrim2InBits) + " --output-pattern " +
-                      std::to_string (kKorrim2OutBits) + " --check-pattern --output-ready inline --record \"" + wav.string() +
-                      "\" --script \"init;channels;createbuffers;start;run;command 15;stop;dispose;release\"");
+        const HostRun r = asioHost (std::string ("run \"") + kKorrim2 + "\" --buffer " + std::to_string (size) + " --seconds " +
+                                    std::to_string (seconds) + " --inputs " + channels + " --outputs " + channels + " --pattern " +
+                                    std::to_string (kKorrim2InBits) + " --output-pattern " + std::to_string (kKorrim2OutBits) +
+                                    " --check-pattern --output-ready inline --record \"" + wav.string() +
+                                    "\" --script \"init;channels;createbuffers;start;run;command 15;stop;dispose;release\"");
         ASSERT_EQ (r.status, 0) << r.output;
         EXPECT_EQ (r["channels"], "ASE_OK 12 12") << r.output;
         ASSERT_EQ (r["start"], "ASE_OK") << r.output;

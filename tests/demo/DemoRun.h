@@ -25,8 +25,18 @@ struct DemoRun
     std::string err;
 };
 
+/** The Korrim uid of this process's demo runs (the demo takes it from TL_DEMO_UID): no two test
+    processes share its shared memory. */
+inline std::string demoUid()
+{
+    char uid[24];
+    std::snprintf (uid, sizeof uid, "4b5200de%08x", unsigned (getpid()));
+    return uid;
+}
+
 inline DemoRun runDemo (const std::string& extra = {})
 {
+    setenv ("TL_DEMO_UID", demoUid().c_str(), 1);
     const std::string errPath = ::testing::TempDir() + "demo." + std::to_string (getpid()) + ".err";
     const std::string command = std::string (TL_DEMO_SCRIPT) + " --no-build --build-dir " + TL_BUILD_DIR + " " + extra + " 2>" + errPath;
     DemoRun run;
@@ -89,7 +99,7 @@ inline std::vector<std::string> shmOfDemo()
     std::vector<std::string> out;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator ("/dev/shm", ec))
-        if (e.path().filename().string().find ("TL0x4b520000000de300") != std::string::npos)
+        if (e.path().filename().string().find ("TL0x" + demoUid()) != std::string::npos)
             out.push_back (e.path().filename().string());
     return out;
 }

@@ -13,8 +13,11 @@ TEST (Demo, RunsEveryStepInOrderAndEndsCleanlyTwiceInARow)
     {
         const auto run = demotest::runDemo ("--seconds 2");
         ASSERT_EQ (run.exitCode, 0) << "round " << round << "\n" << demotest::joined (run);
-        const std::regex listed ("Korrim listed: uid=0x4b520000000de300 name=\"[^\"]+\" protocol=[0-9]+ ports: pluginAsyncPort=[0-9]+ "
-                                 "rpcAsyncPort=[0-9]+ audioPort=[0-9]+ audioStreamId=TL0x4b520000000de300");
+        const std::string uid = demotest::demoUid();
+        const std::regex listed ("Korrim listed: uid=0x" + uid +
+                                 " name=\"[^\"]+\" protocol=[0-9]+ ports: pluginAsyncPort=[0-9]+ "
+                                 "rpcAsyncPort=[0-9]+ audioPort=[0-9]+ audioStreamId=TL0x" +
+                                 uid);
         const std::regex level ("  [0-9]+\\.[0-9]{3}(\t(-inf|-?[0-9]+\\.[0-9]{2})){20}");
         enum Step
         {

@@ -21,8 +21,11 @@ extern char** environ;
 class DevhostProcess
 {
 public:
-    // `outputFile`, when given, receives the host's standard output and error.
-    explicit DevhostProcess (std::vector<std::string> args, const std::string& tag, const std::string& outputFile = {})
+    // `outputFile`, when given, receives the host's standard output and error. `environment` ("NAME=value")
+    // replaces or adds variables of this process's environment for the host: a rig hands it its own HOME
+    // and registry folder, so the driver reads and writes the rig's settings and nobody else's.
+    explicit DevhostProcess (std::vector<std::string> args, const std::string& tag, const std::string& outputFile = {},
+                             const std::vector<std::string>& environment = {})
     {
         socket = "/tmp/tl-devhost-" + tag + "-" + std::to_string (getpid()) + ".sock";
         setenv ("TANDEMLINK_DEVHOST_SOCKET", socket.c_str(), 1);
@@ -33,6 +36,23 @@ public:
         for (auto& a : all)
             argv.push_back (a.data());
         argv.push_back (nullptr);
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e)
+        {
+            const std::string entry (*e);
+            const auto eq = entry.find ('=');
+            const auto name = entry.substr (0, eq == std::string::npos ? entry.size() : eq + 1);
+            bool replaced = false;
+            for (const auto& own : environment)
+                replaced = replaced || own.compare (0, name.size(), name) == 0;
+            if (!replaced)
+                env.push_back (entry);
+        }
+        env.insert (env.end(), environment.begin(), environment.end());
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back (e.data());
+        envp.push_back (nullptr);
         // The host goes with this process even when it is killed (a test time-out): it would hold the
         // instrument's shared memory and sockets for the next run.
         const pid_t parent = getpid();
@@ -48,7 +68,7 @@ public:
                 dup2 (output, 1);
                 dup2 (output, 2);
             }
-            execve (TL_DEVHOST_BINARY, argv.data(), environ);
+            execve (TL_DEVHOST_BINARY, argv.data(), envp.data());
             _exit (127);
         }
         if (output >= 0)

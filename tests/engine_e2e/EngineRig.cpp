@@ -35,22 +35,38 @@ std::string readFile (const std::string& path)
     return s.str();
 }
 
-std::string makeHome()
+std::string hex (uint64_t v)
+{
+    char text[32];
+    std::snprintf (text, sizeof text, "%llx", (unsigned long long) v);
+    return text;
+}
+
+/** The variables that put a process into the rig's HOME and registry. */
+std::vector<std::string> rigEnvironment (const std::string& home)
+{
+    return { "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CONFIG_DIRS=" + home + "/common",
+             "XDG_CACHE_HOME=" + home + "/.cache", "TANDEMLINK_REGISTRY_DIR=" + home + "/registry" };
+}
+
+std::string makeHome (const std::string& kind, uint64_t instrumentUid)
 {
     char pattern[] = "/tmp/tl_engine_e2e_XXXXXX";
     const char* made = ::mkdtemp (pattern);
     const std::string path = made ? made : "/tmp/tl_engine_e2e_fallback";
     const auto folder = std::filesystem::path (path) / ".config" / "Zandorix Tandemlink";
     std::filesystem::create_directories (folder);
+    std::filesystem::create_directories (std::filesystem::path (path) / "registry");
     std::ofstream (folder / "Global.settings") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
                                                   "  <VALUE name=\"LogLevel\" val=\"debug\"/>\n"
                                                   "  <VALUE name=\"LogFlushLevel\" val=\"debug\"/>\n</PROPERTIES>\n";
     // The Korrim's stream settings as the control panel leaves them: 48 kHz, kStreamChannels inputs and
     // outputs of kStreamBits. The instrument's own default has no outputs.
-    std::filesystem::create_directories (std::filesystem::path (path) / "registry");
+    if (kind != "korrim")
+        return path;
     const std::string service = "System\\CurrentControlSet\\Services\\ZANDORIX_TANDEMLINK_USB";
     char uid[24];
-    std::snprintf (uid, sizeof uid, "%016llX", (unsigned long long) kKorrimUid);
+    std::snprintf (uid, sizeof uid, "%016llX", (unsigned long long) instrumentUid);
     std::ofstream registry (std::filesystem::path (path) / "registry" / "HKEY_LOCAL_MACHINE.reg");
     registry << "TANDEMLINK REGISTRY 1\nK\nK System\nK System\\CurrentControlSet\nK System\\CurrentControlSet\\Services\n"
              << "K " << service << "\nK " << service << "\\Parameters\nK " << service << "\\Parameters_1935_0008\n"
@@ -84,12 +100,11 @@ pid_t parentOf (pid_t pid)
 }
 } // namespace
 
-std::string uidText()
-{
-    char text[32];
-    std::snprintf (text, sizeof text, "%llx", (unsigned long long) kKorrimUid);
-    return text;
-}
+uint64_t korrimUid() { return 0x4b52000000000000ull | (uint64_t (uint32_t (::getpid())) << 12) | 0x234u; }
+
+std::string uidText() { return hex (korrimUid()); }
+
+std::string EngineRig::uidHex() const { return hex (instrumentUid); }
 
 bool driverMapsItsBlock()
 {
@@ -136,7 +151,13 @@ bool waitFor (const std::function<bool()>& done, int ms)
     }
 }
 
-EngineRig::EngineRig() : home (makeHome()), host ({ "--instrument", "korrim,uid=" + uidText() }, "engine-e2e") {}
+EngineRig::EngineRig (std::string k, uint64_t u)
+    : kind (std::move (k)),
+      instrumentUid (u),
+      home (makeHome (kind, instrumentUid)),
+      host ({ "--instrument", kind + ",uid=" + hex (instrumentUid) }, "engine-e2e", {}, rigEnvironment (home))
+{
+}
 
 EngineRig::~EngineRig()
 {
@@ -147,13 +168,8 @@ EngineRig::~EngineRig()
 
 bool EngineRig::startMaster()
 {
-    std::vector<std::string> env { "HOME=" + home,
-                                   "XDG_CONFIG_HOME=" + home + "/.config",
-                                   "XDG_CONFIG_DIRS=" + home + "/common",
-                                   "TANDEMLINK_DEVHOST_SOCKET=" + host.socket,
-                                   "TANDEMLINK_REGISTRY_DIR=" + home + "/registry",
-                                   "TANDEMLINK_ENGINE_DIALOGS=stderr",
-                                   "PATH=/usr/bin:/bin" };
+    std::vector<std::string> env = rigEnvironment (home);
+    env.insert (env.end(), { "TANDEMLINK_DEVHOST_SOCKET=" + host.socket, "TANDEMLINK_ENGINE_DIALOGS=stderr", "PATH=/usr/bin:/bin" });
     std::vector<char*> cenv;
     for (auto& e : env)
         cenv.push_back (e.data());
@@ -217,7 +233,20 @@ std::string EngineRig::logFolder() const { return home + "/.config/Zandorix Tand
 
 std::string EngineRig::masterLog() const { return readFile (logFolder() + "/tandemlink_engine_master_process.log"); }
 
-std::string EngineRig::slaveLog() const { return readFile (logFolder() + "/slave_process_KR_uid_" + uidText() + ".log"); }
+std::string EngineRig::slaveLog() const
+{
+    // The file name starts with the model's two letters: found by the uid.
+    std::error_code ec;
+    const std::string suffix = "_uid_" + uidHex() + ".log";
+    for (const auto& e : std::filesystem::directory_iterator (logFolder(), ec))
+    {
+        const std::string name = e.path().filename().string();
+        if (name.rfind ("slave_process_", 0) == 0 && name.size() > suffix.size() &&
+            name.compare (name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return readFile (e.path().string());
+    }
+    return {};
+}
 
 std::vector<std::string> EngineRig::sharedMemory (const std::string& part) const
 {
@@ -250,7 +279,7 @@ void EngineRig::endAll()
         if (::kill (pid, 0) == 0)
         {
             const std::string cmd = readFile ("/proc/" + std::to_string (pid) + "/cmdline");
-            if (cmd.find ("uid=0x" + uidText()) != std::string::npos)
+            if (cmd.find ("uid=0x" + uidHex()) != std::string::npos)
             {
                 ::kill (pid, SIGKILL);
                 killed = true;
@@ -261,7 +290,7 @@ void EngineRig::endAll()
     {
         waitFor ([this] { return slaves().empty(); }, 2000);
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        const std::string name = "/TL0x" + uidText();
+        const std::string name = "/TL0x" + uidHex();
         ::shm_unlink (name.c_str());
         ::sem_unlink ((name + "_IA").c_str());
         ::sem_unlink ((name + "_OA").c_str());

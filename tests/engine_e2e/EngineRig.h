@@ -1,6 +1,6 @@
 // One rig for the engine's end-to-end tests: the device host on a socket of its own with a simulated
-// Korrim, and the engine master in a temporary HOME. Everything it started is ended by pid when it
-// goes, also when a test fails.
+// instrument (a Korrim unless the test names another kind), and the engine master, both in the rig's
+// temporary HOME and registry. Everything it started is ended by pid when it goes, also when a test fails.
 #pragma once
 
 #include "DevhostProcess.h"
@@ -12,7 +12,9 @@
 
 namespace enginee2e
 {
-constexpr uint64_t kKorrimUid = 0x4b52000000001234ull;
+/** The rig Korrim's uid: "KR" and this process's id, so no two test processes share its shared memory,
+    semaphores or slave. */
+uint64_t korrimUid();
 /** The sample width of the Korrim's stream in the rig's stored settings. */
 constexpr int kStreamBits = 16;
 /** Inputs and outputs of the Korrim's stream in the rig's stored settings. */
@@ -27,13 +29,17 @@ struct Slave
 class EngineRig
 {
 public:
-    EngineRig();
+    /** `kind` is a simulated instrument of the device host ("korrim", "korrim2", ...). */
+    explicit EngineRig (std::string kind = "korrim", uint64_t uid = korrimUid());
     ~EngineRig();
     EngineRig (const EngineRig&) = delete;
     EngineRig& operator= (const EngineRig&) = delete;
 
     bool hostReady() { return host.ready(); }
     std::string control (const std::string& command) { return host.control (command); }
+    uint64_t uid() const { return instrumentUid; }
+    /** The uid in lower-case hexadecimal, as the engine's logs and shared-memory names write it. */
+    std::string uidHex() const;
     bool startMaster();
     pid_t masterPid() const { return master; }
     /** The master's exit status once it ended (waitpid), nothing while it runs. */
@@ -51,6 +57,8 @@ public:
 private:
     void endAll();
 
+    std::string kind;
+    uint64_t instrumentUid;
     std::string home;
     DevhostProcess host;
     pid_t master = -1;
@@ -65,5 +73,6 @@ bool driverMapsItsBlock();
 bool enginePortFree (int ms);
 /** Polls every 20 ms until the condition holds or the time is up. */
 bool waitFor (const std::function<bool()>& done, int ms);
+/** korrimUid() in lower-case hexadecimal. */
 std::string uidText();
 } // namespace enginee2e

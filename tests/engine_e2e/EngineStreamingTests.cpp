@@ -146,7 +146,7 @@ public:
         if (!connection.requestDeviceList (list))
             return std::nullopt;
         for (const auto& d : list)
-            if (d.uid == kKorrimUid)
+            if (d.uid == korrimUid())
                 return d;
         return std::nullopt;
     }
@@ -162,7 +162,7 @@ private:
         return t;
     }
     void deviceAttached (uint64_t) override {}
-    void deviceDetached (uint64_t uid) override { detached += uid == kKorrimUid ? 1 : 0; }
+    void deviceDetached (uint64_t uid) override { detached += uid == korrimUid() ? 1 : 0; }
     void deviceDescriptionUpdated (uint64_t) override {}
     void bufferSizeChanged (uint32_t) override {}
     void connected (bool) override
@@ -245,7 +245,7 @@ TEST_F (EngineStreaming, TheKorrimIsListedWithItsNameAndProtocolAndItsConnection
     EXPECT_NE (rig.slaveLog().find ("atency"), std::string::npos);
 
     DeviceConnectionData data;
-    ASSERT_TRUE (link->connection.requestDeviceConnection (kKorrimUid, data));
+    ASSERT_TRUE (link->connection.requestDeviceConnection (korrimUid(), data));
     EXPECT_EQ (data.pluginAsyncPort, 46010);
     EXPECT_EQ (data.rpcAsyncPort, 46012);
     EXPECT_EQ (data.audioPort, 46011);
@@ -264,7 +264,7 @@ struct EditorStreaming : EngineStreaming
             return;
         client = tltest::makeEditorClient (46000);
         client->setDeviceListener (&listener);
-        client->setSelectedDeviceUID (kKorrimUid);
+        client->setSelectedDeviceUID (korrimUid());
         client->start();
     }
     void TearDown() override
@@ -391,10 +391,10 @@ TEST_F (EngineStreaming, HotPlugCyclesListAndDetachTheKorrimAndLeaveOneSlaveAndI
         ASSERT_TRUE (listedKorrim (*link, 10000).has_value());
     }
     EXPECT_EQ (slavePorts(), std::vector<std::string> { "baseServerPort=46010 " });
-    // Only the slave's audio block and its two semaphores.
-    auto left = rig.sharedMemory ("TL0x");
-    std::sort (left.begin(), left.end());
+    // Only the slave's audio block and its two semaphores (other test processes' objects carry other uids).
     const std::string name = "TL0x" + uidText();
+    auto left = rig.sharedMemory (name);
+    std::sort (left.begin(), left.end());
     EXPECT_EQ (left, (std::vector<std::string> { name, "sem." + name + "_IA", "sem." + name + "_OA" }));
 }
 } // namespace

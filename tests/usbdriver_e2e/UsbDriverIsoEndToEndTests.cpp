@@ -29,6 +29,7 @@ struct Host : usbdrv_e2e::StreamingHost
 struct Format
 {
     uint32_t in, out, bits;
+    uint64_t seconds; // one format streams a 10 s soak; the others show the same in 2 s
 };
 
 class IsoEndToEnd : public ::testing::TestWithParam<Format>
@@ -37,9 +38,9 @@ class IsoEndToEnd : public ::testing::TestWithParam<Format>
 
 } // namespace
 
-// Ten seconds of capture, every sample on the pattern with a contiguous counter, and ten seconds of
-// the client's output pattern received bit-exact and without a break.
-TEST_P (IsoEndToEnd, CaptureAndOutputFollowThePatternForTenSeconds)
+// The format's seconds of capture, every sample on the pattern with a contiguous counter, and as long
+// of the client's output pattern received bit-exact and without a break.
+TEST_P (IsoEndToEnd, CaptureAndOutputFollowThePatternBitExact)
 {
     const Format fmt = GetParam();
     Host host ("fmt" + std::to_string (fmt.in) + std::to_string (fmt.bits));
@@ -52,7 +53,7 @@ TEST_P (IsoEndToEnd, CaptureAndOutputFollowThePatternForTenSeconds)
     ASSERT_TRUE (client.attach (256)) << std::hex << client.lastStatus();
 
     const uint32_t inBits = fmt.bits;
-    const uint64_t seconds = 10, want = 48000 * seconds;
+    const uint64_t seconds = fmt.seconds, want = 48000 * seconds;
     std::vector<int32_t> in (size_t (4096) * fmt.in);
     std::vector<int32_t> out;
     uint64_t captured = 0, written = 0, badSamples = 0, breaks = 0;
@@ -99,9 +100,11 @@ TEST_P (IsoEndToEnd, CaptureAndOutputFollowThePatternForTenSeconds)
     EXPECT_TRUE (client.detach());
 }
 
-INSTANTIATE_TEST_SUITE_P (Korrim, IsoEndToEnd, ::testing::Values (Format { 2, 2, 16 }, Format { 8, 8, 16 }, Format { 2, 2, 24 }),
-                          [] (const ::testing::TestParamInfo<Format>& i) {
-                              return std::to_string (i.param.in) + "x" + std::to_string (i.param.out) + "_" + std::to_string (i.param.bits);
+INSTANTIATE_TEST_SUITE_P (Korrim, IsoEndToEnd, ::testing::Values (Format { 2, 2, 16, 10 }, Format { 8, 8, 16, 2 }, Format { 2, 2, 24, 2 }),
+                          [] (const ::testing::TestParamInfo<Format>& i)
+                          {
+                              return std::to_string (i.param.in) + "x" + std::to_string (i.param.out) + "_" +
+                                     std::to_string (i.param.bits) + "_" + std::to_string (i.param.seconds) + "s";
                           });
 
 namespace

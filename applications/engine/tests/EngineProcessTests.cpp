@@ -1,5 +1,5 @@
-// The real TandemlinkEngine program, each run with a temporary HOME. These tests use port 46000
-// and run alone.
+// The real TandemlinkEngine program, each run with a temporary HOME and registry. These tests use
+// port 46000: each case has a network of its own.
 #include "EngineTestSupport.h"
 
 #include "zandorix/GlobalPreferences.h"
@@ -41,9 +41,13 @@ public:
     {
         char pattern[] = "/tmp/tl_engine_home_XXXXXX";
         path = ::mkdtemp (pattern);
+        // The preferences are written where the engine will look: this HOME's config folder.
         const char* oldHome = std::getenv ("HOME");
+        const char* oldConfig = std::getenv ("XDG_CONFIG_HOME");
         const std::string saved = oldHome != nullptr ? oldHome : "";
+        const std::string savedConfig = oldConfig != nullptr ? oldConfig : "";
         ::setenv ("HOME", path.c_str(), 1);
+        ::setenv ("XDG_CONFIG_HOME", (path + "/.config").c_str(), 1);
         {
             GlobalPreferences prefs (false);
             prefs.setLogLevel ("info");
@@ -51,6 +55,10 @@ public:
             prefs.setAutoStartEngine (autoStart);
         }
         ::setenv ("HOME", saved.c_str(), 1);
+        if (oldConfig != nullptr)
+            ::setenv ("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+        else
+            ::unsetenv ("XDG_CONFIG_HOME");
     }
     ~TemporaryHome() { juce::File (path).deleteRecursively(); }
 
@@ -74,7 +82,9 @@ public:
             cargv.push_back (a.data());
         cargv.push_back (nullptr);
 
-        std::vector<std::string> env { "HOME=" + home.path, "TANDEMLINK_ENGINE_DIALOGS=stderr", "PATH=/usr/bin:/bin" };
+        std::vector<std::string> env { "HOME=" + home.path, "XDG_CONFIG_HOME=" + home.path + "/.config",
+                                       "TANDEMLINK_REGISTRY_DIR=" + home.path + "/registry", "TANDEMLINK_ENGINE_DIALOGS=stderr",
+                                       "PATH=/usr/bin:/bin" };
         std::vector<char*> cenv;
         for (auto& e : env)
             cenv.push_back (e.data());

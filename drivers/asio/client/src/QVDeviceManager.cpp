@@ -8,6 +8,7 @@
 #include "win32/Registry.h"
 #include "win32/Sync.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -77,8 +78,10 @@ QVDeviceManager::QVDeviceManager (StreamingOwner* owner, bool engine) : driver (
         if (!instance)
             instance = win32::GetModuleHandleA (nullptr);
     }
+    // The object's address names its window class and mutex, in the 16 upper-case digits Windows
+    // prints for a pointer ("%p" here already writes its own "0x").
     char self[32];
-    std::snprintf (self, sizeof self, "0x%p", static_cast<void*> (this));
+    std::snprintf (self, sizeof self, "0x%016" PRIXPTR, reinterpret_cast<uintptr_t> (this));
     std::snprintf (windowClassName, sizeof windowClassName, "%s_%s", kClassPrefix, self);
     char mutexName[64];
     std::snprintf (mutexName, sizeof mutexName, "QVDeviceManagerMutex_%s", self);

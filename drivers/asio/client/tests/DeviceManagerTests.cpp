@@ -5,6 +5,8 @@
 #include "asio_client/QVDeviceManager.h"
 #include "asio_common/DriverIdentity.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 
 using namespace asio_client;
@@ -64,7 +66,10 @@ TEST_F (DeviceManagerTest, NoDeviceLeavesNothingCurrent)
     RecordingClient client;
     QVDeviceManager m (&owner, false);
     ASSERT_NE (m.getWindow(), nullptr);
-    EXPECT_EQ (std::string (m.getWindowClassName()).rfind ("ASIO_DeviceManagerWndClass_0x", 0), 0u);
+    // The object's address in 16 upper-case digits after one "0x".
+    char self[32];
+    std::snprintf (self, sizeof self, "%016llX", (unsigned long long) reinterpret_cast<uintptr_t> (&m));
+    EXPECT_EQ (std::string (m.getWindowClassName()), std::string ("ASIO_DeviceManagerWndClass_0x") + self);
     m.scanDevices();
     EXPECT_EQ (m.getDeviceCount(), 0);
     EXPECT_EQ (m.getDevice(), nullptr);

@@ -1,0 +1,169 @@
+// tl_test_world: runs one test program in a world of its own.
+//
+//   tl_test_world <program> [args...]   run it; exit with its status
+//   tl_test_world --probe               exit 0 when a private network is available, else 1
+//
+// The world: a fresh folder as HOME with its own XDG config, cache, config-dirs and runtime folders
+// (the registry stand-in follows the config folder, so TANDEMLINK_REGISTRY_DIR is cleared), and, where
+// the machine allows it, a network namespace of its own with loopback up, so fixed ports (the engine's
+// 46000, the slaves' ports) are private to the program. TL_NETNS=1 tells the program it has one;
+// TL_TEST_WORLD names the folder. The folder is removed when the program passes and kept, with a line
+// naming it, when it fails.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+bool writeFile (const char* path, const std::string& text)
+{
+    const int fd = ::open (path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write (fd, text.data(), text.size()) == ssize_t (text.size());
+    ::close (fd);
+    return ok;
+}
+
+bool loopbackUp()
+{
+    const int fd = ::socket (AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    ifreq req {};
+    std::strncpy (req.ifr_name, "lo", IFNAMSIZ - 1);
+    bool ok = ::ioctl (fd, SIOCGIFFLAGS, &req) == 0;
+    if (ok)
+    {
+        req.ifr_flags |= IFF_UP | IFF_RUNNING;
+        ok = ::ioctl (fd, SIOCSIFFLAGS, &req) == 0;
+    }
+    ::close (fd);
+    return ok;
+}
+
+// A network namespace of this process's own. Root keeps its privileges in a plain network namespace;
+// anyone else enters a user namespace that maps only its own ids (so file permissions read as before).
+bool enterPrivateNetwork()
+{
+    if (const char* off = std::getenv ("TL_NO_NETNS"); off != nullptr && *off != '\0' && *off != '0')
+        return false;
+    if (::geteuid() == 0)
+        return ::unshare (CLONE_NEWNET) == 0 && loopbackUp();
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare (CLONE_NEWUSER | CLONE_NEWNET) != 0)
+        return false;
+    if (!writeFile ("/proc/self/uid_map", std::to_string (uid) + " " + std::to_string (uid) + " 1\n"))
+        return false;
+    writeFile ("/proc/self/setgroups", "deny"); // absent on old kernels; the gid map then needs no deny
+    if (!writeFile ("/proc/self/gid_map", std::to_string (gid) + " " + std::to_string (gid) + " 1\n"))
+        return false;
+    return loopbackUp();
+}
+
+std::filesystem::path makeWorld()
+{
+    const char* tmp = std::getenv ("TMPDIR");
+    std::string pattern = std::string (tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/tl_world_XXXXXX";
+    if (::mkdtemp (pattern.data()) == nullptr)
+        return {};
+    const std::filesystem::path root (pattern);
+    std::error_code ec;
+    for (const char* sub : { "home/.config", "home/.cache", "home/.local/share", "common", "run" })
+        std::filesystem::create_directories (root / sub, ec);
+    ::chmod ((root / "run").c_str(), 0700);
+    return ec ? std::filesystem::path {} : root;
+}
+
+pid_t child = -1;
+
+void forward (int sig)
+{
+    if (child > 0)
+        ::kill (child, sig);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp (argv[1], "--probe") == 0)
+        return enterPrivateNetwork() ? 0 : 1;
+    if (argc < 2)
+    {
+        std::fprintf (stderr, "usage: tl_test_world <program> [args...] | --probe\n");
+        return 2;
+    }
+
+    const std::filesystem::path world = makeWorld();
+    if (world.empty())
+    {
+        std::fprintf (stderr, "tl_test_world: cannot create a test folder: %s\n", std::strerror (errno));
+        return 2;
+    }
+    const auto home = world / "home";
+    ::setenv ("HOME", home.c_str(), 1);
+    ::setenv ("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    ::setenv ("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+    ::setenv ("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+    ::setenv ("XDG_CONFIG_DIRS", (world / "common").c_str(), 1);
+    ::setenv ("XDG_RUNTIME_DIR", (world / "run").c_str(), 1);
+    ::setenv ("TL_TEST_WORLD", world.c_str(), 1);
+    ::unsetenv ("TANDEMLINK_REGISTRY_DIR");
+    ::unsetenv ("TANDEMLINK_DEVHOST_SOCKET");
+    if (enterPrivateNetwork())
+        ::setenv ("TL_NETNS", "1", 1);
+    else
+        ::unsetenv ("TL_NETNS");
+
+    const pid_t parent = ::getpid();
+    child = ::fork();
+    if (child < 0)
+    {
+        std::fprintf (stderr, "tl_test_world: fork: %s\n", std::strerror (errno));
+        return 2;
+    }
+    if (child == 0)
+    {
+        // The program goes with the launcher, also when a time-out kills the launcher.
+        ::prctl (PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit (127);
+        ::execvp (argv[1], argv + 1);
+        std::fprintf (stderr, "tl_test_world: cannot run %s: %s\n", argv[1], std::strerror (errno));
+        ::_exit (127);
+    }
+    for (int sig : { SIGTERM, SIGINT, SIGHUP, SIGQUIT })
+        ::signal (sig, forward);
+
+    int status = 0;
+    while (::waitpid (child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    const int code = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    if (code == 0)
+    {
+        std::error_code ec;
+        std::filesystem::remove_all (world, ec);
+    }
+    else
+    {
+        std::fprintf (stderr, "tl_test_world: %s exited with %d; its world is kept in %s\n", argv[1], code, world.c_str());
+    }
+    return code;
+}
