@@ -471,4 +471,6 @@ TEST_F (HotPlugEndToEnd, HundredCyclesOfTwoInstrumentsWhileAClientStreamsLeaveTh
     const std::string text ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
     EXPECT_NE (text.find ("tandemlink-devhost: ready"), std::string::npos) << text;
     EXPECT_EQ (text.find ("POOL LEAK"), std::string::npos) << text;
+    const size_t bugCheck = text.find ("BUGCHECK ");
+    EXPECT_EQ (bugCheck, std::string::npos) << text.substr (bugCheck == std::string::npos ? 0 : bugCheck, 4000);
 }
