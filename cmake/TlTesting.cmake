@@ -20,13 +20,15 @@ function(tl_test_world_launcher)
 endfunction()
 
 # tl_add_test(NAME <name> LABEL <label> [LABELS ...] SOURCES <files...> [LIBS <libs...>] [ENV <VAR=value...>]
-#             [SERIAL | PORT_SERIAL])
+#             [SERIAL | PORT_SERIAL] [OWN_DISPLAY])
 # Builds one GoogleTest executable and registers each of its cases with CTest under the label(s).
 # SERIAL cases run alone, for tests that hold real-time audio deadlines. PORT_SERIAL cases share fixed
 # ports (the engine's): they run alone only where the cases cannot have networks of their own.
+# OWN_DISPLAY cases get a virtual X server each, so windows, the pointer and keyboard focus (real
+# input events) meet no other case.
 include(GoogleTest)
 function(tl_add_test)
-  cmake_parse_arguments(T "SERIAL;PORT_SERIAL" "NAME;LABEL;TIMEOUT" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "SERIAL;PORT_SERIAL;OWN_DISPLAY" "NAME;LABEL;TIMEOUT" "LABELS;SOURCES;LIBS;ENV" ${ARGN})
   if(NOT TL_BUILD_TESTS)
     return()
   endif()
@@ -38,7 +40,11 @@ function(tl_add_test)
   endif()
   tl_test_world_launcher()
   add_dependencies(${T_NAME} tl_test_world)
-  set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR "$<TARGET_FILE:tl_test_world>")
+  if(T_OWN_DISPLAY)
+    set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR "$<TARGET_FILE:tl_test_world>;--display")
+  else()
+    set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR "$<TARGET_FILE:tl_test_world>")
+  endif()
   if(T_PORT_SERIAL AND NOT TL_NETNS)
     set(T_SERIAL TRUE)
   endif()

@@ -57,6 +57,14 @@ std::vector<uint8_t> bytesOf (const std::string& hex)
 
 std::string hexOf (const std::vector<uint8_t>& bytes) { return midi_client::hexText (bytes); }
 
+// The bytes as one word of hex pairs, as the send program takes them.
+std::string hexWord (const std::vector<uint8_t>& bytes)
+{
+    std::string text = hexOf (bytes);
+    text.erase (std::remove (text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
 // Streams 2/2 x 16 bit at 48 kHz (a korrim with no stored format needs one set).
 bool startStream (usbdrv_client::StreamingClient& audio, const std::string& path)
 {
@@ -276,6 +284,56 @@ TEST_P (MidiStream, ClientOutputReachesTheInstrumentAsExactPackets)
     // Nothing more follows.
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
     EXPECT_EQ (rig.host->control ("midiout 1"), "");
+}
+
+// The program's own send: long SysEx messages go out whole and in order before the pin closes. On
+// the full-speed korrim: a high-speed instrument takes more between two looks than one answer of the
+// device host's control socket holds.
+TEST (MidiSendProgram, DeliversLongSysExWholeBeforeItExits)
+{
+    Rig rig ("korrim", "send-korrim");
+    ASSERT_TRUE (rig.stream()) << std::hex << rig.audio.lastStatus();
+    rig.host->control ("midiout 1");
+    for (size_t n : { 30000u, 60000u })
+    {
+        SCOPED_TRACE (n);
+        std::vector<uint8_t> sysex;
+        const std::string expected = sysexPackets (n, sysex);
+        std::vector<std::string> args { TL_MIDI_CLIENT_BINARY, "send", rig.midiPath };
+        for (size_t at = 0; at < sysex.size(); at += 1000)
+            args.push_back (
+                hexWord (std::vector<uint8_t> (sysex.begin() + long (at), sysex.begin() + long (std::min (sysex.size(), at + 1000)))));
+        const auto started = std::chrono::steady_clock::now();
+        Receiver sender ("send-" + std::to_string (n), args);
+        // The instrument's side is read while the program runs, and often: one answer of the device
+        // host's control socket holds at most 16 KiB.
+        std::string got;
+        int exitCode = -1;
+        for (auto until = started + std::chrono::seconds (120); exitCode < 0 && std::chrono::steady_clock::now() < until;)
+        {
+            int status = 0;
+            if (sender.pid > 0 && waitpid (sender.pid, &status, WNOHANG) == sender.pid)
+            {
+                sender.pid = -1;
+                exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128;
+            }
+            const std::string more = rig.host->control ("midiout 1");
+            got += (got.empty() || more.empty() ? "" : " ") + more;
+        }
+        EXPECT_EQ (exitCode, 0);
+        // The program is gone: what reaches the instrument now was sent before it closed its pin.
+        const std::string rest = rig.midiOut ((expected.size() + 1) / 3 - (got.size() + 1) / 3, 10000);
+        got += (got.empty() || rest.empty() ? "" : " ") + rest;
+        EXPECT_TRUE (got == expected)
+            << got.size() << " of " << expected.size() << " hex characters, first difference at "
+            << std::mismatch (got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin() << ", after "
+            << std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - started).count() << " ms";
+    }
+    // A drain with no time to wait names what was left, and fails.
+    std::vector<uint8_t> sysex;
+    sysexPackets (30000, sysex);
+    Receiver impatient ("send-impatient", { TL_MIDI_CLIENT_BINARY, "send", "--drain-timeout", "0", rig.midiPath, hexWord (sysex) });
+    EXPECT_EQ (impatient.wait (60000), 4);
 }
 
 TEST_P (MidiStream, InstrumentInputReachesEachCaptureClientAsEvents)

@@ -8,8 +8,11 @@
 #include "win32/Registry.h"
 #include "zandorix/ZandorixLogger.h"
 
+#include <juce_events/juce_events.h>
+
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -75,6 +78,30 @@ uint64_t AudioDeviceSetter::readSystemAudioDeviceUID (uint32_t productId)
     return uid;
 }
 
+namespace
+{
+// What the copy's exit tells, once it ended or the wait gave up.
+bool elevatedCopyOutcome (win32::ElevatedProcess child)
+{
+    win32::DWORD exitCode = 1;
+    if (!win32::waitForElevatedExit (child, AudioDeviceSetter::elevatedWaitMilliseconds, exitCode))
+    {
+        TL_LOG_ERROR ("The elevated control panel did not finish setting the system audio device.");
+        return false;
+    }
+    if (exitCode != 0)
+        TL_LOG_ERROR ("The elevated control panel could not set the system audio device.");
+    return exitCode == 0;
+}
+
+void reportNoRights()
+{
+    TL_LOG_ERROR ("Tried to set system audio device without Administrator rights.");
+    control_panel::showMessageDialog ("Administrator rights not obtained!",
+                                      "We could not obtain administrative rights!\n\nPlease ask the computer administrator for help.");
+}
+} // namespace
+
 bool AudioDeviceSetter::setSystemAudioDeviceUID (uint32_t productId, uint64_t uid)
 {
     if (hasAdministratorRights())
@@ -82,20 +109,37 @@ bool AudioDeviceSetter::setSystemAudioDeviceUID (uint32_t productId, uint64_t ui
 
     win32::ElevatedProcess child;
     if (win32::runElevated (control_panel::buildElevatedParameters (productId, uid), &child))
-    {
-        win32::DWORD exitCode = 1;
-        if (!win32::waitForElevatedExit (child, elevatedWaitMilliseconds, exitCode))
-        {
-            TL_LOG_ERROR ("The elevated control panel did not finish setting the system audio device.");
-            return false;
-        }
-        if (exitCode != 0)
-            TL_LOG_ERROR ("The elevated control panel could not set the system audio device.");
-        return exitCode == 0;
-    }
-
-    TL_LOG_ERROR ("Tried to set system audio device without Administrator rights.");
-    control_panel::showMessageDialog ("Administrator rights not obtained!",
-                                      "We could not obtain administrative rights!\n\nPlease ask the computer administrator for help.");
+        return elevatedCopyOutcome (child);
+    reportNoRights();
     return false;
+}
+
+void AudioDeviceSetter::setSystemAudioDeviceUIDAsync (uint32_t productId, uint64_t uid, std::function<void (bool)> done)
+{
+    auto finish = [&done] (bool written)
+    {
+        if (done)
+            done (written);
+    };
+    if (hasAdministratorRights())
+        return finish (writeSystemAudioDeviceUID (productId, uid));
+
+    win32::ElevatedProcess child;
+    if (!win32::runElevated (control_panel::buildElevatedParameters (productId, uid), &child))
+    {
+        reportNoRights();
+        return finish (false);
+    }
+    std::thread (
+        [child, done = std::move (done)]() mutable
+        {
+            const bool written = elevatedCopyOutcome (child);
+            juce::MessageManager::callAsync (
+                [done = std::move (done), written]
+                {
+                    if (done)
+                        done (written);
+                });
+        })
+        .detach();
 }

@@ -108,8 +108,11 @@ ControlPanelSettingsComponent::ControlPanelSettingsComponent (GlobalPreferencesI
                                                    &clearLogsButton,         &driverHeading,        &soundCardBufferLabel,
                                                    &soundCardBufferSelector, &soundCardBufferHelp,  &performanceModeLabel,
                                                    &performanceModeSelector, &performanceModeHelp,  &inputLatencyLabel,
-                                                   &outputLatencyLabel,      &versionLabel })
+                                                   &outputLatencyLabel,      &versionLabel,         &driverSettingsError })
         addAndMakeVisible (c);
+    driverSettingsError.setColour (SmallLabel::textColourId, juce::Colour (0xffe05050));
+    driverSettingsError.setFont (houseFont ("Grotesk Text 65", 13.0f));
+    driverSettingsError.setEditable (false);
     for (auto* combo : { &pluginBufferSelector, &soundCardBufferSelector, &performanceModeSelector })
         combo->addListener (this);
     safetyMarginSlider.slider->addListener (this);
@@ -171,7 +174,7 @@ void ControlPanelSettingsComponent::updateLatencies()
     int b = driverSettings.getPreferredBufferSize();
     if (b < 32 || b > 4096)
     {
-        driverSettings.setPreferredBufferSize (256);
+        showDriverSettingsResult (driverSettings.setPreferredBufferSize (256));
         b = 256;
     }
     const auto latencies = control_panel::computeLatencies (b, driverSettings.getUsbBufferLength(), driverSettings.getUsbBufferCount());
@@ -187,18 +190,25 @@ void ControlPanelSettingsComponent::comboBoxChanged (juce::ComboBox* box)
     else if (box == &performanceModeSelector)
     {
         if (performanceModeSelector.getSelectedId() != 0)
-            driverSettings.setPerformanceMode (performanceModeSelector.getSelectedId() - 1);
+            showDriverSettingsResult (driverSettings.setPerformanceMode (performanceModeSelector.getSelectedId() - 1));
     }
     else if (box == &soundCardBufferSelector)
     {
         // A size the selector does not list shows as no item: that is no choice of the user.
         const int id = soundCardBufferSelector.getSelectedId();
         if (id != 0 && id != driverSettings.getPreferredBufferSize())
-            driverSettings.setPreferredBufferSize (id);
+            showDriverSettingsResult (driverSettings.setPreferredBufferSize (id));
     }
     else
         return;
     updateLatencies();
+}
+
+void ControlPanelSettingsComponent::showDriverSettingsResult (bool stored)
+{
+    driverSettingsError.setText (stored ? juce::String() : driverSettings.getLastError(), juce::dontSendNotification);
+    inputLatencyLabel.setVisible (stored);
+    outputLatencyLabel.setVisible (stored);
 }
 
 void ControlPanelSettingsComponent::sliderDragEnded (juce::Slider* slider)
@@ -342,6 +352,7 @@ void ControlPanelSettingsComponent::resized()
     r = right.row (24);
     inputLatencyLabel.setBounds (r.withWidth (r.getWidth() / 2));
     outputLatencyLabel.setBounds (r.withTrimmedLeft (r.getWidth() / 2));
+    driverSettingsError.setBounds (r); // in place of the latencies while it shows
     right.gap (3 * g);
     loggingHeading.setBounds (right.row (28));
     r = right.row (24);

@@ -383,6 +383,19 @@ void DeviceCombo::menuClosed (int result)
     manager.hardwareManager->selectDevice (entries[size_t (i)].uid);
 }
 
+void DeviceCombo::systemAudioDeviceSet()
+{
+    const size_t rowsBefore = entries.size();
+    const size_t listed = size_t (manager.hardwareManager->getDeviceUids().size());
+    if (rowsBefore != listed)
+    {
+        rebuildEntries();
+        if (rowsBefore > listed)
+            manager.selectFirstAvailableDevice();
+    }
+    resized();
+}
+
 void DeviceCombo::buttonClicked (juce::Button* button)
 {
     if (button == &menuButton)
@@ -405,19 +418,16 @@ void DeviceCombo::buttonClicked (juce::Button* button)
         else
         {
             TL_LOG_INFO ("Setting \"{}\" to be the ASIO sound card device.", device->getName());
-            if (!AudioDeviceSetter::setSystemAudioDeviceUID (device->productId, device->getUid()))
-                TL_LOG_ERROR ("There was an error when trying to set {} as sound card.", device->getName());
-            else
-            {
-                const size_t rowsBefore = entries.size();
-                const size_t listed = size_t (manager.hardwareManager->getDeviceUids().size());
-                if (rowsBefore != listed)
+            // An elevated copy may do the write; the picker goes on answering meanwhile.
+            AudioDeviceSetter::setSystemAudioDeviceUIDAsync (
+                device->productId, device->getUid(),
+                [self = juce::Component::SafePointer<DeviceCombo> (this), name = device->getName()] (bool written)
                 {
-                    rebuildEntries();
-                    if (rowsBefore > listed)
-                        manager.selectFirstAvailableDevice();
-                }
-            }
+                    if (!written)
+                        TL_LOG_ERROR ("There was an error when trying to set {} as sound card.", name);
+                    else if (self != nullptr)
+                        self->systemAudioDeviceSet();
+                });
         }
     }
     resized();

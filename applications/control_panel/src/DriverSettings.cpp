@@ -2,6 +2,7 @@
 
 #include "control_panel/DriverAccess.h"
 #include "usbdriver/DispatchRequests.h"
+#include "zandorix/ZandorixLogger.h"
 
 #include <algorithm>
 
@@ -139,8 +140,7 @@ int DriverSettings::getPerformanceModeValue (int index) const
 bool DriverSettings::setPreferredBufferSize (int size)
 {
     settings.setProperty (preferredBufferSizeId, size, nullptr);
-    apply();
-    return true;
+    return apply();
 }
 
 bool DriverSettings::setPerformanceMode (int mode)
@@ -152,15 +152,14 @@ bool DriverSettings::setPerformanceMode (int mode)
         settings.setProperty (usbBufferCountId, kModes[mode].count, nullptr);
     }
     settings.setProperty (performanceModeId, mode, nullptr);
-    apply();
-    return true;
+    return apply();
 }
 
-void DriverSettings::apply()
+bool DriverSettings::apply()
 {
     const int length = std::clamp (int (settings.getProperty (usbBufferLengthId, 0)), 1, 5);
     const int count = std::clamp (int (settings.getProperty (usbBufferCountId, 0)), 2, 4);
-    applyPerformanceMode (PerformanceMode { uint32_t (length), uint32_t (count) });
+    const bool modeStored = applyPerformanceMode (PerformanceMode { uint32_t (length), uint32_t (count) });
 
     uint32_t values[2] = { uint32_t (std::clamp (int (settings.getProperty (preferredBufferSizeId, 0)), 32, 4096)), 0 };
     bool accepted = false;
@@ -184,10 +183,21 @@ void DriverSettings::apply()
         if (openedHere)
             device->close();
     }
+    bool sizeStored = accepted;
     if (!accepted)
     {
-        writeParameter ("DefBufferSize", values[0]);
-        writeParameter ("DefBufferSize_Force", 0);
+        const bool sizeWritten = writeParameter ("DefBufferSize", values[0]);
+        sizeStored = writeParameter ("DefBufferSize_Force", 0) && sizeWritten;
+    }
+    lastError.clear();
+    if (!modeStored || !sizeStored)
+    {
+        TL_LOG_ERROR ("The driver settings (buffer size {}, performance mode {}/{}) were not stored: no instrument took them and the "
+                      "registry refused them.",
+                      values[0], length, count);
+        lastError = TRANS ("The driver settings could not be saved: with no instrument attached they are written to the registry, "
+                           "which needs administrator rights.");
     }
     reload();
+    return lastError.isEmpty();
 }

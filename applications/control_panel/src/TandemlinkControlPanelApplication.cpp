@@ -18,18 +18,6 @@ bool openGLDisabled()
     const char* value = std::getenv ("TANDEMLINK_NO_OPENGL");
     return value != nullptr && std::strcmp (value, "1") == 0;
 }
-
-bool elevated()
-{
-    try
-    {
-        return win32::isUserAdmin();
-    }
-    catch (...)
-    {
-        return false;
-    }
-}
 } // namespace
 
 TandemlinkControlPanelApplication::TandemlinkControlPanelApplication()
@@ -65,7 +53,6 @@ bool TandemlinkControlPanelApplication::runElevatedMode (const juce::String& com
 {
     const auto arguments = control_panel::parseSystemAudioDeviceArguments (commandLine.toStdString());
     TL_LOG_DEBUG ("Trying to set system audio device with PID={}, UID={}.", arguments.productIdText, arguments.uidText);
-    win32::setRegistryElevated (elevated());
     const bool written = AudioDeviceSetter::setSystemAudioDeviceUID (arguments.productId, arguments.uid);
     if (!written)
         TL_LOG_ERROR ("Failed in trying to set audio device with PID={}, UID={}.", arguments.productIdText, arguments.uidText);
@@ -74,6 +61,7 @@ bool TandemlinkControlPanelApplication::runElevatedMode (const juce::String& com
 
 void TandemlinkControlPanelApplication::initialise (const juce::String& commandLine)
 {
+    win32::takeRegistryElevationFromUser();
     if (control_panel::isElevatedCommandLine (commandLine.toStdString()))
     {
         createLogger ("TandemlinkControlPanelsystemAudioDevice.log");

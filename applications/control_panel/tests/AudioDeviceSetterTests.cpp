@@ -5,6 +5,7 @@
 #include "win32/Registry.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <vector>
@@ -119,4 +120,52 @@ TEST_F (SetterTest, FailingAdminTestIsCaughtAndTheRelaunchDecides)
     EXPECT_NO_THROW (EXPECT_FALSE (AudioDeviceSetter::setSystemAudioDeviceUID (0x14, 0x1234)));
     EXPECT_TRUE (log.contains ("Could not test for Administrator rights"));
     EXPECT_EQ (dialogs.size(), 1u);
+}
+
+// The picker's call: the message thread goes on while the elevated copy runs. The copy here ends only
+// once a message posted after the call has been handled, so its completion proves that.
+TEST_F (SetterTest, TheMessageThreadAnswersWhileTheElevatedCopyRuns)
+{
+    win32::setAdminProbeForTesting (&noRights);
+    const auto script = registry.folder / "copy.sh";
+    const auto marker = registry.folder / "answered";
+    {
+        std::ofstream out (script);
+        out << "#!/bin/sh\nwhile [ ! -e '" << marker.string() << "' ]; do sleep 0.01; done\nexit 0\n";
+    }
+    std::filesystem::permissions (script, std::filesystem::perms::owner_all);
+    win32::setElevatedExecutableForTesting (script.string());
+
+    int outcome = -1;
+    AudioDeviceSetter::setSystemAudioDeviceUIDAsync (0x14, 0x1234, [&] (bool written) { outcome = written ? 1 : 0; });
+    EXPECT_EQ (outcome, -1); // not awaited here
+    juce::MessageManager::callAsync ([&] { std::ofstream (marker) << "x"; });
+    auto* mm = juce::MessageManager::getInstance();
+    for (int i = 0; i < 1000 && outcome < 0; ++i)
+        mm->runDispatchLoopUntil (10);
+    EXPECT_EQ (outcome, 1);
+    EXPECT_TRUE (dialogs.empty());
+}
+
+TEST_F (SetterTest, TheAsyncCallAnswersAtOnceWithoutACopy)
+{
+    struct Case
+    {
+        win32::AdminProbe probe;
+        const char* elevation;
+        bool written;
+        size_t dialogs;
+    };
+    const Case cases[] = { { &rights, nullptr, true, 0 }, { &noRights, "decline", false, 1 } };
+    for (const Case& c : cases)
+    {
+        win32::setAdminProbeForTesting (c.probe);
+        if (c.elevation)
+            ::setenv ("TANDEMLINK_ELEVATION", c.elevation, 1);
+        int outcome = -1;
+        AudioDeviceSetter::setSystemAudioDeviceUIDAsync (0x14, 0x99, [&] (bool written) { outcome = written ? 1 : 0; });
+        EXPECT_EQ (outcome, c.written ? 1 : 0);
+        EXPECT_EQ (dialogs.size(), c.dialogs);
+    }
+    EXPECT_EQ (stored (0x14), 0x99u);
 }

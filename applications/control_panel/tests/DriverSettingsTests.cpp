@@ -3,8 +3,12 @@
 
 #include "control_panel/DriverSettings.h"
 #include "usbdriver/DispatchRequests.h"
+#include "win32/Registry.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -75,6 +79,44 @@ TEST_F (DriverSettingsTest, WithoutInstrumentsTheRegistryHoldsTheValues)
     s.reload();
     EXPECT_EQ (s.getPreferredBufferSize(), 5) << "no range check on the stored size";
     EXPECT_TRUE (s.isPreferredBufferSizeForced());
+}
+
+// Without elevation and with no instrument the registry refuses the values: the setters say so,
+// the refusal is logged and shown, and nothing changes.
+TEST_F (DriverSettingsTest, RefusedRegistryWritesChangeNothingAndAreReported)
+{
+    startRecording();
+    writeParameter ("DefBufferSize", 1024);
+    writeParameter ("PerformanceMode_USB_LEN", 2);
+    writeParameter ("PerformanceMode_USB_NUM", 3);
+    DriverSettings s;
+    ASSERT_EQ (s.getPreferredBufferSize(), 1024);
+    const int mode = s.settings.getProperty ("performanceMode");
+    const auto hives = [&]
+    {
+        std::vector<std::string> files;
+        for (auto& entry : std::filesystem::directory_iterator (registry.folder))
+        {
+            std::ifstream in (entry.path(), std::ios::binary);
+            files.emplace_back (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>());
+        }
+        return files;
+    };
+    const auto before = hives();
+
+    win32::setRegistryElevated (false);
+    EXPECT_FALSE (s.setPreferredBufferSize (512));
+    EXPECT_FALSE (s.getLastError().isEmpty());
+    EXPECT_EQ (s.getPreferredBufferSize(), 1024);
+    EXPECT_FALSE (s.setPerformanceMode (1));
+    EXPECT_EQ (int (s.settings.getProperty ("performanceMode")), mode);
+    EXPECT_TRUE (log.contains ("were not stored: no instrument took them and the registry refused them"));
+    EXPECT_EQ (hives(), before);
+
+    win32::setRegistryElevated (true);
+    EXPECT_TRUE (s.setPreferredBufferSize (512));
+    EXPECT_TRUE (s.getLastError().isEmpty());
+    EXPECT_EQ (readParameter ("DefBufferSize", 0), 512u);
 }
 
 TEST_F (DriverSettingsTest, InstrumentsAnswerAndTakeTheWrites)

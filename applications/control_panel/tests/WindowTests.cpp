@@ -3,6 +3,7 @@
 #include "PanelTestSupport.h"
 #include "control_panel/AudioDeviceSetter.h"
 #include "control_panel/ControlPanelSettingsComponent.h"
+#include "win32/Registry.h"
 #include "control_panel/DeviceCombo.h"
 #include "control_panel/DeviceTab.h"
 #include "control_panel/LookAndFeelWrapperComponent.h"
@@ -300,6 +301,29 @@ TEST_F (Window, SettingsPageLatenciesAndDriverSelectors)
     page.updateLatencies();
     EXPECT_EQ (page.inputLatencyLabel.getText(), "Expected input latency: 17.7ms");
     EXPECT_EQ (page.outputLatencyLabel.getText(), "Expected output latency: 19.0ms");
+}
+
+// A refused write shows its error in place of the latencies; a stored one takes it away.
+TEST_F (Window, SettingsPageShowsARefusedDriverWrite)
+{
+    auto content = makeContent(); // no instrument: the registry takes the driver settings
+    auto& page = *content->settingsPanel;
+    auto& ds = *content->driverSettings;
+    ASSERT_EQ (ds.getPreferredBufferSize(), 256);
+    win32::setRegistryElevated (false);
+    page.soundCardBufferSelector.setSelectedId (512, juce::dontSendNotification);
+    page.comboBoxChanged (&page.soundCardBufferSelector);
+    win32::setRegistryElevated (true);
+    EXPECT_EQ (ds.getPreferredBufferSize(), 256);
+    EXPECT_EQ (page.driverSettingsError.getText(), ds.getLastError());
+    EXPECT_FALSE (page.driverSettingsError.getText().isEmpty());
+    EXPECT_FALSE (page.inputLatencyLabel.isVisible());
+    EXPECT_EQ (page.driverSettingsError.getBounds(), page.inputLatencyLabel.getBounds().getUnion (page.outputLatencyLabel.getBounds()));
+    page.soundCardBufferSelector.setSelectedId (128, juce::dontSendNotification);
+    page.comboBoxChanged (&page.soundCardBufferSelector);
+    EXPECT_EQ (ds.getPreferredBufferSize(), 128);
+    EXPECT_TRUE (page.driverSettingsError.getText().isEmpty());
+    EXPECT_TRUE (page.inputLatencyLabel.isVisible());
 }
 
 TEST_F (Window, BuildingTheSettingsPageWritesNothing)

@@ -3,6 +3,7 @@
 #include "midi/USBMidiAdapter.h"
 #include "zqcore/core.h"
 
+#include <atomic>
 #include <new>
 
 namespace
@@ -14,6 +15,8 @@ constexpr ULONG kTermWaitMs = 50;
 
 const BYTE* eventBytes (const DMUS_KERNEL_EVENT& e) { return eventDataIsInline (e) ? e.uData.abData : e.uData.pbData; }
 } // namespace
+
+std::atomic<DMusStream::SenderHook> DMusStream::sBeforeSenderRelease { nullptr };
 
 // StreamDPCData ------------------------------------------------------------------------------------
 
@@ -83,6 +86,11 @@ void StreamDPCData::term (StreamDPCData* out, IAllocatorMXF* allocator)
     PDMUS_KERNEL_EVENT partial = out->mPartial;
     out->mPartial = nullptr;
     out->mPartialOffset = 0;
+    ULONG dropped = partial ? 1 : 0;
+    for (PDMUS_KERNEL_EVENT e = chain; e; e = e->pNextEvt)
+        ++dropped;
+    if (dropped)
+        DbgPrint ("StreamDPCData::term() - dropped %u queued events\n", unsigned (dropped));
     if (allocator)
     {
         if (chain)
@@ -326,9 +334,25 @@ void DMusStream::processOutputEvents (DMusStream* s)
         DbgPrint ("%s: mOut.mbIsInTerminate\n", "DMusStream::processOutputEvents");
         return;
     }
-    if (InterlockedCompareExchange (&out.mOutProcessingLock, 1, 0) != 0)
-        return;
+    // A put that finds the flag taken leaves its event to the holder; so after the flag is let go the
+    // queue is looked at again, and a sender that got it since takes over.
+    for (;;)
+    {
+        if (InterlockedCompareExchange (&out.mOutProcessingLock, 1, 0) != 0)
+            return;
+        const bool armed = sendQueued (s);
+        if (auto hook = sBeforeSenderRelease.load())
+            hook (s);
+        if (InterlockedCompareExchange (&out.mOutProcessingLock, 0, 1) != 1)
+            DbgPrint ("DMusStream::processOutputEvents InterlockedCompareExchange returned unexpected result\n");
+        if (armed || out.mbIsInTerminate || s->mKSSTATE != KSSTATE_RUN || !out.hasQueued())
+            return;
+    }
+}
 
+bool DMusStream::sendQueued (DMusStream* s)
+{
+    StreamDPCData& out = s->mOut;
     while (!out.mbIsInTerminate && midiFreeSpace (&s->mEncoder) >= kMinimumRoom)
     {
         ULONG offset = 0;
@@ -362,10 +386,12 @@ void DMusStream::processOutputEvents (DMusStream* s)
         LARGE_INTEGER due;
         due.QuadPart = kRetryDue;
         KeSetTimer (&out.mTimer, due, &out.mDpc);
+        return true;
     }
-    if (InterlockedCompareExchange (&out.mOutProcessingLock, 0, 1) != 1)
-        DbgPrint ("DMusStream::processOutputEvents InterlockedCompareExchange returned unexpected result\n");
+    return false;
 }
+
+void DMusStream::setBeforeSenderReleaseHookForTesting (SenderHook hook) { sBeforeSenderRelease.store (hook); }
 
 void DMusStream::timerDpc (PKDPC, PVOID context, PVOID, PVOID) { processOutputEvents (static_cast<DMusStream*> (context)); }
 

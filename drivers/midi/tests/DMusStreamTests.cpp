@@ -38,6 +38,7 @@ TEST_F (DMusStreamTest, LeavingPauseForAcquireOrStopGivesQueuedEventsBack)
         EXPECT_EQ (allocator->eventsOut(), 2u);
         EXPECT_EQ (allocator->buffersOut(), 1u);
         s->SetState (next);
+        EXPECT_EQ (kernel::sim::countDebugLines ("StreamDPCData::term() - dropped 2 queued events"), next == KSSTATE_ACQUIRE ? 1u : 2u);
         EXPECT_EQ (allocator->eventsOut(), 0u) << next;
         EXPECT_EQ (allocator->buffersOut(), 0u) << next;
         dropStream (s);
@@ -286,4 +287,28 @@ TEST_F (DMusStreamTest, TerminationWaitsForTheRunningSender)
     EXPECT_EQ (child->taken (0), (Bytes { 0x09, 0x90, 0x3C, 0x40 }));
     EXPECT_EQ (allocator->eventsOut(), 0u);
     child->setDataCallHook (nullptr);
+}
+
+// A put between the sender's last look at the queue and the release of its flag finds the flag
+// taken; the sender looks again once it has let go, so the event leaves without a timer or a put.
+TEST_F (DMusStreamTest, EventPutAsTheSenderLetsGoIsStillSent)
+{
+    attach();
+    DMusStream* s = makeStream (0, false);
+    s->SetState (KSSTATE_RUN);
+    static std::remove_pointer_t<decltype (this)>* rig;
+    static std::atomic<int> passes;
+    rig = this;
+    passes = 0;
+    DMusStream::setBeforeSenderReleaseHookForTesting (
+        [] (DMusStream* stream)
+        {
+            if (passes++ == 0)
+                rig->put (stream, { 0x80, 0x3C, 0x00 });
+        });
+    put (s, { 0x90, 0x3C, 0x40 });
+    DMusStream::setBeforeSenderReleaseHookForTesting (nullptr);
+    EXPECT_EQ (passes.load(), 2);
+    EXPECT_EQ (child->taken (0), (Bytes { 0x09, 0x90, 0x3C, 0x40, 0x08, 0x80, 0x3C, 0x00 }));
+    EXPECT_EQ (allocator->eventsOut(), 0u);
 }

@@ -778,3 +778,78 @@ TEST_F (MidiDriverTest, RemovalWithOpenPinsEndsTheirStreamsAndThePinsFail)
     kernel::sim::closeFile (render);
     kernel::sim::closeFile (capture);
 }
+
+// A render pin holds at most kMaxQueuedRenderBytes; a write past that is refused whole. Its queue
+// is readable, a drain waits for it to empty (or says what is left), and a close with events still
+// queued logs what it dropped.
+TEST_F (MidiDriverTest, RenderPinQueueIsCappedReadableAndDrains)
+{
+    start (VENDOR_ZANDORIX, 8);
+    PFILE_OBJECT pin = nullptr;
+    ASSERT_EQ (openPin ("1", 0, &pin), STATUS_SUCCESS);
+    ASSERT_EQ (setState (pin, KSSTATE_RUN), STATUS_SUCCESS);
+    auto queued = [&]
+    {
+        uint32_t bytes = 0xFFFFFFFF;
+        ULONG_PTR got = 0;
+        EXPECT_EQ (control (pin, tlks::IOCTL_TLKS_GET_QUEUED, nullptr, 0, &bytes, 4, &got), STATUS_SUCCESS);
+        EXPECT_EQ (got, 4u);
+        return bytes;
+    };
+    auto drain = [&] (uint32_t ms, uint32_t& left) { return control (pin, tlks::IOCTL_TLKS_DRAIN, &ms, 4, &left, 4); };
+    auto sysex = [] (size_t n)
+    {
+        std::vector<uint8_t> m (n, 0x11);
+        m.front() = 0xF0;
+        m.back() = 0xF7;
+        return m;
+    };
+
+    child->setRoom (0, 0); // the USB driver takes nothing for now
+    constexpr uint32_t cap = tlks::kMaxQueuedRenderBytes;
+    EXPECT_EQ (write (pin, record (sysex (cap + 1))), STATUS_DEVICE_BUSY);
+    EXPECT_EQ (queued(), 0u);
+    EXPECT_EQ (write (pin, concat ({ record (sysex (cap - 3)), record ({ 0x90, 0x3C, 0x40 }) })), STATUS_SUCCESS);
+    EXPECT_EQ (queued(), cap);
+    EXPECT_EQ (write (pin, record ({ 0xF8 })), STATUS_DEVICE_BUSY);
+    EXPECT_EQ (queued(), cap);
+    EXPECT_TRUE (kernel::sim::hasDebugLine ("PortCls: write of 1 bytes to pin 0 refused: 16384 of 16384 bytes queued"));
+
+    uint32_t left = 0;
+    EXPECT_EQ (drain (20, left), STATUS_SUCCESS);
+    EXPECT_EQ (left, cap);
+    std::atomic<uint32_t> drained { 0xFFFFFFFF };
+    std::thread drainer (
+        [&]
+        {
+            uint32_t rest = 0xFFFFFFFF;
+            if (drain (10000, rest) == STATUS_SUCCESS)
+                drained = rest;
+        });
+    child->setRoom (0, 1 << 20); // the retry timer sends the rest
+    drainer.join();
+    EXPECT_EQ (drained.load(), 0u);
+    EXPECT_EQ (queued(), 0u);
+    // A SysEx of cap - 3 = 3 * 5460 + 1 bytes: 5460 packets and one for the F7, then the note.
+    EXPECT_EQ (child->taken (0).size(), 4u * 5462);
+
+    uint32_t time = 5;
+    EXPECT_EQ (control (pin, tlks::IOCTL_TLKS_DRAIN, &time, 4, nullptr, 0), STATUS_INVALID_PARAMETER);
+    EXPECT_EQ (control (pin, tlks::IOCTL_TLKS_GET_QUEUED, nullptr, 0, &time, 2), STATUS_INVALID_PARAMETER);
+
+    child->setRoom (0, 0);
+    ASSERT_EQ (write (pin, concat ({ record ({ 0x90, 0x3C, 0x40 }), record ({ 0x80, 0x3C, 0x00 }) })), STATUS_SUCCESS);
+    kernel::sim::closeFile (pin);
+    EXPECT_TRUE (kernel::sim::hasDebugLine ("StreamDPCData::term() - dropped 2 queued events"));
+}
+
+TEST_F (MidiDriverTest, CapturePinHasNoRenderQueue)
+{
+    start (VENDOR_ZANDORIX, 8);
+    PFILE_OBJECT pin = nullptr;
+    ASSERT_EQ (openPin ("1", 4, &pin), STATUS_SUCCESS);
+    uint32_t value = 5;
+    EXPECT_EQ (control (pin, tlks::IOCTL_TLKS_GET_QUEUED, nullptr, 0, &value, 4), STATUS_INVALID_PARAMETER);
+    EXPECT_EQ (control (pin, tlks::IOCTL_TLKS_DRAIN, &value, 4, &value, 4), STATUS_INVALID_DEVICE_REQUEST);
+    kernel::sim::closeFile (pin);
+}

@@ -143,6 +143,8 @@ struct Pin
     ULONG count;
     ULONG dropped;
     PKEVENT event;
+    // A render pin's events not yet sent on, and their bytes.
+    portcls::LentEvents lent;
 
     explicit Pin (Pin*) : sink (this) {}
 };
@@ -240,6 +242,7 @@ void endStream (Pin* p)
         p->stream->DisconnectOutput (&p->sink);
     p->stream->Release();
     p->stream = nullptr;
+    p->sub->port->allocator()->forget (&p->lent);
     if (p->sub->openPins[p->pinId] > 0)
         p->sub->openPins[p->pinId]--;
 }
@@ -397,8 +400,8 @@ NTSTATUS writeEvents (Pin* p, const uint8_t* input, ULONG length)
     if (!input || length == 0 || length > tlks::kMaxWriteBytes)
         return STATUS_INVALID_PARAMETER;
     // Every record is checked before anything is sent.
-    ULONG records = 0;
-    for (ULONG at = 0; at < length; ++records)
+    ULONG payload = 0;
+    for (ULONG at = 0; at < length;)
     {
         tlks::MidiRecordHeader h;
         if (length - at < sizeof h)
@@ -408,6 +411,15 @@ NTSTATUS writeEvents (Pin* p, const uint8_t* input, ULONG length)
         if (h.count == 0 || h.count > length - at || h.group > 0xFFFF)
             return STATUS_INVALID_PARAMETER;
         at += h.count;
+        payload += h.count;
+    }
+    // A write that would take the queue past its cap is refused whole: none of it is queued.
+    const ULONG queued = p->lent.bytes.load();
+    if (payload > tlks::kMaxQueuedRenderBytes - std::min (queued, tlks::kMaxQueuedRenderBytes))
+    {
+        DbgPrint ("PortCls: write of %u bytes to pin %u refused: %u of %u bytes queued\n", unsigned (payload), unsigned (p->pinId),
+                  unsigned (queued), unsigned (tlks::kMaxQueuedRenderBytes));
+        return STATUS_DEVICE_BUSY;
     }
     portcls::EventAllocator* allocator = p->sub->port->allocator();
     const ULONG chunk = allocator->GetBufferSize();
@@ -453,6 +465,7 @@ NTSTATUS writeEvents (Pin* p, const uint8_t* input, ULONG length)
                 allocator->PutMessage (head);
                 return STATUS_INSUFFICIENT_RESOURCES;
             }
+            allocator->charge (ev, &p->lent, n);
             (tail ? tail->pNextEvt : head) = ev;
             tail = ev;
             done += n;
@@ -494,9 +507,50 @@ NTSTATUS readEvents (Pin* p, uint8_t* output, ULONG length, ULONG_PTR* informati
     return STATUS_SUCCESS;
 }
 
+// Waits, without the adapter's lock, until the render pin's queue is empty or the time is up; the
+// pin is looked up anew after every wait, as its device may go meanwhile.
+NTSTATUS drainPin (AdapterExtension* e, PIRP irp)
+{
+    PIO_STACK_LOCATION loc = IoGetCurrentIrpStackLocation (irp);
+    const ULONG inLength = loc->Parameters.DeviceIoControl.InputBufferLength;
+    const ULONG outLength = loc->Parameters.DeviceIoControl.OutputBufferLength;
+    auto* buffer = static_cast<uint8_t*> (irp->AssociatedIrp.SystemBuffer);
+    uint32_t timeoutMs = 0;
+    if (inLength != sizeof timeoutMs || outLength != sizeof (uint32_t) || !buffer)
+        return complete (irp, STATUS_INVALID_PARAMETER);
+    std::memcpy (&timeoutMs, buffer, sizeof timeoutMs);
+    timeoutMs = std::min (timeoutMs, tlks::kMaxDrainMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    for (;;)
+    {
+        uint32_t left = 0;
+        {
+            std::lock_guard<std::mutex> guard (*e->lock);
+            auto* p = loc->FileObject ? static_cast<Pin*> (loc->FileObject->FsContext) : nullptr;
+            if (e->removed)
+                return complete (irp, STATUS_DEVICE_REMOVED);
+            if (!p || std::find (e->pins->begin(), e->pins->end(), p) == e->pins->end() || p->file != loc->FileObject)
+                return complete (irp, STATUS_INVALID_DEVICE_REQUEST);
+            if (p->capture)
+                return complete (irp, STATUS_INVALID_DEVICE_REQUEST);
+            if (!p->stream)
+                return complete (irp, STATUS_DEVICE_REMOVED);
+            left = p->lent.bytes.load();
+            if (left == 0 || std::chrono::steady_clock::now() >= deadline)
+            {
+                std::memcpy (buffer, &left, sizeof left);
+                return complete (irp, STATUS_SUCCESS, sizeof left);
+            }
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+}
+
 NTSTATUS pinControl (AdapterExtension* e, PIRP irp)
 {
     PIO_STACK_LOCATION loc = IoGetCurrentIrpStackLocation (irp);
+    if (loc->Parameters.DeviceIoControl.IoControlCode == tlks::IOCTL_TLKS_DRAIN)
+        return drainPin (e, irp);
     std::lock_guard<std::mutex> guard (*e->lock);
     auto* p = loc->FileObject ? static_cast<Pin*> (loc->FileObject->FsContext) : nullptr;
     if (!p || std::find (e->pins->begin(), e->pins->end(), p) == e->pins->end())
@@ -555,6 +609,14 @@ NTSTATUS pinControl (AdapterExtension* e, PIRP irp)
             if (waiting && p->event)
                 KeSetEvent (p->event, IO_NO_INCREMENT, FALSE);
             return complete (irp, STATUS_SUCCESS);
+        }
+        case tlks::IOCTL_TLKS_GET_QUEUED:
+        {
+            if (inLength != 0 || outLength != sizeof (uint32_t) || !buffer || p->capture)
+                return complete (irp, STATUS_INVALID_PARAMETER);
+            const uint32_t queued = p->lent.bytes.load();
+            std::memcpy (buffer, &queued, sizeof queued);
+            return complete (irp, STATUS_SUCCESS, sizeof queued);
         }
         case tlks::IOCTL_TLKS_WRITE_STREAM:
             if (outLength != 0)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace portcls
 {
@@ -192,12 +193,37 @@ void EventAllocator::putOne (PDMUS_KERNEL_EVENT e)
             ++mBadReturns;
             return;
         }
+        auto charged = mCharges.find (e);
+        if (charged != mCharges.end())
+        {
+            charged->second.owner->events.fetch_sub (1);
+            charged->second.owner->bytes.fetch_sub (charged->second.bytes);
+            mCharges.erase (charged);
+        }
     }
     if (e->usFlags & DMUS_KEF_PACKAGE_EVENT)
         PutMessage (e->uData.pPackageEvt);
     else if (!eventDataIsInline (*e) && e->uData.pbData)
         PutBuffer (e->uData.pbData);
     ExFreePoolWithTag (e, kEventTag);
+}
+
+void EventAllocator::charge (PDMUS_KERNEL_EVENT event, LentEvents* owner, ULONG bytes)
+{
+    if (!event || !owner)
+        return;
+    std::lock_guard<std::mutex> lock (mMutex);
+    if (mEvents.count (event) == 0 || !mCharges.emplace (event, Charge { owner, bytes }).second)
+        return;
+    owner->events.fetch_add (1);
+    owner->bytes.fetch_add (bytes);
+}
+
+void EventAllocator::forget (LentEvents* owner)
+{
+    std::lock_guard<std::mutex> lock (mMutex);
+    for (auto it = mCharges.begin(); it != mCharges.end();)
+        it = it->second.owner == owner ? mCharges.erase (it) : std::next (it);
 }
 
 NTSTATUS EventAllocator::PutMessage (PDMUS_KERNEL_EVENT event)

@@ -1,14 +1,15 @@
 // tl_test_world: runs one test program in a world of its own.
 //
-//   tl_test_world <program> [args...]   run it; exit with its status
-//   tl_test_world --probe               exit 0 when a private network is available, else 1
+//   tl_test_world [--display] <program> [args...]   run it; exit with its status
+//   tl_test_world --probe                           exit 0 when a private network is available, else 1
 //
 // The world: a fresh folder as HOME with its own XDG config, cache, config-dirs and runtime folders
 // (the registry stand-in follows the config folder, so TANDEMLINK_REGISTRY_DIR is cleared), and, where
 // the machine allows it, a network namespace of its own with loopback up, so fixed ports (the engine's
 // 46000, the slaves' ports) are private to the program. TL_NETNS=1 tells the program it has one;
 // TL_TEST_WORLD names the folder. The folder is removed when the program passes and kept, with a line
-// naming it, when it fails.
+// naming it, when it fails. With --display the program gets a virtual X server of its own (Xvfb, which
+// picks a free display number itself), so windows, pointer and keyboard focus meet no other test.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -20,6 +21,7 @@
 
 #include <fcntl.h>
 #include <net/if.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
@@ -93,6 +95,59 @@ std::filesystem::path makeWorld()
 
 pid_t child = -1;
 
+// A virtual X server of this world's own: its pid, and DISPLAY set. Nothing when Xvfb is missing or
+// does not start (the inherited DISPLAY stays).
+pid_t startDisplay()
+{
+    int fds[2];
+    if (::pipe2 (fds, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t parent = ::getpid();
+    const pid_t server = ::fork();
+    if (server == 0)
+    {
+        ::prctl (PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit (127);
+        ::close (fds[0]);
+        const int fd = ::fcntl (fds[1], F_DUPFD, 3); // without close-on-exec, for the server
+        const int quiet = ::open ("/dev/null", O_WRONLY);
+        if (quiet >= 0)
+        {
+            ::dup2 (quiet, 1);
+            ::dup2 (quiet, 2);
+        }
+        const std::string displayFd = std::to_string (fd);
+        ::execlp ("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                  "-noreset", (char*) nullptr);
+        ::_exit (127);
+    }
+    ::close (fds[1]);
+    if (server < 0)
+    {
+        ::close (fds[0]);
+        return -1;
+    }
+    // The server writes its display number once it takes connections; a server that does not start
+    // within 20 s is given up.
+    std::string number;
+    pollfd ready { fds[0], POLLIN, 0 };
+    char c;
+    while (::poll (&ready, 1, 20000) == 1 && ::read (fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    ::close (fds[0]);
+    if (number.empty())
+    {
+        std::fprintf (stderr, "tl_test_world: no virtual X server started; the program keeps DISPLAY\n");
+        ::kill (server, SIGKILL);
+        ::waitpid (server, nullptr, 0);
+        return -1;
+    }
+    ::setenv ("DISPLAY", (":" + number).c_str(), 1);
+    ::unsetenv ("XAUTHORITY");
+    return server;
+}
+
 void forward (int sig)
 {
     if (child > 0)
@@ -104,9 +159,15 @@ int main (int argc, char** argv)
 {
     if (argc == 2 && std::strcmp (argv[1], "--probe") == 0)
         return enterPrivateNetwork() ? 0 : 1;
+    const bool ownDisplay = argc > 1 && std::strcmp (argv[1], "--display") == 0;
+    if (ownDisplay)
+    {
+        --argc;
+        ++argv;
+    }
     if (argc < 2)
     {
-        std::fprintf (stderr, "usage: tl_test_world <program> [args...] | --probe\n");
+        std::fprintf (stderr, "usage: tl_test_world [--display] <program> [args...] | --probe\n");
         return 2;
     }
 
@@ -130,6 +191,8 @@ int main (int argc, char** argv)
         ::setenv ("TL_NETNS", "1", 1);
     else
         ::unsetenv ("TL_NETNS");
+
+    const pid_t display = ownDisplay ? startDisplay() : -1;
 
     const pid_t parent = ::getpid();
     child = ::fork();
@@ -156,6 +219,11 @@ int main (int argc, char** argv)
     {
     }
     const int code = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    if (display > 0)
+    {
+        ::kill (display, SIGTERM);
+        ::waitpid (display, nullptr, 0);
+    }
     if (code == 0)
     {
         std::error_code ec;

@@ -3,8 +3,11 @@
 #include "portcls/PinRequests.h"
 #include "win32/Device.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace midi_client
 {
@@ -13,7 +16,8 @@ namespace
 {
 // KSCATEGORY_AUDIO: every port registers one interface of it.
 constexpr win32::GUID kAudioCategory { 0x6994AD04, 0x93EF, 0x11D0, { 0xA3, 0xCC, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96 } };
-constexpr size_t kRecordLimit = 16 * 1024;
+constexpr size_t kWriteLimit = 4 * 1024;
+constexpr uint32_t kStatusDeviceBusy = 0x80000011;
 
 std::string statusText (const char* what)
 {
@@ -78,21 +82,65 @@ void Pin::close()
     handle = event = nullptr;
 }
 
-bool Pin::send (const std::vector<uint8_t>& bytes)
+bool Pin::send (const std::vector<uint8_t>& bytes, uint32_t stallMs)
 {
     if (!handle)
         return fail ("not open");
-    for (size_t at = 0; at < bytes.size(); at += kRecordLimit)
+    for (size_t at = 0; at < bytes.size();)
     {
-        const size_t n = std::min (kRecordLimit, bytes.size() - at);
+        const size_t n = std::min (kWriteLimit, bytes.size() - at);
         std::vector<uint8_t> record (sizeof (tlks::MidiRecordHeader) + n);
         const tlks::MidiRecordHeader h { 0, 1, uint32_t (n) };
         std::memcpy (record.data(), &h, sizeof h);
         std::memcpy (record.data() + sizeof h, bytes.data() + at, n);
-        if (!win32::DeviceIoControl (handle, tlks::IOCTL_TLKS_WRITE_STREAM, record.data(), win32::DWORD (record.size()), nullptr, 0,
-                                     nullptr))
+        if (win32::DeviceIoControl (handle, tlks::IOCTL_TLKS_WRITE_STREAM, record.data(), win32::DWORD (record.size()), nullptr, 0,
+                                    nullptr))
+        {
+            at += n;
+            continue;
+        }
+        if (win32::lastNtStatus() != kStatusDeviceBusy)
             return fail (statusText ("send"));
+        // The queue is full: wait until it has room for this write, as long as it moves.
+        uint32_t last = 0;
+        if (!queued (last))
+            return false;
+        auto movedAt = std::chrono::steady_clock::now();
+        for (uint32_t now = last; now + n > tlks::kMaxQueuedRenderBytes; last = now)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            if (!queued (now))
+                return false;
+            if (now < last)
+                movedAt = std::chrono::steady_clock::now();
+            else if (std::chrono::steady_clock::now() - movedAt > std::chrono::milliseconds (stallMs))
+                return fail ("send stalled with " + std::to_string (now) + " bytes queued and " + std::to_string (bytes.size() - at) +
+                             " not written");
+        }
     }
+    return true;
+}
+
+bool Pin::queued (uint32_t& bytes)
+{
+    bytes = 0;
+    if (!handle)
+        return fail ("not open");
+    win32::DWORD got = 0;
+    if (!win32::DeviceIoControl (handle, tlks::IOCTL_TLKS_GET_QUEUED, nullptr, 0, &bytes, sizeof bytes, &got) || got != sizeof bytes)
+        return fail (statusText ("queued"));
+    return true;
+}
+
+bool Pin::drain (uint32_t timeoutMs, uint32_t& left)
+{
+    left = 0;
+    if (!handle)
+        return fail ("not open");
+    win32::DWORD got = 0;
+    if (!win32::DeviceIoControl (handle, tlks::IOCTL_TLKS_DRAIN, &timeoutMs, sizeof timeoutMs, &left, sizeof left, &got) ||
+        got != sizeof left)
+        return fail (statusText ("drain"));
     return true;
 }
 

@@ -1,5 +1,6 @@
-// midi_client list | send PATH HEX... | receive PATH [--count N] [--timeout MS]
+// midi_client list | send [--drain-timeout MS] PATH HEX... | receive PATH [--count N] [--timeout MS]
 #include "midi_client/MidiClient.h"
+#include "portcls/PinRequests.h"
 
 #include <chrono>
 #include <cstdio>
@@ -12,7 +13,7 @@ namespace
 int usage()
 {
     std::fprintf (stderr, "usage: midi_client list\n"
-                          "       midi_client send PATH HEX...\n"
+                          "       midi_client send [--drain-timeout MS] PATH HEX...\n"
                           "       midi_client receive PATH [--count N] [--timeout MS]\n");
     return 2;
 }
@@ -42,19 +43,37 @@ int main (int argc, char** argv)
             std::printf ("%s\n", p.c_str());
         return 0;
     }
-    if (verb == "send" && argc >= 4)
+    if (verb == "send")
     {
+        // The pin closes only once what was written has left (or the drain time is up): a close
+        // gives back whatever is still queued.
+        unsigned long drainMs = 10000;
+        int first = 2;
+        if (argc > 3 && std::strcmp (argv[2], "--drain-timeout") == 0)
+        {
+            if (!number (argv[3], tlks::kMaxDrainMs, drainMs))
+                return usage();
+            first = 4;
+        }
+        if (argc < first + 2)
+            return usage();
         std::vector<uint8_t> bytes;
-        if (!midi_client::parseHex (std::vector<std::string> (argv + 3, argv + argc), bytes))
+        if (!midi_client::parseHex (std::vector<std::string> (argv + first + 1, argv + argc), bytes))
         {
             std::fprintf (stderr, "midi_client: bytes are hex pairs\n");
             return 2;
         }
         midi_client::Pin pin;
-        if (!pin.open (argv[2], false) || !pin.send (bytes))
+        uint32_t left = 0;
+        if (!pin.open (argv[first], false) || !pin.send (bytes) || !pin.drain (uint32_t (drainMs), left))
         {
             std::fprintf (stderr, "midi_client: %s\n", pin.error().c_str());
             return 1;
+        }
+        if (left != 0)
+        {
+            std::fprintf (stderr, "midi_client: drain timed out with %u of %zu bytes not sent\n", unsigned (left), bytes.size());
+            return 4;
         }
         return 0;
     }

@@ -2,6 +2,7 @@
 // Writes the USB driver's SystemAudioDevice value of a model; without administrator rights it starts
 // an elevated copy of the control panel to write it and waits for its outcome.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class AudioDeviceSetter
@@ -10,8 +11,14 @@ public:
     /** How long the caller waits for the elevated copy to end. */
     static constexpr uint32_t elevatedWaitMilliseconds = 10000;
 
-    /** True when the value was written (here or by the elevated copy). */
+    /** True when the value was written (here or by the elevated copy). Waits for the copy on the
+        calling thread: the message thread uses setSystemAudioDeviceUIDAsync. */
     static bool setSystemAudioDeviceUID (uint32_t productId, uint64_t uid);
+
+    /** The same from the message thread: the wait for the elevated copy runs on a thread of its own
+        while the message thread goes on, and `done` gets the outcome on the message thread (at once
+        when no copy was started). */
+    static void setSystemAudioDeviceUIDAsync (uint32_t productId, uint64_t uid, std::function<void (bool written)> done);
 
     /** "SYSTEM\CurrentControlSet\services\ZANDORIX_TANDEMLINK_USB\Parameters_%04X_%04X" below
         HKEY_LOCAL_MACHINE. */

@@ -36,6 +36,8 @@ public:
 
     void updatePerformanceModes();
     void updateLatencies();
+    // Shows the driver settings' error when the last setter did not store its values.
+    void showDriverSettingsResult (bool stored);
     juce::Array<juce::File> getLogFiles() const;
     /** Deletes (or else truncates) every log; the names of those it could not even open. */
     juce::StringArray clearLogFiles();
@@ -73,6 +75,8 @@ public:
     SmallLabel performanceModeHelp;
     SmallLabel inputLatencyLabel { "Expected input latency: ..." };
     SmallLabel outputLatencyLabel { "Expected output latency: ..." };
+    // Why the last driver setting was not stored; empty while all is well.
+    SmallLabel driverSettingsError;
     const int rowGap = 4;
     SmallLabel versionLabel;
 };

@@ -76,6 +76,8 @@ public:
 
     void refresh();
     void rebuildEntries();
+    // The system audio device was written: rows of that model may have changed.
+    void systemAudioDeviceSet();
     bool compareDevices (uint64_t a, uint64_t b);
     static uint64_t readSystemAudioDeviceUid (uint32_t productId);
     void ensureSelection (bool initial);

@@ -16,8 +16,12 @@ public:
     int getUsbBufferCount() const;
     juce::String getPerformanceModeName (int index) const;
     int getPerformanceModeValue (int index) const;
+    // False when the values could not be stored: no instrument took them and the registry refused
+    // them (writing there needs administrator rights); getLastError() then says so.
     bool setPreferredBufferSize (int size);
     bool setPerformanceMode (int mode);
+    // Why the last setter failed; empty after one that succeeded.
+    const juce::String& getLastError() const { return lastError; }
 
     // The mode of a (length, count) pair; a pair no mode has gives 0.
     static int modeOf (int length, int count);
@@ -41,6 +45,8 @@ public:
     juce::ValueTree capabilities;
 
 private:
-    void apply();
+    bool apply();
     juce::ValueTree modeEntry (int index) const;
+
+    juce::String lastError;
 };

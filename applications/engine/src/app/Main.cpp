@@ -1,6 +1,7 @@
 // Entry point of TandemlinkEngine. SIGTERM and SIGINT ask the application to quit, as the system's
 // end-session request does.
 #include "app/TandemlinkServerApplication.h"
+#include "win32/Registry.h"
 
 #include <atomic>
 #include <pthread.h>
@@ -51,6 +52,7 @@ void watchQuitSignals (sigset_t set)
 
 int main (int argc, char* argv[])
 {
+    win32::takeRegistryElevationFromUser();
     // Blocked before any thread starts, so that only the watcher receives them.
     const sigset_t set = quitSignals();
     pthread_sigmask (SIG_BLOCK, &set, nullptr);

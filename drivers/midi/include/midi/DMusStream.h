@@ -8,6 +8,8 @@
 #include "portcls/PortCls.h"
 #include "zqcore/coreallocated.h"
 
+#include <atomic>
+
 class USBMidiAdapter;
 
 // What a stream needs of the miniport that made it: a reference, and the count of its streams.
@@ -67,6 +69,11 @@ public:
     static void put (StreamDPCData* out, PDMUS_KERNEL_EVENT event, IAllocatorMXF* allocator);
     static void processOutputEvents (DMusStream* stream);
 
+    // Runs once per sending pass, after its last look at the queue and before the processing flag is
+    // let go (tests); nullptr removes it.
+    using SenderHook = void (*) (DMusStream* stream);
+    static void setBeforeSenderReleaseHookForTesting (SenderHook hook);
+
     static bool on_AJ_MIDI_SEND_MSG (ZqMidiMsgData* msg);
     static uint32_t on_AJ_MIDI_GET_FREE (ZqMidiMsgData* msg);
 
@@ -90,6 +97,10 @@ private:
     void stopRunning();
     void startRunning();
     static void timerDpc (PKDPC dpc, PVOID context, PVOID, PVOID);
+    // One pass over the queue while the USB driver has room; true when the retry timer was armed.
+    static bool sendQueued (DMusStream* stream);
+
+    static std::atomic<SenderHook> sBeforeSenderRelease;
 
     volatile LONG mRefs = 0;
     StreamDPCData mOut;

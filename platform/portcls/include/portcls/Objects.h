@@ -5,7 +5,9 @@
 
 #include "portcls/PortCls.h"
 
+#include <atomic>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -34,12 +36,25 @@ private:
     volatile LONG mRefs = 1;
 };
 
+// Events lent on behalf of one party (a render pin) and their data bytes, counted down as the
+// events come back to the allocator.
+struct LentEvents
+{
+    std::atomic<uint32_t> events { 0 };
+    std::atomic<uint32_t> bytes { 0 };
+};
+
 // Events and their long-data buffers come from the non-paged pool and are counted, so that a test
 // sees every one it lent out come back. Events returned twice or unknown ones are counted too.
 class EventAllocator final : public RefCounted<IAllocatorMXF>
 {
 public:
     static constexpr USHORT kBufferSize = 256;
+
+    // Counts the event (lent out already) and `bytes` against `owner` until it comes back.
+    void charge (PDMUS_KERNEL_EVENT event, LentEvents* owner, ULONG bytes);
+    // The owner goes away: events still out are no longer counted against it.
+    void forget (LentEvents* owner);
 
     EventAllocator() = default;
 
@@ -73,6 +88,12 @@ private:
     mutable std::mutex mMutex;
     std::unordered_set<const void*> mEvents;
     std::unordered_set<const void*> mBuffers;
+    struct Charge
+    {
+        LentEvents* owner;
+        ULONG bytes;
+    };
+    std::unordered_map<const void*, Charge> mCharges;
     size_t mBadReturns = 0;
     int mFailCount = 0;
     NTSTATUS mFailStatus = STATUS_SUCCESS;

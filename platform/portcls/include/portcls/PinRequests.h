@@ -21,9 +21,18 @@ constexpr uint32_t IOCTL_TLKS_ENABLE_EVENT = ksControlCode (0x802);
 constexpr uint32_t IOCTL_TLKS_WRITE_STREAM = ksControlCode (0x804);
 // Output (capture pins): a ReadHeader, then as many whole records as fit.
 constexpr uint32_t IOCTL_TLKS_READ_STREAM = ksControlCode (0x805);
+// Output (render pins): u32 bytes written but not yet sent on to the instrument.
+constexpr uint32_t IOCTL_TLKS_GET_QUEUED = ksControlCode (0x806);
+// Render pins. Input: u32 time-out in ms (at most kMaxDrainMs). Waits until the queued bytes have
+// been sent on or the time is up. Output: u32 bytes still queued (0 when drained).
+constexpr uint32_t IOCTL_TLKS_DRAIN = ksControlCode (0x807);
 
 constexpr uint32_t kMaxWriteBytes = 64 * 1024;
 constexpr uint32_t kMaxQueuedEvents = 4096;
+// The render bytes one pin may have queued; a write that would pass it fails whole with
+// STATUS_DEVICE_BUSY (0x80000011) and queues nothing.
+constexpr uint32_t kMaxQueuedRenderBytes = 16 * 1024;
+constexpr uint32_t kMaxDrainMs = 60 * 1000;
 // A captured event longer than this is queued as several records of at most this length.
 constexpr uint32_t kMaxRecordBytes = 8;
 

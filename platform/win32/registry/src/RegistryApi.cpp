@@ -1,5 +1,6 @@
 // The Win32 registry calls over the shared store.
 #include "win32/Registry.h"
+#include "win32/Elevation.h"
 #include "win32/Utf.h"
 
 #include <atomic>
@@ -86,6 +87,21 @@ const HKEY HKEY_USERS = &gUsers;
 
 void setRegistryElevated (bool elevated) { gElevated = elevated; }
 bool isRegistryElevated() { return gElevated; }
+
+bool takeRegistryElevationFromUser()
+{
+    bool admin = false;
+    try
+    {
+        admin = isUserAdmin();
+    }
+    catch (...)
+    {
+        admin = false;
+    }
+    gElevated = admin;
+    return admin;
+}
 
 LONG RegOpenKeyExA (HKEY key, const char* subKey, DWORD, REGSAM, HKEY* result)
 {

@@ -1,4 +1,5 @@
 #include "win32/Registry.h"
+#include "win32/Elevation.h"
 
 #include <gtest/gtest.h>
 
@@ -200,4 +201,35 @@ TEST_F (TempRegistry, Win32CallsAndElevation)
     RegCloseKey (asio);
     EXPECT_EQ (RegOpenKeyA (HKEY_LOCAL_MACHINE, "SOFTWARE\\Missing", &asio), LONG (ERROR_FILE_NOT_FOUND));
     EXPECT_EQ (asio, nullptr);
+}
+
+// A program takes its elevation from the administrator test: no rights, or a test that fails,
+// means no machine-wide writes.
+TEST_F (TempRegistry, ProgramsTakeTheirElevationFromTheAdministratorTest)
+{
+    struct Case
+    {
+        AdminProbe probe;
+        bool elevated;
+    };
+    const Case cases[] = {
+        { [] { return true; }, true },
+        { [] { return false; }, false },
+        { []() -> bool { throw AdminCheckError { 5 }; }, false },
+    };
+    for (const Case& c : cases)
+    {
+        setRegistryElevated (!c.elevated);
+        setAdminProbeForTesting (c.probe);
+        EXPECT_EQ (takeRegistryElevationFromUser(), c.elevated);
+        EXPECT_EQ (isRegistryElevated(), c.elevated);
+        HKEY key = nullptr;
+        EXPECT_EQ (RegCreateKeyA (HKEY_LOCAL_MACHINE, "SYSTEM\\Probe", &key), LONG (c.elevated ? ERROR_SUCCESS : ERROR_ACCESS_DENIED));
+        if (key)
+        {
+            RegCloseKey (key);
+            RegDeleteTreeA (HKEY_LOCAL_MACHINE, "SYSTEM\\Probe");
+        }
+    }
+    setAdminProbeForTesting (nullptr);
 }

@@ -34,8 +34,13 @@ public:
     void close();
     bool isOpen() const { return handle != nullptr; }
 
-    // Sends the bytes as records of at most 16 KiB each (group 1, time 0).
-    bool send (const std::vector<uint8_t>& bytes);
+    // Sends the bytes (group 1, time 0) in writes of at most 4 KiB. While the pin's queue has no
+    // room for the next write it waits; false when no queued byte leaves for `stallMs`.
+    bool send (const std::vector<uint8_t>& bytes, uint32_t stallMs = 10000);
+    // Bytes written but not yet sent on to the instrument.
+    bool queued (uint32_t& bytes);
+    // Waits up to `timeoutMs` for the queued bytes to leave; `left` is what is still queued after.
+    bool drain (uint32_t timeoutMs, uint32_t& left);
     // The next captured events, waiting up to `timeoutMs` for the first; an empty list on time-out.
     bool receive (std::vector<Event>& events, uint32_t timeoutMs);
     // Events the pin dropped (full queue) since it opened.

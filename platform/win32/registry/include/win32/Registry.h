@@ -125,8 +125,13 @@ extern const HKEY HKEY_CURRENT_USER;
 extern const HKEY HKEY_LOCAL_MACHINE;
 extern const HKEY HKEY_USERS;
 
+// Writes below HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT need elevation. A process is taken as
+// elevated until it says otherwise: every program that writes the registry calls
+// takeRegistryElevationFromUser at start; a test that needs the writes sets it on purpose.
 void setRegistryElevated (bool elevated);
 bool isRegistryElevated();
+// Sets the elevation from isUserAdmin() (a failing test counts as not elevated) and returns it.
+bool takeRegistryElevationFromUser();
 
 LONG RegOpenKeyExA (HKEY key, const char* subKey, DWORD options, REGSAM access, HKEY* result);
 LONG RegOpenKeyA (HKEY key, const char* subKey, HKEY* result);
