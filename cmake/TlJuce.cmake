@@ -45,6 +45,10 @@ foreach(module IN LISTS TL_JUCE_MODULES)
   endif()
 endforeach()
 target_compile_definitions(tl_juce PUBLIC ${TL_JUCE_DEFINITIONS} $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1>)
+# The JACK client is named after the program (its application name, else its executable), so that two
+# standalone editors on one server can be told apart. Only the JACK device code reads it.
+target_compile_definitions(tl_juce PRIVATE
+  "JUCE_JACK_CLIENT_NAME=(juce::JUCEApplicationBase::getInstance() != nullptr ? juce::JUCEApplicationBase::getInstance()->getApplicationName() : juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileNameWithoutExtension()).toRawUTF8()")
 # Debian's JUCE decodes images with the system libpng and libjpeg, and its audio formats use the
 # system FLAC and Ogg Vorbis libraries.
 pkg_check_modules(TL_JUCE_AUDIO_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)

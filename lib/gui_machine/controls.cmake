@@ -4,6 +4,7 @@ target_sources(tl_gui_machine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/HouseButtons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/IconFontButtons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/KnobDrawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/MixerControls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/Sliders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/ValueTexts.cpp
 )

@@ -189,8 +189,8 @@ TEST (DevhostEndToEnd, HotPlugAndSteppedSecondGeneration)
     EXPECT_EQ (host.control ("set 1 errorcounter -3").rfind ("error errorcounter takes a number", 0), 0u);
 
     // Knobs and real-time writes belong to the drum machine behind a Korrim's data interface.
-    EXPECT_EQ (host.control ("turn 1 5 2 40 99"), "error no drum machine on port 1");
-    EXPECT_EQ (host.control ("writes 1"), "error no drum machine on port 1");
+    EXPECT_EQ (host.control ("turn 1 5 2 40 99"), "error no data-port device on port 1");
+    EXPECT_EQ (host.control ("writes 1"), "error no data-port device on port 1");
     EXPECT_EQ (host.control ("attach korrim"), "port 2");
     EXPECT_EQ (host.control ("turn 2 5 2 40 99"), "ok");
     EXPECT_EQ (host.control ("turn 2 5 2 40"), "error turn takes a port, a data type, an index, a transmit number and a value");

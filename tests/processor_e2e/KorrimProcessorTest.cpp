@@ -62,7 +62,7 @@ TEST (KorrimHostMidi, TranslationTable)
         { juce::MidiMessage::midiClock(), std::nullopt, "system message" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (translateHostMidi (c.message), c.expected) << c.what;
+        EXPECT_EQ (translateHostMidi (c.message, KorrimAudioProcessor::numTracks), c.expected) << c.what;
 }
 
 TEST (KorrimProcessor, BusesNamesAndHostParameters)

@@ -29,7 +29,7 @@ juce::StringArray drumBusNames() { return { "Main", "BD", "SD", "RS/CP", "BT", "
 
 std::set<int> drumStereoBuses() { return { 0, 3, 6, 7, 8, 9 }; }
 
-TestProcessor::TestProcessor (std::shared_ptr<SynthPluginState> state, std::shared_ptr<GlobalPreferencesIfc> prefs,
+TestProcessor::TestProcessor (std::shared_ptr<PluginState> state, std::shared_ptr<GlobalPreferencesIfc> prefs,
                               std::unique_ptr<RemoteDeviceClient> client, HostContext host)
     : CommonAudioProcessor ("Korrim", drumBusNames(), drumStereoBuses(), std::move (state), std::move (prefs), std::move (client), host)
 {
@@ -67,6 +67,7 @@ ProcessorRig::ProcessorRig (ProcessorRigSetup s) : setup (s), uid (uniqueUid())
     }
     preferences = std::make_shared<RigPreferences>();
     state = std::make_shared<SynthPluginState>();
+    processorState = s.plainPluginState ? std::make_shared<PluginState>() : std::shared_ptr<PluginState> (state);
 
     RemoteIpcMessageConnection::Timing timing;
     timing.port = masterPort;
@@ -75,7 +76,7 @@ ProcessorRig::ProcessorRig (ProcessorRigSetup s) : setup (s), uid (uniqueUid())
         std::set<int32_t> { 8 }, preferences, std::make_unique<IpcConnectionAudioData> (std::make_unique<IpcSocket>()),
         std::make_unique<IpcConnectionAsyncData> (std::make_unique<IpcSocket>()),
         std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()), messageConnection);
-    processor = std::make_unique<TestProcessor> (state, preferences, std::move (client), s.host);
+    processor = std::make_unique<TestProcessor> (processorState, preferences, std::move (client), s.host);
     processor->setPlayHead (&playHead);
     midi.ensureSize (4096);
 }

@@ -3,6 +3,7 @@
 // shared-memory names, and a host that calls it in real time from the test's thread.
 
 #include "plugin_base/CommonAudioProcessor.h"
+#include "plugin_base/State/SynthPluginState.h"
 
 #include "support/FakeEngineMaster.h"
 #include "support/FakeGlobalPreferences.h"
@@ -25,7 +26,7 @@ std::set<int> drumStereoBuses();
 class TestProcessor : public CommonAudioProcessor
 {
 public:
-    TestProcessor (std::shared_ptr<SynthPluginState> state, std::shared_ptr<GlobalPreferencesIfc> prefs,
+    TestProcessor (std::shared_ptr<PluginState> state, std::shared_ptr<GlobalPreferencesIfc> prefs,
                    std::unique_ptr<RemoteDeviceClient> client, HostContext host);
     ~TestProcessor() override;
 
@@ -67,6 +68,8 @@ struct ProcessorRigSetup
     uint16_t deviceLatency = 64;
     HostContext host { 28, false, juce::AudioProcessor::wrapperType_VST };
     bool listDevice = true;
+    /** The processor keeps a plain PluginState (processorState) rather than the rig's SynthPluginState. */
+    bool plainPluginState = false;
 };
 
 struct ProcessorRig
@@ -91,6 +94,7 @@ struct ProcessorRig
     std::unique_ptr<FakeEngineMaster> master;
     std::shared_ptr<RigPreferences> preferences;
     std::shared_ptr<SynthPluginState> state;
+    std::shared_ptr<PluginState> processorState; // what the processor keeps: state, or a plain one
     std::unique_ptr<TestProcessor> processor;
     FixedPlayHead playHead;
     juce::AudioBuffer<float> buffer;

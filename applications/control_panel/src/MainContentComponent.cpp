@@ -18,13 +18,10 @@ void Separator::paint (juce::Graphics& g)
 
 namespace
 {
-// The product logo and the maker's logo, drawn in white on the bars.
+// The product logo, drawn on the header bar.
 const char* const productLogoSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 32 32\">"
                                    "<circle cx=\"11\" cy=\"16\" r=\"8\" fill=\"none\" stroke=\"#cdae7f\" stroke-width=\"3\"/>"
                                    "<circle cx=\"21\" cy=\"16\" r=\"8\" fill=\"none\" stroke=\"#cdae7f\" stroke-width=\"3\"/></svg>";
-const char* const makerLogoSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 124 38\">"
-                                 "<path d=\"M4 12 H24 L4 26 H24\" fill=\"none\" stroke=\"#a0a0a0\" stroke-width=\"3\"/>"
-                                 "<text x=\"30\" y=\"25\" font-size=\"13\" fill=\"#a0a0a0\">ZANDORIX</text></svg>";
 } // namespace
 
 HeaderBar::HeaderBar()
@@ -58,7 +55,7 @@ HelpArea::HelpArea (ApplicationPreferences& preferences) : applicationPreference
     zoomSelector.setSelectedId (applicationPreferences.getUserSettings().getIntValue ("zoom", 100), juce::dontSendNotification);
     zoomSelector.addListener (this);
     addAndMakeVisible (zoomSelector);
-    logo = std::make_unique<SvgIcon> (makerLogoSvg, std::strlen (makerLogoSvg));
+    logo = std::make_unique<zandorix::ZandorixImageLogoComponent> (juce::String());
     logo->setTooltip ("Zandorix - Electronic instruments for the studio and the stage. Click logo to open the Zandorix website.");
     addAndMakeVisible (*logo);
     logo->addMouseListener (this, false);

@@ -456,6 +456,10 @@ TEST_F (Window, FooterZoomSelectorAndLogoArea)
         footer.setSize (970, 40);
         EXPECT_EQ (footer.zoomSelector.getBounds(), juce::Rectangle<int> (734, 7, 80, 24));
         EXPECT_EQ (footer.logo->getBounds(), juce::Rectangle<int> (830, 0, 124, 38));
+        EXPECT_TRUE (footer.logo->hasLogo());
+        EXPECT_TRUE (footer.logo->getSite().isEmpty()) << "the footer's own active area opens the link";
+        EXPECT_EQ (footer.logoLink.toString (false), zandorix::ZandorixImageLogoComponent::websiteUrl);
+        EXPECT_TRUE (footer.logo->getTooltip().endsWith (". Click logo to open the Zandorix website."));
     }
     struct Case
     {

@@ -306,33 +306,4 @@ void MainContentComponent::comboBoxChanged (juce::ComboBox* box)
         parent->setSize (juce::roundToInt (designWidth * v / 100.0), juce::roundToInt (h * v / 100.0));
     }
 }
-
-juce::Rectangle<int> getBoundsInMainContentComponent (juce::Component* component)
-{
-    if (component == nullptr)
-        return {};
-    MainContentComponent* content = nullptr;
-    for (auto* p = component->getParentComponent(); p != nullptr && content == nullptr; p = p->getParentComponent())
-        content = dynamic_cast<MainContentComponent*> (p);
-    if (content == nullptr)
-        return {};
-    const auto t = content->getTransform();
-    const double scale = content->isTransformed() ? std::sqrt (std::abs ((double) t.mat00 * t.mat11 - (double) t.mat10 * t.mat01)) : 1.0;
-    if (scale <= 0.0)
-        return {};
-    auto* top = content->getTopLevelComponent();
-    const auto contentCorner = top->getLocalPoint (content, juce::Point<float>());
-    const auto componentCorner = top->getLocalPoint (component, juce::Point<float>());
-    // Corners in floating point, so that the zoom's fractional pixels do not shift the result; a value
-    // a hair from a whole number is that number, so that 199.9999 does not truncate to 199.
-    auto unzoomed = [scale] (float a, float b)
-    {
-        auto v = (double) (a - b) / scale;
-        if (std::abs (v - std::round (v)) < 1.0e-4)
-            v = std::round (v);
-        return (int) v;
-    };
-    return { unzoomed (componentCorner.x, contentCorner.x), unzoomed (componentCorner.y, contentCorner.y), component->getWidth(),
-             component->getHeight() };
-}
 } // namespace Korrim

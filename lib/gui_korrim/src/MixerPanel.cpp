@@ -10,8 +10,6 @@ namespace Korrim
 namespace
 {
 constexpr juce::uint32 stripBackground = 0xff1e1e1e;
-constexpr juce::uint32 textColour = 0xfff0f0f0;
-constexpr juce::uint32 offFill = 0xff404040;
 
 // Takes at most `height` from the top of what remains.
 juce::Rectangle<int> takeTop (juce::Rectangle<int>& area, int height) { return area.removeFromTop (juce::jmin (height, area.getHeight())); }
@@ -52,81 +50,9 @@ void placeLevel (juce::Slider& level, juce::Rectangle<int> area)
     level.setBounds (area.getX() + (area.getWidth() - w) / 2, area.getY(), w, area.getHeight());
 }
 
-void paintToggle (juce::Graphics& g, juce::Button& b, juce::Colour on)
-{
-    g.fillAll (b.getToggleState() ? on : juce::Colour (offFill));
-    g.setColour (juce::Colour (textColour));
-    g.drawText (b.getButtonText(), b.getLocalBounds(), juce::Justification::centred, true);
-}
 } // namespace
 
 //==============================================================================
-VolumeSlider::VolumeSlider() : juce::Slider (juce::Slider::LinearVertical, juce::Slider::NoTextBox)
-{
-    setOpaque (true);
-    setRange (0.0, 127.0, 1.0);
-    setDoubleClickReturnValue (true, 100.0, juce::ModifierKeys::altModifier);
-}
-
-void VolumeSlider::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xff2b2b2b));
-    const int y = juce::roundToInt ((1.0 - getValue() / 127.0) * (getHeight() - 12));
-    g.setColour (juce::Colour (0xff646464));
-    g.fillRect (0, y, getWidth(), juce::jmax (0, getHeight() - y));
-    g.setColour (juce::Colour (0xfff0f0f0));
-    g.fillRect (0, y, getWidth(), 12);
-}
-
-PanSlider::PanSlider() : juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox)
-{
-    setOpaque (true);
-    setRange (-64.0, 63.0, 1.0);
-    setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
-}
-
-void PanSlider::paint (juce::Graphics& g)
-{
-    const float half = getWidth() / 2.0f;
-    const int trackHeight = juce::jmax (0, getHeight() - 8);
-    const double v = getValue();
-    g.fillAll (background);
-    g.setColour (juce::Colour (0xff2b2b2b));
-    g.fillRect (0, 8, getWidth(), trackHeight);
-    int handle = 0;
-    g.setColour (juce::Colour (0xff626262));
-    if (v > 0)
-    {
-        g.fillRect (juce::roundToInt (half), 8, juce::roundToInt (half * v / 63.0), trackHeight);
-        handle = juce::roundToInt ((half - 4) * v / 63.0 + half);
-    }
-    else if (v < 0)
-    {
-        const double e = (1.0 - v / -64.0) * (half - 4);
-        g.fillRect (juce::roundToInt (e), 8, juce::roundToInt (half - e), trackHeight);
-        handle = juce::roundToInt (e);
-    }
-    else
-    {
-        handle = juce::roundToInt (half - 2);
-    }
-    g.setColour (juce::Colour (0xfff0f0f0));
-    g.fillRect (handle, 8, 4, trackHeight);
-    g.setColour (juce::Colour (0xff603134));
-    g.fillRect (0, 0, getWidth(), 2);
-    g.setColour (juce::Colour (0xffdf575e));
-    g.fillRect (handle, 0, 4, 2);
-}
-
-MuteButton::MuteButton() : juce::Button ("M")
-{
-    setButtonText ("M");
-    setOpaque (true);
-    setClickingTogglesState (true);
-}
-
-void MuteButton::paintButton (juce::Graphics& g, bool, bool) { paintToggle (g, *this, onColour); }
-
 MixerPanel::SoloButton::SoloButton() : juce::Button ("S")
 {
     setButtonText ("S");
@@ -134,7 +60,7 @@ MixerPanel::SoloButton::SoloButton() : juce::Button ("S")
     setClickingTogglesState (true);
 }
 
-void MixerPanel::SoloButton::paintButton (juce::Graphics& g, bool, bool) { paintToggle (g, *this, juce::Colour (0xffeb9f6a)); }
+void MixerPanel::SoloButton::paintButton (juce::Graphics& g, bool, bool) { paintMixerToggle (g, *this, juce::Colour (0xffeb9f6a)); }
 
 //==============================================================================
 template <typename Obj>

@@ -432,7 +432,8 @@ void SamplePanel::refreshWaveform()
     const int slot = static_cast<int> (sampleSlotKnob.getValue());
     sampleFileRecord_t record {};
     graph.overview.clear();
-    if (settings->getSampleSlotInfo (slot, record))
+    // Slot 0 is "OFF": no sample, so no overview, whatever the caches hold.
+    if (slot > 0 && settings->getSampleSlotInfo (slot, record))
     {
         auto& cache = settings->sampleWaveformCache;
         const juce::ScopedLock sl (cache.lock);

@@ -93,15 +93,15 @@ juce::String loadItemText (int position, const juce::String& name)
 
 juce::PopupMenu buildLoadMenu (const std::vector<SoundLibrary::Entry>& entries, int track)
 {
-    juce::PopupMenu banks[SoundLibrary::numBanks];
+    juce::PopupMenu banks[numLibraryBanks];
     for (const auto& e : entries)
     {
-        if (e.position < 0 || e.position >= SoundLibrary::numEntries || !machineFitsTrack (e.slot, track))
+        if (e.position < 0 || e.position >= numLibraryEntries || !machineFitsTrack (e.slot, track))
             continue;
         banks[e.position / 256].addItem (e.position + 1, loadItemText (e.position, e.name));
     }
     juce::PopupMenu menu;
-    for (int b = 0; b < SoundLibrary::numBanks; ++b)
+    for (int b = 0; b < numLibraryBanks; ++b)
         if (banks[b].containsAnyActiveItems() || banks[b].getNumItems() > 0)
             menu.addSubMenu (juce::String::charToString ((juce::juce_wchar) ('A' + b)), banks[b]);
     return menu;

@@ -3,19 +3,33 @@
 #include "gui_machine/Icons.h"
 #include "zandorix/ZandorixLogger.h"
 
+// The stand-in cuts, compiled in from the installed Roboto Condensed files (see CMakeLists.txt): their
+// widths are close to the house faces', so the fixed strips of the layouts hold their texts.
+extern const unsigned char tlHouseFaceRegular[], tlHouseFaceItalic[], tlHouseFaceMedium[], tlHouseFaceBold[], tlHouseFaceLight[],
+    tlHouseFaceMediumItalic[];
+extern const unsigned long tlHouseFaceRegularSize, tlHouseFaceItalicSize, tlHouseFaceMediumSize, tlHouseFaceBoldSize, tlHouseFaceLightSize,
+    tlHouseFaceMediumItalicSize;
+
 const HouseFace houseFaces[6] = {
-    { "Grotesk Text 55", "Roboto-Regular.ttf" }, { "Grotesk Text 56", "Roboto-Italic.ttf" },
-    { "Grotesk Text 65", "Roboto-Medium.ttf" },  { "Grotesk Text 75", "Roboto-Bold.ttf" },
-    { "Grotesk Text 45", "Roboto-Light.ttf" },   { "Grotesk Text 66", "Roboto-MediumItalic.ttf" },
+    { "Grotesk Text 55", "RobotoCondensed-Regular.ttf" }, { "Grotesk Text 56", "RobotoCondensed-Italic.ttf" },
+    { "Grotesk Text 65", "RobotoCondensed-Medium.ttf" },  { "Grotesk Text 75", "RobotoCondensed-Bold.ttf" },
+    { "Grotesk Text 45", "RobotoCondensed-Light.ttf" },   { "Grotesk Text 66", "RobotoCondensed-MediumItalic.ttf" },
 };
 
 namespace
 {
-const char* const robotoFolders[] = {
-    "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF",
-    "/usr/share/fonts/truetype/roboto/hinted",
-    "/usr/share/fonts/truetype/roboto",
+struct EmbeddedFace
+{
+    const unsigned char* data;
+    const unsigned long& size;
 };
+// In the order of houseFaces.
+const EmbeddedFace embeddedFaces[std::size (houseFaces)] = {
+    { tlHouseFaceRegular, tlHouseFaceRegularSize }, { tlHouseFaceItalic, tlHouseFaceItalicSize },
+    { tlHouseFaceMedium, tlHouseFaceMediumSize },   { tlHouseFaceBold, tlHouseFaceBoldSize },
+    { tlHouseFaceLight, tlHouseFaceLightSize },     { tlHouseFaceMediumItalic, tlHouseFaceMediumItalicSize },
+};
+
 const char* const fontAwesomeFile = "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf";
 
 juce::Typeface::Ptr systemSans()
@@ -37,16 +51,10 @@ struct HouseTypefaces
     {
         for (size_t i = 0; i < std::size (houseFaces); ++i)
         {
-            for (auto* folder : robotoFolders)
-            {
-                faces[i] = loadFontFile (juce::File (folder).getChildFile (houseFaces[i].fileName));
-                if (faces[i] != nullptr)
-                    break;
-            }
+            faces[i] = juce::Typeface::createSystemTypefaceFor (embeddedFaces[i].data, (size_t) embeddedFaces[i].size);
             if (faces[i] == nullptr)
             {
-                TL_LOG_WARN ("font file {} for \"{}\" not found; using the system sans-serif face", houseFaces[i].fileName,
-                             houseFaces[i].typefaceName);
+                TL_LOG_ERROR ("the compiled-in face {} for \"{}\" cannot be read", houseFaces[i].fileName, houseFaces[i].typefaceName);
                 allPresent = false;
                 faces[i] = systemSans();
             }

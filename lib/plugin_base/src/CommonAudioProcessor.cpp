@@ -35,7 +35,7 @@ std::unique_ptr<RemoteDeviceClient> createRemoteDeviceClient (std::set<int32_t> 
 }
 
 CommonAudioProcessor::CommonAudioProcessor (const juce::String& model, const juce::StringArray& busNames, const std::set<int>& stereoBuses,
-                                            std::shared_ptr<SynthPluginState> state, std::shared_ptr<GlobalPreferencesIfc> prefs,
+                                            std::shared_ptr<PluginState> state, std::shared_ptr<GlobalPreferencesIfc> prefs,
                                             std::unique_ptr<RemoteDeviceClient> client, HostContext host)
     : juce::AudioProcessor (BusLayout::makeBusesProperties (busNames, stereoBuses, host)),
       JobExecutor (8),
@@ -63,6 +63,7 @@ CommonAudioProcessor::CommonAudioProcessor (const juce::String& model, const juc
         initializeLog();
 
     recorders = std::make_unique<AudioRecorderCollection> (modelName, busNames, busChannelMap.getBusChannelMap());
+    worker = std::make_unique<TlAsyncDataWorker> (deviceClient.get());
     deviceClient->setDeviceListener (this);
     updateTimer.setProcessor (this);
 
@@ -83,8 +84,54 @@ CommonAudioProcessor::CommonAudioProcessor (const juce::String& model, const juc
 
 void CommonAudioProcessor::start() { deviceClient->start(); }
 
+void CommonAudioProcessor::startDeviceLink()
+{
+    linkStarted = true;
+    asyncReceiver.store (&worker->getIoProcessor());
+    worker->getIoProcessor().startThread (juce::Thread::Priority::high);
+    worker->startThread (juce::Thread::Priority::normal);
+    start();
+}
+
+void CommonAudioProcessor::shutdownDeviceLink()
+{
+    if (linkShutDown)
+        return;
+    linkShutDown = true;
+    // The device link goes quiet before anything it calls into goes.
+    asyncReceiver.store (nullptr);
+    deviceClient->setDeviceListener (nullptr);
+    deviceClient->shutdownLink (3000);
+    // Reads still waiting for an answer will get none: their jobs end now, and the others are asked
+    // to stop at once rather than after a grace period.
+    worker->clearPendingReadRequests();
+    shutdownJobs (0);
+    worker->stopThread (5000);
+    worker->getIoProcessor().stopThread (5000);
+    stopDataObjectThreads();
+}
+
+void CommonAudioProcessor::resumeWorker() { worker->clearPendingReadRequests(); }
+
+bool CommonAudioProcessor::offerAsyncData (const uint8_t* bytes, int count)
+{
+    auto* io = asyncReceiver.load();
+    if (io == nullptr)
+        return false;
+    io->handlePartialAsyncData (bytes, count);
+    return true;
+}
+
+void CommonAudioProcessor::privateDataReceived (const uint8_t* bytes, int count)
+{
+    if (bytes != nullptr && count > 0)
+        privateData.write (bytes, count);
+}
+
 CommonAudioProcessor::~CommonAudioProcessor()
 {
+    if (linkStarted)
+        shutdownDeviceLink();
     shutdownJobs (5000);
     updateTimer.setProcessor (nullptr);
     updateTimer.stop();
@@ -94,6 +141,8 @@ CommonAudioProcessor::~CommonAudioProcessor()
     // No engine callback may reach this object once its members start to go: the device client (and
     // its threads) goes before the streams and buffers its audio thread writes into.
     deviceClient->setDeviceListener (nullptr);
+    // The worker sends through the device client: it goes first.
+    worker.reset();
     deviceClient.reset();
     suspendAndResetStreams();
     masterReference.clear();

@@ -5,15 +5,14 @@
 SynthAudioProcessor::SynthAudioProcessor (const juce::String& modelName, const juce::StringArray& busNames,
                                           const std::set<int>& stereoBuses, std::shared_ptr<SynthPluginState> state,
                                           std::shared_ptr<GlobalPreferencesIfc> prefs, std::unique_ptr<RemoteDeviceClient> client,
-                                          HostContext host)
+                                          HostContext host, const DeviceModelFactory& makeDeviceModel)
     : CommonAudioProcessor (modelName, busNames, stereoBuses, state, std::move (prefs), std::move (client), host),
       synthState (std::move (state))
 {
-    worker = std::make_unique<TlAsyncDataWorker> (&getDeviceClient());
-    korrim = std::make_unique<Korrim::KorrimInterface> (worker.get(), this);
-    asyncReceiver.store (&worker->getIoProcessor());
+    deviceModel = makeDeviceModel (getWorker(), *this);
+    jassert (deviceModel != nullptr);
 
-    totalRecallManager = std::make_shared<TotalRecallManager> (*this, *korrim);
+    totalRecallManager = std::make_shared<TotalRecallManager> (*this, *deviceModel);
     totalRecallManager->attach();
     syncMode.store (0);
 
@@ -41,46 +40,36 @@ SynthAudioProcessor::~SynthAudioProcessor()
     shutdownDeviceLink();
     masterReference.clear();
     totalRecallManager.reset();
-    korrim.reset();
+    deviceModel.reset();
     synthState.reset();
-}
-
-void SynthAudioProcessor::startDeviceLink()
-{
-    worker->getIoProcessor().startThread (juce::Thread::Priority::high);
-    worker->startThread (juce::Thread::Priority::normal);
-    start();
-}
-
-void SynthAudioProcessor::shutdownDeviceLink()
-{
-    if (linkShutDown)
-        return;
-    linkShutDown = true;
-    // The device link goes quiet before anything it calls into goes.
-    asyncReceiver.store (nullptr);
-    auto& client = getDeviceClient();
-    client.setDeviceListener (nullptr);
-    client.shutdownLink (3000);
-    // Reads still waiting for an answer will get none: their jobs end now, and the others are asked
-    // to stop at once rather than after a grace period.
-    worker->clearPendingReadRequests();
-    shutdownJobs (0);
-    worker->stopThread (5000);
-    worker->getIoProcessor().stopThread (5000);
-    stopDataObjectThreads();
 }
 
 std::vector<std::function<bool (int)>> SynthAudioProcessor::createParameterBinders()
 {
-    auto& kit = korrim->getKit();
+    auto& model = *deviceModel;
+    const int tracks = model.getNumTracks();
     std::vector<std::function<bool (int)>> binders;
-    for (int t = 0; t < numSoundTracks; ++t)
-        binders.push_back ([this, &kit, t] (int g) { return addSoundParameters (kit.getSound (t), t, g); });
-    binders.push_back ([this, &kit] (int g) { return addFxParameters (kit.getFx(), effectsTrack, g); });
-    binders.push_back ([this, &kit] (int g) { return addKitParameters (kit, 0, g); });
-    binders.push_back ([this] (int g) { return addSettingsParameters (korrim->getSettings(), 0, g); });
+    for (int t = 0; t < tracks; ++t)
+        binders.push_back ([this, &model, t] (int g) { return addSoundParameters (model.getTrackSound (t), t, g); });
+    if (auto* fx = model.getEffects())
+        binders.push_back ([this, fx, tracks] (int g) { return addFxParameters (*fx, tracks, g); });
+    binders.push_back ([this, &model] (int g) { return addKitParameters (model.getKitObject(), 0, g); });
+    binders.push_back ([this, &model] (int g) { return addSettingsParameters (model.getSettingsObject(), 0, g); });
     return binders;
+}
+
+void SynthAudioProcessor::bindHostParameters()
+{
+    auto binders = createParameterBinders();
+    for (int group = 0;; ++group)
+    {
+        int withParameters = 0;
+        for (auto& bind : binders)
+            if (bind (group))
+                ++withParameters;
+        if (withParameters == 0)
+            break;
+    }
 }
 
 juce::String SynthAudioProcessor::getTotalRecallStatusText() const
@@ -113,34 +102,15 @@ void SynthAudioProcessor::deviceClosed()
         totalRecallManager->reset();
 }
 
-void SynthAudioProcessor::startDataObjectThreads()
-{
-    korrim->getKit().startThread (juce::Thread::Priority::high);
-    korrim->getSettings().startThread (juce::Thread::Priority::high);
-    korrim->getGlobals().startThread (juce::Thread::Priority::high);
-}
+void SynthAudioProcessor::startDataObjectThreads() { deviceModel->startDataObjectThreads(); }
 
 void SynthAudioProcessor::stopDataObjectThreads()
 {
-    if (korrim == nullptr)
-        return;
-    korrim->getGlobals().stopThread (5000);
-    korrim->getSettings().stopThread (5000);
-    korrim->getKit().stopThread (5000);
+    if (deviceModel != nullptr)
+        deviceModel->stopDataObjectThreads();
 }
 
-void SynthAudioProcessor::resumeWorker() { worker->clearPendingReadRequests(); }
-
-void SynthAudioProcessor::refreshDeviceModel() { korrim->updateAllFromMachineAsync(); }
-
-bool SynthAudioProcessor::offerAsyncData (const uint8_t* bytes, int count)
-{
-    auto* io = asyncReceiver.load();
-    if (io == nullptr)
-        return false;
-    io->handlePartialAsyncData (bytes, count);
-    return true;
-}
+void SynthAudioProcessor::refreshDeviceModel() { deviceModel->updateAllFromMachineAsync(); }
 
 // ---------------------------------------------------------------------------------------------
 // State (message thread, and the host's saving thread)
@@ -176,7 +146,7 @@ void SynthAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         synthState->hasTotalRecallSession() && totalRecallManager->isActive())
     {
         const auto storedId = (uint32_t) synthState->getInt (StateIds::TotalRecallSessionId, 0);
-        korrim->transmitTotalRecallRequest ({ TotalRecallManager::projectReadFollowsCommand, storedId });
+        deviceModel->transmitTotalRecallRequest ({ TotalRecallManager::projectReadFollowsCommand, storedId });
         TL_LOG_DEBUG ("Re-syncing zazoz uzaver image due to sync-on-save option.");
         auto done = std::make_shared<juce::WaitableEvent>();
         totalRecallManager->readProjectFromMachine (done);

@@ -5,13 +5,7 @@
 #include "machine_data/TlAsyncDataHeader.h"
 #include "zandorix/ZandorixLogger.h"
 
-namespace
-{
-} // namespace
-
-TotalRecallManager::TotalRecallManager (SynthAudioProcessor& p, Korrim::KorrimInterface& device) : processor (p), deviceInterface (device)
-{
-}
+TotalRecallManager::TotalRecallManager (SynthAudioProcessor& p, DeviceModelIfc& device) : processor (p), deviceInterface (device) {}
 
 TotalRecallManager::~TotalRecallManager()
 {
@@ -196,7 +190,7 @@ void TotalRecallManager::runStateMachine()
             TL_LOG_DEBUG ("Got project data from settings! Size={}", project.getSize());
             sendCommand (projectFollowsCommand, sessionIdForTransfer());
 
-            auto* io = deviceInterface.getIoProcessor();
+            auto* io = processor.getAsyncReceiver();
             const bool sent = io != nullptr && io->getChannel1().getTransmitter().doTransactionOfBytes (
                                                    io->nextSeqNr(), TlAsync::cmdWrite, TlAsync::dtTotalRecallImage, 0,
                                                    static_cast<const uint8_t*> (project.getData()), (int) project.getSize());

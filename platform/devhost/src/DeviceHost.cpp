@@ -6,6 +6,7 @@
 #include "win32/Registry.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -670,6 +671,31 @@ std::string DeviceHost::control (const std::string& command)
         impl->instruments[port]->sendMidi (packets);
         return "ok";
     }
+    if (verb == "privdata")
+    {
+        // Private data the instrument sends beside its audio (second-generation ports): hex bytes.
+        int port;
+        if (!portArg (port))
+            return "error no such port";
+        std::vector<uint8_t> bytes;
+        std::string token;
+        while (in >> token)
+        {
+            char* end = nullptr;
+            const unsigned long v = std::strtoul (token.c_str(), &end, 16);
+            if (token.empty() || token.size() > 2 || !std::isxdigit ((unsigned char) token[0]) || *end != '\0' || v > 0xFF ||
+                bytes.size() >= 4096)
+                return "error privdata takes a port and 1 to 4096 hex bytes";
+            bytes.push_back (uint8_t (v));
+        }
+        if (bytes.empty())
+            return "error privdata takes a port and 1 to 4096 hex bytes";
+        if (impl->instruments[port]->kind().generation != TlSim::Usb::Generation::second)
+            return "error privdata needs a second-generation instrument on port " + std::to_string (port);
+        if (!impl->instruments[port]->queuePrivateData (bytes))
+            return "error private data queue of port " + std::to_string (port) + " is full";
+        return "ok";
+    }
     if (verb == "midiout")
     {
         // What the instrument's MIDI OUT endpoint received since the last look, in hex.
@@ -741,9 +767,9 @@ std::string DeviceHost::control (const std::string& command)
         int port;
         if (!portArg (port))
             return "error no such port";
-        SimKorrim::KorrimDevice* korrim = impl->instruments[port]->korrim();
-        if (korrim == nullptr)
-            return "error no drum machine on port " + std::to_string (port);
+        TlSim::DataPortDevice* device = impl->instruments[port]->dataPortDevice();
+        if (device == nullptr)
+            return "error no data-port device on port " + std::to_string (port);
         if (verb == "turn")
         {
             // A knob turned on the instrument: data type, index, transmit number, value.
@@ -751,12 +777,12 @@ std::string DeviceHost::control (const std::string& command)
             if (!(in >> dataType >> index >> transmitNumber >> value) || dataType < 0 || dataType > 255 || index < 0 || index > 0xFFFF ||
                 transmitNumber < 0 || transmitNumber > 0xFFFF || value < -32768 || value > 0xFFFF)
                 return "error turn takes a port, a data type, an index, a transmit number and a value";
-            korrim->turnKnob (uint8_t (dataType), uint16_t (index), uint16_t (transmitNumber), uint16_t (value));
+            device->turnKnob (uint8_t (dataType), uint16_t (index), uint16_t (transmitNumber), uint16_t (value));
             return "ok";
         }
         // The real-time writes the instrument got, one a line: data type, argument, payload in hex.
         std::string out;
-        for (const auto& t : korrim->port().receivedWithCommand (0x10))
+        for (const auto& t : device->receivedWrites())
         {
             if ((t.channelByte & 0x0F) != 0)
                 continue;

@@ -1,39 +1,13 @@
 #include "sim_dataport/DataPortInstrument.h"
 
+#include "TestPackets.h"
+
 #include <gtest/gtest.h>
 
 using namespace TlSim;
 
 namespace
 {
-// Builds a packet byte by byte from the field table, so the fixture does not share the encoder.
-std::vector<uint8_t> packet (uint8_t ch, uint8_t ver, uint32_t seq, uint32_t answered, uint32_t offset, uint8_t cmd, uint8_t dt,
-                             uint16_t arg, uint32_t total, const std::vector<uint8_t>& chunk, uint16_t checksum)
-{
-    std::vector<uint8_t> p { ch, ver };
-    appendBe32 (p, seq);
-    appendBe32 (p, answered);
-    appendBe32 (p, offset);
-    p.push_back (cmd);
-    p.push_back (dt);
-    appendBe16 (p, arg);
-    appendBe32 (p, total);
-    appendBe16 (p, static_cast<uint16_t> (chunk.size()));
-    appendBe16 (p, checksum);
-    appendBe16 (p, 0);
-    p.insert (p.end(), chunk.begin(), chunk.end());
-    return p;
-}
-
-std::vector<uint8_t> readRequest (uint32_t seq, uint8_t dt, uint16_t arg, uint8_t channelByte = 0xE1)
-{
-    std::vector<uint8_t> body;
-    appendBe32 (body, 0);
-    appendBe32 (body, 0);
-    uint16_t sum = 0;
-    return packet (channelByte, 2, seq, 0xFFFFFFFFu, 0, 0x20, dt, arg, 8, body, sum);
-}
-
 struct Capture
 {
     std::vector<std::vector<uint8_t>> blocks;

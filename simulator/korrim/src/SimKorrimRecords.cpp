@@ -369,12 +369,13 @@ Bytes makeSettingsRecord()
     w.u32 (0);                                    // song mode
     for (int v : { 0, 0, 0, 0, 0, 100, 0, 0, 0 }) // pattern change, turbo, global slot, grid, fixed velocity on/value, sampler
         w.u8 (static_cast<std::uint32_t> (v));
-    // Sample slot 0 holds a sample; the others are empty.
+    // Slot 0 is "OFF" and never holds a sample; slot 1 holds one, the others are empty.
+    writeNoSample (w);
     w.u32 (0);
     w.u32 (0x12345678);
     w.u32 (48000);
     w.u32 (0);
-    for (int slot = 1; slot < 128; ++slot)
+    for (int slot = 2; slot < 128; ++slot)
         writeNoSample (w);
     w.u8 (0); // pattern tempo
     w.fill (7, 0);

@@ -113,8 +113,9 @@ TEST (SimKorrimDecode, EveryRecordDecodesWithoutComplaint)
 
     EXPECT_EQ (+settings.tempo, 14400);
     EXPECT_EQ (+settings.fixedVelocity, 100);
-    EXPECT_EQ (+settings.sampleSlots[0].words[1], 0x12345678u);
-    EXPECT_EQ (+settings.sampleSlots[1].words[0], 0xFFFFFFFFu);
+    EXPECT_EQ (+settings.sampleSlots[0].words[0], 0xFFFFFFFFu);
+    EXPECT_EQ (+settings.sampleSlots[1].words[1], 0x12345678u);
+    EXPECT_EQ (+settings.sampleSlots[2].words[0], 0xFFFFFFFFu);
     EXPECT_EQ (+globals.clickNumerator, 3);
     EXPECT_EQ (+globals.midiAutoChannel, 8);
     EXPECT_EQ (+globals.midiProgramChangeRxChannel, -1);

@@ -78,7 +78,8 @@ TEST (SimKorrimRecords, BigEndianFields)
     const auto settings = SimKorrim::makeSettingsRecord();
     EXPECT_EQ (be16 (settings, 4), 14400);
     EXPECT_EQ (settings[27], 100);
-    EXPECT_EQ (be32 (settings, 35), 0x12345678u);
+    EXPECT_EQ (be32 (settings, 31), 0xFFFFFFFFu) << "slot 0 holds no sample";
+    EXPECT_EQ (be32 (settings, 51), 0x12345678u);
 
     const auto setup = SimKorrim::makeSoundSetup (3);
     EXPECT_EQ (setup[0], 0x00);

@@ -9,8 +9,6 @@ namespace SimKorrim
 namespace
 {
 constexpr std::size_t kHeaderSize = 28;
-constexpr std::size_t kMaxChunk = 995;
-constexpr std::size_t kListingEntrySize = 24;
 constexpr std::size_t kSoundNameOffset = 12;     // magic, version, tags
 constexpr std::size_t kSoundWordsOffset = 28;    // after the 16-byte name
 constexpr std::size_t kSoundMachineOffset = 124; // after the 48 storage words
@@ -18,48 +16,6 @@ constexpr std::size_t kSetupMachineOffset = 22;  // track, tags, name
 constexpr std::size_t kSettingsSampleSlots = 31; // first sample slot record
 constexpr std::uint8_t kCommandRead = 0x20;
 constexpr std::uint8_t kCommandWrite = 0x10;
-constexpr std::uint8_t kCommandTotalRecall = 0x50;
-
-// Zazoz Uzaver codes the editor sends and the states the instrument reports.
-constexpr std::uint8_t kRecallStop = 3;
-constexpr std::uint8_t kRecallNewSession = 4;
-constexpr std::uint8_t kRecallStoredSession = 7;
-constexpr std::uint8_t kRecallProjectFollows = 11;
-constexpr std::uint8_t kRecallProjectReadFollows = 12;
-constexpr std::uint8_t kStateNone = 0;
-constexpr std::uint8_t kStateActive = 2;
-constexpr std::uint8_t kStateAborted = 3;
-constexpr std::uint8_t kStateConfirmNew = 5;
-constexpr std::uint8_t kStateNewAccepted = 6;
-constexpr std::uint8_t kStateAcceptRecall = 8;
-constexpr std::uint8_t kStateRecallAccepted = 9;
-constexpr std::uint8_t kStateRecallKeepsOwn = 10;
-constexpr std::uint8_t kStateReceivingProject = 11;
-constexpr std::uint8_t kStateSendingProject = 12;
-
-void putBe32At (Bytes& b, std::size_t offset, std::uint32_t v)
-{
-    if (offset + 4 > b.size())
-        return;
-    Zandorix::writeBe32 (b.data() + offset, v);
-}
-
-/** The 16-byte name of a sound record (version 3 and older share its place). */
-std::string soundName (const Bytes& sound)
-{
-    if (sound.size() < kSoundNameOffset + 16)
-        return {};
-    const char* p = reinterpret_cast<const char*> (sound.data() + kSoundNameOffset);
-    return std::string (p, strnlen (p, 16));
-}
-
-void putName (Bytes& b, std::size_t offset, const std::string& name)
-{
-    if (offset + 16 > b.size())
-        return;
-    std::fill (b.begin() + static_cast<long> (offset), b.begin() + static_cast<long> (offset + 16), 0);
-    std::memcpy (b.data() + offset, name.data(), std::min<std::size_t> (16, name.size()));
-}
 
 Bytes directoryNine()
 {
@@ -104,8 +60,7 @@ Bytes KorrimDevice::makeWaveform (std::uint32_t id, std::uint32_t fileHash, std:
     return out;
 }
 
-KorrimDevice::KorrimDevice (Sender s)
-    : instrument ([this] (const std::vector<std::uint8_t>& block) { sendWhileLinked (block); }), sender (std::move (s))
+KorrimDevice::KorrimDevice (Sender s) : DataPortDevice (numTracks, 16, std::move (s))
 {
     const ObjectStore defaults;
     const std::pair<std::uint8_t, std::uint16_t> keys[] = { { kitRecord, 0 },         { kitSetup, 0 },       { fxRecord, 12 },
@@ -121,11 +76,6 @@ KorrimDevice::KorrimDevice (Sender s)
     for (std::uint16_t bank = 0; bank < 16; ++bank)
         instrument.setObject (soundBankListing, bank, defaults.read (soundBankListing, bank));
     instrument.setObject (activeKit, 0, { 0 });
-    instrument.setObject (totalRecallSession, 0, { 0x00, 0x00, 0x00, 0x00 });
-    Bytes image (4096);
-    for (std::size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<std::uint8_t> (i * 7 + 3);
-    instrument.setObject (projectImage, 0, image);
 
     // The sample storage: the root (2) with the directory 9 and the file 10, and the file 11 in 9.
     directoryListings[2] = makeSampleFsDirListing (2);
@@ -152,55 +102,6 @@ KorrimDevice::KorrimDevice (Sender s)
     poolSounds[1] = snare;
 }
 
-void KorrimDevice::setSender (Sender s)
-{
-    const std::lock_guard<std::mutex> l (senderLock);
-    sender = std::move (s);
-}
-
-void KorrimDevice::sendWhileLinked (const std::vector<std::uint8_t>& block)
-{
-    Sender current;
-    {
-        const std::lock_guard<std::mutex> l (senderLock);
-        current = sender;
-    }
-    if (linked && current)
-        current (block);
-}
-
-void KorrimDevice::setLinkListener (LinkListener listener)
-{
-    const std::lock_guard<std::mutex> l (senderLock);
-    linkListener = std::move (listener);
-}
-
-void KorrimDevice::setLinked (bool nowLinked)
-{
-    LinkListener listener;
-    {
-        const std::lock_guard<std::recursive_mutex> port (portMutex);
-        if (linked.exchange (nowLinked) == nowLinked)
-            return;
-        // A packet torn by the link going down never completes.
-        const std::lock_guard<std::mutex> l (lock);
-        inbox.clear();
-    }
-    {
-        const std::lock_guard<std::mutex> l (senderLock);
-        listener = linkListener;
-    }
-    if (listener)
-        listener (nowLinked);
-}
-
-Bytes KorrimDevice::record (std::uint8_t dataType, std::uint16_t argument) const { return instrument.object (dataType, argument); }
-
-void KorrimDevice::setRecord (std::uint8_t dataType, std::uint16_t argument, Bytes bytes)
-{
-    instrument.setObject (dataType, argument, std::move (bytes));
-}
-
 void KorrimDevice::setSampleName (std::uint32_t fileHash, std::uint32_t fileSize, const std::string& name)
 {
     const std::lock_guard<std::mutex> l (lock);
@@ -225,61 +126,14 @@ void KorrimDevice::setFileName (std::uint32_t id, const std::string& name)
     fileNames[id] = makeFileInfo (id, 0, 0, name);
 }
 
-//==============================================================================
-void KorrimDevice::receive (const std::uint8_t* data, std::size_t length)
-{
-    const std::lock_guard<std::recursive_mutex> port (portMutex);
-    if (!linked)
-        return;
-    std::vector<Bytes> packets;
-    Bytes unsplit;
-    {
-        const std::lock_guard<std::mutex> l (lock);
-        inbox.insert (inbox.end(), data, data + length);
-        std::size_t pos = 0;
-        while (inbox.size() - pos >= kHeaderSize)
-        {
-            const std::uint8_t* h = inbox.data() + pos;
-            const std::size_t chunk = (std::size_t (h[22]) << 8) | h[23];
-            if ((h[0] & 0xF8) != 0xE0 || chunk > kMaxChunk)
-            {
-                // Not a packet boundary: the port itself reports and resynchronises.
-                unsplit.assign (inbox.begin() + static_cast<long> (pos), inbox.end());
-                pos = inbox.size();
-                break;
-            }
-            if (inbox.size() - pos < kHeaderSize + chunk)
-                break;
-            packets.emplace_back (inbox.begin() + static_cast<long> (pos), inbox.begin() + static_cast<long> (pos + kHeaderSize + chunk));
-            pos += kHeaderSize + chunk;
-        }
-        inbox.erase (inbox.begin(), inbox.begin() + static_cast<long> (pos));
-    }
-    for (const auto& p : packets)
-        forwardPacket (p.data(), p.size());
-    if (!unsplit.empty())
-        instrument.receive (unsplit.data(), unsplit.size());
-    applyNewTransactions();
-}
-
-void KorrimDevice::forwardPacket (const std::uint8_t* packet, std::size_t length)
+void KorrimDevice::preparePacket (const std::uint8_t* packet, std::size_t length)
 {
     const bool requestChannel = (packet[0] & 0x07) != 0;
     const std::uint8_t command = packet[14];
     const std::uint8_t dataType = packet[15];
-    if (requestChannel && command == kCommandRead && (dataType == soundPoolListing || dataType == soundBankListing))
-    {
-        const std::lock_guard<std::mutex> l (lock);
-        if (listingsHeld)
-        {
-            heldListingRequests.emplace_back (packet, packet + length);
-            return;
-        }
-    }
     if (requestChannel && command == kCommandRead && length >= kHeaderSize + 8 &&
         (dataType == sampleName || dataType == sampleWaveform || dataType == sampleFileName || dataType == sampleFsDirListing))
         prepareKeyedRead (dataType, Zandorix::readBe32 (packet + kHeaderSize), Zandorix::readBe32 (packet + kHeaderSize + 4));
-    instrument.receive (packet, length);
 }
 
 void KorrimDevice::prepareKeyedRead (std::uint8_t dataType, std::uint32_t first, std::uint32_t second)
@@ -306,78 +160,11 @@ void KorrimDevice::prepareKeyedRead (std::uint8_t dataType, std::uint32_t first,
     }
 }
 
-std::vector<TlSim::PortTransaction> KorrimDevice::storageCommands() const
+bool KorrimDevice::applyOwnCommandLocked (const TlSim::PortTransaction& t, std::vector<PendingNotification>& out)
 {
-    std::vector<TlSim::PortTransaction> out;
-    for (auto& t : instrument.received())
-        if (t.command == 0x34 || (t.command >= 0x40 && t.command <= 0x45) || t.command == 0x50)
-            out.push_back (t);
-    return out;
-}
-
-void KorrimDevice::applyNewTransactions()
-{
-    const auto log = instrument.received();
-    std::vector<PendingNotification> notes;
-    {
-        const std::lock_guard<std::mutex> l (lock);
-        if (log.size() < transactionsApplied)
-        {
-            transactionsApplied = 0; // the log was cleared
-            sessionReadsCountFrom = 0;
-        }
-        batchEnd = log.size();
-        for (; transactionsApplied < log.size(); ++transactionsApplied)
-            applyCommandLocked (log[transactionsApplied], notes);
-    }
-    notify (notes);
-}
-
-void KorrimDevice::notify (const std::vector<PendingNotification>& notes)
-{
-    for (const auto& n : notes)
-        instrument.emitNotification (n.dataType, 0, n.index, 0, n.value);
-}
-
-void KorrimDevice::setPoolEntryLocked (int slot, const Bytes* sound)
-{
-    auto listing = instrument.object (soundPoolListing, 0);
-    const std::size_t at = static_cast<std::size_t> (slot) * kListingEntrySize;
-    if (at + kListingEntrySize > listing.size())
-        return;
-    listing[at] = sound != nullptr ? static_cast<std::uint8_t> (slot) : 0xFF;
-    listing[at + 1] = 0;
-    listing[at + 2] = 0;
-    listing[at + 3] = 0;
-    putBe32At (listing, at + 4, sound != nullptr ? 1u : 0u);
-    putName (listing, at + 8, sound != nullptr ? soundName (*sound) : std::string());
-    instrument.setObject (soundPoolListing, 0, listing);
-}
-
-void KorrimDevice::setLibraryEntryLocked (int position, const Bytes* sound)
-{
-    const auto bank = static_cast<std::uint16_t> (position / 256);
-    auto listing = instrument.object (soundBankListing, bank);
-    const std::size_t at = static_cast<std::size_t> (position % 256) * kListingEntrySize;
-    if (at + kListingEntrySize > listing.size())
-        return;
-    listing[at] = sound != nullptr ? static_cast<std::uint8_t> (position % 256) : 0xFF;
-    listing[at + 1] = 0;
-    listing[at + 2] = static_cast<std::uint8_t> (position >> 8);
-    listing[at + 3] = static_cast<std::uint8_t> (position);
-    putBe32At (listing, at + 4, sound != nullptr ? static_cast<std::uint32_t> (position) : 0u);
-    putName (listing, at + 8, sound != nullptr ? soundName (*sound) : std::string());
-    instrument.setObject (soundBankListing, bank, listing);
-}
-
-void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vector<PendingNotification>& out)
-{
-    if ((t.channelByte & 0x0F) == 0)
-        return;
     const bool hasPair = t.payload.size() >= 8;
     const std::uint32_t first = hasPair ? Zandorix::readBe32 (t.payload.data()) : 0;
     const std::uint32_t second = hasPair ? Zandorix::readBe32 (t.payload.data() + 4) : 0;
-    auto validTrack = [] (std::uint32_t track) { return track < static_cast<std::uint32_t> (numTracks); };
 
     switch (t.command)
     {
@@ -393,31 +180,9 @@ void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vec
                 instrument.setObject (soundRecord, t.argument, sound);
                 if (t.payload.size() > kSetupMachineOffset && setMachineLocked (t.argument, t.payload[kSetupMachineOffset], false))
                     out.push_back ({ soundRecord, t.argument, 0 });
+                return true;
             }
-            // The port has stored the whole project by now.
-            if (t.dataType == projectImage && t.argument == 0 && recallStep == RecallStep::awaitingProjectWrite)
-            {
-                recallStep = RecallStep::idle;
-                reportStateLocked (kStateActive, out);
-            }
-            break;
-        case kCommandRead:
-            // Logged once the port has answered it.
-            if (t.argument != 0)
-                break;
-            if (t.dataType == totalRecallSession && recallStep == RecallStep::awaitingSessionRead &&
-                transactionsApplied >= sessionReadsCountFrom)
-            {
-                recallStep = RecallStep::idle;
-                reportStateLocked (stateAfterSessionRead, out);
-            }
-            else if (t.dataType == projectImage && recallStep == RecallStep::awaitingProjectRead)
-            {
-                recallStep = RecallStep::idle;
-                reportStateLocked (kStateActive, out);
-            }
-            break;
-        case kCommandTotalRecall: applyTotalRecallLocked (t, out); break;
+            return false;
         case 0x40: // reload the stored kit, or a track's sound as the stored kit holds it
             if (t.dataType == soundRecord && t.argument < numTracks)
             {
@@ -426,50 +191,41 @@ void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vec
                 instrument.setObject (soundRecord, t.argument,
                                       stored != storedKitSounds.end() ? stored->second : defaults.read (soundRecord, t.argument));
                 out.push_back ({ soundRecord, t.argument, 0 });
-                break;
+                return true;
             }
             [[fallthrough]];
         case 0x41: // save the kit into its slot
             if (t.dataType == kitRecord)
                 applyKitCommandLocked (t.command, activeKitIndexLocked(), out);
-            break;
+            return true;
         case 0x44: // save
-            if (t.dataType == kitRecord)
-                applyKitCommandLocked (t.command, t.argument, out);
-            else if (t.dataType == soundPool && hasPair && validTrack (first) && second < 128)
-            {
-                const auto sound = instrument.object (soundRecord, static_cast<std::uint16_t> (first));
-                poolSounds[static_cast<int> (second)] = sound;
-                setPoolEntryLocked (static_cast<int> (second), &sound);
-                out.push_back ({ soundPoolListing, 0, 0 });
-            }
-            else if (t.dataType == soundLibrary && hasPair && validTrack (first) && second < 4096)
-            {
-                const auto sound = instrument.object (soundRecord, static_cast<std::uint16_t> (first));
-                librarySounds[static_cast<int> (second)] = sound;
-                setLibraryEntryLocked (static_cast<int> (second), &sound);
-                out.push_back ({ soundBankListing, 0, static_cast<std::uint16_t> (second) });
-            }
-            break;
+            if (t.dataType != kitRecord)
+                return false;
+            applyKitCommandLocked (t.command, t.argument, out);
+            return true;
         case 0x43: // load
             if (t.dataType == kitRecord)
+            {
                 applyKitCommandLocked (t.command, t.argument, out);
-            else if (t.dataType == soundPool && hasPair && validTrack (second) && poolSounds.count (static_cast<int> (first)))
-            {
-                instrument.setObject (soundRecord, static_cast<std::uint16_t> (second), poolSounds[static_cast<int> (first)]);
-                out.push_back ({ soundRecord, static_cast<std::uint16_t> (second), 0 });
+                return true;
             }
-            else if (t.dataType == soundLibrary && hasPair && validTrack (second) && librarySounds.count (static_cast<int> (first)))
+            if (t.dataType == sampleSlots && hasPair)
             {
-                instrument.setObject (soundRecord, static_cast<std::uint16_t> (second), librarySounds[static_cast<int> (first)]);
-                out.push_back ({ soundRecord, static_cast<std::uint16_t> (second), 0 });
-            }
-            else if (t.dataType == sampleSlots && hasPair)
-            {
-                const int slot = t.argument == 0xFFFF ? 0 : t.argument;
+                // Slot 0 is "OFF" and holds no sample; 0xFFFF asks for the first empty slot.
                 auto settings = instrument.object (settingsRecord, 0);
-                const std::size_t at = kSettingsSampleSlots + static_cast<std::size_t> (slot) * 16;
-                if (slot < 128 && at + 16 <= settings.size())
+                int slot = t.argument;
+                if (t.argument == 0xFFFF)
+                {
+                    slot = -1;
+                    for (int s = 1; s < 128 && slot < 0; ++s)
+                    {
+                        const std::size_t at = kSettingsSampleSlots + static_cast<std::size_t> (s) * 16;
+                        if (at + 16 <= settings.size() && Zandorix::readBe32 (settings.data() + at) == 0xFFFFFFFFu)
+                            slot = s;
+                    }
+                }
+                const std::size_t at = kSettingsSampleSlots + static_cast<std::size_t> (std::max (0, slot)) * 16;
+                if (slot >= 1 && slot < 128 && at + 16 <= settings.size())
                 {
                     putBe32At (settings, at, 0);
                     putBe32At (settings, at + 4, first);
@@ -478,8 +234,9 @@ void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vec
                     instrument.setObject (settingsRecord, 0, settings);
                     out.push_back ({ settingsRecord, 0, 0 });
                 }
+                return true;
             }
-            break;
+            return false;
         case 0x42: // clear
             if (t.dataType == kitRecord)
                 applyKitCommandLocked (t.command, activeKitIndexLocked(), out);
@@ -489,19 +246,7 @@ void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vec
                 instrument.setObject (soundRecord, t.argument, defaults.read (soundRecord, t.argument));
                 out.push_back ({ soundRecord, t.argument, 0 });
             }
-            else if (t.dataType == soundPool && t.argument < 128)
-            {
-                poolSounds.erase (t.argument);
-                setPoolEntryLocked (t.argument, nullptr);
-                out.push_back ({ soundPoolListing, 0, 0 });
-            }
-            else if (t.dataType == soundLibrary && t.argument < 4096)
-            {
-                librarySounds.erase (t.argument);
-                setLibraryEntryLocked (t.argument, nullptr);
-                out.push_back ({ soundBankListing, 0, t.argument });
-            }
-            else if (t.dataType == sampleSlots && t.argument < 128)
+            else if (t.dataType == sampleSlots && t.argument >= 1 && t.argument < 128)
             {
                 auto settings = instrument.object (settingsRecord, 0);
                 const std::size_t at = kSettingsSampleSlots + static_cast<std::size_t> (t.argument) * 16;
@@ -512,22 +257,10 @@ void KorrimDevice::applyCommandLocked (const TlSim::PortTransaction& t, std::vec
                 instrument.setObject (settingsRecord, 0, settings);
                 out.push_back ({ settingsRecord, 0, 0 });
             }
-            break;
-        case 0x45: // copy
-            if (t.dataType == soundPool && hasPair && poolSounds.count (static_cast<int> (first)) && second < 4096)
-            {
-                librarySounds[static_cast<int> (second)] = poolSounds[static_cast<int> (first)];
-                setLibraryEntryLocked (static_cast<int> (second), &librarySounds[static_cast<int> (second)]);
-                out.push_back ({ soundBankListing, 0, static_cast<std::uint16_t> (second) });
-            }
-            else if (t.dataType == soundLibrary && hasPair && librarySounds.count (static_cast<int> (first)) && second < 128)
-            {
-                poolSounds[static_cast<int> (second)] = librarySounds[static_cast<int> (first)];
-                setPoolEntryLocked (static_cast<int> (second), &poolSounds[static_cast<int> (second)]);
-                out.push_back ({ soundPoolListing, 0, 0 });
-            }
-            break;
-        default: break;
+            else
+                return false;
+            return true;
+        default: return false;
     }
 }
 
@@ -581,113 +314,6 @@ void KorrimDevice::applyKitCommandLocked (std::uint8_t command, int slot, std::v
     }
 }
 
-void KorrimDevice::reportStateLocked (std::uint8_t state, std::vector<PendingNotification>& out)
-{
-    recallState = state;
-    out.push_back ({ SimKorrim::totalRecallState, 0, state });
-}
-
-void KorrimDevice::applyTotalRecallLocked (const TlSim::PortTransaction& t, std::vector<PendingNotification>& out)
-{
-    if (t.dataType != 0 || t.payload.size() < 5)
-        return;
-    const std::uint8_t code = t.payload[0];
-    const std::uint32_t value = Zandorix::readBe32 (t.payload.data() + 1);
-    switch (code)
-    {
-        case kRecallNewSession:
-        case kRecallStoredSession:
-            offeredSession = value;
-            recallStep = code == kRecallNewSession ? RecallStep::askingNewSession : RecallStep::askingRecall;
-            reportStateLocked (code == kRecallNewSession ? kStateConfirmNew : kStateAcceptRecall, out);
-            // The identifier's notification leaves after this batch: only reads after it count.
-            answerQuestionLocked (recallUser, batchEnd, out);
-            break;
-        case kRecallProjectReadFollows:
-            recallStep = RecallStep::awaitingProjectRead;
-            reportStateLocked (kStateSendingProject, out);
-            break;
-        case kRecallProjectFollows:
-            recallStep = RecallStep::awaitingProjectWrite;
-            reportStateLocked (kStateReceivingProject, out);
-            break;
-        case kRecallStop:
-            recallStep = RecallStep::idle;
-            recallSession = 0;
-            instrument.setObject (totalRecallSession, 0, { 0, 0, 0, 0 });
-            out.push_back ({ totalRecallSession, 0, 0 });
-            reportStateLocked (kStateNone, out);
-            break;
-        default: break;
-    }
-}
-
-void KorrimDevice::answerQuestionLocked (TotalRecallUser answer, std::size_t readsCountFrom, std::vector<PendingNotification>& out)
-{
-    const bool newSession = recallStep == RecallStep::askingNewSession;
-    if ((!newSession && recallStep != RecallStep::askingRecall) || answer == TotalRecallUser::waits)
-        return;
-    if (answer == TotalRecallUser::declines)
-    {
-        recallStep = RecallStep::idle;
-        reportStateLocked (kStateAborted, out);
-        return;
-    }
-    recallSession = offeredSession;
-    Bytes id;
-    TlSim::appendBe32 (id, recallSession);
-    instrument.setObject (totalRecallSession, 0, std::move (id));
-    out.push_back ({ totalRecallSession, 0, 0 });
-    stateAfterSessionRead = newSession                                   ? kStateNewAccepted
-                            : answer == TotalRecallUser::keepsOwnProject ? kStateRecallKeepsOwn
-                                                                         : kStateRecallAccepted;
-    recallStep = RecallStep::awaitingSessionRead;
-    sessionReadsCountFrom = readsCountFrom;
-}
-
-void KorrimDevice::setTotalRecallUser (TotalRecallUser user)
-{
-    const std::lock_guard<std::mutex> l (lock);
-    recallUser = user;
-}
-
-void KorrimDevice::answerTotalRecall (TotalRecallUser answer)
-{
-    const std::lock_guard<std::recursive_mutex> port (portMutex);
-    std::vector<PendingNotification> notes;
-    {
-        const std::lock_guard<std::mutex> l (lock);
-        // Reads the port has logged so far were answered before the identifier changed.
-        answerQuestionLocked (answer, instrument.received().size(), notes);
-    }
-    notify (notes);
-}
-
-std::uint8_t KorrimDevice::totalRecallState() const
-{
-    const std::lock_guard<std::mutex> l (lock);
-    return recallState;
-}
-
-std::uint32_t KorrimDevice::totalRecallSessionId() const
-{
-    const std::lock_guard<std::mutex> l (lock);
-    return recallSession;
-}
-
-//==============================================================================
-void KorrimDevice::emitNotification (std::uint8_t dataType, std::uint16_t index, std::uint16_t parameter, std::uint16_t value)
-{
-    const std::lock_guard<std::recursive_mutex> port (portMutex);
-    instrument.emitNotification (dataType, 0, index, parameter, value);
-}
-
-void KorrimDevice::turnKnob (std::uint8_t dataType, std::uint16_t index, std::uint16_t transmitNumber, std::uint16_t value)
-{
-    const std::lock_guard<std::recursive_mutex> port (portMutex);
-    instrument.emitNotification (dataType, 0, index, transmitNumber, value);
-}
-
 void KorrimDevice::loadKit (int kitIndex, Bytes kitRecordBytes)
 {
     const std::lock_guard<std::recursive_mutex> port (portMutex);
@@ -695,20 +321,6 @@ void KorrimDevice::loadKit (int kitIndex, Bytes kitRecordBytes)
     instrument.setObject (activeKit, 0, { static_cast<std::uint8_t> (kitIndex) });
     instrument.emitNotification (kitRecord, 0, 0, 0, 0);
     instrument.emitNotification (activeKit, 0, 0, 0, static_cast<std::uint16_t> (kitIndex));
-}
-
-void KorrimDevice::saveSoundToPool (int track, int poolSlot)
-{
-    const std::lock_guard<std::recursive_mutex> port (portMutex);
-    if (track < 0 || track >= numTracks || poolSlot < 0 || poolSlot >= 128)
-        return;
-    {
-        const std::lock_guard<std::mutex> l (lock);
-        const auto sound = instrument.object (soundRecord, static_cast<std::uint16_t> (track));
-        poolSounds[poolSlot] = sound;
-        setPoolEntryLocked (poolSlot, &sound);
-    }
-    instrument.emitNotification (soundPoolListing, 0, 0, 0, 0);
 }
 
 void KorrimDevice::replaceSound (int track, Bytes soundRecordBytes)
@@ -759,15 +371,6 @@ void KorrimDevice::changeMachine (int track, int machineType)
         instrument.emitNotification (soundRecord, 0, static_cast<std::uint16_t> (track), 0, 0);
 }
 
-void KorrimDevice::setTotalRecallState (std::uint8_t state)
-{
-    const std::lock_guard<std::recursive_mutex> port (portMutex);
-    {
-        const std::lock_guard<std::mutex> l (lock);
-        recallState = state;
-    }
-    instrument.emitNotification (SimKorrim::totalRecallState, 0, 0, 0, state);
-}
 void KorrimDevice::setStoredKitSound (int track, Bytes soundRecordBytes)
 {
     if (track < 0 || track >= numTracks)
@@ -788,31 +391,5 @@ void KorrimDevice::storeSoundsAtSlotZero (const std::string& poolName, const std
     putName (library, kSoundNameOffset, libraryName);
     librarySounds[0] = library;
     setLibraryEntryLocked (0, &library);
-}
-
-void KorrimDevice::holdListings (bool hold)
-{
-    const std::lock_guard<std::mutex> l (lock);
-    listingsHeld = hold;
-}
-
-void KorrimDevice::releaseListings()
-{
-    const std::lock_guard<std::recursive_mutex> port (portMutex);
-    std::vector<Bytes> held;
-    {
-        const std::lock_guard<std::mutex> l (lock);
-        listingsHeld = false;
-        held.swap (heldListingRequests);
-    }
-    for (const auto& p : held)
-        instrument.receive (p.data(), p.size());
-    applyNewTransactions();
-}
-
-std::size_t KorrimDevice::numHeldListingRequests() const
-{
-    const std::lock_guard<std::mutex> l (lock);
-    return heldListingRequests.size();
 }
 } // namespace SimKorrim

@@ -125,6 +125,27 @@ TEST (KorrimDevice, StorageCommandsChangeTheStoreAndNotify)
     EXPECT_TRUE (device.port().protocolErrors().empty());
 }
 
+TEST (KorrimDevice, SlotZeroNeverHoldsASample)
+{
+    KorrimDevice device;
+    uint32_t seq = 300;
+    auto send = [&] (uint8_t command, uint16_t argument, const Bytes& payload)
+    {
+        const auto p = packet (1, seq++, command, 34, argument, payload);
+        device.receive (p.data(), p.size());
+    };
+    auto firstWord = [&] (int slot) { return TlSim::readBe32 (device.record (24).data() + 31 + slot * 16); };
+    ASSERT_EQ (firstWord (0), 0xFFFFFFFFu) << "OFF";
+    ASSERT_EQ (TlSim::readBe32 (device.record (24).data() + 31 + 16 + 4), 0x12345678u) << "slot 1 holds the default sample";
+
+    send (0x43, 0, pair (0xAABBCCDD, 1234)); // refused: slot 0 is OFF
+    EXPECT_EQ (firstWord (0), 0xFFFFFFFFu);
+    send (0x43, 0xFFFF, pair (0xAABBCCDD, 1234)); // the first empty slot
+    EXPECT_EQ (firstWord (0), 0xFFFFFFFFu);
+    EXPECT_EQ (TlSim::readBe32 (device.record (24).data() + 31 + 2 * 16 + 4), 0xAABBCCDDu);
+    EXPECT_EQ (firstWord (2), 0u);
+}
+
 TEST (KorrimDevice, JunkIsLeftToThePortToReport)
 {
     KorrimDevice device;

@@ -1,4 +1,6 @@
 #include "sim_usb/Instrument.h"
+
+#include "sim_usb/DataPortDevices.h"
 #include "sim_usb/KvbBulkInstrument.h"
 
 #include <algorithm>
@@ -74,9 +76,9 @@ Instrument::Instrument (const InstrumentKind& kind, uint64_t uid)
         std::lock_guard<std::mutex> lock (mutex);
         dataOut.push_back (block);
     };
-    if (kind.vendorId == kVendorZandorix && (kind.productId == 8 || kind.productId == 16))
-        korrimDevice = std::make_unique<SimKorrim::KorrimDevice> (sender);
-    else
+    if (kind.vendorId == kVendorZandorix)
+        device = makeDataPortDevice (kind.productId, sender);
+    if (device == nullptr)
         port->setSender (sender);
 }
 
@@ -593,8 +595,8 @@ bool Instrument::out (uint8_t ep, uint64_t, const uint8_t* data, size_t length)
     }
     if (ep == kDataOutEndpoint)
     {
-        if (korrimDevice)
-            korrimDevice->receive (data, length);
+        if (device)
+            device->receive (data, length);
         else
             port->receive (data, length);
         return true;
@@ -655,6 +657,15 @@ void Instrument::receiveMidi (const uint8_t* bytes, size_t count)
 {
     std::lock_guard<std::mutex> lock (mutex);
     midi.insert (midi.end(), bytes, bytes + count);
+}
+
+bool Instrument::queuePrivateData (const std::vector<uint8_t>& bytes)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    if (info.generation != Generation::second || privateIn.size() + bytes.size() > kMaxPrivateQueued)
+        return false;
+    privateIn.insert (privateIn.end(), bytes.begin(), bytes.end());
+    return true;
 }
 
 void Instrument::sendMidi (const std::vector<uint8_t>& packets)

@@ -118,8 +118,8 @@ pid_t startDisplay()
             ::dup2 (quiet, 2);
         }
         const std::string displayFd = std::to_string (fd);
-        ::execlp ("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                  "-noreset", (char*) nullptr);
+        ::execlp ("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset",
+                  (char*) nullptr);
         ::_exit (127);
     }
     ::close (fds[1]);

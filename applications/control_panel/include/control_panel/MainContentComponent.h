@@ -4,6 +4,7 @@
 #include "control_panel/DriverSettings.h"
 #include "gui_machine/FontButton.h"
 #include "gui_machine/Icons.h"
+#include "gui_machine/ZandorixImageLogoComponent.h"
 #include "zandorix/ApplicationPreferences.h"
 #include "zandorix/GlobalPreferencesIfc.h"
 
@@ -43,8 +44,9 @@ public:
     static bool isOnLogoLink (juce::Point<int> position, int logoWidth, int logoHeight);
 
     juce::ComboBox zoomSelector;
-    std::unique_ptr<SvgIcon> logo;
-    juce::URL logoLink { "https://www.zandorix.com" };
+    /** The maker's mark; it opens nothing itself: this footer decides where its link is. */
+    std::unique_ptr<zandorix::ZandorixImageLogoComponent> logo;
+    juce::URL logoLink { zandorix::ZandorixImageLogoComponent::websiteUrl };
 
 private:
     ApplicationPreferences& applicationPreferences;

@@ -302,7 +302,7 @@ ConnectedDevicesComponent::ConnectedDevicesComponent (StatusPanelActions actions
     versionLabel.setJustificationType (juce::Justification::centredLeft);
     versionLabel.setColour (SmallLabel::textColourId, captionColour);
 
-    makerLogo = std::make_unique<ZandorixImageLogoComponent>();
+    makerLogo = std::make_unique<zandorix::ZandorixImageLogoComponent>();
 
     addAndMakeVisible (shutdownButton);
     addAndMakeVisible (devicesTab);

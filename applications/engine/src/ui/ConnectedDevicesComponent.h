@@ -128,7 +128,7 @@ public:
     ActionButton shutdownButton;
     SmallLabel noticeLabel;
     SmallLabel versionLabel;
-    std::unique_ptr<ZandorixImageLogoComponent> makerLogo;
+    std::unique_ptr<zandorix::ZandorixImageLogoComponent> makerLogo;
     UpdateNotificationComponent updateNotification;
 
 private:

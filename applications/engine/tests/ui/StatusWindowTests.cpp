@@ -312,11 +312,9 @@ TEST (TrayIcons, VariantsRenderAt256)
 
 TEST (MakerLogo, MouseUpOpensTheSite)
 {
-    struct Logo : public ZandorixImageLogoComponent
-    {
-        void openWebsite() override { ++opened; }
-        int opened = 0;
-    } logo;
+    zandorix::ZandorixImageLogoComponent logo;
+    int opened = 0;
+    logo.setSiteOpener ([&] (const juce::URL&) { ++opened; });
     logo.setSize (130, 36);
     ASSERT_EQ (logo.getNumChildComponents(), 1);
     bool self = true, children = true;
@@ -325,8 +323,9 @@ TEST (MakerLogo, MouseUpOpensTheSite)
     const juce::MouseEvent up (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &logo, &logo,
                                juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
     logo.mouseUp (up);
-    EXPECT_EQ (logo.opened, 1);
-    EXPECT_TRUE (juce::String (ZandorixImageLogoComponent::websiteUrl).startsWith ("https://"));
+    EXPECT_EQ (opened, 1);
+    EXPECT_EQ (logo.getSite().toString (false), zandorix::ZandorixImageLogoComponent::websiteUrl);
+    EXPECT_TRUE (juce::String (zandorix::ZandorixImageLogoComponent::websiteUrl).startsWith ("https://"));
     const auto image = RenderHarness::snapshot (logo, 130, 36);
     bool drawn = false;
     for (int x = 0; x < 130 && !drawn; ++x)

@@ -18,7 +18,8 @@ namespace
 class Program
 {
 public:
-    Program (const juce::File& home)
+    /** Runs the program on the test device type, or with `extraEnvironment` on the machine's devices. */
+    explicit Program (const juce::File& home, const std::vector<std::string>& extraEnvironment = {}, bool testAudio = true)
     {
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e)
@@ -33,7 +34,9 @@ public:
         env.push_back ("TL_NO_OPENGL=1");
         env.push_back ("HOME=" + home.getFullPathName().toStdString());
         env.push_back ("XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName().toStdString());
-        env.push_back ("TANDEMLINK_TEST_AUDIO=1");
+        if (testAudio)
+            env.push_back ("TANDEMLINK_TEST_AUDIO=1");
+        env.insert (env.end(), extraEnvironment.begin(), extraEnvironment.end());
         std::vector<char*> envp;
         for (auto& e : env)
             envp.push_back (e.data());
@@ -72,6 +75,14 @@ public:
     }
 
     pid_t pid = -1;
+};
+
+/** A temporary home folder, removed with everything in it when the test leaves. */
+struct TemporaryFolder
+{
+    TemporaryFolder() : dir (juce::File::createTempFile ("korrim_standalone_home")) { dir.createDirectory(); }
+    ~TemporaryFolder() { dir.deleteRecursively(); }
+    juce::File dir;
 };
 
 bool waitForText (const juce::File& file, const juce::String& text, int timeoutMs)
@@ -122,4 +133,92 @@ TEST (KorrimStandalone, StartsLogsQuitsOnSigtermOrSigintAndStoresTheAudioSetup)
     EXPECT_TRUE (settings.contains ("name=\"audioSetup\"")) << settings;
     EXPECT_TRUE (settings.contains ("name=\"shouldMuteInput\"")) << settings;
     EXPECT_FALSE (settings.contains ("filterState")) << settings;
+}
+
+namespace
+{
+/** A JACK server on the dummy back end under a name of its own, ended (SIGKILL) when the test leaves. */
+class DummyJackServer
+{
+public:
+    static constexpr const char* jackd = "/usr/bin/jackd";
+    static constexpr const char* lsp = "/usr/bin/jack_lsp";
+
+    DummyJackServer() : name ("tl_korrim_" + std::to_string (::getpid()))
+    {
+        std::string program = jackd, noRealtime = "--no-realtime", nameFlag = "-n", driver = "-d", dummy = "dummy", rate = "-r48000",
+                    period = "-p256";
+        char* argv[] = { program.data(), noRealtime.data(), nameFlag.data(), name.data(), driver.data(),
+                         dummy.data(),   rate.data(),       period.data(),   nullptr };
+        if (::posix_spawn (&pid, jackd, nullptr, nullptr, argv, environ) != 0)
+            pid = -1;
+    }
+
+    ~DummyJackServer()
+    {
+        if (pid > 0)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+        }
+    }
+
+    /** The ports `jack_lsp` lists on this server (empty while it is not up). */
+    juce::StringArray ports() const
+    {
+        juce::ChildProcess child;
+        juce::StringArray args { lsp, "-s", name };
+        if (!child.start (args, juce::ChildProcess::wantStdOut))
+            return {};
+        const auto out = child.readAllProcessOutput();
+        child.waitForProcessToFinish (5000);
+        return juce::StringArray::fromLines (out.trim());
+    }
+
+    bool waitForPort (const juce::String& prefix, int timeoutMs, juce::StringArray& seen) const
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            seen = ports();
+            for (const auto& p : seen)
+                if (p.startsWith (prefix))
+                    return true;
+            juce::Thread::sleep (100);
+        }
+        return false;
+    }
+
+    std::string name;
+    pid_t pid = -1;
+};
+} // namespace
+
+TEST (KorrimStandalone, RegistersOnJackUnderTheProgramsName)
+{
+    if (!juce::File (DummyJackServer::jackd).existsAsFile() || !juce::File (DummyJackServer::lsp).existsAsFile())
+        GTEST_SKIP() << "jackd2 is not installed (scripts/bootstrap installs it): no JACK server to register on";
+
+    DummyJackServer server;
+    ASSERT_GT (server.pid, 0);
+    juce::StringArray ports;
+    ASSERT_TRUE (server.waitForPort ("system:", 20000, ports)) << "the dummy server's own ports";
+
+    TemporaryFolder home;
+    const auto folder = home.dir.getChildFile (".config/Zandorix Tandemlink");
+    ASSERT_TRUE (folder.getChildFile ("Standalone").createDirectory());
+    // The stored audio set-up picks JACK and its "system" ports.
+    folder.getChildFile ("Standalone/Korrim.settings")
+        .replaceWithText (
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP "
+            "deviceType=&quot;JACK&quot; audioOutputDeviceName=&quot;system&quot; audioInputDeviceName=&quot;system&quot;/&gt;\"/>\n"
+            "</PROPERTIES>\n");
+
+    VirtualDisplayAtoms atoms;
+    Program korrim (home.dir, { "JACK_DEFAULT_SERVER=" + server.name, "JACK_NO_START_SERVER=1" }, false);
+    ASSERT_GT (korrim.pid, 0);
+    EXPECT_TRUE (server.waitForPort ("Korrim:", 30000, ports)) << ports.joinIntoString (", ").toStdString();
+    for (const auto& p : ports)
+        EXPECT_FALSE (p.startsWith ("JUCEJack:")) << p;
+    EXPECT_EQ (korrim.terminate (SIGTERM, 15000), 0);
 }

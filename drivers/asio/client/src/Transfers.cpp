@@ -195,8 +195,9 @@ namespace
 {
 // Reads one buffer of the driver's input ring into scratch. A ring whose frames do not fit the
 // block, or a ring header that is not a ring, gives silence; the read position advances either way.
-// Returns the ring's channel count (0 for silence).
-uint32_t readInput (QVWinDevice* device, BufferBlock* input, bool exactChannels)
+// Returns the ring's channel count (0 for silence). side, when given, receives sideBytes a frame of
+// the ring's extra area (the instrument's private data), zeros when the ring has none of that size.
+uint32_t readInput (QVWinDevice* device, BufferBlock* input, bool exactChannels, uint8_t* side = nullptr, uint32_t sideBytes = 0)
 {
     ClientBlock* cb = device->clientBlock();
     QvDriverSMBlock* block = device->driverMemory();
@@ -206,17 +207,24 @@ uint32_t readInput (QVWinDevice* device, BufferBlock* input, bool exactChannels)
     uint32_t position = __atomic_load_n (&cb->readPosition, __ATOMIC_ACQUIRE);
     AudioSM::Geometry g;
     const bool usable = device->driverGeometry (g) && (exactChannels ? g.channels == input->channels : g.channels <= input->channels);
+    if (side)
+        std::memset (side, 0, size_t (frames) * sideBytes);
     if (!usable)
     {
         std::memset (input->scratch, 0, size_t (input->samples) * 4);
         __atomic_store_n (&cb->readPosition, position + frames, __ATOMIC_RELEASE);
         return 0;
     }
-    AudioSM::readFrames (block->mAudio, g, &position, input->scratch, frames, audioInt32CopySet, nullptr, nullptr);
+    uint8_t* extra = side && sideBytes && g.extraBytes == sideBytes ? side : nullptr;
+    AudioSM::readFrames (block->mAudio, g, &position, input->scratch, frames, audioInt32CopySet, extra, nullptr);
     __atomic_store_n (&cb->readPosition, position, __ATOMIC_RELEASE);
     const uint64_t owner = __atomic_load_n (&block->mAudio.mStreamingClientToken, __ATOMIC_ACQUIRE);
     if (owner != 0 && owner != device->exclusiveToken())
+    {
         std::memset (input->scratch, 0, size_t (g.channels) * frames * 4);
+        if (extra)
+            std::memset (extra, 0, size_t (frames) * sideBytes);
+    }
     return g.channels;
 }
 
@@ -246,11 +254,16 @@ void transferInputGeneric (QVWinDevice* device, BufferBlock* input, int h, Buffe
     input->deinterleave (h);
 }
 
-void transferInputLink2 (QVWinDevice* device, BufferBlock* input, int h, BufferBlock*, BufferBlock*)
+void transferInputLink2 (QVWinDevice* device, BufferBlock* input, int h, BufferBlock* extra, BufferBlock*)
 {
     if (!device || !input || !device->driverMemory())
         return;
-    readInput (device, input, true);
+    // The ring's 4 bytes a frame beside the samples are the instrument's private data: they go to the
+    // side block's half, one 32-bit slot a frame.
+    int32_t* side = nullptr;
+    if (!extra || extra->frames < input->frames || !extra->getChannel (h, uint32_t (extra->firstChannel), true, &side))
+        side = nullptr;
+    readInput (device, input, true, reinterpret_cast<uint8_t*> (side), side ? 4 : 0);
     input->deinterleave (h);
 }
 

@@ -5,6 +5,7 @@
 #include "gui_machine/FontButton.h"
 #include "gui_machine/LogoPart.h"
 #include "gui_machine/SeparatedTabs.h"
+#include "gui_shared/MainContentBase.h"
 #include "zandorix/SafeChangeBroadcaster.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,6 +21,7 @@ class SoundBrowser;
 class TandemlinkWelcomeScreen;
 class TotalRecallButton;
 class YetAnotherDeviceSelector;
+class ZandorixMidiKeyboardComponent;
 
 namespace Korrim
 {
@@ -27,9 +29,8 @@ class KorrimAudioProcessor;
 class KorrimKitSoundEditor;
 class GlobalConfig;
 class MidiPadsComponent;
-class ZandorixMidiKeyboardComponent;
 
-class MainContentComponent : public juce::Component,
+class MainContentComponent : public MainContentBase,
                              public SafeChangeBroadcaster,
                              public SafeChangeListener,
                              public juce::Button::Listener,
@@ -96,7 +97,5 @@ private:
     GlobalConfig* globalConfig = nullptr;
 };
 
-/** A component's rectangle in its main content's unzoomed space (where a call-out attached to the
-    main content must point); empty outside any main content. */
-juce::Rectangle<int> getBoundsInMainContentComponent (juce::Component* component);
+using ::getBoundsInMainContentComponent;
 } // namespace Korrim

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui_machine/Labels.h"
+#include "gui_machine/MixerControls.h"
 #include "gui_machine/Panel.h"
 #include "korrim_model/Kit.h"
 #include "korrim_model/Settings.h"
@@ -15,30 +16,9 @@ namespace Korrim
 {
 class KorrimAudioProcessor;
 
-/** Level fader 0..127; a double click or an Alt-click sets 100. */
-class VolumeSlider : public juce::Slider
-{
-public:
-    VolumeSlider();
-    void paint (juce::Graphics&) override;
-};
-
-/** Pan -64..63; a double click or an Alt-click sets 0. */
-class PanSlider : public juce::Slider
-{
-public:
-    PanSlider();
-    void paint (juce::Graphics&) override;
-    juce::Colour background { 0xff252525 };
-};
-
-class MuteButton : public juce::Button
-{
-public:
-    MuteButton();
-    void paintButton (juce::Graphics&, bool, bool) override;
-    juce::Colour onColour { 0xffdf575e };
-};
+using ::MuteButton;
+using ::PanSlider;
+using ::VolumeSlider;
 
 /** The kit's level mixer: twelve track strips and the effects strip. */
 class MixerPanel : public zandorix::Panel

@@ -3,6 +3,7 @@
 // rendering, and the update timer and sample publisher running while it is open.
 
 #include "gui_machine/LookAndFeelZandorix.h"
+#include "gui_shared/OpenGLRendererParent.h"
 #include "zandorix/SafeChangeBroadcaster.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,12 +16,7 @@ namespace Korrim
 class KorrimAudioProcessor;
 class MainContentComponent;
 
-/** Mix-in of editors that render through OpenGL. */
-class OpenGLRendererParent
-{
-public:
-    virtual ~OpenGLRendererParent() = default;
-};
+using ::OpenGLRendererParent;
 
 class PluginAudioProcessorEditor : public juce::AudioProcessorEditor, public SafeChangeListener, public OpenGLRendererParent
 {

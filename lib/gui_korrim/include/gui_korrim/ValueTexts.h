@@ -10,12 +10,9 @@
 namespace Korrim
 {
 
-/** LFO multiplier 0..23 as a power of two: "1" .. "512", "1k", "2k"; 12..23 read as 0..11. */
-extern const ValueToText lfoMultiplierToText;
-/** The multiplier's icon: a cross for 0..11, a dot for 12..23; empty otherwise. */
-extern const ValueToPath lfoMultiplierToIcon;
-/** Delay feedback 0..127 as the percentage the delay shows, 0..198. */
-extern const ValueToText delayFeedbackToText;
+using ::delayFeedbackToText;
+using ::lfoMultiplierToIcon;
+using ::lfoMultiplierToText;
 
 /** Milliseconds since 1970 (UTC). */
 using NotificationClock = std::function<juce::int64()>;

@@ -1,7 +1,7 @@
 // The sample slot table, the storage table and the slot box on a recording file-system interface.
 #include "EditorTestEnvironment.h"
 
-#include "gui_korrim/AsyncUpdaterWithCappedFrequency.h"
+#include "gui_shared/AsyncUpdaterWithCappedFrequency.h"
 #include "gui_korrim/SampleComboBox.h"
 #include "gui_shared/tables/SampleTable.h"
 #include "gui_shared/tables/VaultbayTable.h"

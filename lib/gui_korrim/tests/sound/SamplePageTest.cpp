@@ -228,6 +228,28 @@ TEST (SamplePage, SlotKnobSelectorAndWaveform)
     EXPECT_EQ (p.graph.overview[0].second, 100);
 }
 
+TEST (SamplePage, OffShowsNoOverviewWhateverTheCachesHold)
+{
+    SampleFixture f;
+    auto& p = f.page;
+    ASSERT_FALSE (p.graph.overview.empty()) << "the showcase slot has a sample";
+    // Even a record for slot 0 that names a cached sample draws nothing: "OFF" is no sample.
+    sampleFileRecord_t record {};
+    record.words[1] = showcase::sampleHash;
+    f.settings().setSampleSlotInfo (0, record);
+    ASSERT_TRUE (f.settings().sampleWaveformCache.contains (showcase::sampleHash));
+
+    p.selector.box.setSelectedId (1, juce::dontSendNotification);
+    p.comboBoxChanged (&p.selector.box);
+    f.echo();
+    settle();
+    EXPECT_EQ (valueOf (f.sound, Sound_SampleSlot), 0);
+    EXPECT_EQ (p.sampleSlotKnob.getValue(), 0);
+    EXPECT_TRUE (p.graph.overview.empty());
+    p.onDataChanged (&f.sound, Sound_SampleSlot, 0);
+    EXPECT_TRUE (p.graph.overview.empty()) << "the instrument's echo of OFF";
+}
+
 TEST (SamplePage, GraphDrawsOverviewShadingAndMarkers)
 {
     GraphProbe g (320, 134);

@@ -11,7 +11,7 @@ struct HouseFace
 extern const HouseFace houseFaces[6];
 
 /** The house face for a typeface name, or nullptr when the name is not one of the six. Created once per
-    process from the installed font files (thread-safe); a missing file falls back to the system sans face. */
+    process (thread-safe) from the stand-in cuts compiled into the program. */
 juce::Typeface::Ptr getHouseTypeface (const juce::String& typefaceName);
 
 /** FontAwesome 4.7 at a height limited to 0.1..10000. Message thread only. */
@@ -21,5 +21,5 @@ juce::Font getFontAwesome (float height);
     0.1..10000. Message thread only. */
 juce::Font getFontZandorix (float height);
 
-/** True when the file behind a face or icon font was found (false means the fallback face is in use). */
+/** True when every face and the icon font file could be read (false means a fallback face is in use). */
 bool houseFontFilesPresent();

@@ -39,3 +39,10 @@ extern const ValueToText lengthMixedCaseText;
 
 /** A small symbol per group of 12 values: a cross, a filled circle, a fork; empty beyond. */
 extern const ValueToPath symbolPathForValue;
+
+/** LFO multiplier 0..23 as a power of two: "1" .. "512", "1k", "2k"; 12..23 read as 0..11. */
+extern const ValueToText lfoMultiplierToText;
+/** The multiplier's icon: a cross for 0..11, a dot for 12..23; empty otherwise. */
+extern const ValueToPath lfoMultiplierToIcon;
+/** Delay feedback 0..127 as the percentage the delay shows, 0..198. */
+extern const ValueToText delayFeedbackToText;

@@ -13,13 +13,6 @@ juce::Font pointFont (const char* typefaceName, float pointHeight)
     return juce::Font (typefaceName, pointHeight, juce::Font::plain).withPointHeight (pointHeight);
 }
 
-// The maker's mark: a rounded plate with a "Z" stroke and the word beside it.
-const char logoSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="112" height="40" viewBox="0 0 112 40">
-<rect x="4" y="10" width="20" height="20" rx="3" fill="none" stroke="#c8c8c8" stroke-width="1.5"/>
-<path d="M9 15 H19 L9 25 H19" fill="none" stroke="#c8c8c8" stroke-width="2" stroke-linejoin="round"/>
-<path d="M30 15 H38 L30 25 H38 M42 25 L46 15 L50 25 M43.5 21.5 H48.5 M53 25 V15 L61 25 V15 M65 15 V25 H69 Q74 25 74 20 Q74 15 69 15 Z M78 20 Q78 15 83 15 Q88 15 88 20 Q88 25 83 25 Q78 25 78 20 Z M92 25 V15 M96 15 L106 25 M106 15 L96 25" fill="none" stroke="#c8c8c8" stroke-width="1.4"/>
-</svg>)";
-
 /** Each channel moved towards white as Colour::brighter (0.4) does. */
 juce::Colour brightened (juce::Colour c)
 {
@@ -27,29 +20,6 @@ juce::Colour brightened (juce::Colour c)
     return juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue()), c.getAlpha());
 }
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-
-ZandorixImageLogoComponent::ZandorixImageLogoComponent (const juce::String& siteAddress)
-    : site (siteAddress), logo (logoSvg, sizeof (logoSvg) - 1)
-{
-    logo.setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (logo);
-}
-
-void ZandorixImageLogoComponent::resized() { logo.setBounds (getLocalBounds()); }
-
-void ZandorixImageLogoComponent::mouseUp (const juce::MouseEvent&)
-{
-    if (site.isEmpty())
-        return;
-    if (siteOpener)
-        siteOpener (site);
-    else
-        site.launchInDefaultBrowser();
-}
-
-void ZandorixImageLogoComponent::setSiteOpener (SiteOpener opener) { siteOpener = std::move (opener); }
 
 // ---------------------------------------------------------------------------------------------
 

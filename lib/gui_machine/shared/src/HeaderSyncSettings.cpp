@@ -1,14 +1,14 @@
 #include "gui_shared/HeaderSyncSettings.h"
 
-#include "plugin_base/CommonAudioProcessor.h"
+#include "plugin_base/SynthAudioProcessor.h"
 #include "zandorix/ZandorixLogger.h"
 
 namespace
 {
-int storedMode (CommonAudioProcessor& p) { return p.getPluginState().getInt (StateIds::SyncMode, 0); }
+int storedMode (SynthAudioProcessor& p) { return p.getPluginState().getInt (StateIds::SyncMode, 0); }
 } // namespace
 
-HeaderSyncSettings::HeaderSyncSettings (CommonAudioProcessor& p) : processor (p)
+HeaderSyncSettings::HeaderSyncSettings (SynthAudioProcessor& p) : processor (p)
 {
     addAndMakeVisible (modes);
     modes.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff2b2b2b));

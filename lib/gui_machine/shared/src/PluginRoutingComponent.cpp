@@ -2,7 +2,7 @@
 
 #include "gui_machine/HouseFonts.h"
 #include "gui_machine/QuickModal.h"
-#include "plugin_base/CommonAudioProcessor.h"
+#include "plugin_base/SynthAudioProcessor.h"
 
 namespace
 {
@@ -16,7 +16,7 @@ std::unique_ptr<FontButton> makeGlyphButton()
 }
 } // namespace
 
-PluginRoutingComponent::PluginRoutingComponent (CommonAudioProcessor& p, std::unique_ptr<juce::Button> close)
+PluginRoutingComponent::PluginRoutingComponent (SynthAudioProcessor& p, std::unique_ptr<juce::Button> close)
     : processor (p), closeButton (std::move (close))
 {
     const int buses = juce::jmin (4, processor.getBusCount (true));
@@ -145,7 +145,7 @@ void PluginRoutingComponent::comboBoxChanged (juce::ComboBox* box)
 
 // ---------------------------------------------------------------------------------------------
 
-SidechainBtn::SidechainBtn (CommonAudioProcessor& p)
+SidechainBtn::SidechainBtn (SynthAudioProcessor& p)
     : FontButton (sidechainGlyph, [] (float h) { return getFontAwesome (h); }), processor (p)
 {
     setColour (FontButton::backgroundColourId, juce::Colours::transparentBlack);

@@ -7,21 +7,21 @@ const juce::StringArray tagNames { "Kick",       "Snare",    "Rimshot",  "Clap",
                                    "Electronic", "Metallic", "Acoustic", "Atmosphere", "Noisy", "Glitch",     "Hard",   "Soft",
                                    "Dark",       "Bright",   "Vintage",  "Epic",       "Fail",  "Loop",       "Mine",   "Favourite" };
 
-juce::StringArray tagMaskToNames (uint32_t mask)
+juce::StringArray tagMaskToNames (uint32_t mask, const juce::StringArray& names)
 {
-    juce::StringArray names;
-    for (int i = 0; i < 32; ++i)
+    juce::StringArray set;
+    for (int i = 0; i < 32 && i < names.size(); ++i)
         if ((mask >> i) & 1u)
-            names.add (tagNames[i]);
-    return names;
+            set.add (names[i]);
+    return set;
 }
 
-TagButtons::TagButtons()
+TagButtons::TagButtons (const juce::StringArray& names)
 {
     for (int i = 0; i < 32; ++i)
     {
         auto& b = buttons[(size_t) i];
-        b = std::make_unique<ColorfulActionButton> (tagNames[i], juce::String());
+        b = std::make_unique<ColorfulActionButton> (names[i], juce::String());
         b->setClickingTogglesState (true);
         b->setComponentID ({});
         b->setConnectedEdges (15);

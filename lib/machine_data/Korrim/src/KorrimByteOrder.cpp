@@ -13,11 +13,7 @@ namespace
 {
 using O = op_t;
 
-template <std::size_t N>
-constexpr std::size_t countOf (const fieldOp_t (&)[N])
-{
-    return N;
-}
+using ::byteOrder::countOf;
 
 const fieldOp_t fxSetupOps[] = { { 0, O::swap32, 1 }, { 4, O::swap16, 48 }, { 100, O::copy, 8 } };
 
@@ -84,11 +80,6 @@ const fieldOp_t soundSetupOps[] = {
     { 0, O::swap16, 1 }, { 2, O::swap32, 1 }, { 6, O::copy, 21 }, { 27, O::swap32, 4 }, { 43, O::copy, 16 },
 };
 
-const fieldOp_t listingEntryOps[] = { { 0, O::copy, 2 }, { 2, O::swap16, 1 }, { 4, O::swap32, 1 }, { 8, O::copy, 16 } };
-const fieldOp_t soundPoolListingOps[] = { { 0, O::nested, 128, &listingEntryLayout } };
-const fieldOp_t soundBankListingOps[] = { { 0, O::nested, 256, &listingEntryLayout } };
-const fieldOp_t kitNameListingOps[] = { { 0, O::copy, 2048 } };
-
 const fieldOp_t sampleFsDirEntryOps[] = { { 0, O::swap32, 4 }, { 16, O::copy, 2 } };
 const layout_t sampleFsDirEntryLayout { "sample directory entry", 18, sampleFsDirEntryOps, countOf (sampleFsDirEntryOps) };
 const fieldOp_t sampleFsDirListingOps[] = { { 0, O::swap32, 2 }, { 8, O::nested, 512, &sampleFsDirEntryLayout } };
@@ -111,10 +102,6 @@ KORRIM_LAYOUT (projectSettingsLayout, "project settings", projectSettingsStorage
 KORRIM_LAYOUT (projectGlobalsLayout, "project globals", projectGlobalsStorage_v2_t, projectGlobalsOps)
 KORRIM_LAYOUT (kitSetupLayout, "kit setup", TlAsyncKitSetupData, kitSetupOps)
 KORRIM_LAYOUT (soundSetupLayout, "sound setup", TlAsyncSoundSetupData, soundSetupOps)
-KORRIM_LAYOUT (listingEntryLayout, "listing entry", TlAsyncListingEntry, listingEntryOps)
-KORRIM_LAYOUT (soundPoolListingLayout, "sound pool listing", TlAsyncSoundPoolListing, soundPoolListingOps)
-KORRIM_LAYOUT (soundBankListingLayout, "sound bank listing", TlAsyncSoundBankListing, soundBankListingOps)
-KORRIM_LAYOUT (kitNameListingLayout, "kit name listing", TlAsyncKitNameListing, kitNameListingOps)
 KORRIM_LAYOUT (sampleFsDirListingLayout, "sample directory listing", TlAsyncSampleFsDirListing, sampleFsDirListingOps)
 KORRIM_LAYOUT (sampleFsFileInfoLayout, "sample file name", TlAsyncSampleFsFileInfo, sampleFsFileInfoOps)
 KORRIM_LAYOUT (sampleWaveformInfoLayout, "sample waveform", TlAsyncSampleWaveformInfo, sampleWaveformInfoOps)
@@ -150,51 +137,11 @@ const layout_t* const* allLayouts (std::size_t& count)
     return layouts;
 }
 
-void convert (const layout_t& layout, const std::uint8_t* src, std::uint8_t* dst)
-{
-    for (std::size_t i = 0; i < layout.numOps; ++i)
-    {
-        const auto& f = layout.ops[i];
-        const auto* s = src + f.offset;
-        auto* d = dst + f.offset;
-        switch (f.op)
-        {
-            case op_t::copy: std::memcpy (d, s, f.count); break;
-            case op_t::swap16:
-                for (std::size_t w = 0; w < f.count; ++w, s += 2, d += 2)
-                {
-                    d[0] = s[1];
-                    d[1] = s[0];
-                }
-                break;
-            case op_t::swap32:
-                for (std::size_t w = 0; w < f.count; ++w, s += 4, d += 4)
-                {
-                    d[0] = s[3];
-                    d[1] = s[2];
-                    d[2] = s[1];
-                    d[3] = s[0];
-                }
-                break;
-            case op_t::nested:
-                for (std::size_t r = 0; r < f.count; ++r)
-                    convert (*f.layout, s + r * f.layout->size, d + r * f.layout->size);
-                break;
-        }
-    }
-}
 } // namespace byteOrder
 
 namespace
 {
-template <typename Record>
-Record* convertRecord (const byteOrder::layout_t& layout, const Record* src, Record* dst)
-{
-    if (src == nullptr || dst == nullptr)
-        return dst;
-    byteOrder::convert (layout, reinterpret_cast<const std::uint8_t*> (src), reinterpret_cast<std::uint8_t*> (dst));
-    return dst;
-}
+using ::byteOrder::convertRecord;
 
 // The device bytes in a zero-filled buffer of the container's size.
 template <std::size_t N>
@@ -270,22 +217,6 @@ TlAsyncKitSetupData* byteSwapKitSetupData (const TlAsyncKitSetupData* src, TlAsy
 TlAsyncSoundSetupData* byteSwapSoundSetupData (const TlAsyncSoundSetupData* src, TlAsyncSoundSetupData* dst)
 {
     return convertRecord (soundSetupLayout, src, dst);
-}
-TlAsyncListingEntry* byteSwapListingEntry (const TlAsyncListingEntry* src, TlAsyncListingEntry* dst)
-{
-    return convertRecord (listingEntryLayout, src, dst);
-}
-TlAsyncSoundPoolListing* byteSwapSoundPoolListing (const TlAsyncSoundPoolListing* src, TlAsyncSoundPoolListing* dst)
-{
-    return convertRecord (soundPoolListingLayout, src, dst);
-}
-TlAsyncSoundBankListing* byteSwapSoundBankListing (const TlAsyncSoundBankListing* src, TlAsyncSoundBankListing* dst)
-{
-    return convertRecord (soundBankListingLayout, src, dst);
-}
-TlAsyncKitNameListing* byteSwapKitNameListing (const TlAsyncKitNameListing* src, TlAsyncKitNameListing* dst)
-{
-    return convertRecord (kitNameListingLayout, src, dst);
 }
 
 TlAsyncSampleFsDirListing* byteSwapSampleFsDirListing (const TlAsyncSampleFsDirListing* src, TlAsyncSampleFsDirListing* dst)

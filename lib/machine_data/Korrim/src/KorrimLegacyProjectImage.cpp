@@ -11,11 +11,7 @@ namespace
 {
 using O = op_t;
 
-template <std::size_t N>
-constexpr std::size_t countOf (const fieldOp_t (&)[N])
-{
-    return N;
-}
+using ::byteOrder::countOf;
 
 // A pattern track: 64 step words, the step bytes, then the track's own words and bytes.
 const fieldOp_t patternTrackV0Ops[] = { { 0, O::swap16, 64 }, { 128, O::copy, 451 }, { 579, O::swap16, 2 }, { 583, O::copy, 65 } };
@@ -174,12 +170,7 @@ const layout_t* const* legacyLayouts (std::size_t& count)
 
 namespace
 {
-template <typename T>
-T* convertRecord (const byteOrder::layout_t& layout, const T* src, T* dst)
-{
-    byteOrder::convert (layout, reinterpret_cast<const std::uint8_t*> (src), reinterpret_cast<std::uint8_t*> (dst));
-    return dst;
-}
+using ::byteOrder::convertRecord;
 
 legacyProjectImage_t* convertImage (std::uint32_t version, const legacyProjectImage_t* src, legacyProjectImage_t* dst)
 {

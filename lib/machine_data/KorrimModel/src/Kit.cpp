@@ -106,7 +106,7 @@ bool Kit::transmitToMachine (const juce::Identifier& id, int32_t value)
         track = 0;
     if (interface == nullptr)
         return false;
-    return queueRealtimeChange (interface, 14, 0, track, transmitNumber, value);
+    return queueRealtimeChange (workerOf (interface), 14, 0, track, transmitNumber, value);
 }
 
 bool Kit::resendToMachine (const juce::Identifier& id)
@@ -142,7 +142,7 @@ bool Kit::transmitKitSetup()
     record.retrigAlwaysActiveMask = static_cast<int16_t> (retrigMask & 0xFFFF);
     TlAsyncKitSetupData device;
     byteSwapKitSetupData (&record, &device);
-    return sendRecord (interface, TlAsync::cmdWrite, 15, 0, &device, static_cast<int> (sizeof device));
+    return sendRecord (workerOf (interface), TlAsync::cmdWrite, 15, 0, &device, static_cast<int> (sizeof device));
 }
 
 bool Kit::transmitPerformanceSetup()
@@ -157,7 +157,7 @@ bool Kit::transmitPerformanceSetup()
         return false;
     perfParamStorage_v0_t device;
     byteSwapPerfParamStorage_v0 (&record, &device);
-    return sendRecord (interface, TlAsync::cmdWrite, 16, 0, &device, static_cast<int> (sizeof device));
+    return sendRecord (workerOf (interface), TlAsync::cmdWrite, 16, 0, &device, static_cast<int> (sizeof device));
 }
 
 bool Kit::transmitSceneSetup()
@@ -172,7 +172,7 @@ bool Kit::transmitSceneSetup()
         return false;
     sceneStorage_v0_t device;
     byteSwapSceneStorage_v0 (&record, &device);
-    return sendRecord (interface, TlAsync::cmdWrite, 17, 0, &device, static_cast<int> (sizeof device));
+    return sendRecord (workerOf (interface), TlAsync::cmdWrite, 17, 0, &device, static_cast<int> (sizeof device));
 }
 
 bool Kit::setFromKitStorage (const kitParams_t& record)

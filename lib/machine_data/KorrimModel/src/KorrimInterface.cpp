@@ -38,7 +38,7 @@ KorrimInterface::KorrimInterface (TlAsyncDataWorker* workerToUse, JobExecutor* e
     settings = std::make_unique<Settings> (this);
     globals = std::make_unique<Globals>();
     soundPool = std::make_unique<SoundPool> (this);
-    soundLibrary = std::make_unique<SoundLibrary> (this);
+    soundLibrary = std::make_unique<SoundLibrary> (this, numLibraryBanks, SoundLibrary::PastEnd::placeAtLast);
     totalRecallState = std::make_unique<TotalRecallState>();
     sampleFileSystem = std::make_unique<SampleFileSystem> (this);
     kitNames = std::make_unique<juce::StringArray>();
@@ -267,6 +267,20 @@ void KorrimInterface::updateAllFromMachineAsync()
     updateSampleDirListingAsync (rootDirectory);
 }
 
+void KorrimInterface::startDataObjectThreads()
+{
+    kit->startThread (juce::Thread::Priority::high);
+    settings->startThread (juce::Thread::Priority::high);
+    globals->startThread (juce::Thread::Priority::high);
+}
+
+void KorrimInterface::stopDataObjectThreads()
+{
+    globals->stopThread (5000);
+    settings->stopThread (5000);
+    kit->stopThread (5000);
+}
+
 void KorrimInterface::updateProjectFromMachineAsync (std::weak_ptr<juce::WaitableEvent> done)
 {
     UpdateProjectFromMachineAsync::updateProjectFromMachineAsync (entry<UpdateProjectFromMachineAsync>(), std::move (done));
@@ -320,7 +334,7 @@ void KorrimInterface::handleResult (uint32_t sessionId) { totalRecallState->setS
 
 void KorrimInterface::handleResult (const juce::MemoryBlock& projectData) { totalRecallState->setProjectData (projectData); }
 
-void KorrimInterface::handleFailure() { totalRecallState->projectDataFailed(); }
+void KorrimInterface::handleFailure() { totalRecallState->projectTransferFailed(); }
 
 void KorrimInterface::handleResult (const RecordPtr<kitParams_t>& kitRecord) { kit->setFromKitStorage (*kitRecord); }
 

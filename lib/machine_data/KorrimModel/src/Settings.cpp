@@ -95,7 +95,7 @@ bool Settings::queueChange (const juce::Identifier& id, int32_t value)
     int track = 0;
     if (!getParameterIndex (id, track))
         track = 0;
-    return queueRealtimeChange (interface, 25, 0, track, transmitNumber, value);
+    return queueRealtimeChange (workerOf (interface), 25, 0, track, transmitNumber, value);
 }
 
 bool Settings::transmitToMachine (const juce::Identifier& id, int32_t value)

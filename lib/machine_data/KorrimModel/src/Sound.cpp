@@ -230,7 +230,7 @@ bool Sound::transmitToMachine (const juce::Identifier& id, int32_t value)
     if (iface == nullptr)
         return false;
     const int t = track.load();
-    return queueRealtimeChange (iface, 5, t, t, transmitNumber, value);
+    return queueRealtimeChange (workerOf (iface), 5, t, t, transmitNumber, value);
 }
 
 bool Sound::resendToMachine (const juce::Identifier& id)
@@ -265,7 +265,7 @@ bool Sound::sendSoundSetup()
         return false;
     TlAsyncSoundSetupData device;
     byteSwapSoundSetupData (&record, &device);
-    const bool ok = sendRecord (iface, TlAsync::cmdWrite, 6, record.track, &device, static_cast<int> (sizeof device));
+    const bool ok = sendRecord (workerOf (iface), TlAsync::cmdWrite, 6, record.track, &device, static_cast<int> (sizeof device));
     if (ok)
     {
         const std::lock_guard<std::mutex> lock (reportedMutex);
@@ -335,7 +335,7 @@ bool Fx::transmitToMachine (const juce::Identifier& id, int32_t value)
         return false;
     if (interface == nullptr)
         return false;
-    return queueRealtimeChange (interface, 8, fxTrack, fxTrack, transmitNumber, value);
+    return queueRealtimeChange (workerOf (interface), 8, fxTrack, fxTrack, transmitNumber, value);
 }
 
 bool Fx::resendToMachine (const juce::Identifier& id)
@@ -350,6 +350,6 @@ bool Fx::resendToMachine (const juce::Identifier& id)
     if (interface == nullptr)
         return false;
     const uint8_t zeros[16] = {};
-    return sendRecord (interface, TlAsync::cmdWrite, 9, fxTrack, zeros, 16);
+    return sendRecord (workerOf (interface), TlAsync::cmdWrite, 9, fxTrack, zeros, 16);
 }
 } // namespace Korrim

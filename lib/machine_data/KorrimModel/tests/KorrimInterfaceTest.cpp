@@ -167,7 +167,7 @@ TEST (KorrimInterface, RefreshOnOpenReadsEverythingAndTheModelEqualsTheInstrumen
     EXPECT_EQ (sampleName, "KICK 01");
     EXPECT_TRUE (rig.korrim->getSettings().sampleWaveformCache.contains (0x12345678));
     sampleFileRecord_t slot {};
-    ASSERT_TRUE (rig.korrim->getSettings().getSampleSlotInfo (0, slot));
+    ASSERT_TRUE (rig.korrim->getSettings().getSampleSlotInfo (1, slot));
     EXPECT_EQ (slot.words[1], 0x12345678u);
 
     const auto entries = rig.korrim->getSampleFileSystem().getEntries();
@@ -357,7 +357,7 @@ struct ProjectListener : TotalRecallState::Listener
     void onTotalRecallActiveChanged() override {}
     void onTotalRecallSessionIdChanged() override { ++sessions; }
     void onTotalRecallProjectDataChanged() override { ++images; }
-    void onTotalRecallProjectDataFailed() override { ++failures; }
+    void onTotalRecallProjectTransferFailed() override { ++failures; }
     std::atomic<int> sessions { 0 }, images { 0 }, failures { 0 };
 };
 } // namespace

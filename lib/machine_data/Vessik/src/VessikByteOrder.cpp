@@ -14,11 +14,7 @@ namespace
 {
 using O = op_t;
 
-template <std::size_t N>
-constexpr std::size_t countOf (const fieldOp_t (&)[N])
-{
-    return N;
-}
+using ::byteOrder::countOf;
 
 const fieldOp_t modDestinationOps[] = { { 0, O::swap16, 1 }, { 2, O::copy, 2 } };
 const fieldOp_t modSourceOps[] = { { 0, O::nested, numModDestinations, &modDestinationLayout }, { 20, O::copy, 2 } };
@@ -289,70 +285,13 @@ const layout_t* projectGlobalsLayout (std::uint32_t version)
     return version < std::size (byVersion) ? byVersion[version] : nullptr;
 }
 
-void convert (const layout_t& layout, const std::uint8_t* src, std::uint8_t* dst)
-{
-    for (std::size_t i = 0; i < layout.numOps; ++i)
-    {
-        const auto& f = layout.ops[i];
-        const auto* s = src + f.offset;
-        auto* d = dst + f.offset;
-        switch (f.op)
-        {
-            case op_t::copy: std::memcpy (d, s, f.count); break;
-            case op_t::swap16:
-                for (std::size_t w = 0; w < f.count; ++w, s += 2, d += 2)
-                {
-                    std::uint16_t v;
-                    std::memcpy (&v, s, 2);
-                    v = __builtin_bswap16 (v);
-                    std::memcpy (d, &v, 2);
-                }
-                break;
-            case op_t::swap32:
-                for (std::size_t w = 0; w < f.count; ++w, s += 4, d += 4)
-                {
-                    std::uint32_t v;
-                    std::memcpy (&v, s, 4);
-                    v = __builtin_bswap32 (v);
-                    std::memcpy (d, &v, 4);
-                }
-                break;
-            case op_t::nested:
-                for (std::size_t r = 0; r < f.count; ++r)
-                    convert (*f.layout, s + r * f.layout->size, d + r * f.layout->size);
-                break;
-        }
-    }
-}
-
-void convertPadded (const layout_t& layout, const void* src, std::size_t size, void* dst)
-{
-    if (dst == nullptr)
-        return;
-    if (src != nullptr && size >= layout.size)
-    {
-        convert (layout, static_cast<const std::uint8_t*> (src), static_cast<std::uint8_t*> (dst));
-        return;
-    }
-    std::unique_ptr<std::uint8_t[]> padded (new std::uint8_t[layout.size]());
-    if (src != nullptr)
-        std::memcpy (padded.get(), src, size);
-    convert (layout, padded.get(), static_cast<std::uint8_t*> (dst));
-}
 } // namespace byteOrder
 
 namespace
 {
 using namespace byteOrder;
 
-template <typename Record>
-Record* convertRecord (const layout_t& layout, const Record* src, Record* dst)
-{
-    if (src == nullptr || dst == nullptr)
-        return dst;
-    convert (layout, reinterpret_cast<const std::uint8_t*> (src), reinterpret_cast<std::uint8_t*> (dst));
-    return dst;
-}
+using ::byteOrder::convertRecord;
 
 std::uint8_t* convertBytes (const layout_t* layout, const std::uint8_t* src, std::uint8_t* dst)
 {

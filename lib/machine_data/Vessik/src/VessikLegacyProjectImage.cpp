@@ -11,11 +11,7 @@ namespace
 using namespace byteOrder;
 using O = op_t;
 
-template <std::size_t N>
-constexpr std::size_t countOf (const fieldOp_t (&)[N])
-{
-    return N;
-}
+using ::byteOrder::countOf;
 
 // Pattern track records: 64 step words, then byte runs and one word, then a slot record.
 const fieldOp_t slotRecordOps[] = { { 0, O::copy, 1 }, { 1, O::swap16, 1 }, { 3, O::copy, 16 } };

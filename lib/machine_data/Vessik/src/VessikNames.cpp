@@ -1,8 +1,6 @@
 #include "vessik_storage/VessikSerializer.h"
 
 #include <array>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 namespace Vessik
@@ -10,8 +8,6 @@ namespace Vessik
 
 namespace
 {
-thread_local StorageOutputCapture* currentCapture = nullptr;
-
 constexpr char nameCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ+-=&/#@?%$0123456789~ ";
 
 bool isNameCharacter (char c) { return c != '\0' && std::strchr (nameCharacters, c) != nullptr; }
@@ -40,43 +36,6 @@ constexpr std::array<std::int32_t, numObjectIds> logicalIdOfObjectId = makeIdTab
 
 static_assert (logicalIdOfObjectId[10] == 1 && logicalIdOfObjectId[360] == 286, "object-id runs");
 } // namespace
-
-void printStorage (const char* format, ...)
-{
-    va_list args;
-    va_start (args, format);
-    if (auto* capture = currentCapture)
-    {
-        char text[512];
-        std::vsnprintf (text, sizeof text, format, args);
-        capture->append (text);
-    }
-    else
-    {
-        std::vprintf (format, args);
-        std::fflush (stdout);
-    }
-    va_end (args);
-}
-
-StorageOutputCapture::StorageOutputCapture() : previous (currentCapture) { currentCapture = this; }
-
-StorageOutputCapture::~StorageOutputCapture() { currentCapture = previous; }
-
-std::int32_t checkRange (std::int32_t value, std::int32_t min, std::int32_t max, std::int32_t defaultValue, const char* text)
-{
-    if (max != noLimit && value > max)
-    {
-        printStorage ("WARNING: '%s' > max value %d\n", text, max);
-        return defaultValue;
-    }
-    if (min != noLimit && value < min)
-    {
-        printStorage ("WARNING: '%s' < min value %d\n", text, min);
-        return defaultValue;
-    }
-    return value;
-}
 
 bool checkName (const char* name)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // The audio processor at the root of every device plug-in and standalone editor: the link to one
-// instrument through the engine, the two resampling streams between the host's clock and the
+// instrument through the engine and the data worker on it, the two resampling streams between the host's clock and the
 // instrument's, block processing on both audio threads, the state chunk and device auto-selection.
 
 #include "plugin_base/AudioRecorder.h"
@@ -8,13 +8,15 @@
 #include "plugin_base/HostChecks.h"
 #include "plugin_base/HostType.h"
 #include "plugin_base/PluginParameter.h"
+#include "plugin_base/PrivateDataFifo.h"
 #include "plugin_base/ResamplingStream.h"
 #include "plugin_base/SamplePublisher.h"
-#include "plugin_base/State/SynthPluginState.h"
+#include "plugin_base/State/PluginState.h"
 
 #include "ipc/JobExecutor.h"
 #include "ipc/RemoteDeviceClient.h"
 #include "ipc/SequencerSynchronizer.h"
+#include "machine_data/AsyncDataWorker.h"
 #include "machine_data/MachineDataUpdateTimer.h"
 
 #include "zandorix/GlobalPreferencesIfc.h"
@@ -56,9 +58,10 @@ public:
     using Clock = std::function<double()>; // milliseconds
 
     /** modelName: the instrument's model name ("Korrim"), which also names the log file. The device link
-        starts with start(), once the device processor is fully built. */
+        starts with startDeviceLink() (or start() alone, without the data worker's threads), once the
+        device processor is fully built. */
     CommonAudioProcessor (const juce::String& modelName, const juce::StringArray& busNames, const std::set<int>& stereoBuses,
-                          std::shared_ptr<SynthPluginState> pluginState, std::shared_ptr<GlobalPreferencesIfc> preferences,
+                          std::shared_ptr<PluginState> pluginState, std::shared_ptr<GlobalPreferencesIfc> preferences,
                           std::unique_ptr<RemoteDeviceClient> deviceClient, HostContext host);
     ~CommonAudioProcessor() override;
 
@@ -101,7 +104,9 @@ public:
     void startStreaming() override;
     void processDeviceAudio (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int frames,
                              double blockTimeMs) override;
-    void privateDataReceived (const uint8_t*, int) override {}
+    /** Appends the block's private data to the private-data ring; bytes that do not fit are dropped
+        (device link's audio thread). */
+    void privateDataReceived (const uint8_t* bytes, int count) override;
     void prepareSyncBlock (uint8_t* syncArea, uint32_t syncCapacity, int frames, int syncSampleWidth) override;
     void handleAsyncData (const uint8_t* bytes, int count) override;
 
@@ -121,6 +126,11 @@ public:
 
     /** Starts the engine link (message thread, after construction). */
     void start();
+    /** Starts the data worker's threads and the engine link (the device processor's constructor, last). */
+    void startDeviceLink();
+    /** Silences the engine link and stops every thread that calls into the device processor; the
+        device processor's destructor calls it first (idempotent). */
+    void shutdownDeviceLink();
 
     void configureHostSide (double sampleRate, int blockSize, bool force, double deviceToHostStep, double hostToDeviceStep);
     void suspendAndResetStreams();
@@ -138,7 +148,13 @@ public:
     /** The standalone's monitor selection is set through it. */
     BusLayout& getBusLayout() noexcept { return busChannelMap; }
     RemoteDeviceClient& getDeviceClient() noexcept { return *deviceClient; }
-    SynthPluginState& getPluginState() noexcept { return *pluginState; }
+    PluginState& getPluginState() noexcept { return *pluginState; }
+    TlAsyncDataWorker& getWorker() noexcept { return *worker; }
+    /** The IO processor the device link's asynchronous data goes to: null before startDeviceLink()
+        and after shutdownDeviceLink(). */
+    AsyncIoProcessor* getAsyncReceiver() const noexcept { return asyncReceiver.load(); }
+    /** The instrument's private data, as the device link delivered it (one reader). */
+    PrivateDataFifo& getPrivateDataFifo() noexcept { return privateData; }
     GlobalPreferencesIfc& getPreferences() noexcept { return *preferences; }
     SamplePublisher& getSamplePublisher() noexcept { return samplePublisher; }
     AudioRecorderCollection& getRecorders() noexcept { return *recorders; }
@@ -171,13 +187,9 @@ protected:
     virtual void stopDataObjectThreads() {}
     virtual void refreshDeviceModel() {}
     /** Drops the reads of the previous session, which no instrument will answer. */
-    virtual void resumeWorker() {}
-    virtual bool offerAsyncData (const uint8_t* bytes, int count)
-    {
-        juce::ignoreUnused (bytes, count);
-        return false;
-    }
-    virtual int getNumPendingReadRequests() const { return 0; }
+    void resumeWorker();
+    bool offerAsyncData (const uint8_t* bytes, int count);
+    int getNumPendingReadRequests() const { return worker->getNumPendingReadRequests(); }
 
     /** The number that names an identifier in the instrument's controller messages; -1 names it by
         its parameter number. */
@@ -242,7 +254,7 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> monitorGainSmoothed { 1.0f };
 
     DeviceSyncState sequencerSync;
-    std::shared_ptr<SynthPluginState> pluginState;
+    std::shared_ptr<PluginState> pluginState;
     std::shared_ptr<GlobalPreferencesIfc> preferences;
     bool autoSelectWasEnabled = false;
     NotificationManager notifications;
@@ -259,6 +271,12 @@ private:
     Clock clock;
     std::function<bool()> nonRealtimeQuery;
     std::vector<uint8_t> asyncAssembly;
+
+    // The data worker on the device client, and its IO processor while the link runs.
+    std::unique_ptr<TlAsyncDataWorker> worker;
+    std::atomic<AsyncIoProcessor*> asyncReceiver { nullptr };
+    bool linkStarted = false, linkShutDown = false;
+    PrivateDataFifo privateData;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (CommonAudioProcessor)
 };

@@ -4,7 +4,8 @@
 // session state the instrument reports, moves the project either way and mirrors the session
 // identifier and the project into the plug-in state.
 
-#include "korrim_model/KorrimInterface.h"
+#include "machine_data/DeviceModelIfc.h"
+#include "machine_data/TotalRecallState.h"
 
 #include "zandorix/SafeChangeBroadcaster.h"
 
@@ -32,7 +33,7 @@ public:
     virtual void stopSession() = 0;
 };
 
-class TotalRecallManager : public ITotalRecallManager, public SafeChangeBroadcaster, public Korrim::TotalRecallState::Listener
+class TotalRecallManager : public ITotalRecallManager, public SafeChangeBroadcaster, public TotalRecallState::Listener
 {
 public:
     /** Commands to the instrument. */
@@ -63,7 +64,7 @@ public:
     /** Milliseconds since 1970-01-01 00:00 UTC. */
     using Clock = std::function<juce::int64()>;
 
-    TotalRecallManager (SynthAudioProcessor& processor, Korrim::KorrimInterface& deviceInterface);
+    TotalRecallManager (SynthAudioProcessor& processor, DeviceModelIfc& deviceInterface);
     /** Leaves the instrument model's listener list. */
     ~TotalRecallManager() override;
 
@@ -81,11 +82,11 @@ public:
     void recallSession (uint32_t storedSessionId) override;
     void stopSession() override;
 
-    // Korrim::TotalRecallState::Listener (device data threads, under the state holder's lock)
+    // TotalRecallState::Listener (device data threads, under the state holder's lock)
     void onTotalRecallActiveChanged() override;
     void onTotalRecallSessionIdChanged() override;
     void onTotalRecallProjectDataChanged() override;
-    void onTotalRecallProjectDataFailed() override { onProjectTransferFailed(); }
+    void onTotalRecallProjectTransferFailed() override { onProjectTransferFailed(); }
     void onProjectTransferFailed();
 
     /** Starts a project read; done, when still alive, is signalled once the project is stored. */
@@ -108,7 +109,7 @@ private:
     void runStateMachine();
 
     SynthAudioProcessor& processor;
-    Korrim::KorrimInterface& deviceInterface;
+    DeviceModelIfc& deviceInterface;
     std::atomic<uint8_t> state { 0 };
     std::atomic<uint32_t> sessionId { 0 };
     std::atomic<bool> attached { false };

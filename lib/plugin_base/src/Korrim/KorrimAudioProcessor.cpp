@@ -6,41 +6,6 @@
 
 namespace Korrim
 {
-std::optional<HostMidiAction> translateHostMidi (const juce::MidiMessage& message)
-{
-    const auto* data = message.getRawData();
-    const int size = message.getRawDataSize();
-    if (data == nullptr || size < 1)
-        return std::nullopt;
-    const int status = data[0];
-    if (status >= 0xF0 || status < 0x80)
-        return std::nullopt;
-    const int channel = (status & 0x0F) + 1;
-    const int type = status & 0xF0;
-    const int d1 = size > 1 ? data[1] & 0x7F : 0;
-    const int d2 = size > 2 ? data[2] & 0x7F : 0;
-
-    if (channel == 16)
-    {
-        if (type == 0x90 && size > 2 && d2 > 0)
-            return HostMidiAction { HostMidiAction::trigNote, d1, 0, HostMidiAction::aftertouch };
-        return std::nullopt;
-    }
-    if (channel > KorrimAudioProcessor::numTracks)
-        return std::nullopt;
-
-    const int track = channel - 1;
-    if (type == 0xD0 && size > 1)
-        return HostMidiAction { HostMidiAction::controller, track, d1 * 256, HostMidiAction::aftertouch };
-    if (type == 0xB0 && size > 2 && d1 == 1)
-        return HostMidiAction { HostMidiAction::controller, track, d2 * 256, HostMidiAction::modulationWheel };
-    if (type == 0xE0 && size > 2)
-        return HostMidiAction { HostMidiAction::controller, track, ((d2 << 7) | d1) * 2, HostMidiAction::pitchBend };
-    if (type == 0xB0 && size > 2 && d1 == 2)
-        return HostMidiAction { HostMidiAction::controller, track, d2 * 256, HostMidiAction::breath };
-    return std::nullopt;
-}
-
 juce::StringArray KorrimAudioProcessor::busNames()
 {
     return { "Main", "BD 1", "SD 2", "RS/CP 3/4", "BT 5", "LT 6", "MT/HT 7/8", "CH/OH 9/10", "CY/CB 11/12", "Input" };
@@ -53,7 +18,9 @@ juce::StringArray KorrimAudioProcessor::getInputChannelNames() const
 
 KorrimAudioProcessor::KorrimAudioProcessor (std::shared_ptr<SynthPluginState> state, std::shared_ptr<GlobalPreferencesIfc> prefs,
                                             std::unique_ptr<RemoteDeviceClient> client, HostContext host)
-    : SynthAudioProcessor ("Korrim", busNames(), stereoBuses(), std::move (state), std::move (prefs), std::move (client), host)
+    : SynthAudioProcessor ("Korrim", busNames(), stereoBuses(), std::move (state), std::move (prefs), std::move (client), host,
+                           [] (TlAsyncDataWorker& worker, JobExecutor& executor)
+                           { return std::make_unique<KorrimInterface> (&worker, &executor); })
 {
     bindHostParameters();
     getSequencerSync().setChannelRange (1, 13);
@@ -66,24 +33,9 @@ KorrimAudioProcessor::~KorrimAudioProcessor()
     shutdownDeviceLink();
 }
 
-void KorrimAudioProcessor::bindHostParameters()
-{
-    auto binders = createParameterBinders();
-    // In passes: group 0 of every object, then group 1, ..., until no object has the group.
-    for (int group = 0;; ++group)
-    {
-        int withParameters = 0;
-        for (auto& bind : binders)
-            if (bind (group))
-                ++withParameters;
-        if (withParameters == 0)
-            break;
-    }
-}
-
 void KorrimAudioProcessor::handleMidiMessage (const juce::MidiMessage& message)
 {
-    const auto action = translateHostMidi (message);
+    const auto action = translateHostMidi (message, numTracks);
     auto* io = getAsyncReceiver();
     if (!action || io == nullptr)
         return;

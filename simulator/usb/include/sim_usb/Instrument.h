@@ -8,6 +8,7 @@
 #include "sim_usb/AudioCheck.h"
 #include "sim_usb/InputSignal.h"
 
+#include "sim_dataport/DataPortDevice.h"
 #include "sim_dataport/DataPortInstrument.h"
 #include "sim_korrim_device/KorrimDevice.h"
 
@@ -138,6 +139,11 @@ public:
     std::vector<uint8_t> takeMidiReceived();
     // USB-MIDI event packets the instrument sends on its MIDI IN endpoint, whole packets per transfer.
     void sendMidi (const std::vector<uint8_t>& packets);
+    // Private data the instrument sends beside its audio: queued bytes leave in the side area of the
+    // second-generation input units, 4 a frame, in order (zeros when none wait). False, queueing
+    // nothing, on another generation or when more than kMaxPrivateQueued bytes would wait.
+    static constexpr size_t kMaxPrivateQueued = 65536;
+    bool queuePrivateData (const std::vector<uint8_t>& bytes);
     // The last channel map and resolution requests sent to an interface.
     std::vector<uint8_t> channelMap() const;
     // The configuration value and the alternate of an interface the host selected (0: none).
@@ -149,9 +155,12 @@ public:
     // A unit value last set (or none): (wValue, wIndex) as the request addressed it.
     std::optional<int16_t> unitValue (uint16_t wValue, uint16_t wIndex) const;
 
-    TlSim::DataPortInstrument& dataPort() { return korrimDevice ? korrimDevice->port() : *port; }
+    TlSim::DataPortInstrument& dataPort() { return device ? device->port() : *port; }
+    // The device behind the data interface of an instrument with a device model (the product's row of
+    // dataPortDeviceRows); null for the others.
+    TlSim::DataPortDevice* dataPortDevice() { return device.get(); }
     // The drum machine behind the data interface of a Korrim or Korrim MKII; null for the others.
-    SimKorrim::KorrimDevice* korrim() { return korrimDevice.get(); }
+    SimKorrim::KorrimDevice* korrim() { return dynamic_cast<SimKorrim::KorrimDevice*> (device.get()); }
 
     // What the identity vendor requests answer: the operating system (request 2: a four-character
     // number and a version text), the protocol versions (request 4: two big-endian 16-bit words,
@@ -228,9 +237,10 @@ private:
     uint64_t uac1InPackets = 0; // packets of the running class-compliant input stream
     std::vector<uint8_t> midi;
     std::deque<uint8_t> midiIn;
+    std::deque<uint8_t> privateIn;
     std::vector<uint8_t> map;
     std::unique_ptr<TlSim::DataPortInstrument> port;
-    std::unique_ptr<SimKorrim::KorrimDevice> korrimDevice;
+    std::unique_ptr<TlSim::DataPortDevice> device;
     std::deque<std::vector<uint8_t>> dataOut; // blocks from the instrument, served on the data IN pipe
     size_t dataOutOffset = 0;
     uint32_t rateIn = 44100, rateOut = 44100;

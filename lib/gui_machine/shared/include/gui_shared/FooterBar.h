@@ -3,6 +3,7 @@
 #include "gui_machine/ActionButton.h"
 #include "gui_machine/Icons.h"
 #include "gui_machine/Labels.h"
+#include "gui_machine/ZandorixImageLogoComponent.h"
 #include "zandorix/NotificationManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,28 +14,6 @@
 #include <vector>
 
 class FooterBar;
-
-/** The maker's logo; a click opens the maker's web site (no address: nothing opens). */
-class ZandorixImageLogoComponent : public juce::Component
-{
-public:
-    using SiteOpener = std::function<void (const juce::URL&)>;
-
-    explicit ZandorixImageLogoComponent (const juce::String& siteAddress = {});
-
-    void resized() override;
-    void mouseUp (const juce::MouseEvent&) override;
-
-    /** Replaces the default browser launch (tests); an empty function restores it. */
-    void setSiteOpener (SiteOpener opener);
-    const juce::URL& getSite() const noexcept { return site; }
-    bool hasLogo() const noexcept { return logo.hasDrawable(); }
-
-private:
-    juce::URL site;
-    SvgIcon logo;
-    SiteOpener siteOpener;
-};
 
 /** The text and answer buttons of the selected notification. */
 class FooterNotificationComponent : public juce::Component, public juce::Button::Listener
@@ -89,7 +68,7 @@ public:
     static constexpr const char* version = "2.0.47.1";
     static constexpr int height = 40;
 
-    explicit FooterBar (NotificationManager& manager, const juce::String& siteAddress = {});
+    explicit FooterBar (NotificationManager& manager, const juce::String& siteAddress = zandorix::ZandorixImageLogoComponent::websiteUrl);
     ~FooterBar() override;
 
     void paint (juce::Graphics&) override;
@@ -106,7 +85,7 @@ private:
     std::vector<std::unique_ptr<ShowNotificationButton>> notificationButtons;
 
 public:
-    ZandorixImageLogoComponent logo;
+    zandorix::ZandorixImageLogoComponent logo;
 
 private:
     NotificationManager& manager;

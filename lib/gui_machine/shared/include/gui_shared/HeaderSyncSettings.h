@@ -5,14 +5,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class CommonAudioProcessor;
+class SynthAudioProcessor;
 
 /** The header's "Sync" block: how the instrument follows the host's clock (the SyncMode state
     property, item id = mode + 1). Shows nothing in the standalone program. */
 class HeaderSyncSettings : public juce::Component, public juce::ComboBox::Listener, public SafeChangeListener
 {
 public:
-    explicit HeaderSyncSettings (CommonAudioProcessor& processor);
+    explicit HeaderSyncSettings (SynthAudioProcessor& processor);
     ~HeaderSyncSettings() override;
 
     void comboBoxChanged (juce::ComboBox*) override;
@@ -23,5 +23,5 @@ public:
     juce::ComboBox modes;
 
 private:
-    CommonAudioProcessor& processor;
+    SynthAudioProcessor& processor;
 };

@@ -10,7 +10,7 @@
 #include <array>
 #include <memory>
 
-class CommonAudioProcessor;
+class SynthAudioProcessor;
 
 /** Which hardware channel carries each sidechain input channel (AudioInputRouting1..8). */
 class PluginRoutingComponent : public zandorix::Panel,
@@ -24,7 +24,7 @@ public:
     static constexpr int closeResult = 1234;
     static constexpr int numInputs = 8;
 
-    PluginRoutingComponent (CommonAudioProcessor& processor, std::unique_ptr<juce::Button> closeButton);
+    PluginRoutingComponent (SynthAudioProcessor& processor, std::unique_ptr<juce::Button> closeButton);
     ~PluginRoutingComponent() override;
 
     void paint (juce::Graphics&) override;
@@ -38,7 +38,7 @@ public:
 private:
     void updateSelector (int input);
 
-    CommonAudioProcessor& processor;
+    SynthAudioProcessor& processor;
 
 public:
     PanelHeadingLabel heading { "Input Routing" };
@@ -53,7 +53,7 @@ private:
 class SidechainBtn : public FontButton
 {
 public:
-    explicit SidechainBtn (CommonAudioProcessor& processor);
+    explicit SidechainBtn (SynthAudioProcessor& processor);
 
     void clicked() override;
 
@@ -61,5 +61,5 @@ public:
     static juce::Rectangle<int> overlayBounds (juce::Point<int> buttonTopLeft, float scale);
 
 private:
-    CommonAudioProcessor& processor;
+    SynthAudioProcessor& processor;
 };

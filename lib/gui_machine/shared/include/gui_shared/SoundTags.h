@@ -10,17 +10,19 @@
 #include "gui_machine/HouseButtons.h"
 #include "zandorix/SafeChangeBroadcaster.h"
 
-/** The 32 sound tag names; bit i of a tag mask stands for entry i. */
+/** The drum machine's 32 sound tag names; bit i of a tag mask stands for entry i. A model with
+    tags of its own hands its list to tagMaskToNames and TagButtons. */
 extern const juce::StringArray tagNames;
 
-/** Names of the set bits of a tag mask, lowest bit first. */
-juce::StringArray tagMaskToNames (uint32_t mask);
+/** Names of the set bits of a tag mask, lowest bit first; a bit without a name gives none. */
+juce::StringArray tagMaskToNames (uint32_t mask, const juce::StringArray& names = tagNames);
 
-/** 32 toggle buttons, one per tag, announcing a user's change; the owner reads tagMask. */
+/** 32 toggle buttons, one per tag of the model's list (a missing name leaves its button blank),
+    announcing a user's change; the owner reads tagMask. */
 class TagButtons : public juce::Component, public SafeChangeBroadcaster, public juce::Button::Listener, public HasHue
 {
 public:
-    TagButtons();
+    explicit TagButtons (const juce::StringArray& names = tagNames);
     ~TagButtons() override;
 
     /** Shows the mask without a change message. */

@@ -21,7 +21,7 @@ const juce::Font& plainFont()
 }
 } // namespace
 
-SoundExplorerTable::SoundExplorerTable (Korrim::SoundLibrary& lib, SoundPool* p, MachineDataObject* s)
+SoundExplorerTable::SoundExplorerTable (SoundLibrary& lib, SoundPool* p, MachineDataObject* s)
     : juce::TableListBox ({}, nullptr), library (lib), pool (p), settings (s)
 {
     setModel (this);
@@ -48,7 +48,7 @@ SoundExplorerTable::~SoundExplorerTable()
     setModel (nullptr);
 }
 
-std::vector<SoundExplorerTable::Row> SoundExplorerTable::filterEntries (const std::vector<Korrim::SoundLibrary::Entry>& entries, int bank,
+std::vector<SoundExplorerTable::Row> SoundExplorerTable::filterEntries (const std::vector<SoundLibrary::Entry>& entries, int bank,
                                                                         uint32_t tagMask, int trackFilter)
 {
     std::vector<Row> kept;
@@ -56,7 +56,8 @@ std::vector<SoundExplorerTable::Row> SoundExplorerTable::filterEntries (const st
         return kept;
     for (const auto& e : entries)
     {
-        const int position = std::clamp (e.position, 0, Korrim::SoundLibrary::numEntries - 1);
+        // The library places every entry within its own size.
+        const int position = std::max (0, e.position);
         const auto tags = (uint32_t) e.value;
         if (position / 256 != bank || (tags & tagMask) != tagMask)
             continue;
@@ -109,7 +110,7 @@ int SoundExplorerTable::firstFreePoolSlot (const std::vector<SoundPool::Entry>& 
 void SoundExplorerTable::applyMenuResult (int result, int position)
 {
     auto* lib = library.libraryInterface;
-    position = std::clamp (position, 0, Korrim::SoundLibrary::numEntries - 1);
+    position = std::clamp (position, 0, library.getNumEntries() - 1);
     if (lib == nullptr)
         return;
     if (result >= 1 && result <= 12)
@@ -147,7 +148,7 @@ void SoundExplorerTable::removePositions (std::vector<int> positions, const juce
 
 void SoundExplorerTable::removePatch (int position)
 {
-    removePositions ({ std::clamp (position, 0, Korrim::SoundLibrary::numEntries - 1) },
+    removePositions ({ std::clamp (position, 0, library.getNumEntries() - 1) },
                      "Are you sure you want to delete this sound from your library?", "RemovePatch");
 }
 

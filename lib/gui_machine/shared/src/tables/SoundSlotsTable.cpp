@@ -16,7 +16,7 @@ const juce::Font& cellFont()
 const juce::Identifier activeEditTrackId { "Settings_ActiveEditTrack" };
 } // namespace
 
-SoundSlotsTable::SoundSlotsTable (SoundPool& p, Korrim::SoundLibrary& l, MachineDataObject* s)
+SoundSlotsTable::SoundSlotsTable (SoundPool& p, SoundLibrary& l, MachineDataObject* s)
     : juce::TableListBox ({}, nullptr), pool (p), library (l), settings (s), rows ((size_t) SoundPool::numEntries)
 {
     for (size_t i = 0; i < rows.size(); ++i)

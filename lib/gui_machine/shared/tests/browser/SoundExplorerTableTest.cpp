@@ -11,7 +11,7 @@
 namespace
 {
 /** Records the library commands as "command:arg,arg". */
-struct RecordingLibrary : Korrim::MachineSoundLibraryIfc
+struct RecordingLibrary : MachineSoundLibraryIfc
 {
     bool saveTrackSoundToLibrary (int t, int p) override { return add ("save", t, p); }
     bool loadLibrarySoundToTrack (int t, int p) override { return add ("load", t, p); }
@@ -37,9 +37,9 @@ struct Sound
 };
 
 /** A bank listing: the given sounds, every other position empty. */
-void list (Korrim::SoundLibrary& lib, int bank, std::initializer_list<Sound> sounds)
+void list (SoundLibrary& lib, int bank, std::initializer_list<Sound> sounds)
 {
-    Korrim::TlAsyncSoundBankListing listing {};
+    TlAsyncSoundBankListing listing {};
     for (int i = 0; i < 256; ++i)
     {
         listing.entries[i].slot = 0xff;
@@ -90,7 +90,7 @@ struct Library : ::testing::Test
         return p;
     }
     RecordingLibrary rec;
-    Korrim::SoundLibrary lib { &rec };
+    SoundLibrary lib { &rec };
     SoundPool pool { nullptr };
     EditTrack settings;
     SoundExplorerTable table { lib, &pool, &settings };

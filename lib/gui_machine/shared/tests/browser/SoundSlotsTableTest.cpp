@@ -25,7 +25,7 @@ struct RecordingPool : MachineSoundPoolIfc
     void updateSoundPoolAsync() override { add ("poolRead", 0); }
 };
 
-struct RecordingLibrary : Korrim::MachineSoundLibraryIfc
+struct RecordingLibrary : MachineSoundLibraryIfc
 {
     bool saveTrackSoundToLibrary (int t, int p) override { return add ("save", t, p); }
     bool loadLibrarySoundToTrack (int t, int p) override { return add ("libLoad", p, t); }
@@ -75,7 +75,7 @@ struct Pool : ::testing::Test
     RecordingPool poolIfc;
     RecordingLibrary libIfc;
     SoundPool pool { &poolIfc };
-    Korrim::SoundLibrary library { &libIfc };
+    SoundLibrary library { &libIfc };
     FakeSettings settings;
     SoundSlotsTable table { pool, library, &settings };
 };

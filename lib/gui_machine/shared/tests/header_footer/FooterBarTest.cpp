@@ -62,6 +62,7 @@ TEST (FooterBar, LaysOutLogoVersionAndNotificationButtons)
     Footer f;
     EXPECT_EQ (f.footer.logo.getBounds(), juce::Rectangle<int> (1200 - 136, 0, 112, 40));
     EXPECT_TRUE (f.footer.logo.hasLogo());
+    EXPECT_EQ (f.footer.logo.getSite().toString (false), zandorix::ZandorixImageLogoComponent::websiteUrl) << "the maker's site";
     EXPECT_EQ (f.footer.versionLabel.getBounds(), juce::Rectangle<int> (1200 - 236, 0, 100, 40));
     EXPECT_EQ (f.footer.versionLabel.getText(), "Version 2.0.47.1");
     const int r = 1200 - 356;
@@ -201,13 +202,13 @@ TEST (FooterBar, TooltipMirrorRunsOnlyWithoutNotifications)
 TEST (FooterBar, LogoOpensTheConfiguredSiteOnly)
 {
     int opened = 0;
-    ZandorixImageLogoComponent none;
+    zandorix::ZandorixImageLogoComponent none { juce::String() };
     none.setSiteOpener ([&] (const juce::URL&) { ++opened; });
     none.mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &none, &none,
                                     juce::Time(), {}, juce::Time(), 1, false));
     EXPECT_EQ (opened, 0) << "no address: nothing opens";
 
-    ZandorixImageLogoComponent site ("https://example.invalid/");
+    zandorix::ZandorixImageLogoComponent site ("https://example.invalid/");
     juce::String seen; // the text only: copying a URL copies its empty post data through a null pointer
     site.setSiteOpener (
         [&] (const juce::URL& u)

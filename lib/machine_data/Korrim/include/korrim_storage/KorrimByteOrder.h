@@ -6,6 +6,7 @@
 // return the destination.
 
 #include "korrim_storage/KorrimStorageRecords.h"
+#include "storage_common/ByteOrderLayout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,35 +17,11 @@ namespace Korrim
 
 namespace byteOrder
 {
-enum class op_t : std::uint8_t
-{
-    copy,   // `count` bytes unchanged
-    swap16, // `count` 16-bit words
-    swap32, // `count` 32-bit words
-    nested, // `count` records of `layout`, one after the other
-};
-
-struct layout_t;
-
-struct fieldOp_t
-{
-    std::size_t offset;
-    op_t op;
-    std::size_t count;
-    const layout_t* layout = nullptr;
-};
-
-/** How every byte of one record is converted, field by field in record order. */
-struct layout_t
-{
-    const char* name;
-    std::size_t size;
-    const fieldOp_t* ops;
-    std::size_t numOps;
-};
-
-/** Converts one record described by `layout` from `src` to `dst`. */
-void convert (const layout_t& layout, const std::uint8_t* src, std::uint8_t* dst);
+using ::byteOrder::convert;
+using ::byteOrder::convertPadded;
+using ::byteOrder::fieldOp_t;
+using ::byteOrder::layout_t;
+using ::byteOrder::op_t;
 
 /** Every record layout (for walking them). */
 const layout_t* const* allLayouts (std::size_t& count);
@@ -63,10 +40,10 @@ extern const layout_t projectSettingsLayout;
 extern const layout_t projectGlobalsLayout;
 extern const layout_t kitSetupLayout;
 extern const layout_t soundSetupLayout;
-extern const layout_t listingEntryLayout;
-extern const layout_t soundPoolListingLayout;
-extern const layout_t soundBankListingLayout;
-extern const layout_t kitNameListingLayout;
+using ::byteOrder::listingEntryLayout;
+using ::byteOrder::soundPoolListingLayout;
+using ::byteOrder::soundBankListingLayout;
+using ::byteOrder::kitNameListingLayout;
 extern const layout_t sampleFsDirListingLayout;
 extern const layout_t sampleFsFileInfoLayout;
 extern const layout_t sampleWaveformInfoLayout;
@@ -101,10 +78,10 @@ projectGlobalsStorage_v2_t* byteSwapProjectGlobalsStorage_v2 (const projectGloba
 TlAsyncKitSetupData* byteSwapKitSetupData (const TlAsyncKitSetupData* src, TlAsyncKitSetupData* dst);
 TlAsyncSoundSetupData* byteSwapSoundSetupData (const TlAsyncSoundSetupData* src, TlAsyncSoundSetupData* dst);
 
-TlAsyncListingEntry* byteSwapListingEntry (const TlAsyncListingEntry* src, TlAsyncListingEntry* dst);
-TlAsyncSoundPoolListing* byteSwapSoundPoolListing (const TlAsyncSoundPoolListing* src, TlAsyncSoundPoolListing* dst);
-TlAsyncSoundBankListing* byteSwapSoundBankListing (const TlAsyncSoundBankListing* src, TlAsyncSoundBankListing* dst);
-TlAsyncKitNameListing* byteSwapKitNameListing (const TlAsyncKitNameListing* src, TlAsyncKitNameListing* dst);
+using ::byteSwapListingEntry;
+using ::byteSwapSoundPoolListing;
+using ::byteSwapSoundBankListing;
+using ::byteSwapKitNameListing;
 TlAsyncSampleFsDirListing* byteSwapSampleFsDirListing (const TlAsyncSampleFsDirListing* src, TlAsyncSampleFsDirListing* dst);
 
 TlAsyncSampleFsFileInfo* byteSwapSampleFsFileInfo (const TlAsyncSampleFsFileInfo* src, TlAsyncSampleFsFileInfo* dst);

@@ -4,6 +4,8 @@
 // packed; their offsets are part of the format. On the wire every 16- and 32-bit field is
 // big-endian; the structs below hold them in host order after conversion (KorrimByteOrder.h).
 
+#include "storage_common/ListingRecords.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -317,30 +319,11 @@ struct TlAsyncSoundSetupData
     modulationStorageEntry_t aftertouchMod[numModulationEntries];
 };
 
-// Listings.
-struct TlAsyncListingEntry
-{
-    std::uint8_t slot; // 0xFF for an empty entry
-    std::uint8_t flag;
-    std::uint16_t position;
-    std::uint32_t value;
-    char name[nameLength];
-};
-
-struct TlAsyncSoundPoolListing
-{
-    TlAsyncListingEntry entries[128];
-};
-
-struct TlAsyncSoundBankListing
-{
-    TlAsyncListingEntry entries[256];
-};
-
-struct TlAsyncKitNameListing
-{
-    char names[128][nameLength];
-};
+// Listings (the pool, bank and kit-name listings are those every instrument sends).
+using ::TlAsyncKitNameListing;
+using ::TlAsyncListingEntry;
+using ::TlAsyncSoundBankListing;
+using ::TlAsyncSoundPoolListing;
 
 struct TlAsyncSampleFsDirEntry
 {
@@ -428,10 +411,6 @@ static_assert (sizeof (TlAsyncKitSetupData) == 23, "message layout");
 static_assert (sizeof (TlAsyncSoundSetupData) == 59, "message layout");
 static_assert (offsetof (TlAsyncSoundSetupData, sampleFile) == 27, "message layout");
 static_assert (offsetof (TlAsyncSoundSetupData, velocityMod) == 43, "message layout");
-static_assert (sizeof (TlAsyncListingEntry) == 24, "listing layout");
-static_assert (sizeof (TlAsyncSoundPoolListing) == 3072, "listing layout");
-static_assert (sizeof (TlAsyncSoundBankListing) == 6144, "listing layout");
-static_assert (sizeof (TlAsyncKitNameListing) == 2048, "listing layout");
 static_assert (sizeof (TlAsyncSampleFsDirListing) == 9224, "listing layout");
 static_assert (sizeof (TlAsyncSampleFsFileInfo) == 273, "record layout");
 static_assert (sizeof (TlAsyncSampleWaveformInfo) == 736, "record layout");

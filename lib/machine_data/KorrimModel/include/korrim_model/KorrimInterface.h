@@ -9,6 +9,7 @@
 #include "messagedispatchers/KorrimUpdateMessages.h"
 
 #include "machine_data/AsyncDataWorker.h"
+#include "machine_data/DeviceModelIfc.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,18 +18,12 @@
 
 class JobExecutor;
 
-/** A request of the total-recall manager to the instrument: a code and its value. */
-struct TotalRecallRequest
-{
-    uint8_t code = 0;
-    uint32_t value = 0;
-};
-
 namespace Korrim
 {
 /** The editor's contact with one connected drum machine: owns the client-side copies of its state,
     sends its storage commands and keeps the copies current through update jobs. */
-class KorrimInterface : public MachineSampleFileSystemIfc,
+class KorrimInterface : public DeviceModelIfc,
+                        public MachineSampleFileSystemIfc,
                         public MachineSoundPoolIfc,
                         public MachineSoundLibraryIfc,
                         public TlAsyncDataWorker::Listener,
@@ -40,13 +35,23 @@ public:
     KorrimInterface (TlAsyncDataWorker* worker, JobExecutor* executor);
     ~KorrimInterface() override;
 
+    // DeviceModelIfc: twelve sound tracks, the effects, kit and settings; kit, settings and globals
+    // run sending threads.
+    int getNumTracks() const override { return numDrumTracks; }
+    MachineDataObject& getTrackSound (int track) override { return kit->getSound (track); }
+    MachineDataObject* getEffects() override { return &kit->getFx(); }
+    MachineDataObject& getKitObject() override { return *kit; }
+    MachineDataObject& getSettingsObject() override { return *settings; }
+    void startDataObjectThreads() override;
+    void stopDataObjectThreads() override;
+
     // Owned objects
     Kit& getKit() { return *kit; }
     Settings& getSettings() { return *settings; }
     Globals& getGlobals() { return *globals; }
     SoundPool& getSoundPool() { return *soundPool; }
     SoundLibrary& getSoundLibrary() { return *soundLibrary; }
-    TotalRecallState& getTotalRecallState() { return *totalRecallState; }
+    TotalRecallState& getTotalRecallState() override { return *totalRecallState; }
     SampleFileSystem& getSampleFileSystem() { return *sampleFileSystem; }
 
     /** A copy of the kit names ("001 NAME" ... "128 --"); empty before the first listing. */
@@ -70,7 +75,7 @@ public:
     bool copyPoolSoundToLibrary (int poolSlot, int position) override;
     bool copyLibrarySoundToPool (int position, int poolSlot) override;
     bool removeLibrarySound (int position) override;
-    bool transmitTotalRecallRequest (const TotalRecallRequest& request);
+    bool transmitTotalRecallRequest (const TotalRecallRequest& request) override;
 
     // Kit commands: header-only packets of data type 13. False without a connection, and for a
     // slot outside 0 to 127 before anything is sent.
@@ -96,9 +101,9 @@ public:
     void updateGlobalsAsync();
     void updateKitNameListingAsync();
     /** The full refresh when the device has been opened: 23 jobs. */
-    void updateAllFromMachineAsync();
+    void updateAllFromMachineAsync() override;
     /** Reads the project image; done is signalled once it is stored. */
-    void updateProjectFromMachineAsync (std::weak_ptr<juce::WaitableEvent> done);
+    void updateProjectFromMachineAsync (std::weak_ptr<juce::WaitableEvent> done) override;
 
     // Device notifications (worker thread)
     void onTlAsyncNotification (uint8_t notificationType, uint16_t argument, std::shared_ptr<TlAsyncParamData> payload) override;

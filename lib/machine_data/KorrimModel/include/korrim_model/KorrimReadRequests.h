@@ -1,6 +1,7 @@
 #pragma once
 // The drum machine's typed reads: data type of each record and its conversion from the
-// instrument's byte order. A payload shorter than the record is zero-padded first.
+// instrument's byte order. A payload shorter than the record is zero-padded first. The listings
+// are read as every instrument's (InterfaceHelpers.h).
 
 #include "messagedispatchers/InterfaceHelpers.h"
 
@@ -13,19 +14,7 @@ namespace Korrim
 {
 namespace detail
 {
-template <typename T, uint8_t DT, T* (*Swap) (const T*, T*)>
-struct SwappedRecordTraits
-{
-    static constexpr uint8_t dataType = DT;
-    static std::shared_ptr<T> decode (const uint8_t* data, int length)
-    {
-        T device;
-        readrequest_detail::copyPadded (device, data, length);
-        auto out = std::make_shared<T>();
-        Swap (&device, out.get());
-        return out;
-    }
-};
+using readrequest_detail::SwappedRecordTraits;
 } // namespace detail
 } // namespace Korrim
 
@@ -86,12 +75,6 @@ struct ReadRequestTraits<Korrim::sceneStorage_v0_t>
 };
 
 template <>
-struct ReadRequestTraits<Korrim::TlAsyncKitNameListing>
-    : Korrim::detail::SwappedRecordTraits<Korrim::TlAsyncKitNameListing, TlAsync::dtKitNameListing, Korrim::byteSwapKitNameListing>
-{
-};
-
-template <>
 struct ReadRequestTraits<Korrim::TlAsyncKitSetupData>
     : Korrim::detail::SwappedRecordTraits<Korrim::TlAsyncKitSetupData, TlAsync::dtKitSetup, Korrim::byteSwapKitSetupData>
 {
@@ -100,19 +83,6 @@ struct ReadRequestTraits<Korrim::TlAsyncKitSetupData>
 template <>
 struct ReadRequestTraits<Korrim::TlAsyncSoundSetupData>
     : Korrim::detail::SwappedRecordTraits<Korrim::TlAsyncSoundSetupData, TlAsync::dtSoundSetup, Korrim::byteSwapSoundSetupData>
-{
-};
-
-template <>
-struct ReadRequestTraits<Korrim::TlAsyncSoundPoolListing>
-    : Korrim::detail::SwappedRecordTraits<Korrim::TlAsyncSoundPoolListing, TlAsync::dtSoundPoolListing, Korrim::byteSwapSoundPoolListing>
-{
-};
-
-template <>
-struct ReadRequestTraits<Korrim::TlAsyncSoundBankListing>
-    : Korrim::detail::SwappedRecordTraits<Korrim::TlAsyncSoundBankListing, TlAsync::dtSoundLibraryBankListing,
-                                          Korrim::byteSwapSoundBankListing>
 {
 };
 

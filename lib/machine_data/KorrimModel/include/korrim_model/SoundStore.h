@@ -1,101 +1,31 @@
 #pragma once
-// Client-side copies of the instrument's sound pool, sound library, sample directory listing and
-// total-recall state.
+// Client-side copies of the drum machine's sample directory listing; its sound pool, sound library
+// and total-recall state are those of every instrument.
 
 #include "korrim_storage/KorrimStorageRecords.h"
 #include "korrim_model/StorageInterfaces.h"
+
+#include "machine_data/SoundLibrary.h"
+#include "machine_data/SoundPool.h"
+#include "machine_data/TotalRecallState.h"
 
 #include "zandorix/SafeChangeBroadcaster.h"
 
 #include <juce_core/juce_core.h>
 
-#include <array>
 #include <unordered_map>
 #include <vector>
 
 namespace Korrim
 {
-class SoundPoolCommon : public SafeChangeBroadcaster
-{
-public:
-    juce::CriticalSection lock;
-};
-} // namespace Korrim
+using ::SoundPoolCommon;
+using ::SoundLibrary;
+using ::makeListingEntry;
+using ::TotalRecallState;
 
-/** The project's 128 pool slots. */
-class SoundPool : public Korrim::SoundPoolCommon
-{
-public:
-    struct Entry
-    {
-        bool used = false;
-        bool flag = false;
-        int slot = -1;
-        juce::String name;
-        int value = 0;
-    };
-    static constexpr int numEntries = 128;
-
-    explicit SoundPool (MachineSoundPoolIfc* poolInterface);
-
-    void setEntries (const std::vector<Entry>& list);
-    std::vector<Entry> getEntries() const;
-    /** True once a listing from the instrument has been stored; before that every entry reads empty. */
-    bool isListingRead() const;
-    Entry getEntry (int slot) const;
-
-    /** The editor's pool actions; saving and clearing refresh the listing. */
-    bool saveTrackSound (int track, int poolSlot);
-    bool loadToTrack (int track, int poolSlot);
-    bool clearSlot (int poolSlot);
-
-    MachineSoundPoolIfc* const poolInterface;
-
-private:
-    std::vector<Entry> entries;
-    bool listingRead = false;
-};
-
-namespace Korrim
-{
-/** Entries of one pool or bank listing in host order (as the handlers build them). */
-SoundPool::Entry makeListingEntry (const TlAsyncListingEntry& e);
-
-/** The instrument's sound library: 4096 positions in 16 banks of 256. */
-class SoundLibrary : public SafeChangeBroadcaster
-{
-public:
-    struct Entry
-    {
-        bool used = false;
-        bool flag = false;
-        int position = 0;
-        int slot = -1;
-        juce::String name;
-        int value = 0;
-    };
-    static constexpr int numEntries = 4096;
-
-    explicit SoundLibrary (MachineSoundLibraryIfc* libraryInterface);
-
-    std::vector<Entry> getEntries() const;
-    Entry getEntry (int position) const;
-    /** Stores a bank listing's entries at the positions they name; the banks they fall in count as read. */
-    void setBankEntries (const TlAsyncSoundBankListing& listing);
-    /** True once a listing of the bank (0..15) has been stored; false for any other bank. */
-    bool isBankRead (int bank) const;
-    static constexpr int numBanks = 16;
-
-    bool saveTrackSound (int track, int position);
-    bool clearSlot (int position);
-
-    juce::CriticalSection lock;
-    MachineSoundLibraryIfc* const libraryInterface;
-
-private:
-    std::vector<Entry> entries;
-    std::array<bool, numBanks> bankRead {};
-};
+/** The drum machine's library: 4096 positions in 16 banks of 256. */
+constexpr int numLibraryBanks = 16;
+constexpr int numLibraryEntries = numLibraryBanks * SoundLibrary::bankSize;
 
 /** Names of sample file-system entries by identifier. */
 class SampleFileSystemNameCache : public SafeChangeBroadcaster
@@ -160,45 +90,6 @@ public:
 private:
     SampleFileSystemNameCache nameCache;
     std::vector<Entry> entries;
-};
-
-/** The instrument's total-recall state byte, session identifier and last project image. */
-class TotalRecallState
-{
-public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        virtual void onTotalRecallActiveChanged() = 0;
-        virtual void onTotalRecallSessionIdChanged() = 0;
-        virtual void onTotalRecallProjectDataChanged() = 0;
-        /** The project image could not be read (empty or failed). */
-        virtual void onTotalRecallProjectDataFailed() {}
-    };
-
-    void addListener (Listener* listener);
-    void removeListener (Listener* listener);
-
-    uint8_t getState() const;
-    uint32_t getSessionId() const;
-    juce::MemoryBlock getProjectData() const;
-
-    void setState (uint8_t newState);
-    void setSessionId (uint32_t newSessionId);
-    void setProjectData (const juce::MemoryBlock& data);
-    void projectDataFailed();
-
-    juce::CriticalSection lock;
-
-private:
-    template <typename F>
-    void callListeners (F&& f);
-
-    uint8_t state = 0;
-    uint32_t sessionId = 0;
-    juce::MemoryBlock projectData;
-    juce::Array<Listener*> listeners;
 };
 
 /** Converts the four header words of a sample record from device order. */

@@ -1,18 +1,11 @@
 #pragma once
-// The storage actions that the pool, library and sample objects forward to the device interface.
+// The storage actions that the pool, library and sample objects forward to the device interface
+// (the pool's and the library's are every instrument's).
+
+#include "machine_data/SoundLibrary.h"
+#include "machine_data/SoundPool.h"
 
 #include <cstdint>
-
-/** Sound pool actions, shared by the device interfaces of all instruments. */
-class MachineSoundPoolIfc
-{
-public:
-    virtual ~MachineSoundPoolIfc() = default;
-    virtual bool saveTrackSoundToPool (int track, int poolSlot) = 0;
-    virtual bool loadPoolSoundToTrack (int track, int poolSlot) = 0;
-    virtual bool removePoolSound (int poolSlot) = 0;
-    virtual void updateSoundPoolAsync() = 0;
-};
 
 namespace Korrim
 {
@@ -27,15 +20,5 @@ public:
     virtual void updateSampleDirListingAsync (uint32_t directoryId) = 0;
 };
 
-class MachineSoundLibraryIfc
-{
-public:
-    virtual ~MachineSoundLibraryIfc() = default;
-    virtual bool saveTrackSoundToLibrary (int track, int position) = 0;
-    virtual bool loadLibrarySoundToTrack (int track, int position) = 0;
-    virtual bool copyPoolSoundToLibrary (int poolSlot, int position) = 0;
-    virtual bool copyLibrarySoundToPool (int position, int poolSlot) = 0;
-    virtual bool removeLibrarySound (int position) = 0;
-    virtual void updateSoundLibraryBankAsync (int bank) = 0;
-};
+using ::MachineSoundLibraryIfc;
 } // namespace Korrim

@@ -5,6 +5,7 @@
 // both directions. Converters take (source, destination), two different buffers of at least the
 // record's size, and return the destination.
 
+#include "storage_common/ByteOrderLayout.h"
 #include "vessik_storage/VessikStorageRecords.h"
 
 #include <cstddef>
@@ -16,39 +17,11 @@ namespace Vessik
 
 namespace byteOrder
 {
-enum class op_t : std::uint8_t
-{
-    copy,   // `count` bytes unchanged
-    swap16, // `count` 16-bit words
-    swap32, // `count` 32-bit words
-    nested, // `count` records of `layout`, one after the other
-};
-
-struct layout_t;
-
-struct fieldOp_t
-{
-    std::size_t offset;
-    op_t op;
-    std::size_t count;
-    const layout_t* layout = nullptr;
-};
-
-/** How every byte of one record is converted, field by field in record order. */
-struct layout_t
-{
-    const char* name;
-    std::size_t size;
-    const fieldOp_t* ops;
-    std::size_t numOps;
-};
-
-/** Converts one record described by `layout` from `src` to `dst`. */
-void convert (const layout_t& layout, const std::uint8_t* src, std::uint8_t* dst);
-
-/** Converts the first `size` bytes of a record, read as if zeros followed them, into `dst`
-    (layout.size bytes): the rule for responses shorter than their record. */
-void convertPadded (const layout_t& layout, const void* src, std::size_t size, void* dst);
+using ::byteOrder::convert;
+using ::byteOrder::convertPadded;
+using ::byteOrder::fieldOp_t;
+using ::byteOrder::layout_t;
+using ::byteOrder::op_t;
 
 /** Every record layout of this file (for walking them). */
 const layout_t* const* allLayouts (std::size_t& count);

@@ -4,6 +4,7 @@
 // bring any stored version to the current one, the name check and the object-id table.
 // Messages go to standard output through printStorage (see StorageOutputCapture).
 
+#include "storage_common/StorageOutput.h"
 #include "vessik_storage/VessikDecodedRecords.h"
 #include "vessik_storage/VessikStorageRecords.h"
 
@@ -135,42 +136,12 @@ struct kit_t
     std::int32_t voiceMuteFromFxMask;
 };
 
-// ---- output
+// ---- output, range rule (shared by every instrument), names, object ids
 
-/** Prints one message (printf format) on standard output, or into the capture of this thread. */
-void printStorage (const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__ ((format (printf, 1, 2)))
-#endif
-    ;
-
-/** While alive, the storage messages of the constructing thread go into `text()` instead of
-    standard output. */
-class StorageOutputCapture
-{
-public:
-    StorageOutputCapture();
-    ~StorageOutputCapture();
-    StorageOutputCapture (const StorageOutputCapture&) = delete;
-    StorageOutputCapture& operator= (const StorageOutputCapture&) = delete;
-
-    const std::string& text() const { return captured; }
-    void clear() { captured.clear(); }
-    void append (const char* text) { captured += text; }
-
-private:
-    std::string captured;
-    StorageOutputCapture* previous;
-};
-
-// ---- range rule, names, object ids
-
-/** "No limit" for a range test. */
-constexpr std::int32_t noLimit = INT32_MIN;
-
-/** The value when it lies within [min, max] (either may be noLimit), otherwise the default with a
-    WARNING line naming `text`; the maximum is tested first. */
-std::int32_t checkRange (std::int32_t value, std::int32_t min, std::int32_t max, std::int32_t defaultValue, const char* text);
+using ::checkRange;
+using ::noLimit;
+using ::printStorage;
+using ::StorageOutputCapture;
 
 /** True when the 16-byte field holds a NUL-terminated name of the name character set. */
 bool checkName (const char* name);

@@ -1,8 +1,12 @@
 #pragma once
 // Typed reads of one instrument record and the helper through which update jobs run them.
 
+#include "messagedispatchers/MessageDispatcher.h"
+
+#include "ipc/JobExecutor.h"
 #include "machine_data/AsyncDataWorker.h"
 #include "machine_data/TlAsyncDataHeader.h"
+#include "storage_common/ListingRecords.h"
 #include "zandorix/ByteOrder.h"
 #include "zandorix/ZandorixLogger.h"
 
@@ -54,7 +58,41 @@ void copyPadded (T& out, const uint8_t* data, int length)
     std::memset (&out, 0, sizeof (T));
     std::memcpy (&out, data, static_cast<size_t> (juce::jlimit (0, static_cast<int> (sizeof (T)), length)));
 }
+
+/** The traits of a record read in the instrument's byte order: padded, then converted by Swap. */
+template <typename T, uint8_t DT, T* (*Swap) (const T*, T*)>
+struct SwappedRecordTraits
+{
+    static constexpr uint8_t dataType = DT;
+    static std::shared_ptr<T> decode (const uint8_t* data, int length)
+    {
+        T device;
+        copyPadded (device, data, length);
+        auto out = std::make_shared<T>();
+        Swap (&device, out.get());
+        return out;
+    }
+};
 } // namespace readrequest_detail
+
+// The listings every instrument sends.
+template <>
+struct ReadRequestTraits<TlAsyncKitNameListing>
+    : readrequest_detail::SwappedRecordTraits<TlAsyncKitNameListing, TlAsync::dtKitNameListing, byteSwapKitNameListing>
+{
+};
+
+template <>
+struct ReadRequestTraits<TlAsyncSoundPoolListing>
+    : readrequest_detail::SwappedRecordTraits<TlAsyncSoundPoolListing, TlAsync::dtSoundPoolListing, byteSwapSoundPoolListing>
+{
+};
+
+template <>
+struct ReadRequestTraits<TlAsyncSoundBankListing>
+    : readrequest_detail::SwappedRecordTraits<TlAsyncSoundBankListing, TlAsync::dtSoundLibraryBankListing, byteSwapSoundBankListing>
+{
+};
 
 /** A pending read of one record of type T, answered through a future. */
 template <typename T>
@@ -183,4 +221,19 @@ void startReadRequestHelper (juce::ThreadPoolJob* job, TlAsyncDataWorker* worker
         if (onFailure)
             onFailure();
     }
+}
+
+/** Queues the job `name` on the entry's executor: one read of T through the entry's worker, its
+    result to onResult. Nothing without an executor or a client. */
+template <typename T, typename M, typename OnResult>
+void postReadJob (const DispatchEntry<M>& entry, const char* name, uint8_t dataType, int32_t argument, uint32_t first, uint32_t second,
+                  OnResult onResult, std::function<void()> onFailure = {})
+{
+    if (entry.executor == nullptr || entry.client == nullptr)
+        return;
+    auto* worker = entry.worker;
+    std::function<void (ReadResultArg<T>)> resultFunction = std::move (onResult);
+    // A job refused at shutdown is simply not run.
+    entry.executor->addJob (name, [=] (juce::ThreadPoolJob* job)
+                            { startReadRequestHelper<T> (job, worker, first, second, dataType, argument, resultFunction, onFailure); });
 }

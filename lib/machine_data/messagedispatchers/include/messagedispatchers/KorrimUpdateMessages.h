@@ -2,6 +2,7 @@
 // The drum machine's update messages: each names one record of the instrument, the job that
 // reads it and the client operation that receives the result.
 
+#include "messagedispatchers/CommonUpdateMessages.h"
 #include "messagedispatchers/MessageDispatcher.h"
 
 #include "korrim_storage/KorrimStorageRecords.h"
@@ -17,31 +18,6 @@ namespace Korrim
 using PerfSceneEntries = std::array<perfSceneEntry_t, numPerfSceneEntries>;
 }
 
-template <typename T>
-using RecordPtr = std::shared_ptr<const T>;
-
-struct UpdateTotalRecallSessionIdAsync
-{
-    class Client
-    {
-    public:
-        virtual void handleResult (uint32_t sessionId) = 0;
-    };
-    static void updateTotalRecallSessionIdAsync (const DispatchEntry<UpdateTotalRecallSessionIdAsync>& entry);
-};
-
-struct UpdateProjectFromMachineAsync
-{
-    class Client
-    {
-    public:
-        virtual void handleResult (const juce::MemoryBlock& projectData) = 0;
-        virtual void handleFailure() = 0;
-    };
-    static void updateProjectFromMachineAsync (const DispatchEntry<UpdateProjectFromMachineAsync>& entry,
-                                               std::weak_ptr<juce::WaitableEvent> done);
-};
-
 struct UpdateKitAsync
 {
     class Client
@@ -50,16 +26,6 @@ struct UpdateKitAsync
         virtual void handleResult (const RecordPtr<Korrim::kitParams_t>& kit) = 0;
     };
     static void updateKitAsync (const DispatchEntry<UpdateKitAsync>& entry);
-};
-
-struct UpdateActiveKitIndexAsync
-{
-    class Client
-    {
-    public:
-        virtual void handleResult (signed char activeKit) = 0;
-    };
-    static void updateActiveKitIndexAsync (const DispatchEntry<UpdateActiveKitIndexAsync>& entry);
 };
 
 struct UpdateSoundAsync
@@ -140,36 +106,6 @@ struct UpdateGlobalsAsync
         virtual void handleResult (const RecordPtr<Korrim::projectGlobals_t>& globals) = 0;
     };
     static void updateGlobalsAsync (const DispatchEntry<UpdateGlobalsAsync>& entry);
-};
-
-struct UpdateSoundPoolListingAsync
-{
-    class Client
-    {
-    public:
-        virtual void handleResult (const RecordPtr<Korrim::TlAsyncSoundPoolListing>& listing) = 0;
-    };
-    static void updateSoundPoolListingAsync (const DispatchEntry<UpdateSoundPoolListingAsync>& entry);
-};
-
-struct UpdateSoundLibraryBankListingAsync
-{
-    class Client
-    {
-    public:
-        virtual void handleResult (const RecordPtr<Korrim::TlAsyncSoundBankListing>& listing) = 0;
-    };
-    static void updateSoundLibraryBankListingAsync (const DispatchEntry<UpdateSoundLibraryBankListingAsync>& entry, int bank);
-};
-
-struct UpdateKitNameListingAsync
-{
-    class Client
-    {
-    public:
-        virtual void handleResult (const RecordPtr<Korrim::TlAsyncKitNameListing>& listing) = 0;
-    };
-    static void updateKitNameListingAsync (const DispatchEntry<UpdateKitNameListingAsync>& entry);
 };
 
 struct UpdateSampleFsSampleNameAsync

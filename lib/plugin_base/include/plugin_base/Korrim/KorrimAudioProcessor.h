@@ -3,45 +3,16 @@
 // its twelve sounds, effects, kit and settings, and host MIDI turned into trigs and per-track
 // controllers.
 
+#include "plugin_base/HostMidi.h"
 #include "plugin_base/SynthAudioProcessor.h"
+
+#include "korrim_model/KorrimInterface.h"
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace Korrim
 {
-/** What one host MIDI message asks of the instrument's data worker. */
-struct HostMidiAction
-{
-    enum Type
-    {
-        trigNote,
-        controller
-    };
-    enum Controller
-    {
-        aftertouch,
-        modulationWheel,
-        pitchBend,
-        breath
-    };
-    Type type = trigNote;
-    int noteOrTrack = 0;
-    int value = 0;
-    Controller controllerType = aftertouch;
-
-    bool operator== (const HostMidiAction& o) const
-    {
-        return type == o.type && noteOrTrack == o.noteOrTrack && value == o.value &&
-               (type == trigNote || controllerType == o.controllerType);
-    }
-};
-
-/** Channel 16 note-ons become trigs; pressure, mod wheel, pitch bend and breath on channels 1 to 12
-    become the track's controllers; everything else is not for the data worker. */
-std::optional<HostMidiAction> translateHostMidi (const juce::MidiMessage& message);
-
 class KorrimAudioProcessor : public SynthAudioProcessor
 {
 public:
@@ -57,6 +28,7 @@ public:
     ~KorrimAudioProcessor() override;
 
     void handleMidiMessage (const juce::MidiMessage& message) override;
+    KorrimInterface& getKorrimInterface() { return static_cast<KorrimInterface&> (getDeviceModel()); }
     int getInputRouting (int input) override { return getRoutedDeviceChannel (juce::jlimit (0, numRoutingEntries - 1, input)); }
     juce::StringArray getInputChannelNames() const override;
     /** Makes the editor of a processor. The plug-in and the standalone program set it (the editor
@@ -68,8 +40,6 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
 
 private:
-    void bindHostParameters();
-
     JUCE_DECLARE_WEAK_REFERENCEABLE (KorrimAudioProcessor)
 };
 

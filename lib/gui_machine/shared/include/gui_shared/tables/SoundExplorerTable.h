@@ -9,7 +9,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "gui_shared/tables/ConfirmedJob.h"
-#include "korrim_model/SoundStore.h"
+#include "machine_data/SoundLibrary.h"
+#include "machine_data/SoundPool.h"
 #include "machine_data/MachineDataObject.h"
 #include "zandorix/NotificationManager.h"
 #include "zandorix/SafeChangeBroadcaster.h"
@@ -50,12 +51,11 @@ public:
 
     /** settings (may be null) gives the active edit track that loads go to; pool the free slot that
         "Load to Sound Pool" copies into. */
-    SoundExplorerTable (Korrim::SoundLibrary& library, SoundPool* pool = nullptr, MachineDataObject* settings = nullptr);
+    SoundExplorerTable (SoundLibrary& library, SoundPool* pool = nullptr, MachineDataObject* settings = nullptr);
     ~SoundExplorerTable() override;
 
     /** The kept entries of one bank for the given filters, in position order. */
-    static std::vector<Row> filterEntries (const std::vector<Korrim::SoundLibrary::Entry>& entries, int bank, uint32_t tagMask,
-                                           int trackFilter);
+    static std::vector<Row> filterEntries (const std::vector<SoundLibrary::Entry>& entries, int bank, uint32_t tagMask, int trackFilter);
     /** "A001" .. "P256". */
     static juce::String positionText (int bank, int patch);
 
@@ -121,7 +121,7 @@ private:
     void handleAsyncUpdate() override;
     bool isFreeRow (int r) const;
 
-    Korrim::SoundLibrary& library;
+    SoundLibrary& library;
     SoundPool* pool;
     MachineDataObject* settings;
     std::vector<Row> rows;

@@ -7,7 +7,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "gui_shared/tables/ConfirmedJob.h"
-#include "korrim_model/SoundStore.h"
+#include "machine_data/SoundLibrary.h"
+#include "machine_data/SoundPool.h"
 #include "machine_data/MachineDataObject.h"
 #include "zandorix/SafeChangeBroadcaster.h"
 
@@ -41,7 +42,7 @@ public:
     };
 
     /** settings (may be null) gives the active edit track that loads go to. */
-    SoundSlotsTable (SoundPool& pool, Korrim::SoundLibrary& library, MachineDataObject* settings);
+    SoundSlotsTable (SoundPool& pool, SoundLibrary& library, MachineDataObject* settings);
     ~SoundSlotsTable() override;
 
     /** Copies the pool listing into the rows. */
@@ -87,7 +88,7 @@ public:
 
 private:
     SoundPool& pool;
-    Korrim::SoundLibrary& library;
+    SoundLibrary& library;
     MachineDataObject* settings;
     std::vector<SoundSlotRow> rows;
     juce::var pendingDropDescription;

@@ -1,7 +1,5 @@
-#include "gui_korrim/MenuRunner.h"
+#include "gui_machine/MenuRunner.h"
 
-namespace Korrim
-{
 namespace
 {
 MenuRunner& currentRunner()
@@ -28,4 +26,3 @@ int runMenu (juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
 ScopedMenuRunner::ScopedMenuRunner (MenuRunner runner) : previous (std::move (currentRunner())) { currentRunner() = std::move (runner); }
 
 ScopedMenuRunner::~ScopedMenuRunner() { currentRunner() = std::move (previous); }
-} // namespace Korrim

@@ -1,0 +1,70 @@
+#pragma once
+// The client-side copy of an instrument's sound pool: its listing (entries by slot) and the pool
+// actions the editor asks of the device interface.
+
+#include "storage_common/ListingRecords.h"
+
+#include "zandorix/SafeChangeBroadcaster.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+/** Sound pool actions, shared by the device interfaces of all instruments. */
+class MachineSoundPoolIfc
+{
+public:
+    virtual ~MachineSoundPoolIfc() = default;
+    virtual bool saveTrackSoundToPool (int track, int poolSlot) = 0;
+    virtual bool loadPoolSoundToTrack (int track, int poolSlot) = 0;
+    virtual bool removePoolSound (int poolSlot) = 0;
+    virtual void updateSoundPoolAsync() = 0;
+};
+
+/** The listing half of a pool: 128 entries, stored under the lock; a change is broadcast. */
+class SoundPoolCommon : public SafeChangeBroadcaster
+{
+public:
+    struct Entry
+    {
+        bool used = false;
+        bool flag = false;
+        int slot = -1;
+        juce::String name;
+        int value = 0;
+    };
+    static constexpr int numEntries = 128;
+
+    SoundPoolCommon();
+
+    /** Takes the first entries of the list (at most 128); the rest stay as they are. */
+    void setEntries (const std::vector<Entry>& list);
+    std::vector<Entry> getEntries() const;
+    /** True once a listing from the instrument has been stored; before that every entry reads empty. */
+    bool isListingRead() const;
+    /** The entry of a slot; a slot outside 0 to 127 reads the nearest one. */
+    Entry getEntry (int slot) const;
+
+    juce::CriticalSection lock;
+
+private:
+    std::vector<Entry> entries;
+    bool listingRead = false;
+};
+
+/** The project's 128 pool slots with the editor's pool actions. */
+class SoundPool : public SoundPoolCommon
+{
+public:
+    explicit SoundPool (MachineSoundPoolIfc* poolInterface);
+
+    /** Saving and clearing refresh the listing. */
+    bool saveTrackSound (int track, int poolSlot);
+    bool loadToTrack (int track, int poolSlot);
+    bool clearSlot (int poolSlot);
+
+    MachineSoundPoolIfc* const poolInterface;
+};
+
+/** One entry of a pool or bank listing in host order (as the listing handlers build them). */
+SoundPoolCommon::Entry makeListingEntry (const TlAsyncListingEntry& e);

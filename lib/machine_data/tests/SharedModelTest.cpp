@@ -1,0 +1,229 @@
+// The objects and update messages every device model shares, on a model of no instrument.
+
+#include "machine_data/AsyncDataWorker.h"
+#include "machine_data/RecordHelpers.h"
+#include "machine_data/SoundLibrary.h"
+#include "machine_data/SoundPool.h"
+#include "machine_data/TotalRecallState.h"
+#include "messagedispatchers/CommonUpdateMessages.h"
+
+#include "ipc/JobExecutor.h"
+#include "sim_dataport/DataPortInstrument.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <future>
+
+namespace
+{
+TlAsyncListingEntry entryAt (int position, uint8_t slot, const char* name)
+{
+    TlAsyncListingEntry e;
+    std::memset (&e, 0, sizeof e);
+    e.slot = slot;
+    e.position = static_cast<uint16_t> (position);
+    std::strncpy (e.name, name, sizeof e.name);
+    return e;
+}
+
+class SharedModel : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juceInit;
+};
+} // namespace
+
+TEST_F (SharedModel, LibrarySizeAndThePlaceOfAPositionPastTheEnd)
+{
+    struct Case
+    {
+        int banks;
+        SoundLibrary::PastEnd pastEnd;
+        int entries;
+        bool lastTakesPastEnd;
+    };
+    const Case cases[] = {
+        { 8, SoundLibrary::PastEnd::drop, 2048, false },
+        { 8, SoundLibrary::PastEnd::placeAtLast, 2048, true },
+        { 16, SoundLibrary::PastEnd::placeAtLast, 4096, true },
+        { 0, SoundLibrary::PastEnd::drop, 256, false }, // at least one bank
+    };
+    for (const auto& c : cases)
+    {
+        SoundLibrary library (nullptr, c.banks, c.pastEnd);
+        EXPECT_EQ (library.getNumEntries(), c.entries) << c.banks;
+        EXPECT_EQ (library.getEntries().size(), static_cast<size_t> (c.entries)) << c.banks;
+        EXPECT_EQ (library.getEntry (c.entries + 5).position, c.entries - 1) << c.banks;
+
+        auto listing = std::make_unique<TlAsyncSoundBankListing>();
+        const int lastBank = c.entries / 256 - 1;
+        for (int i = 0; i < 256; ++i)
+            listing->entries[i] = entryAt (lastBank * 256 + i, 0xFF, "");
+        listing->entries[3] = entryAt (lastBank * 256 + 3, 4, "SNARE");
+        listing->entries[255] = entryAt (c.entries + 100, 9, "PAST"); // names no bank
+        library.setBankEntries (*listing);
+        EXPECT_EQ (library.getEntry (lastBank * 256 + 3).name, "SNARE") << c.banks;
+        EXPECT_EQ (library.getEntry (c.entries - 1).name, c.lastTakesPastEnd ? "PAST" : "") << c.banks;
+        for (int bank : { -1, 0, lastBank, lastBank + 1, 8, 16 })
+            EXPECT_EQ (library.isBankRead (bank), bank == lastBank) << c.banks << " bank " << bank;
+    }
+}
+
+TEST_F (SharedModel, PoolListingHalfStandsAlone)
+{
+    SoundPoolCommon listing;
+    EXPECT_FALSE (listing.isListingRead());
+    EXPECT_EQ (listing.getEntries().size(), 128u);
+    std::vector<SoundPoolCommon::Entry> many (200, makeListingEntry (entryAt (0, 1, "HAT")));
+    listing.setEntries (many);
+    EXPECT_TRUE (listing.isListingRead());
+    EXPECT_EQ (listing.getEntries().size(), 128u) << "a longer list is cut at the pool's end";
+    EXPECT_EQ (listing.getEntry (127).name, "HAT");
+    EXPECT_EQ (listing.getEntry (500).name, "HAT");
+}
+
+TEST_F (SharedModel, NameFields)
+{
+    struct Case
+    {
+        const char* text;
+        std::string field; // the 16 bytes written, then read back
+    };
+    const Case cases[] = {
+        { "KICK", std::string ("KICK") },
+        { "SIXTEEN CHARS OK", std::string ("SIXTEEN CHARS OK") },
+        { "SEVENTEEN CHARS!!", std::string ("SEVENTEEN CHARS!") },
+        { "", std::string() },
+    };
+    for (const auto& c : cases)
+    {
+        char field[17];
+        std::memset (field, 0x55, sizeof field);
+        fillNameField (field, c.text);
+        EXPECT_EQ (field[16], 0x55) << c.text << ": wrote past the field";
+        EXPECT_EQ (nameFieldText (field), c.field) << c.text;
+    }
+    const char noNul[20] = "ABCDEFGHIJKLMNOPQRS";
+    EXPECT_EQ (nameFieldText (noNul), "ABCDEFGHIJKLMNOP");
+}
+
+TEST_F (SharedModel, RecordHelpersRefuseWithoutWorkerOrBytes)
+{
+    EXPECT_FALSE (queueRealtimeChange (nullptr, 5, 0, 0, 1, 2));
+    EXPECT_FALSE (sendRecord (nullptr, 0x10, 6, 0, "x", 1));
+
+    struct Sink : IpcAsyncOutputStream::AsyncInterface
+    {
+        bool sendAsyncData (const uint8_t*, int) override { return true; }
+    } sink;
+    TlAsyncDataWorker worker (&sink);
+    EXPECT_FALSE (sendRecord (&worker, 0x10, 6, 0, nullptr, 16));
+    EXPECT_TRUE (queueRealtimeChange (&worker, 5, 0, 0, 1, 2));
+}
+
+TEST_F (SharedModel, TransferFailureReachesTheListeners)
+{
+    struct Listener : TotalRecallState::Listener
+    {
+        void onTotalRecallActiveChanged() override {}
+        void onTotalRecallSessionIdChanged() override {}
+        void onTotalRecallProjectDataChanged() override {}
+        void onTotalRecallProjectTransferFailed() override { ++failures; }
+        int failures = 0;
+    } listener;
+    TotalRecallState state;
+    state.addListener (&listener);
+    state.projectTransferFailed();
+    state.removeListener (&listener);
+    state.projectTransferFailed();
+    EXPECT_EQ (listener.failures, 1);
+}
+
+namespace
+{
+/** The editor's frames go to the simulated instrument; its packets come back to the worker. */
+class Loop : public IpcAsyncOutputStream::AsyncInterface
+{
+public:
+    bool sendAsyncData (const uint8_t* bytes, int count) override
+    {
+        instrument.receive (bytes, static_cast<size_t> (count));
+        return true;
+    }
+    TlSim::DataPortInstrument instrument;
+};
+
+using CommonDispatcher = MessageDispatcher<UpdateTotalRecallSessionIdAsync, UpdateProjectFromMachineAsync, UpdateActiveKitIndexAsync,
+                                           UpdateSoundPoolListingAsync, UpdateSoundLibraryBankListingAsync, UpdateKitNameListingAsync>;
+
+/** A model of no instrument: it receives only the shared records. */
+struct StubModel : CommonDispatcher::Client
+{
+    using CommonDispatcher::Client::Client;
+    void handleResult (uint32_t id) override { sessionId.set_value (id); }
+    void handleResult (const juce::MemoryBlock&) override { image.set_value (true); }
+    void handleFailure() override { image.set_value (false); }
+    void handleResult (signed char kit) override { activeKit.set_value (kit); }
+    void handleResult (const RecordPtr<TlAsyncSoundPoolListing>& l) override { pool.set_value (l); }
+    void handleResult (const RecordPtr<TlAsyncSoundBankListing>& l) override { bank.set_value (l); }
+    void handleResult (const RecordPtr<TlAsyncKitNameListing>& l) override { kitNames.set_value (l); }
+
+    std::promise<uint32_t> sessionId;
+    std::promise<bool> image;
+    std::promise<signed char> activeKit;
+    std::promise<RecordPtr<TlAsyncSoundPoolListing>> pool;
+    std::promise<RecordPtr<TlAsyncSoundBankListing>> bank;
+    std::promise<RecordPtr<TlAsyncKitNameListing>> kitNames;
+};
+
+template <typename T>
+T waitFor (std::promise<T>& p)
+{
+    auto f = p.get_future();
+    if (f.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
+        throw std::runtime_error ("no result");
+    return f.get();
+}
+} // namespace
+
+TEST_F (SharedModel, UpdateMessagesReadTheSharedRecordsForAnyModel)
+{
+    Loop loop;
+    TlAsyncDataWorker worker (&loop);
+    loop.instrument.setSender ([&] (const std::vector<uint8_t>& b)
+                               { worker.getIoProcessor().handlePartialAsyncData (b.data(), static_cast<int> (b.size())); });
+    worker.getIoProcessor().startThread();
+    worker.startThread();
+    JobExecutor executor (2);
+
+    loop.instrument.setObject (TlAsync::dtTotalRecallSessionId, 0, { 0x12, 0x34, 0x56, 0x78 });
+    loop.instrument.setObject (TlAsync::dtActiveKitIndex, 0, { 0x05 });
+    std::vector<uint8_t> bankBytes (sizeof (TlAsyncSoundBankListing), 0);
+    bankBytes[255 * 24 + 2] = 0x07; // entry 255 at position 0x07FF, big-endian
+    bankBytes[255 * 24 + 3] = 0xFF;
+    loop.instrument.setObject (TlAsync::dtSoundLibraryBankListing, 7, bankBytes);
+    std::vector<uint8_t> poolBytes (sizeof (TlAsyncSoundPoolListing), 0);
+    poolBytes[4] = 0x01; // entry 0's value 0x01000000
+    loop.instrument.setObject (TlAsync::dtSoundPoolListing, 0, poolBytes);
+    std::vector<uint8_t> names (sizeof (TlAsyncKitNameListing), 0);
+    std::memcpy (names.data() + 16, "SECOND", 6);
+    loop.instrument.setObject (TlAsync::dtKitNameListing, 0, names);
+
+    StubModel model (&executor, &worker);
+    UpdateTotalRecallSessionIdAsync::updateTotalRecallSessionIdAsync (model.entry<UpdateTotalRecallSessionIdAsync>());
+    UpdateActiveKitIndexAsync::updateActiveKitIndexAsync (model.entry<UpdateActiveKitIndexAsync>());
+    UpdateSoundLibraryBankListingAsync::updateSoundLibraryBankListingAsync (model.entry<UpdateSoundLibraryBankListingAsync>(), 7);
+    UpdateSoundPoolListingAsync::updateSoundPoolListingAsync (model.entry<UpdateSoundPoolListingAsync>());
+    UpdateKitNameListingAsync::updateKitNameListingAsync (model.entry<UpdateKitNameListingAsync>());
+
+    EXPECT_EQ (waitFor (model.sessionId), 0x12345678u);
+    EXPECT_EQ (waitFor (model.activeKit), 5);
+    EXPECT_EQ (waitFor (model.bank)->entries[255].position, 0x07FF);
+    EXPECT_EQ (waitFor (model.pool)->entries[0].value, 0x01000000u);
+    EXPECT_STREQ (waitFor (model.kitNames)->names[1], "SECOND");
+
+    executor.shutdownJobs();
+    worker.stopThread (2000);
+    worker.getIoProcessor().stopThread (2000);
+}

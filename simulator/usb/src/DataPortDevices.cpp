@@ -1,0 +1,35 @@
+#include "sim_usb/DataPortDevices.h"
+
+#include "sim_korrim_device/KorrimDevice.h"
+
+#include <iterator>
+
+namespace TlSim::Usb
+{
+namespace
+{
+std::unique_ptr<DataPortDevice> makeKorrim (DataPortDevice::Sender sender)
+{
+    return std::make_unique<SimKorrim::KorrimDevice> (std::move (sender));
+}
+
+const DataPortDeviceRow rows[] = {
+    { 8, "Korrim", makeKorrim },
+    { 16, "Korrim MKII", makeKorrim },
+};
+} // namespace
+
+const DataPortDeviceRow* dataPortDeviceRows (size_t* count)
+{
+    *count = std::size (rows);
+    return rows;
+}
+
+std::unique_ptr<DataPortDevice> makeDataPortDevice (uint16_t productId, DataPortDevice::Sender sender)
+{
+    for (const auto& row : rows)
+        if (row.productId == productId)
+            return row.make (std::move (sender));
+    return nullptr;
+}
+} // namespace TlSim::Usb

@@ -1,0 +1,127 @@
+#pragma once
+// A device processor on the fake engine and fake slave, with a simulated data-port device behind the
+// slave's data port, for editor and processor tests of any instrument: a temporary HOME, the wrapper
+// type chosen before the processor exists, the update timer run by hand and the log of the realtime
+// writes the device received. An instrument's rig derives from it and starts it with its own device
+// and processor.
+
+#include "plugin_base/SynthAudioProcessor.h"
+
+#include "sim_dataport/DataPortDevice.h"
+#include "support/FakeEngineMaster.h"
+#include "support/FakeGlobalPreferences.h"
+#include "support/FakeSlave.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace tltest
+{
+/** Preferences that keep what the editor pages write. */
+class EditorRigPreferences : public FakeGlobalPreferences
+{
+public:
+    bool getSliderMouseWheel() override { return (bool) sliderMouseWheel.getValue(); }
+    void setSliderMouseWheel (bool on) override { sliderMouseWheel = on; }
+    bool getShowWelcomeScreen() override { return showWelcome; }
+    void setShowWelcomeScreen (bool show) override { showWelcome = show; }
+    void setIsShowingWelcomeScreen (bool showing) override { isShowingWelcome = showing; }
+    bool getIsShowingWelcomeScreen() override { return isShowingWelcome; }
+    juce::String getAudioCaptureFolder() override
+    {
+        const std::lock_guard<std::mutex> l (folderLock);
+        return audioCaptureFolder;
+    }
+    void setAudioCaptureFolder (const juce::String& folder) override
+    {
+        const std::lock_guard<std::mutex> l (folderLock);
+        audioCaptureFolder = folder;
+    }
+
+    std::atomic<bool> showWelcome { true };
+    std::atomic<bool> isShowingWelcome { false };
+    std::mutex folderLock;
+    juce::String audioCaptureFolder;
+};
+
+/** One parameter change the instrument received as a realtime item. */
+struct RealtimeWrite
+{
+    std::uint8_t dataType = 0;
+    std::uint16_t index = 0;
+    std::uint16_t parameter = 0;
+    std::int16_t value = 0;
+};
+
+struct DeviceEditorRigOptions
+{
+    juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_VST;
+    /** Gives the processor the engine connection, so its notices see the engine (off: "no engine"). */
+    bool wireEngineConnection = false;
+};
+
+/** The instrument as the fake engine lists it. */
+struct RigInstrument
+{
+    int32_t productId = 8;
+    std::string name = "Korrim";
+    int channels = 12;
+};
+
+class DeviceEditorRig
+{
+public:
+    using ProcessorFactory = std::function<std::unique_ptr<SynthAudioProcessor> (
+        std::shared_ptr<SynthPluginState>, std::shared_ptr<GlobalPreferencesIfc>, std::unique_ptr<RemoteDeviceClient>, HostContext)>;
+
+    /** Makes the temporary HOME; start() does the rest. */
+    DeviceEditorRig();
+    virtual ~DeviceEditorRig();
+
+    /** Waits until the device is open and every record asked for on opening has been read. */
+    bool waitUntilRead (int timeoutMs = 15000);
+    /** Runs the update timer's poll n times, as its 33 ms timer would. */
+    void tick (int n = 1);
+
+    /** The realtime items the instrument received, in order, from `from` on. */
+    std::vector<RealtimeWrite> realtimeWrites (std::size_t from = 0) const;
+    /** Waits until a realtime item matching `match` arrives at or after `from`. */
+    bool waitForRealtimeWrite (std::size_t from, const std::function<bool (const RealtimeWrite&)>& match, int timeoutMs = 5000) const;
+    std::size_t numRealtimeWrites() const { return realtimeWrites().size(); }
+
+    SynthAudioProcessor& synthProcessor() { return *processorBase; }
+    FakeEngineMaster& engine() { return *master; }
+
+    uint64_t uid;
+    juce::File home;
+    std::shared_ptr<EditorRigPreferences> preferences = std::make_shared<EditorRigPreferences>();
+    std::shared_ptr<SynthPluginState> state = std::make_shared<SynthPluginState>();
+
+protected:
+    /** Lists the instrument on the fake engine, bridges its slave's data port to device and makes the
+        processor (with a device client for the instrument's product). */
+    void start (TlSim::DataPortDevice& device, const RigInstrument& instrument, const ProcessorFactory& makeProcessor,
+                const DeviceEditorRigOptions& options);
+    /** Ends the processor, the bridge and the fakes (idempotent); a derived rig calls it before its
+        device goes. */
+    void stop();
+
+private:
+    void bridge();
+
+    TlSim::DataPortDevice* device = nullptr;
+    juce::String previousHome;
+    std::unique_ptr<FakeSlave> slave;
+    std::unique_ptr<FakeEngineMaster> master;
+    std::unique_ptr<SynthAudioProcessor> processorBase;
+    std::atomic<bool> stopBridge { false };
+    std::thread bridgeThread;
+    bool stopped = false;
+};
+} // namespace tltest

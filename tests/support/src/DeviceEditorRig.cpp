@@ -1,0 +1,148 @@
+#include "support/DeviceEditorRig.h"
+
+#include "support/TestUtil.h"
+
+#include <chrono>
+#include <cstdlib>
+
+namespace tltest
+{
+DeviceEditorRig::DeviceEditorRig() : uid (uniqueUid())
+{
+    home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tl_editor_rig_home", "", false);
+    home.createDirectory();
+    previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+}
+
+DeviceEditorRig::~DeviceEditorRig()
+{
+    stop();
+    if (previousHome.isNotEmpty())
+        ::setenv ("HOME", previousHome.toRawUTF8(), 1);
+    else
+        ::unsetenv ("HOME");
+    home.deleteRecursively();
+}
+
+void DeviceEditorRig::start (TlSim::DataPortDevice& d, const RigInstrument& instrument, const ProcessorFactory& makeProcessor,
+                             const DeviceEditorRigOptions& options)
+{
+    device = &d;
+    const int masterPort = findFreePortBlock (1);
+    FakeSlave::Config cfg;
+    cfg.uid = uid;
+    cfg.basePort = findFreePortBlock (3);
+    cfg.numInputs = cfg.numOutputs = instrument.channels;
+    slave = std::make_unique<FakeSlave> (cfg);
+    master = std::make_unique<FakeEngineMaster> (masterPort);
+    master->setDevices ({ DeviceDescription { uid, instrument.productId, instrument.name, 112, 0, 0 } });
+    master->setConnectionData (uid, slave->connectionData());
+    device->setSender ([this] (const std::vector<uint8_t>& block) { slave->deliverToEditor (block); });
+    // An instrument that unlinks takes the editor's data connection down; linked again, the engine
+    // announces it, so that the processor opens it anew.
+    device->setLinkListener (
+        [this] (bool linked)
+        {
+            if (linked)
+                master->pushAttached (uid);
+            else
+                slave->closeEditorConnections();
+        });
+    bridgeThread = std::thread ([this] { bridge(); });
+    slave->start();
+    master->start();
+
+    RemoteIpcMessageConnection::Timing timing;
+    timing.port = masterPort;
+    auto messages = std::make_shared<RemoteIpcMessageConnection> (std::make_unique<ZandorixInterProcessConnection>(), timing);
+    auto client = std::make_unique<RemoteDeviceClient> (
+        std::set<int32_t> { instrument.productId }, preferences, std::make_unique<IpcConnectionAudioData> (std::make_unique<IpcSocket>()),
+        std::make_unique<IpcConnectionAsyncData> (std::make_unique<IpcSocket>()),
+        std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()), messages);
+    processorBase = makeProcessor (state, preferences, std::move (client), HostContext { HostType::Reaper, false, options.wrapper });
+    if (options.wireEngineConnection)
+        processorBase->setEngineConnection (messages);
+    // Polled by hand: the pages' listeners register with the timer, which never runs on its own here.
+    processorBase->getMachineDataUpdateTimer().hasActiveEditor = [] { return true; };
+}
+
+void DeviceEditorRig::stop()
+{
+    if (stopped || device == nullptr)
+        return;
+    stopped = true;
+    device->setLinkListener ({});
+    processorBase.reset();
+    stopBridge = true;
+    bridgeThread.join();
+    master.reset();
+    slave.reset();
+    device->setSender ({});
+}
+
+void DeviceEditorRig::bridge()
+{
+    size_t seen = 0;
+    while (!stopBridge)
+    {
+        const auto frames = slave->framesFromEditor();
+        for (; seen < frames.size(); ++seen)
+            device->receive (frames[seen].data(), frames[seen].size());
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+}
+
+bool DeviceEditorRig::waitUntilRead (int timeoutMs)
+{
+    auto& p = *processorBase;
+    if (!waitUntil ([&] { return p.getDeviceClient().isDeviceOpen() && slave->numAsyncConnections() >= 1; }, timeoutMs))
+        return false;
+    for (int quiet = 0; quiet < 3; ++quiet)
+    {
+        if (!waitUntil ([&] { return p.getWorker().getNumPendingReadRequests() == 0; }, timeoutMs))
+            return false;
+        pumpMessages (50);
+    }
+    return true;
+}
+
+void DeviceEditorRig::tick (int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        pumpMessages (1);
+        processorBase->getMachineDataUpdateTimer().timerCallback();
+    }
+}
+
+std::vector<RealtimeWrite> DeviceEditorRig::realtimeWrites (std::size_t from) const
+{
+    std::vector<RealtimeWrite> out;
+    if (device == nullptr)
+        return out;
+    const auto received = device->receivedWrites();
+    for (std::size_t i = from; i < received.size(); ++i)
+    {
+        const auto& t = received[i];
+        if (t.payload.size() < 6)
+            continue;
+        auto be16 = [&] (std::size_t at) { return static_cast<std::uint16_t> ((t.payload[at] << 8) | t.payload[at + 1]); };
+        out.push_back ({ t.dataType, be16 (0), be16 (2), static_cast<std::int16_t> (be16 (4)) });
+    }
+    return out;
+}
+
+bool DeviceEditorRig::waitForRealtimeWrite (std::size_t from, const std::function<bool (const RealtimeWrite&)>& match, int timeoutMs) const
+{
+    return waitUntil (
+        [&]
+        {
+            for (const auto& w : realtimeWrites (from))
+                if (match (w))
+                    return true;
+            return false;
+        },
+        timeoutMs);
+}
+} // namespace tltest
