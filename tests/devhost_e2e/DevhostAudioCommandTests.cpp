@@ -190,3 +190,30 @@ TEST_F (AudioHost, SignalSettingsByPort)
 }
 
 } // namespace
+
+// "fault PORT KIND EP" takes the endpoint address in hexadecimal; anything else is refused and leaves
+// the port as it was ("fault 1 stall zz" once stalled the default pipe).
+TEST_F (AudioHost, FaultNeedsAHexadecimalEndpoint)
+{
+    ASSERT_EQ (host.control ("attach korrim"), "port 1");
+    struct Case
+    {
+        const char* command;
+        const char* answer;
+    };
+    const char* kUsage = "error fault takes a port, a kind and an endpoint address in hexadecimal";
+    const Case cases[] = {
+        { "fault 1 stall zz", kUsage },
+        { "fault 1 stall", kUsage },
+        { "fault 1 stall 0x81", kUsage },
+        { "fault 1 stall 181", kUsage },
+        { "fault 1 stall 8g", kUsage },
+        { "fault 1 stall 00 81", kUsage },
+        { "fault 1 melt 81", "error unknown fault" },
+        { "fault 2 stall 81", "error no such port" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ (host.control (c.command), c.answer) << c.command;
+    for (const char* command : { "fault 1 corrupt 81", "fault 1 drop aB", "fault 1 stall 2", "clear 1" })
+        EXPECT_EQ (host.control (command), "ok") << command;
+}

@@ -7,6 +7,8 @@
 #include "usbdriver/DeviceControls.h"
 #include "usbdriver/StreamRecords.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -86,6 +88,9 @@ struct StreamingHost
     }
     ~StreamingHost()
     {
+        // A bug check in the host fails the case that ran on it.
+        if (process && process->pid > 0)
+            EXPECT_EQ (process->control ("dbgcount *** BUGCHECK"), "0") << "the device host bug-checked";
         process.reset();
         unsetenv ("TANDEMLINK_REGISTRY_DIR");
         std::error_code ignored;

@@ -2,9 +2,11 @@
 // korrim whose data interface carries the simulated instrument, data-port packets in out blocks and
 // the instrument's answers in in blocks.
 #include "DevhostProcess.h"
+#include "StreamingHost.h"
 #include "machine_data/TlAsyncDataHeader.h"
 #include "sim_korrim_device/KorrimDevice.h"
 #include "usbdrv_client/DataPortClient.h"
+#include "usbdrv_client/StreamingClient.h"
 
 #include <gtest/gtest.h>
 
@@ -185,4 +187,38 @@ TEST (UsbDriverDataPortEndToEnd, ClosingTheOwningHandleReleasesThePort)
     auto answers = collectIn (second, 1);
     ASSERT_EQ (answers.size(), 1u);
     EXPECT_EQ (answers[0].data, (std::vector<uint8_t> { 0x00, 0x55 }));
+}
+
+// A format change while the stream runs closes the port with flag 2 (1 is a close by its owner) and
+// sets the client's event; the port is taken no more until opened again.
+TEST (UsbDriverDataPortEndToEnd, AFormatChangeWhileStreamingClosesThePortWithTwo)
+{
+    Host host ("reconfigure");
+    ASSERT_FALSE (host.path.empty());
+    // The stream runs in its format first: a format change while nothing streams closes with 1.
+    usbdrv_client::StreamingClient stream;
+    ASSERT_TRUE (stream.open (host.path));
+    ASSERT_TRUE (usbdrv_e2e::setStreamFormat (stream, 48000, 2, 2, 16));
+    ASSERT_TRUE (stream.attach (256));
+    std::vector<int32_t> in (4096 * 2);
+    uint64_t captured = 0;
+    for (int i = 0; i < 1000 && captured < 4800; ++i)
+    {
+        stream.waitForAudio (20);
+        captured += stream.readCapture (in.data(), 4096);
+    }
+    ASSERT_GE (captured, 4800u) << "the stream runs";
+
+    usbdrv_client::DataPortClient port;
+    ASSERT_TRUE (port.open (host.path));
+    ASSERT_EQ (port.openStatus(), 0);
+    AsyncPort_SM* area = port.area();
+    ASSERT_EQ (__atomic_load_n (&area->mNotify, __ATOMIC_ACQUIRE), 0);
+    for (int i = 0; i < 100 && port.waitForEvent (0); ++i)
+        continue; // events of the open
+
+    ASSERT_TRUE (usbdrv_e2e::setStreamFormat (stream, 48000, 8, 8, 16));
+    EXPECT_TRUE (port.waitForEvent (5000));
+    EXPECT_EQ (__atomic_load_n (&area->mNotify, __ATOMIC_ACQUIRE), 2);
+    EXPECT_EQ (host.process->control ("dbgcount *** BUGCHECK"), "0");
 }

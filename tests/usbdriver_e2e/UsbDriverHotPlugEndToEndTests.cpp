@@ -454,7 +454,9 @@ TEST_F (HotPlugEndToEnd, HundredCyclesOfTwoInstrumentsWhileAClientStreamsLeaveTh
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
         EXPECT_EQ (now, baseline);
 
-        // The host quits by itself and reports what the drivers left behind.
+        // The host quits by itself and reports what the drivers left behind; a bug check on the way
+        // fails the soak here and in the host's exit status.
+        EXPECT_EQ (host.control ("dbgcount *** BUGCHECK"), "0");
         EXPECT_EQ (host.control ("quit"), "ok");
         int status = -1;
         for (int i = 0; i < 1000 && host.pid > 0; ++i)
@@ -469,4 +471,6 @@ TEST_F (HotPlugEndToEnd, HundredCyclesOfTwoInstrumentsWhileAClientStreamsLeaveTh
     const std::string text ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
     EXPECT_NE (text.find ("tandemlink-devhost: ready"), std::string::npos) << text;
     EXPECT_EQ (text.find ("POOL LEAK"), std::string::npos) << text;
+    const size_t bugCheck = text.find ("BUGCHECK ");
+    EXPECT_EQ (bugCheck, std::string::npos) << text.substr (bugCheck == std::string::npos ? 0 : bugCheck, 4000);
 }

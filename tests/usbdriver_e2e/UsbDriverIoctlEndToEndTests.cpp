@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <random>
 
 #include <sys/wait.h>
@@ -249,9 +251,9 @@ TEST (UsbDriverIoctlEndToEnd, MalformedRequestsFromADyingClientLeaveTheHostServi
             for (size_t k = 0; k < 64; ++k)
                 out[k] = uint8_t (random());
             uint32_t n = random() % 70;
-            // Codes 2 (a control transfer to the instrument) and 37/40 (firmware preparation) act on the
-            // device itself; the rest only answer.
-            if (n == 2 || n == 37 || n == 40)
+            // Codes 2 (a control transfer to the instrument), 7 (a port cycle) and 37/40 (firmware
+            // preparation) act on the device itself; the rest only answer.
+            if (n == 2 || n == 7 || n == 37 || n == 40)
                 n = 19;
             const uint32_t code = random() % 8 ? qvIoctlCode (n) : uint32_t (random());
             const uint32_t outLength = lengths[random() % std::size (lengths)];
@@ -281,5 +283,57 @@ TEST (UsbDriverIoctlEndToEnd, MalformedRequestsFromADyingClientLeaveTheHostServi
     EXPECT_EQ (word, kQvInterfaceVersion);
     EXPECT_TRUE (win32::CloseHandle (single));
     EXPECT_TRUE (waitForControl (host.process, "kstats", baseline));
+    EXPECT_EQ (host.process.control ("dbgcount BUGCHECK"), "0");
+}
+
+// Code 7 re-enumerates the instrument: a client sees its interface go, its old handle refused, and the
+// interface come back, which it can open again.
+TEST (UsbDriverIoctlEndToEnd, CyclePortReEnumeratesTheInstrument)
+{
+    Host host ("cycle");
+    ASSERT_FALSE (host.path.empty());
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<bool> arrivals;
+    const int registration = win32::RegisterDeviceNotification (kInterface,
+                                                                [&] (const win32::DeviceChange& c)
+                                                                {
+                                                                    std::lock_guard<std::mutex> lock (mutex);
+                                                                    arrivals.push_back (c.arrived);
+                                                                    changed.notify_all();
+                                                                });
+    ASSERT_NE (registration, 0);
+    auto waitForChanges = [&] (size_t count)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        return changed.wait_for (lock, std::chrono::seconds (20), [&] { return arrivals.size() >= count; });
+    };
+    win32::HANDLE controlFile = win32::CreateFileA ((host.path + "\\CONTROL").c_str());
+    ASSERT_NE (controlFile, win32::INVALID_HANDLE_VALUE);
+
+    const Answer a = control (controlFile, QVIOCTL_CYCLE_PORT, nullptr, 0);
+    EXPECT_EQ (a.status, 0);
+    EXPECT_EQ (a.information, 0u);
+    ASSERT_TRUE (waitForChanges (1));
+    uint32_t word = 0;
+    EXPECT_EQ (control (controlFile, QVIOCTL_READ_INTERFACE_VERSION, &word, 4).status,
+               win32::NTSTATUS (0xC0000184)); // invalid device state
+    EXPECT_TRUE (win32::CloseHandle (controlFile));
+
+    ASSERT_TRUE (waitForChanges (2));
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        EXPECT_EQ (arrivals, (std::vector<bool> { false, true }));
+    }
+    win32::UnregisterDeviceNotification (registration);
+    const std::string again = waitForPath();
+    ASSERT_FALSE (again.empty());
+    win32::HANDLE reopened = win32::CreateFileA ((again + "\\CONTROL").c_str());
+    ASSERT_NE (reopened, win32::INVALID_HANDLE_VALUE);
+    EXPECT_EQ (control (reopened, QVIOCTL_READ_INTERFACE_VERSION, &word, 4).status, 0);
+    EXPECT_EQ (word, kQvInterfaceVersion);
+    EXPECT_TRUE (win32::CloseHandle (reopened));
+    EXPECT_EQ (host.process.control ("dbgcount ENTER QVIOCTL_CYCLE_PORT"), "1");
+    EXPECT_EQ (host.process.control ("dbgcount LEAVE QVIOCTL_CYCLE_PORT"), "1");
     EXPECT_EQ (host.process.control ("dbgcount BUGCHECK"), "0");
 }

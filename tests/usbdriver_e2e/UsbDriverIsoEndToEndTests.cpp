@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -108,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P (Korrim, IsoEndToEnd, ::testing::Values (Format { 2, 2,
 
 namespace
 {
-// Reads the capture ring against the pattern for a while, re-attaching when the driver says the
-// stream was repaired (notification 2); counts what it saw since the last (re-)attach.
+// Reads the capture ring against the pattern, re-attaching when the driver says the stream was
+// repaired (notification 2); counts what it saw since the last (re-)attach.
 struct CaptureWatch
 {
     usbdrv_client::StreamingClient& client;
@@ -117,6 +118,7 @@ struct CaptureWatch
     uint64_t frames = 0, bad = 0, breaks = 0, reattaches = 0, notified = 0;
     int64_t expected = -1;
     std::vector<int32_t> in;
+    std::function<void()> beforeReattach; // runs when a repair is seen, before the client comes back
     CaptureWatch (usbdrv_client::StreamingClient& c, uint32_t ch, uint32_t b) : client (c), channels (ch), bits (b), in (size_t (4096) * ch)
     {
     }
@@ -125,19 +127,24 @@ struct CaptureWatch
         frames = bad = breaks = 0;
         expected = -1;
     }
-    // Runs for `ms` of real time.
-    void run (int ms)
+    // Reads until `done` holds; false when it did not within the bound (which only ends a wait that
+    // never comes).
+    bool runUntil (const std::function<bool()>& done, int boundMs = 20000)
     {
         const uint32_t mask = (1u << (bits - 5)) - 1;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
-        while (std::chrono::steady_clock::now() < end)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (boundMs);
+        while (!done())
         {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
             client.waitForAudio (20);
             const uint64_t note = client.takeNotification();
             notified |= note & 0xFFFFFFFF;
             if (note & 2)
             {
                 // The stream was repaired: this client was taken off it and comes back.
+                if (beforeReattach)
+                    beforeReattach();
                 client.detach();
                 client.attach (256);
                 ++reattaches;
@@ -156,6 +163,11 @@ struct CaptureWatch
             }
             frames += n;
         }
+        return true;
+    }
+    bool runFrames (uint64_t count, int boundMs = 20000)
+    {
+        return runUntil ([this, count] { return frames >= count; }, boundMs);
     }
 };
 
@@ -168,51 +180,48 @@ struct Streaming
 };
 } // namespace
 
-// Input that stops for 200 ms: the stream is declared broken and repaired, the client told and
-// re-attached, and the capture is bit-exact again.
+// Input that stops: the stream is declared broken and repaired, the client told and re-attached, and
+// the capture is bit-exact again once the input is back.
 TEST (IsoEndToEndFaults, DroppedInputIsRepairedAndTheClientComesBack)
 {
     Streaming s ("drop");
     ASSERT_TRUE (s.start()) << std::hex << s.client.lastStatus();
     CaptureWatch watch (s.client, 2, 16);
-    watch.run (500);
-    ASSERT_GT (watch.frames, 10000u);
+    ASSERT_TRUE (watch.runFrames (10000));
     EXPECT_EQ (watch.bad, 0u);
     ASSERT_EQ (s.host.process->control ("fault 1 drop 81"), "ok");
-    watch.run (200);
-    ASSERT_EQ (s.host.process->control ("clear 1"), "ok");
-    watch.run (500);
-    EXPECT_GE (watch.reattaches, 1u);
+    watch.beforeReattach = [&s] { s.host.process->control ("clear 1"); };
+    ASSERT_TRUE (watch.runUntil ([&watch] { return watch.reattaches >= 1; }));
     EXPECT_NE (watch.notified & 2, 0u);
     EXPECT_GE (std::stoul (s.host.process->control ("dbgcount configureDevice returned")), 1ul);
-    watch.restart();
-    watch.run (1000);
-    EXPECT_GT (watch.frames, 40000u);
+    ASSERT_TRUE (watch.runFrames (48000));
     EXPECT_EQ (watch.bad, 0u);
     EXPECT_EQ (watch.breaks, 0u);
 }
 
-// Input packets that arrive with errors for 200 ms: the failed requests stop the stream, it is
-// restarted or repaired and the client, told, streams bit-exact again.
+// Input packets that arrive whole but garbled (frame counts and headers): past 40 input errors the
+// stream is declared broken and repaired, the client gets notification 2, and once re-attached its
+// capture is bit-exact. No request failed on the way.
 TEST (IsoEndToEndFaults, CorruptInputRecovers)
 {
     Streaming s ("corrupt");
     ASSERT_TRUE (s.start()) << std::hex << s.client.lastStatus();
     CaptureWatch watch (s.client, 2, 16);
-    watch.run (500);
-    ASSERT_GT (watch.frames, 10000u);
+    ASSERT_TRUE (watch.runFrames (10000));
+    EXPECT_EQ (watch.bad, 0u);
     watch.notified = 0;
     ASSERT_EQ (s.host.process->control ("fault 1 corrupt 81"), "ok");
-    watch.run (200);
-    ASSERT_EQ (s.host.process->control ("clear 1"), "ok");
-    watch.run (500);
-    EXPECT_NE (watch.notified & 3, 0u);
-    EXPECT_GE (std::stoul (s.host.process->control ("dbgcount STOPPING due to URBStatus")), 1ul);
-    watch.restart();
-    watch.run (1000);
-    EXPECT_GT (watch.frames, 40000u);
+    watch.beforeReattach = [&s] { s.host.process->control ("clear 1"); };
+    ASSERT_TRUE (watch.runUntil ([&watch] { return watch.reattaches >= 1; }));
+    EXPECT_NE (watch.notified & 2, 0u);
+    // The count is tested after each request's packets: it is past 40 by then, not always 41.
+    EXPECT_GE (std::stoul (s.host.process->control ("dbgcount rtsIsocInputZandorix ISOC mIsocInNumErrors:")), 1ul);
+    EXPECT_GE (std::stoul (s.host.process->control ("dbgcount KernelThreadBank::queueHandleStreamBroken - queued")), 1ul);
+    EXPECT_EQ (s.host.process->control ("dbgcount STOPPING due to URBStatus"), "0");
+    ASSERT_TRUE (watch.runFrames (48000));
     EXPECT_EQ (watch.bad, 0u);
     EXPECT_EQ (watch.breaks, 0u);
+    EXPECT_EQ (watch.reattaches, 1u);
 }
 
 // A stalled input pipe fails its request: streaming-done 7, a restart by the work thread, and the
@@ -222,15 +231,15 @@ TEST (IsoEndToEndFaults, StalledInputRestartsTheStream)
     Streaming s ("stall");
     ASSERT_TRUE (s.start()) << std::hex << s.client.lastStatus();
     CaptureWatch watch (s.client, 2, 16);
-    watch.run (300);
-    ASSERT_GT (watch.frames, 5000u);
+    ASSERT_TRUE (watch.runFrames (5000));
+    watch.notified = 0;
     ASSERT_EQ (s.host.process->control ("fault 1 stall 81"), "ok");
-    watch.run (500);
+    // The restart tells the client (notification 1); it stays attached.
+    ASSERT_TRUE (watch.runUntil ([&watch] { return (watch.notified & 1) != 0; }));
     EXPECT_GE (std::stoul (s.host.process->control ("dbgcount STOPPING due to URBStatus")), 1ul);
     EXPECT_GE (std::stoul (s.host.process->control ("dbgcount DO_WORK_RESTART_STREAM done")), 1ul);
     watch.restart();
-    watch.run (1000);
-    EXPECT_GT (watch.frames, 40000u);
+    ASSERT_TRUE (watch.runFrames (48000));
     EXPECT_EQ (watch.bad, 0u);
     EXPECT_EQ (watch.breaks, 0u);
 }
@@ -250,8 +259,7 @@ TEST (IsoEndToEndFaults, SurpriseRemovalMidStream)
     const long baseline = irps();
     ASSERT_TRUE (s.start()) << std::hex << s.client.lastStatus();
     CaptureWatch watch (s.client, 2, 16);
-    watch.run (300);
-    ASSERT_GT (watch.frames, 5000u);
+    ASSERT_TRUE (watch.runFrames (5000));
     ASSERT_EQ (s.host.process->control ("detach 1"), "ok");
     uint8_t levels[64];
     win32::DWORD got = 0;
@@ -290,8 +298,7 @@ TEST (IsoEndToEndFaults, SurpriseRemovalMidStream)
     ASSERT_TRUE (again.open (path));
     ASSERT_TRUE (again.attach (256));
     CaptureWatch second (again, 2, 16);
-    second.run (1000);
-    EXPECT_GT (second.frames, 40000u);
+    ASSERT_TRUE (second.runFrames (48000));
     EXPECT_EQ (second.bad, 0u);
     EXPECT_EQ (second.breaks, 0u);
 }
@@ -315,8 +322,7 @@ TEST (IsoEndToEndUac1, StreamsAtFortyFourPointOneKilohertz)
     ASSERT_EQ (state.channels.rate, 44100u);
     ASSERT_TRUE (client.attach (256));
     CaptureWatch watch (client, state.channels.inChannels, state.channels.inRes);
-    watch.run (3000);
-    EXPECT_GT (watch.frames, 44100u * 2);
+    ASSERT_TRUE (watch.runFrames (44100u * 2));
     EXPECT_EQ (watch.bad, 0u);
     EXPECT_EQ (watch.breaks, 0u);
 }
@@ -333,12 +339,16 @@ struct DuplexWatch
     uint64_t captured = 0, written = 0, reattaches = 0, notified = 0;
     std::vector<int32_t> in = std::vector<int32_t> (size_t (4096) * 2);
     std::vector<int32_t> out;
+    std::function<void()> beforeReattach;
     explicit DuplexWatch (usbdrv_client::StreamingClient& c) : client (c) {}
-    void run (int ms)
+    // Runs until `done` holds; false when it did not within the bound.
+    bool runUntil (const std::function<bool()>& done, int boundMs = 20000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
-        while (std::chrono::steady_clock::now() < end)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (boundMs);
+        while (!done())
         {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
             client.waitForAudio (20);
             const uint64_t note = client.takeNotification();
             notified |= note & 0xFFFFFFFF;
@@ -347,6 +357,8 @@ struct DuplexWatch
             if ((note & 2) || (armed && (note & 1)))
             {
                 armed = false;
+                if (beforeReattach)
+                    beforeReattach();
                 client.detach();
                 client.attach (256);
                 ++reattaches;
@@ -367,6 +379,7 @@ struct DuplexWatch
                 written += client.writeOutput (out.data(), count);
             }
         }
+        return true;
     }
 };
 } // namespace
@@ -383,21 +396,25 @@ TEST (IsoEndToEndFaults, OutputOfTheSameFileAttachedAgainAfterARestartOrRepair)
         ASSERT_TRUE (usbdrv_e2e::setStreamFormat (s.client, 48000, 2, 2, 16));
         ASSERT_TRUE (s.client.attach (256)) << std::hex << s.client.lastStatus();
         DuplexWatch watch (s.client);
-        watch.run (400);
-        ASSERT_GT (watch.captured, 5000u);
+        ASSERT_TRUE (watch.runUntil ([&watch] { return watch.captured >= 5000; }));
         s.client.takeNotification();
         watch.armed = true;
         ASSERT_EQ (s.host.process->control (std::string ("fault 1 ") + fault + " 81"), "ok");
-        watch.run (200);
-        ASSERT_EQ (s.host.process->control ("clear 1"), "ok");
-        watch.run (600);
-        EXPECT_GE (watch.reattaches, 1u);
+        // The fault lasts until the client is told; it re-attaches on a healthy stream.
+        watch.beforeReattach = [&s] { s.host.process->control ("clear 1"); };
+        ASSERT_TRUE (watch.runUntil ([&watch] { return watch.reattaches >= 1; }));
         EXPECT_NE (watch.notified & 3, 0u);
+        // The instrument's check starts once the re-attached output runs.
+        ASSERT_TRUE (watch.runUntil ([&watch] { return watch.written >= 4800; }));
         ASSERT_EQ (s.host.process->control ("audio 1 reset"), "ok");
-        watch.run (1000);
-        const auto counts = parseCounts (s.host.process->control ("audio 1"));
-        EXPECT_GT (watch.captured, 30000u);
-        EXPECT_GE (counts.at ("verified"), 30000u) << s.host.process->control ("audio 1");
-        EXPECT_EQ (counts.at ("bad"), 0u) << s.host.process->control ("audio 1");
+        std::map<std::string, uint64_t> counts;
+        EXPECT_TRUE (watch.runUntil (
+            [&]
+            {
+                counts = parseCounts (s.host.process->control ("audio 1"));
+                return watch.captured >= 30000 && counts["verified"] >= 30000;
+            }))
+            << s.host.process->control ("audio 1");
+        EXPECT_EQ (counts["bad"], 0u) << s.host.process->control ("audio 1");
     }
 }

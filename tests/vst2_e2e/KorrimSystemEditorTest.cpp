@@ -121,16 +121,20 @@ int brightestRow (const juce::Image& image, int x, int top, int bottom)
     in use. */
 void quietPreferences (const std::string& home)
 {
-    const auto* previous = std::getenv ("HOME");
+    // The preferences live in the config folder, which the config variable names before HOME does.
+    const auto* previous = std::getenv ("XDG_CONFIG_HOME");
     const std::string saved = previous != nullptr ? previous : "";
-    ::setenv ("HOME", home.c_str(), 1);
+    ::setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     {
         juce::ScopedJuceInitialiser_GUI juce;
         GlobalPreferences preferences (true);
         preferences.setShowWelcomeScreen (false);
         preferences.setWindowsPowerPlanNotificationDismissed (true);
     }
-    ::setenv ("HOME", saved.c_str(), 1);
+    if (previous != nullptr)
+        ::setenv ("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv ("XDG_CONFIG_HOME");
 }
 } // namespace
 

@@ -44,6 +44,7 @@ void KernelThread::loop()
         if (mCommands.read (&code, 1) == 1)
         {
             mKernelDevice->onThreadWork (code);
+            __atomic_add_fetch (&mRun, 1u, __ATOMIC_SEQ_CST);
             continue;
         }
         NTSTATUS s = KeWaitForSingleObject (&mEvent, Executive, UserMode, FALSE, nullptr);
@@ -76,8 +77,13 @@ bool KernelThread::queueCmd (uint8_t code, const char* from)
         DbgPrint ("KernelThread::queueCmd(char iCode:%d) - m_hThread is NULL\n", int (code));
         return false;
     }
+    // Counted before the write: the thread may run the code at once.
+    __atomic_add_fetch (&mQueued, 1u, __ATOMIC_SEQ_CST);
     if (mCommands.write (&code, 1) != 1)
+    {
+        __atomic_sub_fetch (&mQueued, 1u, __ATOMIC_SEQ_CST);
         return false;
+    }
     KeSetEvent (&mEvent, IO_NO_INCREMENT, FALSE);
     return true;
 }

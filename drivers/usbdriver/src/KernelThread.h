@@ -32,6 +32,8 @@ public:
     void terminate();
 
     int32_t state() const { return __atomic_load_n (&mState, __ATOMIC_SEQ_CST); }
+    // True once every code queued so far has run to its end.
+    bool idle() const { return __atomic_load_n (&mRun, __ATOMIC_SEQ_CST) == __atomic_load_n (&mQueued, __ATOMIC_SEQ_CST); }
 
 private:
     static void threadMain (PVOID context);
@@ -43,4 +45,6 @@ private:
     KEVENT mEvent {};
     QVKernelDevice* mKernelDevice = nullptr;
     ByteFifo mCommands;
+    uint32_t mQueued = 0; // codes taken by the queue
+    uint32_t mRun = 0;    // codes run
 };

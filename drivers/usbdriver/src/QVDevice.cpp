@@ -240,10 +240,17 @@ void QVDevice::dpcCheckAttachClients (void*, AudioSM* ring)
     mStreamingFiles.dpcAttachReadyFiles (position, position);
 }
 
+namespace
+{
+// The smallest notification size of the woken clients, logged when it changes: one value for the
+// driver, forgotten when it loads.
+int32_t sLastSmallest = -1;
+} // namespace
+
+void QVDevice::driverLoaded() { __atomic_store_n (&sLastSmallest, -1, __ATOMIC_RELAXED); }
+
 void QVDevice::dpcCheckClientNotification (const StreamingFiles& files, const AudioSM& ring)
 {
-    // The smallest notification size of the woken clients, logged when it changes (one value for the driver).
-    static int32_t sLastSmallest = -1;
     int32_t smallest = 0x7FFFFFFF;
     if (mpKernelDevice && mpKernelDevice->dpcNotifyAudioSubDevices())
         smallest = 8192;

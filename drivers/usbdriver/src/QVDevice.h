@@ -295,6 +295,8 @@ public:
     // At DISPATCH_LEVEL on every service pass: wakes the pinned clients whose capture waits for them
     // and takes a changed performance mode into the running stream.
     void dpcCheckClientNotification (const StreamingFiles& files, const AudioSM& ring);
+    // Forgets the driver-wide values of a previous load.
+    static void driverLoaded();
 
     struct StreamingParams
     {

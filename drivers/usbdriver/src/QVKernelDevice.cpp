@@ -42,6 +42,7 @@ void QVKernelDevice::driverLoaded()
 {
     KeInitializeEvent (&gTearDownsDone, NotificationEvent, FALSE);
     atomicSet (&gTearDownCount, 1);
+    QVDevice::driverLoaded();
 }
 
 void QVKernelDevice::waitForTearDowns()

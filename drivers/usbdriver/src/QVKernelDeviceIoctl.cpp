@@ -53,55 +53,54 @@ struct Row
     Needs accept;
     const char* alert; // the name the refusal logs
     bool sizeParam3;   // a failed size check answers STATUS_INVALID_PARAMETER_3
-    bool wired;        // the operation exists; otherwise the checks run and the answer is not implemented
 };
 
 // clang-format off
 constexpr Row kRows[] = {
-    { 0, Data::out, Size::any, 0, FileNeed::none, Needs::no, nullptr, true, true },
-    { 1, Data::out, Size::any, 0, FileNeed::none, Needs::no, nullptr, true, true },
-    { 2, Data::inOut, Size::atLeast, 8, FileNeed::none, Needs::always, "QVIOCTL_STD_VENDOR_REQUEST", true, true },
-    { 3, Data::out, Size::exact, 33048, FileNeed::none, Needs::no, nullptr, true, true },
-    { 4, Data::caller, Size::exact, 24, FileNeed::driverFile, Needs::always, "QVIOCTL_GENERIC_REQUEST", false, true },
-    { 5, Data::out, Size::exact, 72, FileNeed::none, Needs::no, nullptr, true, true },
-    { 7, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_CYCLE_PORT", false, false },
-    { 9, Data::caller, Size::exact, 24, FileNeed::none, Needs::always, "QVIOCTL_SET_CHANNELS", false, true },
-    { 10, Data::out, Size::exact, 1376, FileNeed::none, Needs::always, "QVIOCTL_READ_MIXER_DATA", false, true },
-    { 11, Data::inOut, Size::exact, 1376, FileNeed::none, Needs::always, "QVIOCTL_WRITE_MIXER_DATA", false, true },
-    { 12, Data::caller, Size::exact, 12, FileNeed::anyFile, Needs::toAttach, "QVIOCTL_TRANSMIT_STREAM_INFO_STRUCT (attach)", false, true },
-    { 13, Data::inOut, Size::exact, 20, FileNeed::none, Needs::always, "QVIOCTL_VENDOR_ASYNC_OPEN_", false, true },
-    { 14, Data::out, Size::exact, 8, FileNeed::anyFile, Needs::no, nullptr, false, true },
-    { 15, Data::out, Size::exact, 4, FileNeed::none, Needs::no, nullptr, false, true },
-    { 19, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_READ_INTERFACE_VERSION", false, true },
-    { 20, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_VENDOR_ASYNC_TRIGGER_OUT", false, true },
-    { 21, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_VENDOR_ASYNC_TRIGGER_IN", false, true },
-    { 25, Data::caller, Size::exact, 3844, FileNeed::none, Needs::always, "QVIOCTL_SET_DEVICE_CONTROLS", false, true },
-    { 26, Data::out, Size::exact, 3844, FileNeed::none, Needs::always, "QVIOCTL_GET_DEVICE_CONTROLS", false, true },
-    { 28, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_SETUSB2HUBCONNECTED", false, true },
-    { 37, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_PREPARE_FWUPDATE_FIRMWARE", false, true },
-    { 38, Data::out, Size::exact, 16, FileNeed::none, Needs::no, nullptr, false, true },
-    { 39, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_GET_IS_USB2_DEVICE", false, true },
-    { 40, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_PREPARE_FWUPDATE_DESCRIPTOR", false, true },
-    { 41, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_READ_DRIVER_VERSION", false, true },
-    { 44, Data::caller, Size::exact, 4, FileNeed::anyFile, Needs::always, "QVIOCTL_SET_CLIENT_PID", false, true },
-    { 45, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_COUNT_OTHER_CLIENT_WITH_PID", false, true },
-    { 46, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_COUNT_CLIENTS", false, true },
-    { 47, Data::out, Size::exact, 8, FileNeed::none, Needs::always, "QVIOCTL_HID_GET", false, true },
-    { 48, Data::caller, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_SEND_CPORT", false, true },
-    { 49, Data::caller, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_WRITE_AJDATA", false, true },
-    { 50, Data::out, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_READ_AJDATA", false, true },
-    { 51, Data::out, Size::exact, 64, FileNeed::none, Needs::always, "QVIOCTL_READ_LEVELINFO", false, true },
-    { 52, Data::inOut, Size::exact, 260, FileNeed::none, Needs::always, "QVIOCTL_DISPATCH", false, true },
-    { 53, Data::inOut, Size::exact, 260, FileNeed::none, Needs::always, "QVIOCTL_DISPATCH_STREAMING", false, true },
-    { 56, Data::none, Size::any, 0, FileNeed::none, Needs::no, nullptr, false, true },
-    { 57, Data::caller, Size::exact, 16, FileNeed::anyFile, Needs::toRegister, "QVIOCTL_REGISTER_THREADED_CLIENT_AUDIO", false, true },
-    { 58, Data::caller, Size::exact, 16, FileNeed::anyFile, Needs::toRegister, "QVIOCTL_REGISTER_THREADED_CLIENT_NOTIFICATION", false, true },
-    { 59, Data::none, Size::any, 0, FileNeed::anyFile, Needs::always, "QVIOCTL_LEVELINFOEX_ATTACH", false, true },
-    { 60, Data::none, Size::any, 0, FileNeed::anyFile, Needs::no, nullptr, false, true },
-    { 61, Data::out, Size::exact, 256, FileNeed::none, Needs::always, "QVIOCTL_LEVELINFOEX_READ", false, true },
-    { 62, Data::out, Size::exact, 320, FileNeed::none, Needs::always, "QVIOCTL_READ_LEVELINFO_EXTENDED1", false, true },
-    { 63, Data::caller, Size::exact, 4100, FileNeed::none, Needs::always, "QVIOCTL_WRITE_UC3_USER_FLASH_UC3", false, true },
-    { 64, Data::caller, Size::exact, 4100, FileNeed::none, Needs::always, "QVIOCTL_READ_UC3_USER_FLASH_UC3", false, true },
+    { 0, Data::out, Size::any, 0, FileNeed::none, Needs::no, nullptr, true },
+    { 1, Data::out, Size::any, 0, FileNeed::none, Needs::no, nullptr, true },
+    { 2, Data::inOut, Size::atLeast, 8, FileNeed::none, Needs::always, "QVIOCTL_STD_VENDOR_REQUEST", true },
+    { 3, Data::out, Size::exact, 33048, FileNeed::none, Needs::no, nullptr, true },
+    { 4, Data::caller, Size::exact, 24, FileNeed::driverFile, Needs::always, "QVIOCTL_GENERIC_REQUEST", false },
+    { 5, Data::out, Size::exact, 72, FileNeed::none, Needs::no, nullptr, true },
+    { 7, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_CYCLE_PORT", false },
+    { 9, Data::caller, Size::exact, 24, FileNeed::none, Needs::always, "QVIOCTL_SET_CHANNELS", false },
+    { 10, Data::out, Size::exact, 1376, FileNeed::none, Needs::always, "QVIOCTL_READ_MIXER_DATA", false },
+    { 11, Data::inOut, Size::exact, 1376, FileNeed::none, Needs::always, "QVIOCTL_WRITE_MIXER_DATA", false },
+    { 12, Data::caller, Size::exact, 12, FileNeed::anyFile, Needs::toAttach, "QVIOCTL_TRANSMIT_STREAM_INFO_STRUCT (attach)", false },
+    { 13, Data::inOut, Size::exact, 20, FileNeed::none, Needs::always, "QVIOCTL_VENDOR_ASYNC_OPEN_", false },
+    { 14, Data::out, Size::exact, 8, FileNeed::anyFile, Needs::no, nullptr, false },
+    { 15, Data::out, Size::exact, 4, FileNeed::none, Needs::no, nullptr, false },
+    { 19, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_READ_INTERFACE_VERSION", false },
+    { 20, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_VENDOR_ASYNC_TRIGGER_OUT", false },
+    { 21, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_VENDOR_ASYNC_TRIGGER_IN", false },
+    { 25, Data::caller, Size::exact, 3844, FileNeed::none, Needs::always, "QVIOCTL_SET_DEVICE_CONTROLS", false },
+    { 26, Data::out, Size::exact, 3844, FileNeed::none, Needs::always, "QVIOCTL_GET_DEVICE_CONTROLS", false },
+    { 28, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_SETUSB2HUBCONNECTED", false },
+    { 37, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_PREPARE_FWUPDATE_FIRMWARE", false },
+    { 38, Data::out, Size::exact, 16, FileNeed::none, Needs::no, nullptr, false },
+    { 39, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_GET_IS_USB2_DEVICE", false },
+    { 40, Data::none, Size::any, 0, FileNeed::none, Needs::always, "QVIOCTL_PREPARE_FWUPDATE_DESCRIPTOR", false },
+    { 41, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_READ_DRIVER_VERSION", false },
+    { 44, Data::caller, Size::exact, 4, FileNeed::anyFile, Needs::always, "QVIOCTL_SET_CLIENT_PID", false },
+    { 45, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_COUNT_OTHER_CLIENT_WITH_PID", false },
+    { 46, Data::out, Size::exact, 4, FileNeed::none, Needs::always, "QVIOCTL_COUNT_CLIENTS", false },
+    { 47, Data::out, Size::exact, 8, FileNeed::none, Needs::always, "QVIOCTL_HID_GET", false },
+    { 48, Data::caller, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_SEND_CPORT", false },
+    { 49, Data::caller, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_WRITE_AJDATA", false },
+    { 50, Data::out, Size::atLeast, 1, FileNeed::none, Needs::always, "QVIOCTL_READ_AJDATA", false },
+    { 51, Data::out, Size::exact, 64, FileNeed::none, Needs::always, "QVIOCTL_READ_LEVELINFO", false },
+    { 52, Data::inOut, Size::exact, 260, FileNeed::none, Needs::always, "QVIOCTL_DISPATCH", false },
+    { 53, Data::inOut, Size::exact, 260, FileNeed::none, Needs::always, "QVIOCTL_DISPATCH_STREAMING", false },
+    { 56, Data::none, Size::any, 0, FileNeed::none, Needs::no, nullptr, false },
+    { 57, Data::caller, Size::exact, 16, FileNeed::anyFile, Needs::toRegister, "QVIOCTL_REGISTER_THREADED_CLIENT_AUDIO", false },
+    { 58, Data::caller, Size::exact, 16, FileNeed::anyFile, Needs::toRegister, "QVIOCTL_REGISTER_THREADED_CLIENT_NOTIFICATION", false },
+    { 59, Data::none, Size::any, 0, FileNeed::anyFile, Needs::always, "QVIOCTL_LEVELINFOEX_ATTACH", false },
+    { 60, Data::none, Size::any, 0, FileNeed::anyFile, Needs::no, nullptr, false },
+    { 61, Data::out, Size::exact, 256, FileNeed::none, Needs::always, "QVIOCTL_LEVELINFOEX_READ", false },
+    { 62, Data::out, Size::exact, 320, FileNeed::none, Needs::always, "QVIOCTL_READ_LEVELINFO_EXTENDED1", false },
+    { 63, Data::caller, Size::exact, 4100, FileNeed::none, Needs::always, "QVIOCTL_WRITE_UC3_USER_FLASH_UC3", false },
+    { 64, Data::caller, Size::exact, 4100, FileNeed::none, Needs::always, "QVIOCTL_READ_UC3_USER_FLASH_UC3", false },
 };
 // clang-format on
 
@@ -236,8 +235,6 @@ NTSTATUS QVKernelDevice::onDeviceControl (DispatchData* data)
         return STATUS_INVALID_PARAMETER;
     if (!m_pcDevice && n != 19 && n != 41 && n != 56)
         return STATUS_NO_SUCH_DEVICE;
-    if (!row->wired)
-        return STATUS_NOT_IMPLEMENTED;
 
     switch (n)
     {
@@ -273,11 +270,23 @@ NTSTATUS QVKernelDevice::onDeviceControl (DispatchData* data)
                 ULONG_PTR information = ULONG_PTR (length) + 8;
                 if (information > outLength)
                 {
-                    DbgPrint ("pIrp->IoStatus.Information > uBufferLength\n");
+                    DbgPrint ("pIrp->IoStatus.Information > uBufferLength uUserLength:%08X uBufferLength:%08X "
+                              "sizeof(VENDOR_OR_CLASS_REQUEST):%08X\n",
+                              unsigned (length), unsigned (outLength), 8u);
                     information = outLength;
                 }
                 irp->IoStatus.Information = information;
             }
+            return s;
+        }
+        case 7:
+        {
+            // The bus enumerates the device afresh: this kernel device is removed, a new one arrives.
+            DbgPrint ("ENTER QVIOCTL_CYCLE_PORT\n");
+            m_pcDevice->stopStream ("QVIOCTL_CYCLE_PORT");
+            unconfigureDevice();
+            const NTSTATUS s = cyclePort();
+            DbgPrint ("LEAVE QVIOCTL_CYCLE_PORT\n");
             return s;
         }
         case 3:
@@ -510,7 +519,7 @@ NTSTATUS QVKernelDevice::onDeviceControl (DispatchData* data)
         case 60:
         case 61:
         case 62: return onLevelRequest (n, file, system, irp);
-        default: return STATUS_NOT_IMPLEMENTED;
+        default: return STATUS_INVALID_PARAMETER;
     }
 }
 

@@ -733,17 +733,21 @@ std::string DeviceHost::control (const std::string& command)
             impl->bus->clearFaults (port);
             return "ok";
         }
-        std::string kind;
-        unsigned endpoint = 0;
-        in >> kind >> std::hex >> endpoint;
+        std::string kind, endpointText, extra;
+        in >> kind >> endpointText;
         static const std::map<std::string, usb::Fault> faults = { { "stall", usb::Fault::stallEndpoint },
                                                                   { "drop", usb::Fault::dropInPackets },
                                                                   { "corrupt", usb::Fault::corruptInPackets },
                                                                   { "hold", usb::Fault::holdControlRequests } };
         auto f = faults.find (kind);
-        if (f == faults.end() || endpoint > 0xFF)
+        if (f == faults.end())
             return "error unknown fault";
-        impl->bus->injectFault (port, f->second, uint8_t (endpoint));
+        // The endpoint address: one or two hexadecimal digits, nothing after it.
+        const bool hex = !endpointText.empty() && endpointText.size() <= 2 &&
+                         endpointText.find_first_not_of ("0123456789abcdefABCDEF") == std::string::npos;
+        if (!hex || (in >> extra))
+            return "error fault takes a port, a kind and an endpoint address in hexadecimal";
+        impl->bus->injectFault (port, f->second, uint8_t (std::stoul (endpointText, nullptr, 16)));
         return "ok";
     }
     if (verb == "set")
@@ -911,6 +915,7 @@ int devhostMain (int argc, char** argv, std::vector<DriverSlot> drivers)
     }
     // Whatever the drivers allocate from here on is given back by the time they are unloaded.
     const uint64_t poolMark = kernel::sim::poolMark();
+    const uint64_t bugCheckMark = kernel::sim::bugCheckMark();
     {
         DeviceHost host (std::move (drivers));
         std::string error;
@@ -935,6 +940,13 @@ int devhostMain (int argc, char** argv, std::vector<DriverSlot> drivers)
     const size_t leaks = kernel::sim::reportPoolLeaks (poolMark).size();
     if (leaks)
         std::fprintf (stderr, "tandemlink-devhost: %zu pool blocks left at quit\n", leaks);
+    // A bug check would have stopped a real machine: the run fails, whatever came after it.
+    const size_t bugChecks = kernel::sim::reportBugChecks (bugCheckMark).size();
+    if (bugChecks)
+    {
+        std::fprintf (stderr, "tandemlink-devhost: %zu bug checks while the drivers were loaded\n", bugChecks);
+        return 3;
+    }
     return 0;
 }
 

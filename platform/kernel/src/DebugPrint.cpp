@@ -1,6 +1,7 @@
 // DbgPrint with the kernel's conversions, captured per line.
 #include "Internal.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -281,6 +282,14 @@ bool hasDebugLine (const std::string& substring) { return countDebugLines (subst
 void setDebugEcho (bool on) { DebugLog::get().echo = on; }
 
 } // namespace kernel::sim
+
+std::vector<std::string> kernel::detail::lastDebugLines (size_t count)
+{
+    DebugLog& log = DebugLog::get();
+    std::lock_guard<std::mutex> lock (log.mutex);
+    const size_t n = std::min (count, log.lines.size());
+    return { log.lines.end() - std::ptrdiff_t (n), log.lines.end() };
+}
 
 ULONG vDbgPrint (PCSTR format, va_list args)
 {

@@ -38,6 +38,8 @@ std::condition_variable& dispatcherCv();
 void notifyWaiters();
 
 void bugCheck (const char* format, ...);
+// The last `count` complete debug lines, oldest first.
+std::vector<std::string> lastDebugLines (size_t count);
 KTHREAD* currentThread();
 void setCurrentThread (KTHREAD* thread);
 void markCurrentThreadInternal();

@@ -182,6 +182,7 @@ NTSTATUS IofCallDriver (PDEVICE_OBJECT device, PIRP irp)
     }
     if (KeGetCurrentIrql() > DISPATCH_LEVEL)
         kernel::detail::bugCheck ("IRQL_NOT_LESS_OR_EQUAL IofCallDriver at IRQL %u", KeGetCurrentIrql());
+    irp->completedToOwner = false;
     irp->CurrentLocation--;
     if (irp->CurrentLocation <= 0)
     {
@@ -211,7 +212,7 @@ NTSTATUS IofCallDriver (PDEVICE_OBJECT device, PIRP irp)
 
 void IofCompleteRequest (PIRP irp, CCHAR)
 {
-    if (irp->CurrentLocation > irp->StackCount + 1)
+    if (irp->CurrentLocation > irp->StackCount + 1 || irp->completedToOwner)
     {
         kernel::detail::bugCheck ("MULTIPLE_IRP_COMPLETE_REQUESTS IoCompleteRequest of %p", static_cast<void*> (irp));
         return;
@@ -247,6 +248,7 @@ void IofCompleteRequest (PIRP irp, CCHAR)
             IoMarkIrpPending (irp);
         }
     }
+    irp->completedToOwner = true;
     // The owner's part: a request built by the I/O manager delivers its results and goes.
     BuiltRequest built {};
     bool wasBuilt = false;

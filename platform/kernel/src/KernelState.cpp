@@ -13,7 +13,9 @@ namespace
 {
 
 std::mutex gBugMutex;
-std::vector<std::string> gBugChecks;
+std::vector<sim::BugCheckRecord> gBugChecks;
+uint64_t gBugCheckSerial = 0;
+constexpr size_t kBugCheckLogLines = 6;
 
 sim::RealClock gRealClock;
 std::atomic<sim::Clock*> gClock { &gRealClock };
@@ -63,9 +65,15 @@ void bugCheck (const char* format, ...)
     va_start (args, format);
     std::string text = sim::formatDebugV (format, args);
     va_end (args);
+    sim::BugCheckRecord record;
+    const size_t split = text.find (' ');
+    record.code = text.substr (0, split);
+    record.parameters = split == std::string::npos ? std::string() : text.substr (split + 1);
+    record.log = lastDebugLines (kBugCheckLogLines);
     {
         std::lock_guard<std::mutex> lock (gBugMutex);
-        gBugChecks.push_back (text);
+        record.serial = ++gBugCheckSerial;
+        gBugChecks.push_back (std::move (record));
     }
     DbgPrint ("*** BUGCHECK %s\n", text.c_str());
 }
@@ -223,7 +231,46 @@ void alertThread (PKTHREAD thread, bool asUserApc)
 std::vector<std::string> bugChecks()
 {
     std::lock_guard<std::mutex> lock (gBugMutex);
-    return gBugChecks;
+    std::vector<std::string> texts;
+    for (const BugCheckRecord& r : gBugChecks)
+        texts.push_back (r.parameters.empty() ? r.code : r.code + " " + r.parameters);
+    return texts;
+}
+
+uint64_t bugCheckMark()
+{
+    std::lock_guard<std::mutex> lock (gBugMutex);
+    return gBugCheckSerial;
+}
+
+std::vector<BugCheckRecord> bugChecksSince (uint64_t mark)
+{
+    std::lock_guard<std::mutex> lock (gBugMutex);
+    std::vector<BugCheckRecord> records;
+    for (const BugCheckRecord& r : gBugChecks)
+        if (r.serial > mark)
+            records.push_back (r);
+    return records;
+}
+
+std::string describeBugChecks (const std::vector<BugCheckRecord>& records)
+{
+    std::string text;
+    for (const BugCheckRecord& r : records)
+    {
+        text += "BUGCHECK " + r.code + " (" + r.parameters + ")\n";
+        for (const std::string& line : r.log)
+            text += "    | " + line + "\n";
+    }
+    return text;
+}
+
+std::vector<BugCheckRecord> reportBugChecks (uint64_t sinceMark)
+{
+    std::vector<BugCheckRecord> records = bugChecksSince (sinceMark);
+    if (!records.empty())
+        std::fputs (describeBugChecks (records).c_str(), stderr);
+    return records;
 }
 
 void clearBugChecks()

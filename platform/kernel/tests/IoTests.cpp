@@ -357,6 +357,37 @@ TEST (IoIrp, CompletionRoutineCanKeepThePacketForReuse)
     sim::unloadDriver (d);
 }
 
+// A packet completed to its owner and completed again, with no send in between, stops the machine;
+// one sent down again after its completion may complete again.
+TEST (IoIrp, SecondCompletionWithoutASendBugChecks)
+{
+    sim::clearBugChecks();
+    PDRIVER_OBJECT d = nullptr;
+    ASSERT_EQ (sim::loadDriver ("one", lowerEntry, &d), STATUS_SUCCESS);
+    PDEVICE_OBJECT dev = nullptr;
+    ASSERT_EQ (IoCreateDevice (d, 0, nullptr, FILE_DEVICE_UNKNOWN, 0, FALSE, &dev), STATUS_SUCCESS);
+    PIRP irp = IoAllocateIrp (1, FALSE);
+    ASSERT_NE (irp, nullptr);
+    for (int send = 0; send < 2; ++send)
+    {
+        IoGetNextIrpStackLocation (irp)->MajorFunction = IRP_MJ_DEVICE_CONTROL;
+        IoGetNextIrpStackLocation (irp)->Parameters.DeviceIoControl.IoControlCode = kEcho;
+        IoCallDriver (dev, irp);
+    }
+    EXPECT_TRUE (sim::bugChecks().empty());
+    IoCompleteRequest (irp, IO_NO_INCREMENT);
+    ASSERT_EQ (sim::bugChecks().size(), 1u);
+    EXPECT_EQ (sim::bugChecks()[0].rfind ("MULTIPLE_IRP_COMPLETE_REQUESTS IoCompleteRequest of", 0), 0u);
+    const auto records = sim::bugChecksSince (0);
+    ASSERT_EQ (records.size(), 1u);
+    EXPECT_EQ (records[0].code, "MULTIPLE_IRP_COMPLETE_REQUESTS");
+    EXPECT_EQ (sim::bugChecksSince (sim::bugCheckMark()).size(), 0u);
+    sim::clearBugChecks();
+    IoFreeIrp (irp);
+    IoDeleteDevice (dev);
+    sim::unloadDriver (d);
+}
+
 TEST (IoMapping, LargePoolMapsIntoClientThroughItsMemoryFile)
 {
     sim::ScopedProcess client (42);

@@ -42,6 +42,13 @@ struct FaultEntry
 
 struct PdoExtension;
 
+// What Fault::corruptInPackets does to the bytes of an IN transaction.
+void garble (uint8_t* bytes, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        bytes[i] ^= uint8_t (0x5A + i % 0x40);
+}
+
 } // namespace
 
 struct UsbBus::Impl
@@ -54,6 +61,7 @@ struct UsbBus::Impl
         PDEVICE_OBJECT pdo = nullptr;
         std::string instanceId;
         bool connected = false;
+        bool cycling = false; // a cycle was accepted and its re-enumeration has not run yet
         std::vector<uint8_t> config;
         std::vector<std::unique_ptr<Pipe>> pipes;
         std::vector<FaultEntry> faults;
@@ -415,9 +423,11 @@ NTSTATUS pdoInternal (PDEVICE_OBJECT device, PIRP irp)
         }
         else if (code == IOCTL_INTERNAL_USB_CYCLE_PORT)
         {
+            // One re-enumeration at a time: a port already being cycled is no longer connected.
             port->stats.portCycles++;
-            cycle = port->connected;
-            status = STATUS_SUCCESS;
+            cycle = port->connected && !port->cycling;
+            port->cycling = port->cycling || cycle;
+            status = cycle ? STATUS_SUCCESS : STATUS_DEVICE_NOT_CONNECTED;
         }
     }
     completeAll (done);
@@ -792,11 +802,10 @@ void UsbBus::Impl::servePipe (Port& p, Pipe& pipe, uint64_t microframe, std::vec
                     n = p.model->in (pipe.address, unit, buffer + pk.Offset, room);
                 pk.Length = ULONG (n ? std::min<size_t> (*n, room) : 0);
                 pk.Status = USBD_STATUS_SUCCESS;
+                // A corrupted isochronous IN packet arrives whole and successful, its bytes garbled (a link
+                // device's frame count and header with them).
                 if (hasFault (p, Fault::corruptInPackets, pipe.address))
-                {
-                    pk.Status = USBD_STATUS_CRC;
-                    x.ErrorCount++;
-                }
+                    garble (buffer + pk.Offset, pk.Length);
                 p.stats.isoPacketsIn++;
             }
             else
@@ -837,8 +846,7 @@ void UsbBus::Impl::servePipe (Port& p, Pipe& pipe, uint64_t microframe, std::vec
                     size_t got = std::min (*n, chunk);
                     // A corrupted bulk or interrupt IN transaction arrives with its bytes garbled.
                     if (hasFault (p, Fault::corruptInPackets, pipe.address))
-                        for (size_t i = 0; i < got; ++i)
-                            buffer[doneBytes + i] ^= uint8_t (0x5A + i % 0x40);
+                        garble (buffer + doneBytes, got);
                     doneBytes += got;
                     (pipe.type == USB_ENDPOINT_TYPE_BULK ? p.stats.bulkIn : p.stats.interruptIn)++;
                     if (got < pipe.maxPacket || doneBytes == t.TransferBufferLength)

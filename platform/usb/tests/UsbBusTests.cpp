@@ -321,6 +321,15 @@ TEST_F (BusFixture, CyclePortEnumeratesTheDeviceAgain)
         EXPECT_EQ (IoCallDriver (pdo, irp), STATUS_SUCCESS);
     }
     EXPECT_EQ (portStatus, USBD_PORT_ENABLED | USBD_PORT_CONNECTED);
+    {
+        // A second cycle before the re-enumeration ran finds the port going away.
+        KEVENT done;
+        KeInitializeEvent (&done, NotificationEvent, FALSE);
+        IO_STATUS_BLOCK iosb {};
+        PIRP irp = IoBuildDeviceIoControlRequest (IOCTL_INTERNAL_USB_CYCLE_PORT, pdo, nullptr, 0, nullptr, 0, TRUE, &done, &iosb);
+        const NTSTATUS second = IoCallDriver (pdo, irp);
+        EXPECT_TRUE (second == STATUS_DEVICE_NOT_CONNECTED || counter.arrived == 1) << std::hex << second;
+    }
     for (int i = 0; i < 500 && counter.arrived < 1; ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     EXPECT_EQ (counter.left, 1);

@@ -6,6 +6,8 @@
 
 #include "usbdriver/DeviceGroups.h"
 
+#include "kernel/Simulation.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -84,12 +86,23 @@ void exercise (QVConfigurationDescriptor* c, ConfigurationInfo& info)
     for (const InterfaceInfo& f : info.interfaces)
         check (f.alternateCount <= kInterfaceInfoAlternates);
 }
+// A bug check on the way (a bad pool free, ...) fails the input as a crash would.
+struct BugCheckGuard
+{
+    const uint64_t mark = kernel::sim::bugCheckMark();
+    ~BugCheckGuard()
+    {
+        if (!kernel::sim::reportBugChecks (mark).empty())
+            std::abort();
+    }
+};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     if (size < 1 || size > 8192)
         return 0;
+    BugCheckGuard guard;
     const uint8_t selector = data[0];
     const UsbDeviceId id = kDevices[(selector & 0x0F) % std::size (kDevices)];
     const uint8_t* bytes = data + 1;

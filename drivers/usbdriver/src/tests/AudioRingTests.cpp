@@ -1,6 +1,7 @@
 #include "usbdriver/AudioLoopBackQ.h"
 #include "usbdriver/AudioSM.h"
 #include "usbdriver/DeviceControls.h"
+#include "usbdriver/XSharedMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -290,4 +291,45 @@ TEST (DeviceControlCodes, GridAndRecords)
     EXPECT_EQ (bytes[1], 0x09);
     EXPECT_EQ (bytes[2], 0x20);
     EXPECT_EQ (bytes[4 + 0x181020], 0x44);
+}
+
+// The client's lead is held to half the ring: the other half holds frames the driver may still read,
+// so a longer lead would overwrite them. The wanted count fills up to the capped lead.
+TEST (AudioRing, ClientLeadIsCappedAtHalfTheRing)
+{
+    auto memory = std::make_unique<XSharedMemory>();
+    AudioSM::Geometry g;
+    g.frames = 4096;
+    g.channels = 2;
+    struct Case
+    {
+        int32_t capture;
+        uint32_t write;
+        uint32_t lead;
+        uint32_t wanted;
+    };
+    const Case cases[] = {
+        { 0, 0, 1000, 1000 },                    // below half: the lead as asked
+        { 0, 0, 2048, 2048 },                    // at half
+        { 0, 0, 2049, 2048 },                    // above half: half
+        { 0, 0, 100000, 2048 },                  // far above half
+        { 100, 600, 1000, 500 },                 // 500 ahead already
+        { 100, 600, 3000, 1548 },                // up to half, not 2500
+        { 100, 2148, 3000, 0 },                  // half ahead: nothing more
+        { 100, 2148, 2048, 0 },                  // half ahead, half asked
+        { 100, 600, 400, 0 },                    // ahead of a short lead
+        { 0x7FFFFF00, 0x80000100u, 3000, 1536 }, // the positions wrap
+        { -1, 0, 1000, 0 },                      // not attached
+    };
+    for (const Case& c : cases)
+    {
+        memory->mCapturePosition = c.capture;
+        memory->mAudio.mWritePosition = c.write;
+        EXPECT_EQ (XSharedMemory::outputFramesWanted (*memory, g, c.lead), c.wanted)
+            << "capture " << c.capture << " write " << c.write << " lead " << c.lead;
+    }
+    g.frames = 0;
+    memory->mCapturePosition = 0;
+    memory->mAudio.mWritePosition = 0;
+    EXPECT_EQ (XSharedMemory::outputFramesWanted (*memory, g, 1000), 0u);
 }

@@ -3,6 +3,7 @@
 #include "KeDispatchLock.h"
 #include "UsbDriverRig.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -47,6 +48,43 @@ TEST (DriverEntry, WithoutASetupTheParametersStay)
     EXPECT_TRUE (rig.getDword ("Parameters\\Parameters_1935_0008", "NUM", &v));
     EXPECT_EQ (v, 3u);
     EXPECT_EQ (rig.unload(), 0u);
+}
+
+// A bug check while the driver is loaded fails the running test with its code, its parameters and the
+// debug lines before it, and the unload counts it beside the pool leaks.
+TEST (UsbDriverRigChecks, ABugCheckFailsTheTest)
+{
+    static size_t counted;
+    static std::string report;
+    EXPECT_NONFATAL_FAILURE (
+        {
+            UsbDriverRig rig;
+            if (rig.load() != STATUS_SUCCESS)
+                return;
+            DbgPrint ("completing one packet twice\n");
+            PIRP irp = IoAllocateIrp (1, FALSE);
+            irp->IoStatus.Status = STATUS_SUCCESS;
+            IoCompleteRequest (irp, IO_NO_INCREMENT);
+            IoCompleteRequest (irp, IO_NO_INCREMENT);
+            IoFreeIrp (irp);
+            counted = rig.unload();
+            report = rig.bugCheckReport();
+        },
+        "MULTIPLE_IRP_COMPLETE_REQUESTS (IoCompleteRequest of");
+    EXPECT_EQ (counted, 1u);
+    EXPECT_NE (report.find ("    | completing one packet twice\n"), std::string::npos) << report;
+    sim::clearBugChecks();
+
+    // One recorded before the load is not the driver's.
+    PIRP irp = IoAllocateIrp (1, FALSE);
+    IoCompleteRequest (irp, IO_NO_INCREMENT);
+    IoCompleteRequest (irp, IO_NO_INCREMENT);
+    IoFreeIrp (irp);
+    UsbDriverRig rig;
+    ASSERT_EQ (rig.load(), STATUS_SUCCESS);
+    EXPECT_EQ (rig.unload(), 0u);
+    EXPECT_EQ (sim::bugChecks().size(), 1u);
+    sim::clearBugChecks();
 }
 
 namespace

@@ -7,8 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace sim = kernel::sim;
@@ -207,6 +212,197 @@ TEST_F (Ioctl, ThreadRegistrationThroughTheCallersBuffer)
     EXPECT_EQ (file->mcAudioThread.mpThread, nullptr);
 }
 
+namespace
+{
+// Holds one thread at a pool allocation where `at` holds, until released: the request that thread
+// runs stops there, with whatever locks it has.
+class Parking
+{
+public:
+    Parking()
+    {
+        sim::setPoolFailure (
+            [this] (POOL_TYPE, size_t, ULONG)
+            {
+                park();
+                return false;
+            });
+    }
+    ~Parking() { sim::setPoolFailure (nullptr); }
+
+    void arm (std::function<bool()> at)
+    {
+        std::lock_guard<std::mutex> lock (mMutex);
+        mThread = std::this_thread::get_id();
+        mAt = std::move (at);
+    }
+    bool waitParked()
+    {
+        std::unique_lock<std::mutex> lock (mMutex);
+        return mChanged.wait_for (lock, std::chrono::seconds (30), [this] { return mParked; });
+    }
+    // Lets the thread go on, to stop next where `next` holds (none: it runs to its end).
+    void release (std::function<bool()> next = nullptr)
+    {
+        std::lock_guard<std::mutex> lock (mMutex);
+        mAt = std::move (next);
+        mParked = false;
+        mChanged.notify_all();
+    }
+
+private:
+    void park()
+    {
+        std::unique_lock<std::mutex> lock (mMutex);
+        if (std::this_thread::get_id() != mThread || !mAt || !mAt())
+            return;
+        mAt = nullptr;
+        mParked = true;
+        mChanged.notify_all();
+        mChanged.wait (lock, [this] { return !mParked; });
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::thread::id mThread;
+    std::function<bool()> mAt;
+    bool mParked = false;
+};
+} // namespace
+
+// Code 37 holds the dispatch lock while it stops the stream and unconfigures: a request sent meanwhile
+// waits for it. Code 40 holds it through its unconfigure as well and gives it up only for the
+// descriptor reload, then configures the device for the update.
+TEST_F (Ioctl, FirmwarePreparationsHoldTheDispatchLockWhileTheyUnconfigure)
+{
+    const char* kWaiting = "QVKernelDevice::Dispatch::_acquire (Dispatch_IOCTL) - Mutex appears to be locked by:";
+    for (uint32_t n : { 37u, 40u })
+    {
+        SCOPED_TRACE (n);
+        if (n == 40)
+        {
+            // A fresh device: the firmware-update mode of the first ends with its kernel device.
+            rig.close (driverFile);
+            rig.close (controlFile);
+            driverFile = controlFile = nullptr;
+            ASSERT_TRUE (rig.detach (port));
+            port = rig.attach ("korrim");
+            kd = rig.kernelDevice (port);
+            ASSERT_NE (kd, nullptr);
+            ASSERT_EQ (rig.open (port, "", &driverFile), STATUS_SUCCESS);
+            ASSERT_EQ (rig.open (port, "\\CONTROL", &controlFile), STATUS_SUCCESS);
+        }
+        sim::clearDebugLines();
+        const std::string stopped = std::string ("QVDevice::stopStream called from ") +
+                                    (n == 37 ? "QVIOCTL_PREPARE_FWUPDATE_FIRMWARE" : "QVIOCTL_PREPARE_FWUPDATE_DESCRIPTOR");
+        Parking parking;
+        std::atomic<NTSTATUS> prepared { STATUS_PENDING };
+        std::thread preparation (
+            [&]
+            {
+                // Held at its first allocation after the stop began, with the lock taken.
+                parking.arm ([&] { return kd->mDispatch.mpszLockedBy != nullptr && sim::hasDebugLine (stopped); });
+                ULONG_PTR information = 0;
+                prepared = control (controlFile, qvIoctlCode (n), nullptr, 0, &information);
+            });
+        ASSERT_TRUE (parking.waitParked());
+
+        std::atomic<bool> answered { false };
+        std::thread second (
+            [&]
+            {
+                uint32_t word = 0;
+                ULONG_PTR information = 0;
+                EXPECT_EQ (control (controlFile, QVIOCTL_READ_INTERFACE_VERSION, &word, 4, &information), STATUS_SUCCESS);
+                answered = true;
+            });
+        EXPECT_TRUE (waitUntil ([&] { return sim::hasDebugLine (kWaiting); }));
+        EXPECT_FALSE (answered);
+        if (n == 40)
+        {
+            // Next stop: past the unconfigure, in the descriptor reload, which runs without the lock.
+            parking.release ([&] { return kd->device()->mpSelectedConfiguration == nullptr; });
+            ASSERT_TRUE (parking.waitParked());
+            EXPECT_TRUE (waitUntil ([&] { return answered.load(); }));
+            EXPECT_FALSE (sim::hasDebugLine ("configureDevice for descriptor update"));
+        }
+        parking.release();
+        preparation.join();
+        second.join();
+        EXPECT_EQ (prepared, STATUS_SUCCESS);
+        EXPECT_TRUE (answered);
+        EXPECT_TRUE (kd->device()->firmwareUpdateMode());
+        EXPECT_EQ (sim::hasDebugLine ("configureDevice for descriptor update"), n == 40);
+    }
+}
+
+// Code 2 carries class and vendor requests on the default pipe: an IN request answers the header and
+// the received bytes (Information 8 + n), an OUT request answers no data, an answer longer than asked
+// is cut to the caller's room, and the device's refusal is the request's status.
+TEST_F (Ioctl, VendorRequestsBothWaysThroughTheDefaultPipe)
+{
+    auto request = [&] (std::vector<uint8_t>& bytes, ULONG_PTR* information)
+    {
+        sim::ScopedProcess p (kClient);
+        return rig.deviceControl (controlFile, QVIOCTL_STD_VENDOR_REQUEST, bytes.data(), ULONG (bytes.size()), bytes.data(),
+                                  ULONG (bytes.size()), information);
+    };
+    auto header = [] (uint8_t type, uint8_t bRequest, size_t room)
+    {
+        std::vector<uint8_t> b (8 + room, 0);
+        b[0] = type;
+        b[1] = bRequest;
+        return b;
+    };
+    struct Case
+    {
+        const char* what;
+        uint8_t type, bRequest;
+        size_t room;
+        NTSTATUS status;
+        ULONG_PTR information;
+    };
+    const Case cases[] = {
+        { "IN, the device fills the room", 0xC0, 1, 32, STATUS_SUCCESS, 40 },
+        { "IN, the device answers less", 0xC0, 0, 20, STATUS_SUCCESS, 16 },
+        { "OUT", 0x40, 1, 32, STATUS_SUCCESS, 0 },
+        { "standard request", 0x80, 6, 18, STATUS_INVALID_PARAMETER, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bytes = header (c.type, c.bRequest, c.room);
+        if (c.type == 0x40)
+            std::memcpy (bytes.data() + 8, "Renamed", 8);
+        ULONG_PTR information = 99;
+        const NTSTATUS status = request (bytes, &information);
+        EXPECT_EQ (status, c.status) << c.what;
+        EXPECT_EQ (information, c.information) << c.what;
+        EXPECT_EQ (bytes[1], c.bRequest) << c.what; // the header goes back as it came
+    }
+
+    // The OUT request reached the device: its name reads back.
+    std::vector<uint8_t> name = header (0xC0, 1, 32);
+    ULONG_PTR information = 0;
+    ASSERT_EQ (request (name, &information), STATUS_SUCCESS);
+    EXPECT_STREQ (reinterpret_cast<const char*> (name.data() + 8), "Renamed");
+
+    // An answer one byte longer than asked is cut to the room the caller gave.
+    rig.bus().injectFault (port, usb::Fault::overlongControlIn);
+    std::vector<uint8_t> cut = header (0xC0, 1, 8);
+    ASSERT_EQ (request (cut, &information), STATUS_SUCCESS);
+    EXPECT_EQ (information, 16u);
+    EXPECT_EQ (std::string (reinterpret_cast<const char*> (cut.data() + 8), 7), "Renamed");
+    EXPECT_TRUE (sim::hasDebugLine ("ALERT: pUrb->UrbControlVendorClassRequest.TransferBufferLength(9) > uLength(8)"));
+    rig.bus().clearFaults (port);
+
+    // A request the device refuses fails with its status and no data.
+    std::vector<uint8_t> refused = header (0xC0, 99, 4);
+    information = 99;
+    EXPECT_FALSE (NT_SUCCESS (request (refused, &information)));
+    EXPECT_EQ (information, 0u);
+    EXPECT_TRUE (sim::hasDebugLine ("QVIOCTL_STD_VENDOR_REQUEST deviceRequest returned:"));
+}
+
 TEST_F (Ioctl, FirmwarePreparationHappensOnce)
 {
     ULONG_PTR information = 0;
@@ -217,6 +413,43 @@ TEST_F (Ioctl, FirmwarePreparationHappensOnce)
     EXPECT_EQ (sim::countDebugLines ("QVDevice::stopStream called from QVIOCTL_PREPARE_FWUPDATE_FIRMWARE"), 1u);
     PFILE_OBJECT refused = nullptr;
     EXPECT_EQ (rig.open (port, "", &refused), STATUS_DELETE_PENDING);
+}
+
+// Code 7 stops the stream, unconfigures and cycles the port: the bus enumerates the instrument afresh,
+// so this kernel device goes and a new one arrives that a client can open.
+TEST (IoctlCyclePort, TheInstrumentDepartsAndArrivesAgain)
+{
+    UsbDriverRig rig;
+    ASSERT_EQ (rig.load(), STATUS_SUCCESS);
+    const int port = rig.attach ("korrim");
+    QVKernelDevice* kd = rig.kernelDevice (port);
+    ASSERT_NE (kd, nullptr);
+    PFILE_OBJECT file = nullptr;
+    ASSERT_EQ (rig.open (port, "\\CONTROL", &file), STATUS_SUCCESS);
+    sim::clearDebugLines();
+    ULONG_PTR information = 99;
+    EXPECT_EQ (rig.deviceControl (file, QVIOCTL_CYCLE_PORT, nullptr, 0, nullptr, 0, &information), STATUS_SUCCESS);
+    EXPECT_EQ (information, 0u);
+    rig.close (file);
+
+    const std::vector<std::string> order = { "ENTER QVIOCTL_CYCLE_PORT", "QVDevice::stopStream called from QVIOCTL_CYCLE_PORT",
+                                             "before IoCallDriver cycle port", "IoCallDriver cycle port returned :00000000",
+                                             "LEAVE QVIOCTL_CYCLE_PORT" };
+    size_t next = 0;
+    for (const std::string& line : sim::debugLines())
+        if (next < order.size() && line.find (order[next]) != std::string::npos)
+            ++next;
+    EXPECT_EQ (next, order.size()) << "missing: " << (next < order.size() ? order[next] : "");
+
+    QVKernelDevice* again = rig.waitForNewKernelDevice (port, kd);
+    ASSERT_NE (again, nullptr);
+    PFILE_OBJECT reopened = nullptr;
+    ASSERT_EQ (rig.open (port, "\\CONTROL", &reopened), STATUS_SUCCESS);
+    uint32_t word = 0;
+    EXPECT_EQ (rig.deviceControl (reopened, QVIOCTL_READ_INTERFACE_VERSION, nullptr, 0, &word, 4, &information), STATUS_SUCCESS);
+    EXPECT_EQ (word, 2099602u);
+    rig.close (reopened);
+    EXPECT_EQ (rig.unload(), 0u);
 }
 
 TEST (IoctlNotAccepting, AcceptTestRefusesVersions)
@@ -234,6 +467,11 @@ TEST (IoctlNotAccepting, AcceptTestRefusesVersions)
     ULONG_PTR information = 0;
     EXPECT_EQ (rig.deviceControl (file, QVIOCTL_READ_INTERFACE_VERSION, nullptr, 0, &word, 4, &information), STATUS_INVALID_DEVICE_STATE);
     EXPECT_EQ (rig.deviceControl (file, QVIOCTL_READ_DRIVER_VERSION, nullptr, 0, &word, 4, &information), STATUS_INVALID_DEVICE_STATE);
+    EXPECT_EQ (rig.deviceControl (file, QVIOCTL_CYCLE_PORT, nullptr, 0, nullptr, 0, &information), STATUS_INVALID_DEVICE_STATE);
+    DbgPrint ("\n"); // the alert ends without a line feed
+    EXPECT_TRUE (sim::hasDebugLine ("ALERT QVIOCTL_CYCLE_PORT Cannot accept request :00000007"));
+    EXPECT_FALSE (sim::hasDebugLine ("ENTER QVIOCTL_CYCLE_PORT"));
+    EXPECT_EQ (rig.bus().stats (port).portCycles, 0u);
     // Codes without the accept test still answer.
     uint8_t descriptor[16];
     EXPECT_EQ (rig.deviceControl (file, QVIOCTL_GET_DEVICE_DESCRIPTOR, nullptr, 0, descriptor, 16, &information), STATUS_SUCCESS);

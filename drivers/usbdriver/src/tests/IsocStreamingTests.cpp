@@ -30,13 +30,7 @@ constexpr uint32_t kClient = 7011;
 
 bool waitForLine (const std::string& text, int ms = 5000)
 {
-    for (int i = 0; i < ms / 5; ++i)
-    {
-        if (sim::hasDebugLine (text))
-            return true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-    return sim::hasDebugLine (text);
+    return waitUntil ([&text] { return sim::hasDebugLine (text); }, ms);
 }
 
 struct IsocStream : ::testing::Test
@@ -284,7 +278,8 @@ TEST_F (IsocStream, StartStopChangesQueueRecoveryOnlyPastTheLimit)
             ASSERT_TRUE (waitForLine ("WORK_INIT_RECOVERY done")) << c.changes;
             EXPECT_LT (device->mStreamStartLoopCount, 10u); // counted again from 0 by the recovery's own start
         }
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        // A recovery the changes queued has run once the work thread has run every code queued.
+        ASSERT_TRUE (waitUntil ([this] { return kd->workThread().idle(); })) << c.changes;
         EXPECT_EQ (sim::countDebugLines ("...init recovery"), c.recoveries) << c.changes;
     }
 }
@@ -321,7 +316,7 @@ TEST_F (IsocStream, WorkCodesStopOrAskTheDeviceToReplug)
         sim::clearDebugLines();
         ASSERT_TRUE (kd->workThread().queueCmd (c.code, "test"));
         ASSERT_TRUE (waitForLine (c.line)) << int (c.code);
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        ASSERT_TRUE (waitUntil ([this] { return kd->workThread().idle(); })) << int (c.code);
         EXPECT_EQ (device->mStreamingStarted, c.streams) << int (c.code);
     }
 }

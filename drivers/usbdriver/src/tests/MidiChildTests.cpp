@@ -558,7 +558,8 @@ TEST_F (MidiChild, ControlBytesAndSettingsRequestsFromAClient)
     constexpr uint64_t kArea = 0x7A2000000000ull;
     plug();
     uint8_t bytes[44] = {};
-    ASSERT_TRUE (sim::lendUserRange (kClient, kArea, sizeof bytes, bytes, [] {}));
+    auto released = std::make_shared<bool> (false);
+    ASSERT_TRUE (sim::lendUserRange (kClient, kArea, sizeof bytes, bytes, [released] { *released = true; }));
     PFILE_OBJECT file = nullptr;
     {
         sim::ScopedProcess p (kClient);
@@ -578,6 +579,10 @@ TEST_F (MidiChild, ControlBytesAndSettingsRequestsFromAClient)
         sim::ScopedProcess p (kClient);
         rig.close (file);
     }
+    // The block goes back whole: no view of it is still locked by the driver.
+    EXPECT_TRUE (sim::withdrawUserRange (kClient, kArea));
+    EXPECT_TRUE (*released);
+    EXPECT_EQ (sim::lentRangeCount (kClient), 0u);
     sim::closeProcessHandles (kClient);
     sim::dropUserMappings (kClient);
     sim::takeRemovedUserMappings (kClient);

@@ -33,6 +33,9 @@ NTSTATUS entry (PDRIVER_OBJECT driver, PUNICODE_STRING)
 
 TEST (ResetPipe, AbortsThenResetsAndReturnsTheResetStatus)
 {
+    gFunctions.clear();
+    gHandles.clear();
+    gResetStatus = STATUS_SUCCESS;
     PDRIVER_OBJECT driver = nullptr;
     ASSERT_EQ (kernel::sim::loadDriver ("TlResetPipeTest", entry, &driver), STATUS_SUCCESS);
     PDEVICE_OBJECT lower = nullptr;

@@ -13,6 +13,10 @@
 
 #include <unistd.h>
 
+#ifdef TL_RIG_FAILS_TESTS
+#include <gtest/gtest.h>
+#endif
+
 namespace
 {
 std::string servicePath (const std::string& subKey)
@@ -65,6 +69,7 @@ UsbDriverRig::~UsbDriverRig()
 NTSTATUS UsbDriverRig::load()
 {
     mPoolMark = kernel::sim::poolMark();
+    mBugCheckMark = kernel::sim::bugCheckMark();
     NTSTATUS s = kernel::sim::loadDriver (UsbDriver::kServiceName, UsbDriver::DriverEntry, &mDriver);
     if (!NT_SUCCESS (s))
         return s;
@@ -89,12 +94,23 @@ size_t UsbDriverRig::unload()
         std::fprintf (stderr, "UsbDriverRig: the driver still has a device at its unload\n");
         mDriver = nullptr;
         mThreadsAbandoned = true;
-        return kernel::sim::reportPoolLeaks (mPoolMark).size() + 1;
+        return kernel::sim::reportPoolLeaks (mPoolMark).size() + reportBugChecks() + 1;
     }
     kernel::sim::unloadDriver (mDriver);
     mDriver = nullptr;
     kernel::sim::joinSystemThreads();
-    return kernel::sim::reportPoolLeaks (mPoolMark).size();
+    return kernel::sim::reportPoolLeaks (mPoolMark).size() + reportBugChecks();
+}
+
+size_t UsbDriverRig::reportBugChecks()
+{
+    const auto records = kernel::sim::reportBugChecks (mBugCheckMark);
+    mBugCheckReport = kernel::sim::describeBugChecks (records);
+#ifdef TL_RIG_FAILS_TESTS
+    if (!records.empty())
+        ADD_FAILURE() << "the driver bug-checked while loaded:\n" << mBugCheckReport;
+#endif
+    return records.size();
 }
 
 int UsbDriverRig::attach (const std::string& instrument)

@@ -5,12 +5,22 @@
 #include "QVKernelDevice.h"
 
 #include "kernel/Simulation.h"
+#include "support/TestUtil.h"
 #include "usb/UsbBus.h"
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+
+// Waits until the condition holds; the bound only ends a test whose condition never comes.
+template <typename Condition>
+bool waitUntil (Condition condition, int ms = 30000)
+{
+    return tltest::waitUntil (condition, ms);
+}
 
 class UsbDriverRig
 {
@@ -24,8 +34,11 @@ public:
     UsbDriverRig& operator= (const UsbDriverRig&) = delete;
 
     NTSTATUS load();
-    // Detaches every instrument, unloads the driver and returns the pool blocks left behind.
+    // Detaches every instrument, unloads the driver and returns the pool blocks left behind plus the
+    // bug checks recorded since load(). In the unit tests a bug check also fails the running test.
     size_t unload();
+    // The description of the bug checks the last unload found (empty when none).
+    const std::string& bugCheckReport() const { return mBugCheckReport; }
 
     int attach (const std::string& instrument);
     bool detach (int port);
@@ -57,11 +70,15 @@ public:
     PDRIVER_OBJECT driver() const { return mDriver; }
 
 private:
+    size_t reportBugChecks();
+
     std::filesystem::path mFolder;
     kernel::sim::ManualClock mClock;
     PDRIVER_OBJECT mDriver = nullptr;
     std::unique_ptr<usb::UsbBus> mBus;
     uint64_t mPoolMark = 0;
+    uint64_t mBugCheckMark = 0;
+    std::string mBugCheckReport;
     bool mThreadsAbandoned = false; // a device outlived the unload: its threads are left to the process's end
     // Each kernel device as first returned, with the driver's AddDevice count at that moment.
     mutable std::map<const QVKernelDevice*, int> mFirstSeen;

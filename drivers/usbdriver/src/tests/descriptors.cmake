@@ -9,7 +9,7 @@ set(tl_usbdriver_descriptor_libs tl_usbdriver)
 tl_folder_wanted("simulator/usb" tl_sim_usb_wanted)
 if(tl_sim_usb_wanted)
   list(APPEND tl_usbdriver_descriptor_sources ${CMAKE_CURRENT_LIST_DIR}/DescriptorFixupsTests.cpp)
-  list(APPEND tl_usbdriver_descriptor_libs tl_sim_usb)
+  list(APPEND tl_usbdriver_descriptor_libs tl_sim_usb tl_test_util)
 endif()
 tl_add_test(NAME tl_usbdriver_descriptor_tests LABEL usbdrv_descriptors
   SOURCES ${tl_usbdriver_descriptor_sources}

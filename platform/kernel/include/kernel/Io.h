@@ -339,6 +339,7 @@ struct IRP
     // Simulation bookkeeping: the stack locations follow the packet in the same block.
     bool allocatedByIo;
     bool buildFreesOnCompletion;
+    bool completedToOwner; // completion reached the owner and the packet was not sent again since
     IO_STACK_LOCATION* stack;
 };
 

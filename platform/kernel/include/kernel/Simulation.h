@@ -108,6 +108,23 @@ KPRIORITY recordedPriority (PKTHREAD thread);
 std::vector<std::string> bugChecks();
 void clearBugChecks();
 
+// One recorded bug check: its code (the first word), its parameters and the debug lines before it.
+struct BugCheckRecord
+{
+    uint64_t serial = 0;
+    std::string code;
+    std::string parameters;
+    std::vector<std::string> log;
+};
+// A mark before a stretch of work; bugChecksSince returns those recorded after it and not cleared.
+uint64_t bugCheckMark();
+std::vector<BugCheckRecord> bugChecksSince (uint64_t mark);
+// "BUGCHECK <code> (<parameters>)" and the indented log lines, per record.
+std::string describeBugChecks (const std::vector<BugCheckRecord>& records);
+// Prints the description of every bug check since the mark to standard error and returns them; the
+// device host and the rigs call it beside the pool-leak report.
+std::vector<BugCheckRecord> reportBugChecks (uint64_t sinceMark = 0);
+
 // Debug print capture ---------------------------------------------------------------------------
 // Complete lines (without their '\n') in the order printed; the last 100000 are kept.
 std::vector<std::string> debugLines();

@@ -21,7 +21,7 @@ enum class Fault
     none,
     stallEndpoint,       // the next transfer on the endpoint stalls and halts the pipe
     dropInPackets,       // IN transactions on the endpoint return nothing (late data)
-    corruptInPackets,    // IN iso packets on the endpoint complete with a CRC error; bulk and interrupt IN bytes are garbled
+    corruptInPackets,    // IN transactions on the endpoint succeed with their bytes garbled (iso, bulk and interrupt)
     holdControlRequests, // control requests stay pending until released or cancelled
     haltControlRequests, // class and vendor requests fail with USBD_STATUS_HALTED until cleared
     overlongControlIn,   // IN class and vendor requests report one byte more than asked (nothing is written past)

@@ -24,7 +24,8 @@ struct XSharedMemory
     // capture position, so output counts from the attach on; before it (capture position -1) none is
     // written.
     // Frames to write for the ring to run `lead` frames ahead of the client's capture position (at
-    // most half the ring); 0 while not attached.
+    // most half the ring); 0 while not attached. Bulk audio output plays about 373 ms (17920 frames
+    // at 48 kHz) behind the writes: its writers need a longer lead than this allows.
     static uint32_t outputFramesWanted (const XSharedMemory& m, const AudioSM::Geometry& g, uint32_t lead);
     // Writes frames at the ring's write position once attached; returns the frames taken.
     static uint32_t writeOutput (XSharedMemory& m, const AudioSM::Geometry& g, const int32_t* src, uint32_t frames,
