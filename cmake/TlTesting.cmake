@@ -67,6 +67,11 @@ function(tl_add_test)
   if(T_SERIAL)
     string(APPEND env_prop " RUN_SERIAL TRUE")
   endif()
+  if(T_OWN_DISPLAY)
+    # An X server, the program and usually a rig's fake engine and slave: counted as three processors,
+    # so a parallel run does not starve the rigs' reads of their instruments.
+    string(APPEND env_prop " PROCESSORS 3")
+  endif()
   file(GENERATE OUTPUT "${props_file}" CONTENT "foreach(tl_test IN LISTS ${T_NAME}_TESTS)
   set_tests_properties(\"\${tl_test}\" PROPERTIES LABELS \"${labels}\" TIMEOUT ${T_TIMEOUT} ${env_prop})
 endforeach()
