@@ -276,6 +276,81 @@ void putName (Bytes& image, std::size_t at, const std::string& text)
         image.at (at + i) = i < text.size() ? static_cast<std::uint8_t> (text[i]) : 0;
 }
 
+namespace
+{
+constexpr std::size_t soundParamAt (std::size_t sound, int k) { return sound + 28 + 2 * static_cast<std::size_t> (k); }
+
+void makeSoundReadable (Bytes& image, std::size_t at, int index, Order order)
+{
+    putName (image, at + 12, "SOUND " + std::to_string (index));
+    put8 (image, at + 124, 0);                                                                // machine type
+    put8 (image, at + 125, 0);                                                                // velocity-to-volume mode
+    put8 (image, at + 126, 2);                                                                // filter envelope restart
+    put16 (image, soundParamAt (at, 4), 0x0A00, order);                                       // LFO destination 10
+    put16 (image, soundParamAt (at, 12), static_cast<std::uint16_t> (0x0500 + index), order); // Sample Slot
+    const std::int8_t amounts[4] = { 3, -2, 5, 1 };
+    const std::int8_t destinations[4] = { 7, 18, 32, 0 };
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        put8 (image, at + 148 + 2 * i, static_cast<std::uint8_t> (amounts[i]));
+        put8 (image, at + 149 + 2 * i, static_cast<std::uint8_t> (destinations[i]));
+    }
+}
+
+void makeMidiTrackReadable (Bytes& image, std::size_t at, Order order) { put16 (image, at + 4 + 8, 0x0500, order); }
+} // namespace
+
+const std::vector<SettingsByte>& readableSettingsBytes()
+{
+    static const std::vector<SettingsByte> bytes = []
+    {
+        std::vector<SettingsByte> b { { 6, 0 },  { 7, 5 },  { 8, 2 },  { 9, 1 },  { 10, 3 },   { 11, 17 }, { 16, 4 },  { 17, 1 },
+                                      { 18, 1 }, { 19, 7 }, { 20, 3 }, { 21, 2 }, { 22, 100 }, { 23, 1 },  { 24, 90 }, { 25, 10 } };
+        for (int i = 0; i < 16; ++i)
+            b.push_back ({ 26 + static_cast<std::size_t> (i), static_cast<std::int8_t> (15 - i) });
+        const SettingsByte rest[] = { { 42, 14 }, { 43, 2 },  { 44, 3 }, { 45, 1 },      { 46, 2 },   { 47, 2 },  { 48, 0 },
+                                      { 49, 1 },  { 50, 0 },  { 51, 1 }, { 52, 0 },      { 53, 1 },   { 54, 1 },  { 55, 1 },
+                                      { 56, 0 },  { 57, 0 },  { 60, 2 }, { 62, 0 },      { 63, 2 },   { 64, 1 },  { 66, 1 },
+                                      { 67, 5 },  { 68, 77 }, { 69, 1 }, { 2118, 0x12 }, { 2119, 2 }, { 2124, 1 } };
+        b.insert (b.end(), std::begin (rest), std::end (rest));
+        return b;
+    }();
+    return bytes;
+}
+
+Bytes makeReadableImage (Kind kind, std::uint32_t version, Order order, std::uint32_t seed)
+{
+    auto image = makeImage (kind, version, order, seed);
+    switch (kind)
+    {
+        case Kind::sound: makeSoundReadable (image, 0, 1, order); break;
+        case Kind::kit:
+            putName (image, 4, "KIT 7");
+            for (int t = 0; t < 8; ++t)
+            {
+                put16 (image, 20 + 2 * static_cast<std::size_t> (t), static_cast<std::uint16_t> ((100 + t) * 256), order);
+                makeSoundReadable (image, kitSoundAt (t), t + 1, order);
+                makeMidiTrackReadable (image, kitMidiTrackAt (t), order);
+            }
+            if (version >= 3)
+            {
+                put16 (image, kitTailAt, static_cast<std::uint16_t> (readableMainMask), order);
+                put16 (image, kitTailAt + 2, static_cast<std::uint16_t> (readableFxMask), order);
+            }
+            break;
+        case Kind::midiTrack: makeMidiTrackReadable (image, 0, order); break;
+        case Kind::projectSettings:
+            put16 (image, 4, readableTempo, order);
+            for (const auto& b : readableSettingsBytes())
+                put8 (image, b.offset, static_cast<std::uint8_t> (b.value));
+            put16 (image, 2120, static_cast<std::uint16_t> (readableMainMask), order);
+            put16 (image, 2122, static_cast<std::uint16_t> (readableFxMask), order);
+            break;
+        default: break;
+    }
+    return image;
+}
+
 Kind faultKind (Fault fault)
 {
     switch (fault)
@@ -286,6 +361,10 @@ Kind faultKind (Fault fault)
         case Fault::soundVersion1: return Kind::sound;
         case Fault::fxVersion3: return Kind::fxSetup;
         case Fault::settingsOutOfRange: return Kind::projectSettings;
+        case Fault::kitV1ThirdSound:
+        case Fault::kitMidiTrack5V2: return Kind::kit;
+        case Fault::soundWithoutSlot:
+        case Fault::soundModulationOut: return Kind::sound;
     }
     throw std::invalid_argument ("fault");
 }
@@ -333,6 +412,34 @@ Bytes makeFaultImage (Fault fault, Order order)
             putName (image, 4, "Kick drum");
             for (int t = 0; t < 8; ++t)
                 putName (image, kitSoundAt (t) + 12, "Kick drum");
+            return image;
+        }
+        case Fault::kitV1ThirdSound:
+        {
+            auto image = makeReadableImage (Kind::kit, 5, order);
+            put32 (image, kitSoundAt (2) + 4, 1, order);
+            return image;
+        }
+        case Fault::kitMidiTrack5V2:
+        {
+            auto image = makeReadableImage (Kind::kit, 5, order);
+            put32 (image, kitMidiTrackAt (5), 2, order);
+            return image;
+        }
+        case Fault::soundWithoutSlot:
+        {
+            auto image = makeReadableImage (Kind::sound, 0, order);
+            put16 (image, soundParamAt (0, 12), 0, order);
+            put32 (image, 132, 3, order);
+            put32 (image, 136, 0xDEADBEEF, order);
+            return image;
+        }
+        case Fault::soundModulationOut:
+        {
+            auto image = makeReadableImage (Kind::sound, 0, order);
+            put8 (image, 148, static_cast<std::uint8_t> (-5));
+            put8 (image, 149, 40);
+            put8 (image, 151, static_cast<std::uint8_t> (-3));
             return image;
         }
     }

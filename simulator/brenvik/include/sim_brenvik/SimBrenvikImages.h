@@ -80,6 +80,22 @@ constexpr std::size_t kitMidiTrackAt (int track) { return 1424 + 108 * static_ca
 constexpr std::size_t kitTailAt = 2288;
 constexpr std::size_t settingsSampleSlotAt (int slot) { return 70 + 16 * static_cast<std::size_t> (slot); }
 
+/** An image the readers take without a warning: every checked field inside its range (mostly
+    not its default), names of device characters, the sound's sample referenced (Sample Slot not
+    0), LFO and modulation destinations within 0..32. Kits 0 to 5, sounds, FX setups 0 to 2 and
+    settings 3; other kinds as makeImage. */
+Bytes makeReadableImage (Kind kind, std::uint32_t version, Order order, std::uint32_t seed = 0);
+
+/** The values makeReadableImage stores in the settings' checked byte fields, by offset. */
+struct SettingsByte
+{
+    std::size_t offset;
+    std::int8_t value;
+};
+const std::vector<SettingsByte>& readableSettingsBytes();
+constexpr std::uint16_t readableTempo = 12000;
+constexpr std::int16_t readableMainMask = 1000, readableFxMask = 300;
+
 /** Images that later stages must refuse or mend. */
 enum class Fault
 {
@@ -89,6 +105,10 @@ enum class Fault
     kitV1HoldingFxV0,
     settingsOutOfRange, // tempo 36001, midiChannel[3] 17, FX channel -2, pre/post 0x25
     lowerCaseNames,     // "Kick drum" as the kit's and every sound's name
+    kitV1ThirdSound,    // a readable kit v5 whose third sound has version 1
+    kitMidiTrack5V2,    // a readable kit v5 whose MIDI-track block 5 has version 2
+    soundWithoutSlot,   // a readable sound with Sample Slot 0 and a sample in its slot info
+    soundModulationOut, // a readable sound with modulation destinations 40 and -3, amount -5
 };
 
 Bytes makeFaultImage (Fault fault, Order order);
