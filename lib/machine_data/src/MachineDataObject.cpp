@@ -14,6 +14,12 @@ int64_t systemTicks()
     using namespace std::chrono;
     return duration_cast<nanoseconds> (steady_clock::now().time_since_epoch()).count() / 100;
 }
+
+// A value's place in its range, 0 to 1, computed wide enough for a range over all 32 bits.
+float normalisedIn (int32_t value, const MachineDataObject::Range& range)
+{
+    return float ((double (value) - double (range.minimum)) / (double (range.maximum) - double (range.minimum)));
+}
 } // namespace
 
 //==============================================================================
@@ -226,9 +232,9 @@ bool MachineDataObject::getNormalisedValue (const juce::Identifier& id, float& o
     const std::lock_guard<std::mutex> lock (mutex);
     auto it = values.find (id);
     const auto range = getRangeUnlocked (id);
-    if (it == values.end() || !range || range->maximum - range->minimum <= 0)
+    if (it == values.end() || !range || range->maximum <= range->minimum)
         return false;
-    out = float (it->second->load() - range->minimum) / float (range->maximum - range->minimum);
+    out = normalisedIn (it->second->load(), *range);
     return true;
 }
 
@@ -267,9 +273,9 @@ bool MachineDataObject::getNormalisedDefaultValue (const juce::Identifier& id, f
     const std::lock_guard<std::mutex> lock (mutex);
     int def = 0;
     const auto range = getRangeUnlocked (id);
-    if (!getDefaultValueUnlocked (id, def) || !range || range->maximum - range->minimum <= 0)
+    if (!getDefaultValueUnlocked (id, def) || !range || range->maximum <= range->minimum)
         return false;
-    out = float (def - range->minimum) / float (range->maximum - range->minimum);
+    out = normalisedIn (def, *range);
     return true;
 }
 
@@ -447,11 +453,11 @@ bool MachineDataObject::setValueFromGui2 (const juce::Identifier& id, int32_t va
             return false;
         }
         const int32_t clamped = juce::jlimit (range->minimum, range->maximum, value);
-        if (range->maximum - range->minimum <= 0)
+        if (range->maximum <= range->minimum)
             return false;
         // The host parameter takes this as its own change and comes back through setValueFromHost,
         // which stores and queues it.
-        host->setValueFromMachine (float (clamped - range->minimum) / float (range->maximum - range->minimum));
+        host->setValueFromMachine (normalisedIn (clamped, *range));
         valueChanged (id, clamped);
         return true;
     }
@@ -546,8 +552,7 @@ bool MachineDataObject::setValueFromMachine (const juce::Identifier& id, int32_t
             host = it->second;
     }
     const int32_t clamped = juce::jlimit (range->minimum, range->maximum, value);
-    const float normalised =
-        range->maximum - range->minimum > 0 ? float (clamped - range->minimum) / float (range->maximum - range->minimum) : 0.0f;
+    const float normalised = range->maximum > range->minimum ? normalisedIn (clamped, *range) : 0.0f;
     gestures.touch (id, clamped);
 
     if (host != nullptr && notifyHost)
