@@ -1,4 +1,5 @@
 #include "korrim_storage/KorrimParameterIds.h"
+#include "korrim_storage/KorrimSharedIds.h"
 #include "korrim_storage/KorrimMachineTypes.h"
 
 namespace Korrim

@@ -6,6 +6,7 @@
 #include "faltrum_storage/FaltrumParameterIds.h"
 #include "korrim_storage/KorrimMachineTypes.h"
 #include "korrim_storage/KorrimParameterIds.h"
+#include "korrim_storage/KorrimSharedIds.h"
 
 #include <juce_core/juce_core.h>
 
