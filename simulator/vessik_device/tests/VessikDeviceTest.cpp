@@ -502,6 +502,30 @@ TEST (VessikDeviceCommands, KitCommands)
     EXPECT_TRUE (f.device.port().protocolErrors().empty());
 }
 
+TEST (VessikDeviceCommands, AClearedKitIsTheInstrumentsNewKit)
+{
+    Fixture f;
+    f.command (0x42, kitRecord, 0);
+    const auto kit = f.read (kitRecord);
+    ASSERT_TRUE (kit);
+    ASSERT_EQ (kit->size(), kKitSize);
+    EXPECT_EQ (readBe32 (kit->data()), 10u);
+    EXPECT_EQ (nameAt (*kit, 4), "NEW KIT");
+    EXPECT_EQ (slice (*kit, 11, 9), Bytes (9, 0));
+    for (int t = 0; t < 6; ++t)
+        EXPECT_EQ (readBe16 (kit->data() + 20 + 2 * t), 25600) << "level " << t;
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ (slice (*kit, kSoundsAt + kSoundSize * t, kSoundSize), defaultSound()) << "sound " << t;
+    EXPECT_EQ (slice (*kit, kFxAt, 260), defaultFxSetup());
+    EXPECT_EQ (slice (*kit, kCvAt, 252), defaultCvSetup());
+    for (int p = 0; p < 12; ++p)
+        EXPECT_EQ (slice (*kit, kPerfAt + 38 * p, 38), defaultPerfParam (p)) << "performance block " << p;
+    // polyGroup, polyMode, polyLayeringEnabled, polyUnisonDetune, polyUnisonPanSpread, both voice masks
+    // -1; then quickPerfSelection and perfMuteMode.
+    EXPECT_EQ (slice (*kit, kPolyAt, 10), (Bytes { 0, 1, 0, 32, 32, 0xFF, 0xFF, 0, 0, 0 }));
+    EXPECT_EQ (f.read (kitSetup), (Bytes { 'N', 'E', 'W', ' ', 'K', 'I', 'T', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 32, 32, 0xFF, 0xFF }));
+}
+
 TEST (VessikDeviceCommands, ReloadingASoundTakesTheActiveSlotsCopy)
 {
     Fixture f;
@@ -558,6 +582,31 @@ TEST (VessikDeviceRealtime, TheControllerLogHoldsWhatTheEditorQueuedInOrder)
     EXPECT_EQ (f.device.receivedWrites().size(), 6u);
     f.device.clearControllerLog();
     EXPECT_TRUE (f.device.controllerLog().empty());
+}
+
+TEST (VessikDeviceRealtime, MalformedItemsAndWritesChangeNothing)
+{
+    Fixture f;
+    const Bytes kit = f.device.kit();
+    f.realtime (0x10, soundParameter, 0, { 0, 1, 0, 2, 0 }); // one byte short of an item
+    f.realtime (0x33, trigNote, 0, {});
+    f.realtime (0x32, midiControllerRecord, 0, { 0xFF, 0xFF, 0, 1 }); // every track named, none there
+    f.realtime (0x32, midiControllerRecord, 0, { 0x80, 0x00 });
+    EXPECT_TRUE (f.device.controllerLog().empty());
+
+    f.write (soundSetup, 4, Bytes (129, 0x41)); // no such track
+    f.write (soundSetup, 1, Bytes (128, 0x41)); // one byte short
+    f.write (perfSetup, 12, Bytes (38, 0x41));
+    f.write (kitSetup, 0, Bytes (22, 0x41));
+    f.command (0x43, soundPool, 0, { 0, 0, 0, 1 }); // half a pair
+    f.command (0x43, soundLibrary, 0, pair (70000, 1));
+    const Bytes junk (64, 0x5A);
+    f.feed (junk);
+    EXPECT_EQ (f.device.kit(), kit);
+    EXPECT_EQ (f.read (soundSetup, 1)->size(), 129u);
+    EXPECT_TRUE (f.notes().empty());
+    EXPECT_FALSE (f.device.port().protocolErrors().empty()) << "the port reports the junk";
+    EXPECT_EQ (f.read (kitRecord), kit) << "and answers afterwards";
 }
 
 //==============================================================================
