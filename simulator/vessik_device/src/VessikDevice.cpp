@@ -99,10 +99,7 @@ bool isControllerType (std::uint8_t dataType)
     return dataType == soundParameter || dataType == fxParameter || dataType == cvParameter || dataType == kitParameter ||
            dataType == settingsParameter;
 }
-} // namespace
 
-namespace
-{
 /** The slot's number as the instrument shows it, from 001. */
 std::string slotNumber (int slot)
 {
