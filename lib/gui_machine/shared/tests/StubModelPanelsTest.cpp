@@ -11,6 +11,7 @@
 #include "gui_machine/MixerControls.h"
 #include "gui_shared/SoundTags.h"
 #include "gui_shared/SoundDragDescription.h"
+#include "gui_shared/SoundSaving.h"
 #include "gui_shared/tables/SampleTable.h"
 #include "gui_shared/tables/SoundExplorerTable.h"
 #include "gui_shared/tables/SoundSlotsTable.h"
@@ -238,6 +239,40 @@ TEST_F (StubModel, TrackStripShowsItsSoundAndLoadsOnlyWhatFits)
     EXPECT_EQ (edited, 2);
     strip.update();
     EXPECT_TRUE (strip.isActiveTrack);
+}
+
+TEST_F (StubModel, SavesWaitForTheirListingsThenTakeTheFirstFreeEntry)
+{
+    StubSound sound;
+    recorder.calls.clear();
+    int poolAsked = -1, bankAsked = -1;
+    EXPECT_TRUE (SoundSaving::attemptSave (sound, 2, pool, library, true, poolAsked).waiting);
+    EXPECT_TRUE (SoundSaving::attemptSave (sound, 2, pool, library, false, bankAsked).waiting) << "banks 0 to 6 are not read";
+    EXPECT_TRUE (SoundSaving::attemptSave (sound, 2, pool, library, true, poolAsked).waiting);
+    EXPECT_EQ (bankAsked, 0);
+    EXPECT_EQ (recorder.calls, (std::vector<std::string> { "poolRead:0", "read:0" })) << "each listing asked for once";
+
+    std::vector<SoundPool::Entry> entries (128);
+    entries[0] = { true, false, 1, "USED", 0 };
+    pool.setEntries (entries);
+    recorder.calls.clear();
+    EXPECT_EQ (SoundSaving::attemptSave (sound, 2, pool, library, true, poolAsked).message, SoundSaving::poolSavedText (1, "WOBBLE-BASS"));
+    EXPECT_EQ (SoundSaving::attemptSave (sound, 2, pool, library, true, poolAsked).message, SoundSaving::poolSavedText (2, "WOBBLE-BASS"))
+        << "a slot saved into a moment ago is taken";
+    EXPECT_EQ (recorder.calls, (std::vector<std::string> { "trackToPool:2,1", "poolRead:0", "trackToPool:2,2", "poolRead:0" }));
+
+    // The load menu: this library's eight banks, sounds that fit the track.
+    const auto menu = SoundSaving::buildLoadMenu (library.getEntries(), 2, library.getNumBanks(), model);
+    std::vector<std::string> banks, items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        banks.push_back (it.getItem().text.toStdString());
+        for (juce::PopupMenu::MenuItemIterator sub (*it.getItem().subMenu); sub.next();)
+            items.push_back (std::to_string (sub.getItem().itemID) + " " + sub.getItem().text.toStdString());
+    }
+    EXPECT_EQ (banks, (std::vector<std::string> { "H" }));
+    EXPECT_EQ (items, (std::vector<std::string> { "1796 4. THIRD", "2048 256. LAST" }));
+    EXPECT_EQ (SoundSaving::buildLoadMenu (library.getEntries(), 4, library.getNumBanks(), model).getNumItems(), 0) << "no fifth track";
 }
 
 namespace
