@@ -76,7 +76,6 @@ function(tl_add_test)
   set_tests_properties(\"\${tl_test}\" PROPERTIES LABELS \"${labels}\" TIMEOUT ${T_TIMEOUT} ${env_prop})
 endforeach()
 foreach(tl_test IN ITEMS ${T_SERIAL_CASES})
-  # list(FIND), not IN_LIST: CTest reads this file without the policy that IN_LIST needs.
   list(FIND ${T_NAME}_TESTS \"\${tl_test}\" tl_at)
   if(NOT tl_at EQUAL -1)
     set_tests_properties(\"\${tl_test}\" PROPERTIES RUN_SERIAL TRUE)
