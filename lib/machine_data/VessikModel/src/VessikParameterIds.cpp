@@ -17,6 +17,7 @@ namespace Vessik
 #define VESSIK_WALK_Sound(name)
 #define VESSIK_WALK_FX(name)
 #define VESSIK_WALK_CV(name)
+#define VESSIK_WALK_Globals(name)
 #define VESSIK_GROUP_WORD(prefix, name) VESSIK_ID (prefix, name)
 
 const std::vector<const juce::Identifier*>& allSoundIds()
@@ -61,7 +62,22 @@ const std::vector<const juce::Identifier*>& allCvIds()
     return ids;
 }
 
+const std::vector<const juce::Identifier*>& allGlobalsIds()
+{
+#undef VESSIK_WALK_Globals
+#define VESSIK_WALK_Globals(name) &name,
+#define VESSIK_ID(prefix, name) VESSIK_WALK_##prefix (name)
+    static const std::vector<const juce::Identifier*> ids {
+#include "vessik_model/VessikParameterIdList.inc"
+    };
+#undef VESSIK_ID
+#undef VESSIK_WALK_Globals
+#define VESSIK_WALK_Globals(name)
+    return ids;
+}
+
 #undef VESSIK_GROUP_WORD
+#undef VESSIK_WALK_Globals
 #undef VESSIK_WALK_Sound
 #undef VESSIK_WALK_FX
 #undef VESSIK_WALK_CV
@@ -291,6 +307,66 @@ const juce::Identifier& getCvAftertouchDestinationId (std::uint64_t slot)
     static const std::array<juce::Identifier, 5> table { CV_AftertouchADestination, CV_AftertouchBDestination, CV_AftertouchCDestination,
                                                          CV_AftertouchDDestination, CV_AftertouchEDestination };
     return slotOf (table, slot);
+}
+
+const juce::Identifier& getCvOutputTypeId (std::uint64_t output)
+{
+    static const std::array<juce::Identifier, 4> table { Cv1Type, Cv2Type, Cv3Type, Cv4Type };
+    return slotOf (table, output);
+}
+
+const juce::Identifier& getCvOutputNote1Id (std::uint64_t output)
+{
+    static const std::array<juce::Identifier, 4> table { Cv1Note1, Cv2Note1, Cv3Note1, Cv4Note1 };
+    return slotOf (table, output);
+}
+
+const juce::Identifier& getCvOutputNote2Id (std::uint64_t output)
+{
+    static const std::array<juce::Identifier, 4> table { Cv1Note2, Cv2Note2, Cv3Note2, Cv4Note2 };
+    return slotOf (table, output);
+}
+
+const juce::Identifier& getCvOutputNoteVoltage1Id (std::uint64_t output)
+{
+    static const std::array<juce::Identifier, 4> table { Cv1NoteVoltage1, Cv2NoteVoltage1, Cv3NoteVoltage1, Cv4NoteVoltage1 };
+    return slotOf (table, output);
+}
+
+const juce::Identifier& getCvOutputNoteVoltage2Id (std::uint64_t output)
+{
+    static const std::array<juce::Identifier, 4> table { Cv1NoteVoltage2, Cv2NoteVoltage2, Cv3NoteVoltage2, Cv4NoteVoltage2 };
+    return slotOf (table, output);
+}
+
+const juce::Identifier& getCvOutputTrigPolarityId (std::uint64_t output)
+{
+    static const std::array<juce::Identifier, 4> table { Cv1TrigPolarity, Cv2TrigPolarity, Cv3TrigPolarity, Cv4TrigPolarity };
+    return slotOf (table, output);
+}
+
+const juce::Identifier& getCvOutputTrigLevelId (std::uint64_t output)
+{
+    static const std::array<juce::Identifier, 4> table { Cv1TrigLevel, Cv2TrigLevel, Cv3TrigLevel, Cv4TrigLevel };
+    return slotOf (table, output);
+}
+
+const juce::Identifier& getCvOutputTrigLengthId (std::uint64_t output)
+{
+    static const std::array<juce::Identifier, 4> table { Cv1TrigLength, Cv2TrigLength, Cv3TrigLength, Cv4TrigLength };
+    return slotOf (table, output);
+}
+
+const juce::Identifier& getCvOutputValueVoltageMixId (std::uint64_t output)
+{
+    static const std::array<juce::Identifier, 4> table { Cv1ValueVoltageMix, Cv2ValueVoltageMix, Cv3ValueVoltageMix, Cv4ValueVoltageMix };
+    return slotOf (table, output);
+}
+
+const juce::Identifier& getCvOutputValueVoltageMaxId (std::uint64_t output)
+{
+    static const std::array<juce::Identifier, 4> table { Cv1ValueVoltageMax, Cv2ValueVoltageMax, Cv3ValueVoltageMax, Cv4ValueVoltageMax };
+    return slotOf (table, output);
 }
 
 const std::vector<juce::Identifier>& getSoundDestinationIds (std::uint32_t groupBit)

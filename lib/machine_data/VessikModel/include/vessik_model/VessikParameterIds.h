@@ -21,11 +21,13 @@ namespace Vessik
 constexpr std::size_t numSoundIds = 166;
 constexpr std::size_t numFxIds = 113;
 constexpr std::size_t numCvIds = 125;
+constexpr std::size_t numGlobalsIds = 85;
 
 /** Every key of a prefix, in the order of the key list (the group word first where there is one). */
 const std::vector<const juce::Identifier*>& allSoundIds();
 const std::vector<const juce::Identifier*>& allFxIds();
 const std::vector<const juce::Identifier*>& allCvIds();
+const std::vector<const juce::Identifier*>& allGlobalsIds();
 
 /** The one empty identifier that every lookup answers out of range. */
 const juce::Identifier& emptyParameterId();
@@ -64,6 +66,18 @@ const juce::Identifier& getCvBreathDepthId (std::uint64_t slot);
 const juce::Identifier& getCvBreathDestinationId (std::uint64_t slot);
 const juce::Identifier& getCvAftertouchDepthId (std::uint64_t slot);
 const juce::Identifier& getCvAftertouchDestinationId (std::uint64_t slot);
+
+// Setup of CV output 0..3 (A..D) in the global settings; the empty identifier above 3.
+const juce::Identifier& getCvOutputTypeId (std::uint64_t output);
+const juce::Identifier& getCvOutputNote1Id (std::uint64_t output);
+const juce::Identifier& getCvOutputNote2Id (std::uint64_t output);
+const juce::Identifier& getCvOutputNoteVoltage1Id (std::uint64_t output);
+const juce::Identifier& getCvOutputNoteVoltage2Id (std::uint64_t output);
+const juce::Identifier& getCvOutputTrigPolarityId (std::uint64_t output);
+const juce::Identifier& getCvOutputTrigLevelId (std::uint64_t output);
+const juce::Identifier& getCvOutputTrigLengthId (std::uint64_t output);
+const juce::Identifier& getCvOutputValueVoltageMixId (std::uint64_t output);
+const juce::Identifier& getCvOutputValueVoltageMaxId (std::uint64_t output);
 
 /** Sound destination groups of the modulation menus, by group bit: 1 oscillator 1, 2 oscillator 2,
     4 both oscillators, 8 noise, 16 amplifier, 32 filter envelope, 64 envelope 2, 128 filters,
