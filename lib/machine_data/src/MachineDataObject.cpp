@@ -321,6 +321,13 @@ bool MachineDataObject::getParameterIndex (const juce::Identifier& id, int& out)
     return true;
 }
 
+uint32_t MachineDataObject::getParameterFlags (const juce::Identifier& id) const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    const auto* info = findInfoUnlocked (id);
+    return info != nullptr ? info->flags : 0u;
+}
+
 juce::String MachineDataObject::getDisplayName (const juce::Identifier& id) const
 {
     const std::lock_guard<std::mutex> lock (mutex);

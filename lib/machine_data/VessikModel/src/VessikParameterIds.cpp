@@ -18,6 +18,8 @@ namespace Vessik
 #define VESSIK_WALK_FX(name)
 #define VESSIK_WALK_CV(name)
 #define VESSIK_WALK_Globals(name)
+#define VESSIK_WALK_Kit(name)
+#define VESSIK_WALK_Settings(name)
 #define VESSIK_GROUP_WORD(prefix, name) VESSIK_ID (prefix, name)
 
 const std::vector<const juce::Identifier*>& allSoundIds()
@@ -76,7 +78,37 @@ const std::vector<const juce::Identifier*>& allGlobalsIds()
     return ids;
 }
 
+const std::vector<const juce::Identifier*>& allKitIds()
+{
+#undef VESSIK_WALK_Kit
+#define VESSIK_WALK_Kit(name) &name,
+#define VESSIK_ID(prefix, name) VESSIK_WALK_##prefix (name)
+    static const std::vector<const juce::Identifier*> ids {
+#include "vessik_model/VessikParameterIdList.inc"
+    };
+#undef VESSIK_ID
+#undef VESSIK_WALK_Kit
+#define VESSIK_WALK_Kit(name)
+    return ids;
+}
+
+const std::vector<const juce::Identifier*>& allSettingsIds()
+{
+#undef VESSIK_WALK_Settings
+#define VESSIK_WALK_Settings(name) &name,
+#define VESSIK_ID(prefix, name) VESSIK_WALK_##prefix (name)
+    static const std::vector<const juce::Identifier*> ids {
+#include "vessik_model/VessikParameterIdList.inc"
+    };
+#undef VESSIK_ID
+#undef VESSIK_WALK_Settings
+#define VESSIK_WALK_Settings(name)
+    return ids;
+}
+
 #undef VESSIK_GROUP_WORD
+#undef VESSIK_WALK_Kit
+#undef VESSIK_WALK_Settings
 #undef VESSIK_WALK_Globals
 #undef VESSIK_WALK_Sound
 #undef VESSIK_WALK_FX
@@ -367,6 +399,104 @@ const juce::Identifier& getCvOutputValueVoltageMaxId (std::uint64_t output)
 {
     static const std::array<juce::Identifier, 4> table { Cv1ValueVoltageMax, Cv2ValueVoltageMax, Cv3ValueVoltageMax, Cv4ValueVoltageMax };
     return slotOf (table, output);
+}
+
+const juce::Identifier& getPerformanceNameId (std::uint64_t macro)
+{
+    static const std::array<juce::Identifier, 10> table { Kit_Performance1Name, Kit_Performance2Name, Kit_Performance3Name,
+                                                          Kit_Performance4Name, Kit_Performance5Name, Kit_Performance6Name,
+                                                          Kit_Performance7Name, Kit_Performance8Name, Kit_Performance9Name,
+                                                          Kit_Performance10Name };
+    return slotOf (table, macro);
+}
+
+const juce::Identifier& getPerformanceValueId (std::uint64_t macro)
+{
+    static const std::array<juce::Identifier, 10> table { Kit_Performance1Value, Kit_Performance2Value, Kit_Performance3Value,
+                                                          Kit_Performance4Value, Kit_Performance5Value, Kit_Performance6Value,
+                                                          Kit_Performance7Value, Kit_Performance8Value, Kit_Performance9Value,
+                                                          Kit_Performance10Value };
+    return slotOf (table, macro);
+}
+
+const juce::Identifier& getPerformanceBipolarId (std::uint64_t macro)
+{
+    static const std::array<juce::Identifier, 10> table { Kit_Performance1Bipolar, Kit_Performance2Bipolar, Kit_Performance3Bipolar,
+                                                          Kit_Performance4Bipolar, Kit_Performance5Bipolar, Kit_Performance6Bipolar,
+                                                          Kit_Performance7Bipolar, Kit_Performance8Bipolar, Kit_Performance9Bipolar,
+                                                          Kit_Performance10Bipolar };
+    return slotOf (table, macro);
+}
+
+const juce::Identifier& getPerformanceDestinationId (std::uint64_t macro, std::uint64_t slot)
+{
+    // Macro-major: entry macro x 5 + slot.
+    static const std::array<juce::Identifier, 50> table {
+        Kit_Performance1ADestination,  Kit_Performance1BDestination,  Kit_Performance1CDestination,  Kit_Performance1DDestination,
+        Kit_Performance1EDestination,  Kit_Performance2ADestination,  Kit_Performance2BDestination,  Kit_Performance2CDestination,
+        Kit_Performance2DDestination,  Kit_Performance2EDestination,  Kit_Performance3ADestination,  Kit_Performance3BDestination,
+        Kit_Performance3CDestination,  Kit_Performance3DDestination,  Kit_Performance3EDestination,  Kit_Performance4ADestination,
+        Kit_Performance4BDestination,  Kit_Performance4CDestination,  Kit_Performance4DDestination,  Kit_Performance4EDestination,
+        Kit_Performance5ADestination,  Kit_Performance5BDestination,  Kit_Performance5CDestination,  Kit_Performance5DDestination,
+        Kit_Performance5EDestination,  Kit_Performance6ADestination,  Kit_Performance6BDestination,  Kit_Performance6CDestination,
+        Kit_Performance6DDestination,  Kit_Performance6EDestination,  Kit_Performance7ADestination,  Kit_Performance7BDestination,
+        Kit_Performance7CDestination,  Kit_Performance7DDestination,  Kit_Performance7EDestination,  Kit_Performance8ADestination,
+        Kit_Performance8BDestination,  Kit_Performance8CDestination,  Kit_Performance8DDestination,  Kit_Performance8EDestination,
+        Kit_Performance9ADestination,  Kit_Performance9BDestination,  Kit_Performance9CDestination,  Kit_Performance9DDestination,
+        Kit_Performance9EDestination,  Kit_Performance10ADestination, Kit_Performance10BDestination, Kit_Performance10CDestination,
+        Kit_Performance10DDestination, Kit_Performance10EDestination
+    };
+    return macro < 10 && slot < 5 ? table[static_cast<std::size_t> (macro * 5 + slot)] : emptyParameterId();
+}
+
+const juce::Identifier& getPerformanceDepthId (std::uint64_t macro, std::uint64_t slot)
+{
+    // Macro-major: entry macro x 5 + slot.
+    static const std::array<juce::Identifier, 50> table {
+        Kit_Performance1ADepth,  Kit_Performance1BDepth,  Kit_Performance1CDepth,  Kit_Performance1DDepth,  Kit_Performance1EDepth,
+        Kit_Performance2ADepth,  Kit_Performance2BDepth,  Kit_Performance2CDepth,  Kit_Performance2DDepth,  Kit_Performance2EDepth,
+        Kit_Performance3ADepth,  Kit_Performance3BDepth,  Kit_Performance3CDepth,  Kit_Performance3DDepth,  Kit_Performance3EDepth,
+        Kit_Performance4ADepth,  Kit_Performance4BDepth,  Kit_Performance4CDepth,  Kit_Performance4DDepth,  Kit_Performance4EDepth,
+        Kit_Performance5ADepth,  Kit_Performance5BDepth,  Kit_Performance5CDepth,  Kit_Performance5DDepth,  Kit_Performance5EDepth,
+        Kit_Performance6ADepth,  Kit_Performance6BDepth,  Kit_Performance6CDepth,  Kit_Performance6DDepth,  Kit_Performance6EDepth,
+        Kit_Performance7ADepth,  Kit_Performance7BDepth,  Kit_Performance7CDepth,  Kit_Performance7DDepth,  Kit_Performance7EDepth,
+        Kit_Performance8ADepth,  Kit_Performance8BDepth,  Kit_Performance8CDepth,  Kit_Performance8DDepth,  Kit_Performance8EDepth,
+        Kit_Performance9ADepth,  Kit_Performance9BDepth,  Kit_Performance9CDepth,  Kit_Performance9DDepth,  Kit_Performance9EDepth,
+        Kit_Performance10ADepth, Kit_Performance10BDepth, Kit_Performance10CDepth, Kit_Performance10DDepth, Kit_Performance10EDepth
+    };
+    return macro < 10 && slot < 5 ? table[static_cast<std::size_t> (macro * 5 + slot)] : emptyParameterId();
+}
+
+const juce::Identifier& getPerformanceTrackId (std::uint64_t macro, std::uint64_t slot)
+{
+    // Macro-major: entry macro x 5 + slot.
+    static const std::array<juce::Identifier, 50> table {
+        Kit_Performance1ATrack,  Kit_Performance1BTrack,  Kit_Performance1CTrack,  Kit_Performance1DTrack,  Kit_Performance1ETrack,
+        Kit_Performance2ATrack,  Kit_Performance2BTrack,  Kit_Performance2CTrack,  Kit_Performance2DTrack,  Kit_Performance2ETrack,
+        Kit_Performance3ATrack,  Kit_Performance3BTrack,  Kit_Performance3CTrack,  Kit_Performance3DTrack,  Kit_Performance3ETrack,
+        Kit_Performance4ATrack,  Kit_Performance4BTrack,  Kit_Performance4CTrack,  Kit_Performance4DTrack,  Kit_Performance4ETrack,
+        Kit_Performance5ATrack,  Kit_Performance5BTrack,  Kit_Performance5CTrack,  Kit_Performance5DTrack,  Kit_Performance5ETrack,
+        Kit_Performance6ATrack,  Kit_Performance6BTrack,  Kit_Performance6CTrack,  Kit_Performance6DTrack,  Kit_Performance6ETrack,
+        Kit_Performance7ATrack,  Kit_Performance7BTrack,  Kit_Performance7CTrack,  Kit_Performance7DTrack,  Kit_Performance7ETrack,
+        Kit_Performance8ATrack,  Kit_Performance8BTrack,  Kit_Performance8CTrack,  Kit_Performance8DTrack,  Kit_Performance8ETrack,
+        Kit_Performance9ATrack,  Kit_Performance9BTrack,  Kit_Performance9CTrack,  Kit_Performance9DTrack,  Kit_Performance9ETrack,
+        Kit_Performance10ATrack, Kit_Performance10BTrack, Kit_Performance10CTrack, Kit_Performance10DTrack, Kit_Performance10ETrack
+    };
+    return macro < 10 && slot < 5 ? table[static_cast<std::size_t> (macro * 5 + slot)] : emptyParameterId();
+}
+
+const juce::Identifier& getTrackMuteId (std::uint64_t track)
+{
+    static const std::array<juce::Identifier, 6> table { Settings_TrackMute1, Settings_TrackMute2,  Settings_TrackMute3,
+                                                         Settings_TrackMute4, Settings_TrackMuteFx, Settings_TrackMuteCv };
+    return slotOf (table, track);
+}
+
+const juce::String& getTrackName (int track)
+{
+    static const std::array<juce::String, 5> names { "Track 1", "Track 2", "Track 3", "Track 4", "FX" };
+    static const juce::String none;
+    return track >= 0 && track < 5 ? names[static_cast<std::size_t> (track)] : none;
 }
 
 const std::vector<juce::Identifier>& getSoundDestinationIds (std::uint32_t groupBit)

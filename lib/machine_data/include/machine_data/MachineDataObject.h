@@ -143,6 +143,8 @@ public:
     bool getModulationDestination (const juce::Identifier& id, int& out) const;
     bool getTransmitNumber (const juce::Identifier& id, int& out) const;
     bool getParameterIndex (const juce::Identifier& id, int& out) const;
+    /** The flags of the identifier's parameter record; 0 when it has none. */
+    uint32_t getParameterFlags (const juce::Identifier& id) const;
     juce::String getDisplayName (const juce::Identifier& id) const;
     juce::String getDisplayNameUnlocked (const juce::Identifier& id) const;
     juce::String getSecondaryText (const juce::Identifier& id) const;

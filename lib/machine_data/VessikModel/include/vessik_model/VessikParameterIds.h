@@ -22,12 +22,16 @@ constexpr std::size_t numSoundIds = 166;
 constexpr std::size_t numFxIds = 113;
 constexpr std::size_t numCvIds = 125;
 constexpr std::size_t numGlobalsIds = 85;
+constexpr std::size_t numKitIds = 193;
+constexpr std::size_t numSettingsIds = 48;
 
 /** Every key of a prefix, in the order of the key list (the group word first where there is one). */
 const std::vector<const juce::Identifier*>& allSoundIds();
 const std::vector<const juce::Identifier*>& allFxIds();
 const std::vector<const juce::Identifier*>& allCvIds();
 const std::vector<const juce::Identifier*>& allGlobalsIds();
+const std::vector<const juce::Identifier*>& allKitIds();
+const std::vector<const juce::Identifier*>& allSettingsIds();
 
 /** The one empty identifier that every lookup answers out of range. */
 const juce::Identifier& emptyParameterId();
@@ -66,6 +70,19 @@ const juce::Identifier& getCvBreathDepthId (std::uint64_t slot);
 const juce::Identifier& getCvBreathDestinationId (std::uint64_t slot);
 const juce::Identifier& getCvAftertouchDepthId (std::uint64_t slot);
 const juce::Identifier& getCvAftertouchDestinationId (std::uint64_t slot);
+
+// Performance macro 0..9 (A..J) of the kit, and its slots 0..4 (A..E); the empty identifier out of range.
+const juce::Identifier& getPerformanceNameId (std::uint64_t macro);
+const juce::Identifier& getPerformanceValueId (std::uint64_t macro);
+const juce::Identifier& getPerformanceBipolarId (std::uint64_t macro);
+const juce::Identifier& getPerformanceDestinationId (std::uint64_t macro, std::uint64_t slot);
+const juce::Identifier& getPerformanceDepthId (std::uint64_t macro, std::uint64_t slot);
+const juce::Identifier& getPerformanceTrackId (std::uint64_t macro, std::uint64_t slot);
+
+/** The mute of track 0..3, 4 (effects) or 5 (CV) in the project settings; the empty identifier above 5. */
+const juce::Identifier& getTrackMuteId (std::uint64_t track);
+/** "Track 1" .. "Track 4" for 0..3, "FX" for 4; an empty string for any other track. */
+const juce::String& getTrackName (int track);
 
 // Setup of CV output 0..3 (A..D) in the global settings; the empty identifier above 3.
 const juce::Identifier& getCvOutputTypeId (std::uint64_t output);
