@@ -72,10 +72,7 @@ function(tl_add_test)
     # so a parallel run does not starve the rigs' reads of their instruments.
     string(APPEND env_prop " PROCESSORS 3")
   endif()
-  # The script runs inside ctest, whose policies are those of its last included module: IN_LIST
-  # below needs CMP0057 whether or not a discovery ran before it.
-  file(GENERATE OUTPUT "${props_file}" CONTENT "cmake_policy(SET CMP0057 NEW)
-foreach(tl_test IN LISTS ${T_NAME}_TESTS)
+  file(GENERATE OUTPUT "${props_file}" CONTENT "foreach(tl_test IN LISTS ${T_NAME}_TESTS)
   set_tests_properties(\"\${tl_test}\" PROPERTIES LABELS \"${labels}\" TIMEOUT ${T_TIMEOUT} ${env_prop})
 endforeach()
 foreach(tl_test IN ITEMS ${T_SERIAL_CASES})
