@@ -203,6 +203,11 @@ void ArdelonDevice::turnKnob (std::uint8_t dataType, std::uint16_t objectId, std
     instrument.emitNotification (dataType, 0, 0, objectId, value);
 }
 
+void ArdelonDevice::turnKnob (std::uint8_t dataType, std::uint16_t, std::uint16_t objectId, std::uint16_t value)
+{
+    turnKnob (dataType, objectId, value);
+}
+
 bool ArdelonDevice::applyOwnCommandLocked (const TlSim::PortTransaction& t, std::vector<PendingNotification>& out)
 {
     if ((t.channelByte & 0x0F) == 0)

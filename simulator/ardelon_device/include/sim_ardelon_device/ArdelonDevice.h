@@ -54,6 +54,9 @@ public:
     /** A value changed on the instrument: the record changes and the notification (object id at
         payload offset 2, value at 4) goes out. */
     void turnKnob (std::uint8_t dataType, std::uint16_t objectId, std::uint16_t value);
+    /** The device host's form: the index word is 0 on this instrument, the transmit number is the
+        object id. */
+    void turnKnob (std::uint8_t dataType, std::uint16_t index, std::uint16_t objectId, std::uint16_t value) override;
 
     std::vector<RealtimeChange> realtimeChanges() const;
 
