@@ -5,6 +5,7 @@
 
 #include "machine_data/DeviceString.h"
 #include "machine_data/RecordHelpers.h"
+#include "ardelon_model/ArdelonDataTypes.h"
 #include "machine_data/TlAsyncDataHeader.h"
 
 #include <cstring>

@@ -4,6 +4,7 @@
 
 #include "machine_data/AsyncIoProcessor.h"
 #include "machine_data/DeviceString.h"
+#include "ardelon_model/ArdelonDataTypes.h"
 #include "machine_data/TlAsyncDataHeader.h"
 #include "zandorix/ZandorixLogger.h"
 

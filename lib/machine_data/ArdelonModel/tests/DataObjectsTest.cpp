@@ -3,6 +3,8 @@
 #include "ardelon_storage/ArdelonParameterIds.h"
 #include "ardelon_storage/ArdelonParameterTable.h"
 
+#include "support/TestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -162,13 +164,29 @@ TEST (ArdelonDataObjects, SettingsApplyFromTheirStorageOffsets)
     EXPECT_EQ (v, 17);
 }
 
+struct ListListener : SafeChangeListener
+{
+    void sourceUpdated (SafeChangeBroadcaster&) override
+    {
+        onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+        ++calls;
+    }
+    std::atomic<int> calls { 0 };
+    bool onMessageThread = true;
+};
+
 TEST (ArdelonDataObjects, PresetListEntries)
 {
     Objects o;
+    ListListener listener;
+    o.ardelon.getSoundPool().addChangeListener (&listener);
     TlAsyncPresetList list {};
     std::memcpy (list.names[0], "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 32);
     std::strcpy (list.names[5], "FIVE");
-    o.ardelon.presetListReceived (list);
+    std::thread ([&] { o.ardelon.presetListReceived (list); }).join(); // as a job thread does
+    EXPECT_TRUE (tltest::waitUntil ([&] { return listener.calls.load() >= 1; }));
+    EXPECT_TRUE (listener.onMessageThread);
+    o.ardelon.getSoundPool().removeChangeListener (&listener);
     const auto entries = o.ardelon.getSoundPool().getEntries();
     ASSERT_EQ (entries.size(), 128u);
     EXPECT_EQ (entries[0].name, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");

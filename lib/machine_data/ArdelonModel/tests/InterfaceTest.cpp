@@ -168,11 +168,14 @@ TEST (ArdelonInterface, NotificationsFromTheInstrument)
         rig.device.emitNotification (r.type, 0, 0, 0);
         EXPECT_TRUE (waitUntil ([&] { return rig.readsOf (r.reads) == n + 1; })) << int (r.type);
     }
+    Zandorix::LogCapture log;
     const auto reads = rig.device.port().receivedWithCommand (0x20).size();
     rig.device.emitNotification (9, 0, 0, 0);
     rig.device.emitNotification (5, 0, 0, 0);
     ASSERT_TRUE (rig.settle());
     EXPECT_EQ (rig.device.port().receivedWithCommand (0x20).size(), reads);
+    EXPECT_TRUE (waitUntil ([&] { return log.contains (spdlog::level::err, "Unhandled machine notification: 9"); }));
+    EXPECT_TRUE (log.contains (spdlog::level::err, "Unhandled machine notification: 5"));
     rig.ardelon->onTlAsyncNotification (3, 0, nullptr); // without payload: nothing
     ASSERT_TRUE (rig.settle());
     EXPECT_EQ (rig.device.port().receivedWithCommand (0x20).size(), reads);

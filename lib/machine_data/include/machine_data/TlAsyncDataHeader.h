@@ -71,13 +71,6 @@ enum DataType : uint8_t
     dtTotalRecallSessionId = 40,
     dtKitNameListing = 41,
     dtActiveKitIndex = 42,
-    // The effects processor's records, beside the drum machine's numbers.
-    dtArdelonPreset = 3,
-    dtArdelonPresetValue = 4,
-    dtArdelonPresetName = 5,
-    dtArdelonSettings = 6,
-    dtArdelonSettingsValue = 7,
-    dtArdelonPresetList = 8,
 };
 } // namespace TlAsync
 

@@ -6,6 +6,7 @@
 
 #include "ardelon_storage/ArdelonByteOrder.h"
 
+#include "ardelon_model/ArdelonDataTypes.h"
 #include "machine_data/TlAsyncDataHeader.h"
 
 #include <algorithm>
