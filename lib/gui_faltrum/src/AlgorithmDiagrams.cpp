@@ -62,7 +62,10 @@ public:
         text ("X", xLeft, height - 2.45f);
         text ("Y", yRight, height - 2.45f);
         return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + n (width) + "\" height=\"" + n (height) + "\" viewBox=\"0 0 " +
-               n (width) + " " + n (height) + "\">" + body + "</svg>";
+               n (width) + " " + n (height) +
+               "\">"
+               // Unpainted, over the whole view box: the viewer places a drawable by what it contains.
+               + "<rect x=\"0\" y=\"0\" width=\"" + n (width) + "\" height=\"" + n (height) + "\" fill=\"none\"/>" + body + "</svg>";
     }
 
 private:

@@ -13,6 +13,13 @@ constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
 juce::String number (double v) { return juce::String (v, 2); }
 
+/** An unpainted rectangle over the whole drawing: a drawable is placed by what it contains, so this makes
+    the drawing's own frame the area that is stretched or centred. */
+juce::String frameRect (int w, int h)
+{
+    return "<rect x=\"0\" y=\"0\" width=\"" + juce::String (w) + "\" height=\"" + juce::String (h) + "\" fill=\"none\"/>";
+}
+
 /** A waveform over one period as a 2-unit open stroke across the middle of a 101 x 76 frame. */
 juce::String waveformSvg (const std::function<double (double)>& wave)
 {
@@ -29,9 +36,8 @@ juce::String waveformSvg (const std::function<double (double)>& wave)
         const double y = 38.0 - 28.0 * wave (twoPi * i / samples) / peak;
         points << (i == 0 ? "M" : " L") << number (x) << " " << number (y);
     }
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"101\" height=\"76\" viewBox=\"0 0 101 76\">"
-           "<path d=\"" +
-           points + "\" fill=\"none\" stroke=\"#444F4D\" stroke-width=\"2\"/></svg>";
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"101\" height=\"76\" viewBox=\"0 0 101 76\">" + frameRect (101, 76) +
+           "<path d=\"" + points + "\" fill=\"none\" stroke=\"#444F4D\" stroke-width=\"2\"/></svg>";
 }
 
 /** Sum of sines with the given amplitude per harmonic number (1-based). */
@@ -107,8 +113,8 @@ const std::vector<juce::String>& DetuneComponent::drawings()
               << number (49.0 - curl * 0.3) << " " << number (29.65 - lift * 0.4) << " 73 " << number (29.65 - lift * 0.5);
             d << " M1 " << number (41.7 + lift) << " C" << number (14.0 + curl * 0.5) << " " << number (41.7 + lift * 0.3) << " "
               << number (34.0 + curl) << " 41.7 73 41.7";
-            f.push_back ("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"74\" height=\"59\" viewBox=\"0 0 74 59\"><path d=\"" + d +
-                         "\" fill=\"none\" stroke=\"#444F4D\" stroke-width=\"2\"/></svg>");
+            f.push_back ("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"74\" height=\"59\" viewBox=\"0 0 74 59\">" +
+                         frameRect (74, 59) + "<path d=\"" + d + "\" fill=\"none\" stroke=\"#444F4D\" stroke-width=\"2\"/></svg>");
         }
         return f;
     }();
