@@ -15,6 +15,10 @@
 #include "gui_shared/graphs/GraphGallery.h"
 #endif
 
+#if TL_SNAPSHOT_FALTRUM
+#include "gui_faltrum/FaltrumGallery.h"
+#endif
+
 #if TL_SNAPSHOT_PAGES
 #include "KorrimPages.h"
 #endif
@@ -122,6 +126,10 @@ const std::vector<WidgetGallery::Entry>& allEntries()
 #if TL_SNAPSHOT_GRAPHS
         for (const auto& e : GraphGallery::entries())
             list.push_back ({ e.name, e.description, e.width, e.height, e.create });
+#endif
+#if TL_SNAPSHOT_FALTRUM
+        for (const auto& e : FaltrumGallery::entries())
+            list.push_back ({ e.name, e.description, e.width, e.height, [create = e.create] { return create (0); } });
 #endif
         return list;
     }();
@@ -263,6 +271,14 @@ int run (const juce::StringArray& args)
         }
         std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
         return 0;
+    }
+#endif
+#if TL_SNAPSHOT_FALTRUM
+    if (const auto* e = FaltrumGallery::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (e->name) + ".png");
+        const WidgetGallery::Entry seeded { e->name, e->description, e->width, e->height, [e, seed] { return e->create (seed); } };
+        return render (seeded, width > 0 ? width : e->width, height > 0 ? height : e->height, scale, out) ? 0 : 1;
     }
 #endif
     const auto* entry = findEntry (args[0]);

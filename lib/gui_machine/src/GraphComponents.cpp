@@ -167,7 +167,9 @@ void spanTo (juce::Path& path, float w, float h)
 }
 } // namespace
 
-GraphPath createEnvelopePath (const EnvData& env)
+GraphPath createEnvelopePath (const EnvData& env) { return createEnvelopePath (env, {}); }
+
+GraphPath createEnvelopePath (const EnvData& env, InfiniteStages infinite)
 {
     GraphPath result;
     if (env.type < 0 || env.type > 7)
@@ -219,6 +221,22 @@ GraphPath createEnvelopePath (const EnvData& env)
             pts[4] = { a + h + r, 1 };
             segs[1] = segs[3] = curved ? fall : line;
             break;
+    }
+
+    if (env.type < 6) // the hold types have no decay to sustain and draw their stages as they are
+    {
+        if (infinite.decay)
+        {
+            // The level stays at the peak for the whole decay span and through the sustain.
+            pts[sustainFrom] = { pts[sustainFrom - 1].x + 0.33f, pts[sustainFrom - 1].y };
+            pts[sustainFrom + 1].y = pts[sustainFrom - 1].y;
+            segs[sustainFrom - 1] = line;
+        }
+        if (infinite.release)
+        {
+            pts[numSegs] = { pts[numSegs - 1].x + 0.33f, pts[numSegs - 1].y };
+            segs[numSegs - 1] = line;
+        }
     }
 
     result.path.startNewSubPath (pts[0]);

@@ -218,13 +218,16 @@ TextBoxSlider::TextBoxSlider (std::function<Path (double)> toIcon)
     setOpaque (true);
 }
 
+TextBoxSlider::TextBoxSlider (std::function<String (double)> valueToText) : TextBoxSlider (std::function<Path (double)> {})
+{
+    if (valueToText)
+        textFromValueFunction = std::move (valueToText);
+}
+
 String TextBoxSlider::displayText()
 {
     const double v = getValue();
-    String text = getNumDecimalPlacesToDisplay() < 1 ? String (roundToInt (v)) : String (v, getNumDecimalPlacesToDisplay());
-    if (textFromValueFunction)
-        text = textFromValueFunction (v);
-    text += getTextValueSuffix();
+    String text = getTextFromValue (v);
     if (getMinimum() < 0.0 && v >= 0.0)
         text = "+" + text;
     return text;
@@ -273,6 +276,14 @@ void TextBoxSlider::paint (Graphics& g)
     }
     g.drawText (text, Rectangle<float> (left + iw, y, tw - iw, 12.0f), Justification::centred, true);
 }
+
+//==============================================================================
+HighResultionTextBoxSlider::HighResultionTextBoxSlider() : TextBoxSlider (std::function<String (double)> {})
+{
+    setRange (0.0, 32512.0, 1.0);
+}
+
+String HighResultionTextBoxSlider::getTextFromValue (double value) { return fixedPointToText ((int) value); }
 
 //==============================================================================
 ModulationSlider::ModulationSlider() { setOpaque (true); }

@@ -106,5 +106,12 @@ void drawGraphHandle (const GraphHandle& handle, juce::Graphics& g, const juce::
     unknown type. */
 GraphPath createEnvelopePath (const EnvData& envelope);
 
+/** Stages drawn without end: a decay that stays at the peak, a release that never falls silent. */
+struct InfiniteStages
+{
+    bool decay = false, release = false;
+};
+GraphPath createEnvelopePath (const EnvData& envelope, InfiniteStages infinite);
+
 /** The small outline of an LFO waveform; empty for an unknown waveform. */
 GraphPath createLfoWaveformPath (const LfoSettings& lfo);

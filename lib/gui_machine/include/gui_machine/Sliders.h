@@ -79,8 +79,18 @@ class TextBoxSlider : public juce::Slider, public HasHue
 {
 public:
     explicit TextBoxSlider (std::function<juce::Path (double)> valueToIcon = {});
+    /** A box whose text comes from a value-to-text function; an empty function keeps the plain number. */
+    explicit TextBoxSlider (std::function<juce::String (double)> valueToText);
 
     void paint (juce::Graphics&) override;
+
+    /** The 48-pixel box. */
+    void useWideBox() noexcept { boxWidthMode = 2; }
+    void setDisabledText (const juce::String& text)
+    {
+        disabledText = text;
+        repaint();
+    }
 
     /** Width of the bracketed box for the current mode. */
     int boxWidth() const noexcept { return boxWidthMode == 0 ? 24 : (boxWidthMode == 1 ? 32 : 48); }
@@ -90,6 +100,15 @@ public:
     juce::String disabledText;
     int boxWidthMode = 0;
     std::function<juce::Path (double)> valueToIcon;
+};
+
+/** A number box over 0..32512 (0.00 to 127.00) showing its value as 8.8 fixed point. */
+class HighResultionTextBoxSlider : public TextBoxSlider
+{
+public:
+    HighResultionTextBoxSlider();
+
+    juce::String getTextFromValue (double value) override;
 };
 
 /** A horizontal display bar with a value dot and a modulation range. */

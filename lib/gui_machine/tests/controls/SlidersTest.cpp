@@ -148,6 +148,59 @@ TEST (TextBoxSlider, BracketsTextAndDisabledText)
     EXPECT_EQ (glyphs[0].colour, shades.dark);
 }
 
+TEST (TextBoxSlider, ValueToTextConstructionAndWideBox)
+{
+    TextBoxSlider plain (std::function<juce::String (double)> {});
+    plain.setValue (7);
+    EXPECT_EQ (plain.displayText(), "7");
+    EXPECT_EQ (plain.boxWidth(), 24);
+    plain.useWideBox();
+    EXPECT_EQ (plain.boxWidthMode, 2);
+    EXPECT_EQ (plain.boxWidth(), 48);
+
+    TextBoxSlider named ([] (double v) { return juce::String ("#") + juce::String ((int) v); });
+    named.setValue (12);
+    EXPECT_EQ (named.getTextFromValue (12), "#12");
+    EXPECT_EQ (named.displayText(), "#12");
+    EXPECT_FALSE (named.valueToIcon);
+
+    // The wide box's brackets stand 48 apart, centred.
+    named.setSize (60, 20);
+    named.useWideBox();
+    const auto rec = RenderHarness::recordComponent (named);
+    const auto& shades = houseLookAndFeel().getHueShades (9);
+    float left = 1e9f, right = -1e9f;
+    for (const auto& op : rec.ops)
+        if (op.colour == shades.dark && op.kind != DrawOp::Kind::glyph)
+        {
+            left = juce::jmin (left, op.bounds.getCentreX());
+            right = juce::jmax (right, op.bounds.getCentreX());
+        }
+    EXPECT_NEAR (right - left, 48.0f, 3.5f);
+}
+
+TEST (HighResultionTextBoxSlider, FixedPointTexts)
+{
+    HighResultionTextBoxSlider box;
+    EXPECT_EQ (box.getMinimum(), 0.0);
+    EXPECT_EQ (box.getMaximum(), 32512.0);
+    EXPECT_EQ (box.getInterval(), 1.0);
+    for (const auto& [v, text] :
+         { std::pair<double, const char*> { 0, "0.00" }, { 4480, "17.50" }, { 32512, "127.00" }, { 4480.9, "17.50" } })
+    {
+        box.setValue (v, juce::dontSendNotification);
+        EXPECT_EQ (box.getTextFromValue (v), text) << v;
+        EXPECT_EQ (box.displayText(), text) << v;
+    }
+    box.setRange (-6656.0, 6656.0, 0.0);
+    box.setValue (-256, juce::dontSendNotification);
+    EXPECT_EQ (box.displayText(), "-1.00");
+    box.setValue (6656, juce::dontSendNotification);
+    EXPECT_EQ (box.displayText(), "+26.00");
+    box.useWideBox();
+    EXPECT_EQ (box.boxWidth(), 48);
+}
+
 TEST (ModulationSlider, DotAndRangePositions)
 {
     ModulationSlider bar;

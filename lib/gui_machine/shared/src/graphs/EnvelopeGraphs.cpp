@@ -181,10 +181,20 @@ void AmpEnvelopeGraph::mouseUp (const juce::MouseEvent&)
 }
 
 //==============================================================================
+namespace
+{
+/** A stage whose range ends below 127 reads a value past its end as infinite. */
+InfiniteStages infiniteStages (const EnvData& e)
+{
+    return { e.decayRange.maximum < 127 && e.decay > e.decayRange.maximum,
+             e.releaseRange.maximum < 127 && e.release > e.releaseRange.maximum };
+}
+} // namespace
+
 template <typename Envelope>
 EnvelopePanelGraph<Envelope>::EnvelopePanelGraph()
 {
-    shape = createEnvelopePath (envelope);
+    shape = createEnvelopePath (envelope, infiniteStages (envelope));
     handles = shape.handles;
     setOpaque (true);
 }
@@ -236,7 +246,7 @@ void EnvelopePanelGraph<Envelope>::applyHeldValues()
 template <typename Envelope>
 void EnvelopePanelGraph<Envelope>::updatePath()
 {
-    shape = createEnvelopePath (envelope);
+    shape = createEnvelopePath (envelope, infiniteStages (envelope));
     const auto t = graphs::marginTransform (*this, margin);
     for (size_t i = 0; i < shape.handles.size() && i < handles.size(); ++i)
     {

@@ -236,3 +236,41 @@ TEST (EnvelopePanel, DegenerateSizesAndShapes)
     EXPECT_EQ (r.g.handles.size(), 4u);
     RenderHarness::recordComponent (r.g);
 }
+
+TEST (EnvelopePanel, InfiniteStagesOfTheFmEnvelopes)
+{
+    // Ranges: attack, decay, release.
+    const EnvDataInfRelease inf;
+    EXPECT_EQ (inf.attackRange.maximum, 127);
+    EXPECT_EQ (inf.decayRange.maximum, 127);
+    EXPECT_EQ (inf.releaseRange.maximum, 126);
+    const EnvDataInfDecayInfRelease both;
+    EXPECT_EQ (both.attackRange.maximum, 127);
+    EXPECT_EQ (both.decayRange.maximum, 126);
+    EXPECT_EQ (both.releaseRange.maximum, 126);
+
+    // Release 127 on the InfRelease graph: the release stays at the sustain level over its whole span.
+    PanelRig<EnvDataInfRelease> r;
+    r.g.setRelease (127);
+    EXPECT_NEAR (r.handle (3).x, 10.0f + 127.0f * (0.7f + 0.33f), 1e-3f);
+    EXPECT_NEAR (r.handle (3).y, r.handle (2).y, 1e-3f);
+    r.g.setRelease (126);
+    EXPECT_NEAR (r.handle (3).y, 50.0f, 1e-3f);
+
+    // On the plain graph 127 is a finite release.
+    PanelRig<EnvData> plain;
+    plain.g.setRelease (127);
+    EXPECT_NEAR (plain.handle (3).y, 50.0f, 1e-3f);
+
+    // Decay 127 on the InfDecay graph: the level stays at the peak through the sustain.
+    PanelRig<EnvDataInfDecayInfRelease> d;
+    d.g.setDecay (127);
+    EXPECT_NEAR (d.handle (1).y, 10.0f, 1e-3f);
+    EXPECT_NEAR (d.handle (2).y, 10.0f, 1e-3f);
+    EXPECT_NEAR (d.handle (1).x - d.handle (0).x, 127.0f * 0.33f, 1e-3f);
+    d.g.setDecay (126);
+    EXPECT_NEAR (d.handle (2).y, 10.0f + 40.0f * (1.0f - 60.0f / 127.0f), 1e-3f);
+    // The InfRelease graph keeps a decay of 127 finite.
+    r.g.setDecay (127);
+    EXPECT_NEAR (r.handle (2).y, 10.0f + 40.0f * (1.0f - 60.0f / 127.0f), 1e-3f);
+}
