@@ -20,7 +20,7 @@ TEST (Demo, RunsEveryStepInOrderAndEndsCleanlyTwiceInARow)
     };
     const Round rounds[] = {
         // Administrator rights: the first run's choice is stored as the driver object writes it.
-        { "--seconds 2", "TANDEMLINK_ELEVATED=1", " IN_CHA=[1-9][0-9]* IN_RES=(16|24) OUT_CHA=[1-9][0-9]* OUT_RES=(16|24) CONFIG=[0-9]+" },
+        { "--seconds 2", "TANDEMLINK_ELEVATED=1", ": IN_CHA=[1-9][0-9]* IN_RES=(16|24) OUT_CHA=[1-9][0-9]* OUT_RES=(16|24) CONFIG=[0-9]+" },
         { "--seconds 2", "", ": none, the engine runs without administrator rights" },
         { "--seconds 2 --stored-format", "", ": none, the device's settings were stored before" },
     };
@@ -38,8 +38,9 @@ TEST (Demo, RunsEveryStepInOrderAndEndsCleanlyTwiceInARow)
         const std::regex latency ("measured latency: [1-9][0-9]* samples \\([0-9]+\\.[0-9]{2} ms\\)");
         // The host plays a sine: the frames arrive off the instrument's pattern, and carry the tone.
         const std::regex output ("instrument output check: verified [0-9]+ mismatches [1-9][0-9]* silent [1-9][0-9]*");
-        const std::regex tone ("instrument output tone \\(host plays 1000 Hz at -6.02 dBFS\\): frames [0-9]+ channel 1 peak -[56]\\.[0-9]{2} "
-                               "hz [0-9.]+ channel 2 peak -[56]\\.[0-9]{2} hz [0-9.]+( channel [0-9]+ peak [-0-9.inf]+ hz [0-9.]+)*");
+        const std::regex tone (
+            "instrument output tone \\(host plays 1000 Hz at -6.02 dBFS\\): frames [0-9]+ channel 1 peak -[56]\\.[0-9]{2} "
+            "hz [0-9.]+ channel 2 peak -[56]\\.[0-9]{2} hz [0-9.]+( channel [0-9]+ peak [-0-9.inf]+ hz [0-9.]+)*");
         const std::regex storedLine (std::string ("stored format for 48000 Hz \\(Last_48000\\)") + round.stored);
         enum Step
         {
