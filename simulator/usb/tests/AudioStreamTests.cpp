@@ -182,7 +182,8 @@ TEST (OutputTone, PeakAndFrequencyOfTheWindow)
         double hz;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    auto sine = [] (double amplitude, double hz) { return [=] (int n) { return amplitude * std::sin (2 * M_PI * hz * n / 48000.0 + 0.3); }; };
+    auto sine = [] (double amplitude, double hz)
+    { return [=] (int n) { return amplitude * std::sin (2 * M_PI * hz * n / 48000.0 + 0.3); }; };
     const Case cases[] = {
         { "a half-scale sine at 16 bits", sine (0.5, 1000), 16, -6.02, 1000 },
         { "the same at 24 bits", sine (0.5, 1000), 24, -6.02, 1000 },
