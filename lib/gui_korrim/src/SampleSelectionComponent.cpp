@@ -1,5 +1,6 @@
 #include "gui_korrim/SampleSelectionComponent.h"
 
+#include "gui_korrim/SampleComboBox.h"
 #include "korrim_model/KorrimInterface.h"
 #include "plugin_base/Korrim/KorrimAudioProcessor.h"
 

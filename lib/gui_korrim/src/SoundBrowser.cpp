@@ -33,7 +33,7 @@ ConfirmationServices confirmationServices (Korrim::KorrimAudioProcessor& process
 SoundSlotsPanel::SoundSlotsPanel (Korrim::KorrimAudioProcessor& processor)
 {
     auto& model = processor.getKorrimInterface();
-    table = std::make_unique<SoundSlotsTable> (model.getSoundPool(), model.getSoundLibrary(), &model.getSettings());
+    table = std::make_unique<Korrim::SoundSlotsTable> (model.getSoundPool(), model.getSoundLibrary(), &model.getSettings());
     table->menuRunner = [] (juce::PopupMenu& menu) { return Korrim::runMenu (menu); };
     table->setDeletionServices (confirmationServices (processor));
     addAndMakeVisible (*table);
@@ -84,7 +84,7 @@ TrackOverviewPanel::TrackOverviewPanel (Korrim::KorrimAudioProcessor& processor)
     auto& kit = processor.getKorrimInterface().getKit();
     for (int i = 0; i < 12; ++i)
     {
-        tracks[(size_t) i] = std::make_unique<TrackComponent> (processor, Korrim::getTrackName (i), kit.getSound (i));
+        tracks[(size_t) i] = std::make_unique<Korrim::TrackComponent> (processor, Korrim::getTrackName (i), kit.getSound (i));
         addAndMakeVisible (*tracks[(size_t) i]);
     }
 }

@@ -1,6 +1,7 @@
 #include "gui_korrim/SoundNamePanel.h"
 
 #include "gui_korrim/MenuRunner.h"
+#include "gui_korrim/SoundTables.h"
 #include "gui_machine/CustomCallOutBox.h"
 #include "korrim_model/Kit.h"
 #include "korrim_model/KorrimInterface.h"
@@ -19,8 +20,6 @@ namespace
 {
 int nn (int v) { return std::max (0, v); }
 int boundTrack (int t) { return juce::jlimit (0, KorrimAudioProcessor::numTracks - 1, t); }
-
-std::atomic<SoundSaving::Clock> clockOverride { nullptr };
 
 void styleHeaderLabel (juce::Label& l)
 {
@@ -42,104 +41,12 @@ juce::Rectangle<int> getBoundsInMainContentComponent (juce::Component& c, juce::
     return mainContent->getLocalArea (&c, c.getLocalBounds());
 }
 
-bool isFree (bool used, bool flag, const juce::String& name) { return !used && !flag && name.isEmpty(); }
-
-struct SaveAttempt
-{
-    bool waiting = false; // the listing the choice needs is not read yet
-    bool nothing = false; // no save possible at all (no name): say nothing
-    juce::String message;
-    Notification::Type type = Notification::Type::Info;
-};
-
-/** One try at saving the track's sound into the first free pool slot or library position. A slot
-    saved into a moment ago counts as taken until the listing is read again. While the listing is
-    not read the result is `waiting`, and a read of it is asked for unless it was the last asked. */
-SaveAttempt attemptSave (KorrimAudioProcessor& p, bool toPool, int trackIndex, int& lastAskedRead)
+/** The drum track's sound saved through the shared save logic. */
+SoundSaving::SaveAttempt attemptSave (KorrimAudioProcessor& p, bool toPool, int trackIndex, int& lastAskedRead)
 {
     auto& model = p.getKorrimInterface();
     auto& sound = model.getKit().getSound (boundTrack (trackIndex));
-    SaveAttempt out;
-    juce::String name;
-    if (!sound.getStringValue (Sound_Name, name))
-    {
-        out.nothing = true;
-        return out;
-    }
-
-    if (toPool)
-    {
-        auto& pool = model.getSoundPool();
-        if (!pool.isListingRead())
-        {
-            // The editor's copy is empty until read: every slot would look free. Read, then save.
-            if (lastAskedRead != 0 && pool.poolInterface != nullptr)
-                pool.poolInterface->updateSoundPoolAsync();
-            lastAskedRead = 0;
-            out.waiting = true;
-            return out;
-        }
-        int slot = -1;
-        {
-            const juce::ScopedLock sl (pool.lock);
-            const auto entries = pool.getEntries();
-            for (size_t i = 0; i < entries.size() && slot < 0; ++i)
-                if (isFree (entries[i].used, entries[i].flag, entries[i].name) && !pool.isReserved (static_cast<int> (i)))
-                    slot = static_cast<int> (i);
-        }
-        if (slot < 0)
-            out.message = SoundSaving::poolFullText;
-        else if (pool.saveTrackSound (sound.getTrack(), slot))
-            out.message = SoundSaving::poolSavedText (slot, name);
-        else
-        {
-            out.message = SoundSaving::poolFailedText (slot);
-            out.type = Notification::Type::Error;
-        }
-        return out;
-    }
-
-    auto& library = model.getSoundLibrary();
-    int position = -1, unreadBank = -1;
-    {
-        // Entries and read flags from one moment: a bank stored in between would make its
-        // entries look free.
-        const juce::ScopedLock sl (library.lock);
-        const auto entries = library.getEntries();
-        for (const auto& e : entries)
-        {
-            const int bank = e.position / 256;
-            if (!library.isBankRead (bank))
-            {
-                unreadBank = bank;
-                break;
-            }
-            if (isFree (e.used, e.flag, e.name) && !library.isReserved (e.position))
-            {
-                position = e.position;
-                break;
-            }
-        }
-    }
-    if (unreadBank >= 0)
-    {
-        // The first free position may lie in a bank not read yet: read it, then save.
-        if (lastAskedRead != unreadBank && library.libraryInterface != nullptr)
-            library.libraryInterface->updateSoundLibraryBankAsync (unreadBank);
-        lastAskedRead = unreadBank;
-        out.waiting = true;
-        return out;
-    }
-    if (position < 0)
-        out.message = SoundSaving::libraryFullText;
-    else if (library.saveTrackSound (sound.getTrack(), position))
-        out.message = SoundSaving::librarySavedText (position, name);
-    else
-    {
-        out.message = SoundSaving::libraryFailedText (position);
-        out.type = Notification::Type::Error;
-    }
-    return out;
+    return SoundSaving::attemptSave (sound, sound.getTrack(), model.getSoundPool(), model.getSoundLibrary(), toPool, lastAskedRead);
 }
 } // namespace
 
@@ -191,80 +98,6 @@ struct PendingSoundSave
         return true;
     }
 };
-
-namespace SoundSaving
-{
-const char* const poolFullText = "There is no space in the Sound Pool to save your patch! Make some room.";
-const char* const libraryFullText = "There is no space in the Vaultbay to save your patch! Make some room.";
-
-juce::String poolSavedText (int slot, const juce::String& name)
-{
-    return "Sound saved to Sound Pool position " + juce::String (slot).paddedLeft ('0', 3) + " - " + name;
-}
-
-juce::String librarySavedText (int position, const juce::String& name)
-{
-    return "Sound saved to Vaultbay Library position " + juce::String::charToString ((juce::juce_wchar) ('A' + position / 256)) + ":" +
-           juce::String (position % 256).paddedLeft ('0', 3) + " - " + name;
-}
-
-juce::String poolFailedText (int slot)
-{
-    return "The sound could not be saved to Sound Pool position " + juce::String (slot).paddedLeft ('0', 3) +
-           ": the instrument is not connected.";
-}
-
-juce::String libraryFailedText (int position)
-{
-    return "The sound could not be saved to Vaultbay Library position " +
-           juce::String::charToString ((juce::juce_wchar) ('A' + position / 256)) + ":" +
-           juce::String (position % 256).paddedLeft ('0', 3) + ": the instrument is not connected.";
-}
-
-const char* const poolWaitText = "Reading the Sound Pool from the instrument: the sound is saved once it is read.";
-const char* const libraryWaitText = "Reading the Vaultbay Library from the instrument: the sound is saved once it is read.";
-const char* const poolNotReadText = "The sound could not be saved to the Sound Pool: the instrument did not send its list.";
-const char* const libraryNotReadText = "The sound could not be saved to the Vaultbay Library: the instrument did not send its list.";
-
-std::shared_ptr<Notification> makeNotice (const juce::String& message, Notification::Type type)
-{
-    const auto noted = now();
-    return std::make_shared<Notification> (
-        [message] { return message; }, type, Notification::Buttons::Close, false,
-        [noted] { return now() - noted < 3000 ? Notification::TimerFunctionResult::Show : Notification::TimerFunctionResult::Dismiss; },
-        [] (Notification::Response) {});
-}
-
-juce::String loadItemText (int position, const juce::String& name)
-{
-    const int n = position % 256 + 1;
-    return juce::String (n) + (name.isEmpty() ? juce::String (". Empty") : ". " + name);
-}
-
-juce::PopupMenu buildLoadMenu (const std::vector<SoundLibrary::Entry>& entries, int track)
-{
-    juce::PopupMenu banks[numLibraryBanks];
-    for (const auto& e : entries)
-    {
-        if (e.position < 0 || e.position >= numLibraryEntries || !machineFitsTrack (e.slot, track))
-            continue;
-        banks[e.position / 256].addItem (e.position + 1, loadItemText (e.position, e.name));
-    }
-    juce::PopupMenu menu;
-    for (int b = 0; b < numLibraryBanks; ++b)
-        if (banks[b].containsAnyActiveItems() || banks[b].getNumItems() > 0)
-            menu.addSubMenu (juce::String::charToString ((juce::juce_wchar) ('A' + b)), banks[b]);
-    return menu;
-}
-
-void setClockForTesting (Clock clock) { clockOverride = clock; }
-
-juce::int64 now()
-{
-    const auto c = clockOverride.load();
-    return c != nullptr ? c() : juce::Time::currentTimeMillis();
-}
-} // namespace SoundSaving
 
 //==============================================================================
 SoundNamePanel::SoundNamePanel (KorrimAudioProcessor& p, int track)
@@ -548,3 +381,8 @@ void TagPanel::resized()
     tags.setBounds (0, h1 + 4, nn (w1 + 3), nn (H - h1 - 4) + 16);
 }
 } // namespace Korrim
+
+juce::PopupMenu SoundSaving::buildLoadMenu (const std::vector<SoundLibrary::Entry>& entries, int track)
+{
+    return buildLoadMenu (entries, track, Korrim::numLibraryBanks, Korrim::soundBrowserModel());
+}

@@ -10,8 +10,7 @@
 #include "gui_machine/Labels.h"
 #include "gui_machine/Panel.h"
 #include "gui_shared/MainTabComponent.h"
-#include "gui_shared/tables/SoundSlotsTable.h"
-#include "gui_shared/tables/TrackComponent.h"
+#include "gui_korrim/SoundTables.h"
 #include "korrim_model/Settings.h"
 #include "machine_data/MachineDataListener.h"
 #include "zandorix/SafeChangeBroadcaster.h"
@@ -32,7 +31,7 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void buttonClicked (juce::Button*) override;
 
-    std::unique_ptr<SoundSlotsTable> table;
+    std::unique_ptr<Korrim::SoundSlotsTable> table;
     std::unique_ptr<ActionButton> clearButton;
 };
 
@@ -49,7 +48,7 @@ public:
     void sourceUpdated (SafeChangeBroadcaster&) override;
     void onDataChanged (Korrim::Settings*, const juce::Identifier&, int) override;
 
-    std::array<std::unique_ptr<TrackComponent>, 12> tracks;
+    std::array<std::unique_ptr<Korrim::TrackComponent>, 12> tracks;
     int activeEditTrack = -1;
 };
 

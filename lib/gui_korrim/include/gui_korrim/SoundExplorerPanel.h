@@ -10,9 +10,9 @@
 #include "gui_machine/HouseButtons.h"
 #include "gui_machine/Labels.h"
 #include "gui_machine/Panel.h"
+#include "gui_korrim/SoundTables.h"
 #include "gui_shared/SoundTags.h"
 #include "gui_shared/ValueSelectors.h"
-#include "gui_shared/tables/SoundExplorerTable.h"
 #include "zandorix/SafeChangeBroadcaster.h"
 
 namespace Korrim
@@ -67,7 +67,7 @@ public:
     void sourceUpdated (SafeChangeBroadcaster&) override;
     void buttonClicked (juce::Button*) override;
 
-    SoundExplorerTable table;
+    Korrim::SoundExplorerTable table;
     TagButtons tagButtons;
     BankButtons bankButtons;
     VoiceButtons voiceButtons;

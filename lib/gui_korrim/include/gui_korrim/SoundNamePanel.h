@@ -6,6 +6,7 @@
 #include "gui_machine/HouseButtons.h"
 #include "gui_machine/Labels.h"
 #include "gui_machine/Panel.h"
+#include "gui_shared/SoundSaving.h"
 #include "gui_shared/SoundTags.h"
 #include "korrim_model/Settings.h"
 #include "korrim_model/Sound.h"
@@ -16,40 +17,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace SoundSaving
+{
+/** The drum machine's load menu for a track: its 16 banks, its machine table. */
+juce::PopupMenu buildLoadMenu (const std::vector<SoundLibrary::Entry>& entries, int track);
+} // namespace SoundSaving
+
 namespace Korrim
 {
 class KorrimAudioProcessor;
-
-namespace SoundSaving
-{
-/** "Sound saved to Sound Pool position 000 - NAME". */
-juce::String poolSavedText (int slot, const juce::String& name);
-/** "Sound saved to Vaultbay Library position B:001 - NAME". */
-juce::String librarySavedText (int position, const juce::String& name);
-extern const char* const poolFullText;
-extern const char* const libraryFullText;
-/** A save whose command did not reach the instrument. */
-juce::String poolFailedText (int slot);
-juce::String libraryFailedText (int position);
-/** Shown while a save waits for its listing, and when it gives up after listingWaitMs. */
-extern const char* const poolWaitText;
-extern const char* const libraryWaitText;
-extern const char* const poolNotReadText;
-extern const char* const libraryNotReadText;
-constexpr juce::int64 listingWaitMs = 5000;
-/** A footer notice with a Close button, shown for three seconds on the clock below. */
-std::shared_ptr<Notification> makeNotice (const juce::String& message, Notification::Type type);
-
-/** The load menu's item text for a library position and name ("12. Empty" for a nameless one). */
-juce::String loadItemText (int position, const juce::String& name);
-/** The load menu for a track: one sub-menu "A" to "P" per bank holding a sound that fits. */
-juce::PopupMenu buildLoadMenu (const std::vector<SoundLibrary::Entry>& entries, int track);
-
-using Clock = juce::int64 (*)();
-/** Replaces the clock the save notifications time out on (tests); nullptr restores the system clock. */
-void setClockForTesting (Clock clock);
-juce::int64 now();
-} // namespace SoundSaving
 
 struct PendingSoundSave;
 

@@ -88,7 +88,7 @@ TEST (SoundBrowserPictures, RandomListingsStayInRange)
             EXPECT_EQ (r.position / 256, library.bank);
             if (r.machineType > 47)
             {
-                EXPECT_EQ (SoundExplorerTable::menuEntries (r.machineType).size(), 1u);
+                EXPECT_EQ (Korrim::SoundExplorerTable::menuEntries (r.machineType).size(), 1u);
             }
         }
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "gui_shared/SoundDragDescription.h"
-#include "gui_shared/tables/TrackComponent.h"
+#include "gui_korrim/SoundTables.h"
 #include "korrim_model/Kit.h"
 #include "korrim_storage/KorrimParameterIds.h"
 #include "sim_korrim_device/KorrimShowcase.h"
@@ -50,24 +50,25 @@ TEST (TrackStrip, DropStateFollowsTheMachineTable)
 {
     // Machine type 1 fits BD 1, SD 2, RS 3 and CP 4 and nothing else.
     for (int t = 0; t < 12; ++t)
-        EXPECT_EQ (TrackComponent::dropStateFor (libraryItem (3, 1), t), t < 4 ? TrackComponent::fits : TrackComponent::refused) << t;
+        EXPECT_EQ (Korrim::TrackComponent::dropStateFor (libraryItem (3, 1), t), t < 4 ? TrackComponent::fits : TrackComponent::refused)
+            << t;
     for (int m : { 15, 16, 27 })
         for (int t = 0; t < 12; ++t)
-            EXPECT_EQ (TrackComponent::dropStateFor (poolItem (2, m), t), TrackComponent::fits);
+            EXPECT_EQ (Korrim::TrackComponent::dropStateFor (poolItem (2, m), t), TrackComponent::fits);
     // Empty pool slots, nameless library positions, unknown machines and foreign drags are refused.
-    EXPECT_EQ (TrackComponent::dropStateFor (poolItem (2, 255), 0), TrackComponent::refused);
-    EXPECT_EQ (TrackComponent::dropStateFor (SoundDrag::makeLibraryItems ({ { 7, 0, "", false, 1 } }), 0), TrackComponent::refused);
-    EXPECT_EQ (TrackComponent::dropStateFor (libraryItem (3, 48), 0), TrackComponent::refused);
-    EXPECT_EQ (TrackComponent::dropStateFor (SoundDrag::makeTrackDescription (2), 0), TrackComponent::refused);
+    EXPECT_EQ (Korrim::TrackComponent::dropStateFor (poolItem (2, 255), 0), TrackComponent::refused);
+    EXPECT_EQ (Korrim::TrackComponent::dropStateFor (SoundDrag::makeLibraryItems ({ { 7, 0, "", false, 1 } }), 0), TrackComponent::refused);
+    EXPECT_EQ (Korrim::TrackComponent::dropStateFor (libraryItem (3, 48), 0), TrackComponent::refused);
+    EXPECT_EQ (Korrim::TrackComponent::dropStateFor (SoundDrag::makeTrackDescription (2), 0), TrackComponent::refused);
     juce::Array<juce::var> sampleFile { juce::var ("kick.wav"), juce::var ("12ab"), juce::var (100) };
-    EXPECT_EQ (TrackComponent::dropStateFor (juce::Array<juce::var> { juce::var (sampleFile) }, 0), TrackComponent::refused);
+    EXPECT_EQ (Korrim::TrackComponent::dropStateFor (juce::Array<juce::var> { juce::var (sampleFile) }, 0), TrackComponent::refused);
 }
 
 TEST (TrackStrip, DropsLoadOnlyFittingSoundsAtTheInstrument)
 {
     auto rig = startedRig ({ juce::AudioProcessor::wrapperType_VST, [] (SimKorrim::KorrimDevice& d) { SimKorrim::applyShowcase (d); } });
     auto& model = rig->model();
-    TrackComponent strip (rig->processor(), Korrim::getTrackName (1), model.getKit().getSound (1));
+    Korrim::TrackComponent strip (rig->processor(), Korrim::getTrackName (1), model.getKit().getSound (1));
     strip.setBounds (0, 0, 120, 60);
     rig->tick();
     EXPECT_EQ (strip.trackIndex, 1);

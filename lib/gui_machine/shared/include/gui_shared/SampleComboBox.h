@@ -2,13 +2,9 @@
 // The drop-down of a device's sample slots, "000: OFF" to "127: <name>", rebuilt at most every 100 ms.
 
 #include "gui_shared/AsyncUpdaterWithCappedFrequency.h"
+#include "gui_shared/tables/SampleStorage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-/** How a device's settings give a slot's sample: its record and the record's file hash. Each
-    device model specialises it for its settings. */
-template <typename SettingsType>
-struct SampleSlotTraits;
 
 template <typename SettingsType>
 class SampleComboBox : public juce::Component, public AsyncUpdaterWithCappedFrequency, public juce::SettableTooltipClient

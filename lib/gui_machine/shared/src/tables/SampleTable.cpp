@@ -3,6 +3,9 @@
 #include "gui_machine/HouseFonts.h"
 #include "zandorix/ZandorixLogger.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace
 {
 juce::Font cellFont() { return juce::Font ("Grotesk Text 55", 14.0f, juce::Font::plain).withPointHeight (10.0f); }
@@ -31,20 +34,20 @@ SampleTable::SampleSlotPreviewButton::~SampleSlotPreviewButton()
 {
     // Taken away while held (a reload or the table closing): the preview must not go on.
     if (previewing)
-        table.fileSystem.stopSamplePreview();
+        table.files->stopSamplePreview();
 }
 
 void SampleTable::SampleSlotPreviewButton::buttonStateChanged()
 {
     if (getState() == juce::Button::buttonDown)
     {
-        Korrim::sampleFileRecord_t record {};
-        if (juce::isPositiveAndBelow (row, numSlots) && table.settings.getSampleSlotInfo (row, record))
-            previewing = table.fileSystem.startSamplePreview (record.words[1], record.words[2], (uint8_t) table.track) || previewing;
+        uint32_t hash = 0, size = 0;
+        if (juce::isPositiveAndBelow (row, numSlots) && table.slots->getSlotFile (row, hash, size))
+            previewing = table.files->startSamplePreview (hash, size, (uint8_t) table.track) || previewing;
     }
     else
     {
-        table.fileSystem.stopSamplePreview();
+        table.files->stopSamplePreview();
         previewing = false;
     }
 }
@@ -63,9 +66,10 @@ SampleTable::SampleSlotRemoveButton::SampleSlotRemoveButton (SampleTable& owner)
 
 void SampleTable::SampleSlotRemoveButton::clicked() { table.clearSlot (row); }
 
-SampleTable::SampleTable (Korrim::SampleFileSystem& fs, Korrim::Settings& s, int t)
-    : juce::TableListBox ({}, nullptr), track (t), fileSystem (fs), settings (s)
+SampleTable::SampleTable (std::unique_ptr<SampleFiles> f, std::unique_ptr<SampleSlots> s, int t)
+    : juce::TableListBox ({}, nullptr), track (t), files (std::move (f)), slots (std::move (s))
 {
+    jassert (files != nullptr && slots != nullptr);
     reloadSampleSlots();
     setModel (this);
     auto& header = getHeader();
@@ -74,12 +78,13 @@ SampleTable::SampleTable (Korrim::SampleFileSystem& fs, Korrim::Settings& s, int
     header.addColumn ("Name", 2, 200, 200, 200, flags);
     header.addColumn ("Preview", 4, 55, 55, 55, flags);
     header.addColumn ("Remove", 5, 55, 55, 55, flags);
-    settings.addChangeListener (this);
-    fileSystem.addChangeListener (this);
-    fileSystem.getNameCache().addChangeListener (this);
-    // Slot names come from the settings' own cache: follow it as well, or a name that arrives after its
+    // Slot names come from the slots' own cache: follow it as well, or a name that arrives after its
     // slot's record would wait for an unrelated change.
-    settings.sampleNameCache.addChangeListener (this);
+    sources = slots->getChangeSources();
+    for (auto* source : files->getChangeSources())
+        sources.push_back (source);
+    for (auto* source : sources)
+        source->addChangeListener (this);
     getViewport()->setScrollBarsShown (true, false);
     startTimer (500);
 }
@@ -87,10 +92,8 @@ SampleTable::SampleTable (Korrim::SampleFileSystem& fs, Korrim::Settings& s, int
 SampleTable::~SampleTable()
 {
     stopTimer();
-    settings.removeChangeListener (this);
-    fileSystem.removeChangeListener (this);
-    fileSystem.getNameCache().removeChangeListener (this);
-    settings.sampleNameCache.removeChangeListener (this);
+    for (auto* source : sources)
+        source->removeChangeListener (this);
     setModel (nullptr);
 }
 
@@ -102,12 +105,9 @@ void SampleTable::reloadSampleSlots()
     {
         auto& r = rows[(size_t) slot];
         r.slot = slot;
-        Korrim::sampleFileRecord_t record {};
-        if (settings.getSampleSlotInfo (slot, record))
+        if (slots->getSlotFile (slot, r.hash, r.size))
         {
-            r.hash = record.words[1];
-            r.size = record.words[2];
-            if (!settings.sampleNameCache.getName (r.hash, r.name))
+            if (!slots->getSampleName (r.hash, r.name))
                 TL_LOG_DEBUG ("Could not get sample slot name for index {}", slot);
         }
         else
@@ -125,17 +125,13 @@ void SampleTable::clearSlot (int slot)
 {
     if (slot < 1 || slot >= numSlots)
         return; // "OFF" is no slot the instrument can empty
-    {
-        const juce::ScopedLock sl (fileSystem.lock);
-        if (fileSystem.fileSystemInterface != nullptr)
-            fileSystem.fileSystemInterface->removeSampleFromSlot (slot);
-    }
+    files->removeSampleFromSlot (slot);
     reloadSampleSlots();
 }
 
 void SampleTable::sourceUpdated (SafeChangeBroadcaster& source)
 {
-    if (&source == &settings || &source == &fileSystem || &source == &fileSystem.getNameCache() || &source == &settings.sampleNameCache)
+    if (std::find (sources.begin(), sources.end(), &source) != sources.end())
         dirty = true;
 }
 
@@ -268,7 +264,7 @@ void SampleTable::itemDropped (const SourceDetails& details)
         r.name = name;
         r.hash = hash;
         r.size = size;
-        fileSystem.loadSampleToSlot (slot, hash, size);
+        files->loadSampleToSlot (slot, hash, size);
         ++slot;
     }
     updateContent();

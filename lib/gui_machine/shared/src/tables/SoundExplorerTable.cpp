@@ -5,7 +5,6 @@
 #include "gui_machine/HouseFonts.h"
 #include "gui_shared/SoundDragDescription.h"
 #include "gui_shared/SoundTags.h"
-#include "korrim_storage/KorrimMachineTable.h"
 
 namespace
 {
@@ -21,8 +20,8 @@ const juce::Font& plainFont()
 }
 } // namespace
 
-SoundExplorerTable::SoundExplorerTable (SoundLibrary& lib, SoundPool* p, MachineDataObject* s)
-    : juce::TableListBox ({}, nullptr), library (lib), pool (p), settings (s)
+SoundExplorerTable::SoundExplorerTable (SoundLibrary& lib, SoundPool* p, MachineDataObject* s, SoundBrowserModel m)
+    : juce::TableListBox ({}, nullptr), library (lib), pool (p), settings (s), model (std::move (m))
 {
     setModel (this);
     updateContent();
@@ -49,7 +48,7 @@ SoundExplorerTable::~SoundExplorerTable()
 }
 
 std::vector<SoundExplorerTable::Row> SoundExplorerTable::filterEntries (const std::vector<SoundLibrary::Entry>& entries, int bank,
-                                                                        uint32_t tagMask, int trackFilter)
+                                                                        uint32_t tagMask, int trackFilter, const SoundBrowserModel& model)
 {
     std::vector<Row> kept;
     if (bank < 0)
@@ -62,7 +61,7 @@ std::vector<SoundExplorerTable::Row> SoundExplorerTable::filterEntries (const st
         if (position / 256 != bank || (tags & tagMask) != tagMask)
             continue;
         // The listing's slot byte is the machine type (255 for an empty position).
-        if (trackFilter >= 0 && !Korrim::machineFitsTrack (e.slot, trackFilter))
+        if (trackFilter >= 0 && !model.fitsTrack (e.slot, trackFilter))
             continue;
         Row r;
         r.index = (int) kept.size();
@@ -88,13 +87,12 @@ juce::String SoundExplorerTable::positionText (int bank, int patch)
            juce::String (std::clamp (patch, 0, 255) + 1).paddedLeft ('0', 3);
 }
 
-std::vector<std::pair<int, juce::String>> SoundExplorerTable::menuEntries (int machineType)
+std::vector<std::pair<int, juce::String>> SoundExplorerTable::menuEntries (int machineType, const SoundBrowserModel& model)
 {
-    static const char* const names[] = { "BD", "SD", "RS", "CP", "BT", "LT", "MT", "HT", "CH", "OH", "CY", "CB" };
     std::vector<std::pair<int, juce::String>> out;
-    for (int n = 1; n <= 12; ++n)
-        if (Korrim::machineFitsTrack (machineType, n - 1))
-            out.emplace_back (n, "Load sound into " + juce::String (names[n - 1]) + " " + juce::String (n));
+    for (int n = 1; n <= model.getNumTracks(); ++n)
+        if (model.fitsTrack (machineType, n - 1))
+            out.emplace_back (n, "Load sound into " + model.trackNames[n - 1]);
     out.emplace_back (100, "Load to Sound Pool");
     return out;
 }
@@ -113,7 +111,7 @@ void SoundExplorerTable::applyMenuResult (int result, int position)
     position = std::clamp (position, 0, library.getNumEntries() - 1);
     if (lib == nullptr)
         return;
-    if (result >= 1 && result <= 12)
+    if (result >= 1 && result <= model.getNumTracks())
         lib->loadLibrarySoundToTrack (result - 1, position);
     else if (result == 100 && pool != nullptr)
         if (const int slot = firstFreePoolSlot (pool->getEntries()); slot >= 0)
@@ -175,14 +173,14 @@ void SoundExplorerTable::loadPatch (int row)
     if (row < 0 || row >= (int) rows.size() || !rows[(size_t) row].used || settings == nullptr || library.libraryInterface == nullptr)
         return;
     int track = -1;
-    if (!settings->getValue (activeEditTrack, track) || track < 0 || track > 11)
-        return; // only drum tracks take a library sound
+    if (!settings->getValue (activeEditTrack, track) || track < 0 || track >= model.getNumTracks())
+        return; // only sound tracks take a library sound
     library.libraryInterface->loadLibrarySoundToTrack (track, rows[(size_t) row].position);
 }
 
 void SoundExplorerTable::updateContent()
 {
-    rows = filterEntries (library.getEntries(), bank, tagMask, trackFilter);
+    rows = filterEntries (library.getEntries(), bank, tagMask, trackFilter, model);
     juce::TableListBox::updateContent();
 }
 
@@ -221,7 +219,7 @@ void SoundExplorerTable::paintCell (juce::Graphics& g, int row, int column, int 
     else if (column == 2)
         text = r.name;
     else if (column == 3)
-        text = tagMaskToNames (r.tags).joinIntoString (", ");
+        text = tagMaskToNames (r.tags, model.tagNames).joinIntoString (", ");
     g.drawText (text, 2, 0, width - 4, height, juce::Justification::centredLeft, true);
     g.setColour (juce::Colour (0x33000000));
     g.fillRect (width - 1, 0, 1, height);
@@ -278,7 +276,7 @@ void SoundExplorerTable::showMenuForSelection()
         return;
     const int position = rows[(size_t) row].position;
     juce::PopupMenu menu;
-    for (const auto& [id, text] : menuEntries (library.getEntry (position).slot))
+    for (const auto& [id, text] : menuEntries (library.getEntry (position).slot, model))
         menu.addItem (id, text);
     const int result = menuRunner ? menuRunner (menu) : menu.show();
     applyMenuResult (result, position);

@@ -1,6 +1,7 @@
 #include "gui_shared/tables/SoundSlotsTable.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "gui_machine/IconFontButtons.h"
 #include "gui_shared/SoundDragDescription.h"
@@ -16,8 +17,8 @@ const juce::Font& cellFont()
 const juce::Identifier activeEditTrackId { "Settings_ActiveEditTrack" };
 } // namespace
 
-SoundSlotsTable::SoundSlotsTable (SoundPool& p, SoundLibrary& l, MachineDataObject* s)
-    : juce::TableListBox ({}, nullptr), pool (p), library (l), settings (s), rows ((size_t) SoundPool::numEntries)
+SoundSlotsTable::SoundSlotsTable (SoundPool& p, SoundLibrary& l, MachineDataObject* s, SoundBrowserModel m)
+    : juce::TableListBox ({}, nullptr), pool (p), library (l), settings (s), model (std::move (m)), rows ((size_t) SoundPool::numEntries)
 {
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i].slotIndex = (int64_t) i;
@@ -85,7 +86,8 @@ void SoundSlotsTable::paintCell (juce::Graphics& g, int row, int column, int wid
     else if (column == 2)
         g.drawText (r.name, 0, 0, width, height, juce::Justification::centredLeft, true);
     else if (column == 3)
-        g.drawText (tagMaskToNames (r.tagMask).joinIntoString (", "), 0, 0, width, height, juce::Justification::centredLeft, true);
+        g.drawText (tagMaskToNames (r.tagMask, model.tagNames).joinIntoString (", "), 0, 0, width, height, juce::Justification::centredLeft,
+                    true);
 }
 
 juce::Component* SoundSlotsTable::refreshComponentForCell (int row, int column, bool, juce::Component* existing)
@@ -152,8 +154,8 @@ void SoundSlotsTable::loadRow (int row)
     if (row < 0 || row >= (int) rows.size() || !rows[(size_t) row].used || settings == nullptr || pool.poolInterface == nullptr)
         return;
     int track = -1;
-    if (!settings->getValue (activeEditTrackId, track) || track < 0 || track > 11)
-        return; // only drum tracks take a pool sound
+    if (!settings->getValue (activeEditTrackId, track) || track < 0 || track >= model.getNumTracks())
+        return; // only sound tracks take a pool sound
     pool.poolInterface->loadPoolSoundToTrack (track, (int) rows[(size_t) row].slotIndex);
 }
 
@@ -170,10 +172,10 @@ void SoundSlotsTable::showMenuForSelection()
         return; // an empty slot has nothing to load
     const int slot = (int) rows[(size_t) row].slotIndex;
     juce::PopupMenu menu;
-    for (int n = 1; n <= 12; ++n)
+    for (int n = 1; n <= model.getNumTracks(); ++n)
         menu.addItem (n, "Load sound into track " + juce::String (n));
     const int result = menuRunner ? menuRunner (menu) : menu.show();
-    if (result >= 1 && result <= 12 && pool.poolInterface != nullptr)
+    if (result >= 1 && result <= model.getNumTracks() && pool.poolInterface != nullptr)
         pool.poolInterface->loadPoolSoundToTrack (result - 1, slot);
 }
 

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include <utility>
+
 #include "gui_shared/SoundDragDescription.h"
-#include "korrim_model/KorrimInterface.h"
-#include "korrim_storage/KorrimMachineTable.h"
-#include "korrim_storage/KorrimParameterIds.h"
 
 namespace
 {
+const juce::Identifier soundNameId { "Sound_Name" };
+const juce::Identifier activeEditTrackId { "Settings_ActiveEditTrack" };
+
 juce::Font labelFont (const char* face) { return juce::Font (face, 18.0f, juce::Font::plain).withPointHeight (10.0f); }
 } // namespace
 
@@ -44,38 +46,41 @@ void TrackComponent::TrackAndNameComponent::resized()
 }
 
 //==============================================================================
-TrackComponent::SoundNameHandler::SoundNameHandler (Korrim::KorrimAudioProcessor& p, Korrim::Sound& sound, juce::Label& name,
-                                                    juce::Label& track, int number)
-    : MachineDataObject::Listener<juce::String, Korrim::Sound> (&p, &sound, { Korrim::Sound_Name }),
-      trackNumber (number),
+TrackComponent::SoundNameHandler::SoundNameHandler (MachineDataUpdateTimer::Provider* timers, MachineDataObject& sound, juce::Label& name,
+                                                    juce::Label& track, const juce::String& trackNameToShow)
+    : MachineDataObject::Listener<juce::String, MachineDataObject> (timers, &sound, { soundNameId }),
+      trackName (trackNameToShow),
       nameLabel (name),
-      trackLabel (track),
-      kit (p.getKorrimInterface().getKit())
+      trackLabel (track)
 {
     nameLabel.addListener (this);
 }
 
 TrackComponent::SoundNameHandler::~SoundNameHandler() { nameLabel.removeListener (this); }
 
-void TrackComponent::SoundNameHandler::onDataChanged (Korrim::Sound*, const juce::Identifier&, juce::String)
+void TrackComponent::SoundNameHandler::onDataChanged (MachineDataObject*, const juce::Identifier&, juce::String soundName)
 {
+    // Split as the kit's "track - sound" text: a name holding "-" comes back whole.
     juce::StringArray tokens;
-    tokens.addTokens (kit.getTrackAndSoundName (trackNumber - 1), "-", "\"");
+    tokens.addTokens (trackName + " - " + soundName, "-", "\"");
     trackLabel.setText (tokens.isEmpty() ? juce::String() : tokens[0], juce::dontSendNotification);
     tokens.remove (0);
     nameLabel.setText (tokens.joinIntoString ("-"), juce::dontSendNotification);
 }
 
-void TrackComponent::SoundNameHandler::labelTextChanged (juce::Label* l) { setValue (Korrim::Sound_Name, l->getText()); }
+void TrackComponent::SoundNameHandler::labelTextChanged (juce::Label* l) { setValue (soundNameId, l->getText()); }
 
 //==============================================================================
-TrackComponent::TrackComponent (Korrim::KorrimAudioProcessor& p, const juce::String& name, Korrim::Sound& sound)
-    : MachineDataObject::Listener<int, Korrim::Settings> (&p, &p.getKorrimInterface().getSettings(), {}),
-      processor (p),
-      trackIndex (sound.getTrack()),
+TrackComponent::TrackComponent (MachineDataUpdateTimer::Provider* timers, MachineDataObject& sound, int track, MachineDataObject& settings,
+                                SoundPool& p, SoundLibrary& l, const juce::String& name, SoundBrowserModel m)
+    : MachineDataObject::Listener<int, MachineDataObject> (timers, &settings, {}),
+      pool (p),
+      library (l),
+      model (std::move (m)),
+      trackIndex (track),
       nameLabel (name)
 {
-    soundNameHandler = std::make_unique<SoundNameHandler> (p, sound, nameLabel, trackLabel, trackIndex + 1);
+    soundNameHandler = std::make_unique<SoundNameHandler> (timers, sound, nameLabel, trackLabel, name);
     nameLabel.setTooltip ("The name of the sound.");
     trackAndName = std::make_unique<TrackAndNameComponent> (nameLabel, trackLabel);
     addAndMakeVisible (*trackAndName);
@@ -85,7 +90,7 @@ TrackComponent::TrackComponent (Korrim::KorrimAudioProcessor& p, const juce::Str
     saveButton.addListener (this);
     saveButton.setVisible (false);
     setOpaque (true);
-    addIds ({ Korrim::Settings_ActiveEditTrack });
+    addIds ({ activeEditTrackId });
     addMouseListener (this, true);
 }
 
@@ -95,14 +100,14 @@ TrackComponent::~TrackComponent()
     saveButton.removeListener (this);
 }
 
-int TrackComponent::dropStateFor (const juce::var& description, int track)
+int TrackComponent::dropStateFor (const juce::var& description, int track, const SoundBrowserModel& model)
 {
     const auto form = SoundDrag::formOf (description);
     if (form != SoundDrag::Form::pool && form != SoundDrag::Form::library)
         return refused;
     int state = refused;
     for (const auto& item : SoundDrag::readItems (description, form))
-        state = item.has_value() && Korrim::machineFitsTrack (item->machineType, track) ? fits : refused;
+        state = item.has_value() && model.fitsTrack (item->machineType, track) ? fits : refused;
     return state;
 }
 
@@ -113,7 +118,7 @@ void TrackComponent::setHighlighted (bool h)
     repaint();
 }
 
-void TrackComponent::mouseDown (const juce::MouseEvent&) { setValue (Korrim::Settings_ActiveEditTrack, trackIndex); }
+void TrackComponent::mouseDown (const juce::MouseEvent&) { setValue (activeEditTrackId, trackIndex); }
 
 void TrackComponent::mouseDrag (const juce::MouseEvent&)
 {
@@ -123,9 +128,9 @@ void TrackComponent::mouseDrag (const juce::MouseEvent&)
     repaint();
 }
 
-void TrackComponent::onDataChanged (Korrim::Settings*, const juce::Identifier& id, int value)
+void TrackComponent::onDataChanged (MachineDataObject*, const juce::Identifier& id, int value)
 {
-    if (id != Korrim::Settings_ActiveEditTrack)
+    if (id != activeEditTrackId)
         return;
     isActiveTrack = value == trackIndex;
     repaint();
@@ -155,7 +160,7 @@ bool TrackComponent::isInterestedInDragSource (const SourceDetails& details)
 
 void TrackComponent::itemDragEnter (const SourceDetails& details)
 {
-    trackAndName->dropState = dropStateFor (details.description, trackIndex);
+    trackAndName->dropState = dropStateFor (details.description, trackIndex, model);
     trackAndName->dragOver = true;
     trackAndName->repaint();
     repaint();
@@ -173,18 +178,17 @@ void TrackComponent::itemDropped (const SourceDetails& details)
 {
     // Only a sound that fits is loaded, and of several only the first that fits.
     const auto form = SoundDrag::formOf (details.description);
-    auto& model = processor.getKorrimInterface();
     for (const auto& item : SoundDrag::readItems (details.description, form))
     {
-        if (!item.has_value() || !Korrim::machineFitsTrack (item->machineType, trackIndex))
+        if (!item.has_value() || !model.fitsTrack (item->machineType, trackIndex))
             continue;
         if (form == SoundDrag::Form::pool)
         {
-            if (auto* pool = model.getSoundPool().poolInterface; pool != nullptr && item->index >= 0 && item->index < SoundPool::numEntries)
-                pool->loadPoolSoundToTrack (trackIndex, item->index);
+            if (auto* ifc = pool.poolInterface; ifc != nullptr && item->index >= 0 && item->index < SoundPool::numEntries)
+                ifc->loadPoolSoundToTrack (trackIndex, item->index);
         }
-        else if (auto* lib = model.getSoundLibrary().libraryInterface)
-            lib->loadLibrarySoundToTrack (trackIndex, item->index);
+        else if (auto* ifc = library.libraryInterface)
+            ifc->loadLibrarySoundToTrack (trackIndex, std::clamp (item->index, 0, library.getNumEntries() - 1));
         break;
     }
     trackAndName->dropState = noDrag;

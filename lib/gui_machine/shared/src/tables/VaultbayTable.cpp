@@ -2,6 +2,8 @@
 
 #include "gui_machine/HouseFonts.h"
 
+#include <utility>
+
 namespace
 {
 juce::Font cellFont() { return juce::Font ("Grotesk Text 55", 14.0f, juce::Font::plain).withPointHeight (10.0f); }
@@ -13,7 +15,7 @@ VaultbayTable::VaultbayPreviewButton::~VaultbayPreviewButton()
 {
     // A button taken away while held (its row reloaded or the table closed) ends its preview.
     if (previewing)
-        table.fileSystem.stopSamplePreview();
+        table.files->stopSamplePreview();
 }
 
 void VaultbayTable::VaultbayPreviewButton::buttonStateChanged()
@@ -22,17 +24,18 @@ void VaultbayTable::VaultbayPreviewButton::buttonStateChanged()
     if (getState() == juce::Button::buttonDown && juce::isPositiveAndBelow (row, (int) table.rows.size()))
     {
         const auto& r = table.rows[(size_t) row];
-        previewing = table.fileSystem.startSamplePreview ((uint32_t) r.hash, (uint32_t) r.size, (uint8_t) table.track) || previewing;
+        previewing = table.files->startSamplePreview ((uint32_t) r.hash, (uint32_t) r.size, (uint8_t) table.track) || previewing;
     }
     else if (getState() != juce::Button::buttonDown)
     {
-        table.fileSystem.stopSamplePreview();
+        table.files->stopSamplePreview();
         previewing = false;
     }
 }
 
-VaultbayTable::VaultbayTable (Korrim::SampleFileSystem& fs, int t) : track (t), fileSystem (fs)
+VaultbayTable::VaultbayTable (std::unique_ptr<SampleFiles> f, int t) : track (t), files (std::move (f))
 {
+    jassert (files != nullptr);
     list.setModel (this);
     auto& header = list.getHeader();
     const int flags = juce::TableHeaderComponent::visible;
@@ -42,8 +45,9 @@ VaultbayTable::VaultbayTable (Korrim::SampleFileSystem& fs, int t) : track (t), 
     addAndMakeVisible (list);
     list.setMultipleSelectionEnabled (true);
     list.getViewport()->setScrollBarsShown (true, false);
-    fileSystem.addChangeListener (this);
-    fileSystem.getNameCache().addChangeListener (this);
+    sources = files->getChangeSources();
+    for (auto* source : sources)
+        source->addChangeListener (this);
     dirty = true;
     startTimer (100);
 }
@@ -51,8 +55,8 @@ VaultbayTable::VaultbayTable (Korrim::SampleFileSystem& fs, int t) : track (t), 
 VaultbayTable::~VaultbayTable()
 {
     stopTimer();
-    fileSystem.removeChangeListener (this);
-    fileSystem.getNameCache().removeChangeListener (this);
+    for (auto* source : sources)
+        source->removeChangeListener (this);
     list.setModel (nullptr);
 }
 
@@ -75,7 +79,7 @@ void VaultbayTable::timerCallback()
 
 void VaultbayTable::reloadListing()
 {
-    const auto entries = fileSystem.getEntries();
+    const auto entries = files->getFiles();
     {
         const juce::ScopedLock sl (lock);
         rows.clear();
@@ -84,12 +88,12 @@ void VaultbayTable::reloadListing()
             Row r;
             if (e.isParent)
                 r.name = "..";
-            else if (e.nameCache == nullptr || !e.nameCache->getName (e.id, r.name))
-                r.name = "<wait>";
+            else
+                r.name = e.hasName ? e.name : juce::String ("<wait>");
             r.key = (int) e.id;
             r.isFolder = e.isDirectory;
-            r.hash = e.isDirectory ? 0 : (int) e.fileHash;
-            r.size = e.isDirectory ? 0 : (int) e.fileSize;
+            r.hash = e.isDirectory ? 0 : (int) e.hash;
+            r.size = e.isDirectory ? 0 : (int) e.size;
             rows.push_back (r);
         }
     }
@@ -171,12 +175,12 @@ void VaultbayTable::openRow (int row)
     }
     if (r.isFolder)
     {
-        fileSystem.enterDirectory ((uint32_t) r.key);
+        files->enterDirectory ((uint32_t) r.key);
         dirty = true;
     }
     else
     {
-        fileSystem.loadSampleToSlot (-1, (uint32_t) r.hash, (uint32_t) r.size);
+        files->loadSampleToSlot (-1, (uint32_t) r.hash, (uint32_t) r.size);
     }
 }
 

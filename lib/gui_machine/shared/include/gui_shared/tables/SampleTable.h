@@ -3,13 +3,13 @@
 
 #include "gui_machine/FontButton.h"
 #include "gui_machine/HouseButtons.h"
-#include "korrim_model/Settings.h"
-#include "korrim_model/SoundStore.h"
+#include "gui_shared/tables/SampleStorage.h"
 #include "zandorix/SafeChangeBroadcaster.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class SampleTable : public juce::TableListBox,
@@ -63,7 +63,14 @@ public:
         SampleTable& table;
     };
 
-    SampleTable (Korrim::SampleFileSystem& fileSystem, Korrim::Settings& settings, int track);
+    SampleTable (std::unique_ptr<SampleFiles> files, std::unique_ptr<SampleSlots> slots, int track);
+    /** On a model's file system and settings (SampleFilesOf, SampleSlotsOf). */
+    template <typename FileSystem, typename Settings>
+    SampleTable (FileSystem& fileSystem, Settings& settings, int track)
+        : SampleTable (std::make_unique<SampleFilesOf<FileSystem>> (fileSystem), std::make_unique<SampleSlotsOf<Settings>> (settings),
+                       track)
+    {
+    }
     ~SampleTable() override;
 
     void reloadSampleSlots();
@@ -94,7 +101,8 @@ public:
 private:
     std::vector<Row> rows;
     int dropRow = -1;
-    Korrim::SampleFileSystem& fileSystem;
-    Korrim::Settings& settings;
+    const std::unique_ptr<SampleFiles> files;
+    const std::unique_ptr<SampleSlots> slots;
+    std::vector<SafeChangeBroadcaster*> sources;
     bool dirty = false;
 };

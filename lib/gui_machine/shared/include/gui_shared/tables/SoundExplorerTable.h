@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "gui_shared/tables/ConfirmedJob.h"
+#include "gui_shared/tables/SoundBrowserModel.h"
 #include "machine_data/SoundLibrary.h"
 #include "machine_data/SoundPool.h"
 #include "machine_data/MachineDataObject.h"
@@ -50,22 +51,24 @@ public:
     };
 
     /** settings (may be null) gives the active edit track that loads go to; pool the free slot that
-        "Load to Sound Pool" copies into. */
-    SoundExplorerTable (SoundLibrary& library, SoundPool* pool = nullptr, MachineDataObject* settings = nullptr);
+        "Load to Sound Pool" copies into; model the tracks, the rule of which sounds fit them and
+        the tag names. */
+    SoundExplorerTable (SoundLibrary& library, SoundPool* pool, MachineDataObject* settings, SoundBrowserModel model);
     ~SoundExplorerTable() override;
 
     /** The kept entries of one bank for the given filters, in position order. */
-    static std::vector<Row> filterEntries (const std::vector<SoundLibrary::Entry>& entries, int bank, uint32_t tagMask, int trackFilter);
+    static std::vector<Row> filterEntries (const std::vector<SoundLibrary::Entry>& entries, int bank, uint32_t tagMask, int trackFilter,
+                                           const SoundBrowserModel& model);
     /** "A001" .. "P256". */
     static juce::String positionText (int bank, int patch);
 
     /** The right-click menu of a sound: (item id, text) for every track its machine type fits, then
         "Load to Sound Pool" (id 100). */
-    static std::vector<std::pair<int, juce::String>> menuEntries (int machineType);
+    static std::vector<std::pair<int, juce::String>> menuEntries (int machineType, const SoundBrowserModel& model);
     /** The first pool slot that is not used, has no name and no flag; -1 when the pool is full. */
     static int firstFreePoolSlot (const std::vector<SoundPool::Entry>& entries);
-    /** Carries out a menu result for a library position: 1..12 loads into that track, 100 copies
-        into the first free pool slot, anything else does nothing. */
+    /** Carries out a menu result for a library position: 1 to the track count loads into that
+        track, 100 copies into the first free pool slot, anything else does nothing. */
     void applyMenuResult (int result, int position);
     /** Shows the menu of the first selected row through menuRunner and carries out the choice. */
     void showMenuForSelection();
@@ -86,11 +89,12 @@ public:
     void removePatches (const juce::SparseSet<int>& selection);
     void deleteKeyPressed (int lastRowSelected) override;
 
-    /** Loads a used row's sound into the active edit track (tracks 0..11 only). */
+    /** Loads a used row's sound into the active edit track (the model's tracks only). */
     void loadPatch (int row);
 
     void updateContent();
     const std::vector<Row>& getRows() const noexcept { return rows; }
+    const SoundBrowserModel& getModel() const noexcept { return model; }
 
     /** Handles a waiting drop now (the drop is otherwise handled after the drag callback returns). */
     void flushDrop() { handleUpdateNowIfNeeded(); }
@@ -124,6 +128,7 @@ private:
     SoundLibrary& library;
     SoundPool* pool;
     MachineDataObject* settings;
+    const SoundBrowserModel model;
     std::vector<Row> rows;
     DeletionServices deletion;
     juce::var pendingDrop;

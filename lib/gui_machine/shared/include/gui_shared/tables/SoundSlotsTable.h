@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "gui_shared/tables/ConfirmedJob.h"
+#include "gui_shared/tables/SoundBrowserModel.h"
 #include "machine_data/SoundLibrary.h"
 #include "machine_data/SoundPool.h"
 #include "machine_data/MachineDataObject.h"
@@ -41,19 +42,20 @@ public:
         selectedTextColourId = 0x2001035
     };
 
-    /** settings (may be null) gives the active edit track that loads go to. */
-    SoundSlotsTable (SoundPool& pool, SoundLibrary& library, MachineDataObject* settings);
+    /** settings (may be null) gives the active edit track that loads go to; model the tracks and
+        the tag names. */
+    SoundSlotsTable (SoundPool& pool, SoundLibrary& library, MachineDataObject* settings, SoundBrowserModel model);
     ~SoundSlotsTable() override;
 
     /** Copies the pool listing into the rows. */
     void refresh();
     const std::vector<SoundSlotRow>& getRows() const noexcept { return rows; }
 
-    /** Loads the slot of a used row into the active edit track (tracks 0..11 only). */
+    /** Loads the slot of a used row into the active edit track (the model's tracks only). */
     void loadRow (int row);
 
-    /** Shows "Load sound into track 1" .. "12" for the first selected row, when it holds a sound,
-        through menuRunner, and loads the chosen track. */
+    /** Shows "Load sound into track 1" up to the track count for the first selected row, when it
+        holds a sound, through menuRunner, and loads the chosen track. */
     void showMenuForSelection();
     /** Shows a menu and returns the chosen id, 0 when dismissed; the framework's modal show when empty. */
     std::function<int (juce::PopupMenu&)> menuRunner;
@@ -90,6 +92,7 @@ private:
     SoundPool& pool;
     SoundLibrary& library;
     MachineDataObject* settings;
+    const SoundBrowserModel model;
     std::vector<SoundSlotRow> rows;
     juce::var pendingDropDescription;
     int pendingDropRow = -1;

@@ -6,14 +6,16 @@
 
 #include "gui_machine/ActionButton.h"
 #include "gui_machine/Labels.h"
+#include "gui_shared/tables/SoundBrowserModel.h"
 #include "machine_data/MachineDataListener.h"
-#include "plugin_base/Korrim/KorrimAudioProcessor.h"
+#include "machine_data/SoundLibrary.h"
+#include "machine_data/SoundPool.h"
 
-/** The key of one drum track in the sound browser: shows the track and sound names, makes the track
+/** The key of one sound track in the sound browser: shows the track and sound names, makes the track
     the active edit track when clicked, drags out as a track description and loads dropped pool and
     library sounds that fit the track. */
 class TrackComponent : public juce::Component,
-                       public MachineDataObject::Listener<int, Korrim::Settings>,
+                       public MachineDataObject::Listener<int, MachineDataObject>,
                        public juce::DragAndDropTarget,
                        public juce::DragAndDropContainer,
                        public juce::Button::Listener
@@ -44,27 +46,32 @@ public:
         juce::Label& trackLabel;
     };
 
-    class SoundNameHandler : public MachineDataObject::Listener<juce::String, Korrim::Sound>, public juce::Label::Listener
+    /** Shows "track name - sound name" split over the two labels whenever the sound's name changes. */
+    class SoundNameHandler : public MachineDataObject::Listener<juce::String, MachineDataObject>, public juce::Label::Listener
     {
     public:
-        SoundNameHandler (Korrim::KorrimAudioProcessor&, Korrim::Sound&, juce::Label& nameLabel, juce::Label& trackLabel, int trackNumber);
+        SoundNameHandler (MachineDataUpdateTimer::Provider*, MachineDataObject& sound, juce::Label& nameLabel, juce::Label& trackLabel,
+                          const juce::String& trackName);
         ~SoundNameHandler() override;
-        void onDataChanged (Korrim::Sound*, const juce::Identifier&, juce::String) override;
+        void onDataChanged (MachineDataObject*, const juce::Identifier&, juce::String) override;
         void labelTextChanged (juce::Label*) override;
 
     private:
-        int trackNumber;
+        juce::String trackName;
         juce::Label& nameLabel;
         juce::Label& trackLabel;
-        Korrim::Kit& kit;
     };
 
-    TrackComponent (Korrim::KorrimAudioProcessor&, const juce::String& name, Korrim::Sound&);
+    /** The strip of track `track`, whose sound object is `sound`; settings hold the active edit
+        track, pool and library take the dropped sounds, model says which sounds fit the track.
+        trackName ("BD 1", "TR 1") is the initial text of the name label. */
+    TrackComponent (MachineDataUpdateTimer::Provider* timers, MachineDataObject& sound, int track, MachineDataObject& settings,
+                    SoundPool& pool, SoundLibrary& library, const juce::String& trackName, SoundBrowserModel model);
     ~TrackComponent() override;
 
-    /** The drop state a description gives this track: fits when its (last) item's machine type may
+    /** The drop state a description gives a track: fits when its (last) item's machine type may
         sit on the track, refused for unreadable items or ones that do not fit. */
-    static int dropStateFor (const juce::var& description, int track);
+    static int dropStateFor (const juce::var& description, int track, const SoundBrowserModel& model);
 
     void setHighlighted (bool);
 
@@ -74,7 +81,7 @@ public:
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
-    void onDataChanged (Korrim::Settings*, const juce::Identifier&, int) override;
+    void onDataChanged (MachineDataObject*, const juce::Identifier&, int) override;
     bool isInterestedInDragSource (const SourceDetails&) override;
     void itemDragEnter (const SourceDetails&) override;
     void itemDragExit (const SourceDetails&) override;
@@ -82,7 +89,9 @@ public:
     bool shouldDropFilesWhenDraggedExternally (const SourceDetails&, juce::StringArray&, bool&) override { return false; }
     void buttonClicked (juce::Button*) override {}
 
-    Korrim::KorrimAudioProcessor& processor;
+    SoundPool& pool;
+    SoundLibrary& library;
+    const SoundBrowserModel model;
     bool isActiveTrack = false;
     const int trackIndex;
     SmallLabel nameLabel;

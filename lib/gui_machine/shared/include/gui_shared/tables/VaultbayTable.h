@@ -2,11 +2,12 @@
 // The instrument's sample storage, one folder at a time: open folders, preview, load and drag files.
 
 #include "gui_machine/HouseButtons.h"
-#include "korrim_model/SoundStore.h"
+#include "gui_shared/tables/SampleStorage.h"
 #include "zandorix/SafeChangeBroadcaster.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <vector>
 
 class VaultbayTable : public juce::Component,
@@ -48,7 +49,12 @@ public:
         bool previewing = false;
     };
 
-    VaultbayTable (Korrim::SampleFileSystem& fileSystem, int track);
+    VaultbayTable (std::unique_ptr<SampleFiles> files, int track);
+    /** On a model's file system (SampleFilesOf). */
+    template <typename FileSystem>
+    VaultbayTable (FileSystem& fileSystem, int track) : VaultbayTable (std::make_unique<SampleFilesOf<FileSystem>> (fileSystem), track)
+    {
+    }
     ~VaultbayTable() override;
 
     void reloadListing();
@@ -72,7 +78,8 @@ public:
     const int track;
 
 private:
-    Korrim::SampleFileSystem& fileSystem;
+    const std::unique_ptr<SampleFiles> files;
+    std::vector<SafeChangeBroadcaster*> sources;
     bool dirty = true;
     juce::CriticalSection lock;
     std::vector<Row> rows;

@@ -6,7 +6,7 @@
 
 #include "GuiTestEnvironment.h"
 #include "gui_shared/SoundDragDescription.h"
-#include "gui_shared/tables/SoundExplorerTable.h"
+#include "gui_korrim/SoundTables.h"
 
 namespace
 {
@@ -93,7 +93,7 @@ struct Library : ::testing::Test
     SoundLibrary lib { &rec };
     SoundPool pool { nullptr };
     EditTrack settings;
-    SoundExplorerTable table { lib, &pool, &settings };
+    Korrim::SoundExplorerTable table { lib, &pool, &settings };
 };
 } // namespace
 
@@ -215,15 +215,15 @@ TEST_F (Library, TrackDropsAndForeignDescriptions)
 TEST_F (Library, MenuEntriesAndLoads)
 {
     using Entries = std::vector<std::pair<int, juce::String>>;
-    EXPECT_EQ (SoundExplorerTable::menuEntries (28), (Entries { { 1, "Load sound into BD 1" },
-                                                                { 2, "Load sound into SD 2" },
-                                                                { 3, "Load sound into RS 3" },
-                                                                { 4, "Load sound into CP 4" },
-                                                                { 100, "Load to Sound Pool" } }));
-    EXPECT_EQ (SoundExplorerTable::menuEntries (7).front().second, "Load sound into BT 5");
-    EXPECT_EQ (SoundExplorerTable::menuEntries (16).size(), 13u);
+    EXPECT_EQ (Korrim::SoundExplorerTable::menuEntries (28), (Entries { { 1, "Load sound into BD 1" },
+                                                                        { 2, "Load sound into SD 2" },
+                                                                        { 3, "Load sound into RS 3" },
+                                                                        { 4, "Load sound into CP 4" },
+                                                                        { 100, "Load to Sound Pool" } }));
+    EXPECT_EQ (Korrim::SoundExplorerTable::menuEntries (7).front().second, "Load sound into BT 5");
+    EXPECT_EQ (Korrim::SoundExplorerTable::menuEntries (16).size(), 13u);
     for (int m : { 29, 47, 255, -1 })
-        EXPECT_EQ (SoundExplorerTable::menuEntries (m), (Entries { { 100, "Load to Sound Pool" } }));
+        EXPECT_EQ (Korrim::SoundExplorerTable::menuEntries (m), (Entries { { 100, "Load to Sound Pool" } }));
 
     std::vector<SoundPool::Entry> entries (128);
     entries[0] = { true, false, 1, "USED", 0 };

@@ -5,7 +5,7 @@
 
 #include "GuiTestEnvironment.h"
 #include "gui_shared/SoundDragDescription.h"
-#include "gui_shared/tables/SoundSlotsTable.h"
+#include "gui_korrim/SoundTables.h"
 #include "zandorix/NotificationManager.h"
 
 namespace
@@ -77,7 +77,7 @@ struct Pool : ::testing::Test
     SoundPool pool { &poolIfc };
     SoundLibrary library { &libIfc };
     FakeSettings settings;
-    SoundSlotsTable table { pool, library, &settings };
+    Korrim::SoundSlotsTable table { pool, library, &settings };
 };
 
 std::vector<SoundDrag::Item> librarySounds (std::initializer_list<int> positions)

@@ -1,0 +1,60 @@
+#pragma once
+// Saving a track's sound into the project sound pool or the Vaultbay library, and loading one back:
+// the choice of the free entry, the notices that tell the user, and the load menu by bank.
+
+#include "gui_shared/tables/SoundBrowserModel.h"
+#include "machine_data/MachineDataObject.h"
+#include "machine_data/SoundLibrary.h"
+#include "machine_data/SoundPool.h"
+#include "zandorix/Notification.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+namespace SoundSaving
+{
+/** "Sound saved to Sound Pool position 000 - NAME". */
+juce::String poolSavedText (int slot, const juce::String& name);
+/** "Sound saved to Vaultbay Library position B:001 - NAME". */
+juce::String librarySavedText (int position, const juce::String& name);
+extern const char* const poolFullText;
+extern const char* const libraryFullText;
+/** A save whose command did not reach the instrument. */
+juce::String poolFailedText (int slot);
+juce::String libraryFailedText (int position);
+/** Shown while a save waits for its listing, and when it gives up after listingWaitMs. */
+extern const char* const poolWaitText;
+extern const char* const libraryWaitText;
+extern const char* const poolNotReadText;
+extern const char* const libraryNotReadText;
+constexpr juce::int64 listingWaitMs = 5000;
+/** A footer notice with a Close button, shown for three seconds on the clock below. */
+std::shared_ptr<Notification> makeNotice (const juce::String& message, Notification::Type type);
+
+/** The load menu's item text for a library position and name ("12. Empty" for a nameless one). */
+juce::String loadItemText (int position, const juce::String& name);
+/** The load menu for a track: one sub-menu "A", "B", ... per bank of the library's numBanks that
+    holds a sound fitting the track; item id = position + 1. */
+juce::PopupMenu buildLoadMenu (const std::vector<SoundLibrary::Entry>& entries, int track, int numBanks, const SoundBrowserModel& model);
+
+struct SaveAttempt
+{
+    bool waiting = false; // the listing the choice needs is not read yet
+    bool nothing = false; // no save possible at all (no name): say nothing
+    juce::String message;
+    Notification::Type type = Notification::Type::Info;
+};
+
+/** One try at saving a track's sound into the first free pool slot or library position. A slot
+    saved into a moment ago counts as taken until the listing is read again. While the listing is
+    not read the result is `waiting`, and a read of it is asked for unless it was the last asked
+    (lastAskedRead: 0 for the pool, the bank for the library, -1 for none). */
+SaveAttempt attemptSave (MachineDataObject& sound, int track, SoundPool& pool, SoundLibrary& library, bool toPool, int& lastAskedRead);
+
+using Clock = juce::int64 (*)();
+/** Replaces the clock the save notifications time out on (tests); nullptr restores the system clock. */
+void setClockForTesting (Clock clock);
+juce::int64 now();
+} // namespace SoundSaving

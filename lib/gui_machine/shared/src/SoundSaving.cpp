@@ -1,0 +1,172 @@
+#include "gui_shared/SoundSaving.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace SoundSaving
+{
+namespace
+{
+const juce::Identifier soundNameId { "Sound_Name" };
+
+std::atomic<Clock> clockOverride { nullptr };
+
+bool isFree (bool used, bool flag, const juce::String& name) { return !used && !flag && name.isEmpty(); }
+
+} // namespace
+
+SaveAttempt attemptSave (MachineDataObject& sound, int track, SoundPool& pool, SoundLibrary& library, bool toPool, int& lastAskedRead)
+{
+    SaveAttempt out;
+    juce::String name;
+    if (!sound.getStringValue (soundNameId, name))
+    {
+        out.nothing = true;
+        return out;
+    }
+
+    if (toPool)
+    {
+        if (!pool.isListingRead())
+        {
+            // The editor's copy is empty until read: every slot would look free. Read, then save.
+            if (lastAskedRead != 0 && pool.poolInterface != nullptr)
+                pool.poolInterface->updateSoundPoolAsync();
+            lastAskedRead = 0;
+            out.waiting = true;
+            return out;
+        }
+        int slot = -1;
+        {
+            const juce::ScopedLock sl (pool.lock);
+            const auto entries = pool.getEntries();
+            for (size_t i = 0; i < entries.size() && slot < 0; ++i)
+                if (isFree (entries[i].used, entries[i].flag, entries[i].name) && !pool.isReserved (static_cast<int> (i)))
+                    slot = static_cast<int> (i);
+        }
+        if (slot < 0)
+            out.message = poolFullText;
+        else if (pool.saveTrackSound (track, slot))
+            out.message = poolSavedText (slot, name);
+        else
+        {
+            out.message = poolFailedText (slot);
+            out.type = Notification::Type::Error;
+        }
+        return out;
+    }
+
+    int position = -1, unreadBank = -1;
+    {
+        // Entries and read flags from one moment: a bank stored in between would make its
+        // entries look free.
+        const juce::ScopedLock sl (library.lock);
+        const auto entries = library.getEntries();
+        for (const auto& e : entries)
+        {
+            const int bank = e.position / 256;
+            if (!library.isBankRead (bank))
+            {
+                unreadBank = bank;
+                break;
+            }
+            if (isFree (e.used, e.flag, e.name) && !library.isReserved (e.position))
+            {
+                position = e.position;
+                break;
+            }
+        }
+    }
+    if (unreadBank >= 0)
+    {
+        // The first free position may lie in a bank not read yet: read it, then save.
+        if (lastAskedRead != unreadBank && library.libraryInterface != nullptr)
+            library.libraryInterface->updateSoundLibraryBankAsync (unreadBank);
+        lastAskedRead = unreadBank;
+        out.waiting = true;
+        return out;
+    }
+    if (position < 0)
+        out.message = libraryFullText;
+    else if (library.saveTrackSound (track, position))
+        out.message = librarySavedText (position, name);
+    else
+    {
+        out.message = libraryFailedText (position);
+        out.type = Notification::Type::Error;
+    }
+    return out;
+}
+
+const char* const poolFullText = "There is no space in the Sound Pool to save your patch! Make some room.";
+const char* const libraryFullText = "There is no space in the Vaultbay to save your patch! Make some room.";
+
+juce::String poolSavedText (int slot, const juce::String& name)
+{
+    return "Sound saved to Sound Pool position " + juce::String (slot).paddedLeft ('0', 3) + " - " + name;
+}
+
+juce::String librarySavedText (int position, const juce::String& name)
+{
+    return "Sound saved to Vaultbay Library position " + juce::String::charToString ((juce::juce_wchar) ('A' + position / 256)) + ":" +
+           juce::String (position % 256).paddedLeft ('0', 3) + " - " + name;
+}
+
+juce::String poolFailedText (int slot)
+{
+    return "The sound could not be saved to Sound Pool position " + juce::String (slot).paddedLeft ('0', 3) +
+           ": the instrument is not connected.";
+}
+
+juce::String libraryFailedText (int position)
+{
+    return "The sound could not be saved to Vaultbay Library position " +
+           juce::String::charToString ((juce::juce_wchar) ('A' + position / 256)) + ":" +
+           juce::String (position % 256).paddedLeft ('0', 3) + ": the instrument is not connected.";
+}
+
+const char* const poolWaitText = "Reading the Sound Pool from the instrument: the sound is saved once it is read.";
+const char* const libraryWaitText = "Reading the Vaultbay Library from the instrument: the sound is saved once it is read.";
+const char* const poolNotReadText = "The sound could not be saved to the Sound Pool: the instrument did not send its list.";
+const char* const libraryNotReadText = "The sound could not be saved to the Vaultbay Library: the instrument did not send its list.";
+
+std::shared_ptr<Notification> makeNotice (const juce::String& message, Notification::Type type)
+{
+    const auto noted = now();
+    return std::make_shared<Notification> (
+        [message] { return message; }, type, Notification::Buttons::Close, false,
+        [noted] { return now() - noted < 3000 ? Notification::TimerFunctionResult::Show : Notification::TimerFunctionResult::Dismiss; },
+        [] (Notification::Response) {});
+}
+
+juce::String loadItemText (int position, const juce::String& name)
+{
+    const int n = position % 256 + 1;
+    return juce::String (n) + (name.isEmpty() ? juce::String (". Empty") : ". " + name);
+}
+
+juce::PopupMenu buildLoadMenu (const std::vector<SoundLibrary::Entry>& entries, int track, int numBanks, const SoundBrowserModel& model)
+{
+    numBanks = std::clamp (numBanks, 0, 26);
+    std::vector<juce::PopupMenu> banks ((size_t) numBanks);
+    for (const auto& e : entries)
+    {
+        if (e.position < 0 || e.position >= numBanks * SoundLibrary::bankSize || !model.fitsTrack (e.slot, track))
+            continue;
+        banks[(size_t) (e.position / SoundLibrary::bankSize)].addItem (e.position + 1, loadItemText (e.position, e.name));
+    }
+    juce::PopupMenu menu;
+    for (int b = 0; b < numBanks; ++b)
+        if (banks[(size_t) b].containsAnyActiveItems() || banks[(size_t) b].getNumItems() > 0)
+            menu.addSubMenu (juce::String::charToString ((juce::juce_wchar) ('A' + b)), banks[(size_t) b]);
+    return menu;
+}
+
+void setClockForTesting (Clock clock) { clockOverride = clock; }
+
+juce::int64 now()
+{
+    const auto c = clockOverride.load();
+    return c != nullptr ? c() : juce::Time::currentTimeMillis();
+}
+} // namespace SoundSaving
