@@ -1,6 +1,7 @@
 // Allocate/free pairs of 32 B to 4 KiB blocks: the simulated kernel's pool beside malloc/free, on one
-// and four threads (the pool also fills each fresh block, as the kernel stand-in always does). Prints, per size, the pool's time per pair against malloc's, and how the pool's
-// total rate grows from one thread to four.
+// and four threads (the pool also fills each fresh block, as the kernel stand-in always does). Prints,
+// per size, the pool's time per pair against malloc's, and how the pool's total rate grows from one
+// thread to four beside malloc's growth in the same run.
 #include "kernel/Simulation.h"
 
 #include <benchmark/benchmark.h>
@@ -86,11 +87,13 @@ int main (int argc, char** argv)
     for (int size : { 32, 64, 256, 1024, 4096 })
     {
         double pool1 = rate ("BM_PoolPair", size, 1), pool4 = rate ("BM_PoolPair", size, 4);
-        double malloc1 = rate ("BM_MallocPair", size, 1);
+        double malloc1 = rate ("BM_MallocPair", size, 1), malloc4 = rate ("BM_MallocPair", size, 4);
         if (pool1 <= 0 || malloc1 <= 0)
             continue;
-        std::printf ("%4d B: pool pair / malloc pair (time, 1 thread) = %.2f, pool 4 threads / 1 thread (total rate) = %.2f\n", size,
-                     malloc1 / pool1, pool4 / pool1);
+        // malloc's own growth in the same run tells a busy machine from contention in the pool.
+        std::printf ("%4d B: pool pair / malloc pair (time, 1 thread) = %.2f, pool 4 threads / 1 thread (total rate) = %.2f "
+                     "(malloc: %.2f)\n",
+                     size, malloc1 / pool1, pool4 / pool1, malloc4 / malloc1);
     }
     benchmark::Shutdown();
     return 0;

@@ -34,11 +34,13 @@ inline std::string demoUid()
     return uid;
 }
 
-inline DemoRun runDemo (const std::string& extra = {})
+/** `environment`: assignments the demo starts with ("NAME=value ..."). */
+inline DemoRun runDemo (const std::string& extra = {}, const std::string& environment = {})
 {
     setenv ("TL_DEMO_UID", demoUid().c_str(), 1);
     const std::string errPath = ::testing::TempDir() + "demo." + std::to_string (getpid()) + ".err";
-    const std::string command = std::string (TL_DEMO_SCRIPT) + " --no-build --build-dir " + TL_BUILD_DIR + " " + extra + " 2>" + errPath;
+    const std::string command = (environment.empty() ? "" : "env " + environment + " ") + std::string (TL_DEMO_SCRIPT) +
+                                " --no-build --build-dir " + TL_BUILD_DIR + " " + extra + " 2>" + errPath;
     DemoRun run;
     FILE* pipe = popen (command.c_str(), "r");
     if (pipe == nullptr)

@@ -160,6 +160,8 @@ bool EngineRig::startMaster()
 {
     std::vector<std::string> env = rigEnvironment (home);
     env.insert (env.end(), { "TANDEMLINK_DEVHOST_SOCKET=" + host.socket, "TANDEMLINK_ENGINE_DIALOGS=stderr", "PATH=/usr/bin:/bin" });
+    if (elevated)
+        env.push_back ("TANDEMLINK_ELEVATED=1");
     std::vector<char*> cenv;
     for (auto& e : env)
         cenv.push_back (e.data());

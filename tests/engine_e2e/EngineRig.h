@@ -41,6 +41,9 @@ public:
     uint64_t uid() const { return instrumentUid; }
     /** The uid in lower-case hexadecimal, as the engine's logs and shared-memory names write it. */
     std::string uidHex() const;
+    /** The engine runs with administrator rights (TANDEMLINK_ELEVATED=1), so it may write below
+        HKEY_LOCAL_MACHINE; set before startMaster. */
+    void elevateEngine (bool on) { elevated = on; }
     bool startMaster();
     pid_t masterPid() const { return master; }
     /** The master's exit status once it ended (waitpid), nothing while it runs. */
@@ -62,6 +65,7 @@ private:
     uint64_t instrumentUid;
     std::string home;
     DevhostProcess host;
+    bool elevated = false;
     pid_t master = -1;
     std::optional<int> masterStatus;
     std::vector<pid_t> seenSlaves;

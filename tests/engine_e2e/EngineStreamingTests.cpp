@@ -470,28 +470,35 @@ std::optional<std::array<int, 4>> loggedChoice (const std::string& log)
     return f;
 }
 
-/** The rig's Korrim with no stored format streams its own default, 2 inputs and no outputs. */
-struct FirstRunStreaming : EditorStreaming
+/** The rig's Korrim with no stored format streams its own default, 2 inputs and no outputs; the engine
+    runs with administrator rights or without (the parameter). */
+struct FirstRunStreaming : EditorStreaming, ::testing::WithParamInterface<bool>
 {
-    FirstRunStreaming() : EditorStreaming (false) {}
+    FirstRunStreaming() : EditorStreaming (false) { rig.elevateEngine (GetParam()); }
 };
 
-TEST_F (FirstRunStreaming, AFreshKorrimGetsAFormatWithOutputsItsLatencyMeasuredAndItsOutputVerified)
+TEST_P (FirstRunStreaming, AFreshKorrimGetsAFormatWithOutputsItsLatencyMeasuredAndItsOutputVerified)
 {
     ASSERT_TRUE (waitFor ([&] { return loggedChoice (rig.slaveLog()).has_value(); }, 20000)) << "no first-run choice";
     const auto chosen = *loggedChoice (rig.slaveLog());
     EXPECT_GT (chosen[2], 0) << "outputs";
-    // An engine without elevation may not write below HKEY_LOCAL_MACHINE: then nothing is stored, and
-    // the device's own stored format (written by its driver) keeps the choice from being made again.
     auto stored = storedFormat (rig);
-    if (!stored.empty())
+    if (GetParam())
     {
+        // Stored as the driver object writes it, "Last_48000" with the chosen format.
         ASSERT_EQ (stored.count ("CONFIG"), 1u);
         EXPECT_EQ (stored, (std::map<std::string, int32_t> { { "IN_CHA", chosen[0] },
                                                              { "IN_RES", chosen[1] },
                                                              { "OUT_CHA", chosen[2] },
                                                              { "OUT_RES", chosen[3] },
                                                              { "CONFIG", stored["CONFIG"] } }));
+    }
+    else
+    {
+        // Without administrator rights the write below HKEY_LOCAL_MACHINE is refused: the driver object
+        // goes on with the format in memory, and the device's own settings (written by its driver)
+        // keep the choice from being made again.
+        EXPECT_TRUE (stored.empty());
     }
     listener.follow (chosen[0], chosen[1], chosen[3]);
     ASSERT_TRUE (streaming (20000));
@@ -513,6 +520,9 @@ TEST_F (FirstRunStreaming, AFreshKorrimGetsAFormatWithOutputsItsLatencyMeasuredA
     EXPECT_FALSE (loggedChoice (since()).has_value());
     EXPECT_EQ (storedFormat (rig), stored);
 }
+
+INSTANTIATE_TEST_SUITE_P (Rights, FirstRunStreaming, ::testing::Bool(),
+                          [] (const ::testing::TestParamInfo<bool>& info) { return info.param ? "Administrator" : "User"; });
 
 /** A stored choice of no outputs is the user's: nothing is chosen over it. */
 struct StoredNoOutputs : EngineStreaming

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <iomanip>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -647,6 +648,23 @@ std::string DeviceHost::control (const std::string& command)
         const auto c = impl->instruments[port]->outputCheck();
         return "verified " + std::to_string (c.verified) + " mismatches " + std::to_string (c.mismatches) + " silent " +
                std::to_string (c.silent);
+    }
+    if (verb == "outtone")
+    {
+        // The tone on the instrument's last received output: per channel its peak in dBFS and the
+        // frequency of its zero crossings.
+        int port;
+        std::string extra;
+        if (!portArg (port) || in >> extra)
+            return "error outtone takes a port";
+        const auto channels = impl->instruments[port]->outputTone();
+        if (channels.empty())
+            return "error outtone: fewer than " + std::to_string (TlSim::Usb::ToneCheck::kFrames) + " output frames received";
+        std::ostringstream out;
+        out << std::fixed << std::setprecision (2) << "frames " << TlSim::Usb::ToneCheck::kFrames;
+        for (size_t ch = 0; ch < channels.size(); ++ch)
+            out << " channel " << ch + 1 << " peak " << channels[ch].peakDb << " hz " << channels[ch].hz;
+        return out.str();
     }
     if (verb == "audio")
         return audioCommand (in);

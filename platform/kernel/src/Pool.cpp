@@ -153,13 +153,25 @@ constexpr size_t kClassSizes[] = { 16, 32, 48, 64, 96, 128, 192, 256, 384, 512, 
 constexpr int kClassCount = int (std::size (kClassSizes));
 constexpr size_t kLargestSmall = kClassSizes[kClassCount - 1];
 
-int classFor (size_t size)
+// The class of every size up to kLargestSmall by its 16-byte steps (every class size is a multiple of
+// 16): one load in place of a search on each allocation.
+struct ClassTable
 {
-    for (int c = 0; c < kClassCount; ++c)
-        if (size <= kClassSizes[c])
-            return c;
-    return -1;
-}
+    uint8_t byStep[kLargestSmall / 16 + 1] {};
+    constexpr ClassTable()
+    {
+        int c = 0;
+        for (size_t step = 0; step <= kLargestSmall / 16; ++step)
+        {
+            while (kClassSizes[c] < step * 16)
+                ++c;
+            byStep[step] = uint8_t (c);
+        }
+    }
+};
+constexpr ClassTable kClassTable;
+
+int classFor (size_t size) { return size <= kLargestSmall ? kClassTable.byStep[(size + 15) / 16] : -1; }
 
 constexpr size_t kSlabSize = 64 * 1024;
 static_assert (kSlabSize * (sizeof (BlockHeader) + kLargestSmall) < (uint64_t (1) << 32), "slot arithmetic of blockAt");

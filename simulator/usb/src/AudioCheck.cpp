@@ -2,6 +2,9 @@
 
 #include "sim_usb/Instrument.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace TlSim::Usb
 {
 
@@ -109,6 +112,66 @@ void PatternCheck::hold (const int32_t* samples, int channels, int bits, bool sh
     if (good == channels)
         ++check.verified;
     expected = int64_t ((uint64_t (n) + 1) & mask);
+}
+
+void ToneCheck::reset()
+{
+    ring.clear();
+    channels = 0;
+    next = 0;
+    filled = 0;
+}
+
+void ToneCheck::frame (const int32_t* samples, int count, int bits)
+{
+    if (count <= 0 || count > PatternCheck::kMaxChannels || bits < 8 || bits > 32)
+        return;
+    if (count != channels)
+    {
+        // Another channel count: a new stream.
+        ring.assign (size_t (kFrames) * size_t (count), 0.0f);
+        channels = count;
+        next = 0;
+        filled = 0;
+    }
+    const double scale = std::ldexp (1.0, 1 - bits);
+    float* to = ring.data() + next * size_t (channels);
+    for (int ch = 0; ch < channels; ++ch)
+        to[ch] = float (samples[ch] * scale);
+    next = (next + 1) % size_t (kFrames);
+    filled = std::min (filled + 1, size_t (kFrames));
+}
+
+std::vector<ToneCheck::Channel> ToneCheck::measure (double rate) const
+{
+    std::vector<Channel> out;
+    if (filled < size_t (kFrames) || !(rate > 0.0))
+        return out;
+    constexpr float kHysteresis = 0.01f; // of full scale: noise around zero is no crossing
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        float peak = 0.0f;
+        bool below = false;
+        int crossings = 0;
+        size_t first = 0, last = 0;
+        for (size_t i = 0; i < size_t (kFrames); ++i)
+        {
+            const float y = ring[((next + i) % size_t (kFrames)) * size_t (channels) + size_t (ch)];
+            peak = std::max (peak, std::abs (y));
+            if (y < -kHysteresis)
+                below = true;
+            else if (below && y >= 0.0f)
+            {
+                below = false;
+                if (crossings++ == 0)
+                    first = i;
+                last = i;
+            }
+        }
+        const double hz = crossings >= 2 ? double (crossings - 1) * rate / double (last - first) : 0.0;
+        out.push_back ({ peak > 0.0f ? 20.0 * std::log10 (double (peak)) : -INFINITY, hz });
+    }
+    return out;
 }
 
 } // namespace TlSim::Usb

@@ -121,6 +121,7 @@ void Instrument::checkFrames (const uint8_t* audio, int frames, int channels, in
         for (int ch = 0; ch < channels; ++ch)
             samples[ch] = readSample (p + ch * bytes, bytes, bigEndian);
         outPattern.frame (samples, channels, 8 * bytes);
+        outTone.frame (samples, channels, 8 * bytes);
         const size_t at = size_t (f) * sidePerFrame;
         const bool hasSide = side && at + sidePerFrame <= sideArea;
         signalPath.outputFrame (position + f, samples, channels, 8 * bytes, hasSide ? side + at : nullptr, hasSide ? sidePerFrame : 0);
@@ -242,6 +243,13 @@ void Instrument::resetOutputCheck()
 {
     std::lock_guard<std::mutex> lock (mutex);
     outPattern.reset();
+    outTone.reset();
+}
+
+std::vector<ToneCheck::Channel> Instrument::outputTone() const
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return outTone.measure (classCompliant() ? rateOut : kLinkRate);
 }
 
 std::string Instrument::set (const std::string& key, const std::string& value)

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <numeric>
 
 using namespace TlSim::Usb;
@@ -166,6 +168,67 @@ TEST (AudioPattern, ThirtyTwoBitContainerHoldsBothPatterns)
     check.frame (s, 2, 32);
     EXPECT_EQ (check.counts().verified, 0u);
     EXPECT_GT (check.counts().badSamples, 0u);
+}
+
+// A window of frames at 48 kHz: the peak level and the frequency of the zero crossings.
+TEST (OutputTone, PeakAndFrequencyOfTheWindow)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<double (int n)> signal; // channel 0, in full-scale units; NaN: the test pattern
+        int bits;
+        double peakDb; // -inf for silence
+        double hz;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto sine = [] (double amplitude, double hz)
+    { return [=] (int n) { return amplitude * std::sin (2 * M_PI * hz * n / 48000.0 + 0.3); }; };
+    const Case cases[] = {
+        { "a half-scale sine at 16 bits", sine (0.5, 1000), 16, -6.02, 1000 },
+        { "the same at 24 bits", sine (0.5, 1000), 24, -6.02, 1000 },
+        { "a quiet sine", sine (0.05, 1000), 16, -26.02, 1000 },
+        { "another frequency", sine (0.5, 441), 16, -6.02, 441 },
+        { "the test pattern, all above zero", [=] (int) { return nan; }, 16, 20 * std::log10 (2047.0 / 32768), 0 },
+        { "noise below the hysteresis", [] (int n) { return n % 2 ? 0.005 : -0.005; }, 16, 20 * std::log10 (0.005), 0 },
+        { "silence", [] (int) { return 0.0; }, 16, -INFINITY, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ToneCheck check;
+        EXPECT_TRUE (check.measure (48000).empty());
+        const double full = std::ldexp (1.0, c.bits - 1);
+        for (int n = 0; n < ToneCheck::kFrames + 100; ++n)
+        {
+            const double v = c.signal (n);
+            int32_t s[2] = { std::isnan (v) ? testSample (0, uint64_t (n), c.bits) : int32_t (std::lround (v * (full - 1))), 0 };
+            check.frame (s, 2, c.bits);
+        }
+        const auto m = check.measure (48000);
+        ASSERT_EQ (m.size(), 2u);
+        if (std::isinf (c.peakDb))
+            EXPECT_TRUE (std::isinf (m[0].peakDb) && m[0].peakDb < 0) << m[0].peakDb;
+        else
+            EXPECT_NEAR (m[0].peakDb, c.peakDb, 0.05);
+        EXPECT_NEAR (m[0].hz, c.hz, c.hz / 1000);
+        EXPECT_TRUE (std::isinf (m[1].peakDb)); // the silent second channel
+        EXPECT_EQ (m[1].hz, 0.0);
+    }
+}
+
+TEST (OutputTone, AnotherChannelCountStartsANewWindowAndResetClearsIt)
+{
+    ToneCheck check;
+    int32_t s[4] = { 1000, 1000, 1000, 1000 };
+    for (int n = 0; n < ToneCheck::kFrames; ++n)
+        check.frame (s, 2, 16);
+    EXPECT_EQ (check.measure (48000).size(), 2u);
+    check.frame (s, 4, 16);
+    EXPECT_EQ (check.framesHeld(), 1);
+    EXPECT_TRUE (check.measure (48000).empty());
+    check.reset();
+    EXPECT_EQ (check.framesHeld(), 0);
 }
 
 // A first-generation packet as bytes: 2 channels of 16 bits, 3 frames, the count after it 0x01020303,

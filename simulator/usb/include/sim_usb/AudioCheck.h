@@ -2,7 +2,9 @@
 // channel/frame-counter pattern of testSample at the stream's width.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace TlSim::Usb
 {
@@ -48,6 +50,33 @@ private:
     int expectedBits = 0;
     bool expectedShifted = false; // the stream is 24-bit samples in a 32-bit container
     bool lowZeroBefore = false;   // the last non-silent 32-bit frame had every low byte zero
+};
+
+// The last kFrames frames the computer sent, to tell whether they carry a tone: per channel the peak
+// level and the frequency found from the upward zero crossings.
+class ToneCheck
+{
+public:
+    static constexpr int kFrames = 9600; // 200 ms at 48 kHz
+
+    void frame (const int32_t* samples, int channels, int bits);
+    void reset();
+
+    struct Channel
+    {
+        double peakDb; // the largest sample in dB of full scale; -inf for silence
+        double hz;     // 0 with fewer than two upward zero crossings
+    };
+    // One entry per channel; empty until kFrames frames of one channel count arrived.
+    std::vector<Channel> measure (double rate) const;
+    // Frames held for the measurement (at most kFrames).
+    int framesHeld() const { return int (filled); }
+
+private:
+    std::vector<float> ring; // kFrames frames of `channels` samples, in full-scale units
+    int channels = 0;
+    size_t next = 0;
+    size_t filled = 0;
 };
 
 } // namespace TlSim::Usb

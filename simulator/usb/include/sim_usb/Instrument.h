@@ -118,6 +118,9 @@ public:
     };
     OutputCheck outputCheck() const;
     virtual void resetOutputCheck();
+    // The tone on what the computer sent last (ToneCheck's window), one entry per output channel;
+    // empty until a window was received. resetOutputCheck clears it.
+    std::vector<ToneCheck::Channel> outputTone() const;
     // The full counters of the output check (resetOutputCheck clears them too).
     virtual AudioCheck audioCheck() const;
 
@@ -233,6 +236,7 @@ private:
     std::vector<uint8_t> lastOut;
     void checkOutput (const uint8_t* data, size_t length);
     PatternCheck outPattern;
+    ToneCheck outTone;
     InputSignal signalPath;
     uint64_t uac1InPackets = 0; // packets of the running class-compliant input stream
     std::vector<uint8_t> midi;
