@@ -46,6 +46,13 @@ bool readFxParams (fxParams_t* dst, const fxSetupStorage_v1_t* src);
 bool readFxParams (midiTrack_t* dst, const midiTrackStorage_t* src);
 bool readKitVoiceConfig (kitVoiceConfigStorage_t* dst, const kitVoiceConfigStorage_t* src);
 bool readSettings (projectSettings_t* dst, const projectSettingsStorage_v5_t* src);
+
+/** Lift a host-order container in place to the newest version, step by step; a step that refuses
+    leaves the container at its version. True when it ends at kit 7, sound 4 or effect setup 1
+    (the kit and sound chains print "Not fully upgraded! (missing code?)" otherwise). */
+bool upgradeKit (kitStorageContainer_t* kit);
+bool upgradeSound (soundStorageContainer_t* sound);
+bool upgradeFxSetup (fxSetupStorageContainer_t* fx);
 } // namespace Serializer
 
 } // namespace Faltrum
