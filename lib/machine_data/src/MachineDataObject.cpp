@@ -581,6 +581,21 @@ bool MachineDataObject::setStringValueFromMachine (const juce::Identifier& id, c
     return true;
 }
 
+void MachineDataObject::setPlainValueFromMachine (const juce::Identifier& id, int32_t value)
+{
+    if (id.isNull())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        if (auto it = values.find (id); it != values.end())
+            it->second->store (value);
+        else
+            unregisteredValues[id] = value;
+        lastSentValues[id] = value;
+    }
+    valueChanged (id, value);
+}
+
 void MachineDataObject::callThrottled (const std::string& key, std::function<void()> function, int64_t intervalMs)
 {
     std::function<void()> runNow;

@@ -159,6 +159,9 @@ public:
     bool setValueFromHost (const juce::Identifier& id, float normalisedValue);
     bool setValueFromMachine (const juce::Identifier& id, int32_t value, bool notifyHost);
     bool setStringValueFromMachine (const juce::Identifier& id, const std::string& deviceText);
+    /** Stores a value the instrument reports for a key without a range, unchanged and without
+        sending it back; a key never registered gets an entry apart from the registered ones. */
+    void setPlainValueFromMachine (const juce::Identifier& id, int32_t value);
 
     void callThrottled (const std::string& key, std::function<void()> function, int64_t intervalMs);
 
