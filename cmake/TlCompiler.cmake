@@ -5,6 +5,11 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
 endif()
 
+# Debug information compressed in objects and programs: the tree links some two hundred programs,
+# each carrying the framework's symbols, and uncompressed they fill several gigabytes.
+add_compile_options(-gz)
+add_link_options(-gz)
+
 add_library(tl_warnings INTERFACE)
 target_compile_options(tl_warnings INTERFACE -Wall -Wextra)
 

@@ -1,5 +1,6 @@
 #include "sim_vessik/SimVessikRecords.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -469,6 +470,33 @@ Bytes defaultPerfParam (int index)
     std::memcpy (b.data(), name, 16);
     for (int d = 0; d < 5; ++d)
         b[16 + 4 * d + 3] = 96;
+    return b;
+}
+
+Bytes defaultKit()
+{
+    Bytes b (2410, 0);
+    Writer w (b, Order::device);
+    const auto c = kitContents (10);
+    w.value32 (0, 10);
+    std::memcpy (b.data() + 4, "NEW KIT", 7);
+    for (std::size_t t = 0; t < 6; ++t)
+        w.value16 (20 + 2 * t, 25600);
+    const auto sound = defaultSound();
+    for (std::size_t t = 0; t < 4; ++t)
+        std::copy (sound.begin(), sound.end(), b.begin() + static_cast<long> (c.soundsAt + t * sound.size()));
+    const auto fx = defaultFxSetup();
+    std::copy (fx.begin(), fx.end(), b.begin() + static_cast<long> (c.fxAt));
+    const auto cv = defaultCvSetup();
+    std::copy (cv.begin(), cv.end(), b.begin() + static_cast<long> (c.cvAt));
+    for (int p = 0; p < c.perfBlocks; ++p)
+    {
+        const auto block = defaultPerfParam (p);
+        std::copy (block.begin(), block.end(), b.begin() + static_cast<long> (c.perfAt + 38 * static_cast<std::size_t> (p)));
+    }
+    // polyGroup, polyMode, polyLayeringEnabled, polyUnisonDetune, polyUnisonPanSpread, both voice masks
+    const std::uint8_t poly[7] = { 0, 1, 0, 32, 32, 0xFF, 0xFF };
+    std::copy (poly, poly + 7, b.begin() + static_cast<long> (c.tailAt));
     return b;
 }
 

@@ -97,5 +97,8 @@ Bytes defaultSound();               // soundStorage_v5_t, 350 bytes, empty name
 Bytes defaultFxSetup();             // fxSetupStorage_v4_t, 260 bytes
 Bytes defaultCvSetup();             // cvSetupStorage_v5_t, 252 bytes
 Bytes defaultPerfParam (int index); // 38 bytes
+/** kitStorage_v10_t, 2410 bytes: "NEW KIT", levels 25600, the default sounds, effect and CV setups and
+    performance blocks, poly mode 1, unison detune and pan spread 32, both voice masks -1. */
+Bytes defaultKit();
 
 } // namespace SimVessik
