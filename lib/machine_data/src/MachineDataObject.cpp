@@ -596,16 +596,22 @@ bool MachineDataObject::setStringValueFromMachine (const juce::Identifier& id, c
 
 bool MachineDataObject::setPlainValueFromMachine (const juce::Identifier& id, int32_t value)
 {
+    if (id.isNull())
+        return false;
+    bool registered = false;
     {
         const std::lock_guard<std::mutex> lock (mutex);
-        auto it = values.find (id);
-        if (it == values.end())
-            return false;
-        it->second->store (value);
+        if (auto it = values.find (id); it != values.end())
+        {
+            it->second->store (value);
+            registered = true;
+        }
+        else
+            unregisteredValues[id] = value;
         lastSentValues[id] = value;
     }
     valueChanged (id, value);
-    return true;
+    return registered;
 }
 
 void MachineDataObject::callThrottled (const std::string& key, std::function<void()> function, int64_t intervalMs)

@@ -165,8 +165,8 @@ public:
     bool setValueFromMachine (const juce::Identifier& id, int32_t value, bool notifyHost);
     bool setStringValueFromMachine (const juce::Identifier& id, const std::string& deviceText);
     /** A plain value (registered without a range) as the instrument reports it: stored as it comes,
-        seen by the listeners on their next poll and recorded as sent, never queued. False for an
-        identifier that was never registered. */
+        seen by the listeners on their next poll and recorded as sent, never queued. A key never
+        registered gets an entry apart from the registered ones, and the answer is false. */
     bool setPlainValueFromMachine (const juce::Identifier& id, int32_t value);
 
     void callThrottled (const std::string& key, std::function<void()> function, int64_t intervalMs);

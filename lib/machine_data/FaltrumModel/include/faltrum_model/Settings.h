@@ -1,0 +1,26 @@
+#pragma once
+
+#include "faltrum_model/FaltrumDataObject.h"
+#include "faltrum_storage/FaltrumDecodedRecords.h"
+#include "zandorix/SafeChangeBroadcaster.h"
+
+namespace Faltrum
+{
+
+/** The project settings the editor follows: active track and pages, mutes and solos of the eight
+    tracks. */
+class Settings : public FaltrumDataObject, public SafeChangeBroadcaster
+{
+public:
+    explicit Settings (FaltrumInterface* interface);
+    ~Settings() override;
+
+    /** Applies a decoded settings record from the instrument, then broadcasts one change. */
+    void setFromSettingsStorage (const projectSettings_t& record);
+
+protected:
+    bool transmitToMachine (const juce::Identifier& id, int32_t value) override;
+    bool resendToMachine (const juce::Identifier& id) override;
+};
+
+} // namespace Faltrum
