@@ -167,7 +167,7 @@ void spanTo (juce::Path& path, float w, float h)
 }
 } // namespace
 
-GraphPath createEnvelopePath (const EnvData& env)
+GraphPath createEnvelopePath (const EnvData& env, bool infiniteRelease)
 {
     GraphPath result;
     if (env.type < 0 || env.type > 7)
@@ -219,6 +219,12 @@ GraphPath createEnvelopePath (const EnvData& env)
             pts[4] = { a + h + r, 1 };
             segs[1] = segs[3] = curved ? fall : line;
             break;
+    }
+
+    if (infiniteRelease && env.type < 6)
+    {
+        pts[numSegs] = { 1.0f, pts[numSegs - 1].y };
+        segs[numSegs - 1] = line;
     }
 
     result.path.startNewSubPath (pts[0]);

@@ -103,8 +103,8 @@ struct LfoSettings
 void drawGraphHandle (const GraphHandle& handle, juce::Graphics& g, const juce::Colour& colour, bool buttonDown);
 
 /** The outline (x right from 0, y 0 = full level, 1 = silence) and handles of an envelope; empty for an
-    unknown type. */
-GraphPath createEnvelopePath (const EnvData& envelope);
+    unknown type. With `infiniteRelease` the release never ends: it runs on at the sustain level to x 1. */
+GraphPath createEnvelopePath (const EnvData& envelope, bool infiniteRelease = false);
 
 /** The small outline of an LFO waveform; empty for an unknown waveform. */
 GraphPath createLfoWaveformPath (const LfoSettings& lfo);
