@@ -13,6 +13,9 @@
 #include "gui_harness/WidgetGallery.h"
 #if TL_SNAPSHOT_GRAPHS
 #include "gui_shared/graphs/GraphGallery.h"
+#if TL_SNAPSHOT_SYNTH
+#include "gui_synth/SynthGallery.h"
+#endif
 #endif
 
 #if TL_SNAPSHOT_PAGES
@@ -121,6 +124,10 @@ const std::vector<WidgetGallery::Entry>& allEntries()
             list.push_back (e);
 #if TL_SNAPSHOT_GRAPHS
         for (const auto& e : GraphGallery::entries())
+            list.push_back ({ e.name, e.description, e.width, e.height, e.create });
+#endif
+#if TL_SNAPSHOT_SYNTH
+        for (const auto& e : SynthGallery::entries())
             list.push_back ({ e.name, e.description, e.width, e.height, e.create });
 #endif
         return list;
