@@ -26,6 +26,47 @@ const WaveChoice waveChoices[SelectOscillatorWaveform::numWaveforms] = {
 };
 } // namespace
 
+SUBOscSelector::SUBOscSelector() : RadioButtonSelector ({})
+{
+    addButton ("OFF");
+    addIconButton ("|", getFontZandorix);
+    addIconButton ("[", getFontZandorix);
+    addIconButton ("}", getFontZandorix);
+    addButton ("5th");
+    const char* tips[] = {
+        "Turns the sub oscillator off completely. Note that it is otherwise on, regardless of the regular oscillator waveform "
+        "setting. The Level setting determines the level of the oscillator and sub oscillator combined.",
+        "Adds a square waveform, ONE OCTAVE below the root note. The sub oscillator frequency is 1/2 of the oscillator frequency.",
+        "Adds a square waveform TWO OCTAVES below the root note. The sub oscillator frequency is 1/4 of the oscillator frequency.",
+        "Adds a 25% pulse waveform two octaves below the root note. This selection sounds a bit similar to mixing the two "
+        "preceding sub oscillator types.",
+        "Adds a 33% pulse waveform one perfect fifth (seven semitones) below the oscillator. This makes the sub oscillator "
+        "operate at 2/3 of the oscillator frequency. If, for example, the oscillator plays a G, then the sub oscillator will "
+        "play the C below. Together with the other oscillator, this gives you the ability to play a simple chord using just "
+        "one track.",
+    };
+    for (int i = 0; i < getNumButtons(); ++i)
+        if (auto* b = getChoice (i))
+            b->setTooltip (tips[i]);
+    getTitle().setTooltip ("Sets the oscillator's Sub Oscillator waveform, or turns it off. The sub oscillator pitch is fixed at "
+                           "one or two octaves below the oscillator.");
+    buttonBounds = { 0, 0, 40, 24 };
+    if (auto* b = getChoice (0))
+        b->setToggleState (true, juce::dontSendNotification);
+}
+
+void SUBOscSelector::resized()
+{
+    RadioButtonSelector::resized();
+    getTitle().setBounds ({});
+}
+
+void SUBOscSelector::setHue (int newHue)
+{
+    HasHue::setHue (newHue);
+    gui_synth::applyHueToButtons (*this, newHue);
+}
+
 SelectOscillatorWaveform::SelectOscillatorWaveform (bool feedbackMode)
 {
     for (int i = 0; i < numWaveforms; ++i)

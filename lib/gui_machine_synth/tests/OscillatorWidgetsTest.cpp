@@ -225,3 +225,40 @@ TEST (OscillatorSelector, DrawsTheWaveInColourZero)
     EXPECT_GT (lit, 200);
     EXPECT_LT (RenderHarness::channelDistance (image.getPixelAt (1, 1), shades.darkest), 4);
 }
+
+TEST (SUBOscSelector, ChoicesWithoutTitle)
+{
+    SUBOscSelector sub;
+    sub.setSize (300, 30);
+    ASSERT_EQ (sub.getNumButtons(), 5);
+    const char* shows[] = { "OFF", "|", "[", "}", "5th" };
+    for (int i = 0; i < 5; ++i)
+    {
+        auto* b = sub.getChoice (i);
+        ASSERT_NE (b, nullptr);
+        EXPECT_EQ (b->getButtonText(), shows[i]);
+        EXPECT_EQ (b->getWidth(), 40);
+        EXPECT_EQ (b->getHeight(), 24);
+        const bool icon = i >= 1 && i <= 3;
+        EXPECT_EQ (dynamic_cast<ColourfulFontButton*> (b) != nullptr, icon);
+        if (auto* f = dynamic_cast<ColourfulFontButton*> (b))
+        {
+            EXPECT_EQ (f->margin, 4);
+            EXPECT_EQ (f->bottomInset, 0);
+        }
+    }
+    EXPECT_TRUE (sub.getTitle().getBounds().isEmpty());
+    EXPECT_TRUE (sub.getChoice (1)->getTooltip().startsWith ("Adds a square waveform, ONE OCTAVE below"));
+    EXPECT_TRUE (sub.getChoice (4)->getTooltip().endsWith ("using just one track."));
+
+    ChangeCounter changes (sub);
+    sub.getChoice (2)->triggerClick();
+    ASSERT_TRUE (tltest::waitUntil ([&] { return changes.count > 0; }));
+    EXPECT_EQ (sub.selectedIndex, 2);
+    EXPECT_FALSE (sub.getChoice (0)->getToggleState());
+
+    sub.setHue (8);
+    const auto colour0 = houseLookAndFeel().getHueShades (8).bright;
+    for (int i = 0; i < 5; ++i) // colour 0, then the text choices' own hue dims their unlit text
+        EXPECT_EQ (sub.getChoice (i)->findColour (0x2002050).withAlpha ((juce::uint8) 0xff), colour0);
+}

@@ -9,7 +9,18 @@
 #include "gui_machine/BaseKnob.h"
 #include "gui_machine/HasHue.h"
 #include "gui_machine/IconFontButtons.h"
+#include "gui_machine/RadioButtonSelector.h"
 #include "zandorix/SafeChangeBroadcaster.h"
+
+/** The sub-oscillator choice: OFF, one octave, two octaves, 25% pulse, fifth; no title shows. */
+class SUBOscSelector : public RadioButtonSelector
+{
+public:
+    SUBOscSelector();
+
+    void resized() override;
+    void setHue (int newHue) override;
+};
 
 /** The eight waveform buttons of an oscillator; index = waveform number. */
 class SelectOscillatorWaveform : public juce::Component, public juce::Button::Listener, public SafeChangeBroadcaster, public HasHue
