@@ -1,6 +1,7 @@
 #include "machine_data/MachineDataObject.h"
 
 #include "machine_data/DeviceString.h"
+#include "machine_data/RecordHelpers.h"
 #include "zandorix/ZandorixLogger.h"
 
 #include <chrono>
@@ -13,6 +14,12 @@ int64_t systemTicks()
 {
     using namespace std::chrono;
     return duration_cast<nanoseconds> (steady_clock::now().time_since_epoch()).count() / 100;
+}
+
+// A value's place in its range, 0 to 1, computed wide enough for a range over all 32 bits.
+float normalisedIn (int32_t value, const MachineDataObject::Range& range)
+{
+    return float ((double (value) - double (range.minimum)) / (double (range.maximum) - double (range.minimum)));
 }
 } // namespace
 
@@ -226,9 +233,9 @@ bool MachineDataObject::getNormalisedValue (const juce::Identifier& id, float& o
     const std::lock_guard<std::mutex> lock (mutex);
     auto it = values.find (id);
     const auto range = getRangeUnlocked (id);
-    if (it == values.end() || !range || range->maximum - range->minimum <= 0)
+    if (it == values.end() || !range || range->maximum <= range->minimum)
         return false;
-    out = float (it->second->load() - range->minimum) / float (range->maximum - range->minimum);
+    out = normalisedIn (it->second->load(), *range);
     return true;
 }
 
@@ -267,9 +274,9 @@ bool MachineDataObject::getNormalisedDefaultValue (const juce::Identifier& id, f
     const std::lock_guard<std::mutex> lock (mutex);
     int def = 0;
     const auto range = getRangeUnlocked (id);
-    if (!getDefaultValueUnlocked (id, def) || !range || range->maximum - range->minimum <= 0)
+    if (!getDefaultValueUnlocked (id, def) || !range || range->maximum <= range->minimum)
         return false;
-    out = float (def - range->minimum) / float (range->maximum - range->minimum);
+    out = normalisedIn (def, *range);
     return true;
 }
 
@@ -318,6 +325,13 @@ bool MachineDataObject::getParameterIndex (const juce::Identifier& id, int& out)
         return false;
     out = info->trackIndex;
     return true;
+}
+
+uint32_t MachineDataObject::getParameterFlags (const juce::Identifier& id) const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    const auto* info = findInfoUnlocked (id);
+    return info != nullptr ? info->flags : 0u;
 }
 
 juce::String MachineDataObject::getDisplayName (const juce::Identifier& id) const
@@ -447,11 +461,11 @@ bool MachineDataObject::setValueFromGui2 (const juce::Identifier& id, int32_t va
             return false;
         }
         const int32_t clamped = juce::jlimit (range->minimum, range->maximum, value);
-        if (range->maximum - range->minimum <= 0)
+        if (range->maximum <= range->minimum)
             return false;
         // The host parameter takes this as its own change and comes back through setValueFromHost,
         // which stores and queues it.
-        host->setValueFromMachine (float (clamped - range->minimum) / float (range->maximum - range->minimum));
+        host->setValueFromMachine (normalisedIn (clamped, *range));
         valueChanged (id, clamped);
         return true;
     }
@@ -546,8 +560,7 @@ bool MachineDataObject::setValueFromMachine (const juce::Identifier& id, int32_t
             host = it->second;
     }
     const int32_t clamped = juce::jlimit (range->minimum, range->maximum, value);
-    const float normalised =
-        range->maximum - range->minimum > 0 ? float (clamped - range->minimum) / float (range->maximum - range->minimum) : 0.0f;
+    const float normalised = range->maximum > range->minimum ? normalisedIn (clamped, *range) : 0.0f;
     gestures.touch (id, clamped);
 
     if (host != nullptr && notifyHost)
@@ -581,6 +594,20 @@ bool MachineDataObject::setStringValueFromMachine (const juce::Identifier& id, c
     return true;
 }
 
+bool MachineDataObject::setPlainValueFromMachine (const juce::Identifier& id, int32_t value)
+{
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        auto it = values.find (id);
+        if (it == values.end())
+            return false;
+        it->second->store (value);
+        lastSentValues[id] = value;
+    }
+    valueChanged (id, value);
+    return true;
+}
+
 void MachineDataObject::callThrottled (const std::string& key, std::function<void()> function, int64_t intervalMs)
 {
     std::function<void()> runNow;
@@ -609,22 +636,49 @@ void MachineDataObject::sendUpdate (const ParameterUpdate& update)
 {
     if (update.id.isNull())
         return;
+    // A newer value of an identifier replaces a refusal still waiting for its retry.
+    refusedUpdates.erase (update.id);
     {
         const std::lock_guard<std::mutex> lock (mutex);
         // An identifier never sent nor reported has no entry: its first value is always sent.
         if (auto it = lastSentValues.find (update.id); it != lastSentValues.end() && it->second == update.value)
             return;
     }
+    clearRealtimeChangeRefusal();
     const bool sent = update.fromHost ? transmitToMachine (update.id, update.value) : resendToMachine (update.id);
     if (sent)
     {
         const std::lock_guard<std::mutex> lock (mutex);
         lastSentValues[update.id] = update.value;
     }
+    else if (lastRealtimeChangeFoundQueueFull())
+    {
+        // The edit is not lost: it goes again once the IO processor has made room. Refusals for a
+        // missing interface or an unknown identifier would fail the same way again and are dropped.
+        if (refusedUpdates.empty())
+            nextRetryTicks = now() + int64_t (retryIntervalMs) * 10000;
+        refusedUpdates[update.id] = update;
+    }
     else
     {
         TL_LOG_ERROR ("transmitToMachine failed!");
     }
+}
+
+int MachineDataObject::retryRefusedUpdates()
+{
+    if (refusedUpdates.empty())
+        return -1;
+    const int64_t t = now();
+    if (t < nextRetryTicks)
+        return static_cast<int> (std::max<int64_t> (1, (nextRetryTicks - t + 9999) / 10000));
+    std::vector<ParameterUpdate> due;
+    for (const auto& [id, update] : refusedUpdates)
+        due.push_back (update);
+    refusedUpdates.clear();
+    for (const auto& update : due)
+        sendUpdate (update);
+    return refusedUpdates.empty() ? -1 : retryIntervalMs;
 }
 
 int MachineDataObject::runDueThrottledCalls()
@@ -668,7 +722,9 @@ void MachineDataObject::run()
             sendUpdate (update);
             continue;
         }
-        const int timeout = runDueThrottledCalls();
+        int timeout = runDueThrottledCalls();
+        if (const int retry = retryRefusedUpdates(); retry >= 0)
+            timeout = timeout < 0 ? retry : std::min (timeout, retry);
         if (threadShouldExit())
             break;
         wait (timeout);

@@ -7,6 +7,15 @@
 #include <cstring>
 #include <vector>
 
+namespace
+{
+thread_local bool realtimeQueueWasFull = false;
+} // namespace
+
+bool lastRealtimeChangeFoundQueueFull() { return realtimeQueueWasFull; }
+
+void clearRealtimeChangeRefusal() { realtimeQueueWasFull = false; }
+
 bool queueRealtimeChange (TlAsyncDataWorker* worker, uint8_t dataType, int32_t argument, int index, int transmitNumber, int32_t value)
 {
     if (worker == nullptr)
@@ -15,7 +24,10 @@ bool queueRealtimeChange (TlAsyncDataWorker* worker, uint8_t dataType, int32_t a
     item.index = static_cast<uint16_t> (index);
     item.parameter = static_cast<uint16_t> (transmitNumber);
     item.value = static_cast<int16_t> (static_cast<uint16_t> (value & 0xFFFF));
-    return worker->getIoProcessor().queueControllerValue (dataType, argument, item);
+    const bool queued = worker->getIoProcessor().queueControllerValue (dataType, argument, item);
+    if (!queued)
+        realtimeQueueWasFull = true;
+    return queued;
 }
 
 bool sendRecord (TlAsyncDataWorker* worker, uint8_t command, uint8_t dataType, uint16_t argument, const void* bytes, int length)

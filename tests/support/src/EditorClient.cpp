@@ -10,13 +10,13 @@
 
 namespace tltest
 {
-std::unique_ptr<RemoteDeviceClient> makeEditorClient (int masterPort)
+std::unique_ptr<RemoteDeviceClient> makeEditorClient (int masterPort, std::set<int32_t> productIds)
 {
     RemoteIpcMessageConnection::Timing timing;
     timing.port = masterPort;
     auto messages = std::make_shared<RemoteIpcMessageConnection> (std::make_unique<ZandorixInterProcessConnection>(), timing);
     return std::make_unique<RemoteDeviceClient> (
-        std::set<int32_t> { 8, 16 }, std::make_shared<FakeGlobalPreferences>(),
+        std::move (productIds), std::make_shared<FakeGlobalPreferences>(),
         std::make_unique<IpcConnectionAudioData> (std::make_unique<IpcSocket>()),
         std::make_unique<IpcConnectionAsyncData> (std::make_unique<IpcSocket>()),
         std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()), messages);

@@ -1,4 +1,5 @@
 #include "korrim_storage/KorrimParameterIds.h"
+#include "korrim_storage/KorrimSharedIds.h"
 #include "korrim_storage/KorrimMachineTypes.h"
 
 namespace Korrim
@@ -9,6 +10,30 @@ namespace Korrim
 #define KORRIM_PARAMETER_ID(name) const juce::Identifier name (#name);
 #include "korrim_storage/KorrimParameterIdList.inc"
 #undef KORRIM_PARAMETER_ID
+
+namespace objectKeys
+{
+const juce::Identifier Sound ("Sound");
+const juce::Identifier Kit ("Kit");
+const juce::Identifier Globals ("Globals");
+const juce::Identifier Settings ("Settings");
+const juce::Identifier SampleEntry ("SampleEntry");
+} // namespace objectKeys
+
+const juce::Identifier Sound_TrigNote ("Sound_TrigNote");
+const juce::Identifier Sound_TrigLength ("Sound_TrigLength");
+const juce::Identifier Sound_TrigVelocity ("Sound_TrigVelocity");
+const juce::Identifier Sound_TrigMicroTiming ("Sound_TrigMicroTiming");
+const juce::Identifier Sound_TrigSynthTrig ("Sound_TrigSynthTrig");
+const juce::Identifier Sound_TrigSampleTrig ("Sound_TrigSampleTrig");
+const juce::Identifier Sound_TrigEnvTrig ("Sound_TrigEnvTrig");
+const juce::Identifier Sound_TrigLfoTrig ("Sound_TrigLfoTrig");
+const juce::Identifier Settings_SampleIdList ("Settings_SampleIdList");
+const juce::Identifier Settings_SampleNameList ("Settings_SampleNameList");
+const juce::Identifier SampleName ("SampleName");
+const juce::Identifier SampleIndex ("SampleIndex");
+const juce::Identifier SampleFileHash ("SampleFileHash");
+const juce::Identifier SampleFileSize ("SampleFileSize");
 
 const std::array<const juce::Identifier*, numParameterIds>& allParameterIds()
 {

@@ -63,22 +63,12 @@ bool Settings::setFromSettingsStorage (const projectSettings_t& r)
     return true;
 }
 
-void Settings::setSampleSlotInfo (int slot, const sampleFileRecord_t& record)
-{
-    {
-        const std::lock_guard<std::mutex> l (sampleSlotsMutex);
-        sampleSlots[slot] = record;
-    }
-    sendChangeMessage();
-}
+void Settings::setSampleSlotInfo (int slot, const sampleFileRecord_t& record) { sampleSlots.setRecord (slot, record); }
 
 bool Settings::getSampleSlotInfo (int slot, sampleFileRecord_t& out) const
 {
-    const std::lock_guard<std::mutex> l (sampleSlotsMutex);
-    auto it = sampleSlots.find (slot);
-    if (it == sampleSlots.end())
+    if (!sampleSlots.getRecord (slot, out))
         return false;
-    out = it->second;
     out.words[0] = 0;
     out.words[3] = 0;
     return true;

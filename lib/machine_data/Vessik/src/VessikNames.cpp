@@ -1,3 +1,4 @@
+#include "vessik_storage/VessikParameterTable.h"
 #include "vessik_storage/VessikSerializer.h"
 
 #include <array>
@@ -12,29 +13,38 @@ constexpr char nameCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ+-=&/#@?%$012345678
 
 bool isNameCharacter (char c) { return c != '\0' && std::strchr (nameCharacters, c) != nullptr; }
 
-struct idRun_t
-{
-    int firstObjectId, lastObjectId, firstLogicalId;
-};
-
-constexpr idRun_t idRuns[] = {
-    { 10, 27, 1 },     { 30, 39, 19 },    { 40, 46, 30 },    { 50, 50, 37 },    { 55, 67, 38 },    { 70, 82, 51 },    { 85, 94, 64 },
-    { 100, 103, 74 },  { 110, 120, 78 },  { 125, 135, 89 },  { 140, 180, 100 }, { 190, 218, 141 }, { 220, 226, 170 }, { 230, 250, 177 },
-    { 260, 266, 198 }, { 270, 276, 205 }, { 280, 286, 212 }, { 290, 296, 219 }, { 300, 360, 226 },
-};
-
+// The inverse of the table's transmit column. Row 29 shares transmit number 0 with row 0, so no
+// object id leads to it.
 constexpr std::array<std::int32_t, numObjectIds> makeIdTable()
 {
     std::array<std::int32_t, numObjectIds> table {};
-    for (const auto& run : idRuns)
-        for (int id = run.firstObjectId; id <= run.lastObjectId; ++id)
-            table[static_cast<std::size_t> (id)] = run.firstLogicalId + (id - run.firstObjectId);
+    for (int row = 1; row < numParameterRows; ++row)
+    {
+        const auto id = parameterTable[static_cast<std::size_t> (row)].transmitNumber;
+        if (id > 0 && id < numObjectIds)
+            table[static_cast<std::size_t> (id)] = row;
+    }
     return table;
 }
 
+constexpr bool transmitNumbersAreUnique()
+{
+    std::array<int, numObjectIds> rowsPerId {};
+    for (const auto& row : parameterTable)
+    {
+        if (row.transmitNumber < 0 || row.transmitNumber >= numObjectIds)
+            return false;
+        if (row.transmitNumber != 0 && ++rowsPerId[static_cast<std::size_t> (row.transmitNumber)] > 1)
+            return false;
+    }
+    return true;
+}
+
+static_assert (transmitNumbersAreUnique(), "every object id names one row");
+
 constexpr std::array<std::int32_t, numObjectIds> logicalIdOfObjectId = makeIdTable();
 
-static_assert (logicalIdOfObjectId[10] == 1 && logicalIdOfObjectId[360] == 286, "object-id runs");
+static_assert (logicalIdOfObjectId[10] == 1 && logicalIdOfObjectId[360] == 286, "object-id table");
 } // namespace
 
 bool checkName (const char* name)

@@ -113,6 +113,9 @@ public:
     template <typename T, typename Obj>
     class Listener;
 
+    /** How soon an update that a full controller queue refused is offered again. */
+    static constexpr int retryIntervalMs = 5;
+
     explicit MachineDataObject (int maxStringLength = 16);
     ~MachineDataObject() override;
 
@@ -140,6 +143,8 @@ public:
     bool getModulationDestination (const juce::Identifier& id, int& out) const;
     bool getTransmitNumber (const juce::Identifier& id, int& out) const;
     bool getParameterIndex (const juce::Identifier& id, int& out) const;
+    /** The flags of the identifier's parameter record; 0 when it has none. */
+    uint32_t getParameterFlags (const juce::Identifier& id) const;
     juce::String getDisplayName (const juce::Identifier& id) const;
     juce::String getDisplayNameUnlocked (const juce::Identifier& id) const;
     juce::String getSecondaryText (const juce::Identifier& id) const;
@@ -159,6 +164,10 @@ public:
     bool setValueFromHost (const juce::Identifier& id, float normalisedValue);
     bool setValueFromMachine (const juce::Identifier& id, int32_t value, bool notifyHost);
     bool setStringValueFromMachine (const juce::Identifier& id, const std::string& deviceText);
+    /** A plain value (registered without a range) as the instrument reports it: stored as it comes,
+        seen by the listeners on their next poll and recorded as sent, never queued. False for an
+        identifier that was never registered. */
+    bool setPlainValueFromMachine (const juce::Identifier& id, int32_t value);
 
     void callThrottled (const std::string& key, std::function<void()> function, int64_t intervalMs);
 
@@ -187,8 +196,11 @@ private:
     template <typename V>
     using IdMap = std::unordered_map<juce::Identifier, V, IdHash>;
 
-    /** Moves one queued update to the instrument; false when the thread was asked to exit. */
+    /** Moves one queued update to the instrument. An update the controller queue refused for being
+        full is kept (the newest per identifier) and offered again after `retryIntervalMs`. */
     void sendUpdate (const ParameterUpdate& update);
+    /** Offers the kept refusals again; returns the time-out until the next retry, or -1 for none. */
+    int retryRefusedUpdates();
     /** Runs due throttled calls; returns the time-out until the next one, or -1 for none. */
     int runDueThrottledCalls();
     void enqueueFailed (const juce::Identifier& id);
@@ -217,6 +229,9 @@ private:
     IdMap<juce::String> lastSentStrings;
     ParameterGestures gestures;
     moodycamel::ConcurrentQueue<ParameterUpdate> updateQueue;
+    // Updates refused by a full controller queue; touched by the object's thread only.
+    IdMap<ParameterUpdate> refusedUpdates;
+    int64_t nextRetryTicks = 0;
     Clock clock;
 
     JUCE_DECLARE_NON_COPYABLE (MachineDataObject)

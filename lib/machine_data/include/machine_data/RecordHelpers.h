@@ -13,6 +13,12 @@ class TlAsyncDataWorker;
     on the worker's IO processor. False without a worker or when the queue is full. */
 bool queueRealtimeChange (TlAsyncDataWorker* worker, uint8_t dataType, int32_t argument, int index, int transmitNumber, int32_t value);
 
+/** Whether the calling thread's last queueRealtimeChange since clearRealtimeChangeRefusal was refused
+    because the controller queue was full (not for want of a worker). The data objects' send loop
+    asks it to tell a refusal worth retrying from one that would fail again. */
+bool lastRealtimeChangeFoundQueueFull();
+void clearRealtimeChangeRefusal();
+
 /** Sends one record as a whole transaction on the data channel, then wakes the data worker. False
     without a worker or without the bytes. */
 bool sendRecord (TlAsyncDataWorker* worker, uint8_t command, uint8_t dataType, uint16_t argument, const void* bytes, int length);

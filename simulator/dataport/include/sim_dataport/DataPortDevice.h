@@ -67,8 +67,9 @@ public:
     // Changes made on the instrument
     /** Any notification (command 0x30) with its three words. */
     void emitNotification (uint8_t dataType, uint16_t index, uint16_t parameter, uint16_t value);
-    /** A knob turned: a parameter notification of the data type. */
-    void turnKnob (uint8_t dataType, uint16_t index, uint16_t transmitNumber, uint16_t value);
+    /** A knob turned: a parameter notification of the data type (an instrument may also change its
+        record). */
+    virtual void turnKnob (uint8_t dataType, uint16_t index, uint16_t transmitNumber, uint16_t value);
     /** A sound saved to the pool from the instrument's own menu. */
     void saveSoundToPool (int track, int poolSlot);
     void setTotalRecallState (uint8_t state);

@@ -4,6 +4,8 @@
 #include "korrim_storage/KorrimStorageRecords.h"
 #include "korrim_model/SampleCaches.h"
 
+#include "machine_data/SampleSlotTable.h"
+
 #include "zandorix/SafeChangeBroadcaster.h"
 
 #include <mutex>
@@ -35,7 +37,6 @@ private:
     bool queueChange (const juce::Identifier& id, int32_t value);
 
     KorrimInterface* const interface;
-    std::unordered_map<int, sampleFileRecord_t> sampleSlots;
-    mutable std::mutex sampleSlotsMutex;
+    SampleSlotTable sampleSlots { *this };
 };
 } // namespace Korrim

@@ -1,0 +1,22 @@
+// The device host's data-port commands for both Ardelon products.
+#include "DevhostProcess.h"
+
+#include <gtest/gtest.h>
+
+TEST (DevhostArdelon, BothProductsCarryTheirDataPortDevice)
+{
+    DevhostProcess host ({ "--stepped" }, "ardelon");
+    ASSERT_TRUE (host.ready());
+    for (const char* kind : { "ardelon", "ardelon2" })
+    {
+        SCOPED_TRACE (kind);
+        const std::string attached = host.control (std::string ("attach ") + kind);
+        ASSERT_EQ (attached.rfind ("port ", 0), 0u) << attached;
+        const std::string port = attached.substr (5);
+        // A filter frequency turned on the instrument: data type 4, index 0, object id 28.
+        EXPECT_EQ (host.control ("turn " + port + " 4 0 28 20000"), "ok");
+        EXPECT_EQ (host.control ("turn " + port + " 7 0 101 36000"), "ok");
+        EXPECT_EQ (host.control ("writes " + port), "");
+        EXPECT_EQ (host.control ("detach " + port), "ok");
+    }
+}
