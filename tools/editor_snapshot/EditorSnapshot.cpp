@@ -13,6 +13,9 @@
 #include "gui_harness/WidgetGallery.h"
 #if TL_SNAPSHOT_GRAPHS
 #include "gui_shared/graphs/GraphGallery.h"
+#if TL_SNAPSHOT_SYNTH
+#include "gui_synth/SynthGallery.h"
+#endif
 #endif
 
 #if TL_SNAPSHOT_FALTRUM
@@ -130,6 +133,10 @@ const std::vector<WidgetGallery::Entry>& allEntries()
 #if TL_SNAPSHOT_FALTRUM
         for (const auto& e : FaltrumGallery::entries())
             list.push_back ({ e.name, e.description, e.width, e.height, [create = e.create] { return create (0); } });
+#endif
+#if TL_SNAPSHOT_SYNTH
+        for (const auto& e : SynthGallery::entries())
+            list.push_back ({ e.name, e.description, e.width, e.height, e.create });
 #endif
         return list;
     }();

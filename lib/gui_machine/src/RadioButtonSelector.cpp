@@ -10,8 +10,11 @@ RadioButtonSelector::RadioButtonSelector (const juce::String& titleText) : title
 
 RadioButtonSelector::~RadioButtonSelector()
 {
-    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
+    for (auto it = choices.rbegin(); it != choices.rend(); ++it)
         (*it)->removeListener (this);
+    choices.clear();
+    while (!iconButtons.empty())
+        iconButtons.pop_back();
     while (!buttons.empty())
         buttons.pop_back();
 }
@@ -19,32 +22,49 @@ RadioButtonSelector::~RadioButtonSelector()
 void RadioButtonSelector::addButton (const juce::String& text)
 {
     auto button = std::make_unique<ColorfulActionButton> (text, juce::String());
-    button->setClickingTogglesState (true);
-    button->setRadioGroupId (radioGroup, juce::sendNotification);
-    button->setComponentID ("selectorbtn");
-    button->addListener (this);
-    addAndMakeVisible (*button);
+    addChoice (*button);
     buttons.push_back (std::move (button));
 }
 
-ColorfulActionButton* RadioButtonSelector::getButton (int index) const
+void RadioButtonSelector::addIconButton (const juce::String& glyph, FontButton::FontFunction font)
 {
-    return juce::isPositiveAndBelow (index, (int) buttons.size()) ? buttons[(size_t) index].get() : nullptr;
+    auto button = std::make_unique<ColourfulFontButton> (glyph, std::move (font));
+    button->margin = 4;
+    button->bottomInset = 0;
+    addChoice (*button);
+    iconButtons.push_back (std::move (button));
+}
+
+void RadioButtonSelector::addChoice (juce::Button& button)
+{
+    button.setClickingTogglesState (true);
+    button.setRadioGroupId (radioGroup, juce::sendNotification);
+    button.setComponentID ("selectorbtn");
+    button.addListener (this);
+    addAndMakeVisible (button);
+    choices.push_back (&button);
+}
+
+ColorfulActionButton* RadioButtonSelector::getButton (int index) const { return dynamic_cast<ColorfulActionButton*> (getChoice (index)); }
+
+juce::Button* RadioButtonSelector::getChoice (int index) const
+{
+    return juce::isPositiveAndBelow (index, (int) choices.size()) ? choices[(size_t) index] : nullptr;
 }
 
 void RadioButtonSelector::buttonClicked (juce::Button* clicked)
 {
     int index = -1;
-    for (int i = 0; i < (int) buttons.size(); ++i)
-        if (buttons[(size_t) i].get() == clicked)
+    for (int i = 0; i < (int) choices.size(); ++i)
+        if (choices[(size_t) i] == clicked)
             index = i;
     if (index < 0)
         return;
 
     selectedIndex = index;
     sendChangeMessage();
-    for (int i = 0; i < (int) buttons.size(); ++i)
-        buttons[(size_t) i]->setToggleState (i == selectedIndex, juce::dontSendNotification);
+    for (int i = 0; i < (int) choices.size(); ++i)
+        choices[(size_t) i]->setToggleState (i == selectedIndex, juce::dontSendNotification);
 }
 
 void RadioButtonSelector::setHue (int newHue)
@@ -54,11 +74,12 @@ void RadioButtonSelector::setHue (int newHue)
     if (lf == nullptr)
         return;
     hueColour = lf->getHueShades (hue).bright;
-    for (auto& b : buttons)
+    for (auto* b : choices)
     {
         b->setColour (ActionButton::textOnColourId, hueColour);
         b->setColour (0x20206205, hueColour);
-        b->setHue (newHue);
+        if (auto* h = dynamic_cast<HasHue*> (b))
+            h->setHue (newHue);
     }
 }
 
@@ -74,7 +95,7 @@ void RadioButtonSelector::layOutRow()
 {
     const auto size = getButtonBounds();
     const int bw = size.getWidth(), bh = size.getHeight();
-    const int n = (int) buttons.size(), g = gap;
+    const int n = (int) choices.size(), g = gap;
     const int W = getWidth(), H = getHeight();
 
     juce::Rectangle<int> area (0, 0, W, H);
@@ -96,7 +117,7 @@ void RadioButtonSelector::layOutRow()
     }
 
     int r = area.getWidth();
-    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
+    for (auto it = choices.rbegin(); it != choices.rend(); ++it)
     {
         const int s = juce::jmin (r, bw);
         (*it)->setBounds (area.getX() + r - s + (s - bw) / 2, area.getY() + (area.getHeight() - bh) / 2, bw, bh);
@@ -112,7 +133,7 @@ void RadioButtonSelector::layOutColumns()
 {
     const auto size = getButtonBounds();
     const int bw = size.getWidth(), bh = size.getHeight();
-    const int n = (int) buttons.size(), g = gap;
+    const int n = (int) choices.size(), g = gap;
     const int W = getWidth(), H = getHeight();
 
     juce::Rectangle<int> area (0, 0, W, H);
@@ -155,7 +176,7 @@ void RadioButtonSelector::layOutColumns()
             cell.setTop (cell.getY() + step);
         }
         const int h = juce::jmin (cell.getHeight(), bh);
-        buttons[(size_t) i]->setBounds (cell.getX() + (cell.getWidth() - bw) / 2, cell.getY() + (h - bh) / 2, bw, bh);
+        choices[(size_t) i]->setBounds (cell.getX() + (cell.getWidth() - bw) / 2, cell.getY() + (h - bh) / 2, bw, bh);
         cell.setTop (cell.getY() + h);
     }
 }

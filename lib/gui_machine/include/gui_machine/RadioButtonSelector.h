@@ -7,6 +7,7 @@
 
 #include "gui_machine/HouseButtons.h"
 #include "gui_machine/HasHue.h"
+#include "gui_machine/IconFontButtons.h"
 #include "gui_machine/Labels.h"
 #include "zandorix/SafeChangeBroadcaster.h"
 
@@ -34,9 +35,14 @@ public:
 
     /** Adds a toggling choice button (no layout). */
     void addButton (const juce::String& text);
+    /** Adds a toggling icon choice: one glyph of `font` (margin 4, bottom inset 0), after the choices so far. */
+    void addIconButton (const juce::String& glyph, FontButton::FontFunction font);
 
-    int getNumButtons() const noexcept { return (int) buttons.size(); }
+    int getNumButtons() const noexcept { return (int) choices.size(); }
+    /** The text choice at that index; nullptr for an icon choice or outside the range. */
     ColorfulActionButton* getButton (int index) const;
+    /** Any choice at that index, text or icon; nullptr outside the range. */
+    juce::Button* getChoice (int index) const;
     SmallLabel& getTitle() noexcept { return title; }
 
     /** The size of every choice button (its width and height). */
@@ -59,5 +65,9 @@ private:
     void layOutColumns();
 
     SmallLabel title;
+    void addChoice (juce::Button&);
+
     std::vector<std::unique_ptr<ColorfulActionButton>> buttons;
+    std::vector<std::unique_ptr<ColourfulFontButton>> iconButtons;
+    std::vector<juce::Button*> choices; ///< every choice in order, text and icon
 };
