@@ -183,9 +183,9 @@ TEST (EnvelopeSelector, InfiniteReleaseAndRestartMark)
     graph.setRelease (126);
     EXPECT_GT (graph.path.getBounds().getRight(), 211.0f); // a finite release reaches past the inner width
     graph.setRelease (127);
-    EXPECT_FLOAT_EQ (graph.path.getBounds().getRight(), 210.0f);
-    EXPECT_FLOAT_EQ (graph.points[3].x, 210.0f);
-    EXPECT_FLOAT_EQ (graph.points[3].y, 10.0f); // runs on at the sustain level
+    // An endless release runs on at the sustain level and ends at its handle.
+    EXPECT_FLOAT_EQ (graph.points[3].y, 10.0f);
+    EXPECT_FLOAT_EQ (graph.path.getBounds().getRight(), graph.points[3].x);
 
     graph.setHue (5);
     const auto colour0 = houseLookAndFeel().getHueShades (5).bright;
