@@ -154,12 +154,23 @@ public:
             pid = -1;
     }
 
+    // Ended with SIGTERM so that the server takes its entry out of JACK's machine-wide server registry,
+    // which holds few servers and keeps those of killed ones; SIGKILL only when it does not end.
     ~DummyJackServer()
     {
-        if (pid > 0)
+        if (pid <= 0)
+            return;
+        ::kill (pid, SIGTERM);
+        const auto end = juce::Time::getMillisecondCounter() + 5000;
+        while (::waitpid (pid, nullptr, WNOHANG) == 0)
         {
-            ::kill (pid, SIGKILL);
-            ::waitpid (pid, nullptr, 0);
+            if (juce::Time::getMillisecondCounter() > end)
+            {
+                ::kill (pid, SIGKILL);
+                ::waitpid (pid, nullptr, 0);
+                return;
+            }
+            juce::Thread::sleep (20);
         }
     }
 
