@@ -40,7 +40,7 @@ enum class Valid
 };
 
 // One row as plain data; the table's objects are built from these.
-struct RowSpec
+struct RowEntry
 {
     std::int32_t group;
     std::int32_t id;
@@ -63,8 +63,8 @@ struct RowSpec
     Valid valid;
 };
 
-constexpr RowSpec source (std::int32_t id, const char* longName, const char* shortName, std::int32_t max, std::int16_t msb,
-                          std::int16_t lsb, std::int32_t cc, std::int32_t tlId)
+constexpr RowEntry source (std::int32_t id, const char* longName, const char* shortName, std::int32_t max, std::int16_t msb,
+                           std::int16_t lsb, std::int32_t cc, std::int32_t tlId)
 {
     return { groupSource, id,           -1,         0,       0,       kindUnipolar, { 0, max, 0, 256, 2048 },
              false,       { msb, lsb }, cc,         tlId,    "---",   longName,     shortName,
@@ -73,26 +73,26 @@ constexpr RowSpec source (std::int32_t id, const char* longName, const char* sho
 
 // A preset row: minimum 0, midiCc the msb controller where there is one. The lsb controller, where
 // there is one, makes the row high resolution.
-constexpr RowSpec preset (std::int32_t id, const char* longName, const char* shortName, const char* section, std::int32_t index,
-                          std::int32_t tlId, std::int32_t kind, std::int32_t max, std::int32_t def, std::int32_t step, std::int32_t coarse,
-                          std::int16_t msb, std::int16_t lsb, const char* dest, Text text, Text textLong, Valid valid = Valid::R,
-                          const ValueList* list = nullptr)
+constexpr RowEntry preset (std::int32_t id, const char* longName, const char* shortName, const char* section, std::int32_t index,
+                           std::int32_t tlId, std::int32_t kind, std::int32_t max, std::int32_t def, std::int32_t step, std::int32_t coarse,
+                           std::int16_t msb, std::int16_t lsb, const char* dest, Text text, Text textLong, Valid valid = Valid::R,
+                           const ValueList* list = nullptr)
 {
     return { groupPreset, id,           index,    2 * index, 2,    kind,     { 0, max, def, step, coarse },
              lsb >= 0,    { msb, lsb }, msb,      tlId,      dest, longName, shortName,
              section,     text,         textLong, list,      valid };
 }
 
-constexpr RowSpec presetList (std::int32_t id, const char* longName, const char* shortName, const char* section, std::int32_t index,
-                              std::int32_t tlId, std::int32_t max, std::int32_t def, std::int16_t msb, const ValueList& list)
+constexpr RowEntry presetList (std::int32_t id, const char* longName, const char* shortName, const char* section, std::int32_t index,
+                               std::int32_t tlId, std::int32_t max, std::int32_t def, std::int16_t msb, const ValueList& list)
 {
     return preset (id, longName, shortName, section, index, tlId, kindList, max, def, 256, 2048, msb, -1, "---", Text::List, Text::List,
                    Valid::R, &list);
 }
 
-constexpr RowSpec setting (std::int32_t id, const char* longName, const char* shortName, std::int32_t index, std::int32_t tlId,
-                           std::int32_t kind, std::int32_t min, std::int32_t max, std::int32_t def, std::int32_t step, std::int32_t coarse,
-                           Text text, const ValueList* list = nullptr)
+constexpr RowEntry setting (std::int32_t id, const char* longName, const char* shortName, std::int32_t index, std::int32_t tlId,
+                            std::int32_t kind, std::int32_t min, std::int32_t max, std::int32_t def, std::int32_t step, std::int32_t coarse,
+                            Text text, const ValueList* list = nullptr)
 {
     return {
         groupSettings, id,        index, 2 * index, 4,    kind, { min, max, def, step, coarse },      false, { -1, -1 }, -1, tlId, "---",
@@ -100,20 +100,20 @@ constexpr RowSpec setting (std::int32_t id, const char* longName, const char* sh
     };
 }
 
-constexpr RowSpec settingList (std::int32_t id, const char* longName, const char* shortName, std::int32_t index, std::int32_t tlId,
-                               std::int32_t max, std::int32_t def, const ValueList& list, std::int32_t min = 0)
+constexpr RowEntry settingList (std::int32_t id, const char* longName, const char* shortName, std::int32_t index, std::int32_t tlId,
+                                std::int32_t max, std::int32_t def, const ValueList& list, std::int32_t min = 0)
 {
     return setting (id, longName, shortName, index, tlId, kindList, min, max, def, 1, 8, Text::List, &list);
 }
 
-constexpr RowSpec toggle (std::int32_t id, const char* longName, const char* shortName, std::int32_t index, std::int32_t tlId,
-                          std::int32_t def)
+constexpr RowEntry toggle (std::int32_t id, const char* longName, const char* shortName, std::int32_t index, std::int32_t tlId,
+                           std::int32_t def)
 {
     return setting (id, longName, shortName, index, tlId, kindToggle, 0, 1, def, 1, 8, Text::T);
 }
 
-constexpr RowSpec level (std::int32_t id, const char* longName, const char* shortName, std::int32_t index, std::int32_t tlId,
-                         std::int32_t def)
+constexpr RowEntry level (std::int32_t id, const char* longName, const char* shortName, std::int32_t index, std::int32_t tlId,
+                          std::int32_t def)
 {
     return setting (id, longName, shortName, index, tlId, kindBipolar, -5500, 5500, def, 1, 8, Text::Q1);
 }
@@ -124,7 +124,7 @@ constexpr std::int32_t fine = 32640; // 255 x 128
 constexpr std::int32_t centre = 16384;
 
 // clang-format off
-constexpr RowSpec specs[numParameters] = {
+constexpr RowEntry rowEntries[numParameters] = {
     // Sources and reserved entries
     source (0, "Error", "ERR", 0, -1, -1, -1, 0),
     source (1, "Error", "ERR", 0, 6, 38, -1, 0),
@@ -238,13 +238,14 @@ constexpr RowSpec specs[numParameters] = {
 constexpr bool rowsInOrder()
 {
     for (std::size_t i = 0; i < numParameters; ++i)
-        if (specs[i].id != static_cast<std::int32_t> (i) || specs[i].tlId < -1 || specs[i].tlId >= static_cast<std::int32_t> (numTlIds))
+        if (rowEntries[i].id != static_cast<std::int32_t> (i) || rowEntries[i].tlId < -1 ||
+            rowEntries[i].tlId >= static_cast<std::int32_t> (numTlIds))
             return false;
     return true;
 }
 static_assert (rowsInOrder(), "every row sits at its logical id and has an object id of 0 to 201");
 
-ParameterFormatter makeFormatter (Text text, const RowSpec& spec)
+ParameterFormatter makeFormatter (Text text, const RowEntry& entry)
 {
     switch (text)
     {
@@ -260,28 +261,28 @@ ParameterFormatter makeFormatter (Text text, const RowSpec& spec)
         case Text::N: return DestinationNameText {};
         case Text::List:
             // Preset lists count in steps of 256; the MIDI channel list starts at -1 ("OFF").
-            return ListText { spec.list, spec.group == groupPreset ? 256 : 1, spec.list == &midiChannels ? 1 : 0 };
+            return ListText { entry.list, entry.group == groupPreset ? 256 : 1, entry.list == &midiChannels ? 1 : 0 };
     }
     return QuotientText { 256 };
 }
 
-ParameterValidator makeValidator (const RowSpec& spec)
+ParameterValidator makeValidator (const RowEntry& entry)
 {
-    switch (spec.valid)
+    switch (entry.valid)
     {
-        case Valid::R: return RangeCheck { spec.range.min, spec.range.max };
+        case Valid::R: return RangeCheck { entry.range.min, entry.range.max };
         case Valid::A: return AnyValue {};
         case Valid::DL: return DestinationCheck { &lfoDestinations };
         case Valid::DE: return DestinationCheck { &envDestinations };
         case Valid::DC: return DestinationCheck { &controlInDestinations };
     }
-    return RangeCheck { spec.range.min, spec.range.max };
+    return RangeCheck { entry.range.min, entry.range.max };
 }
 
 Parameter makeRow (std::size_t id)
 {
-    const auto& s = specs[id];
-    // The spec's tlId -1 is "none": the row carries 0.
+    const auto& s = rowEntries[id];
+    // A tlId of -1 is "none": the row carries 0.
     return Parameter (s.group, s.id, s.storageIndex, s.storageOffset, s.storageSize, s.kind, s.range, s.highResolution, s.midi, s.midiCc,
                       s.tlId < 0 ? 0 : s.tlId, s.dest[0] == 'L', s.dest[1] == 'E', s.dest[2] == 'C', s.longName, s.shortName, s.sectionName,
                       makeFormatter (s.text, s), makeFormatter (s.textLong, s), makeValidator (s));
@@ -458,7 +459,7 @@ namespace
 constexpr std::array<std::int32_t, numTlIds> invertTlIds()
 {
     std::array<std::int32_t, numTlIds> table {};
-    for (const auto& s : specs)
+    for (const auto& s : rowEntries)
         if (s.tlId > 0)
             table[static_cast<std::size_t> (s.tlId)] = s.id;
     return table;
