@@ -65,6 +65,38 @@ TEST (CommandLine, DecimalKeysFollowAtoiAndTheirDefaults)
     EXPECT_EQ (parse ("testDuration=60").testDuration.value_or (-1), 60);
 }
 
+TEST (CommandLine, ArgumentsThatAreNotUtf8AreReadAsBytes)
+{
+    // The last three made JUCE's tokenizer read past their ends.
+    const std::vector<std::string> words {
+        "uid=\xF0\x9F'",
+        "bufferSize=\xE2\x82",
+        "\xC3='\xFF=1'",
+        "bufferSize=64",
+        "uid=\xC3\xA9"
+        "ab\xFF",
+        "\x7f"
+        "pM>\xd6\xda\xf0"
+        "N\xfa\xf7\xff"
+        "W\xc5\xa8\n"
+        "p1\x8f\xf1\xac \xf1\xc4:L\xd2\xf1\xb3"
+        "om\xe1"
+        "4\xe9\xac",
+        "\xb9\x98\xe5\xc5\xaf"
+        "A\xb5\xf7$@\xfd\xea",
+        "!\x80\x86"
+        "^\x1c#@\xbd\xd8\xb9\x0c"
+        "7\xd5"
+        "79 @\x98\xed\x88\xbe"
+        "oy\xb9"
+        "K\xe5&\xd7"
+        "zl\xa5",
+    };
+    const auto a = parseCommandLine (words);
+    EXPECT_EQ (a.uid, 0xabu);
+    EXPECT_EQ (a.bufferSize, 64);
+}
+
 TEST (CommandLine, ProductIdsOutsideTheModelTableBecomeZero)
 {
     EXPECT_EQ (parse ("productId=9").productId, 0);

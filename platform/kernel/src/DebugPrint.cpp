@@ -26,7 +26,14 @@ struct DebugLog
     }
 };
 
-thread_local std::string tPartial;
+// Each thread's unfinished line. Trivially destructible, so that prints from exit handlers, which
+// run after the thread-local destructors, still find it; a longer line is passed on in pieces.
+struct PartialLine
+{
+    char text[1024];
+    size_t length;
+};
+thread_local PartialLine tPartial;
 
 template <typename T>
 void appendFormatted (std::string& out, const std::string& directive, T value)
@@ -293,20 +300,29 @@ std::vector<std::string> kernel::detail::lastDebugLines (size_t count)
 
 ULONG vDbgPrint (PCSTR format, va_list args)
 {
-    std::string text = kernel::sim::formatDebugV (format, args);
-    tPartial += text;
-    size_t pos;
+    const std::string text = kernel::sim::formatDebugV (format, args);
     DebugLog& log = DebugLog::get();
-    while ((pos = tPartial.find ('\n')) != std::string::npos)
+    auto emit = [&log]
     {
-        std::string line = tPartial.substr (0, pos);
-        tPartial.erase (0, pos + 1);
+        std::string line (tPartial.text, tPartial.length);
+        tPartial.length = 0;
         if (log.echo)
             std::cerr << "[kernel] " << line << '\n';
         std::lock_guard<std::mutex> lock (log.mutex);
         log.lines.push_back (std::move (line));
         if (log.lines.size() > DebugLog::kKeep)
             log.lines.pop_front();
+    };
+    for (char c : text)
+    {
+        if (c == '\n')
+        {
+            emit();
+            continue;
+        }
+        if (tPartial.length == sizeof tPartial.text)
+            emit();
+        tPartial.text[tPartial.length++] = c;
     }
     return STATUS_SUCCESS;
 }

@@ -261,6 +261,14 @@ TEST (KernelDebugPrint, KernelConversionsAndLineCapture)
     EXPECT_EQ (lines[0], "first 1 still first");
     EXPECT_EQ (lines[1], "second");
     EXPECT_EQ (lines[2], "other thread");
+
+    // A line longer than the per-thread buffer comes out in pieces, nothing lost.
+    sim::clearDebugLines();
+    const std::string longLine = std::string (1500, 'x') + "end";
+    DbgPrint ("%s\n", longLine.c_str());
+    lines = sim::debugLines();
+    ASSERT_EQ (lines.size(), 2u);
+    EXPECT_EQ (lines[0] + lines[1], longLine);
 }
 
 namespace

@@ -32,10 +32,7 @@ void fuzzCommandLine (const uint8_t* data, size_t size)
         else
             words.back().push_back ((char) data[i]);
     }
-    std::vector<const char*> argv;
-    for (const auto& w : words)
-        argv.push_back (w.c_str());
-    const auto a = parseCommandLine (juce::StringArray (argv.data(), (int) argv.size()));
+    const auto a = parseCommandLine (words);
     (void) a.isValidSlave();
 }
 

@@ -3,10 +3,11 @@
 #include "app/DeviceModels.h"
 
 #include <climits>
+#include <string>
+#include <vector>
 
-int32_t parseDecimal (const juce::String& text)
+int32_t parseDecimal (const std::string& utf8)
 {
-    const auto utf8 = text.toStdString();
     size_t i = 0;
     while (i < utf8.size() && (utf8[i] == ' ' || (utf8[i] >= '\t' && utf8[i] <= '\r')))
         ++i;
@@ -29,36 +30,77 @@ int32_t parseDecimal (const juce::String& text)
     return (int32_t) value;
 }
 
-uint64_t parseHexDigits (const juce::String& text)
+uint64_t parseHexDigits (const std::string& text)
 {
     uint64_t value = 0;
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+    for (const char c : text)
     {
-        const auto c = *p;
         int digit = -1;
         if (c >= '0' && c <= '9')
-            digit = (int) (c - '0');
+            digit = c - '0';
         else if (c >= 'a' && c <= 'f')
-            digit = (int) (c - 'a') + 10;
+            digit = c - 'a' + 10;
         else if (c >= 'A' && c <= 'F')
-            digit = (int) (c - 'A') + 10;
+            digit = c - 'A' + 10;
         if (digit >= 0)
             value = (value << 4) | (uint64_t) digit;
     }
     return value;
 }
 
+namespace
+{
+// Splits "key=value" at every '=' outside single quotes, the quotes kept. Works on the bytes: an
+// argument need not be UTF-8, and JUCE's own tokenizer steps past the end of a broken sequence.
+std::vector<std::string> splitAtEquals (const std::string& argument)
+{
+    std::vector<std::string> parts (1);
+    bool quoted = false;
+    for (const char c : argument)
+    {
+        if (c == '\'')
+            quoted = !quoted;
+        if (c == '=' && !quoted)
+            parts.emplace_back();
+        else
+            parts.back().push_back (c);
+    }
+    return parts;
+}
+} // namespace
+
+namespace juce
+{
+extern const char* const* juce_argv;
+extern int juce_argc;
+} // namespace juce
+
+std::vector<std::string> processArguments()
+{
+    std::vector<std::string> arguments;
+    for (int i = 1; i < juce::juce_argc && juce::juce_argv != nullptr; ++i)
+        arguments.emplace_back (juce::juce_argv[i]);
+    return arguments;
+}
+
 CommandLineArguments parseCommandLine (const juce::StringArray& arguments)
+{
+    std::vector<std::string> bytes;
+    for (const auto& argument : arguments)
+        bytes.push_back (argument.toStdString());
+    return parseCommandLine (bytes);
+}
+
+CommandLineArguments parseCommandLine (const std::vector<std::string>& arguments)
 {
     CommandLineArguments a;
     for (const auto& argument : arguments)
     {
-        juce::StringArray parts;
-        parts.addTokens (argument, "=", "'");
+        const auto parts = splitAtEquals (argument);
         if (parts.size() != 2)
             continue;
-        const auto& key = parts[0];
-        const auto& value = parts[1];
+        const std::string& key = parts[0];
+        const std::string& value = parts[1];
         if (key == "uid")
             a.uid = parseHexDigits (value);
         else if (key == "productId")

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 struct CommandLineArguments
 {
@@ -25,13 +27,19 @@ struct CommandLineArguments
     bool isValidSlave() const { return productId != 0 && bufferSize != 0 && baseServerPort != 0 && heartbeatTransmitInterval.has_value(); }
 };
 
-/** The arguments after the executable's name. Never fails: unusable arguments are ignored. */
+/** The arguments after the executable's name, as the bytes the program was given (they need not be
+    UTF-8). Never fails: unusable arguments are ignored. */
+CommandLineArguments parseCommandLine (const std::vector<std::string>& arguments);
 CommandLineArguments parseCommandLine (const juce::StringArray& arguments);
 
-/** atoi on the UTF-8 text: leading white space, an optional sign, digits up to the first other
-    character; 0 without digits. Values beyond 32 bits saturate. */
-int32_t parseDecimal (const juce::String& text);
+/** This process's own arguments after the executable's name, as bytes: JUCE's own list reads past
+    the end of an argument that is not UTF-8. */
+std::vector<std::string> processArguments();
 
-/** Every hexadecimal digit of the text in turn, every other character skipped; the last 16 digits
+/** atoi on the bytes: leading white space, an optional sign, digits up to the first other
+    character; 0 without digits. Values beyond 32 bits saturate. */
+int32_t parseDecimal (const std::string& text);
+
+/** Every hexadecimal digit of the bytes in turn, every other character skipped; the last 16 digits
     make the result. */
-uint64_t parseHexDigits (const juce::String& text);
+uint64_t parseHexDigits (const std::string& text);

@@ -45,7 +45,7 @@ void TandemlinkServerApplication::initialise (const juce::String&)
 {
     // The driver client library's hidden windows live on this thread: their queue is served here.
     messagePump = std::make_unique<Zandorix::Win32MessagePump>();
-    auto arguments = parseCommandLine (getCommandLineParameterArray());
+    auto arguments = parseCommandLine (processArguments());
     arguments.reportToken = takeSlaveReportToken();
     logSettings.readSettings (*globalPreferences);
     if (arguments.isSlave())
