@@ -3,8 +3,9 @@
 #include "gui_machine/Icons.h"
 #include "zandorix/ZandorixLogger.h"
 
-// The stand-in cuts, compiled in from the installed Roboto Condensed files (see CMakeLists.txt): their
-// widths are close to the house faces', so the fixed strips of the layouts hold their texts.
+// The stand-in cuts, compiled in from the installed Roboto Condensed files (see CMakeLists.txt), drawn
+// narrowed by houseFaceWidthScale: so their widths come close to the house faces' and the fixed strips of
+// the layouts hold their texts.
 extern const unsigned char tlHouseFaceRegular[], tlHouseFaceItalic[], tlHouseFaceMedium[], tlHouseFaceBold[], tlHouseFaceLight[],
     tlHouseFaceMediumItalic[];
 extern const unsigned long tlHouseFaceRegularSize, tlHouseFaceItalicSize, tlHouseFaceMediumSize, tlHouseFaceBoldSize, tlHouseFaceLightSize,
@@ -37,6 +38,40 @@ juce::Typeface::Ptr systemSans()
     return juce::Font::getDefaultTypefaceForFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), 10.0f, juce::Font::plain));
 }
 
+// A face drawn narrower than its cut: advances and outlines scaled horizontally, heights unchanged.
+class NarrowedTypeface : public juce::Typeface
+{
+public:
+    NarrowedTypeface (juce::Typeface::Ptr inner, float widthScale)
+        : juce::Typeface (inner->getName(), inner->getStyle()), face (std::move (inner)), scale (widthScale)
+    {
+    }
+
+    float getAscent() const override { return face->getAscent(); }
+    float getDescent() const override { return face->getDescent(); }
+    float getHeightToPointsFactor() const override { return face->getHeightToPointsFactor(); }
+    float getStringWidth (const juce::String& text) override { return face->getStringWidth (text) * scale; }
+
+    void getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets) override
+    {
+        face->getGlyphPositions (text, glyphs, xOffsets);
+        for (auto& x : xOffsets)
+            x *= scale;
+    }
+
+    bool getOutlineForGlyph (int glyphNumber, juce::Path& path) override
+    {
+        if (!face->getOutlineForGlyph (glyphNumber, path))
+            return false;
+        path.applyTransform (juce::AffineTransform::scale (scale, 1.0f));
+        return true;
+    }
+
+private:
+    juce::Typeface::Ptr face;
+    float scale;
+};
+
 juce::Typeface::Ptr loadFontFile (const juce::File& file)
 {
     juce::MemoryBlock data;
@@ -52,7 +87,9 @@ struct HouseTypefaces
         for (size_t i = 0; i < std::size (houseFaces); ++i)
         {
             faces[i] = juce::Typeface::createSystemTypefaceFor (embeddedFaces[i].data, (size_t) embeddedFaces[i].size);
-            if (faces[i] == nullptr)
+            if (faces[i] != nullptr)
+                faces[i] = new NarrowedTypeface (faces[i], houseFaceWidthScale);
+            else
             {
                 TL_LOG_ERROR ("the compiled-in face {} for \"{}\" cannot be read", houseFaces[i].fileName, houseFaces[i].typefaceName);
                 allPresent = false;

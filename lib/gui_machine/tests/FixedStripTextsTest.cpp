@@ -36,6 +36,7 @@ TEST (FixedStripTexts, EachTextFitsItsStripInTheRegisteredFace)
         { "engine header, rest of 200", "Grotesk Text 55", 14.0f, true, "/ Engine", 200 - 38 - 4 - 80 },
         { "control panel header, name strip", "Grotesk Text 75", 14.0f, false, "Tandemlink ", 80 },
         { "editor footer, version", "Grotesk Text 45", 12.0f, true, "Version 2.0.47.1", 100 },
+        { "editor header, Zazoz Uzaver button less its margins", "Grotesk Text 55", 10.0f, true, "Zazoz Uzaver", 60 - 2 * 2 },
         { "knob caption", "Grotesk Text 75", 10.0f, true, "Bit Reduction", 83 },
         { "knob caption", "Grotesk Text 75", 10.0f, true, "Sample Slot", 83 },
         { "knob caption", "Grotesk Text 75", 10.0f, true, "Fine Tune", 83 },

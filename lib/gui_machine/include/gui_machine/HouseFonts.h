@@ -10,6 +10,9 @@ struct HouseFace
 };
 extern const HouseFace houseFaces[6];
 
+/** The house faces are drawn at this share of their stand-in cuts' widths. */
+constexpr float houseFaceWidthScale = 0.96f;
+
 /** The house face for a typeface name, or nullptr when the name is not one of the six. Created once per
     process (thread-safe) from the stand-in cuts compiled into the program. */
 juce::Typeface::Ptr getHouseTypeface (const juce::String& typefaceName);
