@@ -90,9 +90,10 @@ const std::vector<Entry>& entries()
 
 const Entry* find (const juce::String& name)
 {
-    for (const auto& e : entries())
-        if (name == e.name)
-            return &e;
+    for (const auto* list : { &entries(), &controlEntries() })
+        for (const auto& e : *list)
+            if (name == e.name)
+                return &e;
     return nullptr;
 }
 
