@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -136,6 +137,53 @@ TEST (VelButtonCombo, MouseDownOpensOnlyAnEnabledClosedComboOnALeftClick)
     doomed.reset();
     tltest::pumpMessages (50);
     EXPECT_EQ (menu.shown, 1);
+}
+
+// Without a test runner the framework's own menu shows (a modal loop); closing it unanswered changes nothing.
+TEST (VelButtonCombo, RealMenuShowsTheCurveOptionsAndClosesUnanswered)
+{
+    VelButtonCombo combo;
+    combo.setBounds (100, 100, 60, 28);
+    combo.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    combo.setVisible (true);
+    ASSERT_TRUE (tltest::waitUntil ([&] { return combo.isShowing(); }));
+    ChangeCounter changes (combo);
+
+    int options = 0, menuWidth = 0;
+    bool closed = false;
+    std::function<void()> look = [&]
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* window = juce::Desktop::getInstance().getComponent (i); window != &combo)
+            {
+                int found = 0;
+                std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+                {
+                    found += dynamic_cast<VelButtonCombo::FontPopupOption*> (&c) != nullptr ? 1 : 0;
+                    for (auto* child : c.getChildren())
+                        walk (*child);
+                };
+                walk (*window);
+                if (found > 0)
+                    options = found, menuWidth = window->getWidth();
+            }
+        if (options == 0)
+        {
+            juce::Timer::callAfterDelay (50, look);
+            return;
+        }
+        closed = juce::PopupMenu::dismissAllActiveMenus();
+    };
+    juce::Timer::callAfterDelay (50, look);
+    combo.value = 1;
+    combo.showMenu();
+    EXPECT_EQ (options, 3);
+    EXPECT_GE (menuWidth, 60);
+    EXPECT_TRUE (closed);
+    EXPECT_EQ (combo.value, 1);
+    EXPECT_FALSE (combo.menuOpen);
+    EXPECT_EQ (changes.delivered(), 0);
+    combo.removeFromDesktop();
 }
 
 TEST (VelButtonCombo, ArrowAreaAndTexts)
