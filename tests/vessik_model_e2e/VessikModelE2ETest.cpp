@@ -69,15 +69,16 @@ const Sources soundSources { { getSoundVelocityDepthId, getSoundPitchBendDepthId
                              { getSoundVelocityDestinationId, getSoundPitchBendDestinationId, getSoundModWheelDestinationId,
                                getSoundBreathDestinationId, getSoundAftertouchDestinationId } };
 const Sources fxSources { { getFxVelocityDepthId, getFxPitchBendDepthId, getFxModWheelDepthId, getFxBreathDepthId, getFxAftertouchDepthId },
-                          { getFxVelocityDestinationId, getFxPitchBendDestinationId, getFxModWheelDestinationId,
-                            getFxBreathDestinationId, getFxAftertouchDestinationId } };
+                          { getFxVelocityDestinationId, getFxPitchBendDestinationId, getFxModWheelDestinationId, getFxBreathDestinationId,
+                            getFxAftertouchDestinationId } };
 const Sources cvSources { { getCvVelocityDepthId, getCvPitchBendDepthId, getCvModWheelDepthId, getCvBreathDepthId, getCvAftertouchDepthId },
-                          { getCvVelocityDestinationId, getCvPitchBendDestinationId, getCvModWheelDestinationId,
-                            getCvBreathDestinationId, getCvAftertouchDestinationId } };
+                          { getCvVelocityDestinationId, getCvPitchBendDestinationId, getCvModWheelDestinationId, getCvBreathDestinationId,
+                            getCvAftertouchDestinationId } };
 
 /** The value a modulation block at `at` (velocity slots, value and bipolar bytes, then four sources of
     five slots) gives the identifier; nothing when it is none of the block's. */
-std::optional<int> modulationValue (const Bytes& b, size_t at, const Sources& s, const juce::Identifier& bipolar, const juce::Identifier& id)
+std::optional<int> modulationValue (const Bytes& b, size_t at, const Sources& s, const juce::Identifier& bipolar,
+                                    const juce::Identifier& id)
 {
     const size_t sourceAt[5] = { at, at + 22, at + 42, at + 62, at + 82 };
     for (int src = 0; src < 5; ++src)
@@ -104,8 +105,10 @@ std::optional<int> tableValue (const MachineDataObject& o, const juce::Identifie
 
 /** Every value and text of the model object equals the expectation, or the fresh object's value where
     the record has none. */
-void expectObject (const MachineDataObject& model, const MachineDataObject& fresh, const std::function<std::optional<int> (const juce::Identifier&)>& value,
-                   const std::function<std::optional<juce::String> (const juce::Identifier&)>& text, const std::string& what, int& fromRecord)
+void expectObject (const MachineDataObject& model, const MachineDataObject& fresh,
+                   const std::function<std::optional<int> (const juce::Identifier&)>& value,
+                   const std::function<std::optional<juce::String> (const juce::Identifier&)>& text, const std::string& what,
+                   int& fromRecord)
 {
     for (const auto& id : fresh.getIds())
     {
@@ -140,8 +143,8 @@ Bytes testKit()
         putName (kit, s + kSoundName, "E2E SOUND " + std::to_string (t + 1));
         putBe32 (kit, s + kSoundTags, 0x00010002u << t);
         putBe16 (kit, s + kSoundModulation + 4, 0x0100 * int (t + 1)); // velocity B depth
-        kit[s + kSoundModulation + 7] = 3;                              // velocity B destination
-        kit[s + kSoundSetup + 3] = 2;                                   // velocity volume mode
+        kit[s + kSoundModulation + 7] = 3;                             // velocity B destination
+        kit[s + kSoundSetup + 3] = 2;                                  // velocity volume mode
     }
     putBe16 (kit, kFxAt + 156 + 22 + 8, 0x0200); // pitch bend C depth
     kit[kFxAt + 156 + 22 + 11] = 5;
@@ -163,9 +166,9 @@ Bytes testSettings()
     return b;
 }
 const std::map<juce::String, int> settingsValues = { { "Settings_ActiveEditTrack", 2 }, { "Settings_TrackMute1", 256 },
-                                                     { "Settings_TrackMute2", 0 },       { "Settings_TrackMute3", 256 },
-                                                     { "Settings_TrackMute4", 0 },       { "Settings_TrackMuteFx", 0 },
-                                                     { "Settings_TrackMuteCv", 0 },      { "Settings_GlobalSlot", 1 } };
+                                                     { "Settings_TrackMute2", 0 },      { "Settings_TrackMute3", 256 },
+                                                     { "Settings_TrackMute4", 0 },      { "Settings_TrackMuteFx", 0 },
+                                                     { "Settings_TrackMuteCv", 0 },     { "Settings_GlobalSlot", 1 } };
 
 /** Global settings written field by field (projectGlobalsStorage_v11_t, device order), with the
     values the identifiers must show. */
@@ -186,18 +189,33 @@ Bytes testGlobals (std::map<juce::String, int>& values)
     byteField (9, "Click_Tonal_Enabled", 0);
     byteField (10, "Click_Pitch", 0);
     byteField (11, "Midi_AutoChannel", 9);
-    const char* channels[6] = { "Midi_Track1Channel", "Midi_Track2Channel", "Midi_Track3Channel",
+    const char* channels[6] = { "Midi_Track1Channel", "Midi_Track2Channel",  "Midi_Track3Channel",
                                 "Midi_Track4Channel", "Midi_TrackFxChannel", "Midi_TrackCvChannel" };
     for (int i = 0; i < 6; ++i)
         byteField (12 + size_t (i), channels[i], 6 - i);
     byteField (18, "Midi_ProgramChangeRxChannel", -1);
     byteField (19, "Midi_ProgramChangeTxChannel", 2);
     byteField (20, "Midi_PerfChannel", 8);
-    const char* ones[] = { "Midi_OutPortCfg", "Midi_ThruPortCfg", "Midi_InputFilter", "Midi_OutputFilter", "Midi_EncoderOutputType",
-                           "Midi_SyncIn", "Midi_SyncOut", "Midi_TransportIn", "Midi_TransportOut", "Midi_ProgramChangeIn",
-                           "Midi_ProgramChangeOut", "Midi_NoteInputEnabled", "Midi_ParamInputEnabled", "Midi_JoystickOutputConf",
-                           "Midi_ArpeggiatorOutputConf", "Midi_KeyboardOutputConf", "Midi_EncoderOutputConf", "Midi_MuteOutputConf",
-                           "Midi_SequencerOutputConf", "Midi_OutputToTrkChannel" };
+    const char* ones[] = { "Midi_OutPortCfg",
+                           "Midi_ThruPortCfg",
+                           "Midi_InputFilter",
+                           "Midi_OutputFilter",
+                           "Midi_EncoderOutputType",
+                           "Midi_SyncIn",
+                           "Midi_SyncOut",
+                           "Midi_TransportIn",
+                           "Midi_TransportOut",
+                           "Midi_ProgramChangeIn",
+                           "Midi_ProgramChangeOut",
+                           "Midi_NoteInputEnabled",
+                           "Midi_ParamInputEnabled",
+                           "Midi_JoystickOutputConf",
+                           "Midi_ArpeggiatorOutputConf",
+                           "Midi_KeyboardOutputConf",
+                           "Midi_EncoderOutputConf",
+                           "Midi_MuteOutputConf",
+                           "Midi_SequencerOutputConf",
+                           "Midi_OutputToTrkChannel" };
     for (size_t i = 0; i < std::size (ones); ++i)
         byteField (21 + i, ones[i], i % 2 == 0 ? 1 : 0);
     putBe16 (b, 41, 4390);
@@ -304,8 +322,10 @@ TEST (VessikModelEndToEnd, OpeningReadsEverythingAndTheModelEqualsTheInstrument)
         noText, "cv", fromRecord));
 
     const juce::Identifier levels[5] = { Kit_TrackLevel1, Kit_TrackLevel2, Kit_TrackLevel3, Kit_TrackLevel4, Kit_TrackLevelFx };
-    const juce::Identifier poly[7] = { Kit_PolyGroup, Kit_PolyMode, Kit_PolyUseTrackSounds, Kit_PolyUnisonDetune, Kit_PolyUnisonPanSpread,
-                                       Kit_VoiceMuteFromMainMask, Kit_VoiceMuteFromFxMask };
+    const juce::Identifier poly[7] = { Kit_PolyGroup,           Kit_PolyMode,
+                                       Kit_PolyUseTrackSounds,  Kit_PolyUnisonDetune,
+                                       Kit_PolyUnisonPanSpread, Kit_VoiceMuteFromMainMask,
+                                       Kit_VoiceMuteFromFxMask };
     ASSERT_NO_FATAL_FAILURE (expectObject (
         kit, freshKit,
         [&] (const juce::Identifier& id) -> std::optional<int>
@@ -411,13 +431,15 @@ TEST (VessikModelEndToEnd, EditsReachTheInstrument)
     Rig rig;
     ASSERT_TRUE (rig.open());
     auto& kit = rig.vessik->getKit();
-    const auto hasItem = [&] (uint8_t type, uint16_t argument, uint16_t track, const juce::Identifier& id, const MachineDataObject& o, int value)
+    const auto hasItem =
+        [&] (uint8_t type, uint16_t argument, uint16_t track, const juce::Identifier& id, const MachineDataObject& o, int value)
     {
         int transmit = 0;
         if (!o.getTransmitNumber (id, transmit))
             return false;
         for (const auto& item : rig.device.controllerLog())
-            if (item.type == type && item.argument == argument && item.key == (uint32_t (transmit) << 16 | track) && item.value == uint16_t (value))
+            if (item.type == type && item.argument == argument && item.key == (uint32_t (transmit) << 16 | track) &&
+                item.value == uint16_t (value))
                 return true;
         return false;
     };

@@ -379,7 +379,10 @@ void VessikInterface::handleResult (const RecordPtr<cvSetup_t>& cv)
     kit->getCv().takeModulation (Cv::modulationIds(), cv->velocityMod, cv->pitchBendMod, cv->modWheelMod, cv->breathMod, cv->aftertouchMod);
 }
 
-void VessikInterface::handleResult (const RecordPtr<projectSettings_t>& settingsRecord) { settings->setFromSettingsStorage (*settingsRecord); }
+void VessikInterface::handleResult (const RecordPtr<projectSettings_t>& settingsRecord)
+{
+    settings->setFromSettingsStorage (*settingsRecord);
+}
 
 void VessikInterface::handleResult (const RecordPtr<projectGlobals_t>& globalsRecord) { globals->setFromGlobalsStorage (*globalsRecord); }
 

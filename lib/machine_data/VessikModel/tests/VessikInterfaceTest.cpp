@@ -74,7 +74,8 @@ struct RecallListener : TotalRecallState::Listener
     void onTotalRecallActiveChanged() override
     {
         // Another thread cannot take the lock while a listener is called.
-        lockedDuringCall = !std::async (std::launch::async, [this] { return state.lock.tryEnter() ? (state.lock.exit(), true) : false; }).get();
+        lockedDuringCall =
+            !std::async (std::launch::async, [this] { return state.lock.tryEnter() ? (state.lock.exit(), true) : false; }).get();
         ++active;
     }
     void onTotalRecallSessionIdChanged() override { ++sessions; }
@@ -98,11 +99,10 @@ TEST (VessikInterface, EachNotificationPostsItsOneRead)
         uint32_t first;
     };
     const Case cases[] = {
-        { 4, 2, 0, 4, 2, 2 },    { 6, 1, 0, 6, 1, 1 },    { 7, 0, 0, 9, 4, 4 },   { 9, 0, 0, 9, 4, 4 },
-        { 10, 0, 0, 12, 5, 5 },  { 12, 0, 0, 12, 5, 5 },  { 13, 0, 0, 13, 0, 0 }, { 15, 0, 0, 15, 0, 0 },
-        { 16, 0, 3, 16, 3, 0 },  { 21, 0, 0, 21, 0, 0 },  { 24, 0, 0, 24, 0, 0 }, { 36, 0, 0, 36, 0, 0 },
-        { 38, 0, 300, 38, 1, 0 }, { 38, 0, 255, 38, 0, 0 }, { 38, 0, 4096, 38, 15, 0 }, { 38, 0, 4095, 38, 15, 0 },
-        { 40, 0, 0, 40, 0, 0 },  { 41, 0, 0, 41, 0, 0 },
+        { 4, 2, 0, 4, 2, 2 },       { 6, 1, 0, 6, 1, 1 },   { 7, 0, 0, 9, 4, 4 },     { 9, 0, 0, 9, 4, 4 },     { 10, 0, 0, 12, 5, 5 },
+        { 12, 0, 0, 12, 5, 5 },     { 13, 0, 0, 13, 0, 0 }, { 15, 0, 0, 15, 0, 0 },   { 16, 0, 3, 16, 3, 0 },   { 21, 0, 0, 21, 0, 0 },
+        { 24, 0, 0, 24, 0, 0 },     { 36, 0, 0, 36, 0, 0 }, { 38, 0, 300, 38, 1, 0 }, { 38, 0, 255, 38, 0, 0 }, { 38, 0, 4096, 38, 15, 0 },
+        { 38, 0, 4095, 38, 15, 0 }, { 40, 0, 0, 40, 0, 0 }, { 41, 0, 0, 41, 0, 0 },
     };
     for (const auto& c : cases)
     {
@@ -471,7 +471,13 @@ TEST (VessikInterface, CommandsCarryTheirBytes)
         { [&] { return v.copyPoolSoundToLibrary (3, 300); }, 0x45, 35, 0, be32 (3, 300) },
         { [&] { return v.copyLibrarySoundToPool (300, 3); }, 0x45, 37, 0, be32 (300, 3) },
         { [&] { return v.removeLibrarySound (4095); }, 0x42, 37, 4095, {} },
-        { [&] { return v.transmitTotalRecallRequest ({ 12, 0x11223344 }); }, 0x50, 0, 0, { 0x0C, 0x11, 0x22, 0x33, 0x44 } },
+        { [&] {
+             return v.transmitTotalRecallRequest ({ 12, 0x11223344 });
+         },
+          0x50,
+          0,
+          0,
+          { 0x0C, 0x11, 0x22, 0x33, 0x44 } },
         { [&] { return v.reloadKit(); }, 0x40, 13, 0, {} },
         { [&] { return v.saveKit(); }, 0x41, 13, 0, {} },
         { [&] { return v.clearKit(); }, 0x42, 13, 0, {} },
@@ -594,4 +600,28 @@ TEST (VessikInterface, EndsWithoutAJobTouchingItAfterwards)
     rig.device.emitNotification (41, 0, 0, 0);
     rig.device.emitNotification (5, 0, 1, 1);
     ASSERT_TRUE (waitUntil ([&] { return rig.worker->getNumPendingReadRequests() == 0; }));
+}
+
+TEST (VessikInterface, PoolAndLibraryActionsSendThenReadTheirListingAgain)
+{
+    InterfaceRig rig;
+    auto& v = *rig.vessik;
+    ASSERT_TRUE (v.getSoundPool().saveTrackSound (1, 9));
+    ASSERT_TRUE (v.getSoundLibrary().saveTrackSound (0, 600));
+    ASSERT_TRUE (v.getSoundLibrary().clearSlot (600));
+    // The instrument may report the changes too; each action asks at least once itself.
+    ASSERT_TRUE (waitUntil ([&] { return rig.readsOf (36) >= 1 && rig.readsOf (38, 2) >= 2; }));
+    ASSERT_TRUE (rig.settle());
+    const auto sent = rig.device.storageCommands();
+    ASSERT_EQ (sent.size(), 3u);
+    EXPECT_EQ (sent[0].command, 0x44);
+    EXPECT_EQ (sent[0].dataType, 35);
+    EXPECT_EQ (sent[0].payload, be32 (1, 9));
+    EXPECT_EQ (sent[1].command, 0x44);
+    EXPECT_EQ (sent[1].dataType, 37);
+    EXPECT_EQ (sent[1].payload, be32 (0, 600));
+    EXPECT_EQ (sent[2].command, 0x42);
+    EXPECT_EQ (sent[2].dataType, 37);
+    EXPECT_EQ (sent[2].argument, 600);
+    EXPECT_EQ (rig.reads().size(), rig.readsOf (36) + rig.readsOf (38, 2)); // only the pool and bank 2
 }
