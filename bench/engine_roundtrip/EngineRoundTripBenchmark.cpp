@@ -517,6 +517,11 @@ void EngineRoundTrip (benchmark::State& state)
     state.counters["round_trip_periods"] = roundTrip;
     state.counters["floor_periods"] = floor;
     state.counters["ratio"] = floor > 0 ? roundTrip / floor : 0;
+    // The floor's parts, and what the measurement holds beyond them (waits no part of the floor names).
+    state.counters["floor input_periods"] = 1.0;
+    state.counters["floor output_periods"] = 1.0;
+    state.counters["floor output_queue_periods"] = floor - 2.0;
+    state.counters["beyond_floor_periods"] = roundTrip - floor;
 }
 
 // The slaves' CPU with the clock at real-time pace: per slave and period, against the limit of 5 %
