@@ -525,7 +525,7 @@ void EngineRoundTrip (benchmark::State& state)
 }
 
 // The slaves' CPU with the clock at real-time pace: per slave and period, against the limit of 5 %
-// of a period, and for the first slave per thread (threads of one name summed).
+// of a period, and for the first slave per thread.
 void EngineSlaveCpu (benchmark::State& state)
 {
     const int instruments = int (state.range (0));
@@ -571,10 +571,13 @@ void EngineSlaveCpu (benchmark::State& state)
         const double periodsPerSlave = double (periods) / instruments;
         perSlave = cpu / double (periods);
         worst /= periodsPerSlave;
+        // Threads that share a name (unnamed ones carry the program's) are told apart by their order.
+        std::map<std::string, int> seen;
         for (const auto& [tid, t] : threadsAfter)
         {
             const auto was = threadsBefore.find (tid);
-            perThread[t.name] += (t.micros - (was != threadsBefore.end() ? was->second.micros : 0)) / periodsPerSlave;
+            const std::string key = t.name + " #" + std::to_string (++seen[t.name]);
+            perThread[key] += (t.micros - (was != threadsBefore.end() ? was->second.micros : 0)) / periodsPerSlave;
         }
         state.counters["periods_per_second"] = periodsPerSlave / 10.0;
     }
