@@ -49,12 +49,16 @@ std::string nameField (const Bytes& b, std::size_t at)
 }
 } // namespace
 
+int FaltrumDevice::initialTrackLevel (int track) { return 4000 + 1000 * track; }
+
 std::string FaltrumDevice::initialSoundName (int track) { return "SIM SOUND " + std::to_string (track + 1); }
 
 FaltrumDevice::FaltrumDevice (Sender sender) : DataPortDevice (kNumTracks, kNumBanks, std::move (sender))
 {
     workingKit = makeRecord (Kind::kit, 7, Order::device);
     putName (workingKit, 4, initialKitName);
+    for (int t = 0; t < kNumTracks; ++t)
+        putBe16 (workingKit, 20 + 2 * std::size_t (t), std::uint16_t (initialTrackLevel (t)));
     for (int t = 0; t < kNumTracks; ++t)
     {
         auto sound = soundOfKitLocked (t);

@@ -91,6 +91,8 @@ public:
     /** The sound name of a track as the instrument starts: "SIM SOUND 1" to "SIM SOUND 4". */
     static std::string initialSoundName (int track);
     static constexpr const char* initialKitName = "SIM KIT";
+    /** The kit's track levels as the instrument starts (stored form, in range). */
+    static int initialTrackLevel (int track);
 
     // Changes made on the instrument
     /** A knob turned: the value is kept and notification {data type, index, object id, value} goes out. */
