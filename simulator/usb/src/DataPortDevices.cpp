@@ -1,6 +1,7 @@
 #include "sim_usb/DataPortDevices.h"
 
 #include "sim_ardelon_device/ArdelonDevice.h"
+#include "sim_faltrum_device/FaltrumDevice.h"
 #include "sim_korrim_device/KorrimDevice.h"
 
 #include <iterator>
@@ -14,16 +15,19 @@ std::unique_ptr<DataPortDevice> makeKorrim (DataPortDevice::Sender sender)
     return std::make_unique<SimKorrim::KorrimDevice> (std::move (sender));
 }
 
+std::unique_ptr<DataPortDevice> makeFaltrum (DataPortDevice::Sender sender)
+{
+    return std::make_unique<SimFaltrum::FaltrumDevice> (std::move (sender));
+}
+
 std::unique_ptr<DataPortDevice> makeArdelon (DataPortDevice::Sender sender)
 {
     return std::make_unique<SimArdelon::ArdelonDevice> (std::move (sender));
 }
 
 const DataPortDeviceRow rows[] = {
-    { 8, "Korrim", makeKorrim },
-    { 10, "Ardelon", makeArdelon },
-    { 16, "Korrim MKII", makeKorrim },
-    { 22, "Ardelon MKII", makeArdelon },
+    { 8, "Korrim", makeKorrim },    { 10, "Ardelon", makeArdelon },      { 16, "Korrim MKII", makeKorrim },
+    { 20, "Faltrum", makeFaltrum }, { 22, "Ardelon MKII", makeArdelon }, { 28, "Faltrum Keys", makeFaltrum },
 };
 } // namespace
 

@@ -14,8 +14,9 @@ public:
     explicit JobExecutor (int numThreads = 8);
     virtual ~JobExecutor();
 
-    /** Any thread, pool threads included. False (the function dropped) once shutdown has begun. */
-    bool addJob (std::string name, std::function<void (juce::ThreadPoolJob*)> function);
+    /** Any thread, pool threads included. False (the function dropped) once shutdown has begun.
+        Virtual so that a test can record the jobs instead. */
+    virtual bool addJob (std::string name, std::function<void (juce::ThreadPoolJob*)> function);
 
     /** Stops accepting jobs, waits in 10 ms steps up to timeoutMs for the pool to drain, then removes
         what is left (running jobs are asked to stop). */

@@ -74,6 +74,12 @@ enum DataType : uint8_t
     dtTotalRecallSessionId = 40,
     dtKitNameListing = 41,
     dtActiveKitIndex = 42,
+
+    // The FM synthesizer's own meanings of numbers the drum machine uses otherwise.
+    dtKitVoiceConfig = 16,
+    dtFmSettingsRecord = 25,
+    dtFmSettingsParameter = 26,
+    dtKitPatternMute = 42,
 };
 } // namespace TlAsync
 
