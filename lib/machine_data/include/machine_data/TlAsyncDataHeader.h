@@ -74,6 +74,9 @@ enum DataType : uint8_t
     dtTotalRecallSessionId = 40,
     dtKitNameListing = 41,
     dtActiveKitIndex = 42,
+    // The sampling drum machine uses 41 and 42 for these:
+    dtKitPatternMute = 41,
+    dtPatternSettings = 42,
 };
 } // namespace TlAsync
 
