@@ -36,6 +36,8 @@ BrenvikDevice::BrenvikDevice (Sender s) : DataPortDevice (numTracks, numBanks, s
 {
     auto kit = makeReadableImage (Kind::kit, 5, Order::device);
     putName (kit, 4, "SIM KIT");
+    for (int t = 0; t < numTracks; ++t)
+        putName (kit, kitSoundAt (t) + 12, "SIM SOUND " + std::to_string (t + 1));
     instrument.setObject (kitRecord, 0, kit);
     for (std::uint16_t t = 0; t < numTracks; ++t)
     {
