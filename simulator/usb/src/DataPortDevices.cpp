@@ -1,6 +1,7 @@
 #include "sim_usb/DataPortDevices.h"
 
 #include "sim_ardelon_device/ArdelonDevice.h"
+#include "sim_brenvik_device/BrenvikDevice.h"
 #include "sim_korrim_device/KorrimDevice.h"
 
 #include <iterator>
@@ -19,9 +20,15 @@ std::unique_ptr<DataPortDevice> makeArdelon (DataPortDevice::Sender sender)
     return std::make_unique<SimArdelon::ArdelonDevice> (std::move (sender));
 }
 
+std::unique_ptr<DataPortDevice> makeBrenvik (DataPortDevice::Sender sender)
+{
+    return std::make_unique<SimBrenvik::BrenvikDevice> (std::move (sender));
+}
+
 const DataPortDeviceRow rows[] = {
     { 8, "Korrim", makeKorrim },
     { 10, "Ardelon", makeArdelon },
+    { 12, "Brenvik", makeBrenvik },
     { 16, "Korrim MKII", makeKorrim },
     { 22, "Ardelon MKII", makeArdelon },
 };
