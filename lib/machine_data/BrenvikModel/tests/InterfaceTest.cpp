@@ -599,4 +599,45 @@ TEST (BrenvikInterface, EditsReachTheInstrumentAsRealtimeItems)
     EXPECT_TRUE (waitUntil ([&] { return rig.device.patternMuteMask() == 0x04; }));
 }
 
+//==============================================================================
+// A storm of notifications from the instrument: random codes, indexes and values. Nothing crashes,
+// no read asks for a track above 7, and every value stays inside its range.
+TEST (BrenvikInterface, NotificationStormKeepsTracksAndRanges)
+{
+    Rig rig;
+    juce::Random random (94);
+    const std::uint8_t codes[] = { 4, 5, 6, 7, 8, 9, 13, 14, 15, 16, 17, 21, 24, 25, 36, 38, 39, 40, 41, 42, 3, 99, 255 };
+    for (int i = 0; i < 2000; ++i)
+    {
+        const auto code = codes[random.nextInt (static_cast<int> (std::size (codes)))];
+        const auto index = static_cast<std::uint16_t> (random.nextInt (3) == 0 ? random.nextInt (65536) : random.nextInt (20));
+        rig.device.emitNotification (code, index, static_cast<std::uint16_t> (random.nextInt (160)),
+                                     static_cast<std::uint16_t> (random.nextInt (65536)));
+    }
+    ASSERT_TRUE (waitUntil ([&] { return rig.worker->getIoProcessor().getNumReceivedTransactions() == 0; }, 20000));
+    ASSERT_TRUE (rig.settle (60000));
+    EXPECT_GT (rig.requests (0x20).size(), 500u);
+    for (const auto& t : rig.requests (0x20))
+        if (t.dataType == 4 || t.dataType == 6)
+        {
+            EXPECT_LT (t.argument, 8) << int (t.dataType);
+        }
+    auto inRange = [] (const MachineDataObject& o)
+    {
+        for (const auto& id : o.getIds())
+        {
+            float v = 0.0f;
+            if (o.getNormalisedValue (id, v) && (v < -0.0001f || v > 1.0001f))
+                return false;
+        }
+        return true;
+    };
+    auto& kit = rig.brenvik->getKit();
+    EXPECT_TRUE (inRange (kit));
+    EXPECT_TRUE (inRange (kit.getFx()));
+    EXPECT_TRUE (inRange (rig.brenvik->getSettings()));
+    for (int t = 0; t < 8; ++t)
+        EXPECT_TRUE (inRange (kit.getSound (t))) << t;
+}
+
 } // namespace
