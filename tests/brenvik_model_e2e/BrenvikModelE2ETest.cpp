@@ -211,7 +211,8 @@ TEST (BrenvikModelEndToEnd, OpeningReadsEverythingAndChangesTravelBothWays)
     EXPECT_TRUE (tltest::waitUntil ([&] { return rig.brenvik->getTotalRecallState().getState() == 5 && listener.states.load() >= 1; }));
     rig.device.setRecord (SimBrenvik::totalRecallSession, 0, { 0x00, 0x00, 0x30, 0x39 });
     rig.device.emitNotification (SimBrenvik::totalRecallSession, 0, 0, 0);
-    EXPECT_TRUE (tltest::waitUntil ([&] { return rig.brenvik->getTotalRecallState().getSessionId() == 12345 && listener.sessions.load() >= 1; }));
+    EXPECT_TRUE (
+        tltest::waitUntil ([&] { return rig.brenvik->getTotalRecallState().getSessionId() == 12345 && listener.sessions.load() >= 1; }));
     ASSERT_TRUE (rig.settle());
     rig.brenvik->getTotalRecallState().removeListener (&listener);
 }

@@ -47,9 +47,9 @@ BrenvikDevice::BrenvikDevice (Sender s) : DataPortDevice (numTracks, numBanks, s
         auto setup = makeImage (Kind::soundSetup, 0, Order::device, t + 1u);
         put16 (setup, 0, t, Order::device);
         putName (setup, 6, "SETUP " + std::to_string (t + 1));
-        put8 (setup, 22, 1);     // machine type
-        put8 (setup, 23, 2);     // velocity to volume
-        put8 (setup, 24, 0b10);  // filter envelope restarts
+        put8 (setup, 22, 1);    // machine type
+        put8 (setup, 23, 2);    // velocity to volume
+        put8 (setup, 24, 0b10); // filter envelope restarts
         instrument.setObject (soundSetup, t, setup);
     }
     instrument.setObject (fxSetup, fxIndex, makeReadableImage (Kind::fxSetup, 2, Order::device));

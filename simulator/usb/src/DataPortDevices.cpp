@@ -25,6 +25,8 @@ std::unique_ptr<DataPortDevice> makeBrenvik (DataPortDevice::Sender sender)
     return std::make_unique<SimBrenvik::BrenvikDevice> (std::move (sender));
 }
 
+// One product a line.
+// clang-format off
 const DataPortDeviceRow rows[] = {
     { 8, "Korrim", makeKorrim },
     { 10, "Ardelon", makeArdelon },
@@ -32,6 +34,7 @@ const DataPortDeviceRow rows[] = {
     { 16, "Korrim MKII", makeKorrim },
     { 22, "Ardelon MKII", makeArdelon },
 };
+// clang-format on
 } // namespace
 
 const DataPortDeviceRow* dataPortDeviceRows (size_t* count)

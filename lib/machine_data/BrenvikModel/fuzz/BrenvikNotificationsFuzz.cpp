@@ -36,12 +36,17 @@ void answer (Brenvik::BrenvikInterface& b, std::uint8_t which, std::uint8_t trac
     using namespace Brenvik;
     switch (which % 12)
     {
-        case 0: completeUpdateKit (decoded<kitStorageContainer_t> (data, length), [&] (std::shared_ptr<KitRecord> r) { b.handleResult (r); }); break;
+        case 0:
+            completeUpdateKit (decoded<kitStorageContainer_t> (data, length), [&] (std::shared_ptr<KitRecord> r) { b.handleResult (r); });
+            break;
         case 1:
             completeUpdateSound (decoded<soundStorageContainer_t> (data, length), track,
                                  [&] (int t, std::shared_ptr<SoundRecord> r) { b.handleResult (r, t); });
             break;
-        case 2: completeUpdateFxSetup (decoded<fxSetupStorageContainer_t> (data, length), [&] (std::shared_ptr<FxRecord> r) { b.handleResult (r); }); break;
+        case 2:
+            completeUpdateFxSetup (decoded<fxSetupStorageContainer_t> (data, length),
+                                   [&] (std::shared_ptr<FxRecord> r) { b.handleResult (r); });
+            break;
         case 3:
             completeUpdateSettings (decoded<projectSettingsStorage_v3_t> (data, length),
                                     [&] (std::shared_ptr<SettingsRecord> r) { b.handleResult (r); });

@@ -170,7 +170,8 @@ bool BrenvikInterface::saveTrackSoundToLibrary (int track, int position)
 {
     if (!validTrack (track) || !validPosition (position))
         return refuse ("saveTrackSoundToLibrary", track, position);
-    return sendPair (TlAsync::cmdSaveTo, TlAsync::dtSoundLibrary, static_cast<std::uint32_t> (track), static_cast<std::uint32_t> (position));
+    return sendPair (TlAsync::cmdSaveTo, TlAsync::dtSoundLibrary, static_cast<std::uint32_t> (track),
+                     static_cast<std::uint32_t> (position));
 }
 
 bool BrenvikInterface::loadLibrarySoundToTrack (int track, int position)
@@ -191,7 +192,8 @@ bool BrenvikInterface::copyLibrarySoundToPool (int position, int poolSlot)
 {
     if (!validPosition (position) || !validPoolSlot (poolSlot))
         return refuse ("copyLibrarySoundToPool", position, poolSlot);
-    return sendPair (TlAsync::cmdCopy, TlAsync::dtSoundLibrary, static_cast<std::uint32_t> (position), static_cast<std::uint32_t> (poolSlot));
+    return sendPair (TlAsync::cmdCopy, TlAsync::dtSoundLibrary, static_cast<std::uint32_t> (position),
+                     static_cast<std::uint32_t> (poolSlot));
 }
 
 bool BrenvikInterface::removeLibrarySound (int position)

@@ -28,9 +28,14 @@ TEST (BrenvikInterface, CommandsAsGoldenPackets)
         Bytes payload;
     };
     const Case cases[] = {
-        { "assign sample", [&] { return b.assignSampleToSlot (5, 0x01020304, 0xA0B0C0D0); }, 67, 34, 5, be32s ({ 0x01020304, 0xA0B0C0D0 }) },
+        { "assign sample", [&] { return b.assignSampleToSlot (5, 0x01020304, 0xA0B0C0D0); }, 67, 34, 5,
+          be32s ({ 0x01020304, 0xA0B0C0D0 }) },
         { "remove sample", [&] { return b.removeSampleFromSlot (7); }, 66, 34, 7, {} },
-        { "preview", [&] { return b.startSamplePreview (0x11223344, 0x55667788, 0x9A); }, 52, 0, 0,
+        { "preview",
+          [&] { return b.startSamplePreview (0x11223344, 0x55667788, 0x9A); },
+          52,
+          0,
+          0,
           { 1, 0x9A, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88 } },
         { "stop preview", [&] { return b.stopSamplePreview(); }, 52, 0, 0, Bytes (10, 0) },
         { "save to pool", [&] { return b.saveTrackSoundToPool (3, 100); }, 68, 35, 0, be32s ({ 3, 100 }) },
@@ -193,12 +198,10 @@ TEST (BrenvikInterface, NotificationsThatStartJobs)
         Bytes payload;
     };
     const Case cases[] = {
-        { 4, 3, 0, 4, 3, be32s ({ 3, 0 }) },       { 6, 2, 0, 6, 2, be32s ({ 2, 0 }) },
-        { 7, 0, 0, 9, 16, be32s ({ 16, 0 }) },     { 9, 5, 0, 9, 16, be32s ({ 16, 0 }) },
-        { 13, 0, 0, 13, 0, be32s ({ 0, 0 }) },     { 15, 0, 0, 15, 0, be32s ({ 0, 0 }) },
-        { 24, 0, 0, 24, 0, be32s ({ 0, 0 }) },     { 36, 0, 0, 36, 0, be32s ({ 0, 0 }) },
-        { 38, 0, 3000, 38, 11, be32s ({ 0, 0 }) }, { 38, 0, 5000, 38, 15, be32s ({ 0, 0 }) },
-        { 38, 0, 4095, 38, 15, be32s ({ 0, 0 }) }, { 40, 0, 0, 40, 0, be32s ({ 0, 0 }) },
+        { 4, 3, 0, 4, 3, be32s ({ 3, 0 }) },       { 6, 2, 0, 6, 2, be32s ({ 2, 0 }) },       { 7, 0, 0, 9, 16, be32s ({ 16, 0 }) },
+        { 9, 5, 0, 9, 16, be32s ({ 16, 0 }) },     { 13, 0, 0, 13, 0, be32s ({ 0, 0 }) },     { 15, 0, 0, 15, 0, be32s ({ 0, 0 }) },
+        { 24, 0, 0, 24, 0, be32s ({ 0, 0 }) },     { 36, 0, 0, 36, 0, be32s ({ 0, 0 }) },     { 38, 0, 3000, 38, 11, be32s ({ 0, 0 }) },
+        { 38, 0, 5000, 38, 15, be32s ({ 0, 0 }) }, { 38, 0, 4095, 38, 15, be32s ({ 0, 0 }) }, { 40, 0, 0, 40, 0, be32s ({ 0, 0 }) },
         { 42, 0, 0, 42, 0, be32s ({ 0, 0 }) },
     };
     for (const auto& c : cases)
@@ -254,7 +257,8 @@ TEST (BrenvikInterface, NotificationsThatSetOneValue)
     };
     for (const auto& c : cases)
     {
-        rig.brenvik->onTlAsyncNotification (c.code, 0, std::make_shared<TlAsyncParamData> (TlAsyncParamData { c.index, c.objectId, c.value }));
+        rig.brenvik->onTlAsyncNotification (c.code, 0,
+                                            std::make_shared<TlAsyncParamData> (TlAsyncParamData { c.index, c.objectId, c.value }));
         EXPECT_EQ (c.read(), c.expected) << c.what;
     }
 
@@ -341,8 +345,8 @@ TEST (BrenvikInterface, TracksAboveSevenAreDropped)
     ASSERT_TRUE (sound7.getTransmitNumber (Sound_FilterFrequency, objectId));
     const int before = Rig::value (sound7, Sound_FilterFrequency);
     for (std::uint8_t code : { 4, 5, 6 })
-        rig.brenvik->onTlAsyncNotification (code, 0,
-                                            std::make_shared<TlAsyncParamData> (TlAsyncParamData { 9, static_cast<std::uint16_t> (objectId), 1000 }));
+        rig.brenvik->onTlAsyncNotification (
+            code, 0, std::make_shared<TlAsyncParamData> (TlAsyncParamData { 9, static_cast<std::uint16_t> (objectId), 1000 }));
     EXPECT_EQ (rig.executor->getNumJobs(), 0);
     EXPECT_EQ (rig.worker->getNumPendingReadRequests(), 0);
     EXPECT_EQ (Rig::value (sound7, Sound_FilterFrequency), before);
