@@ -545,6 +545,47 @@ TEST (BrenvikInterface, RefusedReadsChangeNothing)
     EXPECT_EQ (Rig::text (kit, Kit_Name), kitName);
 }
 
+// Answers lost for three sends arrive on the fourth; an answer shorter than its record is never
+// taken; a listing held back by the instrument arrives once released.
+TEST (BrenvikInterface, LostShortAndHeldAnswers)
+{
+    Rig rig;
+    auto& kit = rig.brenvik->getKit();
+    for (int i = 0; i < 3; ++i)
+        rig.device.port().queueReadFault (TlSim::ReadFault::silence);
+    auto image = rig.device.record (13);
+    SimBrenvik::putName (image, 4, "FOURTH TRY");
+    rig.device.setRecord (13, 0, image);
+    rig.device.emitNotification (13, 0, 0, 0);
+    for (std::size_t sends = 1; sends <= 3; ++sends)
+    {
+        ASSERT_TRUE (waitUntil ([&] { return rig.readsOf (13) == sends; })) << sends;
+        rig.passTimeout();
+    }
+    EXPECT_TRUE (waitUntil ([&] { return Rig::text (kit, Kit_Name) == "FOURTH TRY"; }));
+    ASSERT_TRUE (rig.settle());
+
+    rig.device.port().clearReceived();
+    rig.device.setRecord (13, 0, Bytes (image.begin(), image.begin() + 100));
+    rig.device.emitNotification (13, 0, 0, 0);
+    for (std::size_t sends = 1; sends <= 4; ++sends)
+    {
+        ASSERT_TRUE (waitUntil ([&] { return rig.readsOf (13) == sends; })) << sends;
+        rig.passTimeout();
+    }
+    ASSERT_TRUE (rig.settle());
+    EXPECT_EQ (rig.readsOf (13), 4u);
+    EXPECT_EQ (Rig::text (kit, Kit_Name), "FOURTH TRY");
+
+    rig.device.holdListings (true);
+    rig.brenvik->updateSoundPoolAsync();
+    ASSERT_TRUE (waitUntil ([&] { return rig.device.numHeldListingRequests() == 1; }));
+    EXPECT_FALSE (rig.brenvik->getSoundPool().isListingRead());
+    rig.device.releaseListings();
+    EXPECT_TRUE (waitUntil ([&] { return rig.brenvik->getSoundPool().isListingRead(); }));
+    rig.device.holdListings (false);
+}
+
 TEST (BrenvikInterface, ProjectImageAndItsFailure)
 {
     Rig rig;
