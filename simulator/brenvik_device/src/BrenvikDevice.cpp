@@ -5,6 +5,7 @@
 
 #include "zandorix/ByteOrder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace SimBrenvik
@@ -52,7 +53,8 @@ BrenvikDevice::BrenvikDevice (Sender s) : DataPortDevice (numTracks, numBanks, s
         put8 (setup, 24, 0b10); // filter envelope restarts
         instrument.setObject (soundSetup, t, setup);
     }
-    instrument.setObject (fxSetup, fxIndex, makeReadableImage (Kind::fxSetup, 2, Order::device));
+    fxSetupImage = makeReadableImage (Kind::fxSetup, 2, Order::device);
+    instrument.setObject (fxSetup, fxIndex, fxSetupImage);
     Bytes kitName (16, 0);
     putName (kitName, 0, "SIM KIT");
     instrument.setObject (kitSetup, 0, kitName);
@@ -183,6 +185,8 @@ bool BrenvikDevice::applyOwnCommandLocked (const TlSim::PortTransaction& t, std:
             }
         return true;
     }
+    if (t.command == kCommandWrite)
+        return applyWriteLocked (t);
     if (t.dataType != sampleSlots || t.argument >= kSampleSlots)
         return false;
     auto settings = instrument.object (settingsRecord, 0);
@@ -197,6 +201,54 @@ bool BrenvikDevice::applyOwnCommandLocked (const TlSim::PortTransaction& t, std:
     instrument.setObject (settingsRecord, 0, settings);
     out.push_back ({ settingsRecord, 0, 0 });
     return true;
+}
+
+bool BrenvikDevice::applyWriteLocked (const TlSim::PortTransaction& t)
+{
+    // The port has stored the written bytes under their data type and argument; the instrument
+    // also takes the names into its kit and sound records, and keeps its FX setup whole.
+    auto text = [&t] (std::size_t at)
+    {
+        const auto* p = reinterpret_cast<const char*> (t.payload.data() + at);
+        return std::string (p, strnlen (p, std::min<std::size_t> (16, t.payload.size() - at)));
+    };
+    if (t.dataType == soundSetup && t.argument < numTracks && t.payload.size() >= 22)
+    {
+        auto sound = instrument.object (soundRecord, t.argument);
+        auto kit = instrument.object (kitRecord, 0);
+        if (sound.size() >= 28)
+            putName (sound, 12, text (6));
+        if (kit.size() >= kitSoundAt (t.argument) + 28)
+            putName (kit, kitSoundAt (t.argument) + 12, text (6));
+        instrument.setObject (soundRecord, t.argument, sound);
+        instrument.setObject (kitRecord, 0, kit);
+        return true;
+    }
+    if (t.dataType == kitSetup && !t.payload.empty())
+    {
+        auto kit = instrument.object (kitRecord, 0);
+        if (kit.size() >= 20)
+            putName (kit, 4, text (0));
+        instrument.setObject (kitRecord, 0, kit);
+        return true;
+    }
+    if (t.dataType == fxSetup)
+    {
+        // A resend of single values is not a record: the stored setup stays.
+        if (t.payload.size() == fxSetupImage.size())
+            fxSetupImage = t.payload;
+        else
+            fxResends.push_back (t.payload);
+        instrument.setObject (fxSetup, fxIndex, fxSetupImage);
+        return true;
+    }
+    return false;
+}
+
+std::vector<Bytes> BrenvikDevice::fxResendsReceived() const
+{
+    const std::lock_guard<std::mutex> l (lock);
+    return fxResends;
 }
 
 } // namespace SimBrenvik

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 namespace
@@ -61,11 +62,8 @@ TEST (BrenvikInterface, CommandsAsGoldenPackets)
         EXPECT_EQ (t.payload, c.payload) << c.what;
         EXPECT_EQ (t.packetCount, 1u) << c.what;
         EXPECT_FALSE (t.compressed) << c.what;
-        // One counter: each command takes the next number (nothing else is sent meanwhile).
-        if (lastSeq != 0)
-        {
-            EXPECT_EQ (t.seqNr, lastSeq + 1) << c.what;
-        }
+        // One counter, which the realtime channel shares: each command takes a later number.
+        EXPECT_GT (t.seqNr, lastSeq) << c.what;
         lastSeq = t.seqNr;
     }
 }
@@ -617,8 +615,8 @@ TEST (BrenvikInterface, ProjectImageAndItsFailure)
 }
 
 //==============================================================================
-// Edits reach the instrument as realtime items of their data types.
-TEST (BrenvikInterface, EditsReachTheInstrumentAsRealtimeItems)
+// Edits reach the instrument: values as realtime items of their data types, names as records.
+TEST (BrenvikInterface, EditsReachTheInstrument)
 {
     Rig rig;
     auto& kit = rig.brenvik->getKit();
@@ -642,6 +640,25 @@ TEST (BrenvikInterface, EditsReachTheInstrumentAsRealtimeItems)
             return true;
         }));
     EXPECT_TRUE (waitUntil ([&] { return rig.device.patternMuteMask() == 0x04; }));
+
+    // Names go out as setup records (command 16 on 6 with the track, on 15) and rename the
+    // instrument's records.
+    auto nameAt = [] (const Bytes& record, std::size_t at)
+    {
+        if (record.size() < at + 16)
+            return std::string();
+        const auto* p = reinterpret_cast<const char*> (record.data() + at);
+        return std::string (p, strnlen (p, 16));
+    };
+    ASSERT_TRUE (kit.getSound (3).setValueFromGui2 (Sound_Name, juce::String ("RENAMED")));
+    ASSERT_TRUE (kit.setValueFromGui2 (Kit_Name, juce::String ("MY KIT")));
+    EXPECT_TRUE (waitUntil ([&] { return nameAt (rig.device.record (4, 3), 12) == "RENAMED"; }));
+    EXPECT_TRUE (waitUntil ([&] { return nameAt (rig.device.record (13), 4) == "MY KIT"; }));
+    EXPECT_EQ (nameAt (rig.device.record (13), SimBrenvik::kitSoundAt (3) + 12), "RENAMED");
+    bool setupWritten = false;
+    for (const auto& w : rig.device.receivedWrites())
+        setupWritten = setupWritten || (w.dataType == 6 && w.argument == 3 && w.payload.size() == 49);
+    EXPECT_TRUE (setupWritten);
 }
 
 //==============================================================================

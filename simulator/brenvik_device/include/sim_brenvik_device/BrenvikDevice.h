@@ -79,17 +79,24 @@ public:
     /** The pattern mute mask (bit i: track i), as the pattern mute items and the record set it. */
     std::uint8_t patternMuteMask() const;
 
+    /** Writes on the FX setup's data type that were not a whole setup, in order. */
+    std::vector<Bytes> fxResendsReceived() const;
+
 protected:
     void preparePacket (const std::uint8_t* packet, std::size_t length) override;
     bool applyOwnCommandLocked (const TlSim::PortTransaction& t, std::vector<PendingNotification>& out) override;
 
 private:
     void prepareKeyedRead (std::uint8_t dataType, std::uint32_t first, std::uint32_t second);
+    /** Writes (command 16) of sound setups, the kit setup and the FX setup. */
+    bool applyWriteLocked (const TlSim::PortTransaction& t);
 
     std::map<std::uint32_t, Bytes> sampleNames;     // by file hash
     std::map<std::uint32_t, Bytes> sampleWaveforms; // by file hash
     std::map<std::uint32_t, Bytes> directoryListings;
     std::map<std::uint32_t, Bytes> fileNames;
     std::vector<RealtimeItem> items;
+    Bytes fxSetupImage;
+    std::vector<Bytes> fxResends;
 };
 } // namespace SimBrenvik
