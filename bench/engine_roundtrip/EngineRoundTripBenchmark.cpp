@@ -4,6 +4,8 @@
 // comes back every D + R frames, R being the round trip from the instrument's input through the
 // driver, the slave and the editor to the instrument's output. The floor is one input period, one
 // output period and the USB driver's output queue (its heartbeat times its output requests).
+// The slave's CPU is taken with the clock at real-time pace, for 1, 3 and 6 Korrims at once (one
+// slave each, one editor each), per period and per thread of the slave.
 #include "ipc/IpcConnectionAsyncData.h"
 #include "ipc/IpcSocket.h"
 #include "ipc/SharedMemoryCommon.h"
@@ -18,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -25,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -39,7 +43,7 @@ namespace
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kUid = "4b520000000de300";
+constexpr uint64_t kFirstUid = 0x4b520000000de300ull;
 constexpr int kPeriod = 96;        // frames: two USB frames at 48 kHz
 constexpr int kLoopDelay = 96;     // frames from the instrument's output back to its input
 constexpr int kHeartbeatMs = 3;    // the driver's output heartbeat (PerformanceMode_USB_LEN)
@@ -58,6 +62,58 @@ bool portInUse (int port)
     char command[128];
     std::snprintf (command, sizeof command, "exec 3<>/dev/tcp/127.0.0.1/%d", port);
     return std::system ((std::string ("bash -c '") + command + "' 2>/dev/null").c_str()) == 0;
+}
+
+std::string hexUid (uint64_t uid, bool upper)
+{
+    char text[24];
+    std::snprintf (text, sizeof text, upper ? "%016llX" : "%016llx", (unsigned long long) uid);
+    return text;
+}
+
+// utime + stime in microseconds of a /proc stat file (a process or one of its threads).
+double statCpuMicros (const std::string& statPath)
+{
+    std::ifstream stat (statPath);
+    std::string line;
+    std::getline (stat, line);
+    const auto close = line.rfind (')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream rest (line.substr (close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i)
+    {
+        if (i == 14)
+            utime = std::stoull (field);
+        if (i == 15)
+            stime = std::stoull (field);
+    }
+    return double (utime + stime) * 1e6 / double (sysconf (_SC_CLK_TCK));
+}
+
+// Each thread of a process: its id, its name and its CPU so far in microseconds.
+struct ThreadCpu
+{
+    std::string name;
+    double micros = 0;
+};
+
+std::map<pid_t, ThreadCpu> threadCpu (pid_t pid)
+{
+    std::map<pid_t, ThreadCpu> threads;
+    std::error_code ec;
+    const fs::path task = "/proc/" + std::to_string (pid) + "/task";
+    for (const auto& e : fs::directory_iterator (task, ec))
+    {
+        ThreadCpu t;
+        std::ifstream comm (e.path() / "comm");
+        std::getline (comm, t.name);
+        t.micros = statCpuMicros ((e.path() / "stat").string());
+        threads[pid_t (std::stol (e.path().filename().string()))] = t;
+    }
+    return threads;
 }
 
 std::string control (const std::string& command)
@@ -103,18 +159,28 @@ struct Editor : IpcConnectionAudioDataCommon::Client
     }
 };
 
+// One editor's connection to one slave.
+struct Link
+{
+    uint64_t uid = 0;
+    std::unique_ptr<IpcConnectionAudioData> audio;
+    std::unique_ptr<SharedMemoryAudioConnection> shared;
+    Editor editor;
+};
+
 struct Rig
 {
     std::optional<tltest::TemporaryHome> temporaryHome;
     fs::path home;
     pid_t devhost = -1, engine = -1;
     std::string error;
-    std::unique_ptr<IpcConnectionAudioData> audio;
-    std::unique_ptr<SharedMemoryAudioConnection> shared;
-    Editor editor;
+    std::vector<std::unique_ptr<Link>> links;
+    bool stepped = true;
     std::atomic<bool> stepping { false };
     std::atomic<int> stepMs { 2 };
     std::thread stepper;
+
+    Editor& editor() { return links.front()->editor; }
 
     static pid_t spawn (const std::vector<std::string>& args, const std::string& log)
     {
@@ -176,30 +242,12 @@ struct Rig
         return found;
     }
 
-    // utime + stime of a process in microseconds.
-    static double cpuMicros (pid_t pid)
-    {
-        std::ifstream stat ("/proc/" + std::to_string (pid) + "/stat");
-        std::string line;
-        std::getline (stat, line);
-        const auto close = line.rfind (')');
-        if (close == std::string::npos)
-            return -1;
-        std::istringstream rest (line.substr (close + 2));
-        std::string field;
-        unsigned long long utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && rest >> field; ++i)
-        {
-            if (i == 14)
-                utime = std::stoull (field);
-            if (i == 15)
-                stime = std::stoull (field);
-        }
-        return double (utime + stime) * 1e6 / double (sysconf (_SC_CLK_TCK));
-    }
+    static double cpuMicros (pid_t pid) { return statCpuMicros ("/proc/" + std::to_string (pid) + "/stat"); }
 
-    bool start()
+    // instruments Korrims with two outputs each; the clock stepped by the benchmark or at real time.
+    bool start (int instruments, bool steppedClock)
     {
+        stepped = steppedClock;
         if (portInUse (46000))
             return fail ("port 46000 is in use");
         try
@@ -216,65 +264,91 @@ struct Rig
         fs::create_directories (home / "registry");
         std::ofstream (config / "Global.settings") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
                                                       "  <VALUE name=\"LogLevel\" val=\"info\"/>\n</PROPERTIES>\n";
-        // The Korrim with two outputs, and the buffer size held at one period.
+        // The Korrims with two outputs, and the buffer size held at one period.
         const std::string service = "System\\CurrentControlSet\\Services\\ZANDORIX_TANDEMLINK_USB";
-        std::string uidUpper = kUid;
-        for (char& c : uidUpper)
-            c = char (std::toupper (c));
         std::ofstream reg (home / "registry" / "HKEY_LOCAL_MACHINE.reg");
         reg << "TANDEMLINK REGISTRY 1\nK\nK System\nK System\\CurrentControlSet\nK System\\CurrentControlSet\\Services\nK " << service
             << "\nK " << service << "\\Parameters\n"
             << dword ("DefBufferSize", kPeriod) << dword ("DefBufferSize_Force", 1) << dword ("PerformanceMode_USB_LEN", kHeartbeatMs)
-            << dword ("PerformanceMode_USB_NUM", kOutputRequests) << "K " << service << "\\Parameters_1935_0008\nK " << service
-            << "\\Parameters_1935_0008_" << uidUpper << "\n"
-            << dword ("Frequency", 48000) << dword ("InChannels", 2) << dword ("OutChannels", 2) << dword ("InResolution", 16)
-            << dword ("OutResolution", 16) << dword ("Configuration", 1);
+            << dword ("PerformanceMode_USB_NUM", kOutputRequests) << "K " << service << "\\Parameters_1935_0008\n";
+        for (int k = 0; k < instruments; ++k)
+            reg << "K " << service << "\\Parameters_1935_0008_" << hexUid (kFirstUid + uint64_t (k), true) << "\n"
+                << dword ("Frequency", 48000) << dword ("InChannels", 2) << dword ("OutChannels", 2) << dword ("InResolution", 16)
+                << dword ("OutResolution", 16) << dword ("Configuration", 1);
         reg.close();
         setenv ("TANDEMLINK_DEVHOST_SOCKET", (home / "devhost.sock").c_str(), 1);
         setenv ("TANDEMLINK_REGISTRY_DIR", (home / "registry").c_str(), 1);
         setenv ("TANDEMLINK_ENGINE_DIALOGS", "stderr", 1);
 
-        devhost = spawn ({ TL_DEVHOST_BINARY, "--socket", (home / "devhost.sock").string(), "--instrument",
-                           std::string ("korrim,uid=") + kUid, "--stepped" },
-                         (home / "devhost.log").string());
+        std::vector<std::string> devhostArgs { TL_DEVHOST_BINARY, "--socket", (home / "devhost.sock").string() };
+        for (int k = 0; k < instruments; ++k)
+        {
+            devhostArgs.push_back ("--instrument");
+            devhostArgs.push_back ("korrim,uid=" + hexUid (kFirstUid + uint64_t (k), false));
+        }
+        if (stepped)
+            devhostArgs.push_back ("--stepped");
+        devhost = spawn (devhostArgs, (home / "devhost.log").string());
         if (devhost <= 0)
             return fail ("the device host did not start");
         for (int i = 0; i < 100 && control ("clients").empty(); ++i)
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
         if (control ("clients").empty())
             return fail ("the device host does not answer");
-        // The clock runs at real-time pace until the editor steps it itself.
-        stepping = true;
-        stepper = std::thread (
-            [this]
-            {
-                while (stepping)
+        // A stepped clock runs at about real-time pace until the editor steps it itself.
+        stepping = stepped;
+        if (stepped)
+            stepper = std::thread (
+                [this]
                 {
-                    const int ms = stepMs;
-                    if (ms > 0)
+                    while (stepping)
                     {
-                        control ("step " + std::to_string (kPeriod / 48));
-                        std::this_thread::sleep_for (std::chrono::milliseconds (ms));
+                        const int ms = stepMs;
+                        if (ms > 0)
+                        {
+                            control ("step " + std::to_string (kPeriod / 48));
+                            std::this_thread::sleep_for (std::chrono::milliseconds (ms));
+                        }
+                        else
+                            std::this_thread::sleep_for (std::chrono::milliseconds (1));
                     }
-                    else
-                        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-                }
-            });
+                });
         engine = spawn ({ TL_ENGINE_BINARY }, (home / "engine.log").string());
         if (engine <= 0)
             return fail ("the engine did not start");
+        for (int k = 0; k < instruments; ++k)
+        {
+            links.push_back (std::make_unique<Link>());
+            links.back()->uid = kFirstUid + uint64_t (k);
+            if (!connect (*links.back()))
+                return false;
+        }
+        // Until every slave has measured its latency.
+        const auto until = Clock::now() + std::chrono::seconds (30 + 5 * instruments);
+        for (auto& link : links)
+        {
+            while (link->editor.latency == 0 && Clock::now() < until)
+                std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            if (link->editor.latency == 0)
+                return fail ("the slave of " + hexUid (link->uid, false) + " measured no latency in time");
+        }
+        return true;
+    }
 
-        // The slave's connection data for the Korrim.
+    // The editor of one instrument: the slave's connection data from the master, then its ports.
+    bool connect (Link& link)
+    {
+        const std::string uid = hexUid (link.uid, false);
         std::string ports;
         for (int i = 0; i < 300 && ports.find ("audioPort=") == std::string::npos; ++i)
         {
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
-            ports = run (std::string (TL_ENGINE_CLIENT) + " --timeout 2000 connect " + kUid);
+            ports = run (std::string (TL_ENGINE_CLIENT) + " --timeout 2000 connect " + uid);
         }
         const auto at = ports.find ("audioPort=");
         const auto id = ports.find ("audioStreamId=");
         if (at == std::string::npos || id == std::string::npos)
-            return fail ("the engine gave no connection for the Korrim: " + ports);
+            return fail ("the engine gave no connection for " + uid + ": " + ports);
         const int audioPort = std::atoi (ports.c_str() + at + 10);
         std::string streamId = ports.substr (id + 14);
         streamId = streamId.substr (0, streamId.find_first_of (" \n"));
@@ -282,27 +356,21 @@ struct Rig
         // The master answers before its slave listens.
         for (int i = 0; i < 150; ++i)
         {
-            audio = std::make_unique<IpcConnectionAudioData> (std::make_unique<IpcSocket>());
-            if (audio->connect ("127.0.0.1", audioPort))
+            link.audio = std::make_unique<IpcConnectionAudioData> (std::make_unique<IpcSocket>());
+            if (link.audio->connect ("127.0.0.1", audioPort))
                 break;
-            audio.reset();
+            link.audio.reset();
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
         }
-        if (!audio)
-            return fail ("the slave's audio port did not accept");
-        shared = std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>());
-        shared->setClient (&editor);
-        for (int i = 0; i < 100 && !shared->connect (streamId); ++i)
+        if (!link.audio)
+            return fail ("the audio port of " + uid + " did not accept");
+        link.shared = std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>());
+        link.shared->setClient (&link.editor);
+        for (int i = 0; i < 100 && !link.shared->connect (streamId); ++i)
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        if (!shared->isConnected())
-            return fail ("the slave's audio block " + streamId + " did not open");
-        shared->start();
-        // Until the slave has measured its latency.
-        const auto until = Clock::now() + std::chrono::seconds (30);
-        while (editor.latency == 0 && Clock::now() < until)
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        if (editor.latency == 0)
-            return fail ("the slave measured no latency within 30 s");
+        if (!link.shared->isConnected())
+            return fail ("the audio block " + streamId + " did not open");
+        link.shared->start();
         return true;
     }
 
@@ -350,12 +418,12 @@ struct Rig
     // Steps one period and waits until the editor has served the block it produced.
     bool stepOnePeriod()
     {
-        const uint32_t before = editor.blocks;
+        const uint32_t before = editor().blocks;
         control ("step " + std::to_string (kPeriod / 48));
         const auto until = Clock::now() + std::chrono::milliseconds (200);
-        while (editor.blocks == before && Clock::now() < until)
+        while (editor().blocks == before && Clock::now() < until)
             std::this_thread::yield();
-        return editor.blocks != before;
+        return editor().blocks != before;
     }
 
     ~Rig()
@@ -363,13 +431,16 @@ struct Rig
         stepping = false;
         if (stepper.joinable())
             stepper.join();
-        if (shared)
+        for (auto& link : links)
         {
-            shared->setClient (nullptr);
-            shared->closeConnection();
+            if (link->shared)
+            {
+                link->shared->setClient (nullptr);
+                link->shared->closeConnection();
+            }
+            if (link->audio)
+                link->audio->closeConnection();
         }
-        if (audio)
-            audio->closeConnection();
         const std::vector<pid_t> seen = engine > 0 ? slaves() : std::vector<pid_t> {};
         end (engine, 10000);
         for (pid_t p : seen)
@@ -388,18 +459,21 @@ struct Rig
     }
 };
 
+void skipAll (benchmark::State& state, const std::string& why)
+{
+    state.SkipWithError (why.c_str());
+    for (auto _ : state)
+    {
+    }
+}
+
 void EngineRoundTrip (benchmark::State& state)
 {
     Rig rig;
-    if (!rig.start())
-    {
-        state.SkipWithError (rig.error.c_str());
-        for (auto _ : state)
-        {
-        }
-        return;
-    }
-    double roundTrip = 0, cpuPerPeriod = 0;
+    if (!rig.start (1, true))
+        return skipAll (state, rig.error);
+    Editor& editor = rig.editor();
+    double roundTrip = 0;
     for (auto _ : state)
     {
         // The editor steps the clock now: one period, then the block it made.
@@ -409,21 +483,21 @@ void EngineRoundTrip (benchmark::State& state)
         for (int i = 0; i < 50; ++i)
             rig.stepOnePeriod();
         {
-            std::lock_guard<std::mutex> g (rig.editor.lock);
-            rig.editor.arrivals.clear();
+            std::lock_guard<std::mutex> g (editor.lock);
+            editor.arrivals.clear();
         }
-        rig.editor.sendPulse = true;
+        editor.sendPulse = true;
         for (int i = 0; i < 400; ++i)
         {
             rig.stepOnePeriod();
-            std::lock_guard<std::mutex> g (rig.editor.lock);
-            if (rig.editor.arrivals.size() >= 3)
+            std::lock_guard<std::mutex> g (editor.lock);
+            if (editor.arrivals.size() >= 3)
                 break;
         }
         std::vector<int64_t> arrivals;
         {
-            std::lock_guard<std::mutex> g (rig.editor.lock);
-            arrivals = rig.editor.arrivals;
+            std::lock_guard<std::mutex> g (editor.lock);
+            arrivals = editor.arrivals;
         }
         control ("set 1 loopback off");
         if (arrivals.size() < 2)
@@ -432,21 +506,6 @@ void EngineRoundTrip (benchmark::State& state)
             break;
         }
         roundTrip = double (arrivals[1] - arrivals[0] - kLoopDelay) / kPeriod;
-
-        // The slave's CPU over 10 s with the clock at real-time pace.
-        const std::vector<pid_t> slaves = rig.slaves();
-        if (slaves.empty())
-        {
-            state.SkipWithError ("no slave process");
-            break;
-        }
-        rig.stepMs = 2;
-        const double cpuBefore = Rig::cpuMicros (slaves[0]);
-        const uint32_t blocksBefore = rig.editor.blocks;
-        std::this_thread::sleep_for (std::chrono::seconds (10));
-        const double cpu = Rig::cpuMicros (slaves[0]) - cpuBefore;
-        const uint32_t periods = rig.editor.blocks - blocksBefore;
-        cpuPerPeriod = periods > 0 ? cpu / periods : 0;
     }
     // The output queue as the driver keeps it in its settings: heartbeat milliseconds times requests.
     const std::string parameters = "System\\CurrentControlSet\\Services\\ZANDORIX_TANDEMLINK_USB\\Parameters";
@@ -454,16 +513,86 @@ void EngineRoundTrip (benchmark::State& state)
     const uint32_t requests = rig.registryDword (parameters, "PerformanceMode_USB_NUM", kOutputRequests);
     const double floor = 2.0 + double (heartbeat * requests * 48) / kPeriod;
     state.counters["output_queue_ms"] = double (heartbeat * requests);
-    state.counters["buffer_frames"] = rig.editor.frames.load();
+    state.counters["buffer_frames"] = editor.frames.load();
     state.counters["round_trip_periods"] = roundTrip;
     state.counters["floor_periods"] = floor;
     state.counters["ratio"] = floor > 0 ? roundTrip / floor : 0;
-    state.counters["slave_cpu_us_per_period"] = cpuPerPeriod;
-    state.counters["slave_cpu_percent_of_period"] = cpuPerPeriod / (kPeriod * 1e6 / 48000.0) * 100.0;
+    // The floor's parts, and what the measurement holds beyond them (waits no part of the floor names).
+    state.counters["floor input_periods"] = 1.0;
+    state.counters["floor output_periods"] = 1.0;
+    state.counters["floor output_queue_periods"] = floor - 2.0;
+    state.counters["beyond_floor_periods"] = roundTrip - floor;
+}
+
+// The slaves' CPU with the clock at real-time pace: per slave and period, against the limit of 5 %
+// of a period, and for the first slave per thread.
+void EngineSlaveCpu (benchmark::State& state)
+{
+    const int instruments = int (state.range (0));
+    Rig rig;
+    if (!rig.start (instruments, false))
+        return skipAll (state, rig.error);
+    constexpr double kPeriodMicros = kPeriod * 1e6 / 48000.0;
+    double perSlave = 0, worst = 0;
+    std::map<std::string, double> perThread;
+    for (auto _ : state)
+    {
+        std::vector<pid_t> slaves = rig.slaves();
+        if (int (slaves.size()) != instruments)
+        {
+            state.SkipWithError ("not one slave per instrument");
+            break;
+        }
+        std::sort (slaves.begin(), slaves.end());
+        std::vector<double> before;
+        std::vector<uint32_t> blocksBefore;
+        for (pid_t p : slaves)
+            before.push_back (Rig::cpuMicros (p));
+        for (auto& link : rig.links)
+            blocksBefore.push_back (link->editor.blocks);
+        const auto threadsBefore = threadCpu (slaves[0]);
+        std::this_thread::sleep_for (std::chrono::seconds (10));
+        const auto threadsAfter = threadCpu (slaves[0]);
+        double cpu = 0;
+        for (size_t k = 0; k < slaves.size(); ++k)
+        {
+            const double c = Rig::cpuMicros (slaves[k]) - before[k];
+            cpu += c;
+            worst = std::max (worst, c);
+        }
+        uint32_t periods = 0;
+        for (size_t k = 0; k < rig.links.size(); ++k)
+            periods += rig.links[k]->editor.blocks - blocksBefore[k];
+        if (periods == 0)
+        {
+            state.SkipWithError ("no blocks reached the editors");
+            break;
+        }
+        const double periodsPerSlave = double (periods) / instruments;
+        perSlave = cpu / double (periods);
+        worst /= periodsPerSlave;
+        // Threads that share a name (unnamed ones carry the program's) are told apart by their order.
+        std::map<std::string, int> seen;
+        for (const auto& [tid, t] : threadsAfter)
+        {
+            const auto was = threadsBefore.find (tid);
+            const std::string key = t.name + " #" + std::to_string (++seen[t.name]);
+            perThread[key] += (t.micros - (was != threadsBefore.end() ? was->second.micros : 0)) / periodsPerSlave;
+        }
+        state.counters["periods_per_second"] = periodsPerSlave / 10.0;
+    }
+    state.counters["instruments"] = instruments;
+    state.counters["slave_cpu_us_per_period"] = perSlave;
+    state.counters["worst_slave_us_per_period"] = worst;
+    state.counters["slave_cpu_percent_of_period"] = perSlave / kPeriodMicros * 100.0;
+    state.counters["ratio_to_5_percent"] = perSlave / kPeriodMicros * 100.0 / 5.0;
+    for (const auto& [name, micros] : perThread)
+        state.counters["thread " + name + " us_per_period"] = micros;
 }
 
 } // namespace
 
 BENCHMARK (EngineRoundTrip)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (EngineSlaveCpu)->Arg (1)->Arg (3)->Arg (6)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace
 {
@@ -151,15 +153,35 @@ uint32_t nextPowerOfTwo (double v) noexcept
 } // namespace
 
 ResamplingStream::ResamplingStream (double startDelaySeconds)
-    : rings (new float[(size_t) maxChannels * maxRingSize]()),
+    : rings (static_cast<float*> (std::calloc ((size_t) maxChannels * maxRingSize, sizeof (float)))),
       timestamps (new LatestValueExchange<Timestamp>[numTimestamps]),
       readerTimestamps (new Timestamp[numTimestamps]()),
       startDelay (startDelaySeconds)
 {
+    if (rings == nullptr)
+        throw std::bad_alloc();
+    commitRings (0, ringSize.load());
     kernel();
 }
 
 ResamplingStream::~ResamplingStream() = default;
+
+void ResamplingStream::FreeRings::operator() (float* p) const noexcept { std::free (p); }
+
+void ResamplingStream::commitRings (uint32_t from, uint32_t to) noexcept
+{
+    // One store per page makes the system back it; the value is the zero it already reads as. The
+    // store goes through a volatile pointer, as a compiler may drop zero stores to zeroed memory.
+    // Positions below `from` may be in use: a page they share with `from` is backed already.
+    constexpr uint32_t floatsPerPage = 4096 / sizeof (float);
+    const uint32_t first = (from + floatsPerPage - 1) / floatsPerPage * floatsPerPage;
+    for (int k = 0; k < maxChannels; ++k)
+    {
+        volatile float* r = ring (k);
+        for (uint32_t i = first; i < to; i += floatsPerPage)
+            r[i] = 0.0f;
+    }
+}
 
 double ResamplingStream::startDelayForHost (int hostType) noexcept { return hostType == HostType::FruityLoops ? 1.0 : 0.01; }
 
@@ -190,8 +212,12 @@ double ResamplingStream::configure (double wRate, int wBlock, double rRate, int 
     const double span = std::max (0.0, newTarget) + wBlock + rBlock * std::abs (newStep) + 64.0;
     const uint32_t wanted = std::max (nextPowerOfTwo (32.0 * rBlock), nextPowerOfTwo (2.0 * span));
 
-    if (wanted > ringSize.load())
+    // The audio sides use positions below the ring size only: the new ones are backed before they may.
+    if (const uint32_t size = ringSize.load(); wanted > size)
+    {
+        commitRings (size, wanted);
         ringSize.store (wanted);
+    }
 
     // The rings are not cleared here: both audio sides may be running, and clearing up to 16 MiB would
     // race with them (and stall the calling thread). Nothing stale is ever read: the writer restarts its

@@ -110,8 +110,16 @@ private:
 
     float* ring (int channel) const noexcept { return rings.get() + (size_t) channel * maxRingSize; }
     Position findWriterPosition (double tr) noexcept;
+    /** Backs the ring positions [from, to) of every channel with memory before the audio sides use them. */
+    void commitRings (uint32_t from, uint32_t to) noexcept;
 
-    std::unique_ptr<float[]> rings;
+    struct FreeRings
+    {
+        void operator() (float* p) const noexcept;
+    };
+    // Zeroed by the system and backed page by page as the ring size grows: a stream holds memory for
+    // the ring it uses, not for the largest one.
+    std::unique_ptr<float[], FreeRings> rings;
     std::atomic<uint32_t> ringSize { initialRingSize };
 
     // Timestamp ring: produced by the writer, consumed by the reader (which keeps its private copies).

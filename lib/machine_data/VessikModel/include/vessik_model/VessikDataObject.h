@@ -48,6 +48,12 @@ public:
     void setInterface (Vessik::VessikInterface* newInterface) { interface.store (newInterface); }
     Vessik::VessikInterface* getInterface() const { return interface.load(); }
 
+    /** Takes the depths and destinations of received slots, and the bipolar byte (the device
+        interface hands reported setups here). */
+    void takeModulation (const Vessik::ModulationIds& ids, const Vessik::modSource_t& velocity, const Vessik::modDestinationSet& pitchBend,
+                         const Vessik::modDestinationSet& modWheel, const Vessik::modDestinationSet& breath,
+                         const Vessik::modDestinationSet& aftertouch);
+
 protected:
     /** The data worker of the linked interface; null while unlinked. */
     TlAsyncDataWorker* worker() const;
@@ -62,10 +68,6 @@ protected:
     bool readModulationBlock (const Vessik::ModulationIds& ids, Vessik::modulationBlock_t& out) const;
     /** Sends the block (device order) as command 16 with the data type and argument. */
     bool sendModulationBlock (const Vessik::modulationBlock_t& block, std::uint8_t dataType, std::uint16_t argument);
-    /** Takes the depths and destinations of received slots, and the bipolar byte. */
-    void takeModulation (const Vessik::ModulationIds& ids, const Vessik::modSource_t& velocity, const Vessik::modDestinationSet& pitchBend,
-                         const Vessik::modDestinationSet& modWheel, const Vessik::modDestinationSet& breath,
-                         const Vessik::modDestinationSet& aftertouch);
 
 private:
     std::atomic<Vessik::VessikInterface*> interface;

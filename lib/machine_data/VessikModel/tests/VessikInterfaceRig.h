@@ -1,0 +1,79 @@
+#pragma once
+// The synthesizers' interface on a data worker whose bytes go straight to the simulated
+// instrument, in this process; the instrument's packets come back the same way. The job executor
+// is shut down before the interface goes, as the processor does.
+
+#include "vessik_model/VessikInterface.h"
+
+#include "ipc/IpcAsyncOutputStream.h"
+#include "ipc/JobExecutor.h"
+#include "sim_vessik_device/VessikDevice.h"
+#include "support/TestUtil.h"
+
+#include <juce_events/juce_events.h>
+
+#include <memory>
+#include <vector>
+
+namespace vessiktest
+{
+using tltest::waitUntil;
+
+class InterfaceRig : public IpcAsyncOutputStream::AsyncInterface
+{
+public:
+    explicit InterfaceRig (int jobThreads = 8)
+    {
+        worker = std::make_unique<TlAsyncDataWorker> (this);
+        device.setSender ([this] (const std::vector<uint8_t>& block)
+                          { worker->getIoProcessor().handlePartialAsyncData (block.data(), static_cast<int> (block.size())); });
+        executor = std::make_unique<JobExecutor> (jobThreads);
+        vessik = std::make_unique<Vessik::VessikInterface> (worker.get(), executor.get());
+        worker->getIoProcessor().startThread (juce::Thread::Priority::high);
+        waitUntil ([this] { return worker->getIoProcessor().isThreadRunning(); });
+        worker->startThread();
+        vessik->startDataObjectThreads();
+    }
+
+    ~InterfaceRig() override
+    {
+        executor->shutdownJobs (5000);
+        vessik.reset();
+        worker->stopThread (5000);
+        worker->getIoProcessor().stopThread (5000);
+        executor.reset();
+        worker.reset();
+    }
+
+    bool sendAsyncData (const uint8_t* bytes, int count) override
+    {
+        device.receive (bytes, static_cast<size_t> (count));
+        return true;
+    }
+
+    /** The reads the instrument received, in order. */
+    std::vector<TlSim::PortTransaction> reads() { return device.port().receivedWithCommand (0x20); }
+
+    /** Reads the instrument received with a data type (and argument, unless negative). */
+    size_t readsOf (uint8_t dataType, int argument = -1)
+    {
+        size_t n = 0;
+        for (const auto& t : reads())
+            if (t.dataType == dataType && (argument < 0 || t.argument == argument))
+                ++n;
+        return n;
+    }
+
+    /** Waits until the job pool and the worker are idle. */
+    bool settle (int timeoutMs = 10000)
+    {
+        return waitUntil ([this] { return executor->getNumJobs() == 0 && worker->getNumPendingReadRequests() == 0; }, timeoutMs);
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    SimVessik::VessikDevice device;
+    std::unique_ptr<TlAsyncDataWorker> worker;
+    std::unique_ptr<JobExecutor> executor;
+    std::unique_ptr<Vessik::VessikInterface> vessik;
+};
+} // namespace vessiktest
