@@ -1,6 +1,7 @@
 #include "sim_usb/DataPortDevices.h"
 
 #include "sim_ardelon_device/ArdelonDevice.h"
+#include "sim_brenvik_device/BrenvikDevice.h"
 #include "sim_faltrum_device/FaltrumDevice.h"
 #include "sim_korrim_device/KorrimDevice.h"
 
@@ -25,10 +26,23 @@ std::unique_ptr<DataPortDevice> makeArdelon (DataPortDevice::Sender sender)
     return std::make_unique<SimArdelon::ArdelonDevice> (std::move (sender));
 }
 
+std::unique_ptr<DataPortDevice> makeBrenvik (DataPortDevice::Sender sender)
+{
+    return std::make_unique<SimBrenvik::BrenvikDevice> (std::move (sender));
+}
+
+// One product a line.
+// clang-format off
 const DataPortDeviceRow rows[] = {
-    { 8, "Korrim", makeKorrim },    { 10, "Ardelon", makeArdelon },      { 16, "Korrim MKII", makeKorrim },
-    { 20, "Faltrum", makeFaltrum }, { 22, "Ardelon MKII", makeArdelon }, { 28, "Faltrum Keys", makeFaltrum },
+    { 8, "Korrim", makeKorrim },
+    { 10, "Ardelon", makeArdelon },
+    { 12, "Brenvik", makeBrenvik },
+    { 16, "Korrim MKII", makeKorrim },
+    { 20, "Faltrum", makeFaltrum },
+    { 22, "Ardelon MKII", makeArdelon },
+    { 28, "Faltrum Keys", makeFaltrum },
 };
+// clang-format on
 } // namespace
 
 const DataPortDeviceRow* dataPortDeviceRows (size_t* count)

@@ -15,7 +15,7 @@ TEST (DataPortDevices, EveryRowIsAProductOfTheProductTableAndOfTheSimulatedInstr
 {
     size_t count = 0;
     const auto* rows = dataPortDeviceRows (&count);
-    ASSERT_EQ (count, 6u);
+    ASSERT_EQ (count, 7u);
     for (size_t i = 0; i < count; ++i)
     {
         const auto& row = rows[i];

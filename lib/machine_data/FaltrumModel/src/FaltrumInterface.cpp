@@ -240,7 +240,7 @@ void FaltrumInterface::onTlAsyncNotification (uint8_t code, uint16_t argument, s
             TL_LOG_DEBUG ("updateTotalRecallSessionIdAsync()");
             UpdateTotalRecallSessionIdAsync::updateTotalRecallSessionIdAsync (entry<UpdateTotalRecallSessionIdAsync>());
             break;
-        case TlAsync::dtKitPatternMute:
+        case TlAsync::dtFmKitPatternMute:
             if (validTrack (track))
                 kit->setValueFromMachineClamped (getPatternTrackMuteId (uint64_t (track)), int32_t (data.value), false);
             break;

@@ -79,7 +79,11 @@ enum DataType : uint8_t
     dtKitVoiceConfig = 16,
     dtFmSettingsRecord = 25,
     dtFmSettingsParameter = 26,
-    dtKitPatternMute = 42,
+    dtFmKitPatternMute = 42,
+
+    // The sampling drum machine's.
+    dtSamplerKitPatternMute = 41,
+    dtSamplerPatternSettings = 42,
 };
 } // namespace TlAsync
 
