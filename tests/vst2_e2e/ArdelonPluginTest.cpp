@@ -83,8 +83,7 @@ TEST (ArdelonVst2, ThirtyFourHostParametersInTheSoundsOrder)
     LocalProcessor local;
     auto& parameters = local.processor->getParameters();
     ASSERT_EQ (parameters.size(), 34);
-    const auto idOf = [&] (int i)
-    { return dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[i])->paramID.toStdString(); };
+    const auto idOf = [&] (int i) { return dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[i])->paramID.toStdString(); };
     EXPECT_EQ (idOf (0), "20@0");
     EXPECT_EQ (idOf (1), "21@0");
     EXPECT_EQ (idOf (9), "53@0"); // the Sound's eleventh registration, after Preset_None

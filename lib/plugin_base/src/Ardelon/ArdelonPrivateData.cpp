@@ -90,8 +90,8 @@ void PrivateDataValues::requestRangeReset (int d) noexcept
 
 void PrivateDataValues::apply (const PrivateDataRecord& r) noexcept
 {
-    const std::int16_t values[numStatusValues] = { r.envelopeFollower, r.envelope, r.lfoOutput, r.lfoPosition, r.flags,    r.status13,
-                                                   r.status15,         r.controlA1, r.controlB1, r.controlA2,  r.controlB2 };
+    const std::int16_t values[numStatusValues] = { r.envelopeFollower, r.envelope,  r.lfoOutput, r.lfoPosition, r.flags,    r.status13,
+                                                   r.status15,         r.controlA1, r.controlB1, r.controlA2,   r.controlB2 };
     for (int i = 0; i < numStatusValues; ++i)
         status[(size_t) i].store (values[i], std::memory_order_relaxed);
 
@@ -158,8 +158,9 @@ bool decodePrivateDataRecord (const PrivateDataRecord& r, PrivateDataValues& val
     values.apply (r);
     if (publisher != nullptr)
     {
-        const float samples[4] = { (float) r.envelope / privateDataFullScale * gain, (float) r.envelopeFollower / privateDataFullScale * gain,
-                                   ((r.flags & 1) != 0 ? 1.0f : 0.0f) * gain, (float) r.lfoOutput / privateDataFullScale * gain };
+        const float samples[4] = { (float) r.envelope / privateDataFullScale * gain,
+                                   (float) r.envelopeFollower / privateDataFullScale * gain, ((r.flags & 1) != 0 ? 1.0f : 0.0f) * gain,
+                                   (float) r.lfoOutput / privateDataFullScale * gain };
         for (int ch = 0; ch < 4; ++ch)
             publisher->publish (2, 0, ch, samples + ch, 1);
     }

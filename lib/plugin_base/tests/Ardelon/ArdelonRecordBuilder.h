@@ -25,7 +25,9 @@ struct WireRecord
         std::vector<uint8_t> b (Ardelon::privateDataRecordSize, 0);
         b[0] = Ardelon::privateDataStartMarker;
         Zandorix::writeBe32 (&b[1], counter);
-        const int16_t words[] = { follower, envelope, lfoOutput, lfoPosition, status13, status15, controlA1, controlB1, controlA2, controlB2 };
+        const int16_t words[] = {
+            follower, envelope, lfoOutput, lfoPosition, status13, status15, controlA1, controlB1, controlA2, controlB2
+        };
         for (size_t i = 0; i < 10; ++i)
             Zandorix::writeBe16 (&b[5 + 2 * i], (uint16_t) words[i]);
         b[25] = flags;

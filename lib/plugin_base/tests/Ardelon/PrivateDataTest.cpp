@@ -42,14 +42,14 @@ struct Decoding
 TEST (ArdelonPrivateData, ByteSwapReadsEveryFieldOfAHandWrittenRecord)
 {
     std::vector<uint8_t> wire (80, 0);
-    const uint8_t head[] = { 0xE0, 0x01, 0x02, 0x03, 0x04, // counter 0x01020304
-                             0x7F, 0xFF,                   // follower 32767
-                             0x80, 0x00,                   // envelope -32768
-                             0x00, 0x10, 0xFF, 0xFE,       // LFO output 16, position -2
-                             0x12, 0x34, 0x00, 0x05,       // status 0x1234, 5
+    const uint8_t head[] = { 0xE0, 0x01, 0x02, 0x03, 0x04,                   // counter 0x01020304
+                             0x7F, 0xFF,                                     // follower 32767
+                             0x80, 0x00,                                     // envelope -32768
+                             0x00, 0x10, 0xFF, 0xFE,                         // LFO output 16, position -2
+                             0x12, 0x34, 0x00, 0x05,                         // status 0x1234, 5
                              0x00, 0x01, 0x00, 0x02, 0x00, 0x03, 0xFF, 0xFF, // controls 1, 2, 3, -1
-                             0xF9,                         // flags: -7
-                             0x05, 0x40, 0x00 };           // entry: destination 5, +16384
+                             0xF9,                                           // flags: -7
+                             0x05, 0x40, 0x00 };                             // entry: destination 5, +16384
     std::copy (std::begin (head), std::end (head), wire.begin());
     wire[26 + 21] = 0x2F; // the eighth entry's destination
     wire[79] = 0xEF;
@@ -242,7 +242,7 @@ TEST (ArdelonPrivateData, FourSignalsArePublishedAsPrivateDataTimesTheOutputGain
     on.envelope = 16384;
     on.follower = -32767;
     on.lfoOutput = 32767;
-    on.flags = 0x09; // trigger and footswitch A
+    on.flags = 0x09;  // trigger and footswitch A
     off.flags = 0x08; // footswitch only: no trigger
     Decoding d;
     d.feed (concat ({ on.bytes(), off.bytes() }), &publisher, 0.5f);

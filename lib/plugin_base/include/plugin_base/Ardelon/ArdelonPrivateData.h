@@ -33,16 +33,16 @@ struct PrivateDataRecord
     std::uint8_t startMarker = 0;
     std::uint32_t counter = 0;
     std::int16_t envelopeFollower = 0; // 5
-    std::int16_t envelope = 0; // 7
-    std::int16_t lfoOutput = 0; // 9
-    std::int16_t lfoPosition = 0; // 11
+    std::int16_t envelope = 0;         // 7
+    std::int16_t lfoOutput = 0;        // 9
+    std::int16_t lfoPosition = 0;      // 11
     std::int16_t status13 = 0;
     std::int16_t status15 = 0;
     std::int16_t controlA1 = 0; // 17
     std::int16_t controlB1 = 0; // 19
     std::int16_t controlA2 = 0; // 21
     std::int16_t controlB2 = 0; // 23
-    std::int8_t flags = 0; // 25: bit 0 envelope trigger
+    std::int8_t flags = 0;      // 25: bit 0 envelope trigger
     std::array<ModulationEntry, numModulationEntries> modulation {};
     std::uint8_t endMarker = 0; // 79
 };
