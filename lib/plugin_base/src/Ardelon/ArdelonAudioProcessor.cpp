@@ -90,8 +90,8 @@ void ArdelonAudioProcessor::encodeBus (juce::AudioBuffer<float>& bus, float trim
         juce::FloatVectorOperations::multiply (bus.getWritePointer (ch), trim, n);
     if (!coded || bus.getNumChannels() < 2)
         return;
-    float* l = bus.getWritePointer (0);
-    float* r = bus.getWritePointer (1);
+    float* __restrict l = bus.getWritePointer (0);
+    float* __restrict r = bus.getWritePointer (1);
     for (int i = 0; i < n; ++i)
     {
         const float left = l[i], right = r[i];
@@ -105,8 +105,8 @@ void ArdelonAudioProcessor::decodeBus (juce::AudioBuffer<float>& bus, bool coded
     if (!coded || bus.getNumChannels() < 2)
         return;
     const int n = bus.getNumSamples();
-    float* l = bus.getWritePointer (0);
-    float* r = bus.getWritePointer (1);
+    float* __restrict l = bus.getWritePointer (0);
+    float* __restrict r = bus.getWritePointer (1);
     for (int i = 0; i < n; ++i)
     {
         const float mid = l[i], side = r[i];

@@ -107,11 +107,12 @@ void PrivateDataValues::apply (const PrivateDataRecord& r) noexcept
 
     for (int d = 0; d < numModulationSlots; ++d)
     {
-        const bool reset = resetRequests[(size_t) d].exchange (0) != 0;
-        const float v = modulation[(size_t) d].load();
+        // A request is rare: it is taken (exchanged) only once seen.
+        const bool reset = resetRequests[(size_t) d].load (std::memory_order_relaxed) != 0 && resetRequests[(size_t) d].exchange (0) != 0;
+        const float v = modulation[(size_t) d].load (std::memory_order_relaxed);
         if (v != 0.0f)
         {
-            modulation[(size_t) d].store (0.0f);
+            modulation[(size_t) d].store (0.0f, std::memory_order_relaxed);
             const auto base = reset ? Range {} : unpack (ranges[(size_t) d].load());
             ranges[(size_t) d].store (pack ({ std::min (v, base.minimum), std::max (v, base.maximum) }));
         }
