@@ -279,8 +279,8 @@ std::vector<std::uint8_t> privateDataRecord (const PrivateDataScript& script, st
     std::vector<std::uint8_t> r (80, 0);
     r[0] = 0xE0;
     Zandorix::writeBe32 (&r[1], counter);
-    const std::int16_t words[] = { script.follower,    script.envelope,    script.lfoOutput,   script.lfoPosition, script.status13,
-                                   script.status15,    script.controls[0], script.controls[1], script.controls[2], script.controls[3] };
+    const std::int16_t words[] = { script.follower, script.envelope,    script.lfoOutput,   script.lfoPosition, script.status13,
+                                   script.status15, script.controls[0], script.controls[1], script.controls[2], script.controls[3] };
     for (std::size_t i = 0; i < 10; ++i)
         Zandorix::writeBe16 (&r[5 + 2 * i], static_cast<std::uint16_t> (words[i]));
     r[25] = script.flags;

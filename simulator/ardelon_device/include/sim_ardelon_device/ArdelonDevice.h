@@ -44,10 +44,10 @@ struct PrivateDataScript
     bool enabled = false;
     double recordsPerSecond = 1500.0;
     std::int16_t follower = 0, envelope = 0, lfoOutput = 0, lfoPosition = 0, status13 = 0, status15 = 0;
-    std::array<std::int16_t, 4> controls {}; // A first, B first, A second, B second
-    std::uint8_t flags = 0;                  // bit 0 envelope trigger, bit 3 footswitch A, bit 2 footswitch B
+    std::array<std::int16_t, 4> controls {};                       // A first, B first, A second, B second
+    std::uint8_t flags = 0;                                        // bit 0 envelope trigger, bit 3 footswitch A, bit 2 footswitch B
     std::vector<std::pair<std::uint8_t, std::int16_t>> modulation; // up to 8 (destination, offset)
-    std::size_t garbageEvery = 0;                                 // 3 garbage bytes before every n-th record (0: none)
+    std::size_t garbageEvery = 0;                                  // 3 garbage bytes before every n-th record (0: none)
 };
 
 /** One record of the script with its counter, in the instrument's byte order. */
