@@ -22,6 +22,8 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <condition_variable>
 #include <csignal>
 #include <map>
@@ -29,9 +31,6 @@
 #include <mutex>
 #include <sstream>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace enginee2e;
@@ -197,16 +196,21 @@ private:
 };
 
 /** True when something accepts connections on 127.0.0.1:port. */
+/** A socket of this network listens on the loopback port. Read from the kernel's table rather than
+    probed by a connection: a probe may be given the port itself as its own end and then holds it. */
 bool listening (int port)
 {
-    const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
-    sockaddr_in where {};
-    where.sin_family = AF_INET;
-    where.sin_port = htons (uint16_t (port));
-    where.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    const bool ok = ::connect (fd, reinterpret_cast<const sockaddr*> (&where), sizeof where) == 0;
-    ::close (fd);
-    return ok;
+    std::ifstream table ("/proc/net/tcp");
+    std::string line;
+    std::getline (table, line);
+    while (std::getline (table, line))
+    {
+        unsigned address = 0, localPort = 0, state = 0;
+        if (std::sscanf (line.c_str(), " %*d: %x:%x %*x:%*x %x", &address, &localPort, &state) == 3 && (int) localPort == port &&
+            state == 0x0A && (address == 0 || address == 0x0100007F))
+            return true;
+    }
+    return false;
 }
 
 /** The samples of each latency measurement the slave logged ("Latency measuement #n: s samples"). */

@@ -135,8 +135,9 @@ const std::vector<WidgetGallery::Entry>& allEntries()
             list.push_back ({ e.name, e.description, e.width, e.height, [create = e.create] { return create (0); } });
 #endif
 #if TL_SNAPSHOT_SYNTH
-        for (const auto& e : SynthGallery::entries())
-            list.push_back ({ e.name, e.description, e.width, e.height, e.create });
+        for (const auto* synth : { &SynthGallery::entries(), &SynthGallery::controlEntries() })
+            for (const auto& e : *synth)
+                list.push_back ({ e.name, e.description, e.width, e.height, e.create });
 #endif
         return list;
     }();

@@ -72,6 +72,17 @@ void DrawnRotarySlider::decayHighlight (float step)
     repaint();
 }
 
+void DrawnRotarySlider::setValueWithHighlight (double value, juce::NotificationType notification)
+{
+    const double v = juce::jlimit (getMinimum(), getMaximum(), value);
+    if (v != getValue())
+        highlight = 1.0f;
+    juce::Component::SafePointer<DrawnRotarySlider> alive (this);
+    setValue (v, notification);
+    if (alive != nullptr) // a listener may delete the slider
+        repaint();
+}
+
 juce::Colour DrawnRotarySlider::mainColour()
 {
     juce::Colour base = lightGrey;

@@ -63,6 +63,13 @@ juce::Component* MyTabbedComponent::getTabContentComponent (int index) const
     return juce::isPositiveAndBelow (index, (int) contentComponents.size()) ? contentComponents[(size_t) index].getComponent() : nullptr;
 }
 
+void MyTabbedComponent::setTabName (int index, const juce::String& name)
+{
+    if (!juce::isPositiveAndBelow (index, getNumTabs()) || tabs->getTabButton (index) == nullptr)
+        return;
+    tabs->setTabName (index, name); // lays the bar out again when the name differs
+}
+
 void MyTabbedComponent::changeCallback (int newIndex, const juce::String& newName)
 {
     auto* newPanel = getTabContentComponent (newIndex);

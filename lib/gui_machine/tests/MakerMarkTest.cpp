@@ -28,6 +28,8 @@ juce::Path textInTheBoldFace (const juce::String& text)
     glyphs.addLineOfText (juce::Font (getHouseTypeface ("Grotesk Text 75")).withHeight (100.0f), text, 0.0f, 0.0f);
     juce::Path path;
     glyphs.createPath (path);
+    // The mark was traced from the cut itself, which the house face draws narrowed.
+    path.applyTransform (juce::AffineTransform::scale (1.0f / houseFaceWidthScale, 1.0f));
     return path;
 }
 

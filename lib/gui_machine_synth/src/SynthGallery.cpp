@@ -34,6 +34,16 @@ const std::vector<Entry>& entries()
               c->setSelectedIndex (2);
               return made (std::move (c));
           } },
+        { "SUBOscSelector", "sub-oscillator choice, two octaves below chosen, hue 4", 220, 30,
+          []
+          {
+              auto c = std::make_unique<SUBOscSelector>();
+              c->setHue (4);
+              c->selectedIndex = 2;
+              for (int i = 0; i < c->getNumButtons(); ++i)
+                  c->getChoice (i)->setToggleState (i == 2, juce::dontSendNotification);
+              return made (std::move (c));
+          } },
         { "OscillatorSelector", "triangle display at pulse width 20, hue 4", 200, 80,
           []
           {
@@ -80,9 +90,10 @@ const std::vector<Entry>& entries()
 
 const Entry* find (const juce::String& name)
 {
-    for (const auto& e : entries())
-        if (name == e.name)
-            return &e;
+    for (const auto* list : { &entries(), &controlEntries() })
+        for (const auto& e : *list)
+            if (name == e.name)
+                return &e;
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GraphTestSupport.h"
+#include "gui_harness/XTestInput.h"
 #include "gui_synth/OscillatorWidgets.h"
 
 using graphtest::ChangeCounter;
@@ -224,6 +225,51 @@ TEST (OscillatorSelector, DrawsTheWaveInColourZero)
             lit += RenderHarness::channelDistance (image.getPixelAt (x, y), shades.bright) < 8 ? 1 : 0;
     EXPECT_GT (lit, 200);
     EXPECT_LT (RenderHarness::channelDistance (image.getPixelAt (1, 1), shades.darkest), 4);
+}
+
+// The wave turns grey (colour 0 at saturation 0) only while a real mouse button holds the slider.
+TEST (OscillatorSelector, GreyedWhileTheSliderIsHeld)
+{
+    XTestInput input;
+    ASSERT_TRUE (input.isAvailable()) << "XTestInput: " << input.whyUnavailable();
+    OscillatorSelector osc (true);
+    osc.setHue (4);
+    osc.setWaveform (0);
+    osc.setBounds (60, 60, 200, 80);
+    osc.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    osc.setVisible (true);
+    ASSERT_TRUE (tltest::waitUntil ([&] { return osc.isShowing(); }));
+    tltest::pumpMessages (100);
+
+    const auto colour0 = houseLookAndFeel().getHueShades (4).bright;
+    const auto grey = colour0.withSaturation (0.0f);
+    ASSERT_GT (RenderHarness::channelDistance (colour0, grey), 40);
+    const auto countNear = [] (const juce::Image& image, juce::Colour c)
+    {
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                n += RenderHarness::channelDistance (image.getPixelAt (x, y), c) < 8 ? 1 : 0;
+        return n;
+    };
+
+    const auto idle = RenderHarness::snapshot (osc, 200, 80);
+    EXPECT_GT (countNear (idle, colour0), 200);
+    EXPECT_EQ (countNear (idle, grey), 0);
+
+    input.moveTo (XTestInput::centreOf (osc));
+    input.press();
+    ASSERT_TRUE (tltest::waitUntil ([&] { return osc.slider.isMouseButtonDown(); }));
+    const auto held = RenderHarness::snapshot (osc, 200, 80);
+    input.release();
+    ASSERT_TRUE (tltest::waitUntil ([&] { return !osc.slider.isMouseButtonDown(); }));
+    EXPECT_GT (countNear (held, grey), 200);
+    EXPECT_EQ (countNear (held, colour0), 0);
+    EXPECT_EQ (osc.getValue(), 0); // a press without a drag keeps the pulse width
+
+    const auto released = RenderHarness::snapshot (osc, 200, 80);
+    EXPECT_GT (countNear (released, colour0), 200);
+    osc.removeFromDesktop();
 }
 
 TEST (SUBOscSelector, ChoicesWithoutTitle)

@@ -5,7 +5,7 @@
 
 TEST (SynthGallery, EveryEntryMatchesItsGolden)
 {
-    const char* const names[] = { "SelectEnvelopeShape", "SelectOscillatorWaveform", "OscillatorSelector",
+    const char* const names[] = { "SelectEnvelopeShape", "SelectOscillatorWaveform", "SUBOscSelector",  "OscillatorSelector",
                                   "EnvelopeSelector",    "FourPoleFilterComponent",  "ReverbDecayGraph" };
     ASSERT_EQ (SynthGallery::entries().size(), std::size (names));
     for (const char* name : names)

@@ -17,6 +17,10 @@ public:
 
     /** A negative step starts the highlight at 1; otherwise it is lowered while it is not below 0. */
     void decayHighlight (float step);
+
+    /** How the model sets the value: clamped to the range, set with the given notification; the highlight
+        restarts only when the clamped value differs from the current one. Repaints. */
+    void setValueWithHighlight (double value, juce::NotificationType notification);
     void setMouseWheelEnabled (bool enabled) override { setScrollWheelEnabled (enabled); }
 
     /** The hue's bright shade (light grey while pressed), blended toward light grey by the highlight. */

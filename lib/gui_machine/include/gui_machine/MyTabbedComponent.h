@@ -23,6 +23,9 @@ public:
     void setCurrentTabIndex (int index) { tabs->setCurrentTabIndex (index); }
     int getCurrentTabIndex() const noexcept { return tabs->getCurrentTabIndex(); }
     juce::String getCurrentTabName() const { return tabs->getCurrentTabName(); }
+    /** Renames a tab and its button, and lays the bar out again; an index outside the tabs, a tab without a
+        button or an unchanged name does nothing. */
+    void setTabName (int index, const juce::String& name);
     juce::Component* getTabContentComponent (int index) const;
     juce::Component* getCurrentContentComponent() const noexcept { return panelComponent.getComponent(); }
     MyTabbedButtonBar& getTabbedButtonBar() const noexcept { return *tabs; }

@@ -18,9 +18,13 @@ struct Entry
     std::function<std::unique_ptr<juce::Component>()> create;
 };
 
+/** The selectors and graphs. */
 const std::vector<Entry>& entries();
 
-/** The entry of that name, or nullptr. */
+/** The knobs, sliders and buttons. */
+const std::vector<Entry>& controlEntries();
+
+/** The entry of that name in either list, or nullptr. */
 const Entry* find (const juce::String& name);
 
 } // namespace SynthGallery
