@@ -2,10 +2,12 @@
 
 #include "plugin_base/HostType.h"
 
-BusLayout::BusLayout (const juce::StringArray& busNames, const std::set<int>& stereoBuses, const HostContext& h)
+#include <algorithm>
+
+BusLayout::BusLayout (const juce::StringArray& busNames, const std::set<int>& stereoBuses, const HostContext& h, int deviceSidechains)
     : names (busNames),
       host (h),
-      properties (makeBusesProperties (busNames, stereoBuses, h)),
+      properties (makeBusesProperties (busNames, stereoBuses, h, deviceSidechains)),
       channelMap (makeBusChannelMap (busNames.size(), stereoBuses)),
       monitoredBuses (new std::atomic<uint8_t>[(size_t) std::max (1, busNames.size())])
 {
@@ -13,7 +15,7 @@ BusLayout::BusLayout (const juce::StringArray& busNames, const std::set<int>& st
         monitoredBuses[(size_t) i].store (i == 0 ? 1 : 0);
 }
 
-int BusLayout::numSidechainBuses (const HostContext& h) noexcept
+int BusLayout::numSidechainBuses (const HostContext& h, int deviceSidechains) noexcept
 {
     const bool au = h.wrapper == juce::AudioProcessor::wrapperType_AudioUnit;
     const bool vst = h.wrapper == juce::AudioProcessor::wrapperType_VST;
@@ -22,13 +24,14 @@ int BusLayout::numSidechainBuses (const HostContext& h) noexcept
         ((h.hostType == HostType::AppleLogic || h.isAuval) && au))
         return 0;
 
-    return maxSidechainBuses;
+    return std::clamp (deviceSidechains, 0, (int) maxSidechainBuses);
 }
 
-BusesProperties BusLayout::makeBusesProperties (const juce::StringArray& busNames, const std::set<int>& stereoBuses, const HostContext& h)
+BusesProperties BusLayout::makeBusesProperties (const juce::StringArray& busNames, const std::set<int>& stereoBuses, const HostContext& h,
+                                                int deviceSidechains)
 {
     BusesProperties result;
-    const int sidechains = numSidechainBuses (h);
+    const int sidechains = numSidechainBuses (h, deviceSidechains);
 
     for (int i = 0; i < sidechains; ++i)
         result = result.withInput ("Sidechain " + juce::String (2 * i + 1) + "/" + juce::String (2 * i + 2),

@@ -23,7 +23,8 @@ juce::AudioProcessor::WrapperType resolveWrapper (juce::AudioProcessor::WrapperT
 
 std::unique_ptr<RemoteDeviceClient> createRemoteDeviceClient (std::set<int32_t> productIds,
                                                               std::shared_ptr<GlobalPreferencesIfc> preferences,
-                                                              std::shared_ptr<RemoteIpcMessageConnectionIfc>* engineConnection)
+                                                              std::shared_ptr<RemoteIpcMessageConnectionIfc>* engineConnection,
+                                                              RemoteDeviceClient::Options options)
 {
     auto messageConnection = std::make_shared<RemoteIpcMessageConnection> (std::make_unique<ZandorixInterProcessConnection>());
     if (engineConnection != nullptr)
@@ -31,16 +32,17 @@ std::unique_ptr<RemoteDeviceClient> createRemoteDeviceClient (std::set<int32_t> 
     return std::make_unique<RemoteDeviceClient> (
         std::move (productIds), std::move (preferences), std::make_unique<IpcConnectionAudioData> (std::make_unique<IpcSocket>()),
         std::make_unique<IpcConnectionAsyncData> (std::make_unique<IpcSocket>()),
-        std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()), messageConnection);
+        std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()), messageConnection,
+        options);
 }
 
 CommonAudioProcessor::CommonAudioProcessor (const juce::String& model, const juce::StringArray& busNames, const std::set<int>& stereoBuses,
                                             std::shared_ptr<PluginState> state, std::shared_ptr<GlobalPreferencesIfc> prefs,
-                                            std::unique_ptr<RemoteDeviceClient> client, HostContext host)
-    : juce::AudioProcessor (BusLayout::makeBusesProperties (busNames, stereoBuses, host)),
+                                            std::unique_ptr<RemoteDeviceClient> client, HostContext host, int sidechainBuses)
+    : juce::AudioProcessor (BusLayout::makeBusesProperties (busNames, stereoBuses, host, sidechainBuses)),
       JobExecutor (8),
       modelName (model),
-      busChannelMap (busNames, stereoBuses, host),
+      busChannelMap (busNames, stereoBuses, host, sidechainBuses),
       hostType (host.hostType),
       isCubaseHost (HostType::isCubase (host.hostType)),
       isAuvalHost (host.isAuval),
@@ -180,6 +182,7 @@ void CommonAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSiz
         configureHostSide (sampleRate, maximumBlockSize, false, 0.0, 0.0);
     monitorGainSmoothed.reset ((int) std::floor (sampleRate * 0.01));
     monitorGainSmoothed.setCurrentAndTargetValue (monitorGain.load());
+    smoothedOutputGain.store (monitorGainSmoothed.getCurrentValue());
 }
 
 void CommonAudioProcessor::releaseResources() { resourcesReleased.store (true); }
@@ -277,6 +280,7 @@ void CommonAudioProcessor::startStreaming()
     suspendAndResetStreams();
     updateLatency();
     sequencerSync.resetSyncState();
+    deviceClient->setInputGain ((float) getDeviceMonitorGain());
     if (deviceClient->isDeviceOpen())
     {
         configureStreams (0.0, 0.0);
@@ -514,6 +518,7 @@ void CommonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         if (g != monitorGainSmoothed.getTargetValue())
             monitorGainSmoothed.setTargetValue (g);
         monitorGainSmoothed.applyGain (out, n);
+        smoothedOutputGain.store (monitorGainSmoothed.getCurrentValue());
         for (int k = 0; k < outChannels; ++k)
             samplePublisher.publish (1, 0, k, out.getReadPointer (k), n);
         onOutputBusBuffer (out);
@@ -688,6 +693,11 @@ bool CommonAudioProcessor::addParameters (MachineDataObject& object, int track, 
 bool CommonAudioProcessor::addSoundParameters (MachineDataObject& object, int track, int group)
 {
     return addParameters<MachineSoundParameter> (object, track, group, PluginParameter::sound, "T" + juce::String (track + 1) + " ");
+}
+
+bool CommonAudioProcessor::addSoundParameters (MachineDataObject& object, int track, int group, const juce::String& namePrefix)
+{
+    return addParameters<MachineSoundParameter> (object, track, group, PluginParameter::sound, namePrefix);
 }
 
 bool CommonAudioProcessor::addFxParameters (MachineDataObject& object, int track, int group)

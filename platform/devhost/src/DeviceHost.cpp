@@ -1,6 +1,7 @@
 #include "devhost/DeviceHost.h"
 
 #include "kernel/Simulation.h"
+#include "sim_ardelon_device/ArdelonDevice.h"
 #include "sim_usb/Instrument.h"
 #include "win32/DevhostProtocol.h"
 #include "win32/Registry.h"
@@ -779,6 +780,70 @@ std::string DeviceHost::control (const std::string& command)
             return "error set takes a port, a key and a value";
         const std::string problem = impl->instruments[port]->set (key, value);
         return problem.empty() ? "ok" : "error " + problem;
+    }
+    if (verb == "stream")
+    {
+        // The simulated Ardelon's private data stream: records a second (0 stops), then key=value
+        // pairs: follower, envelope, lfo, position, flags, garbage (every n-th record), mod (d:offset,
+        // up to 8).
+        int port;
+        if (!portArg (port))
+            return "error no such port";
+        auto* ardelon = dynamic_cast<SimArdelon::ArdelonDevice*> (impl->instruments[port]->dataPortDevice());
+        if (ardelon == nullptr)
+            return "error stream needs an Ardelon on port " + std::to_string (port);
+        const char* usage = "error stream takes a port, records a second (0 to 2400) and key=value pairs";
+        double rate = -1.0;
+        if (!(in >> rate) || !(rate >= 0.0 && rate <= 2400.0))
+            return usage;
+        SimArdelon::PrivateDataScript script;
+        script.enabled = rate > 0.0;
+        script.recordsPerSecond = rate;
+        std::string pair;
+        while (in >> pair)
+        {
+            const auto eq = pair.find ('=');
+            if (eq == std::string::npos)
+                return usage;
+            const std::string key = pair.substr (0, eq), text = pair.substr (eq + 1);
+            const auto number = [] (const std::string& t, long lo, long hi, long& out)
+            {
+                char* end = nullptr;
+                errno = 0;
+                out = std::strtol (t.c_str(), &end, 0);
+                return !t.empty() && *end == '\0' && errno == 0 && out >= lo && out <= hi;
+            };
+            long v = 0;
+            if (key == "mod")
+            {
+                const auto colon = text.find (':');
+                long d = 0;
+                if (colon == std::string::npos || !number (text.substr (0, colon), 0, 255, d) ||
+                    !number (text.substr (colon + 1), -32768, 32767, v) || script.modulation.size() >= 8)
+                    return usage;
+                script.modulation.emplace_back (uint8_t (d), int16_t (v));
+                continue;
+            }
+            const bool word = key != "flags" && key != "garbage";
+            if (!number (text, word ? -32768 : 0, word ? 32767 : 255, v))
+                return usage;
+            if (key == "follower")
+                script.follower = int16_t (v);
+            else if (key == "envelope")
+                script.envelope = int16_t (v);
+            else if (key == "lfo")
+                script.lfoOutput = int16_t (v);
+            else if (key == "position")
+                script.lfoPosition = int16_t (v);
+            else if (key == "flags")
+                script.flags = uint8_t (v);
+            else if (key == "garbage")
+                script.garbageEvery = size_t (v);
+            else
+                return usage;
+        }
+        ardelon->setPrivateDataScript (script);
+        return "ok";
     }
     if (verb == "turn" || verb == "writes")
     {

@@ -2,6 +2,7 @@
 
 #include "zandorix/ByteOrder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace SimArdelon
@@ -270,6 +271,61 @@ bool ArdelonDevice::applyOwnCommandLocked (const TlSim::PortTransaction& t, std:
             out.push_back ({ presetListType, 0, 0 });
             return true;
         default: return false;
+    }
+}
+
+std::vector<std::uint8_t> privateDataRecord (const PrivateDataScript& script, std::uint32_t counter)
+{
+    std::vector<std::uint8_t> r (80, 0);
+    r[0] = 0xE0;
+    Zandorix::writeBe32 (&r[1], counter);
+    const std::int16_t words[] = { script.follower, script.envelope,    script.lfoOutput,   script.lfoPosition, script.status13,
+                                   script.status15, script.controls[0], script.controls[1], script.controls[2], script.controls[3] };
+    for (std::size_t i = 0; i < 10; ++i)
+        Zandorix::writeBe16 (&r[5 + 2 * i], static_cast<std::uint16_t> (words[i]));
+    r[25] = script.flags;
+    for (std::size_t i = 0; i < script.modulation.size() && i < 8; ++i)
+    {
+        r[26 + 3 * i] = script.modulation[i].first;
+        Zandorix::writeBe16 (&r[27 + 3 * i], static_cast<std::uint16_t> (script.modulation[i].second));
+    }
+    r[79] = 0xEF;
+    return r;
+}
+
+void ArdelonDevice::setPrivateDataScript (const PrivateDataScript& script)
+{
+    const std::lock_guard<std::mutex> l (streamLock);
+    stream = script;
+    recordsDue = 0.0;
+}
+
+PrivateDataScript ArdelonDevice::privateDataScript() const
+{
+    const std::lock_guard<std::mutex> l (streamLock);
+    return stream;
+}
+
+std::uint32_t ArdelonDevice::privateRecordsSent() const
+{
+    const std::lock_guard<std::mutex> l (streamLock);
+    return recordsSent;
+}
+
+void ArdelonDevice::streamPrivateData (std::size_t frames, Bytes& out)
+{
+    const std::lock_guard<std::mutex> l (streamLock);
+    if (!stream.enabled || !(stream.recordsPerSecond > 0.0))
+        return;
+    recordsDue += static_cast<double> (frames) * std::min (stream.recordsPerSecond, 2400.0) / 48000.0; // the side area's room
+    while (recordsDue >= 1.0)
+    {
+        recordsDue -= 1.0;
+        ++recordsSent;
+        if (stream.garbageEvery != 0 && recordsSent % stream.garbageEvery == 0)
+            out.insert (out.end(), { 0x11, 0xEF, 0x7F });
+        const auto record = privateDataRecord (stream, recordsSent);
+        out.insert (out.end(), record.begin(), record.end());
     }
 }
 

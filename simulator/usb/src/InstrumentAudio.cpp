@@ -73,7 +73,15 @@ size_t Instrument::gen2InUnit (uint8_t* data, size_t maxLength)
     data[0] = uint8_t (n);
     for (size_t i = 0; i < n; ++i)
         inputFrame (data + kGen2Header + i * size_t (info.inputs) * 4, info.inputs, 4, true, kLinkRate);
-    // The side area after the unit's first word: 4 bytes of private data a frame.
+    // The side area after the unit's first word: 4 bytes of private data a frame; an instrument that
+    // streams its own adds to what the device host queued.
+    if (device)
+    {
+        privateStream.clear();
+        device->streamPrivateData (n, privateStream);
+        if (privateIn.size() + privateStream.size() <= kMaxPrivateQueued)
+            privateIn.insert (privateIn.end(), privateStream.begin(), privateStream.end());
+    }
     for (size_t k = 0; k < 4 * n && !privateIn.empty(); ++k)
     {
         data[4 + k] = privateIn.front();

@@ -1,11 +1,14 @@
 // The data-port devices by product, and the private data the second-generation instruments send in
 // their input units.
+#include "sim_ardelon_device/ArdelonDevice.h"
 #include "sim_usb/DataPortDevices.h"
 #include "sim_usb/Instrument.h"
 
 #include "usbdriver/ProductInfo.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 
@@ -80,4 +83,53 @@ TEST (DataPortDevices, QueuedPrivateDataLeavesInTheSideAreaOfSecondGenerationUni
     auto korrim = createInstrument ("korrim", nullptr);
     ASSERT_TRUE (korrim);
     EXPECT_FALSE (korrim->queuePrivateData ({ 1, 2, 3 })) << "first generation";
+}
+
+TEST (DataPortDevices, TheSimulatedArdelonStreamsItsPrivateDataRecordsAtItsRate)
+{
+    auto ardelon = createInstrument ("ardelon", nullptr);
+    ASSERT_TRUE (ardelon);
+    ardelon->interfaceSelected (kAudioInInterfaceGen2, 1);
+    auto* device = dynamic_cast<SimArdelon::ArdelonDevice*> (ardelon->dataPortDevice());
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (nextSide (*ardelon), std::vector<uint8_t> (24, 0)) << "off by default";
+
+    SimArdelon::PrivateDataScript script;
+    script.enabled = true;
+    script.envelope = 0x1234;
+    script.flags = 0x09;
+    script.modulation = { { 5, -2 } };
+    script.garbageEvery = 2;
+    device->setPrivateDataScript (script);
+    // 100 ms of units (8 a millisecond): 150 records at 1500 a second, every second with garbage first.
+    std::vector<uint8_t> stream;
+    for (int unit = 0; unit < 800; ++unit)
+    {
+        const auto side = nextSide (*ardelon);
+        stream.insert (stream.end(), side.begin(), side.end());
+    }
+    EXPECT_EQ (device->privateRecordsSent(), 150u);
+    script.enabled = false; // what is still queued leaves in the next units
+    device->setPrivateDataScript (script);
+    for (int unit = 0; unit < 8; ++unit)
+    {
+        const auto side = nextSide (*ardelon);
+        stream.insert (stream.end(), side.begin(), side.end());
+    }
+    size_t records = 0, at = 0;
+    while ((at = (size_t) (std::find (stream.begin() + (std::ptrdiff_t) at, stream.end(), 0xE0) - stream.begin())) + 80 <= stream.size())
+    {
+        const auto* r = stream.data() + at;
+        ++records;
+        EXPECT_EQ (r[79], 0xEF) << records;
+        EXPECT_EQ (r[4], (uint8_t) records) << records; // the counter's low byte
+        EXPECT_EQ (r[7], 0x12);
+        EXPECT_EQ (r[8], 0x34);
+        EXPECT_EQ (r[25], 0x09);
+        EXPECT_EQ (r[26], 5);
+        EXPECT_EQ (r[27], 0xFF);
+        EXPECT_EQ (r[28], 0xFE);
+        at += 80;
+    }
+    EXPECT_EQ (records, 150u);
 }

@@ -145,6 +145,7 @@ bool Settings::applySettings (const settings_t& s)
     for (const auto& p : settingsParameterIds)
         if (const auto* field = settingsField (s, getParameter (p.logicalId).getStorageOffset()))
             setValueFromMachine (*p.id, *field, false);
+    markActiveReported();
     return true;
 }
 

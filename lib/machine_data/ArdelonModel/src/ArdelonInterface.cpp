@@ -1,5 +1,6 @@
 #include "ardelon_model/ArdelonInterface.h"
 
+#include "ardelon_storage/ArdelonParameterIds.h"
 #include "ardelon_storage/ArdelonParameterTable.h"
 
 #include "machine_data/AsyncIoProcessor.h"
@@ -116,6 +117,8 @@ void ArdelonInterface::applyValueChange (ArdelonDataObject& object, const TlAsyn
     const auto& row = getParameter (logicalId);
     const int32_t value = row.getRange().min < 0 ? static_cast<int16_t> (data.value) : static_cast<int32_t> (data.value);
     object.setValueFromMachine (id, value, true);
+    if (&object == settings.get() && id == Settings_Active)
+        settings->markActiveReported();
 }
 
 void ArdelonInterface::onTlAsyncNotification (uint8_t dataType, uint16_t, std::shared_ptr<TlAsyncParamData> payload)

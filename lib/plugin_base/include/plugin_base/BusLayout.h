@@ -48,12 +48,14 @@ public:
     static constexpr int maxSidechainBuses = 4;
 
     /** busNames: the output buses in order; stereoBuses: indices of the buses that carry two
-        instrument channels. */
-    BusLayout (const juce::StringArray& busNames, const std::set<int>& stereoBuses, const HostContext& host);
+        instrument channels; deviceSidechains: the stereo inputs the instrument takes (at most
+        maxSidechainBuses). */
+    BusLayout (const juce::StringArray& busNames, const std::set<int>& stereoBuses, const HostContext& host,
+               int deviceSidechains = maxSidechainBuses);
 
-    static int numSidechainBuses (const HostContext& host) noexcept;
+    static int numSidechainBuses (const HostContext& host, int deviceSidechains = maxSidechainBuses) noexcept;
     static BusesProperties makeBusesProperties (const juce::StringArray& busNames, const std::set<int>& stereoBuses,
-                                                const HostContext& host);
+                                                const HostContext& host, int deviceSidechains = maxSidechainBuses);
     static BusChannelMap makeBusChannelMap (int numBuses, const std::set<int>& stereoBuses);
     static juce::AudioChannelSet expectedLayout (int busIndex, const BusChannelMap& map, int hostType);
     static bool isBusesLayoutSupported (const juce::AudioProcessor::BusesLayout& layouts, const BusChannelMap& map,

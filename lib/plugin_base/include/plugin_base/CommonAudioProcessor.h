@@ -38,7 +38,8 @@
     and shared-memory audio, asynchronous data, for the given product identifiers. */
 std::unique_ptr<RemoteDeviceClient> createRemoteDeviceClient (std::set<int32_t> productIds,
                                                               std::shared_ptr<GlobalPreferencesIfc> preferences,
-                                                              std::shared_ptr<RemoteIpcMessageConnectionIfc>* engineConnection = nullptr);
+                                                              std::shared_ptr<RemoteIpcMessageConnectionIfc>* engineConnection = nullptr,
+                                                              RemoteDeviceClient::Options options = {});
 
 class CommonAudioProcessor : public juce::AudioProcessor,
                              public RemoteDeviceClient::DeviceListener,
@@ -59,10 +60,12 @@ public:
 
     /** modelName: the instrument's model name ("Korrim"), which also names the log file. The device link
         starts with startDeviceLink() (or start() alone, without the data worker's threads), once the
-        device processor is fully built. */
+        device processor is fully built. sidechainBuses: the stereo inputs the instrument takes from
+        the host. */
     CommonAudioProcessor (const juce::String& modelName, const juce::StringArray& busNames, const std::set<int>& stereoBuses,
                           std::shared_ptr<PluginState> pluginState, std::shared_ptr<GlobalPreferencesIfc> preferences,
-                          std::unique_ptr<RemoteDeviceClient> deviceClient, HostContext host);
+                          std::unique_ptr<RemoteDeviceClient> deviceClient, HostContext host,
+                          int sidechainBuses = BusLayout::maxSidechainBuses);
     ~CommonAudioProcessor() override;
 
     // juce::AudioProcessor
@@ -93,6 +96,9 @@ public:
         return 0;
     }
     virtual juce::String getDeviceName() const { return modelName; }
+    /** The linear gain the device client applies to the instrument's audio it receives, handed over
+        when streaming starts. */
+    virtual double getDeviceMonitorGain() const { return 1.0; }
     virtual juce::StringArray getInputChannelNames() const = 0;
     virtual void onInputBusBuffer (juce::AudioBuffer<float>&) {}
     virtual void onOutputBusBuffer (juce::AudioBuffer<float>&) {}
@@ -120,6 +126,8 @@ public:
     /** Host parameters for the automatable identifiers of one group of a data object, in the
         object's order; true when the group has automatable identifiers (even if none could be made). */
     bool addSoundParameters (MachineDataObject& object, int track, int group);
+    /** The same with the given name prefix (empty: the parameter's own name). */
+    bool addSoundParameters (MachineDataObject& object, int track, int group, const juce::String& namePrefix);
     bool addFxParameters (MachineDataObject& object, int track, int group);
     bool addKitParameters (MachineDataObject& object, int track, int group);
     bool addSettingsParameters (MachineDataObject& object, int track, int group);
@@ -165,6 +173,8 @@ public:
     ResamplingStream& getHostToDeviceStream() noexcept { return hostToDevice; }
     void setMonitorGain (float g) noexcept { monitorGain.store (g); }
     float getMonitorGain() const noexcept { return monitorGain.load(); }
+    /** The output gain smoother's value after the last host block (any thread). */
+    float getSmoothedOutputGain() const noexcept { return smoothedOutputGain.load(); }
 
     /** Replaces the millisecond clock both audio sides stamp their blocks with (tests). */
     void setClock (Clock c) { clock = std::move (c); }
@@ -252,6 +262,7 @@ private:
     juce::AudioBuffer<float> scratchBuffer;
     std::atomic<float> monitorGain { 1.0f };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> monitorGainSmoothed { 1.0f };
+    std::atomic<float> smoothedOutputGain { 1.0f };
 
     DeviceSyncState sequencerSync;
     std::shared_ptr<PluginState> pluginState;

@@ -10,8 +10,10 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace SimArdelon
@@ -34,6 +36,22 @@ struct RealtimeChange
     std::uint16_t value;
     bool operator== (const RealtimeChange& o) const { return dataType == o.dataType && objectId == o.objectId && value == o.value; }
 };
+
+/** What the simulated Ardelon streams as its private data: 80-byte records (0xE0 ... 0xEF,
+    big-endian fields) at a rate, with scripted values. */
+struct PrivateDataScript
+{
+    bool enabled = false;
+    double recordsPerSecond = 1500.0;
+    std::int16_t follower = 0, envelope = 0, lfoOutput = 0, lfoPosition = 0, status13 = 0, status15 = 0;
+    std::array<std::int16_t, 4> controls {};                       // A first, B first, A second, B second
+    std::uint8_t flags = 0;                                        // bit 0 envelope trigger, bit 3 footswitch A, bit 2 footswitch B
+    std::vector<std::pair<std::uint8_t, std::int16_t>> modulation; // up to 8 (destination, offset)
+    std::size_t garbageEvery = 0;                                  // 3 garbage bytes before every n-th record (0: none)
+};
+
+/** One record of the script with its counter, in the instrument's byte order. */
+std::vector<std::uint8_t> privateDataRecord (const PrivateDataScript& script, std::uint32_t counter);
 
 class ArdelonDevice : public TlSim::DataPortDevice
 {
@@ -60,6 +78,12 @@ public:
 
     std::vector<RealtimeChange> realtimeChanges() const;
 
+    /** The private data stream: records due over the frames at 48 kHz, cut wherever the units end. */
+    void setPrivateDataScript (const PrivateDataScript& script);
+    PrivateDataScript privateDataScript() const;
+    std::uint32_t privateRecordsSent() const;
+    void streamPrivateData (std::size_t frames, Bytes& out) override;
+
 protected:
     bool applyOwnCommandLocked (const TlSim::PortTransaction& t, std::vector<PendingNotification>& out) override;
 
@@ -76,5 +100,10 @@ private:
     std::array<std::optional<Preset>, numSlots> slots;
     int slotIndex = 0;
     std::vector<RealtimeChange> changes;
+
+    mutable std::mutex streamLock; // never held while another lock is taken
+    PrivateDataScript stream;
+    double recordsDue = 0.0;
+    std::uint32_t recordsSent = 0;
 };
 } // namespace SimArdelon

@@ -100,6 +100,11 @@ public:
 
     /** Record writes received (command 0x10), in order. */
     std::vector<PortTransaction> receivedWrites() const;
+
+    /** The private data the instrument sends beside the next frames of its audio (second-generation
+        instruments), appended to out; none here. Called under the USB instrument's lock: an
+        instrument keeps its stream under a lock of its own and calls nothing else. */
+    virtual void streamPrivateData (size_t frames, Bytes& out) { (void) frames, (void) out; }
     /** Storage and kit commands received (0x34, 0x40 to 0x45, 0x50), in order. */
     std::vector<PortTransaction> storageCommands() const;
 

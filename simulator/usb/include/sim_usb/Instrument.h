@@ -242,6 +242,7 @@ private:
     std::vector<uint8_t> midi;
     std::deque<uint8_t> midiIn;
     std::deque<uint8_t> privateIn;
+    std::vector<uint8_t> privateStream; // the device's own stream of one unit
     std::vector<uint8_t> map;
     std::unique_ptr<TlSim::DataPortInstrument> port;
     std::unique_ptr<TlSim::DataPortDevice> device;

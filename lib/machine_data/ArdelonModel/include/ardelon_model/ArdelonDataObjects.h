@@ -10,6 +10,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -75,9 +76,18 @@ public:
 
     bool applySettings (const settings_t& settings);
 
+    /** Whether the instrument has reported Settings_Active (in its settings or as a value change). */
+    bool hasReportedActive() const noexcept { return activeReported.load(); }
+    void markActiveReported() noexcept { activeReported.store (true); }
+    /** Queues the identifier's current value for the instrument again; false without one. */
+    bool resend (const juce::Identifier& id) { return resendToMachine (id); }
+
 protected:
     bool transmitToMachine (const juce::Identifier& id, int32_t value) override;
     bool resendToMachine (const juce::Identifier& id) override;
+
+private:
+    std::atomic<bool> activeReported { false };
 };
 
 /** The preset actions of the device interface. */

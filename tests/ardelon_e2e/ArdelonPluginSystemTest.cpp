@@ -1,0 +1,68 @@
+// ArdelonPlugin in tools/vst2_host with the engine and the simulated Ardelon in tandemlink-devhost:
+// a project's chunk with a stored preset reaches the instrument when the plug-in connects, and the
+// chunk the plug-in gives back carries that preset.
+#include "EngineRig.h"
+#include "HostRunner.h"
+
+#include "plugin_base/Ardelon/ArdelonPluginState.h"
+
+#include "ardelon_storage/ArdelonByteOrder.h"
+#include "ardelon_storage/ArdelonParameterIds.h"
+#include "sim_ardelon/SimArdelonRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+
+TEST (ArdelonPluginSystem, AStoredPresetGoesToTheInstrumentAndComesBackInTheChunk)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    enginee2e::EngineRig rig ("ardelon", 0x414c500000000000ull | (uint64_t)::getpid());
+    ASSERT_TRUE (rig.hostReady());
+    ASSERT_EQ (rig.control ("set 1 protocol 110"), "ok");
+    ASSERT_TRUE (rig.startMaster());
+    // The slave offers the instrument once its latency measurement has ended.
+    ASSERT_TRUE (enginee2e::waitFor ([&] { return rig.masterLog().find ("Slave process ready") != std::string::npos; }, 60000))
+        << rig.masterLog();
+
+    // The project's chunk, made by the state class the plug-in keeps.
+    const auto wire = SimArdelon::presetRecord (SimArdelon::distinctPreset ("FROM THE PROJECT"), 3);
+    const auto host = Ardelon::makePresetStorageContainer (wire.data(), wire.size());
+    Ardelon::ArdelonPluginState state;
+    state.setPresetData (juce::MemoryBlock (host.get(), sizeof (Ardelon::Preset_storage_container)).toBase64Encoding());
+    state.setBool (Ardelon::EffectActive, true);
+    // (writeChunk would store first, and a state without an instrument stores an empty preset.)
+    juce::MemoryBlock chunk;
+    {
+        juce::MemoryOutputStream stream (chunk, false);
+        state.copyState().writeToStream (stream);
+    }
+    const auto in = tempPath ("project.chunk"), out = tempPath ("saved.chunk");
+    {
+        std::ofstream f (in, std::ios::binary);
+        f.write (static_cast<const char*> (chunk.getData()), (std::streamsize) chunk.getSize());
+    }
+
+    const auto run =
+        runHost ({ TL_ARDELON_PLUGIN, "set-chunk", in, "editor-open", "editor-idle", "8000", "get-chunk", out, "editor-close" }, 90000);
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+
+    // The effect state and the channels went to the instrument as settings items when it connected.
+    EXPECT_NE (rig.control ("writes 1").find ("7 0 "), std::string::npos) << rig.control ("writes 1") << rig.masterLog();
+
+    std::ifstream f (out, std::ios::binary);
+    const std::vector<char> bytes ((std::istreambuf_iterator<char> (f)), std::istreambuf_iterator<char>());
+    const auto tree = juce::ValueTree::readFromData (bytes.data(), bytes.size()).getChildWithName (StateIds::PluginSettings);
+    ASSERT_TRUE (tree.isValid());
+    const auto text = tree[Ardelon::PresetData].toString();
+    EXPECT_TRUE (text.startsWith ("142.")) << text;
+    juce::MemoryBlock decoded;
+    ASSERT_TRUE (decoded.fromBase64Encoding (text));
+    Ardelon::Preset_storage_container c {};
+    std::memcpy (&c, decoded.getData(), std::min (decoded.getSize(), sizeof c));
+    EXPECT_EQ (std::string (c.name, strnlen (c.name, sizeof c.name)), "FROM THE PROJECT");
+    EXPECT_TRUE ((bool) tree[Ardelon::EffectActive]);
+}

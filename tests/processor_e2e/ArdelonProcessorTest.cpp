@@ -1,0 +1,309 @@
+// The effects processor on the fake engine and fake slave, with the simulated Ardelon behind the
+// slave's data port and the private data written into the slave's audio blocks: connection order,
+// the stored preset pushed or read, disconnection, the channel processing mode, the trim after a
+// load, the private data decoded and the audio thread free of allocations.
+#include "AllocationCounter.h"
+
+#include "plugin_base/Ardelon/ArdelonAudioProcessor.h"
+
+#include "ardelon_storage/ArdelonByteOrder.h"
+#include "ardelon_storage/ArdelonParameterIds.h"
+#include "ipc/IpcConnectionAsyncData.h"
+#include "ipc/SharedMemoryConnection.h"
+#include "sim_ardelon_device/ArdelonDevice.h"
+
+#include "support/FakeEngineMaster.h"
+#include "support/FakeGlobalPreferences.h"
+#include "support/FakeSlave.h"
+#include "support/TestUtil.h"
+#include "../../lib/plugin_base/tests/Ardelon/ArdelonRecordBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <mutex>
+
+namespace
+{
+using namespace Ardelon;
+using namespace tltest;
+
+struct ArdelonProcessorRig
+{
+    explicit ArdelonProcessorRig (const std::function<void (ArdelonPluginState&)>& prepareState = {}) : uid (uniqueUid())
+    {
+        {
+            const juce::ScopedLock sl (state->getLock());
+            state->upgradeTree();
+        }
+        if (prepareState)
+            prepareState (*state);
+        const int masterPort = findFreePortBlock (1);
+        FakeSlave::Config cfg;
+        cfg.uid = uid;
+        cfg.basePort = findFreePortBlock (3);
+        cfg.numInputs = cfg.numOutputs = 4;
+        slave = std::make_unique<FakeSlave> (cfg);
+        master = std::make_unique<FakeEngineMaster> (masterPort);
+        master->setDevices ({ DeviceDescription { uid, 10, "Ardelon", kSupportedDeviceProtocolVersionBrenvikArdelon, 0, 0 } });
+        master->setConnectionData (uid, slave->connectionData());
+        device.setSender ([this] (const std::vector<uint8_t>& block) { slave->deliverToEditor (block); });
+        slave->setFromEditorHandler ([this] (const std::vector<uint8_t>& frame) { device.receive (frame.data(), frame.size()); });
+        slave->setBlockHook ([this] (SharedMemoryAudioData& block) { fillPrivateData (block); });
+        slave->start();
+        master->start();
+
+        RemoteIpcMessageConnection::Timing timing;
+        timing.port = masterPort;
+        auto messages = std::make_shared<RemoteIpcMessageConnection> (std::make_unique<ZandorixInterProcessConnection>(), timing);
+        RemoteDeviceClient::Options options;
+        options.supportedProtocolVersion = kSupportedDeviceProtocolVersionBrenvikArdelon;
+        options.swapFirstStereoPairs = true;
+        auto client = std::make_unique<RemoteDeviceClient> (
+            ArdelonAudioProcessor::productIds(), preferences, std::make_unique<IpcConnectionAudioData> (std::make_unique<IpcSocket>()),
+            std::make_unique<IpcConnectionAsyncData> (std::make_unique<IpcSocket>()),
+            std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()), messages, options);
+        processor = std::make_unique<ArdelonAudioProcessor> (
+            state, preferences, std::move (client), HostContext { HostType::Reaper, false, juce::AudioProcessor::wrapperType_VST });
+    }
+
+    ~ArdelonProcessorRig()
+    {
+        processor.reset();
+        slave->setBlockHook ({});
+        slave->setFromEditorHandler ({});
+        master.reset();
+        slave.reset();
+    }
+
+    bool waitUntilOpenAndRead()
+    {
+        if (!waitUntil ([&] { return processor->getDeviceClient().isDeviceOpen() && slave->numAsyncConnections() >= 1; }, 10000))
+            return false;
+        return waitUntil ([&] { return readsOf (6) >= 1 && readsOf (8) >= 1 && processor->getWorker().getNumPendingReadRequests() == 0; },
+                          10000);
+    }
+
+    size_t readsOf (uint8_t dataType)
+    {
+        size_t n = 0;
+        for (const auto& t : device.port().receivedWithCommand (0x20))
+            n += t.dataType == dataType ? 1 : 0;
+        return n;
+    }
+
+    std::vector<TlSim::PortTransaction> presetWrites()
+    {
+        std::vector<TlSim::PortTransaction> out;
+        for (const auto& t : device.receivedWrites())
+            if (t.dataType == 3)
+                out.push_back (t);
+        return out;
+    }
+
+    /** Private data for the next audio blocks, at most a block's share each. */
+    void queuePrivateData (const std::vector<uint8_t>& bytes, size_t perBlock = 160)
+    {
+        const std::lock_guard<std::mutex> l (pendingLock);
+        pending.insert (pending.end(), bytes.begin(), bytes.end());
+        bytesPerBlock = perBlock;
+    }
+
+    void fillPrivateData (SharedMemoryAudioData& block)
+    {
+        const std::lock_guard<std::mutex> l (pendingLock);
+        const size_t n = std::min ({ pending.size(), bytesPerBlock, kSharedAudioPrivateDataSize });
+        for (size_t i = 0; i < n; ++i)
+            block.privateData[i] = pending[i];
+        pending.erase (pending.begin(), pending.begin() + (std::ptrdiff_t) n);
+        block.privateDataLength = (uint32_t) n;
+    }
+
+    int value (MachineDataObject& object, const juce::Identifier& id)
+    {
+        int v = -99999;
+        object.getValue (id, v);
+        return v;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce; // first in, last out
+    uint64_t uid;
+    SimArdelon::ArdelonDevice device;
+    std::unique_ptr<FakeSlave> slave;
+    std::unique_ptr<FakeEngineMaster> master;
+    std::shared_ptr<FakeGlobalPreferences> preferences = std::make_shared<FakeGlobalPreferences>();
+    std::shared_ptr<ArdelonPluginState> state = std::make_shared<ArdelonPluginState>();
+    std::unique_ptr<ArdelonAudioProcessor> processor;
+    std::mutex pendingLock;
+    std::deque<uint8_t> pending;
+    size_t bytesPerBlock = 160;
+};
+
+juce::String presetText (const SimArdelon::Preset& preset)
+{
+    const auto wire = SimArdelon::presetRecord (preset, 3);
+    const auto host = makePresetStorageContainer (wire.data(), wire.size());
+    return juce::MemoryBlock (host.get(), sizeof (Preset_storage_container)).toBase64Encoding();
+}
+
+TEST (ArdelonProcessor, AStoredPresetIsPushedOnConnectionAndNeverReadBack)
+{
+    ArdelonProcessorRig rig ([] (ArdelonPluginState& s) { s.setPresetData (presetText (SimArdelon::distinctPreset ("FROM THE DAW"))); });
+    rig.device.setCurrentPreset (SimArdelon::distinctPreset ("ON THE DEVICE"));
+    ASSERT_TRUE (rig.waitUntilOpenAndRead());
+    EXPECT_TRUE (rig.processor->getArdelonInterface().isPresetPushed());
+    ASSERT_TRUE (waitUntil ([&] { return rig.presetWrites().size() == 1; }));
+    EXPECT_EQ (rig.presetWrites()[0].payload.size(), 142u);
+    EXPECT_EQ (rig.device.currentPreset().name, "FROM THE DAW");
+    pumpMessages (200);
+    EXPECT_EQ (rig.readsOf (3), 0u);
+    EXPECT_EQ (rig.readsOf (6), 1u);
+    EXPECT_EQ (rig.readsOf (8), 1u);
+    juce::String name;
+    rig.processor->getArdelonInterface().getSound().getStringValue (Preset_Name, name);
+    EXPECT_EQ (name, "FROM THE DAW");
+}
+
+TEST (ArdelonProcessor, WithoutAStoredPresetTheInstrumentsIsReadAndStoredOnDisconnection)
+{
+    ArdelonProcessorRig rig;
+    rig.device.setCurrentPreset (SimArdelon::distinctPreset ("ON THE DEVICE"));
+    SimArdelon::Settings settings;
+    settings.active = 1;
+    rig.device.setSettings (settings);
+    ASSERT_TRUE (rig.waitUntilOpenAndRead());
+    ASSERT_TRUE (waitUntil ([&] { return rig.readsOf (3) == 1 && rig.processor->getWorker().getNumPendingReadRequests() == 0; }));
+    EXPECT_TRUE (rig.presetWrites().empty());
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            juce::String n;
+            return rig.processor->getArdelonInterface().getSound().getStringValue (Preset_Name, n) && n == "ON THE DEVICE";
+        }));
+
+    // The instrument goes: the preset it had is kept before the threads stop.
+    EXPECT_EQ (rig.state->getPresetData(), "");
+    rig.processor->deviceClosed();
+    const auto text = rig.state->getPresetData();
+    EXPECT_TRUE (text.startsWith ("142.")) << text;
+    EXPECT_TRUE (rig.state->getBool (EffectActive, false));
+    juce::MemoryBlock decoded;
+    ASSERT_TRUE (decoded.fromBase64Encoding (text));
+    Preset_storage_container c {};
+    std::memcpy (&c, decoded.getData(), sizeof c);
+    EXPECT_EQ (std::string (c.name, strnlen (c.name, sizeof c.name)), "ON THE DEVICE");
+}
+
+TEST (ArdelonProcessor, ChannelProcessingModesSwitchMidSideAndTheInstrumentsActiveChannels)
+{
+    ArdelonProcessorRig rig;
+    ASSERT_TRUE (rig.waitUntilOpenAndRead());
+    auto& settings = rig.processor->getArdelonInterface().getSettings();
+    struct Case
+    {
+        int mode;
+        bool midSide;
+        int activeOnChannels;
+    };
+    const Case cases[] = { { 2, true, 1 }, { 1, true, 0 }, { 3, true, 2 }, { 0, false, 0 } };
+    for (const auto& c : cases)
+    {
+        rig.state->setInt (ChannelProcessingMode, c.mode);
+        EXPECT_TRUE (waitUntil (
+            [&]
+            {
+                pumpMessages (5);
+                return rig.processor->isMidSide() == c.midSide && rig.value (settings, Setting_FxActiveOnChannels) == c.activeOnChannels;
+            }))
+            << c.mode;
+        EXPECT_TRUE (waitUntil ([&] { return rig.device.settings().fxActiveOnChannels == c.activeOnChannels; })) << c.mode;
+    }
+}
+
+TEST (ArdelonProcessor, TheTrimFollowsTheStateAlsoAfterALoadThatKeepsItsValue)
+{
+    ArdelonProcessorRig rig ([] (ArdelonPluginState& s) { s.setInputTrimGainDb (-6.0); });
+    EXPECT_EQ (rig.processor->getTrimGain(), (float) std::pow (10.0, -0.3));
+
+    juce::MemoryBlock chunk;
+    rig.processor->getStateInformation (chunk);
+    rig.state->setInputTrimGainDb (0.0);
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            pumpMessages (5);
+            return rig.processor->getTrimGain() == 1.0f;
+        }));
+    rig.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_TRUE (waitUntil (
+        [&]
+        {
+            pumpMessages (5);
+            return rig.processor->getTrimGain() == (float) std::pow (10.0, -0.3);
+        }));
+
+    // Loading the same value again: the trim is computed again, from the state.
+    rig.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    pumpMessages (50);
+    EXPECT_EQ (rig.processor->getTrimGain(), (float) std::pow (10.0, -0.3));
+}
+
+TEST (ArdelonProcessor, PrivateDataFromTheAudioBlocksReachesTheStatusValuesAndRanges)
+{
+    ArdelonProcessorRig rig;
+    ASSERT_TRUE (rig.waitUntilOpenAndRead());
+    ardelontest::WireRecord a, b;
+    a.counter = 1;
+    a.lfoPosition = -1234;
+    a.flags = 0x08;
+    a.controlA1 = 4321;
+    a.modulation = { { 13, 16384 } };
+    b.counter = 2;
+    b.lfoPosition = 777;
+    b.modulation = { { 13, -8192 } };
+    const std::vector<uint8_t> junk { 0x01, 0xEF, 0x33 };
+    rig.queuePrivateData (ardelontest::concat ({ junk, a.bytes(), junk, b.bytes() }), 37); // records cut across blocks
+    auto& values = rig.processor->getPrivateDataValues();
+    ASSERT_TRUE (waitUntil ([&] { return rig.processor->getNumDecodedRecords() == 2; }, 10000));
+    EXPECT_EQ (values.getStatus (3), 777);
+    EXPECT_EQ (values.getStatus (4), 0);
+    EXPECT_FLOAT_EQ (values.getRange (13).minimum, -8192.0f / 32767.0f);
+    EXPECT_FLOAT_EQ (values.getRange (13).maximum, 16384.0f / 32767.0f);
+    EXPECT_EQ (values.getRange (12).maximum, 0.0f);
+}
+
+TEST (ArdelonProcessor, TheAudioThreadTrimsAndCodesWithoutAllocating)
+{
+    ArdelonProcessorRig rig (
+        [] (ArdelonPluginState& s)
+        {
+            s.setInputTrimGainDb (-6.0);
+            s.setInt (ChannelProcessingMode, 1);
+        });
+    ASSERT_TRUE (rig.waitUntilOpenAndRead());
+    auto& p = *rig.processor;
+    EXPECT_TRUE (p.isMidSide());
+    p.setRateAndBufferSizeDetails (48000.0, 256);
+    p.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.ensureSize (256);
+    for (int warm = 0; warm < 4; ++warm)
+        p.processBlock (buffer, midi);
+    AllocationCounter::reset();
+    AllocationCounter::setCounting (true);
+    for (int i = 0; i < 20; ++i)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int s = 0; s < 256; ++s)
+                buffer.setSample (ch, s, 0.25f * (float) (ch + 1));
+        p.processBlock (buffer, midi);
+    }
+    AllocationCounter::setCounting (false);
+    EXPECT_EQ (AllocationCounter::count(), 0);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int s = 0; s < 256; ++s)
+            EXPECT_TRUE (std::isfinite (buffer.getSample (ch, s)));
+}
+} // namespace
