@@ -13,7 +13,7 @@ TEST (DevhostSharedRoad, KnobsAndWritesServeEveryInstrumentWithADataPortDevice)
         const char* kind;
         bool hasDevice;
     };
-    const Row rows[] = { { "korrim", true }, { "korrim2", true }, { "vessik", false }, { "faltrum", false } };
+    const Row rows[] = { { "korrim", true }, { "korrim2", true }, { "vessik", false }, { "faltrum", true }, { "brenvik", true } };
     for (const auto& r : rows)
     {
         SCOPED_TRACE (r.kind);
