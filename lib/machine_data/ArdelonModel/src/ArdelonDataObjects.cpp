@@ -8,6 +8,7 @@
 #include "ardelon_model/ArdelonDataTypes.h"
 #include "machine_data/TlAsyncDataHeader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Ardelon
@@ -140,11 +141,29 @@ Settings::Settings (ArdelonInterface* o)
 
 Settings::~Settings() { stopThread (5000); }
 
+void Settings::keepPushedUntilNextRecord (std::vector<juce::Identifier> ids)
+{
+    const std::lock_guard<std::mutex> l (pushedLock);
+    pushed = std::move (ids);
+}
+
 bool Settings::applySettings (const settings_t& s)
 {
+    std::vector<juce::Identifier> kept;
+    {
+        const std::lock_guard<std::mutex> l (pushedLock);
+        kept.swap (pushed);
+    }
     for (const auto& p : settingsParameterIds)
+    {
+        if (std::find (kept.begin(), kept.end(), *p.id) != kept.end())
+        {
+            resendToMachine (*p.id);
+            continue;
+        }
         if (const auto* field = settingsField (s, getParameter (p.logicalId).getStorageOffset()))
             setValueFromMachine (*p.id, *field, false);
+    }
     markActiveReported();
     return true;
 }

@@ -164,6 +164,29 @@ TEST (ArdelonDataObjects, SettingsApplyFromTheirStorageOffsets)
     EXPECT_EQ (v, 17);
 }
 
+TEST (ArdelonDataObjects, ValuesPushedOnConnectionOutliveTheNextRecordOnly)
+{
+    // The record that answers the first read may have been taken before the push arrived.
+    Objects o;
+    auto& settings = o.ardelon.getSettings();
+    settings.setValueFromMachine (Setting_FxActiveOnChannels, 2, false);
+    settings.keepPushedUntilNextRecord ({ Setting_FxActiveOnChannels });
+    settings_t s {};
+    s.fxActiveOnChannels = 1;
+    s.tempo = 12000;
+    settings.applySettings (s);
+    int v = 0;
+    settings.getValue (Setting_FxActiveOnChannels, v);
+    EXPECT_EQ (v, 2);
+    settings.getValue (Settings_Tempo, v);
+    EXPECT_EQ (v, 12000);
+    EXPECT_TRUE (settings.hasReportedActive());
+
+    settings.applySettings (s);
+    settings.getValue (Setting_FxActiveOnChannels, v);
+    EXPECT_EQ (v, 1);
+}
+
 struct ListListener : SafeChangeListener
 {
     void sourceUpdated (SafeChangeBroadcaster&) override

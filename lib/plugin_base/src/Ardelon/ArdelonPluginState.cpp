@@ -124,6 +124,7 @@ bool ArdelonPluginState::getTotalRecallData()
     settings.resend (Setting_FxActiveOnChannels);
     settings.setValueFromGui2 (Settings_Active, getBool (EffectActive, false) ? 1 : 0);
     settings.resend (Settings_Active);
+    settings.keepPushedUntilNextRecord ({ Setting_FxActiveOnChannels, Settings_Active });
 
     Preset_storage_container container {};
     std::memcpy (&container, decoded.getData(), std::min (decoded.getSize(), sizeof container));

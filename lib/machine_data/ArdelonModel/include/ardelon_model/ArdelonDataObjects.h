@@ -13,6 +13,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 #include <optional>
 
 namespace Ardelon
@@ -81,6 +82,9 @@ public:
     void markActiveReported() noexcept { activeReported.store (true); }
     /** Queues the identifier's current value for the instrument again; false without one. */
     bool resend (const juce::Identifier& id) { return resendToMachine (id); }
+    /** Values pushed to the instrument on connection: the next settings record may have been read
+        before the push arrived, so it keeps these values (and sends them again) instead of its own. */
+    void keepPushedUntilNextRecord (std::vector<juce::Identifier> ids);
 
 protected:
     bool transmitToMachine (const juce::Identifier& id, int32_t value) override;
@@ -88,6 +92,8 @@ protected:
 
 private:
     std::atomic<bool> activeReported { false };
+    std::mutex pushedLock;
+    std::vector<juce::Identifier> pushed;
 };
 
 /** The preset actions of the device interface. */
