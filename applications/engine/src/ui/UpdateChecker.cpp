@@ -55,6 +55,16 @@ bool documentWithinLimits (const std::string& document)
         }
         else if (c == '"')
             inString = true;
+        else if (c == '-')
+        {
+            // The parser takes whatever follows a minus (after white space) as its first digit.
+            size_t next = i + 1;
+            while (next < document.size() &&
+                   (document[next] == ' ' || document[next] == '\t' || document[next] == '\n' || document[next] == '\r'))
+                ++next;
+            if (next >= document.size() || document[next] < '0' || document[next] > '9')
+                return false;
+        }
         else if (c == '[' || c == '{')
         {
             if (++depth > maxJsonDepth)

@@ -122,6 +122,9 @@ TEST (UpdateCheck, NumberLongerThanA64BitIntegerIsRefusedWithoutParsing)
         parseProductsJson (product + "-" + std::string (5, '2') + "." + std::string (5, '2') + tail, "Tandemlink").versionName.empty());
     EXPECT_EQ (parseProductsJson (product + std::string (9, '2') + tail, "Tandemlink").versionName, "2.0.48");
     EXPECT_TRUE (parseProductsJson (product + "1e" + std::string (10, '2') + tail, "Tandemlink").versionName.empty());
+    // The parser reads whatever follows a minus as the number's first digit: a text's digits then run on unchecked.
+    EXPECT_TRUE (parseProductsJson (product + "-\"" + std::string (60, '6') + "\"" + tail, "Tandemlink").versionName.empty());
+    EXPECT_EQ (parseProductsJson (product + "- 5" + tail, "Tandemlink").versionName, "2.0.48");
     // A NUL would end the validity check before the parser stops reading.
     EXPECT_TRUE (parseProductsJson (std::string ("[-\0", 3) + std::string (18, '2') + "]", "Tandemlink").versionName.empty());
     // Digits inside texts are not numbers.

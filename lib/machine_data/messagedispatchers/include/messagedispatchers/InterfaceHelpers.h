@@ -44,7 +44,8 @@ struct ReadRequestTraits<uint32_t>
     static std::shared_ptr<uint32_t> decode (const uint8_t* data, int length)
     {
         uint8_t b[4] = { 0, 0, 0, 0 };
-        std::memcpy (b, data, static_cast<size_t> (juce::jlimit (0, 4, length)));
+        if (data != nullptr && length > 0)
+            std::memcpy (b, data, static_cast<size_t> (juce::jlimit (0, 4, length)));
         return std::make_shared<uint32_t> (Zandorix::readBe32 (b));
     }
 };
@@ -56,7 +57,9 @@ template <typename T>
 void copyPadded (T& out, const uint8_t* data, int length)
 {
     std::memset (&out, 0, sizeof (T));
-    std::memcpy (&out, data, static_cast<size_t> (juce::jlimit (0, static_cast<int> (sizeof (T)), length)));
+    const int n = juce::jlimit (0, static_cast<int> (sizeof (T)), length);
+    if (data != nullptr && n > 0) // an empty answer may come without a buffer
+        std::memcpy (&out, data, static_cast<size_t> (n));
 }
 
 /** The traits of a record read in the instrument's byte order: padded, then converted by Swap. */
