@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -471,7 +472,10 @@ TEST (BrenvikInterface, SettingsRecordFetchesMissingSampleNames)
     std::vector<Bytes> nameReads, waveReads;
     for (const auto& t : rig.requests (0x20))
         (t.dataType == 30 ? nameReads : waveReads).push_back (t.payload);
-    const std::vector<Bytes> expected { be32s ({ 0x12345678, 48000 }), be32s ({ 0xFEEDBEEF, 4321 }) };
+    // One read per slot with a name to fetch, in either order (each slot's job runs on its own).
+    std::vector<Bytes> expected { be32s ({ 0x12345678, 48000 }), be32s ({ 0xFEEDBEEF, 4321 }) };
+    std::sort (nameReads.begin(), nameReads.end());
+    std::sort (expected.begin(), expected.end());
     EXPECT_EQ (nameReads, expected);
     juce::String name;
     EXPECT_TRUE (rig.brenvik->getSettings().getSampleSlotName (4, name));
