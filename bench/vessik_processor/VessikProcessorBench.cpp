@@ -60,9 +60,9 @@ struct Rig
             std::make_unique<IpcConnectionAudioData> (std::make_unique<IpcSocket>()),
             std::make_unique<IpcConnectionAsyncData> (std::make_unique<IpcSocket>()),
             std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()), messages);
-        processor = std::make_unique<Vessik::VessikAudioProcessor> (
-            std::make_shared<SynthPluginState>(), preferences, std::move (client),
-            HostContext { HostType::Reaper, false, juce::AudioProcessor::wrapperType_VST });
+        processor =
+            std::make_unique<Vessik::VessikAudioProcessor> (std::make_shared<SynthPluginState>(), preferences, std::move (client),
+                                                            HostContext { HostType::Reaper, false, juce::AudioProcessor::wrapperType_VST });
         processor->prepareToPlay (48000.0, frames);
     }
 

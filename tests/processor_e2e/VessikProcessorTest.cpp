@@ -181,12 +181,18 @@ TEST (VessikProcessor, HostParametersFollowTheBinderOrderWithDistinctIds)
         MachineDataObject* object;
     };
     const Row rows[] = {
-        { 0, "T1 Osc1 Coarse Tune", "57@0", &kit.getSound (0) },    { 97, "T1 None", "50@0", &kit.getSound (0) },
-        { 98, "T2 Osc1 Coarse Tune", "57@1", &kit.getSound (1) },   { 294, "T4 Osc1 Coarse Tune", "57@3", &kit.getSound (3) },
-        { 392, "FX Ext.L Volume", "194@4", &kit.getFx() },          { 449, "Performance A", "10@0", &kit },
-        { 459, "T1 Level", "40@0", &kit },                          { 463, "T5 Level", "40@4", &kit },
-        { 464, "T1 Track Mute", "41@0", &model.getSettings() },     { 469, "T6 Track Mute", "41@5", &model.getSettings() },
-        { 470, "CV CV A Coarse Tune", "260@5", &kit.getCv() },      { 538, "CV None", "250@5", &kit.getCv() },
+        { 0, "T1 Osc1 Coarse Tune", "57@0", &kit.getSound (0) },
+        { 97, "T1 None", "50@0", &kit.getSound (0) },
+        { 98, "T2 Osc1 Coarse Tune", "57@1", &kit.getSound (1) },
+        { 294, "T4 Osc1 Coarse Tune", "57@3", &kit.getSound (3) },
+        { 392, "FX Ext.L Volume", "194@4", &kit.getFx() },
+        { 449, "Performance A", "10@0", &kit },
+        { 459, "T1 Level", "40@0", &kit },
+        { 463, "T5 Level", "40@4", &kit },
+        { 464, "T1 Track Mute", "41@0", &model.getSettings() },
+        { 469, "T6 Track Mute", "41@5", &model.getSettings() },
+        { 470, "CV CV A Coarse Tune", "260@5", &kit.getCv() },
+        { 538, "CV None", "250@5", &kit.getCv() },
     };
     for (const auto& r : rows)
     {
@@ -231,7 +237,8 @@ TEST (VessikProcessor, ZeroWidthSoundParametersReadZeroAndKeepTheirValue)
     VessikEditorRig rig;
     auto& p = rig.processor();
     for (int track = 0; track < 4; ++track)
-        for (const auto& id : { Vessik::Sound_Osc1PitchMod, Vessik::Sound_Osc2PitchMod, Vessik::Sound_Osc12PitchMod, Vessik::Sound_Filter12Frequency })
+        for (const auto& id :
+             { Vessik::Sound_Osc1PitchMod, Vessik::Sound_Osc2PitchMod, Vessik::Sound_Osc12PitchMod, Vessik::Sound_Filter12Frequency })
         {
             auto* param = findParameter (p, rig.model().getKit().getSound (track), id);
             ASSERT_NE (param, nullptr) << id.toString() << " track " << track;
@@ -371,8 +378,8 @@ TEST (VessikProcessorE2E, HostAndInstrumentChangesMeetAndTheChunkKeepsSettingsAn
     // The host automates it: a realtime item of type 5 for the instrument.
     const auto from = rig.numRealtimeWrites();
     coarse->setValueNotifyingHost (1.0f);
-    ASSERT_TRUE (rig.waitForRealtimeWrite (from, [&] (const RealtimeWrite& w)
-                                           { return w.dataType == 5 && w.index == 1 && w.parameter == 57; }));
+    ASSERT_TRUE (
+        rig.waitForRealtimeWrite (from, [&] (const RealtimeWrite& w) { return w.dataType == 5 && w.index == 1 && w.parameter == 57; }));
     const auto written = rig.realtimeWrites (from);
     EXPECT_EQ (written.back().value, coarse->getRawValue());
 

@@ -54,10 +54,7 @@ std::vector<std::function<bool (int)>> VessikAudioProcessor::createVessikParamet
 
 bool VessikAudioProcessor::addCvHostParameters (Cv& cv, int group) { return addCvParameters (cv, cvTrack, group); }
 
-int VessikAudioProcessor::getChannelMapEntry (int i) const
-{
-    return i >= 0 && i < numChannelMapEntries ? channelMap[(size_t) i] : -1;
-}
+int VessikAudioProcessor::getChannelMapEntry (int i) const { return i >= 0 && i < numChannelMapEntries ? channelMap[(size_t) i] : -1; }
 
 void VessikAudioProcessor::handleMidiMessage (const juce::MidiMessage& message)
 {
