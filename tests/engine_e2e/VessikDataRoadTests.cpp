@@ -82,3 +82,43 @@ TEST (VessikDataRoad, HostParameterChangesReachTheInstrumentAndKnobTurnsReachThe
         matched = matched || line.rfind ("param\t" + std::to_string (level) + "\t", 0) == 0;
     EXPECT_TRUE (matched);
 }
+
+TEST (VessikDataRoad, EachPlugInConnectsToItsOwnModelOnly)
+{
+    if (!enginePortFree (30000))
+        TL_SKIP_OR_FAIL_ON_BUSY_PORT ("port 46000 is in use (another engine runs)");
+    EngineRig rig ("vessik", 0x1a2b3c4d5e6f0402ull);
+    ASSERT_TRUE (rig.hostReady());
+    ASSERT_EQ (rig.control ("attach ombrel,uid=1a2b3c4d5e6f0602"), "port 2");
+    ASSERT_TRUE (rig.startMaster());
+
+    struct Case
+    {
+        const char* plugin;
+        const char* port;
+        const char* otherPort;
+    };
+    // "T1 Osc1 Coarse Tune" (transmit 57) of track 0.
+    const std::string item = "5 0 00000039";
+    for (const auto& c : { Case { TL_OMBREL_PLUGIN, "2", "1" }, Case { TL_VESSIK_PLUGIN, "1", "2" } })
+    {
+        SCOPED_TRACE (c.plugin);
+        const auto otherBefore = rig.control (std::string ("writes ") + c.otherPort);
+        InteractiveHost host ({ c.plugin, "--rate", "48000", "--block", "256", "--realtime", "-" }, hostEnvironment (rig.homeFolder()));
+        ASSERT_TRUE (host.running());
+        int attempt = 0;
+        std::string received;
+        const bool answered = waitFor (
+            [&]
+            {
+                const char* value = ++attempt % 2 ? " 0.5" : " 0.25";
+                if (!host.command (std::string ("set-param 0") + value, 10000) || !host.command ("idle 5", 10000))
+                    return false;
+                received = rig.control (std::string ("writes ") + c.port);
+                return received.find (item) != std::string::npos;
+            },
+            30000);
+        ASSERT_TRUE (answered) << received << rig.slaveLog();
+        EXPECT_EQ (rig.control (std::string ("writes ") + c.otherPort), otherBefore);
+    }
+}
