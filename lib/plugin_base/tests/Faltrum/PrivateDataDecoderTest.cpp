@@ -479,3 +479,17 @@ TEST (FaltrumPrivateDataDecoder, HostileStreamsKeepEveryValueInItsRange)
         EXPECT_GT (rig.decoder.getNumRecordsDecoded(), 100u);
     }
 }
+
+TEST (FaltrumPrivateDataDecoder, TheThreadPollsTheRingUntilItIsStopped)
+{
+    RealtimeRig rig;
+    EXPECT_EQ (rig.decoder.getThreadName(), "PrivateDataDecoder");
+    rig.decoder.startThread();
+    auto r = RealtimeRecord::lfoRecord();
+    r.voiceMask[2] = 0x10;
+    const auto bytes = r.bytes();
+    ASSERT_TRUE (rig.link.ring.write (bytes.data(), (int32_t) bytes.size()));
+    EXPECT_TRUE (tltest::waitUntil ([&] { return rig.decoder.getNumRecordsDecoded() == 1; }));
+    EXPECT_EQ (rig.states.activeVoices[2].load(), 0x10);
+    EXPECT_TRUE (rig.decoder.stopThread (PrivateDataDecoder::stopTimeoutMs));
+}
