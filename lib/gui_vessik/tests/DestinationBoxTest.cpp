@@ -246,23 +246,24 @@ TEST_F (DestinationBoxTest, ABoxDeletedBeforeItsPopupShowsNothing)
     EXPECT_EQ (menusShown, 0);
 }
 
-TEST_F (DestinationBoxTest, AValueOfNoParameterLeavesTheText)
+TEST_F (DestinationBoxTest, AValueOfNoParameterShowsWhatTheLookupAnswers)
 {
+    // The effects answer an unknown number with their none parameter.
     auto& fx = kit().getFx();
     DestinationBox box (rig->processor(), &fx, FX_Lfo1Dest1);
-    EXPECT_EQ (box.button.getButtonText(), "None");
-    int unused = 127;
-    while (unused > -128 && !fx.findIdByModulationDestination (unused).isNull())
-        --unused;
-    ASSERT_TRUE (fx.findIdByModulationDestination (unused).isNull());
-    box.onDataChanged (&fx, FX_Lfo1Dest1, unused * 256);
     EXPECT_EQ (box.button.getButtonText(), "None");
     int delay = -1;
     ASSERT_TRUE (fx.getModulationDestination (FX_DelayFeedback, delay));
     box.onDataChanged (&fx, FX_Lfo1Dest1, delay * 256);
     EXPECT_EQ (box.button.getButtonText(), fx.getDisplayName (FX_DelayFeedback));
-    box.onDataChanged (&fx, FX_Lfo1Dest1, unused * 256);
-    EXPECT_EQ (box.button.getButtonText(), fx.getDisplayName (FX_DelayFeedback));
+    box.onDataChanged (&fx, FX_Lfo1Dest1, 127 * 256);
+    EXPECT_EQ (box.button.getButtonText(), fx.getDisplayName (fx.findIdByModulationDestination (127)));
+
+    // An object without a none parameter answers nothing: the text stays.
+    ASSERT_TRUE (kit().findIdByModulationDestination (127).isNull());
+    DestinationBox kitBox (rig->processor(), &kit(), getPerformanceDestinationId (0, 0));
+    kitBox.onDataChanged (&kit(), getPerformanceDestinationId (0, 0), 127 * 256);
+    EXPECT_EQ (kitBox.button.getButtonText(), "None");
 }
 
 TEST_F (DestinationBoxTest, SetParameterIdWatchesOnlyTheNewIdentifier)
