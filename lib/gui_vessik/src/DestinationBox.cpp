@@ -28,39 +28,53 @@ std::vector<juce::Identifier> oscillator (const juce::Identifier& pitchMod, cons
 std::vector<DestinationGroup> makeGroups()
 {
     std::vector<DestinationGroup> g;
-    g.push_back ({ 0x1, "Osc 1",
-                   oscillator (Sound_Osc1PitchMod, Sound_Osc1FreqMod, Sound_Osc1Detune, Sound_Osc1Keytrack, Sound_Osc1Level, Sound_Osc1Waveform,
-                               Sound_Osc1SubOscillator, Sound_Osc1PulseWidth, Sound_Osc1PwmSpeed, Sound_Osc1PwmDepth),
-                   {}, {} });
-    g.push_back ({ 0x2, "Osc 2",
-                   oscillator (Sound_Osc2PitchMod, Sound_Osc2FreqMod, Sound_Osc2Detune, Sound_Osc2Keytrack, Sound_Osc2Level, Sound_Osc2Waveform,
-                               Sound_Osc2SubOscillator, Sound_Osc2PulseWidth, Sound_Osc2PwmSpeed, Sound_Osc2PwmDepth),
-                   {}, {} });
-    g.push_back ({ 0x4, "Osc",
-                   ids ({ &Sound_Osc12PitchMod, &Sound_Osc12FreqMod, &Sound_Osc1Am, &Sound_OscSyncMode, &Sound_OscSyncAmount, &Sound_OscBendDepth,
-                          &Sound_OscSlideTime, &Sound_Osc2Am, &Sound_OscVibratoFade, &Sound_OscVibratoSpeed, &Sound_OscVibratoDepth }),
-                   {}, {} });
-    g.push_back ({ 0x8, "Noise", ids ({ &Sound_NoiseSampleAndHold, &Sound_NoiseColor, &Sound_NoiseFade, &Sound_NoiseLevel }), {}, {} });
-    g.push_back ({ 0x10, "Amp",
-                   ids ({ &Sound_EnvAmpAttack, &Sound_EnvAmpDecay, &Sound_EnvAmpSustain, &Sound_EnvAmpRelease, &Sound_EnvAmpShape,
-                          &Sound_FxChorusSend, &Sound_FxDelaySend, &Sound_FxReverbSend, &Sound_AmpPan, &Sound_AmpVolume, &Sound_AccentLevel }),
-                   {}, {} });
-    g.push_back ({ 0x20, "Env Filter",
-                   ids ({ &Sound_EnvFilterAttack, &Sound_EnvFilterDecay, &Sound_EnvFilterSustain, &Sound_EnvFilterRelease, &Sound_EnvFilterShape,
-                          &Sound_EnvFilterDepth1, &Sound_EnvFilterDepth2 }),
+    g.push_back ({ 0x1,
+                   "Osc 1",
+                   oscillator (Sound_Osc1PitchMod, Sound_Osc1FreqMod, Sound_Osc1Detune, Sound_Osc1Keytrack, Sound_Osc1Level,
+                               Sound_Osc1Waveform, Sound_Osc1SubOscillator, Sound_Osc1PulseWidth, Sound_Osc1PwmSpeed, Sound_Osc1PwmDepth),
                    {},
-                   ids ({ &CV_Env1Attack, &CV_Env1Decay, &CV_Env1Sustain, &CV_Env1Release, &CV_Env1Shape, &CV_Env1GateLength, &CV_Env1Depth1,
-                          &CV_Env1Depth2 }) });
-    g.push_back ({ 0x40, "Env User",
+                   {} });
+    g.push_back ({ 0x2,
+                   "Osc 2",
+                   oscillator (Sound_Osc2PitchMod, Sound_Osc2FreqMod, Sound_Osc2Detune, Sound_Osc2Keytrack, Sound_Osc2Level,
+                               Sound_Osc2Waveform, Sound_Osc2SubOscillator, Sound_Osc2PulseWidth, Sound_Osc2PwmSpeed, Sound_Osc2PwmDepth),
+                   {},
+                   {} });
+    g.push_back (
+        { 0x4,
+          "Osc",
+          ids ({ &Sound_Osc12PitchMod, &Sound_Osc12FreqMod, &Sound_Osc1Am, &Sound_OscSyncMode, &Sound_OscSyncAmount, &Sound_OscBendDepth,
+                 &Sound_OscSlideTime, &Sound_Osc2Am, &Sound_OscVibratoFade, &Sound_OscVibratoSpeed, &Sound_OscVibratoDepth }),
+          {},
+          {} });
+    g.push_back ({ 0x8, "Noise", ids ({ &Sound_NoiseSampleAndHold, &Sound_NoiseColor, &Sound_NoiseFade, &Sound_NoiseLevel }), {}, {} });
+    g.push_back (
+        { 0x10,
+          "Amp",
+          ids ({ &Sound_EnvAmpAttack, &Sound_EnvAmpDecay, &Sound_EnvAmpSustain, &Sound_EnvAmpRelease, &Sound_EnvAmpShape,
+                 &Sound_FxChorusSend, &Sound_FxDelaySend, &Sound_FxReverbSend, &Sound_AmpPan, &Sound_AmpVolume, &Sound_AccentLevel }),
+          {},
+          {} });
+    g.push_back ({ 0x20,
+                   "Env Filter",
+                   ids ({ &Sound_EnvFilterAttack, &Sound_EnvFilterDecay, &Sound_EnvFilterSustain, &Sound_EnvFilterRelease,
+                          &Sound_EnvFilterShape, &Sound_EnvFilterDepth1, &Sound_EnvFilterDepth2 }),
+                   {},
+                   ids ({ &CV_Env1Attack, &CV_Env1Decay, &CV_Env1Sustain, &CV_Env1Release, &CV_Env1Shape, &CV_Env1GateLength,
+                          &CV_Env1Depth1, &CV_Env1Depth2 }) });
+    g.push_back ({ 0x40,
+                   "Env User",
                    ids ({ &Sound_Env2Attack, &Sound_Env2Decay, &Sound_Env2Sustain, &Sound_Env2Release, &Sound_Env2Shape, &Sound_Env2Depth1,
                           &Sound_Env2Depth2 }),
                    {},
-                   ids ({ &CV_Env2Attack, &CV_Env2Decay, &CV_Env2Sustain, &CV_Env2Release, &CV_Env2Shape, &CV_Env2GateLength, &CV_Env2Depth1,
-                          &CV_Env2Depth2 }) });
-    g.push_back ({ 0x80, "Filter",
+                   ids ({ &CV_Env2Attack, &CV_Env2Decay, &CV_Env2Sustain, &CV_Env2Release, &CV_Env2Shape, &CV_Env2GateLength,
+                          &CV_Env2Depth1, &CV_Env2Depth2 }) });
+    g.push_back ({ 0x80,
+                   "Filter",
                    ids ({ &Sound_Filter1Frequency, &Sound_Filter1Resonance, &Sound_FilterOverdrive, &Sound_Filter1EnvDepth,
                           &Sound_Filter2Frequency, &Sound_Filter2Resonance, &Sound_Filter2EnvDepth, &Sound_Filter12Frequency }),
-                   {}, {} });
+                   {},
+                   {} });
     g.push_back ({ 0x100, "LFO 1",
                    ids ({ &Sound_Lfo1Speed, &Sound_Lfo1Mult, &Sound_Lfo1Fade, &Sound_Lfo1Start, &Sound_Lfo1Depth1, &Sound_Lfo1Depth2 }),
                    ids ({ &FX_Lfo1Speed, &FX_Lfo1Mult, &FX_Lfo1Fade, &FX_Lfo1Start, &FX_Lfo1Depth1, &FX_Lfo1Depth2 }),
@@ -71,29 +85,49 @@ std::vector<DestinationGroup> makeGroups()
                    ids ({ &FX_Lfo2Speed, &FX_Lfo2Mult, &FX_Lfo2Fade, &FX_Lfo2Start, &FX_Lfo2Depth1, &FX_Lfo2Depth2 }),
                    ids ({ &CV_Lfo2Speed, &CV_Lfo2Mult, &CV_Lfo2Fade, &CV_Lfo2Start, &CV_Lfo2Trig, &CV_Lfo2Waveform, &CV_Lfo2Depth1,
                           &CV_Lfo2Depth2 }) });
-    g.push_back ({ 0x400, "External", {},
-                   ids ({ &FX_ExtIn1ChorusSend, &FX_ExtIn1DelaySend, &FX_ExtIn1ReverbSend, &FX_ExtIn1Pan, &FX_ExtIn1Lev, &FX_ExtIn2ChorusSend,
-                          &FX_ExtIn2DelaySend, &FX_ExtIn2ReverbSend, &FX_ExtIn2Pan, &FX_ExtIn2Lev }),
+    g.push_back ({ 0x400,
+                   "External",
+                   {},
+                   ids ({ &FX_ExtIn1ChorusSend, &FX_ExtIn1DelaySend, &FX_ExtIn1ReverbSend, &FX_ExtIn1Pan, &FX_ExtIn1Lev,
+                          &FX_ExtIn2ChorusSend, &FX_ExtIn2DelaySend, &FX_ExtIn2ReverbSend, &FX_ExtIn2Pan, &FX_ExtIn2Lev }),
                    {} });
-    g.push_back ({ 0x800, "Chorus", {},
+    g.push_back ({ 0x800,
+                   "Chorus",
+                   {},
                    ids ({ &FX_ChorusPreDelay, &FX_ChorusSpeed, &FX_ChorusDepth, &FX_ChorusWidth, &FX_ChorusFeedback, &FX_ChorusHpFilter,
                           &FX_ChorusLpFilter, &FX_ChorusDelaySend, &FX_ChorusReverbSend, &FX_ChorusSendLevel }),
                    {} });
-    g.push_back ({ 0x1000, "Delay", {},
+    g.push_back ({ 0x1000,
+                   "Delay",
+                   {},
                    ids ({ &FX_DelayTime, &FX_DelayMode, &FX_DelayWidth, &FX_DelayFeedback, &FX_DelayHpFilter, &FX_DelayLpFilter,
                           &FX_DelayOverdrive, &FX_DelayReverbSend, &FX_DelaySendLevel }),
                    {} });
-    g.push_back ({ 0x2000, "Reverb", {},
+    g.push_back ({ 0x2000,
+                   "Reverb",
+                   {},
                    ids ({ &FX_ReverbPreDelay, &FX_ReverbDecayTime, &FX_ReverbShelvingFrequency, &FX_ReverbShelvingGain, &FX_ReverbHpFilter,
                           &FX_ReverbLpFilter, &FX_ReverbSendlevel }),
                    {} });
-    g.push_back ({ 0x4000, "CV A", {}, {},
+    g.push_back ({ 0x4000,
+                   "CV A",
+                   {},
+                   {},
                    ids ({ &CV_CvCoarse1, &CV_CvFine1, &CV_CvValue1, &CV_CvClock1, &CV_CvSource1, &CV_BendDepth1, &CV_NoteSlidetime1 }) });
-    g.push_back ({ 0x4000, "CV B", {}, {},
+    g.push_back ({ 0x4000,
+                   "CV B",
+                   {},
+                   {},
                    ids ({ &CV_CvCoarse2, &CV_CvFine2, &CV_CvValue2, &CV_CvClock2, &CV_CvSource2, &CV_BendDepth2, &CV_NoteSlidetime2 }) });
-    g.push_back ({ 0x4000, "CV C", {}, {},
+    g.push_back ({ 0x4000,
+                   "CV C",
+                   {},
+                   {},
                    ids ({ &CV_CvCoarse3, &CV_CvFine3, &CV_CvValue3, &CV_CvClock3, &CV_CvSource3, &CV_BendDepth3, &CV_NoteSlidetime3 }) });
-    g.push_back ({ 0x4000, "CV D", {}, {},
+    g.push_back ({ 0x4000,
+                   "CV D",
+                   {},
+                   {},
                    ids ({ &CV_CvCoarse4, &CV_CvFine4, &CV_CvValue4, &CV_CvClock4, &CV_CvSource4, &CV_BendDepth4, &CV_NoteSlidetime4 }) });
     g.push_back ({ 0x8000, "", { Sound_None }, { FX_None }, { CV_None } });
     return g;

@@ -37,8 +37,14 @@ struct LetteredSource
 };
 
 const LetteredSource letteredSources[] = {
-    { ModulationPopupMenu::lfo1Bit, "LFO 1", 2, { { &Sound_Lfo1Dest1, &Sound_Lfo1Dest2 }, { &FX_Lfo1Dest1, &FX_Lfo1Dest2 }, { &CV_Lfo1Dest1, &CV_Lfo1Dest2 } } },
-    { ModulationPopupMenu::lfo2Bit, "LFO 2", 4, { { &Sound_Lfo2Dest1, &Sound_Lfo2Dest2 }, { &FX_Lfo2Dest1, &FX_Lfo2Dest2 }, { &CV_Lfo2Dest1, &CV_Lfo2Dest2 } } },
+    { ModulationPopupMenu::lfo1Bit,
+      "LFO 1",
+      2,
+      { { &Sound_Lfo1Dest1, &Sound_Lfo1Dest2 }, { &FX_Lfo1Dest1, &FX_Lfo1Dest2 }, { &CV_Lfo1Dest1, &CV_Lfo1Dest2 } } },
+    { ModulationPopupMenu::lfo2Bit,
+      "LFO 2",
+      4,
+      { { &Sound_Lfo2Dest1, &Sound_Lfo2Dest2 }, { &FX_Lfo2Dest1, &FX_Lfo2Dest2 }, { &CV_Lfo2Dest1, &CV_Lfo2Dest2 } } },
     { ModulationPopupMenu::filterEnvelopeBit,
       "Filter Envelope",
       10,
@@ -105,7 +111,10 @@ ModulationPopupMenu::ModulationPopupMenu (int kind, Kit* kitToUse, int mask) : t
 // Releases the menu's items and the identifier with the members.
 ModulationPopupMenu::~ModulationPopupMenu() = default;
 
-void ModulationPopupMenu::setParameterId (const juce::String& id) { parameterId.set (juce::Identifier (id.isEmpty() ? juce::String() : id)); }
+void ModulationPopupMenu::setParameterId (const juce::String& id)
+{
+    parameterId.set (juce::Identifier (id.isEmpty() ? juce::String() : id));
+}
 
 MachineDataObject* ModulationPopupMenu::targetObject() const
 {

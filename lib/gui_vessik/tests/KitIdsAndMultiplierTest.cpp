@@ -10,8 +10,12 @@ using namespace Vessik;
 
 TEST (VessikKitIds, TrackLevelIdentifiers)
 {
-    const std::pair<std::size_t, juce::Identifier> cases[] = { { 0, Kit_TrackLevel1 },  { 1, Kit_TrackLevel2 }, { 2, Kit_TrackLevel3 },
-                                                               { 3, Kit_TrackLevel4 },  { 4, Kit_TrackLevelFx }, { 5, {} },
+    const std::pair<std::size_t, juce::Identifier> cases[] = { { 0, Kit_TrackLevel1 },
+                                                               { 1, Kit_TrackLevel2 },
+                                                               { 2, Kit_TrackLevel3 },
+                                                               { 3, Kit_TrackLevel4 },
+                                                               { 4, Kit_TrackLevelFx },
+                                                               { 5, {} },
                                                                { static_cast<std::size_t> (-1), {} } };
     for (const auto& [index, id] : cases)
         EXPECT_EQ (getTrackLevelId (index), id) << index;
@@ -26,8 +30,8 @@ TEST (VessikMultiplierKnob, TextsAndIconsByValue)
         const char* text;
         int icon; // 0..2, -1 none
     };
-    const Case cases[] = { { 0, "1", 0 },    { 1, "2", 0 },     { 9, "512", 0 }, { 10, "1k", 0 }, { 11, "2k", 0 }, { 11.9, "2k", 0 },
-                           { 12, "1", 1 },   { 23, "2k", 1 },   { 24, "1", 2 },  { 35, "2k", 2 }, { 36, "1", -1 }, { -1, "2k", -1 } };
+    const Case cases[] = { { 0, "1", 0 },  { 1, "2", 0 },   { 9, "512", 0 }, { 10, "1k", 0 }, { 11, "2k", 0 }, { 11.9, "2k", 0 },
+                           { 12, "1", 1 }, { 23, "2k", 1 }, { 24, "1", 2 },  { 35, "2k", 2 }, { 36, "1", -1 }, { -1, "2k", -1 } };
     const juce::Path icons[] = { syncModeIcon (0), syncModeIcon (12), syncModeIcon (24) };
     for (const auto& icon : icons)
         EXPECT_FALSE (icon.isEmpty());

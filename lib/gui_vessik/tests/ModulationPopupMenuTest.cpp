@@ -83,6 +83,7 @@ TEST_F (ModulationMenuTest, ItemNumbersAndTextsFollowTheTargetsAsTheObjectsHoldT
     const int filter = number (sound, Sound_Filter1Frequency);
     ASSERT_TRUE (sound.setValueFromGui2 (Sound_Lfo1Dest2, filter * 256));
     ASSERT_TRUE (kit().setValueFromGui2 (getPerformanceNameId (2), juce::String ("WOBBLE")));
+    ASSERT_TRUE (kit().setValueFromGui2 (getPerformanceNameId (9), juce::String ("SIXTEEN-CHARS-AB")));
     const int chorus = number (kit().getFx(), FX_ChorusDepth);
     ASSERT_TRUE (kit().setValueFromGui2 (getPerformanceTrackId (2, 1), 4));
     ASSERT_TRUE (kit().setValueFromGui2 (getPerformanceDestinationId (2, 1), chorus * 256));
@@ -116,6 +117,7 @@ TEST_F (ModulationMenuTest, ItemNumbersAndTextsFollowTheTargetsAsTheObjectsHoldT
     const auto macros = menuLines (*performance);
     ASSERT_EQ (macros.size(), 10);
     EXPECT_EQ (macros[2], "WOBBLE>");
+    EXPECT_EQ (macros[9], "SIXTEEN-CHARS-AB>");
     const auto* third = findSubMenu (*performance, "WOBBLE");
     ASSERT_NE (third, nullptr);
     const auto slots = itemsWithIds (*third);
