@@ -10,6 +10,11 @@ namespace Ardelon
 {
 using namespace juce::gl;
 
+namespace
+{
+constexpr float offView = 4.0f;
+} // namespace
+
 const char* const ScrollingAudioDisplay::vertexShaderSource =
     "attribute vec4 position;\nattribute vec4 sourceColour;\nattribute vec2 textureCoordIn;\n\nvarying vec4 destinationColour;\n"
     "varying vec2 textureCoordOut;\n\nvoid main()\n{\n    destinationColour = sourceColour;\n    textureCoordOut = textureCoordIn;\n"
@@ -38,6 +43,15 @@ void ScrollingAudioDisplay::addGenerator (GeneratorPtr generator)
         return;
     const std::lock_guard<std::mutex> l (mutex);
     groups[generator->getGroup()].push_back (std::move (generator));
+}
+
+std::vector<ScrollingAudioDisplay::GeneratorPtr> ScrollingAudioDisplay::getGenerators()
+{
+    const std::lock_guard<std::mutex> l (mutex);
+    std::vector<GeneratorPtr> all;
+    for (auto& [group, list] : groups)
+        all.insert (all.end(), list.begin(), list.end());
+    return all;
 }
 
 void ScrollingAudioDisplay::setSamplesPerPoint (int samplesPerPoint)
@@ -140,13 +154,15 @@ void ScrollingAudioDisplay::updateGenerators()
 
 float ScrollingAudioDisplay::laneY (int lane, float v) noexcept
 {
+    float y = 0.0f;
     switch (lane)
     {
-        case 1: return 0.99f * v;
-        case 2: return 0.495f * v + 0.5f;
-        case 3: return 0.495f * v - 0.5f;
+        case 1: y = 0.99f * v; break;
+        case 2: y = 0.495f * v + 0.5f; break;
+        case 3: y = 0.495f * v - 0.5f; break;
         default: return 0.0f;
     }
+    return std::isnan (y) ? 0.0f : std::clamp (y, -offView, offView);
 }
 
 juce::Point<int> ScrollingAudioDisplay::viewportSize (float s, double renderingScale, int width, int height) noexcept

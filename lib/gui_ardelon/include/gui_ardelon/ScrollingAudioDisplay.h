@@ -54,6 +54,8 @@ public:
     static bool openGlSwitchedOn();
 
     void addGenerator (GeneratorPtr generator);
+    /** Every generator, group by group in the order added. */
+    std::vector<GeneratorPtr> getGenerators();
     /** Every generator's chunk := int (n x its source rate / 48000.0). */
     void setSamplesPerPoint (int samplesPerPoint);
 
@@ -71,7 +73,8 @@ public:
         generator's). */
     static Batches buildBatches (const GroupMap& groups);
 
-    /** y (v) = E x v + F of a lane: 1 full height, 2 upper half, 3 lower half, else flat at the centre. */
+    /** y (v) = E x v + F of a lane: 1 full height, 2 upper half, 3 lower half, else flat at the centre;
+        what lies far outside the view (a hostile sample) is held just beyond it. */
     static float laneY (int lane, float v) noexcept;
     /** Viewport size: scale x rendering scale x component size, halves to even. */
     static juce::Point<int> viewportSize (float scale, double renderingScale, int width, int height) noexcept;

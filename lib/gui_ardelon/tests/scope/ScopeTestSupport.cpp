@@ -29,8 +29,8 @@ IdleProcessor::IdleProcessor (bool stereo, const std::function<void (Ardelon::Ar
     if (!stereo)
     {
         auto layout = processor->getBusesLayout();
-        layout.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
-        layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+        // The input buses are stereo or off: an input without its sidechain is the one-channel case.
+        layout.inputBuses.getReference (0) = juce::AudioChannelSet::disabled();
         processor->setBusesLayout (layout);
     }
 }

@@ -8,12 +8,14 @@
 
 #include "support/FakeGlobalPreferences.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace scopetest
 {
-class WelcomePreferences : public FakeGlobalPreferences
+class WelcomePreferences : public tltest::FakeGlobalPreferences
 {
 public:
     void addListener (Listener* l) override { listeners.push_back (l); }
@@ -31,7 +33,7 @@ public:
 
 struct IdleProcessor
 {
-    /** stereo false gives the processor mono first buses. */
+    /** stereo false leaves the processor's first input bus without its two channels. */
     explicit IdleProcessor (bool stereo = true, const std::function<void (Ardelon::ArdelonPluginState&)>& prepare = {});
     ~IdleProcessor();
 
