@@ -10,10 +10,6 @@ namespace Ardelon
 {
 using namespace juce::gl;
 
-namespace
-{
-constexpr float offView = 4.0f;
-} // namespace
 
 const char* const ScrollingAudioDisplay::vertexShaderSource =
     "attribute vec4 position;\nattribute vec4 sourceColour;\nattribute vec2 textureCoordIn;\n\nvarying vec4 destinationColour;\n"
@@ -152,19 +148,6 @@ void ScrollingAudioDisplay::updateGenerators()
     }
 }
 
-float ScrollingAudioDisplay::laneY (int lane, float v) noexcept
-{
-    float y = 0.0f;
-    switch (lane)
-    {
-        case 1: y = 0.99f * v; break;
-        case 2: y = 0.495f * v + 0.5f; break;
-        case 3: y = 0.495f * v - 0.5f; break;
-        default: return 0.0f;
-    }
-    return std::isnan (y) ? 0.0f : std::clamp (y, -offView, offView);
-}
-
 juce::Point<int> ScrollingAudioDisplay::viewportSize (float s, double renderingScale, int width, int height) noexcept
 {
     const auto side = [&] (int size)
@@ -176,6 +159,13 @@ juce::Point<int> ScrollingAudioDisplay::viewportSize (float s, double renderingS
 }
 
 ScrollingAudioDisplay::Batches ScrollingAudioDisplay::buildBatches (const GroupMap& groups)
+{
+    Batches b;
+    buildBatches (groups, b);
+    return b;
+}
+
+void ScrollingAudioDisplay::buildBatches (const GroupMap& groups, Batches& b)
 {
     struct Planned
     {
@@ -198,15 +188,20 @@ ScrollingAudioDisplay::Batches ScrollingAudioDisplay::buildBatches (const GroupM
             (g->lineMode ? lineSegments : filledSegments) += n - 1;
         }
 
-    Batches b;
-    b.filledVertices.reserve (filledSegments * 4);
-    b.filledIndices.reserve (filledSegments * 6);
-    b.lineVertices.reserve (lineSegments * 2);
-    b.lineIndices.reserve (lineSegments * 2);
+    b.filledVertices.clear();
+    b.filledIndices.clear();
+    b.lineVertices.clear();
+    b.lineIndices.clear();
+    b.filledVertices.resize (filledSegments * 4);
+    b.filledIndices.resize (filledSegments * 6);
+    b.lineVertices.resize (lineSegments * 2);
+    b.lineIndices.resize (lineSegments * 2);
+    Vertex* fv = b.filledVertices.data();
+    uint32_t* fi = b.filledIndices.data();
+    Vertex* lv = b.lineVertices.data();
+    uint32_t* li = b.lineIndices.data();
+    uint32_t filledBase = 0, lineBase = 0;
 
-    const auto vertex = [] (float x, float y, const float* c) {
-        return Vertex { { x, y, 0.0f }, { 0.5f, 0.5f, 0.5f }, { c[0], c[1], c[2], c[3] }, { 0.5f, 0.5f } };
-    };
     for (const auto& p : planned)
     {
         auto& g = *p.generator;
@@ -217,39 +212,60 @@ ScrollingAudioDisplay::Batches ScrollingAudioDisplay::buildBatches (const GroupM
         if (n < 2)
             continue;
         const auto colour = g.getDrawingColour();
-        const float c[4] = { colour.getRed() / 255.0f, colour.getGreen() / 255.0f, colour.getBlue() / 255.0f, colour.getAlpha() / 255.0f };
+        Vertex proto { { 0.0f, 0.0f, 0.0f },
+                       { 0.5f, 0.5f, 0.5f },
+                       { colour.getRed() / 255.0f, colour.getGreen() / 255.0f, colour.getBlue() / 255.0f, colour.getAlpha() / 255.0f },
+                       { 0.5f, 0.5f } };
         const int lane = g.lane;
+        const auto y = [lane] (float value) { return laneY (lane, value); };
         const float step = 2.0f / (float) p.points;
+        const auto put = [&proto] (Vertex*& out, float x, float yy)
+        {
+            proto.position[0] = x;
+            proto.position[1] = yy;
+            *out++ = proto;
+        };
         for (size_t j = 1; j < n; ++j)
         {
             const float x0 = -1.0f + (float) (j - 1) * step, x1 = x0 + step;
             if (p.line)
             {
-                const auto o = (uint32_t) b.lineVertices.size();
-                b.lineVertices.push_back (vertex (x0, laneY (lane, v[j - 1].first), c));
-                b.lineVertices.push_back (vertex (x1, laneY (lane, v[j].first), c));
-                b.lineIndices.push_back (o);
-                b.lineIndices.push_back (o + 1);
+                put (lv, x0, y (v[j - 1].first));
+                put (lv, x1, y (v[j].first));
+                *li++ = lineBase;
+                *li++ = lineBase + 1;
+                lineBase += 2;
             }
             else
             {
-                const auto o = (uint32_t) b.filledVertices.size();
-                b.filledVertices.push_back (vertex (x0, laneY (lane, v[j - 1].second), c));
-                b.filledVertices.push_back (vertex (x0, laneY (lane, v[j - 1].first), c));
-                b.filledVertices.push_back (vertex (x1, laneY (lane, v[j].second), c));
-                b.filledVertices.push_back (vertex (x1, laneY (lane, v[j].first), c));
+                put (fv, x0, y (v[j - 1].second));
+                put (fv, x0, y (v[j - 1].first));
+                put (fv, x1, y (v[j].second));
+                put (fv, x1, y (v[j].first));
                 for (uint32_t k : { 0u, 1u, 2u, 1u, 2u, 3u })
-                    b.filledIndices.push_back (o + k);
+                    *fi++ = filledBase + k;
+                filledBase += 4;
             }
         }
     }
-    return b;
+    // A trace that shrank in between leaves its share unused.
+    b.filledVertices.resize ((size_t) (fv - b.filledVertices.data()));
+    b.filledIndices.resize ((size_t) (fi - b.filledIndices.data()));
+    b.lineVertices.resize ((size_t) (lv - b.lineVertices.data()));
+    b.lineIndices.resize ((size_t) (li - b.lineIndices.data()));
 }
 
 ScrollingAudioDisplay::Batches ScrollingAudioDisplay::buildFrame()
 {
+    Batches b;
+    buildFrame (b);
+    return b;
+}
+
+void ScrollingAudioDisplay::buildFrame (Batches& into)
+{
     const std::lock_guard<std::mutex> l (mutex);
-    return buildBatches (groups);
+    buildBatches (groups, into);
 }
 
 void ScrollingAudioDisplay::parentHierarchyChanged()
@@ -287,7 +303,8 @@ void ScrollingAudioDisplay::paintSoftware (juce::Graphics& g)
         fill = background;
     }
     g.fillAll (fill);
-    const auto b = buildFrame();
+    buildFrame (frameBatches);
+    const auto& b = frameBatches;
     const float w = (float) getWidth(), h = (float) getHeight();
     const auto px = [&] (const Vertex& v) { return juce::Point<float> ((v.position[0] + 1.0f) * 0.5f * w, (1.0f - v.position[1]) * 0.5f * h); };
     const auto colourOf = [] (const Vertex& v)
@@ -405,7 +422,8 @@ void ScrollingAudioDisplay::renderOpenGL()
     glViewport (0, 0, viewport.x, viewport.y);
     shader->use();
 
-    const auto batches = buildFrame();
+    buildFrame (frameBatches);
+    const auto& batches = frameBatches;
     const auto draw = [this] (const std::vector<Vertex>& vertices, const std::vector<uint32_t>& indices, GLenum mode)
     {
         if (vertices.empty() || indices.empty())

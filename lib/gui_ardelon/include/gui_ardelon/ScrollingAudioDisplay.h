@@ -7,7 +7,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -69,13 +71,29 @@ public:
     void updateGenerators();
     /** The frame's arrays, counted and filled under one hold of the display mutex. */
     Batches buildFrame();
+    /** The same into arrays kept from frame to frame (the renderers' own, so a frame allocates only when
+        it needs more room than the last). */
+    void buildFrame (Batches& into);
     /** The arrays of the generators in groups; the caller holds the display mutex (the function takes each
         generator's). */
     static Batches buildBatches (const GroupMap& groups);
+    static void buildBatches (const GroupMap& groups, Batches& into);
 
     /** y (v) = E x v + F of a lane: 1 full height, 2 upper half, 3 lower half, else flat at the centre;
         what lies far outside the view (a hostile sample) is held just beyond it. */
-    static float laneY (int lane, float v) noexcept;
+    static float laneY (int lane, float v) noexcept
+    {
+        float y = 0.0f;
+        switch (lane)
+        {
+            case 1: y = 0.99f * v; break;
+            case 2: y = 0.495f * v + 0.5f; break;
+            case 3: y = 0.495f * v - 0.5f; break;
+            default: return 0.0f;
+        }
+        return std::isnan (y) ? 0.0f : std::clamp (y, -offView, offView);
+    }
+    static constexpr float offView = 4.0f;
     /** Viewport size: scale x rendering scale x component size, halves to even. */
     static juce::Point<int> viewportSize (float scale, double renderingScale, int width, int height) noexcept;
 
@@ -119,5 +137,6 @@ private:
     bool frozen = false;
     bool refreshAfterFreeze = false;
     std::atomic<int> framesRendered { 0 };
+    Batches frameBatches; // the render thread's (or, without OpenGL, the message thread's)
 };
 } // namespace Ardelon
