@@ -10,7 +10,6 @@ namespace Ardelon
 {
 using namespace juce::gl;
 
-
 const char* const ScrollingAudioDisplay::vertexShaderSource =
     "attribute vec4 position;\nattribute vec4 sourceColour;\nattribute vec2 textureCoordIn;\n\nvarying vec4 destinationColour;\n"
     "varying vec2 textureCoordOut;\n\nvoid main()\n{\n    destinationColour = sourceColour;\n    textureCoordOut = textureCoordIn;\n"
@@ -306,9 +305,9 @@ void ScrollingAudioDisplay::paintSoftware (juce::Graphics& g)
     buildFrame (frameBatches);
     const auto& b = frameBatches;
     const float w = (float) getWidth(), h = (float) getHeight();
-    const auto px = [&] (const Vertex& v) { return juce::Point<float> ((v.position[0] + 1.0f) * 0.5f * w, (1.0f - v.position[1]) * 0.5f * h); };
-    const auto colourOf = [] (const Vertex& v)
-    { return juce::Colour::fromFloatRGBA (v.colour[0], v.colour[1], v.colour[2], v.colour[3]); };
+    const auto px = [&] (const Vertex& v)
+    { return juce::Point<float> ((v.position[0] + 1.0f) * 0.5f * w, (1.0f - v.position[1]) * 0.5f * h); };
+    const auto colourOf = [] (const Vertex& v) { return juce::Colour::fromFloatRGBA (v.colour[0], v.colour[1], v.colour[2], v.colour[3]); };
 
     // Runs of one colour become one path.
     juce::Path path;
@@ -434,9 +433,11 @@ void ScrollingAudioDisplay::renderOpenGL()
         glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) (vertices.size() * sizeof (Vertex)), vertices.data(), GL_STREAM_DRAW);
         glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
         glBufferData (GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr) (indices.size() * sizeof (uint32_t)), indices.data(), GL_STREAM_DRAW);
-        const std::pair<juce::OpenGLShaderProgram::Attribute*, std::pair<GLint, size_t>> attributes[] = {
-            { position.get(), { 3, 0 } }, { normal.get(), { 3, 12 } }, { sourceColour.get(), { 4, 24 } }, { textureCoordIn.get(), { 2, 40 } }
-        };
+        const std::pair<juce::OpenGLShaderProgram::Attribute*, std::pair<GLint, size_t>> attributes[] = { { position.get(), { 3, 0 } },
+                                                                                                          { normal.get(), { 3, 12 } },
+                                                                                                          { sourceColour.get(), { 4, 24 } },
+                                                                                                          { textureCoordIn.get(),
+                                                                                                            { 2, 40 } } };
         for (const auto& [a, layout] : attributes)
             if (a != nullptr)
             {

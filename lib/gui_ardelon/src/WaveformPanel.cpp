@@ -354,8 +354,8 @@ void WaveformPanel::sourceUpdated (SafeChangeBroadcaster& source)
         speedSelector.select (i);
         setSpeed (i);
     }
-    else if (id == WaveformPanelEnvelopeVisible || id == WaveformPanelFollowerVisible || id == WaveformPanelLfoVisible
-             || id == WaveformPanelTriggerVisible)
+    else if (id == WaveformPanelEnvelopeVisible || id == WaveformPanelFollowerVisible || id == WaveformPanelLfoVisible ||
+             id == WaveformPanelTriggerVisible)
     {
         const bool v = state.getBool (id, id == WaveformPanelEnvelopeVisible);
         auto& button = id == WaveformPanelEnvelopeVisible   ? envelopeButton
@@ -398,7 +398,8 @@ void WaveformPanel::buttonClicked (juce::Button* button)
 void WaveformPanel::handleAsyncUpdate()
 {
     const double sampleRate = processor.getSampleRate();
-    const int rate = std::isfinite (sampleRate) ? (int) std::clamp (sampleRate, (double) lowestAudioRate, (double) INT_MAX) : lowestAudioRate;
+    const int rate =
+        std::isfinite (sampleRate) ? (int) std::clamp (sampleRate, (double) lowestAudioRate, (double) INT_MAX) : lowestAudioRate;
     for (auto* g : { inputLeft.get(), outputLeft.get(), inputRight.get(), outputRight.get() })
         g->setSourceRate (rate);
     setSpeed (processor.getPluginState().getInt (WaveformPanelSpeed, 1));

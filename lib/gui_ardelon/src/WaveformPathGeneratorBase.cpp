@@ -114,7 +114,10 @@ void fillFrom (std::vector<WaveformPathGeneratorBase::Pair>& vertices, const Wav
 
 void AudioPathGenerator::fillVertices (const Pair* ring, int size, int writePosition)
 {
-    fillFrom (vertices, ring, size, writePosition, [] (const Pair& r) { return Pair { std::max (r.second, 0.0f), std::min (r.first, 0.0f) }; });
+    fillFrom (vertices, ring, size, writePosition,
+              [] (const Pair& r) {
+                  return Pair { std::max (r.second, 0.0f), std::min (r.first, 0.0f) };
+              });
 }
 
 void EnvFollowerPathGenerator::fillVertices (const Pair* ring, int size, int writePosition)

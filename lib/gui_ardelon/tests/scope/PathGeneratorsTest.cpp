@@ -67,11 +67,13 @@ TEST (WaveformPathGenerator, ChunkSizeFollowsSamplesPerPointAndTheSignalsRate)
     {
         int samplesPerPoint, rate, chunk;
     };
-    const Case cases[] = {
-        { 64, 48000, 64 },     { 256, 48000, 256 }, { 1024, 48000, 1024 }, { 64, 1500, 2 },   { 256, 1500, 8 },
-        { 1024, 1500, 32 },    { 1024, 96000, 2048 }, { 1024, 22050, 470 }, { 0, 48000, 0 }, { 16, 1500, 0 },
-        { 1024, 1000000, 0 }, // a chunk the FIFO can never hold
-    };
+    const Case
+        cases
+            [] = {
+                { 64, 48000, 64 }, { 256, 48000, 256 }, { 1024, 48000, 1024 }, { 64, 1500, 2 },
+                { 256, 1500, 8 },  { 1024, 1500, 32 },  { 1024, 96000, 2048 }, { 1024, 22050, 470 },
+                { 0, 48000, 0 },   { 16, 1500, 0 },     { 1024, 1000000, 0 }, // a chunk the FIFO can never hold
+            };
     for (const auto& c : cases)
     {
         AudioPathGenerator g (0);
@@ -175,7 +177,8 @@ TEST (WaveformPathGenerator, RebuildSizesTheRingAndTakesTheColourOnlyWithAnArea)
         size_t points;
     };
     // Halves go to the even neighbour.
-    const Case cases[] = { { 588, 1.0f, 588 }, { 588, 1.2f, 706 }, { 3, 0.5f, 2 }, { 5, 0.5f, 2 }, { 7, 0.5f, 4 }, { 1000000, 100.0f, 16384 } };
+    const Case cases[] = { { 588, 1.0f, 588 }, { 588, 1.2f, 706 }, { 3, 0.5f, 2 },
+                           { 5, 0.5f, 2 },     { 7, 0.5f, 4 },     { 1000000, 100.0f, 16384 } };
     for (const auto& c : cases)
     {
         AudioPathGenerator g (0);

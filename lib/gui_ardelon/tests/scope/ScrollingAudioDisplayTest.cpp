@@ -18,7 +18,8 @@ using namespace Ardelon;
 using Pair = WaveformPathGeneratorBase::Pair;
 
 template <typename G>
-std::shared_ptr<WaveformPathGeneratorBase> generator (int group, int width, int lane = 1, bool line = false, juce::uint32 colour = 0xffff0000)
+std::shared_ptr<WaveformPathGeneratorBase> generator (int group, int width, int lane = 1, bool line = false,
+                                                      juce::uint32 colour = 0xffff0000)
 {
     auto g = std::make_shared<G> (group);
     const std::lock_guard<std::mutex> l (g->getMutex());
@@ -49,8 +50,8 @@ TEST (ScrollingAudioDisplay, AGroupAdvancesByTheFewestWholePointsOfItsMembers)
         const std::lock_guard<std::mutex> l (stuck->getMutex());
         stuck->setSamplesPerPoint (0); // holds its group back
     }
-    scopetest::feed (*a, 0.5f, 12);  // three points
-    scopetest::feed (*b, 0.5f, 21);  // five points and a bit
+    scopetest::feed (*a, 0.5f, 12); // three points
+    scopetest::feed (*b, 0.5f, 21); // five points and a bit
     scopetest::feed (*slow, 0.5f, 8);
     f.display.updateGenerators();
     EXPECT_EQ (a->getWritePosition(), 3);
@@ -126,7 +127,7 @@ TEST (ScrollingAudioDisplay, BatchesHoldFilledSegmentsAsQuadsAndLinesAsPairs)
     {
         float x, y;
     };
-    const Expected quads[] = { { -1.0f, 0.2525f }, { -1.0f, 0.7475f }, { -1.0f / 3.0f, 0.5f }, { -1.0f / 3.0f, 0.995f },
+    const Expected quads[] = { { -1.0f, 0.2525f },     { -1.0f, 0.7475f },       { -1.0f / 3.0f, 0.5f },  { -1.0f / 3.0f, 0.995f },
                                { -1.0f / 3.0f, 0.5f }, { -1.0f / 3.0f, 0.995f }, { 1.0f / 3.0f, 0.005f }, { 1.0f / 3.0f, 0.62375f } };
     for (size_t i = 0; i < 8; ++i)
     {
@@ -193,8 +194,9 @@ TEST (ScrollingAudioDisplay, HostileSamplesStayInsideTheArraysAndLaterSamplesDra
     auto audio = generator<AudioPathGenerator> (0, 200, 2);
     auto bipolar = generator<BipolarPathGenerator> (1, 200, 1, true);
     auto unipolar = generator<UnipolarPathGenerator> (1, 200, 3, true);
-    for (auto& g : { std::static_pointer_cast<WaveformPathGeneratorBase> (audio), std::static_pointer_cast<WaveformPathGeneratorBase> (bipolar),
-                     std::static_pointer_cast<WaveformPathGeneratorBase> (unipolar) })
+    for (auto& g :
+         { std::static_pointer_cast<WaveformPathGeneratorBase> (audio), std::static_pointer_cast<WaveformPathGeneratorBase> (bipolar),
+           std::static_pointer_cast<WaveformPathGeneratorBase> (unipolar) })
         f.add (g);
     f.display.setSamplesPerPoint (48);
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();

@@ -107,12 +107,37 @@ TEST (WaveformPanel, LayoutOfTheRowsAndTheDisplay)
         juce::Rectangle<int> channels, envelope, follower, trigger, lfo, speed, freeze, display;
     };
     const Case cases[] = {
-        { 600, 200, { 6, 4, 96, 18 }, { 268, 4, 79, 18 }, { 351, 4, 79, 18 }, { 434, 4, 79, 18 }, { 517, 4, 77, 18 }, { 6, 178, 243, 18 },
-          { 517, 178, 77, 18 }, { 6, 26, 588, 148 } },
+        { 600,
+          200,
+          { 6, 4, 96, 18 },
+          { 268, 4, 79, 18 },
+          { 351, 4, 79, 18 },
+          { 434, 4, 79, 18 },
+          { 517, 4, 77, 18 },
+          { 6, 178, 243, 18 },
+          { 517, 178, 77, 18 },
+          { 6, 26, 588, 148 } },
         // Narrow: the toggles get what is left beside the channel selector, the display no height.
-        { 50, 30, { 6, 4, 40, 18 }, { 50, 4, 0, 18 }, { 50, 4, 0, 18 }, { 50, 4, 0, 18 }, { 50, 4, 0, 18 }, { 6, 22, 6, 4 }, { 46, 22, 0, 4 },
+        { 50,
+          30,
+          { 6, 4, 40, 18 },
+          { 50, 4, 0, 18 },
+          { 50, 4, 0, 18 },
+          { 50, 4, 0, 18 },
+          { 50, 4, 0, 18 },
+          { 6, 22, 6, 4 },
+          { 46, 22, 0, 4 },
           { 6, 26, 38, 0 } },
-        { 0, 0, { 6, 4, 0, 2 }, { 4, 4, 0, 0 }, { 4, 4, 0, 0 }, { 4, 4, 0, 0 }, { 4, 4, 0, 0 }, { 6, 2, 0, 2 }, { 6, 2, 0, 0 }, { 6, 6, 0, 0 } },
+        { 0,
+          0,
+          { 6, 4, 0, 2 },
+          { 4, 4, 0, 0 },
+          { 4, 4, 0, 0 },
+          { 4, 4, 0, 0 },
+          { 4, 4, 0, 0 },
+          { 6, 2, 0, 2 },
+          { 6, 2, 0, 0 },
+          { 6, 6, 0, 0 } },
     };
     PanelFixture f;
     auto& p = *f.panel;
@@ -328,10 +353,10 @@ TEST (WaveformPanel, EachGeneratorReceivesItsOwnStream)
         WaveformPathGeneratorBase* receivers[2];
     };
     const Stream streams[] = {
-        { 0, 0, 0.1f, { p.inputLeft.get(), nullptr } },    { 1, 0, 0.2f, { p.outputLeft.get(), nullptr } },
-        { 0, 1, 0.3f, { p.inputRight.get(), nullptr } },   { 1, 1, 0.4f, { p.outputRight.get(), nullptr } },
-        { 2, 0, 0.5f, { p.envelope.get(), nullptr } },     { 2, 1, 0.6f, { p.followerLeft.get(), p.followerRight.get() } },
-        { 2, 2, 0.7f, { p.trigger.get(), nullptr } },      { 2, 3, 0.8f, { p.lfo.get(), nullptr } },
+        { 0, 0, 0.1f, { p.inputLeft.get(), nullptr } },  { 1, 0, 0.2f, { p.outputLeft.get(), nullptr } },
+        { 0, 1, 0.3f, { p.inputRight.get(), nullptr } }, { 1, 1, 0.4f, { p.outputRight.get(), nullptr } },
+        { 2, 0, 0.5f, { p.envelope.get(), nullptr } },   { 2, 1, 0.6f, { p.followerLeft.get(), p.followerRight.get() } },
+        { 2, 2, 0.7f, { p.trigger.get(), nullptr } },    { 2, 3, 0.8f, { p.lfo.get(), nullptr } },
     };
     ASSERT_TRUE (waitUntil (
         [&]
@@ -391,13 +416,14 @@ TEST (WaveformPanel, Pictures)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        PanelFixture f (true,
-                        [&] (ArdelonPluginState& s)
-                        {
-                            s.setInt (WaveformPanelVisibleChannels, c.channels);
-                            for (const auto* key : { &WaveformPanelFollowerVisible, &WaveformPanelLfoVisible, &WaveformPanelTriggerVisible })
-                                s.setBool (*key, c.allTraces);
-                        });
+        PanelFixture f (
+            true,
+            [&] (ArdelonPluginState& s)
+            {
+                s.setInt (WaveformPanelVisibleChannels, c.channels);
+                for (const auto* key : { &WaveformPanelFollowerVisible, &WaveformPanelLfoVisible, &WaveformPanelTriggerVisible })
+                    s.setBool (*key, c.allTraces);
+            });
         auto& p = *f.panel;
         f.rig.processor->setRateAndBufferSizeDetails (48000.0, 256);
         p.handleAsyncUpdate();
@@ -411,7 +437,8 @@ TEST (WaveformPanel, Pictures)
             for (int k = 0; k < audioChunk; ++k)
             {
                 const double t = (double) (i * audioChunk + k) / 48000.0;
-                in[(size_t) k] = (float) (0.8 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t) * (0.5 + 0.5 * std::sin (t * 9.0)));
+                in[(size_t) k] =
+                    (float) (0.8 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t) * (0.5 + 0.5 * std::sin (t * 9.0)));
                 out[(size_t) k] = 0.5f * in[(size_t) k];
             }
             const double m = (double) i / points;
@@ -435,8 +462,9 @@ TEST (WaveformPanel, Pictures)
         const juce::File out (TL_GUI_OUTPUT_DIR);
         out.createDirectory();
         RenderHarness::writePng (image, out.getChildFile (juce::String (c.name) + ".png"));
-        const auto result = RenderHarness::compareWithGolden (image, juce::File (TL_GUI_GOLDEN_DIR).getChildFile (juce::String (c.name) + ".png"),
-                                                             out.getChildFile (juce::String (c.name) + "_diff.png"), 40, 0.03f);
+        const auto result =
+            RenderHarness::compareWithGolden (image, juce::File (TL_GUI_GOLDEN_DIR).getChildFile (juce::String (c.name) + ".png"),
+                                              out.getChildFile (juce::String (c.name) + "_diff.png"), 40, 0.03f);
         EXPECT_TRUE (result.matches) << result.message;
     }
 }
