@@ -391,6 +391,19 @@ TEST (WaveformPanel, EachGeneratorReceivesItsOwnStream)
     EXPECT_EQ (p.envelope->getSourceRate(), 1500);
 }
 
+TEST (WaveformPanel, AZoomChangeRescalesTheDisplayAndItsRings)
+{
+    PanelFixture f;
+    auto& p = *f.panel;
+    f.state().setInt (StateIds::UIScale, 120);
+    pumpMessages (30);
+    EXPECT_FLOAT_EQ (p.getDisplay().scale.load(), 1.2f);
+    // One point per physical pixel column: 588 x 1.2 = 705.6.
+    for (auto* g : { p.envelope.get(), p.inputLeft.get(), p.followerRight.get() })
+        EXPECT_EQ (g->getRing().size(), 706u);
+    EXPECT_EQ (p.getDisplay().getBounds(), juce::Rectangle<int> (6, 26, 588, 148));
+}
+
 TEST (WaveformPanel, TheDisplayHidesWhileTheWelcomeScreenShows)
 {
     PanelFixture f;
