@@ -45,6 +45,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint64_t kFirstUid = 0x4b520000000de300ull;
 constexpr int kPeriod = 96;        // frames: two USB frames at 48 kHz
+// The device host's step counts 125 us microframes: eight to a 1 ms frame.
+constexpr int kPeriodMicroframes = kPeriod / 48 * 8;
 constexpr int kLoopDelay = 96;     // frames from the instrument's output back to its input
 constexpr int kHeartbeatMs = 3;    // the driver's output heartbeat (PerformanceMode_USB_LEN)
 constexpr int kOutputRequests = 3; // output requests in flight (PerformanceMode_USB_NUM)
@@ -306,7 +308,7 @@ struct Rig
                         const int ms = stepMs;
                         if (ms > 0)
                         {
-                            control ("step " + std::to_string (kPeriod / 48));
+                            control ("step " + std::to_string (kPeriodMicroframes));
                             std::this_thread::sleep_for (std::chrono::milliseconds (ms));
                         }
                         else
@@ -415,14 +417,18 @@ struct Rig
         return false;
     }
 
+    int stepsWithoutBlock = 0;
+
     // Steps one period and waits until the editor has served the block it produced.
     bool stepOnePeriod()
     {
         const uint32_t before = editor().blocks;
-        control ("step " + std::to_string (kPeriod / 48));
+        control ("step " + std::to_string (kPeriodMicroframes));
         const auto until = Clock::now() + std::chrono::milliseconds (200);
         while (editor().blocks == before && Clock::now() < until)
             std::this_thread::yield();
+        if (editor().blocks == before)
+            ++stepsWithoutBlock;
         return editor().blocks != before;
     }
 
@@ -522,6 +528,7 @@ void EngineRoundTrip (benchmark::State& state)
     state.counters["floor output_periods"] = 1.0;
     state.counters["floor output_queue_periods"] = floor - 2.0;
     state.counters["beyond_floor_periods"] = roundTrip - floor;
+    state.counters["steps_without_block"] = rig.stepsWithoutBlock;
 }
 
 // The slaves' CPU with the clock at real-time pace: per slave and period, against the limit of 5 %
