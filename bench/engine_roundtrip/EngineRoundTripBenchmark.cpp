@@ -567,6 +567,7 @@ void EngineRoundTrip (benchmark::State& state)
             state.counters["split instrument_beyond_delay_periods"] =
                 periods (double (edges.input[1].second) - double (edges.output[1].second) - kLoopDelay / 48.0);
             state.counters["split instrument_to_editor_periods"] = periods (double (arrivalBus[1]) - double (edges.input[1].second));
+            state.counters["split frame_in_editor_block"] = double (arrivals[1] % kPeriod);
             state.counters["split first_pass editor_to_instrument_periods"] = periods (double (edges.output[0].second) - double (sentBus));
             state.counters["split first_pass instrument_to_editor_periods"] =
                 periods (double (arrivalBus[0]) - double (edges.input[0].second));
@@ -590,6 +591,10 @@ void EngineRoundTrip (benchmark::State& state)
     state.counters["floor output_queue_periods"] = floor - 2.0;
     state.counters["beyond_floor_periods"] = roundTrip - floor;
     state.counters["steps_without_block"] = rig.stepsWithoutBlock;
+    // The slave's own measurement of the driver's path (its marker, answered after the same delay):
+    // what is left of the round trip beyond it is the editor's hand-off.
+    state.counters["slave_measured_driver_periods"] = double (editor.latency.load() - kLoopDelay) / kPeriod;
+    state.counters["beyond_driver_periods"] = roundTrip - double (editor.latency.load() - kLoopDelay) / kPeriod;
 }
 
 // The slaves' CPU with the clock at real-time pace: per slave and period, against the limit of 5 %
