@@ -44,7 +44,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint64_t kFirstUid = 0x4b520000000de300ull;
-constexpr int kPeriod = 96;        // frames: two USB frames at 48 kHz
+constexpr int kPeriod = 96; // frames: two USB frames at 48 kHz
 // The device host's step counts 125 us microframes: eight to a 1 ms frame.
 constexpr int kPeriodMicroframes = kPeriod / 48 * 8;
 constexpr int kLoopDelay = 96;     // frames from the instrument's output back to its input

@@ -110,11 +110,25 @@ TEST (SlaveAudio, ConversionsScaleClampAndRoundTiesToEven)
 TEST (SlaveAudio, BlockConversionsMatchTheSampleFormsAtEveryLength)
 {
     using namespace slave_samples;
-    const float outputs[] = { 1.0f, 2.0f, -1.5f, 0.5f / 2147483392.0f, 1.5f / 2147483392.0f, 2.5f / 2147483392.0f,
-                              -2.5f / 2147483392.0f, std::nanf (""), -std::nanf (""), INFINITY, -INFINITY, -0.0f,
-                              0.999999f, -1.0f, 3.0f / 512, 1e-30f, 0.25f };
-    const int32_t inputs[] = { 0x40000000, INT32_MIN, INT32_MAX, -1, 1, 0x7FFFFF80, 0x00FFFFFF, 0x01000001, -0x01000001, 0, 123456789,
-                               -987654321, 3, 0x55555555, -2, 64, 0x7FFFFFC0 };
+    const float outputs[] = { 1.0f,
+                              2.0f,
+                              -1.5f,
+                              0.5f / 2147483392.0f,
+                              1.5f / 2147483392.0f,
+                              2.5f / 2147483392.0f,
+                              -2.5f / 2147483392.0f,
+                              std::nanf (""),
+                              -std::nanf (""),
+                              INFINITY,
+                              -INFINITY,
+                              -0.0f,
+                              0.999999f,
+                              -1.0f,
+                              3.0f / 512,
+                              1e-30f,
+                              0.25f };
+    const int32_t inputs[] = { 0x40000000, INT32_MIN, INT32_MAX,  -1, 1,          0x7FFFFF80, 0x00FFFFFF, 0x01000001, -0x01000001,
+                               0,          123456789, -987654321, 3,  0x55555555, -2,         64,         0x7FFFFFC0 };
     constexpr uint32_t kCount = std::size (outputs);
     static_assert (std::size (inputs) == kCount);
     for (uint32_t offset = 0; offset < 3; ++offset)

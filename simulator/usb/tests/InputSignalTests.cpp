@@ -25,7 +25,7 @@ struct Loop
     uint32_t outFrame = 0, count = 0;
     std::vector<std::vector<int32_t>> inputs;
     std::optional<uint32_t> markerAt; // output frame that carries the marker
-    std::vector<uint32_t> pulsesAt; // first-generation output frames whose channel 0 is set near full scale
+    std::vector<uint32_t> pulsesAt;   // first-generation output frames whose channel 0 is set near full scale
     std::array<uint8_t, 2> marker { 0xEC, 0x40 };
     std::vector<uint8_t> pending; // a unit refused by the instrument's flow control, offered again
 
@@ -97,8 +97,8 @@ struct Loop
         auto p = gen1Packet (outChannels, outBytes, outFrame, 48, count, false, side);
         for (uint32_t at : pulsesAt)
             if (at >= outFrame && at < outFrame + 48)
-                putSample (p.data() + 104 + size_t (at - outFrame) * size_t (outChannels * outBytes), 0x7000 << (8 * outBytes - 16), outBytes,
-                           false);
+                putSample (p.data() + 104 + size_t (at - outFrame) * size_t (outChannels * outBytes), 0x7000 << (8 * outBytes - 16),
+                           outBytes, false);
         ASSERT_TRUE (instrument->out (kAudioOutEndpoint, unit, p.data(), p.size()));
         outFrame += 48;
     }
