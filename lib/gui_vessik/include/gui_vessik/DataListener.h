@@ -7,23 +7,9 @@
 
 namespace Vessik
 {
-/** The pages' data listener, which can also drop everything it watches (for a row given other
-    identifiers). */
+/** The pages' data listener on one data object. */
 template <typename Obj>
-class DataListener : public MachineDataObject::Listener<int, Obj>
-{
-public:
-    using MachineDataObject::Listener<int, Obj>::Listener;
-
-    /** Forgets every watched identifier and its cached value. */
-    void clearIds()
-    {
-        const std::lock_guard<std::mutex> lock (this->listenerMutex);
-        this->ids.clear();
-        this->cachedValues.clear();
-        this->dirty.clear();
-    }
-};
+using DataListener = MachineDataObject::Listener<int, Obj>;
 
 /** An identifier that is exchanged as a whole: readers see the old or the new one, never a mix. */
 class SharedIdentifier

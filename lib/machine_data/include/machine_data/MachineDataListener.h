@@ -74,6 +74,15 @@ public:
         }
     }
 
+    /** Forgets every watched identifier with its cached value and dirty flag. */
+    void clearIds()
+    {
+        const std::lock_guard<std::mutex> lock (listenerMutex);
+        ids.clear();
+        cachedValues.clear();
+        dirty.clear();
+    }
+
     /** The next poll reports every watched value again, changed or not: for a page that showed
         values read on its own, which the cache does not know of. */
     void markAllDirty()
