@@ -52,7 +52,7 @@ std::vector<std::function<bool (int)>> SynthAudioProcessor::createParameterBinde
     for (int t = 0; t < tracks; ++t)
         binders.push_back ([this, &model, t] (int g) { return addSoundParameters (model.getTrackSound (t), t, g); });
     if (auto* fx = model.getEffects())
-        binders.push_back ([this, fx, tracks] (int g) { return addFxParameters (*fx, tracks, g); });
+        binders.push_back ([this, fx, track = model.getEffectsTrack()] (int g) { return addFxParameters (*fx, track, g); });
     binders.push_back ([this, &model] (int g) { return addKitParameters (model.getKitObject(), 0, g); });
     binders.push_back ([this, &model] (int g) { return addSettingsParameters (model.getSettingsObject(), 0, g); });
     return binders;

@@ -1,0 +1,74 @@
+#include "plugin_base/Faltrum/FaltrumAudioProcessor.h"
+
+#include "faltrum_storage/FaltrumParameterTable.h"
+#include "plugin_base/HostMidi.h"
+#include "zandorix/GlobalPreferences.h"
+
+namespace Faltrum
+{
+FaltrumAudioProcessor::FaltrumAudioProcessor (std::shared_ptr<SynthPluginState> state, std::shared_ptr<GlobalPreferencesIfc> prefs,
+                                              std::unique_ptr<RemoteDeviceClient> client, HostContext host)
+    : SynthAudioProcessor ("Faltrum", busNames(), stereoBuses(), std::move (state), std::move (prefs), std::move (client), host,
+                           [] (TlAsyncDataWorker& worker, JobExecutor& executor)
+                           {
+                               // Every processor builds the parameter maps; a later one finds them
+                               // built and says so.
+                               buildParameterMaps();
+                               return std::make_unique<FaltrumInterface> (&worker, &executor);
+                           })
+{
+    bindHostParameters();
+    startDeviceLink();
+}
+
+FaltrumAudioProcessor::~FaltrumAudioProcessor()
+{
+    // No private data after the link is down; the decoder and the realtime states go after it.
+    shutdownDeviceLink();
+    masterReference.clear();
+}
+
+void FaltrumAudioProcessor::handleMidiMessage (const juce::MidiMessage& message)
+{
+    const auto action = translateHostMidi (message, numTracks);
+    auto* io = getAsyncReceiver();
+    if (!action || io == nullptr)
+        return;
+    if (action->type == HostMidiAction::trigNote)
+    {
+        io->queueTrigNote (action->noteOrTrack);
+        return;
+    }
+    const auto c = action->controllerType;
+    io->queueMidiControllers (action->noteOrTrack, (uint16_t) action->value, c == HostMidiAction::aftertouch,
+                              c == HostMidiAction::modulationWheel, c == HostMidiAction::pitchBend, c == HostMidiAction::breath);
+}
+
+namespace
+{
+FaltrumAudioProcessor::EditorFactory& editorFactory()
+{
+    static FaltrumAudioProcessor::EditorFactory factory;
+    return factory;
+}
+} // namespace
+
+void FaltrumAudioProcessor::setEditorFactory (EditorFactory factory) { editorFactory() = std::move (factory); }
+
+bool FaltrumAudioProcessor::hasEditor() const { return static_cast<bool> (editorFactory()); }
+
+juce::AudioProcessorEditor* FaltrumAudioProcessor::createEditor() { return editorFactory() ? editorFactory() (*this) : nullptr; }
+
+std::unique_ptr<FaltrumAudioProcessor> createDeviceProcessor()
+{
+    auto preferences = std::make_shared<GlobalPreferences> (true);
+    auto state = std::make_shared<SynthPluginState>();
+    std::shared_ptr<RemoteIpcMessageConnectionIfc> engine;
+    auto client = createRemoteDeviceClient (FaltrumAudioProcessor::productIds(), preferences, &engine);
+    auto processor = std::make_unique<FaltrumAudioProcessor> (
+        state, preferences, std::move (client),
+        HostContext { HostType::current(), HostType::isHostAuval(), juce::PluginHostType::getPluginLoadedAs() });
+    processor->setEngineConnection (engine);
+    return processor;
+}
+} // namespace Faltrum
