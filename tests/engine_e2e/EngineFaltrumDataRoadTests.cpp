@@ -45,7 +45,7 @@ TEST (EngineFaltrumDataRoad, AmpVolumeReachesTheInstrumentAndTheKnobMovesTheHost
 {
     if (!enginePortFree (30000))
         TL_SKIP_OR_FAIL_ON_BUSY_PORT ("port 46000 is in use (another engine runs)");
-    EngineRig rig ("faltrum", 0x464c000000000000ull | (uint64_t) ::getpid());
+    EngineRig rig ("faltrum", 0x464c000000000000ull | (uint64_t)::getpid());
     ASSERT_TRUE (rig.hostReady());
     ASSERT_TRUE (rig.startMaster());
 
