@@ -1,5 +1,7 @@
 #include "plugin_base/SynthAudioProcessor.h"
 
+#include "plugin_base/ParameterBinderPasses.h"
+
 #include "zandorix/ZandorixLogger.h"
 
 SynthAudioProcessor::SynthAudioProcessor (const juce::String& modelName, const juce::StringArray& busNames,
@@ -52,15 +54,14 @@ std::vector<std::function<bool (int)>> SynthAudioProcessor::createParameterBinde
     for (int t = 0; t < tracks; ++t)
         binders.push_back ([this, &model, t] (int g) { return addSoundParameters (model.getTrackSound (t), t, g); });
     if (auto* fx = model.getEffects())
-        binders.push_back ([this, fx, track = model.getEffectsTrack()] (int g) { return addFxParameters (*fx, track, g); });
+        binders.push_back ([this, fx, tracks] (int g) { return addFxParameters (*fx, tracks, g); });
     binders.push_back ([this, &model] (int g) { return addKitParameters (model.getKitObject(), 0, g); });
     binders.push_back ([this, &model] (int g) { return addSettingsParameters (model.getSettingsObject(), 0, g); });
     return binders;
 }
 
-void SynthAudioProcessor::bindHostParameters()
+void runParameterBinderPasses (const std::vector<ParameterBinder>& binders)
 {
-    auto binders = createParameterBinders();
     for (int group = 0;; ++group)
     {
         int withParameters = 0;
@@ -71,6 +72,8 @@ void SynthAudioProcessor::bindHostParameters()
             break;
     }
 }
+
+void SynthAudioProcessor::bindHostParameters() { runParameterBinderPasses (createParameterBinders()); }
 
 juce::String SynthAudioProcessor::getTotalRecallStatusText() const
 {

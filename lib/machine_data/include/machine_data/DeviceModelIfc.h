@@ -29,9 +29,6 @@ public:
     virtual MachineDataObject& getTrackSound (int track) = 0;
     /** The effects object, or null for a model without one. */
     virtual MachineDataObject* getEffects() = 0;
-    /** The track number the effects' host parameters carry (the one after the sound tracks unless a
-        model numbers it otherwise). */
-    virtual int getEffectsTrack() const { return getNumTracks(); }
     virtual MachineDataObject& getKitObject() = 0;
     virtual MachineDataObject& getSettingsObject() = 0;
 

@@ -35,7 +35,7 @@ public:
     void deviceClosed() override;
     void sourceUpdated (SafeChangeBroadcaster& source) override;
 
-    /** One binder per sound track, then the effects (a model with them; as its effects track), the
+    /** One binder per sound track, then the effects (a model with them; as track getNumTracks()), the
         kit and the settings: each makes the host parameters of one group of its data object. */
     std::vector<std::function<bool (int group)>> createParameterBinders();
     /** Runs the binders in passes: group 0 of every object, then group 1, ..., until no binder adds

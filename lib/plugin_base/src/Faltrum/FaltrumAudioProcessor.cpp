@@ -2,6 +2,7 @@
 
 #include "faltrum_storage/FaltrumParameterTable.h"
 #include "plugin_base/HostMidi.h"
+#include "plugin_base/ParameterBinderPasses.h"
 #include "zandorix/GlobalPreferences.h"
 
 namespace Faltrum
@@ -17,8 +18,21 @@ FaltrumAudioProcessor::FaltrumAudioProcessor (std::shared_ptr<SynthPluginState> 
                                return std::make_unique<FaltrumInterface> (&worker, &executor);
                            })
 {
-    bindHostParameters();
+    runParameterBinderPasses (createBinders());
     startDeviceLink();
+}
+
+std::vector<ParameterBinder> FaltrumAudioProcessor::createBinders()
+{
+    // The four track sounds, the effects as track 8, the kit and the settings.
+    auto& model = getFaltrumInterface();
+    std::vector<ParameterBinder> binders;
+    for (int t = 0; t < numTracks; ++t)
+        binders.push_back ([this, &model, t] (int g) { return addSoundParameters (model.getKit().getSound (t), t, g); });
+    binders.push_back ([this, &model] (int g) { return addFxParameters (model.getKit().getFx(), TRACK_FX, g); });
+    binders.push_back ([this, &model] (int g) { return addKitParameters (model.getKit(), 0, g); });
+    binders.push_back ([this, &model] (int g) { return addSettingsParameters (model.getSettings(), 0, g); });
+    return binders;
 }
 
 FaltrumAudioProcessor::~FaltrumAudioProcessor()

@@ -73,12 +73,10 @@ public:
     /** The refresh when the instrument is opened: kit, settings, pool, four sound setups, eight banks. */
     void updateAllFromMachineAsync() override;
 
-    // What the processor layer drives: four synth tracks, the effects as track 8.
-    static constexpr int effectsTrack = 8;
+    // What the processor layer drives: the four synth tracks, the kit's effects, kit and settings.
     int getNumTracks() const override { return numTracks; }
     MachineDataObject& getTrackSound (int track) override { return kit->getSound (track); }
     MachineDataObject* getEffects() override { return &kit->getFx(); }
-    int getEffectsTrack() const override { return effectsTrack; }
     MachineDataObject& getKitObject() override { return *kit; }
     MachineDataObject& getSettingsObject() override { return *settings; }
     /** The kit's and the settings' own threads (the kit runs its sounds' and effects' from its start). */

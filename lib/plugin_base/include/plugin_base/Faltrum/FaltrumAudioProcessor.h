@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace Faltrum
 {
@@ -56,6 +57,9 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
 
 private:
+    /** One binder per track sound, then the effects (track 8), the kit and the settings. */
+    std::vector<std::function<bool (int group)>> createBinders();
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (FaltrumAudioProcessor)
 };
 
