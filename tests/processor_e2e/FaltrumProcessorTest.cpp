@@ -7,6 +7,7 @@
 
 #include "faltrum_storage/FaltrumParameterIds.h"
 #include "faltrum_storage/FaltrumParameterTable.h"
+#include "sim_faltrum/SimFaltrumPrivateData.h"
 #include "sim_faltrum_device/FaltrumDevice.h"
 #include "storage_common/StorageOutput.h"
 #include "support/DeviceEditorRig.h"
@@ -251,5 +252,51 @@ TEST (FaltrumProcessorE2E, HostMidiReachesTheInstrumentWithoutAnAllocation)
     ASSERT_EQ (trigs.size(), 1u);
     EXPECT_EQ (trigs[0].payload, (std::vector<uint8_t> { 36 }));
     EXPECT_EQ (port.receivedWithCommand (0x32)[0].dataType, 2);
+}
+} // namespace tltest
+
+namespace tltest
+{
+// The private data the device link hands over: into the ring without an allocation, decoded by the
+// processor's decoder thread into the realtime states the editor reads.
+TEST (FaltrumProcessor, PrivateDataReachesTheRealtimeStatesThroughTheDecoder)
+{
+    FaltrumRig rig;
+    auto& p = rig.processor();
+    ASSERT_TRUE (p.isDecoderRunning());
+
+    auto record = SimFaltrum::RealtimeRecord::lfoRecord();
+    record.voiceMask[0] = 0x06;
+    record.lfo[1][0] = { 40, 20, 127 };
+    const auto bytes = record.bytes();
+    AllocationCounter::reset();
+    AllocationCounter::setCounting (true);
+    p.privateDataReceived (bytes.data(), (int) bytes.size());
+    AllocationCounter::setCounting (false);
+    EXPECT_EQ (AllocationCounter::count(), 0);
+
+    auto& states = p.getRealtimeStates();
+    ASSERT_TRUE (waitUntil ([&] { return states.activeVoices[0].load() == 0x06; }, 2000));
+    EXPECT_EQ (states.lfoValue[0][0].load(), 40);
+    EXPECT_FLOAT_EQ (states.tracks[0].getRange (20).high, 1.0f);
+    EXPECT_EQ (p.getParameterModulation (7, 1), (std::pair<float, float> { 0.0f, 0.0f }));
+}
+
+// Deleting the processor while private data keeps coming in ends with the link down first, then the
+// decoder, then its states.
+TEST (FaltrumProcessor, DeletedWhilePrivateDataStreams)
+{
+    auto rig = std::make_unique<FaltrumRig>();
+    auto record = SimFaltrum::RealtimeRecord::lfoRecord();
+    record.voiceMask[1] = 0x01;
+    const auto bytes = SimFaltrum::stream ({ record, record, record });
+    for (int i = 0; i < 20; ++i)
+        rig->processor().privateDataReceived (bytes.data(), (int) bytes.size());
+    ASSERT_TRUE (waitUntil ([&] { return rig->processor().getRealtimeStates().activeVoices[1].load() == 0x01; }, 2000));
+    for (int i = 0; i < 20; ++i)
+        rig->processor().privateDataReceived (bytes.data(), (int) bytes.size());
+    const auto started = juce::Time::getMillisecondCounter();
+    rig.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 6000u);
 }
 } // namespace tltest

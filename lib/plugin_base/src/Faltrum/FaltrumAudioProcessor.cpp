@@ -18,8 +18,20 @@ FaltrumAudioProcessor::FaltrumAudioProcessor (std::shared_ptr<SynthPluginState> 
                                return std::make_unique<FaltrumInterface> (&worker, &executor);
                            })
 {
+    realtimeStates.startTimer (TlRealtimeStates::timerIntervalMs);
+    realtimeStates.clearTracks();
+    decoderLink = std::make_unique<KitDecoderLink> (getPrivateDataFifo(), getKit(), &getSamplePublisher());
+    decoder = std::make_unique<PrivateDataDecoder> (*decoderLink, realtimeStates);
+    decoder->startThread();
     runParameterBinderPasses (createBinders());
     startDeviceLink();
+}
+
+std::pair<float, float> FaltrumAudioProcessor::getParameterModulation (int track, int logicalParamId) noexcept
+{
+    if (track < 0 || track >= numTracks)
+        return { 0.0f, 0.0f };
+    return realtimeStates.tracks[(size_t) track].getParameterModulation (logicalParamId);
 }
 
 std::vector<ParameterBinder> FaltrumAudioProcessor::createBinders()
@@ -37,9 +49,14 @@ std::vector<ParameterBinder> FaltrumAudioProcessor::createBinders()
 
 FaltrumAudioProcessor::~FaltrumAudioProcessor()
 {
-    // No private data after the link is down; the decoder and the realtime states go after it.
+    // No private data after the link is down; then the decoder, which writes the realtime states,
+    // and only then their timer.
     shutdownDeviceLink();
     masterReference.clear();
+    decoder->stopThread (PrivateDataDecoder::stopTimeoutMs);
+    decoder.reset();
+    decoderLink.reset();
+    realtimeStates.stopTimer();
 }
 
 void FaltrumAudioProcessor::handleMidiMessage (const juce::MidiMessage& message)

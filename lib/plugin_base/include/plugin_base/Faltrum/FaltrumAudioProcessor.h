@@ -3,6 +3,8 @@
 // its four track sounds, effects, kit and settings, and host MIDI turned into trigs and the four
 // tracks' controllers.
 
+#include "plugin_base/Faltrum/FaltrumPrivateDataDecoder.h"
+#include "plugin_base/Faltrum/FaltrumRealtimeStates.h"
 #include "plugin_base/SynthAudioProcessor.h"
 
 #include "faltrum_model/FaltrumInterface.h"
@@ -10,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace Faltrum
@@ -47,8 +50,12 @@ public:
     Kit& getKit() { return getFaltrumInterface().getKit(); }
     Settings& getSettings() { return getFaltrumInterface().getSettings(); }
 
-    // The realtime modulation states (50 ms timer, four tracks) and the private-data decoder thread
-    // join here: they read the private-data ring this processor's device link fills.
+    /** What the editor shows live of the four tracks, written by the decoder from the private data. */
+    TlRealtimeStates& getRealtimeStates() noexcept { return realtimeStates; }
+    /** The modulation range of a parameter (logical id) of a synth track 0 to 3; {0, 0} for another
+        track. A range that is not {0, 0} is reset at the decoder's next record. */
+    std::pair<float, float> getParameterModulation (int track, int logicalParamId) noexcept;
+    bool isDecoderRunning() const { return decoder != nullptr && decoder->isThreadRunning(); }
 
     /** Makes the editor of a processor; the FM editor's shell sets it. Without it there is none. */
     using EditorFactory = std::function<juce::AudioProcessorEditor*(FaltrumAudioProcessor&)>;
@@ -59,6 +66,10 @@ public:
 private:
     /** One binder per track sound, then the effects (track 8), the kit and the settings. */
     std::vector<std::function<bool (int group)>> createBinders();
+
+    TlRealtimeStates realtimeStates;
+    std::unique_ptr<KitDecoderLink> decoderLink;
+    std::unique_ptr<PrivateDataDecoder> decoder;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (FaltrumAudioProcessor)
 };
