@@ -1,12 +1,20 @@
-// FaltrumPlugin in tools/vst2_host against the engine on the device host with a simulated Faltrum:
-// track 1's amp volume set by the host reaches the instrument as its realtime write, and the knob
-// turned on the instrument moves the host parameter.
+// The FM synthesizer on the engine and the device host with a simulated Faltrum: FaltrumPlugin in
+// tools/vst2_host, whose track 1 amp volume reaches the instrument as its realtime write and follows
+// the knob turned there; and a processor in this process, whose realtime states follow the private
+// data the instrument sends beside its audio.
 #include "EngineRig.h"
 #include "HostRunner.h"
+
+#include "plugin_base/Faltrum/FaltrumAudioProcessor.h"
+
+#include "sim_faltrum/SimFaltrumPrivateData.h"
+#include "storage_common/StorageOutput.h"
+#include "support/FakeGlobalPreferences.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -89,4 +97,63 @@ TEST (EngineFaltrumDataRoad, AmpVolumeReachesTheInstrumentAndTheKnobMovesTheHost
     for (const auto& line : *seen)
         matched = matched || line.rfind ("param\t" + std::to_string (volume) + "\t", 0) == 0;
     EXPECT_TRUE (matched);
+}
+
+TEST (EngineFaltrumDataRoad, AnLfoRecordOfTheInstrumentReachesTheProcessorsRealtimeStates)
+{
+    if (!enginePortFree (30000))
+        TL_SKIP_OR_FAIL_ON_BUSY_PORT ("port 46000 is in use (another engine runs)");
+    juce::ScopedJuceInitialiser_GUI juce;
+    StorageOutputCapture quiet; // the readers report the simulator's patterned fields
+    EngineRig rig ("faltrum", 0x464d000000000000ull | (uint64_t)::getpid());
+    ASSERT_TRUE (rig.hostReady());
+    ASSERT_TRUE (rig.startMaster());
+
+    auto preferences = std::make_shared<tltest::FakeGlobalPreferences>();
+    auto processor = std::make_unique<Faltrum::FaltrumAudioProcessor> (
+        std::make_shared<SynthPluginState>(), preferences,
+        createRemoteDeviceClient (Faltrum::FaltrumAudioProcessor::productIds(), preferences),
+        HostContext { HostType::Reaper, false, juce::AudioProcessor::wrapperType_VST });
+    processor->prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (tltest::waitUntil (
+        [&]
+        {
+            tltest::pumpMessages (5);
+            return processor->getDeviceClient().isDeviceOpen();
+        },
+        60000))
+        << rig.masterLog() << rig.slaveLog();
+
+    auto privdata = [&] (const SimFaltrum::RealtimeRecord& record)
+    {
+        std::string command = "privdata 1";
+        for (auto b : record.bytes())
+        {
+            char hex[4];
+            std::snprintf (hex, sizeof hex, " %02x", b);
+            command += hex;
+        }
+        return rig.control (command);
+    };
+    auto& states = processor->getRealtimeStates();
+    // The stream runs once the slave sends audio blocks: a first record is offered until one arrives.
+    auto first = SimFaltrum::RealtimeRecord::lfoRecord();
+    first.voiceMask[0] = 0x01;
+    ASSERT_TRUE (enginee2e::waitFor (
+        [&] { return privdata (first) == "ok" && tltest::waitUntil ([&] { return states.activeVoices[0].load() == 0x01; }, 1000); }, 30000))
+        << rig.slaveLog();
+
+    // Track 1 plays voices 1 and 2; voice 1's first LFO at 40 moves number 20 fully up.
+    auto record = SimFaltrum::RealtimeRecord::lfoRecord();
+    record.voiceMask[0] = 0x06;
+    record.lfo[1][0] = { 40, 20, 127 };
+    ASSERT_EQ (privdata (record), "ok");
+    EXPECT_TRUE (tltest::waitUntil (
+        [&] {
+            return states.activeVoices[0].load() == 0x06 && states.lfoValue[0][0].load() == 40 &&
+                   states.tracks[0].getRange (20).high == 1.0f;
+        },
+        2000))
+        << int (states.activeVoices[0].load()) << " " << int (states.lfoValue[0][0].load()) << " " << states.tracks[0].getRange (20).high;
+    processor.reset();
 }
