@@ -6,12 +6,12 @@
 #include "plugin_base/HostMidi.h"
 #include "plugin_base/Vessik/VessikAudioProcessor.h"
 
+#include "support/TemporaryHome.h"
 #include "zandorix/GlobalPreferences.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <vector>
 
 namespace
@@ -47,10 +47,6 @@ struct Rig
 {
     Rig()
     {
-        home = juce::File::createTempFile ("vessik_bench");
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
         auto preferences = std::make_shared<GlobalPreferences> (true);
         RemoteIpcMessageConnection::Timing timing;
         timing.port = 1;
@@ -70,11 +66,10 @@ struct Rig
     {
         processor->releaseResources();
         processor.reset();
-        home.deleteRecursively();
     }
 
+    tltest::TemporaryHome home;
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::File home;
     std::unique_ptr<Vessik::VessikAudioProcessor> processor;
 };
 

@@ -1,0 +1,55 @@
+#include "VessikTestEnvironment.h"
+
+#include "gui_vessik/KitIds.h"
+#include "gui_vessik/MultiplierKnob.h"
+#include "vessik_model/VessikParameterIds.h"
+
+namespace tltest
+{
+using namespace Vessik;
+
+TEST (VessikKitIds, TrackLevelIdentifiers)
+{
+    const std::pair<std::size_t, juce::Identifier> cases[] = { { 0, Kit_TrackLevel1 },
+                                                               { 1, Kit_TrackLevel2 },
+                                                               { 2, Kit_TrackLevel3 },
+                                                               { 3, Kit_TrackLevel4 },
+                                                               { 4, Kit_TrackLevelFx },
+                                                               { 5, {} },
+                                                               { static_cast<std::size_t> (-1), {} } };
+    for (const auto& [index, id] : cases)
+        EXPECT_EQ (getTrackLevelId (index), id) << index;
+    EXPECT_EQ (&getTrackLevelId (2), &getTrackLevelId (2));
+}
+
+TEST (VessikMultiplierKnob, TextsAndIconsByValue)
+{
+    struct Case
+    {
+        double value;
+        const char* text;
+        int icon; // 0..2, -1 none
+    };
+    const Case cases[] = { { 0, "1", 0 },  { 1, "2", 0 },   { 9, "512", 0 }, { 10, "1k", 0 }, { 11, "2k", 0 }, { 11.9, "2k", 0 },
+                           { 12, "1", 1 }, { 23, "2k", 1 }, { 24, "1", 2 },  { 35, "2k", 2 }, { 36, "1", -1 }, { -1, "2k", -1 } };
+    const juce::Path icons[] = { syncModeIcon (0), syncModeIcon (12), syncModeIcon (24) };
+    for (const auto& icon : icons)
+        EXPECT_FALSE (icon.isEmpty());
+    EXPECT_NE (icons[0].toString(), icons[1].toString());
+    EXPECT_NE (icons[1].toString(), icons[2].toString());
+
+    auto knob = makeMultiplierKnob ("Multiplier", 35);
+    ASSERT_NE (knob, nullptr);
+    EXPECT_EQ (knob->name, "Multiplier");
+    EXPECT_EQ (knob->getMaximum(), 35.0);
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (knob->valueToText (c.value), c.text) << c.value;
+        const auto icon = knob->valueToIcon (c.value);
+        if (c.icon < 0)
+            EXPECT_TRUE (icon.isEmpty()) << c.value;
+        else
+            EXPECT_EQ (icon.toString(), icons[c.icon].toString()) << c.value;
+    }
+}
+} // namespace tltest

@@ -1,0 +1,96 @@
+#include "VessikTestEnvironment.h"
+
+#include "gui_harness/VirtualDisplay.h"
+#include "gui_machine/LookAndFeelZandorix.h"
+
+namespace
+{
+class VessikGuiEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        atoms = std::make_unique<VirtualDisplayAtoms>();
+        juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        lookAndFeel = std::make_unique<LookAndFeelZandorix>();
+        juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+    }
+    void TearDown() override
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        lookAndFeel.reset();
+        juce.reset();
+        atoms.reset();
+    }
+    std::unique_ptr<VirtualDisplayAtoms> atoms;
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
+    std::unique_ptr<LookAndFeelZandorix> lookAndFeel;
+};
+
+[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment (new VessikGuiEnvironment());
+} // namespace
+
+namespace tltest
+{
+std::unique_ptr<VessikEditorRig> startedVessikRig()
+{
+    auto rig = std::make_unique<VessikEditorRig>();
+    EXPECT_TRUE (rig->waitUntilRead());
+    return rig;
+}
+
+void expectMatchesGolden (const juce::Image& image, const juce::String& name)
+{
+    const juce::File golden = juce::File (TL_GUI_GOLDEN_DIR).getChildFile (name + ".png");
+    const juce::File out (TL_GUI_OUTPUT_DIR);
+    out.createDirectory();
+    RenderHarness::writePng (image, out.getChildFile (name + ".png"));
+    const auto result = RenderHarness::compareWithGolden (image, golden, out.getChildFile (name + "-diff.png"), 32, 0.02f);
+    EXPECT_TRUE (result.matches) << name << ": " << result.message;
+}
+
+void pressOn (juce::Component& c, juce::ModifierKeys mods)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto centre = c.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    c.mouseDown (juce::MouseEvent (source, centre, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, centre, now, 1, false));
+}
+
+juce::StringArray menuLines (const juce::PopupMenu& menu)
+{
+    juce::StringArray out;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        juce::String line = item.isSeparator ? "-" : item.text + (item.subMenu != nullptr ? ">" : "");
+        if (!item.isSeparator && !item.isEnabled)
+            line = "(" + line + ")";
+        out.add (item.isTicked ? line + "*" : line);
+    }
+    return out;
+}
+
+const juce::PopupMenu* findSubMenu (const juce::PopupMenu& menu, const juce::String& title)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().subMenu != nullptr && it.getItem().text == title)
+            return it.getItem().subMenu.get();
+    return nullptr;
+}
+
+juce::StringArray itemsWithIds (const juce::PopupMenu& menu)
+{
+    juce::StringArray out;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        out.add (juce::String (it.getItem().itemID) + " " + it.getItem().text);
+    return out;
+}
+
+int valueOf (const MachineDataObject& object, const juce::Identifier& id)
+{
+    int v = -99999;
+    object.getValue (id, v);
+    return v;
+}
+} // namespace tltest
