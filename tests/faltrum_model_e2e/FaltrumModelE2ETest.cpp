@@ -190,6 +190,9 @@ TEST (FaltrumModelEndToEnd, OpeningReadsEverythingAndValuesTravelBothWays)
     // An edit reaches the instrument as its realtime write {track, object id, value}.
     ASSERT_TRUE (kit.setValueFromGui2 (Kit_TrackLevel2, 7000));
     EXPECT_TRUE (tltest::waitUntil ([&] { return rig.device.currentValue (14, 1, 10) == 7000; }));
+    // ...which the instrument keeps in its kit: the next read of the kit holds it.
+    EXPECT_EQ (be16At (rig.device.kit(), 22), 7000);
+    EXPECT_EQ (be16At (rig.device.servedRecord (13), 22), 7000);
 }
 
 TEST (FaltrumModelEndToEnd, PoolSaveChangesTheListingAndItsNotificationRefreshesThePool)

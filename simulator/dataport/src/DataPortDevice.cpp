@@ -360,7 +360,7 @@ void DataPortDevice::applyCommandLocked (const PortTransaction& t, std::vector<P
 void DataPortDevice::reportStateLocked (uint8_t state, std::vector<PendingNotification>& out)
 {
     recallState = state;
-    out.push_back ({ dpTotalRecallState, 0, state });
+    out.push_back ({ recallStateCode, 0, state });
 }
 
 void DataPortDevice::applyTotalRecallLocked (const PortTransaction& t, std::vector<PendingNotification>& out)
@@ -391,7 +391,7 @@ void DataPortDevice::applyTotalRecallLocked (const PortTransaction& t, std::vect
             recallStep = RecallStep::idle;
             recallSession = 0;
             instrument.setObject (dpTotalRecallSession, 0, { 0, 0, 0, 0 });
-            out.push_back ({ dpTotalRecallSession, 0, 0 });
+            out.push_back ({ recallSessionCode, 0, 0 });
             reportStateLocked (kStateNone, out);
             break;
         default: break;
@@ -413,12 +413,19 @@ void DataPortDevice::answerQuestionLocked (TotalRecallUser answer, size_t readsC
     Bytes id;
     appendBe32 (id, recallSession);
     instrument.setObject (dpTotalRecallSession, 0, std::move (id));
-    out.push_back ({ dpTotalRecallSession, 0, 0 });
+    out.push_back ({ recallSessionCode, 0, 0 });
     stateAfterSessionRead = newSession                                   ? kStateNewAccepted
                             : answer == TotalRecallUser::keepsOwnProject ? kStateRecallKeepsOwn
                                                                          : kStateRecallAccepted;
     recallStep = RecallStep::awaitingSessionRead;
     sessionReadsCountFrom = readsCountFrom;
+}
+
+void DataPortDevice::setTotalRecallCodes (uint8_t stateCode, uint8_t sessionCode)
+{
+    const std::lock_guard<std::mutex> l (lock);
+    recallStateCode = stateCode;
+    recallSessionCode = sessionCode;
 }
 
 void DataPortDevice::setTotalRecallUser (TotalRecallUser user)
@@ -458,7 +465,7 @@ void DataPortDevice::setTotalRecallState (uint8_t state)
         const std::lock_guard<std::mutex> l (lock);
         recallState = state;
     }
-    instrument.emitNotification (dpTotalRecallState, 0, 0, 0, state);
+    instrument.emitNotification (recallStateCode, 0, 0, 0, state);
 }
 
 //==============================================================================

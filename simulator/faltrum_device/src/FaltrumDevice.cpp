@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace SimFaltrum
 {
@@ -40,6 +41,69 @@ Bytes withFault (Bytes record, std::uint8_t dataType, AnswerFault fault, std::ui
     return record;
 }
 
+// Where realtime values live. Object ids by parameter number, as runs {first id, last id, first
+// number} of the parameter table's sound and effect rows.
+struct IdRun
+{
+    std::uint16_t firstId, lastId;
+    int firstNumber;
+};
+constexpr IdRun kSoundIds[] = { { 80, 87, 1 },    { 212, 219, 9 },  { 157, 164, 17 }, { 165, 165, 25 }, { 173, 180, 27 },
+                                { 181, 183, 35 }, { 185, 187, 38 }, { 204, 211, 42 }, { 166, 169, 50 }, { 62, 62, 54 },
+                                { 60, 61, 55 },   { 67, 67, 57 },   { 63, 66, 58 },   { 68, 69, 62 },   { 71, 75, 64 },
+                                { 77, 78, 69 },   { 189, 191, 71 }, { 195, 195, 74 }, { 48, 48, 75 },   { 49, 49, 76 } };
+constexpr IdRun kFxIds[] = { { 196, 202, 17 }, { 90, 97, 24 },   { 100, 106, 32 }, { 148, 148, 39 },
+                             { 150, 150, 40 }, { 149, 149, 41 }, { 151, 156, 42 } };
+
+int numberOf (const IdRun* runs, std::size_t count, std::uint16_t objectId)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (objectId >= runs[i].firstId && objectId <= runs[i].lastId)
+            return runs[i].firstNumber + (objectId - runs[i].firstId);
+    return 0;
+}
+
+// The parameter number a record slot holds (0: none).
+int soundNumberOfSlot (int slot)
+{
+    static constexpr std::uint8_t lfo[17] = { 0, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8, 16 };
+    if (slot < 17)
+        return lfo[slot];
+    if (slot < 50)
+        return slot;
+    if (slot < 71)
+        return slot + 4; // filter and amp
+    if (slot < 73)
+        return slot == 71 ? 76 : 75;
+    return slot - 23; // ratio offsets
+}
+
+int fxNumberOfSlot (int slot)
+{
+    static constexpr std::uint8_t master[9] = { 47, 39, 41, 40, 42, 43, 44, 45, 46 };
+    if (slot >= 1 && slot <= 7)
+        return slot + 16;
+    if (slot >= 9 && slot <= 23)
+        return slot + 15;
+    return slot >= 24 && slot <= 32 ? master[slot - 24] : 0;
+}
+
+/** The slot holding a parameter number, -1 when none does. */
+int slotOf (int (*numberOfSlot) (int), int slots, int number)
+{
+    for (int slot = 1; number != 0 && slot < slots; ++slot)
+        if (numberOfSlot (slot) == number)
+            return slot;
+    return -1;
+}
+
+constexpr std::size_t kSoundSlotsAt = 28;
+constexpr std::size_t kFxSlotsAt = 4;
+constexpr std::size_t kSettingsActiveTrack = 7;
+constexpr std::size_t kSettingsMuteMask = 12;
+constexpr std::size_t kSettingsSoloMask = 14;
+constexpr std::uint16_t kTrackLevelId = 10, kMuteId = 9, kSoloId = 8, kActiveTrackId = 15;
+
 std::string nameField (const Bytes& b, std::size_t at)
 {
     if (at + 16 > b.size())
@@ -55,6 +119,7 @@ std::string FaltrumDevice::initialSoundName (int track) { return "SIM SOUND " + 
 
 FaltrumDevice::FaltrumDevice (Sender sender) : DataPortDevice (kNumTracks, kNumBanks, std::move (sender))
 {
+    setTotalRecallCodes (totalRecallStateNotice, totalRecallSessionNotice);
     workingKit = makeRecord (Kind::kit, 7, Order::device);
     putName (workingKit, 4, initialKitName);
     for (int t = 0; t < kNumTracks; ++t)
@@ -152,7 +217,8 @@ void FaltrumDevice::turnKnob (std::uint8_t dataType, std::uint16_t index, std::u
     const std::lock_guard<std::recursive_mutex> port (portMutex);
     {
         const std::lock_guard<std::mutex> l (lock);
-        values[{ dataType, index, objectId }] = value;
+        if (applyRealtimeLocked ({ dataType, index, objectId, value }))
+            publishLocked();
     }
     instrument.emitNotification (dataType, 0, index, objectId, value);
 }
@@ -191,7 +257,7 @@ void FaltrumDevice::replaceRecord (std::uint8_t dataType, std::uint16_t argument
         publishLocked();
     }
     if (notify)
-        instrument.emitNotification (dataType == fxSetupRecord ? fxSetupNotice : dataType, 0, argument, 0, 0);
+        instrument.emitNotification (dataType == fxSetupRecord ? std::uint8_t (fxSetupNotice) : dataType, 0, argument, 0, 0);
 }
 
 void FaltrumDevice::setAnswerFault (std::uint8_t dataType, AnswerFault fault, std::uint32_t amount)
@@ -222,6 +288,55 @@ void FaltrumDevice::preparePacket (const std::uint8_t* packet, std::size_t lengt
     const std::lock_guard<std::mutex> l (lock);
     if (const auto f = faults.find (packet[15]); f != faults.end() && f->second.fault == AnswerFault::never)
         instrument.queueReadFault (TlSim::ReadFault::silence);
+}
+
+bool FaltrumDevice::applyRealtimeLocked (const RealtimeValue& v)
+{
+    values[{ v.dataType, v.track, v.objectId }] = v.value;
+    auto setBit = [&] (std::size_t at, bool on)
+    {
+        const auto mask = Zandorix::readBe16 (settings.data() + at);
+        putBe16 (settings, at, std::uint16_t (on ? mask | (1u << v.track) : mask & ~(1u << v.track)));
+    };
+    switch (v.dataType)
+    {
+        case soundParameter:
+        {
+            // The MIDI tracks (4 to 7) have no sound here.
+            const int slot = slotOf (soundNumberOfSlot, 77, numberOf (kSoundIds, std::size (kSoundIds), v.objectId));
+            if (v.track >= kNumTracks || slot < 0)
+                return false;
+            auto sound = soundOfKitLocked (v.track);
+            putBe16 (sound, kSoundSlotsAt + 2 * std::size_t (slot), v.value);
+            setSoundOfKitLocked (v.track, sound);
+            return true;
+        }
+        case fxParameter:
+        {
+            const int slot = slotOf (fxNumberOfSlot, 33, numberOf (kFxIds, std::size (kFxIds), v.objectId));
+            if (slot < 0)
+                return false;
+            putBe16 (workingKit, kitContents (7).fxAt + kFxSlotsAt + 2 * std::size_t (slot), v.value);
+            return true;
+        }
+        case kitParameter:
+            if (v.objectId != kTrackLevelId || v.track >= kNumTracks)
+                return false;
+            putBe16 (workingKit, 20 + 2 * std::size_t (v.track), v.value);
+            return true;
+        case settingsParameter:
+            if (v.objectId == kActiveTrackId)
+            {
+                settings.at (kSettingsActiveTrack) = std::uint8_t (v.value >> 8);
+                return true;
+            }
+            if ((v.objectId != kMuteId && v.objectId != kSoloId) || v.track >= 8)
+                return false;
+            // Held as 256 for on; the masks keep a bit per track.
+            setBit (v.objectId == kMuteId ? kSettingsMuteMask : kSettingsSoloMask, v.value > 128);
+            return true;
+        default: return false;
+    }
 }
 
 bool FaltrumDevice::applyRecordWriteLocked (const TlSim::PortTransaction& t)
@@ -332,25 +447,27 @@ bool FaltrumDevice::applyOwnCommandLocked (const TlSim::PortTransaction& t, std:
     if ((t.channelByte & 0x0F) == 0)
     {
         // Realtime values: words {track, object id, value}.
-        if (t.command == kWrite)
-            for (std::size_t at = 0; at + 6 <= t.payload.size(); at += 6)
-            {
-                const RealtimeValue v { t.dataType, Zandorix::readBe16 (t.payload.data() + at),
-                                        Zandorix::readBe16 (t.payload.data() + at + 2), Zandorix::readBe16 (t.payload.data() + at + 4) };
-                received.push_back (v);
-                values[{ v.dataType, v.track, v.objectId }] = v.value;
-            }
+        if (t.command != kWrite)
+            return true;
+        bool changed = false;
+        for (std::size_t at = 0; at + 6 <= t.payload.size(); at += 6)
+        {
+            const RealtimeValue v { t.dataType, Zandorix::readBe16 (t.payload.data() + at), Zandorix::readBe16 (t.payload.data() + at + 2),
+                                    Zandorix::readBe16 (t.payload.data() + at + 4) };
+            received.push_back (v);
+            changed = applyRealtimeLocked (v) || changed;
+        }
+        if (changed)
+            publishLocked();
         return true;
     }
     if (t.command == kWrite && applyRecordWriteLocked (t))
         return true;
     if ((t.dataType == soundPoolListing || t.dataType == soundBankListing) && t.command >= cmdRemove && t.command <= cmdCopy)
         return applyPoolCommandLocked (t, out);
+    // Logged here; the session steps are the shared port's.
     if (t.command == cmdTotalRecallRequest && t.payload.size() == 5)
-    {
         recallRequests.emplace_back (t.payload[0], Zandorix::readBe32 (t.payload.data() + 1));
-        return true;
-    }
     return false;
 }
 

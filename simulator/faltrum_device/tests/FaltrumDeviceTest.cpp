@@ -221,3 +221,148 @@ TEST (FaltrumDevice, ChangesOnTheInstrumentAreNotified)
     EXPECT_EQ (device.servedRecord (fxSetupRecord, 8), fx);
     EXPECT_EQ (sent.notifications (fxSetupNotice).size(), 1u);
 }
+
+namespace
+{
+std::vector<uint8_t> realtime (uint32_t seq, uint8_t dataType, uint16_t argument, std::initializer_list<uint16_t> words)
+{
+    std::vector<uint8_t> payload;
+    for (uint16_t w : words)
+        appendBe16 (payload, w);
+    return TlSim::packet (0xE0, 2, seq, 0xFFFFFFFFu, 0, 0x10, dataType, argument, uint32_t (payload.size()), payload, 0);
+}
+
+uint16_t be16 (const Bytes& b, size_t at) { return uint16_t (b.at (at) << 8 | b.at (at + 1)); }
+
+/** Every record a read is answered with. */
+std::vector<Bytes> allRecords (const FaltrumDevice& d)
+{
+    std::vector<Bytes> out { d.servedRecord (kitRecord), d.servedRecord (fxSetupRecord, 8), d.servedRecord (settingsRecord) };
+    for (uint16_t t = 0; t < 4; ++t)
+        out.push_back (d.servedRecord (trackSound, t));
+    return out;
+}
+} // namespace
+
+// A realtime value lands in the record that holds it, so the next read of that record returns it.
+TEST (FaltrumDevice, RealtimeWritesChangeTheRecordsTheyBelongTo)
+{
+    const auto c = kitContents (7);
+    struct Case
+    {
+        const char* what;
+        uint8_t dataType;
+        uint16_t argument, track, objectId, value;
+        uint8_t recordType;
+        uint16_t recordArgument;
+        size_t offset; // of the 16-bit value in that record
+    };
+    const Case cases[] = {
+        { "amp volume, slot 66", soundParameter, 2, 2, 78, 25600, trackSound, 2, 28 + 2 * 66 },
+        { "LFO 2 speed, slot 2", soundParameter, 0, 0, 212, 0x1234, trackSound, 0, 28 + 2 * 2 },
+        { "ratio B2 offset, slot 76", soundParameter, 3, 3, 169, 0x0A0B, trackSound, 3, 28 + 2 * 76 },
+        { "filter type, slot 50", soundParameter, 1, 1, 62, 512, trackSound, 1, 28 + 2 * 50 },
+        { "pattern volume, effect slot 24", fxParameter, 8, 8, 156, 25600, fxSetupRecord, 8, 4 + 2 * 24 },
+        { "input L pan, effect slot 26", fxParameter, 8, 8, 149, 0x4000, fxSetupRecord, 8, 4 + 2 * 26 },
+        { "chorus depth, effect slot 1", fxParameter, 8, 8, 196, 0x7F00, fxSetupRecord, 8, 4 + 2 * 1 },
+        { "track level 3", kitParameter, 0, 2, 10, 12800, kitRecord, 0, 24 },
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.what);
+        FaltrumDevice device;
+        ASSERT_NE (be16 (device.servedRecord (k.recordType, k.recordArgument), k.offset), k.value);
+        send (device, realtime (1, k.dataType, k.argument, { k.track, k.objectId, k.value }));
+        EXPECT_EQ (be16 (device.servedRecord (k.recordType, k.recordArgument), k.offset), k.value);
+        EXPECT_EQ (device.currentValue (k.dataType, k.track, k.objectId), k.value);
+        // The kit embeds the sound and the effects: its read returns the value too.
+        const size_t inKit = k.recordType == trackSound      ? c.soundsAt + 302 * k.recordArgument + k.offset
+                             : k.recordType == fxSetupRecord ? c.fxAt + k.offset
+                                                             : k.offset;
+        EXPECT_EQ (be16 (device.servedRecord (kitRecord), inKit), k.value);
+    }
+
+    // Mute, solo and the active track in the settings record: a bit per track, 256 for on.
+    FaltrumDevice device;
+    auto mask = [&] (size_t at) { return be16 (device.servedRecord (settingsRecord), at); };
+    const uint16_t mutes = mask (12), solos = mask (14);
+    send (device, realtime (1, settingsParameter, 0, { 1, 9, 256, 6, 8, 256 }));
+    EXPECT_EQ (mask (12), mutes | 0x0002);
+    EXPECT_EQ (mask (14), solos | 0x0040);
+    send (device, realtime (2, settingsParameter, 0, { 1, 9, 0, 3, 15, 0x0300 }));
+    EXPECT_EQ (mask (12), mutes & ~0x0002);
+    EXPECT_EQ (device.servedRecord (settingsRecord)[7], 3);
+}
+
+TEST (FaltrumDevice, RealtimeValuesWithoutAPlaceChangeNoRecord)
+{
+    FaltrumDevice device;
+    const auto before = allRecords (device);
+    uint32_t seq = 1;
+    send (device, realtime (seq++, soundParameter, 5, { 5, 78, 1000 }));   // a MIDI track has no sound here
+    send (device, realtime (seq++, soundParameter, 0, { 0, 88, 1000 }));   // the MIDI track's LFO multiplier
+    send (device, realtime (seq++, soundParameter, 0, { 0, 9999, 1000 })); // no such object id
+    send (device, realtime (seq++, fxParameter, 8, { 8, 78, 1000 }));      // a sound's id on the effects
+    send (device, realtime (seq++, kitParameter, 0, { 4, 10, 1000 }));     // level of a MIDI track
+    send (device, realtime (seq++, settingsParameter, 0, { 8, 9, 256 }));  // beyond the mask
+    send (device, realtime (seq++, patternMute, 0, { 2, 16, 256 }));       // kept as a value only
+    send (device, realtime (seq++, soundParameter, 0, { 0, 78 }));         // a torn triple
+    EXPECT_EQ (allRecords (device), before);
+    EXPECT_EQ (device.currentValue (patternMute, 2, 16), 256);
+    EXPECT_EQ (device.realtimeValues().size(), 7u);
+}
+
+TEST (FaltrumDevice, KnobsTurnedOnTheInstrumentChangeItsRecords)
+{
+    Sent sent;
+    FaltrumDevice device (sent.sender());
+    device.turnKnob (soundParameter, 0, 78, 25600);
+    EXPECT_EQ (be16 (device.servedRecord (trackSound, 0), 28 + 2 * 66), 25600);
+    const auto n = sent.notifications (soundParameter);
+    ASSERT_EQ (n.size(), 1u);
+    EXPECT_EQ (n[0], (std::array<uint16_t, 3> { 0, 78, 25600 }));
+}
+
+// The session steps report through this instrument's own codes: 40 the state, 41 a changed
+// identifier; 39 stays the bank listing's.
+TEST (FaltrumDevice, ZazozUzaverStepsUseTheSynthesizersCodes)
+{
+    Sent sent;
+    FaltrumDevice device (sent.sender());
+    uint32_t seq = 10;
+    auto recall = [&] (uint8_t code, uint32_t session)
+    {
+        std::vector<uint8_t> payload { code };
+        appendBe32 (payload, session);
+        send (device, command (seq++, cmdTotalRecallRequest, 0, 0, payload));
+    };
+    auto states = [&]
+    {
+        std::vector<uint16_t> out;
+        for (const auto& n : sent.notifications (totalRecallStateNotice))
+            out.push_back (n[2]);
+        return out;
+    };
+
+    recall (4, 0x12345678);
+    EXPECT_EQ (device.totalRecallRequests().back(), std::make_pair (uint8_t (4), uint32_t (0x12345678)));
+    EXPECT_EQ (states(), (std::vector<uint16_t> { 5 }));
+    EXPECT_EQ (sent.notifications (totalRecallSessionNotice).size(), 1u);
+    EXPECT_EQ (device.servedRecord (totalRecallSession), (Bytes { 0x12, 0x34, 0x56, 0x78 }));
+    // The editor reads the identifier: the new session is taken.
+    send (device, TlSim::readRequest (seq++, totalRecallSession, 0));
+    EXPECT_EQ (states(), (std::vector<uint16_t> { 5, 6 }));
+    EXPECT_EQ (device.totalRecallSessionId(), 0x12345678u);
+
+    // The editor sends its project: 11 while it comes, 2 once it is stored.
+    recall (11, 0x12345678);
+    send (device, command (seq++, 0x10, 27, 0, Bytes (64, 0x11)));
+    EXPECT_EQ (states(), (std::vector<uint16_t> { 5, 6, 11, 2 }));
+
+    // Stopped: the identifier is cleared and its change notified.
+    recall (3, 0);
+    EXPECT_EQ (states().back(), 0);
+    EXPECT_EQ (sent.notifications (totalRecallSessionNotice).size(), 2u);
+    EXPECT_EQ (device.servedRecord (totalRecallSession), (Bytes { 0, 0, 0, 0 }));
+    EXPECT_TRUE (sent.notifications (bankChanged).empty());
+}

@@ -66,6 +66,18 @@ FaltrumInterface::~FaltrumInterface()
     kit.reset();
 }
 
+void FaltrumInterface::startDataObjectThreads()
+{
+    kit->startThread (juce::Thread::Priority::high);
+    settings->startThread (juce::Thread::Priority::high);
+}
+
+void FaltrumInterface::stopDataObjectThreads()
+{
+    settings->stopThread (5000);
+    kit->stopThread (5000);
+}
+
 //==============================================================================
 bool FaltrumInterface::sendPair (uint8_t command, uint8_t dataType, uint32_t first, uint32_t second)
 {

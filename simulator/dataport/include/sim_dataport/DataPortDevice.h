@@ -127,6 +127,11 @@ protected:
         return false;
     }
 
+    /** The notification codes of the Zazoz Uzaver steps: the session state and the changed session
+        identifier (39 and 40 unless an instrument numbers them otherwise). The identifier itself
+        stays the record of data type 40. */
+    void setTotalRecallCodes (uint8_t stateCode, uint8_t sessionCode);
+
     void setPoolEntryLocked (int slot, const Bytes* sound);
     void setLibraryEntryLocked (int position, const Bytes* sound);
     void notify (const std::vector<PendingNotification>& notes);
@@ -179,6 +184,8 @@ private:
         awaitingProjectRead,
         awaitingProjectWrite,
     };
+    uint8_t recallStateCode = dpTotalRecallState;
+    uint8_t recallSessionCode = dpTotalRecallSession;
     TotalRecallUser recallUser = TotalRecallUser::accepts;
     RecallStep recallStep = RecallStep::idle;
     uint8_t recallState = 0;

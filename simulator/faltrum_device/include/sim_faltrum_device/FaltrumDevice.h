@@ -3,8 +3,10 @@
 // version-7 kit record in device order) holds the four track sounds, the effect setup and the voice
 // configuration, each also served as a record of its own; the project settings and the four sound
 // setup records; the pool and library commands of this instrument (data types 36 and 38, commands
-// 0x42 to 0x45) with their listing notifications 37 and 39; the realtime values the editor sends and
-// the setup and voice configuration writes; switches that make answers hostile.
+// 0x42 to 0x45) with their listing notifications 37 and 39; the realtime values the editor sends (or a
+// knob turns), written into the records they belong to; the setup and voice configuration writes; the
+// Zazoz Uzaver session steps with this instrument's notifications 40 (state) and 41 (session
+// identifier changed); switches that make answers hostile.
 
 #include "sim_dataport/DataPortDevice.h"
 #include "sim_faltrum/SimFaltrumRecords.h"
@@ -36,8 +38,11 @@ enum DeviceDataType : std::uint8_t
     soundPoolListing = 36,
     poolChanged = 37, // notification
     soundBankListing = 38,
-    bankChanged = 39, // notification, value = position
-    patternMute = 42, // realtime, argument 0, first word the track
+    bankChanged = 39,              // notification, value = position
+    totalRecallSession = 40,       // the session identifier's record
+    totalRecallStateNotice = 40,   // notification, value = session state
+    totalRecallSessionNotice = 41, // notification: the session identifier changed
+    patternMute = 42,              // realtime, argument 0, first word the track
 };
 
 constexpr std::uint8_t cmdRemove = 0x42;
@@ -83,7 +88,9 @@ public:
     Bytes servedRecord (std::uint8_t dataType, std::uint16_t argument = 0) const;
     /** The realtime values received, in order. */
     std::vector<RealtimeValue> realtimeValues() const;
-    /** The latest value of (data type, track, object id) the editor or a knob set; -1 when none. */
+    /** The latest value of (data type, track, object id) the editor or a knob set; -1 when none.
+        Values with a place in a record (sound, effect, track level, mute, solo and active track
+        values) are also written there; a pattern mute is kept here only. */
     int currentValue (std::uint8_t dataType, std::uint16_t track, std::uint16_t objectId) const;
     /** The Zazoz Uzaver requests received: {code, session id}. */
     std::vector<std::pair<std::uint8_t, std::uint32_t>> totalRecallRequests() const;
@@ -95,7 +102,8 @@ public:
     static int initialTrackLevel (int track);
 
     // Changes made on the instrument
-    /** A knob turned: the value is kept and notification {data type, index, object id, value} goes out. */
+    /** A knob turned: the value is kept as an editor's write would be and notification {data type,
+        index, object id, value} goes out. */
     void turnKnob (std::uint8_t dataType, std::uint16_t index, std::uint16_t objectId, std::uint16_t value) override;
     /** Replaces a served record (device order) and sends the notification of its kind (4, 6, 7, 13,
         16 or 25) when `notify` is set. */
@@ -123,6 +131,8 @@ private:
     void setSoundOfKitLocked (int track, const Bytes& sound);
     bool applyPoolCommandLocked (const TlSim::PortTransaction& t, std::vector<PendingNotification>& out);
     bool applyRecordWriteLocked (const TlSim::PortTransaction& t);
+    /** Stores a realtime value and writes it into its record; false when no record holds it. */
+    bool applyRealtimeLocked (const RealtimeValue& v);
 
     Bytes workingKit;
     Bytes settings;

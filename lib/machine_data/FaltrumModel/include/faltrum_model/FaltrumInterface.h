@@ -35,7 +35,8 @@ constexpr int numPoolSlots = 128;
 class FaltrumInterface : public MachineSoundPoolIfc,
                          public MachineSoundLibraryIfc,
                          public TlAsyncDataWorker::Listener,
-                         public FaltrumMessageDispatcher::Client
+                         public FaltrumMessageDispatcher::Client,
+                         public DeviceModelIfc
 {
 public:
     explicit FaltrumInterface (TlAsyncDataWorker* worker, JobExecutor* executor = nullptr);
@@ -49,7 +50,7 @@ public:
     Settings& getSettings() { return *settings; }
     SoundPool& getSoundPool() { return *soundPool; }
     SoundLibrary& getSoundLibrary() { return *soundLibrary; }
-    TotalRecallState& getTotalRecallState() { return *totalRecallState; }
+    TotalRecallState& getTotalRecallState() override { return *totalRecallState; }
 
     // Pool and library commands (the caller's thread); each returns whether it was sent. A track
     // outside 0 to 3, a pool slot outside 0 to 127 or a position outside 0 to 2047 is refused.
@@ -62,15 +63,25 @@ public:
     bool copyLibrarySoundToPool (int from, int to) override;
     bool removeLibrarySound (int slot) override;
     /** Command 80: the code byte and the session id, big-endian, sent at once. */
-    bool transmitTotalRecallRequest (const TotalRecallRequest& request);
+    bool transmitTotalRecallRequest (const TotalRecallRequest& request) override;
 
     // Update requests: each posts one named job.
     void updateSoundPoolAsync() override;
     void updateSoundLibraryBankAsync (int bank) override;
     void updateSoundSetupAsync (int track);
-    void updateProjectFromMachineAsync (std::weak_ptr<juce::WaitableEvent> done);
+    void updateProjectFromMachineAsync (std::weak_ptr<juce::WaitableEvent> done) override;
     /** The refresh when the instrument is opened: kit, settings, pool, four sound setups, eight banks. */
-    void updateAllFromMachineAsync();
+    void updateAllFromMachineAsync() override;
+
+    // What the processor layer drives: the four synth tracks, the kit's effects, kit and settings.
+    int getNumTracks() const override { return numTracks; }
+    MachineDataObject& getTrackSound (int track) override { return kit->getSound (track); }
+    MachineDataObject* getEffects() override { return &kit->getFx(); }
+    MachineDataObject& getKitObject() override { return *kit; }
+    MachineDataObject& getSettingsObject() override { return *settings; }
+    /** The kit's and the settings' own threads (the kit runs its sounds' and effects' from its start). */
+    void startDataObjectThreads() override;
+    void stopDataObjectThreads() override;
 
     /** The instrument's notifications (the worker's thread). */
     void onTlAsyncNotification (uint8_t code, uint16_t argument, std::shared_ptr<TlAsyncParamData> payload) override;
