@@ -1,5 +1,6 @@
 // KorrimStandalone as a process of its own: on the test device type with a temporary home folder.
 #include "gui_harness/VirtualDisplay.h"
+#include "support/StandaloneProgram.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -10,71 +11,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace
 {
-/** A started program, ended (SIGKILL) and reaped when the test leaves, also on failure. */
-class Program
+/** The drum machine's standalone program. */
+struct Program : tltest::StandaloneProgram
 {
-public:
-    /** Runs the program on the test device type, or with `extraEnvironment` on the machine's devices. */
     explicit Program (const juce::File& home, const std::vector<std::string>& extraEnvironment = {}, bool testAudio = true)
+        : StandaloneProgram (TL_KORRIM_STANDALONE, home, extraEnvironment, testAudio)
     {
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e)
-        {
-            const std::string entry (*e);
-            if (entry.rfind ("HOME=", 0) != 0 && entry.rfind ("XDG_CONFIG_HOME=", 0) != 0 &&
-                entry.rfind ("TANDEMLINK_TEST_AUDIO=", 0) != 0 && entry.rfind ("TL_NO_OPENGL=", 0) != 0)
-                env.push_back (entry);
-        }
-        // The software renderer: what is tested here is the program's start and end, and the system's
-        // OpenGL driver keeps allocations in a library it unloads, which the leak checker reports.
-        env.push_back ("TL_NO_OPENGL=1");
-        env.push_back ("HOME=" + home.getFullPathName().toStdString());
-        env.push_back ("XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName().toStdString());
-        if (testAudio)
-            env.push_back ("TANDEMLINK_TEST_AUDIO=1");
-        env.insert (env.end(), extraEnvironment.begin(), extraEnvironment.end());
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back (e.data());
-        envp.push_back (nullptr);
-        std::string path = TL_KORRIM_STANDALONE;
-        char* argv[] = { path.data(), nullptr };
-        if (::posix_spawn (&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
-            pid = -1;
     }
-
-    ~Program()
-    {
-        if (pid > 0)
-        {
-            ::kill (pid, SIGKILL);
-            ::waitpid (pid, nullptr, 0);
-        }
-    }
-
-    /** Sends the signal and waits for the exit; the exit status, or -1 on a time-out. */
-    int terminate (int signal, int timeoutMs)
-    {
-        ::kill (pid, signal);
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (juce::Time::getMillisecondCounter() < end)
-        {
-            int status = 0;
-            if (::waitpid (pid, &status, WNOHANG) == pid)
-            {
-                pid = -1;
-                return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-            }
-            juce::Thread::sleep (20);
-        }
-        return -1;
-    }
-
-    pid_t pid = -1;
 };
 
 /** A temporary home folder, removed with everything in it when the test leaves. */
@@ -87,14 +32,7 @@ struct TemporaryFolder
 
 bool waitForText (const juce::File& file, const juce::String& text, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        if (file.loadFileAsString().contains (text))
-            return true;
-        juce::Thread::sleep (50);
-    }
-    return false;
+    return tltest::waitForTextInFile (file, text, timeoutMs);
 }
 } // namespace
 
