@@ -1,6 +1,6 @@
 // ArdelonPlugin in tools/vst2_host with the engine and the simulated Ardelon in tandemlink-devhost:
-// a project's chunk with a stored preset reaches the instrument when the plug-in connects, and the
-// chunk the plug-in gives back carries that preset.
+// a project's chunk with a stored preset becomes the instrument's current preset when the plug-in
+// connects (never read back from it), and the chunk the plug-in gives back carries that preset.
 #include "EngineRig.h"
 #include "HostRunner.h"
 
@@ -46,12 +46,43 @@ TEST (ArdelonPluginSystem, AStoredPresetGoesToTheInstrumentAndComesBackInTheChun
         f.write (static_cast<const char*> (chunk.getData()), (std::streamsize) chunk.getSize());
     }
 
-    const auto run =
-        runHost ({ TL_ARDELON_PLUGIN, "set-chunk", in, "editor-open", "editor-idle", "8000", "get-chunk", out, "editor-close" }, 90000);
-    ASSERT_EQ (run.exitCode, 0) << run.err;
+    // The host runs its commands one by one: its editor idles until the instrument got the preset and
+    // the settings items of the connection.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e)
+        environment.emplace_back (*e);
+    InteractiveHost plugin ({ TL_ARDELON_PLUGIN, "-" }, environment);
+    ASSERT_TRUE (plugin.running());
+    ASSERT_TRUE (plugin.command ("set-chunk " + in, 30000).has_value());
+    ASSERT_TRUE (plugin.command ("editor-open", 30000).has_value());
+    const auto connected = [&] {
+        return countTransactions (rig.control ("transactions 1"), 0x10, 3) >= 1 &&
+               rig.control ("writes 1").find ("7 0 ") != std::string::npos;
+    };
+    EXPECT_TRUE (enginee2e::waitFor (
+        [&]
+        {
+            plugin.command ("editor-idle 50", 10000);
+            return connected();
+        },
+        60000))
+        << rig.control ("transactions 1") << rig.masterLog();
+    ASSERT_TRUE (plugin.command ("get-chunk " + out, 30000).has_value());
+    ASSERT_TRUE (plugin.command ("editor-close", 30000).has_value());
 
-    // The effect state and the channels went to the instrument as settings items when it connected.
-    EXPECT_NE (rig.control ("writes 1").find ("7 0 "), std::string::npos) << rig.control ("writes 1") << rig.masterLog();
+    // The project's preset is the instrument's current one, and it was never read from there.
+    const auto listing = rig.control ("transactions 1");
+    EXPECT_EQ (countTransactions (listing, 0x20, 3), 0) << listing;
+    const auto record = rig.control ("record 1 3");
+    std::string name;
+    for (size_t at = 2 * 16; at + 2 <= record.size() && at < 2 * 48; at += 2)
+    {
+        const char c = (char) std::stoi (record.substr (at, 2), nullptr, 16);
+        if (c == 0)
+            break;
+        name += c;
+    }
+    EXPECT_EQ (name, "FROM THE PROJECT") << record;
 
     std::ifstream f (out, std::ios::binary);
     const std::vector<char> bytes ((std::istreambuf_iterator<char> (f)), std::istreambuf_iterator<char>());

@@ -1,7 +1,8 @@
 // The effects processor through the whole system: a simulated Ardelon in tandemlink-devhost, carried
 // by the USB driver and the engine's slave to the device link of the processor in this process. The
 // stored preset reaches the instrument, a host parameter and a knob cross both ways, and the private
-// data the instrument streams moves the processor's status values and ranges.
+// data the instrument streams moves the processor's status values and ranges; looped back at the
+// instrument, the audio comes back trimmed and raised by the monitor gain in every coding.
 #include "EngineRig.h"
 
 #include "plugin_base/Ardelon/ArdelonAudioProcessor.h"
@@ -14,6 +15,10 @@
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
 
 #include <unistd.h>
 
@@ -82,6 +87,15 @@ TEST (ArdelonSystem, StoredPresetParametersKnobsAndPrivateDataCrossTheWholeSyste
                                                                                                    << rig.masterLog() << rig.slaveLog();
     auto& ardelon = processor->getArdelonInterface();
     EXPECT_TRUE (ardelon.isPresetPushed());
+    // The pushed preset went out as one record write and was never read from the instrument, which
+    // answered the settings and list reads.
+    std::vector<int> sizes;
+    EXPECT_TRUE (waitPumping ([&] { return countTransactions (rig.control ("transactions 1"), 0x20, 6) >= 1; }, 10000))
+        << rig.control ("transactions 1");
+    const auto listing = rig.control ("transactions 1");
+    EXPECT_EQ (countTransactions (listing, 0x10, 3, &sizes), 1) << listing;
+    EXPECT_EQ (countTransactions (listing, 0x20, 3), 0) << listing;
+    EXPECT_EQ (sizes, std::vector<int> { 142 });
 
     // The stored preset is the instrument's current one: read back from it, it is the project's.
     auto& sound = ardelon.getSound();
@@ -125,5 +139,74 @@ TEST (ArdelonSystem, StoredPresetParametersKnobsAndPrivateDataCrossTheWholeSyste
     ASSERT_EQ (rig.control ("stream 1 0"), "ok");
     EXPECT_EQ (rig.control ("stream 1 5000").rfind ("error", 0), 0u);
 
+    processor.reset();
+}
+
+namespace
+{
+/** Plays blocks of two constants (L, R) into the processor at the pace of real time until the output's
+    last frame is (wantL, wantR) within tol, or the time is up; returns the last output frame. */
+std::pair<float, float> playUntil (ArdelonAudioProcessor& processor, float left, float right, float wantL, float wantR, float tol, int ms)
+{
+    constexpr int n = 256;
+    juce::AudioBuffer<float> buffer (2, n);
+    juce::MidiBuffer midi;
+    std::pair<float, float> last { 0.0f, 0.0f };
+    const auto start = std::chrono::steady_clock::now();
+    auto next = start;
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds (ms))
+    {
+        buffer.clear();
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), left, n);
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (1), right, n);
+        processor.processBlock (buffer, midi);
+        last = { buffer.getSample (0, n - 1), buffer.getSample (1, n - 1) };
+        bool steady = true;
+        for (int i = 0; i < n && steady; ++i)
+            steady = std::abs (buffer.getSample (0, i) - wantL) <= tol && std::abs (buffer.getSample (1, i) - wantR) <= tol;
+        if (steady)
+            return last;
+        tltest::pumpMessages (0);
+        next += std::chrono::microseconds (n * 1000000 / 48000);
+        std::this_thread::sleep_until (next); // a host's audio clock
+    }
+    return last;
+}
+} // namespace
+
+TEST (ArdelonSystem, LoopedBackAtTheInstrumentTheOutputIsTheInputTimesTrimAndMonitorGainInEveryMode)
+{
+    enginee2e::EngineRig rig ("ardelon", ardelonUid());
+    ASSERT_TRUE (rig.hostReady());
+    ASSERT_EQ (rig.control ("set 1 protocol 110"), "ok");
+    ASSERT_EQ (rig.control ("set 1 loopback 96"), "ok");
+    ASSERT_TRUE (rig.startMaster());
+    ASSERT_TRUE (enginee2e::waitFor ([&] { return rig.masterLog().find ("Slave process ready") != std::string::npos; }, 60000))
+        << rig.masterLog() << rig.slaveLog();
+    // The latency marker went out in the units' side data and came back as the pulse.
+    EXPECT_EQ (rig.slaveLog().find ("Timeout during latency measurement!"), std::string::npos) << rig.control ("audio 1");
+
+    auto state = std::make_shared<ArdelonPluginState>();
+    {
+        const juce::ScopedLock sl (state->getLock());
+        state->upgradeTree();
+    }
+    state->setInputTrimGainDb (-6.0);
+    auto processor = makeProcessor (state);
+    processor->prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (waitPumping ([&] { return processor->getDeviceClient().isDeviceOpen(); }, 60000)) << rig.masterLog() << rig.slaveLog();
+    const float trim = (float) std::pow (10.0, -0.3);
+    const float l = 0.01f, r = -0.004f;
+    for (const int mode : { 0, 1, 2, 3 })
+    {
+        SCOPED_TRACE (mode);
+        state->setInt (ChannelProcessingMode, mode);
+        ASSERT_TRUE (waitPumping ([&] { return processor->isMidSide() == (mode != 0); }, 5000));
+        // Whatever the coding, the instrument's loop gives the input back, trimmed and raised by the
+        // monitor gain.
+        const auto got = playUntil (*processor, l, r, l * trim * 32.0f, r * trim * 32.0f, 1.0e-4f, 20000);
+        EXPECT_NEAR (got.first, l * trim * 32.0f, 1.0e-4f);
+        EXPECT_NEAR (got.second, r * trim * 32.0f, 1.0e-4f);
+    }
     processor.reset();
 }

@@ -17,6 +17,11 @@ TEST (DevhostArdelon, BothProductsCarryTheirDataPortDevice)
         EXPECT_EQ (host.control ("turn " + port + " 4 0 28 20000"), "ok");
         EXPECT_EQ (host.control ("turn " + port + " 7 0 101 36000"), "ok");
         EXPECT_EQ (host.control ("writes " + port), "");
+        // Nothing came from an editor yet; the current preset is there to read (its name at 16).
+        EXPECT_EQ (host.control ("transactions " + port), "");
+        const std::string preset = host.control ("record " + port + " 3");
+        EXPECT_EQ (preset.substr (32, 8), "494e4954") << preset; // "INIT"
+        EXPECT_EQ (host.control ("record " + port + " 300"), "error record takes a port, a data type and optionally an argument");
         EXPECT_EQ (host.control ("detach " + port), "ok");
     }
 }

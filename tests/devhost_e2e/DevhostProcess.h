@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,3 +120,19 @@ public:
     pid_t pid = -1;
     std::string socket;
 };
+
+/** Transactions of a command and data type in the host's "transactions PORT" answer ("command type
+    argument size" a line); the payload sizes of those found go to sizes. */
+inline int countTransactions (const std::string& listing, int command, int dataType, std::vector<int>* sizes = nullptr)
+{
+    std::istringstream lines (listing);
+    int n = 0, c = 0, t = 0, a = 0, size = 0;
+    while (lines >> c >> t >> a >> size)
+        if (c == command && t == dataType)
+        {
+            ++n;
+            if (sizes)
+                sizes->push_back (size);
+        }
+    return n;
+}

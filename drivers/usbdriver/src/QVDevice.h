@@ -427,6 +427,7 @@ public:
     uint64_t rtsProcessIsocOutDirect (StreamingFiles& list, QVIsocRB* block, uint32_t& framesOut, uint32_t length);
     void mixClientOutput (StreamingFiles& list, uint8_t* destination, uint32_t frames);
     void fillZandorixIsocOutPacket (StreamingFiles& list, uint8_t* packet);
+    void fillZandorixInterruptOutPacket (StreamingFiles& list, uint8_t* packet);
     void onIsocOutComplete (QVIsocRB* block);
     void refillIsocOut (QVIsocRB* block);
     static void updatePeaks (const int32_t* samples, uint32_t channels, uint32_t frames, int32_t* peaks);
@@ -440,6 +441,8 @@ public:
     // Bytes of a link generation 1 output packet before its audio.
     static constexpr uint32_t kLinkOutHeaderBytes = 104;
     static constexpr uint32_t kLinkOutPrivateBytes = 98;
+    // Private bytes of a link generation 2 output unit (4 a frame, from byte 4).
+    static constexpr uint32_t kLink2OutPrivateBytes = 28;
     static constexpr uint32_t kMaxInputErrors = 40;
     static constexpr uint32_t kMaxInputErrorsNoDigital = 320;
     static constexpr int32_t kMaxFeedbackErrors = 40;

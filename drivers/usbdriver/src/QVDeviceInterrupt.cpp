@@ -157,11 +157,17 @@ void QVDevice::interruptOutProcess_Zandorix (StreamingFiles& files, AudioInterru
         uint8_t* unit = data + size_t (u) * unitBytes;
         mInterruptOutCounter = InterruptUnits::writeOutputHeaders (unit, 1, unitBytes, mInterruptOutCounter);
         const uint32_t frames = InterruptUnits::kMaxFramesPerUnit;
-        if (files.lockedCount() > 0 && uint64_t (frames) * mOuts.frameBytes + AudioInterruptRB::kUnitHeaderBytes <= unitBytes)
-            mixClientOutput (files, unit + AudioInterruptRB::kUnitHeaderBytes, frames);
+        if (uint64_t (frames) * mOuts.frameBytes + AudioInterruptRB::kUnitHeaderBytes <= unitBytes)
+        {
+            if (files.lockedCount() == 0)
+                std::memset (unit + AudioInterruptRB::kUnitHeaderBytes, 0, unitBytes - AudioInterruptRB::kUnitHeaderBytes);
+            fillZandorixInterruptOutPacket (files, unit);
+        }
         else
-            std::memset (unit + AudioInterruptRB::kUnitHeaderBytes, 0, unitBytes - AudioInterruptRB::kUnitHeaderBytes);
-        mTotalFrames += frames;
+        {
+            std::memset (unit + 4, 0, unitBytes > 4 ? unitBytes - 4 : 0);
+            mTotalFrames += frames;
+        }
     }
 }
 

@@ -157,6 +157,39 @@ void QVDevice::fillZandorixIsocOutPacket (StreamingFiles& list, uint8_t* packet)
     mTotalFrames += frames;
 }
 
+void QVDevice::fillZandorixInterruptOutPacket (StreamingFiles& list, uint8_t* packet)
+{
+    const uint32_t frames = packet[0];
+    packet[1] = 255;
+    packet[4] = 0;
+    uint8_t* privateArea = packet + 4;
+    if (list.lockedCount() == 0)
+    {
+        std::memset (privateArea, 0, kLink2OutPrivateBytes);
+        mTotalFrames += frames;
+        return;
+    }
+    mixClientOutput (list, packet + AudioInterruptRB::kUnitHeaderBytes, frames);
+    // The side data (4 bytes a frame) that the designated client wrote beside these frames, as the
+    // first generation's packet takes it: the engine's latency marker rides here.
+    const uint32_t scan = 4 * frames < kLink2OutPrivateBytes ? 4 * frames : kLink2OutPrivateBytes;
+    if (XSharedMemory* designated = list.assignedMemory())
+    {
+        std::memcpy (privateArea, designated->mStaging, scan);
+        std::memset (privateArea + scan, 0, kLink2OutPrivateBytes - scan);
+        std::memset (designated->mStaging, 0, scan);
+    }
+    else
+        std::memset (privateArea, 0, kLink2OutPrivateBytes);
+    for (uint32_t i = 0; i < scan; ++i)
+        if (privateArea[i])
+        {
+            packet[1] = uint8_t (i);
+            break;
+        }
+    mTotalFrames += frames;
+}
+
 void QVDevice::onIsocOutComplete (QVIsocRB* block)
 {
     if (block && mStreamingStarted && !mStreamingSuspended && !hasHardwareFailure())

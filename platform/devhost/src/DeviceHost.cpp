@@ -845,7 +845,7 @@ std::string DeviceHost::control (const std::string& command)
         ardelon->setPrivateDataScript (script);
         return "ok";
     }
-    if (verb == "turn" || verb == "writes")
+    if (verb == "turn" || verb == "writes" || verb == "transactions" || verb == "record")
     {
         int port;
         if (!portArg (port))
@@ -862,6 +862,31 @@ std::string DeviceHost::control (const std::string& command)
                 return "error turn takes a port, a data type, an index, a transmit number and a value";
             device->turnKnob (uint8_t (dataType), uint16_t (index), uint16_t (transmitNumber), uint16_t (value));
             return "ok";
+        }
+        if (verb == "record")
+        {
+            // The instrument's current record of a data type and argument, in hex.
+            long dataType = -1, argument = 0;
+            if (!(in >> dataType) || dataType < 0 || dataType > 255 || ((in >> argument) && (argument < 0 || argument > 0xFFFF)))
+                return "error record takes a port, a data type and optionally an argument";
+            std::string out;
+            for (uint8_t b : device->record (uint8_t (dataType), uint16_t (argument)))
+            {
+                char hex[3];
+                std::snprintf (hex, sizeof hex, "%02x", b);
+                out += hex;
+            }
+            return out;
+        }
+        if (verb == "transactions")
+        {
+            // Every transaction the instrument got, one a line: command, data type, argument and payload
+            // bytes (record reads and writes included, which "writes" leaves out).
+            std::string out;
+            for (const auto& t : device->port().received())
+                out += std::to_string (t.command) + " " + std::to_string (t.dataType) + " " + std::to_string (t.argument) + " " +
+                       std::to_string (t.payload.size()) + "\n";
+            return out;
         }
         // The real-time writes the instrument got, one a line: data type, argument, payload in hex.
         std::string out;

@@ -4,6 +4,7 @@
 
 #include "zandorix/ByteOrder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -19,6 +20,22 @@ DeviceEditorRig::~DeviceEditorRig() { stop(); }
 void DeviceEditorRig::start (TlSim::DataPortDevice& d, const RigInstrument& instrument, const ProcessorFactory& makeProcessor,
                              const DeviceEditorRigOptions& options)
 {
+    start (d, instrument,
+           CommonProcessorFactory (
+               [this, makeProcessor] (std::shared_ptr<GlobalPreferencesIfc> p, std::unique_ptr<RemoteDeviceClient> c, HostContext h)
+               { return makeProcessor (state, std::move (p), std::move (c), h); }),
+           options);
+}
+
+void DeviceEditorRig::queuePrivateData (const std::vector<uint8_t>& bytes)
+{
+    const std::lock_guard<std::mutex> l (privateLock);
+    privatePending.insert (privatePending.end(), bytes.begin(), bytes.end());
+}
+
+void DeviceEditorRig::start (TlSim::DataPortDevice& d, const RigInstrument& instrument, const CommonProcessorFactory& makeProcessor,
+                             const DeviceEditorRigOptions& options)
+{
     device = &d;
     const int masterPort = findFreePortBlock (1);
     FakeSlave::Config cfg;
@@ -27,7 +44,7 @@ void DeviceEditorRig::start (TlSim::DataPortDevice& d, const RigInstrument& inst
     cfg.numInputs = cfg.numOutputs = instrument.channels;
     slave = std::make_unique<FakeSlave> (cfg);
     master = std::make_unique<FakeEngineMaster> (masterPort);
-    master->setDevices ({ DeviceDescription { uid, instrument.productId, instrument.name, 112, 0, 0 } });
+    master->setDevices ({ DeviceDescription { uid, instrument.productId, instrument.name, (uint16_t) instrument.protocolVersion, 0, 0 } });
     master->setConnectionData (uid, slave->connectionData());
     device->setSender ([this] (const std::vector<uint8_t>& block) { slave->deliverToEditor (block); });
     // An instrument that unlinks takes the editor's data connection down; linked again, the engine
@@ -40,6 +57,15 @@ void DeviceEditorRig::start (TlSim::DataPortDevice& d, const RigInstrument& inst
             else
                 slave->closeEditorConnections();
         });
+    slave->setBlockHook (
+        [this] (SharedMemoryAudioData& block)
+        {
+            const std::lock_guard<std::mutex> l (privateLock);
+            const size_t n = std::min ({ privatePending.size(), privateDataPerBlock, (size_t) kSharedAudioPrivateDataSize });
+            std::copy (privatePending.begin(), privatePending.begin() + (std::ptrdiff_t) n, block.privateData);
+            privatePending.erase (privatePending.begin(), privatePending.begin() + (std::ptrdiff_t) n);
+            block.privateDataLength = (uint32_t) n;
+        });
     bridgeThread = std::thread ([this] { bridge(); });
     slave->start();
     master->start();
@@ -50,8 +76,9 @@ void DeviceEditorRig::start (TlSim::DataPortDevice& d, const RigInstrument& inst
     auto client = std::make_unique<RemoteDeviceClient> (
         std::set<int32_t> { instrument.productId }, preferences, std::make_unique<IpcConnectionAudioData> (std::make_unique<IpcSocket>()),
         std::make_unique<IpcConnectionAsyncData> (std::make_unique<IpcSocket>()),
-        std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()), messages);
-    processorBase = makeProcessor (state, preferences, std::move (client), HostContext { HostType::Reaper, false, options.wrapper });
+        std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()), messages,
+        instrument.clientOptions);
+    processorBase = makeProcessor (preferences, std::move (client), HostContext { HostType::Reaper, false, options.wrapper });
     if (options.wireEngineConnection)
         processorBase->setEngineConnection (messages);
     // Polled by hand: the pages' listeners register with the timer, which never runs on its own here.
@@ -65,6 +92,7 @@ void DeviceEditorRig::stop()
     stopped = true;
     device->setLinkListener ({});
     processorBase.reset();
+    slave->setBlockHook ({});
     stopBridge = true;
     bridgeThread.join();
     master.reset();

@@ -74,6 +74,9 @@ struct RigInstrument
     int32_t productId = 8;
     std::string name = "Korrim";
     int channels = 12;
+    /** The protocol the engine lists, and the device client's own options (its supported protocol). */
+    int protocolVersion = 112;
+    RemoteDeviceClient::Options clientOptions {};
 };
 
 class DeviceEditorRig
@@ -81,6 +84,9 @@ class DeviceEditorRig
 public:
     using ProcessorFactory = std::function<std::unique_ptr<SynthAudioProcessor> (
         std::shared_ptr<SynthPluginState>, std::shared_ptr<GlobalPreferencesIfc>, std::unique_ptr<RemoteDeviceClient>, HostContext)>;
+    /** For a processor below the synthesizer layer, which keeps a state of its own. */
+    using CommonProcessorFactory = std::function<std::unique_ptr<CommonAudioProcessor> (std::shared_ptr<GlobalPreferencesIfc>,
+                                                                                        std::unique_ptr<RemoteDeviceClient>, HostContext)>;
 
     /** Makes the temporary HOME; start() does the rest. */
     DeviceEditorRig();
@@ -99,7 +105,14 @@ public:
     /** The Zazoz Uzaver commands the instrument received, {code, value}, in order. */
     std::vector<std::pair<std::uint8_t, std::uint32_t>> totalRecallCommands() const;
 
-    SynthAudioProcessor& synthProcessor() { return *processorBase; }
+    /** The processor; synthProcessor() of a rig whose processor is no synthesizer throws std::bad_cast. */
+    CommonAudioProcessor& commonProcessor() { return *processorBase; }
+    SynthAudioProcessor& synthProcessor() { return dynamic_cast<SynthAudioProcessor&> (*processorBase); }
+
+    /** Bytes the slave hands out as the instrument's private data, at most `perBlock` with each audio
+        block it sends (the processor streams once prepared). */
+    void queuePrivateData (const std::vector<uint8_t>& bytes);
+    std::size_t privateDataPerBlock = 64;
     FakeEngineMaster& engine() { return *master; }
 
     uint64_t uid;
@@ -117,6 +130,8 @@ protected:
         processor (with a device client for the instrument's product). */
     void start (TlSim::DataPortDevice& device, const RigInstrument& instrument, const ProcessorFactory& makeProcessor,
                 const DeviceEditorRigOptions& options);
+    void start (TlSim::DataPortDevice& device, const RigInstrument& instrument, const CommonProcessorFactory& makeProcessor,
+                const DeviceEditorRigOptions& options);
     /** Ends the processor, the bridge and the fakes (idempotent); a derived rig calls it before its
         device goes. */
     void stop();
@@ -127,7 +142,9 @@ private:
     TlSim::DataPortDevice* device = nullptr;
     std::unique_ptr<FakeSlave> slave;
     std::unique_ptr<FakeEngineMaster> master;
-    std::unique_ptr<SynthAudioProcessor> processorBase;
+    std::unique_ptr<CommonAudioProcessor> processorBase;
+    std::mutex privateLock;
+    std::vector<uint8_t> privatePending;
     std::atomic<bool> stopBridge { false };
     std::thread bridgeThread;
     bool stopped = false;

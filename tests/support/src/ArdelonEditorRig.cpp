@@ -1,0 +1,33 @@
+#include "support/ArdelonEditorRig.h"
+
+namespace tltest
+{
+ArdelonEditorRig::ArdelonEditorRig (ArdelonEditorRigOptions options)
+{
+    if (options.prepareDevice)
+        options.prepareDevice (device);
+    {
+        const juce::ScopedLock sl (ardelonState->getLock());
+        ardelonState->upgradeTree();
+    }
+    if (options.prepareState)
+        options.prepareState (*ardelonState);
+    RigInstrument instrument;
+    instrument.productId = 10;
+    instrument.name = "Ardelon";
+    instrument.channels = 4;
+    instrument.protocolVersion = kSupportedDeviceProtocolVersionBrenvikArdelon;
+    instrument.clientOptions.supportedProtocolVersion = kSupportedDeviceProtocolVersionBrenvikArdelon;
+    instrument.clientOptions.swapFirstStereoPairs = true;
+    DeviceEditorRigOptions rigOptions;
+    rigOptions.wrapper = options.wrapper;
+    start (
+        device, instrument,
+        CommonProcessorFactory (
+            [this] (std::shared_ptr<GlobalPreferencesIfc> preferences, std::unique_ptr<RemoteDeviceClient> client, HostContext host)
+            { return std::make_unique<Ardelon::ArdelonAudioProcessor> (ardelonState, std::move (preferences), std::move (client), host); }),
+        rigOptions);
+}
+
+ArdelonEditorRig::~ArdelonEditorRig() { stop(); }
+} // namespace tltest
