@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <string>
@@ -68,12 +69,20 @@ TEST_F (EngineEndToEnd, TheMasterStartsASlaveThatReadsTheKorrimsIdentity)
     ASSERT_TRUE (driverMapsItsBlock()) << "without its block mapped the client library opens no device";
     ASSERT_TRUE (waitFor ([&] { return hasSlaveWith (rig, expectedSlaveArguments()); }, 10000));
     EXPECT_NE (rig.masterLog().find ("Found device " + uidText() + " Korrim (0x8)"), std::string::npos);
-    ASSERT_TRUE (waitFor ([&] { return rig.slaveLog().find ("Tandemlink Protocol Version: 112") != std::string::npos; }, 10000));
+    // The slave logs the identity line by line as it reads it: wait for all of them.
+    const std::vector<std::string> lines { "Tandemlink Protocol Version: 112", "Found device with UID: " + uidText(),
+                                           "Device OS Version: ", "Async Message Header Version: 2",
+                                           "Streaming library version: 2.9.96.2" };
+    waitFor (
+        [&]
+        {
+            const std::string log = rig.slaveLog();
+            return std::all_of (lines.begin(), lines.end(), [&] (const std::string& l) { return log.find (l) != std::string::npos; });
+        },
+        10000);
     const std::string log = rig.slaveLog();
-    EXPECT_NE (log.find ("Found device with UID: " + uidText()), std::string::npos);
-    EXPECT_NE (log.find ("Device OS Version: "), std::string::npos);
-    EXPECT_NE (log.find ("Async Message Header Version: 2"), std::string::npos);
-    EXPECT_NE (log.find ("Streaming library version: 2.9.96.2"), std::string::npos);
+    for (const auto& line : lines)
+        EXPECT_NE (log.find (line), std::string::npos) << line;
 }
 
 TEST_F (EngineEndToEnd, SigtermEndsTheMasterAndItsSlaves)
