@@ -190,8 +190,7 @@ void AsyncIoProcessor::runCycle()
         for (size_t i = 0; i < static_cast<size_t> (size / 2); ++i)
             Zandorix::writeBe16 (bytes + 2 * i, record.words[i]);
         const bool sent = sendWithRetries (
-            [&]
-            {
+            [&] {
                 return channel0->getTransmitter().doTransactionOfBytes (nextSeqNr(), cmdMidiControllers, dtMidiControllerRecord, 0, bytes,
                                                                         size);
             },

@@ -45,9 +45,19 @@ const std::vector<ValueCase>& valueCases()
         // Amp volume (slot 32) of track 2, in its sound and in the kit's copy of it.
         { "sound volume", soundParameter, 2, 78, 0x6E01, { { soundRecord, 2, 28 + 64 }, { kitRecord, 0, kitSoundAt (2) + 28 + 64 } } },
         // Filter frequency is slot 18, filter type 17: the object ids do not run in slot order.
-        { "sound filter frequency", soundParameter, 0, 60, 0x1234, { { soundRecord, 0, 28 + 36 }, { kitRecord, 0, kitSoundAt (0) + 28 + 36 } } },
+        { "sound filter frequency",
+          soundParameter,
+          0,
+          60,
+          0x1234,
+          { { soundRecord, 0, 28 + 36 }, { kitRecord, 0, kitSoundAt (0) + 28 + 36 } } },
         { "sound filter type", soundParameter, 7, 62, 0x0200, { { soundRecord, 7, 28 + 34 }, { kitRecord, 0, kitSoundAt (7) + 28 + 34 } } },
-        { "sound sample level", soundParameter, 4, 117, 0x6400, { { soundRecord, 4, 28 + 32 }, { kitRecord, 0, kitSoundAt (4) + 28 + 32 } } },
+        { "sound sample level",
+          soundParameter,
+          4,
+          117,
+          0x6400,
+          { { soundRecord, 4, 28 + 32 }, { kitRecord, 0, kitSoundAt (4) + 28 + 32 } } },
         { "sound lfo depth", soundParameter, 1, 87, 0x4001, { { soundRecord, 1, 28 + 16 } } },
         // FX: delay time is slot 9, word 1 of the setup; the compressor's pattern volume slot 33, word 25.
         { "fx delay time", fxParameter, fxIndex, 90, 0x1701, { { fxSetup, fxIndex, 4 + 2 }, { kitRecord, 0, kitFxAt + 4 + 2 } } },
@@ -109,13 +119,11 @@ TEST (BrenvikDevice, ItemsOutsideTheRecordsChangeNothing)
     for (const auto k : kinds)
         before.push_back (device.record (k, k == fxSetup ? fxIndex : 0));
     const std::vector<std::vector<std::uint8_t>> packets {
-        items (soundParameter, 0, 0, 90, 0x1111),  // an FX id on a sound
-        items (soundParameter, 8, 8, 78, 0x1111),  // track 9
-        items (soundParameter, 0, 0, 40, 0x1111),  // a trig value, kept by no record
-        items (fxParameter, fxIndex, fxIndex, 78, 0x1111),
-        items (kitParameter, 0, 8, 10, 0x1111),
-        items (settingsParameter, 0, 9, 9, 256),
-        items (settingsParameter, 0, 1, 8, 256), // solo
+        items (soundParameter, 0, 0, 90, 0x1111), // an FX id on a sound
+        items (soundParameter, 8, 8, 78, 0x1111), // track 9
+        items (soundParameter, 0, 0, 40, 0x1111), // a trig value, kept by no record
+        items (fxParameter, fxIndex, fxIndex, 78, 0x1111), items (kitParameter, 0, 8, 10, 0x1111),
+        items (settingsParameter, 0, 9, 9, 256),           items (settingsParameter, 0, 1, 8, 256), // solo
     };
     for (const auto& p : packets)
         device.receive (p.data(), p.size());
