@@ -1,5 +1,6 @@
 // KorrimStandalone as a process of its own: on the test device type with a temporary home folder.
 #include "gui_harness/VirtualDisplay.h"
+#include "support/StandaloneProgram.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -14,68 +15,8 @@ extern char** environ;
 
 namespace
 {
-/** A started program, ended (SIGKILL) and reaped when the test leaves, also on failure. */
-class Program
-{
-public:
-    /** Runs the program on the test device type, or with `extraEnvironment` on the machine's devices. */
-    explicit Program (const juce::File& home, const std::vector<std::string>& extraEnvironment = {}, bool testAudio = true)
-    {
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e)
-        {
-            const std::string entry (*e);
-            if (entry.rfind ("HOME=", 0) != 0 && entry.rfind ("XDG_CONFIG_HOME=", 0) != 0 &&
-                entry.rfind ("TANDEMLINK_TEST_AUDIO=", 0) != 0 && entry.rfind ("TL_NO_OPENGL=", 0) != 0)
-                env.push_back (entry);
-        }
-        // The software renderer: what is tested here is the program's start and end, and the system's
-        // OpenGL driver keeps allocations in a library it unloads, which the leak checker reports.
-        env.push_back ("TL_NO_OPENGL=1");
-        env.push_back ("HOME=" + home.getFullPathName().toStdString());
-        env.push_back ("XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName().toStdString());
-        if (testAudio)
-            env.push_back ("TANDEMLINK_TEST_AUDIO=1");
-        env.insert (env.end(), extraEnvironment.begin(), extraEnvironment.end());
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back (e.data());
-        envp.push_back (nullptr);
-        std::string path = TL_KORRIM_STANDALONE;
-        char* argv[] = { path.data(), nullptr };
-        if (::posix_spawn (&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
-            pid = -1;
-    }
-
-    ~Program()
-    {
-        if (pid > 0)
-        {
-            ::kill (pid, SIGKILL);
-            ::waitpid (pid, nullptr, 0);
-        }
-    }
-
-    /** Sends the signal and waits for the exit; the exit status, or -1 on a time-out. */
-    int terminate (int signal, int timeoutMs)
-    {
-        ::kill (pid, signal);
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (juce::Time::getMillisecondCounter() < end)
-        {
-            int status = 0;
-            if (::waitpid (pid, &status, WNOHANG) == pid)
-            {
-                pid = -1;
-                return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-            }
-            juce::Thread::sleep (20);
-        }
-        return -1;
-    }
-
-    pid_t pid = -1;
-};
+using tltest::StandaloneProgram;
+using tltest::waitForText;
 
 /** A temporary home folder, removed with everything in it when the test leaves. */
 struct TemporaryFolder
@@ -85,17 +26,6 @@ struct TemporaryFolder
     juce::File dir;
 };
 
-bool waitForText (const juce::File& file, const juce::String& text, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        if (file.loadFileAsString().contains (text))
-            return true;
-        juce::Thread::sleep (50);
-    }
-    return false;
-}
 } // namespace
 
 TEST (KorrimStandalone, StartsLogsQuitsOnSigtermOrSigintAndStoresTheAudioSetup)
@@ -115,13 +45,13 @@ TEST (KorrimStandalone, StartsLogsQuitsOnSigtermOrSigintAndStoresTheAudioSetup)
                           "name=\"LogFlushLevel\" val=\"info\"/>\n</PROPERTIES>\n");
 
     VirtualDisplayAtoms atoms; // a bare virtual display has no window manager
-    Program first (home);
+    StandaloneProgram first (TL_KORRIM_STANDALONE, home);
     ASSERT_GT (first.pid, 0);
     const auto log1 = folder.getChildFile ("Korrim_standalone_1.log");
     ASSERT_TRUE (waitForText (log1, "Tandemlink version: 2.0.47.1", 30000)) << log1.loadFileAsString();
     EXPECT_TRUE (waitForText (log1, "zandorix::StandaloneFilterApp::initialise: Linux, ", 5000)) << log1.loadFileAsString();
 
-    Program second (home);
+    StandaloneProgram second (TL_KORRIM_STANDALONE, home);
     ASSERT_GT (second.pid, 0);
     const auto log2 = folder.getChildFile ("Korrim_standalone_2.log");
     EXPECT_TRUE (waitForText (log2, "Tandemlink version: 2.0.47.1", 30000));
@@ -226,7 +156,7 @@ TEST (KorrimStandalone, RegistersOnJackUnderTheProgramsName)
             "</PROPERTIES>\n");
 
     VirtualDisplayAtoms atoms;
-    Program korrim (home.dir, { "JACK_DEFAULT_SERVER=" + server.name, "JACK_NO_START_SERVER=1" }, false);
+    StandaloneProgram korrim (TL_KORRIM_STANDALONE, home.dir, { "JACK_DEFAULT_SERVER=" + server.name, "JACK_NO_START_SERVER=1" }, false);
     ASSERT_GT (korrim.pid, 0);
     EXPECT_TRUE (server.waitForPort ("Korrim:", 30000, ports)) << ports.joinIntoString (", ").toStdString();
     for (const auto& p : ports)
