@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using tltest::StandaloneProgram;
-using tltest::waitForText;
+constexpr auto waitForText = tltest::waitForTextInFile;
 
 TEST (BrenvikStandalone, StartsWritesItsLogAndQuitsOnSigterm)
 {
