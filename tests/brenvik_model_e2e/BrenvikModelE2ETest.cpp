@@ -203,6 +203,9 @@ TEST (BrenvikModelEndToEnd, OpeningReadsEverythingAndChangesTravelBothWays)
     rig.device.loadKit (other);
     EXPECT_TRUE (tltest::waitUntil ([&] { return Rig::text (kit, Kit_Name) == "LOADED KIT"; }));
     EXPECT_EQ (rig.readsOf (13), 2u);
+    // The instrument kept the edit and the knob: the kit read again answers both.
+    EXPECT_EQ (Rig::value (kit.getSound (2), Sound_FilterFrequency), 12 * 256);
+    EXPECT_EQ (Rig::value (kit.getSound (5), Sound_FilterFrequency), 99 * 256);
 
     // Zazoz Uzaver state and session arrive at a registered listener.
     StateListener listener;

@@ -103,7 +103,7 @@ bool AsyncIoProcessor::queueControllerValue (uint8_t dataType, int32_t argument,
 
 void AsyncIoProcessor::queueMidiControllers (int track, uint16_t value, bool aftertouch, bool modulationWheel, bool pitchBend, bool breath)
 {
-    if (track < 0 || track >= kNumControllerTracks)
+    if (track < 0 || track >= numControllerTracks.load())
         return;
     MidiControllerRecord record;
     record.words[0] = static_cast<uint16_t> (1u << track);
@@ -135,6 +135,14 @@ void AsyncIoProcessor::queueMidiControllers (int track, uint16_t value, bool aft
     if (scope.blockSize1 + scope.blockSize2 < 1)
         return;
     midiSlots[static_cast<size_t> (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = record;
+}
+
+bool AsyncIoProcessor::setNumControllerTracks (int tracks)
+{
+    if (tracks < 1 || tracks > kMaxControllerTracks)
+        return false;
+    numControllerTracks.store (tracks);
+    return true;
 }
 
 void AsyncIoProcessor::queueTrigNote (int noteNumber)
@@ -176,14 +184,15 @@ void AsyncIoProcessor::runCycle()
             const auto scope = midiFifo.read (1);
             record = midiSlots[static_cast<size_t> (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
         }
-        uint8_t bytes[kMidiControllerRecordSize];
-        for (size_t i = 0; i < record.words.size(); ++i)
+        // The words go big-endian, as many as the model's record holds.
+        const int size = getMidiControllerRecordSize();
+        uint8_t bytes[kMaxMidiControllerRecordSize];
+        for (size_t i = 0; i < static_cast<size_t> (size / 2); ++i)
             Zandorix::writeBe16 (bytes + 2 * i, record.words[i]);
         const bool sent = sendWithRetries (
-            [&]
-            {
+            [&] {
                 return channel0->getTransmitter().doTransactionOfBytes (nextSeqNr(), cmdMidiControllers, dtMidiControllerRecord, 0, bytes,
-                                                                        kMidiControllerRecordSize);
+                                                                        size);
             },
             attemptsLeft);
         if (!sent)

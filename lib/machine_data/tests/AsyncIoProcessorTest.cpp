@@ -157,6 +157,45 @@ TEST (AsyncIoProcessor, MidiControllerAndTrigRecords)
     EXPECT_EQ (packets[1].chunk, std::vector<uint8_t> { 36 });
 }
 
+// The sampler's record: 16 tracks, 81 words, 162 bytes; the mask is the one word for all of them.
+TEST (AsyncIoProcessor, ControllerRecordTakesTheModelsTrackCount)
+{
+    Fixture f;
+    EXPECT_FALSE (f.io.setNumControllerTracks (0));
+    EXPECT_FALSE (f.io.setNumControllerTracks (17));
+    EXPECT_EQ (f.io.getMidiControllerRecordSize(), 132);
+    ASSERT_TRUE (f.io.setNumControllerTracks (16));
+    EXPECT_EQ (f.io.getMidiControllerRecordSize(), 162);
+
+    f.io.queueMidiControllers (16, 100, true, false, false, false); // beyond the sampler's last track
+    f.io.runCycle();
+    EXPECT_TRUE (f.sink.frames.empty());
+
+    f.io.queueMidiControllers (15, 0xAB00, false, false, false, true);
+    f.io.queueMidiControllers (4, 0x4000, false, false, true, false);
+    f.io.runCycle();
+    f.io.runCycle();
+    auto packets = sentPackets (f.sink);
+    ASSERT_EQ (packets.size(), 2u);
+    std::vector<uint8_t> breath (162, 0), bend (162, 0);
+    breath[0] = 0x80; // mask 1 << 15
+    const size_t track15 = 2 * (1 + 5 * 15);
+    breath[track15 + 1] = 8; // breath flag
+    breath[track15 + 8] = 0xAB;
+    bend[1] = 0x10; // mask 1 << 4
+    const size_t track4 = 2 * (1 + 5 * 4);
+    bend[track4 + 1] = 4;
+    bend[track4 + 6] = 0x40;
+    for (const auto& p : packets)
+    {
+        EXPECT_EQ (val (p.header.command), 0x32);
+        EXPECT_EQ (val (p.header.dataType), 2);
+        EXPECT_EQ (val (p.header.totalLength), 162u);
+    }
+    EXPECT_EQ (packets[0].chunk, breath);
+    EXPECT_EQ (packets[1].chunk, bend);
+}
+
 TEST (AsyncIoProcessor, WhileClosedNothingIsKeptForTheNextInstrument)
 {
     Zandorix::LogCapture log;

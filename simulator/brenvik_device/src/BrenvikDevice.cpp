@@ -23,6 +23,42 @@ constexpr std::size_t kDirListingSize = 9224;
 // The sample storage the instrument starts with: the root (2) holding the file 10.
 constexpr std::uint32_t kKickHash = 0x12345678, kKickSize = 48000;
 
+// Where a value lives in the instrument's records, by object id: the slot of a sound's or the FX
+// setup's parameter words (runs of consecutive object ids and slots).
+struct SlotRun
+{
+    std::uint16_t firstObjectId;
+    std::uint8_t firstSlot, count;
+};
+constexpr SlotRun kSoundSlots[] = {
+    { 60, 18, 2 }, { 62, 17, 1 }, { 63, 21, 4 }, { 67, 20, 1 }, { 71, 25, 8 }, { 80, 1, 8 }, { 110, 9, 8 },
+};
+constexpr SlotRun kFxSlots[] = { { 90, 9, 8 }, { 100, 17, 8 }, { 148, 25, 9 } };
+constexpr std::size_t kSoundParamsAt = 28; // in a sound image
+constexpr std::size_t kFxParamsAt = 4;     // in an FX setup image: word j holds slot j + 8
+constexpr std::size_t kKitTrackLevelAt = 20;
+constexpr std::uint16_t kTrackLevelId = 10;
+constexpr std::uint16_t kActiveTrackId = 15, kMuteId = 9;
+constexpr std::size_t kSettingsActiveTrackAt = 7, kSettingsMuteMaskAt = 12;
+
+template <std::size_t N>
+int slotOf (const SlotRun (&runs)[N], std::uint16_t objectId)
+{
+    for (const auto& r : runs)
+        if (objectId >= r.firstObjectId && objectId < r.firstObjectId + r.count)
+            return r.firstSlot + (objectId - r.firstObjectId);
+    return -1;
+}
+
+/** Writes a 16-bit value where the record has room; false when it has not. */
+bool putWord (Bytes& record, std::size_t at, std::uint16_t value)
+{
+    if (record.size() < at + 2)
+        return false;
+    put16 (record, at, value, Order::device);
+    return true;
+}
+
 void putSlotInfo (Bytes& settings, int slot, std::uint32_t sampleId, std::uint32_t hash, std::uint32_t size)
 {
     const auto at = settingsSampleSlotAt (slot);
@@ -174,6 +210,7 @@ bool BrenvikDevice::applyOwnCommandLocked (const TlSim::PortTransaction& t, std:
                 const RealtimeItem r { t.dataType, t.argument, Zandorix::readBe16 (t.payload.data() + at),
                                        Zandorix::readBe16 (t.payload.data() + at + 2), Zandorix::readBe16 (t.payload.data() + at + 4) };
                 items.push_back (r);
+                applyValueLocked (r.dataType, r.index, r.objectId, r.value);
                 if (r.dataType == kitPatternMute && r.index < numTracks)
                 {
                     auto mask = instrument.object (patternSettings, 0);
@@ -201,6 +238,79 @@ bool BrenvikDevice::applyOwnCommandLocked (const TlSim::PortTransaction& t, std:
     instrument.setObject (settingsRecord, 0, settings);
     out.push_back ({ settingsRecord, 0, 0 });
     return true;
+}
+
+void BrenvikDevice::turnKnob (std::uint8_t dataType, std::uint16_t index, std::uint16_t transmitNumber, std::uint16_t value)
+{
+    const std::lock_guard<std::recursive_mutex> port (portMutex);
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        applyValueLocked (dataType, index, transmitNumber, value);
+    }
+    DataPortDevice::turnKnob (dataType, index, transmitNumber, value);
+}
+
+bool BrenvikDevice::applyValueLocked (std::uint8_t dataType, std::uint16_t index, std::uint16_t objectId, std::uint16_t value)
+{
+    // A value lands in every record that holds it: a sound's both in its own record and in the kit.
+    switch (dataType)
+    {
+        case soundParameter:
+        {
+            const int slot = slotOf (kSoundSlots, objectId);
+            if (slot < 0 || index >= numTracks)
+                return false;
+            auto sound = instrument.object (soundRecord, index);
+            auto kit = instrument.object (kitRecord, 0);
+            const auto at = kSoundParamsAt + 2 * static_cast<std::size_t> (slot);
+            if (putWord (sound, at, value))
+                instrument.setObject (soundRecord, index, sound);
+            if (putWord (kit, kitSoundAt (index) + at, value))
+                instrument.setObject (kitRecord, 0, kit);
+            return true;
+        }
+        case fxParameter:
+        {
+            const int slot = slotOf (kFxSlots, objectId);
+            if (slot < 0)
+                return false;
+            const auto at = kFxParamsAt + 2 * static_cast<std::size_t> (slot - 8);
+            auto kit = instrument.object (kitRecord, 0);
+            if (putWord (fxSetupImage, at, value))
+                instrument.setObject (fxSetup, fxIndex, fxSetupImage);
+            if (putWord (kit, kitFxAt + at, value))
+                instrument.setObject (kitRecord, 0, kit);
+            return true;
+        }
+        case kitParameter:
+        {
+            auto kit = instrument.object (kitRecord, 0);
+            if (objectId != kTrackLevelId || index >= numTracks || !putWord (kit, kKitTrackLevelAt + 2 * std::size_t (index), value))
+                return false;
+            instrument.setObject (kitRecord, 0, kit);
+            return true;
+        }
+        case settingsParameter:
+        {
+            auto settings = instrument.object (settingsRecord, 0);
+            if (settings.size() < kSettingsMuteMaskAt + 2)
+                return false;
+            if (objectId == kActiveTrackId)
+                settings[kSettingsActiveTrackAt] = static_cast<std::uint8_t> (std::min<std::uint16_t> (value, 15));
+            else if (objectId == kMuteId && index < numTracks)
+            {
+                auto mask = get16 (settings, kSettingsMuteMaskAt, Order::device);
+                const auto bit = static_cast<std::uint16_t> (1u << index);
+                mask = static_cast<std::uint16_t> (value != 0 ? (mask | bit) : (mask & ~bit));
+                put16 (settings, kSettingsMuteMaskAt, mask, Order::device);
+            }
+            else
+                return false; // solo and the rest are not kept in the record
+            instrument.setObject (settingsRecord, 0, settings);
+            return true;
+        }
+        default: return false;
+    }
 }
 
 bool BrenvikDevice::applyWriteLocked (const TlSim::PortTransaction& t)

@@ -48,16 +48,21 @@ public:
         int16_t value = 0;
     };
 
-    /** Tracks of the drum machine's MIDI controller record (0 to 12; 12 is the effect track). */
+    /** Tracks of the drum machine's MIDI controller record (0 to 12; 12 is the effect track): the
+        record's size until a model sets its own. */
     static constexpr int kNumControllerTracks = 13;
+    /** The most tracks a model's record has (the sampler's 16). */
+    static constexpr int kMaxControllerTracks = 16;
+    static constexpr int controllerRecordSize (int tracks) { return static_cast<int> (sizeof (uint16_t)) * (1 + 5 * tracks); }
 
     /** One track's controller value: mask, then five words per track (flags, aftertouch,
-        modulation wheel, pitch bend, breath). */
+        modulation wheel, pitch bend, breath); the record sent holds the model's tracks. */
     struct MidiControllerRecord
     {
-        std::array<uint16_t, 1 + 5 * kNumControllerTracks> words {};
+        std::array<uint16_t, 1 + 5 * kMaxControllerTracks> words {};
     };
     static constexpr int kMidiControllerRecordSize = static_cast<int> (sizeof (uint16_t)) * (1 + 5 * kNumControllerTracks);
+    static constexpr int kMaxMidiControllerRecordSize = static_cast<int> (sizeof (uint16_t)) * (1 + 5 * kMaxControllerTracks);
 
     /** A complete received transaction: the (first) header in host order and the payload,
         decompressed when it came compressed. */
@@ -84,6 +89,12 @@ public:
     bool queueControllerValue (uint8_t dataType, int32_t argument, const RealtimeValue& value);
     /** One MIDI controller value of one track; ignored for a track above the last. One producer. */
     void queueMidiControllers (int track, uint16_t value, bool aftertouch, bool modulationWheel, bool pitchBend, bool breath);
+    /** The tracks of the model's controller record (1 to kMaxControllerTracks; others are refused):
+        the drum machine's 13 (132 bytes) by default, the sampler's 16 (162 bytes). Set before the
+        link runs. */
+    bool setNumControllerTracks (int tracks);
+    int getNumControllerTracks() const noexcept { return numControllerTracks.load(); }
+    int getMidiControllerRecordSize() const noexcept { return controllerRecordSize (numControllerTracks.load()); }
     /** A trig note; ignored above 127. Safe from several threads. */
     void queueTrigNote (int noteNumber);
 
@@ -121,6 +132,7 @@ private:
     std::vector<RealtimeChangeItem> realtimeSlots;
     std::mutex realtimeProducerMutex;
 
+    std::atomic<int> numControllerTracks { kNumControllerTracks };
     juce::AbstractFifo midiFifo { kMidiQueueSize };
     std::vector<MidiControllerRecord> midiSlots;
 

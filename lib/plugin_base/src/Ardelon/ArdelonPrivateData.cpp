@@ -123,31 +123,6 @@ void PrivateDataValues::apply (const PrivateDataRecord& r) noexcept
     }
 }
 
-void PrivateDataAssembler::feed (const std::uint8_t* bytes, int count, const RecordHandler& handler)
-{
-    if (bytes == nullptr)
-        return;
-    for (int i = 0; i < count; ++i)
-    {
-        const auto b = bytes[i];
-        if (filled == 0)
-        {
-            if (b != privateDataStartMarker)
-                continue;
-            record[0] = b;
-            filled = 1;
-            continue;
-        }
-        record[(size_t) filled++] = b;
-        if (filled == privateDataRecordSize)
-        {
-            filled = 0;
-            if (handler)
-                handler (record.data());
-        }
-    }
-}
-
 bool decodePrivateDataRecord (const PrivateDataRecord& r, PrivateDataValues& values, SamplePublisher* publisher, float gain,
                               std::uint32_t& counter) noexcept
 {

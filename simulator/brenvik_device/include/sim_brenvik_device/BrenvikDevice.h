@@ -73,7 +73,13 @@ public:
     /** Another kit loaded: its record becomes the kit and the kit notification follows. */
     void loadKit (Bytes kitImage);
 
-    /** The realtime items received (data types 5, 8, 14, 25 and 41), in order. */
+    /** A knob turned on the instrument: the value goes into its records (as a realtime item of the
+        same data type would), then the parameter notification goes out. */
+    void turnKnob (std::uint8_t dataType, std::uint16_t index, std::uint16_t transmitNumber, std::uint16_t value) override;
+
+    /** The realtime items received (data types 5, 8, 14, 25 and 41), in order; each also changes
+        the records that hold its value (a sound's, the FX setup's, the kit's track level, the
+        settings' active track and mutes), so a later read answers it. */
     std::vector<RealtimeItem> realtimeItems() const;
 
     /** The pattern mute mask (bit i: track i), as the pattern mute items and the record set it. */
@@ -88,6 +94,8 @@ protected:
 
 private:
     void prepareKeyedRead (std::uint8_t dataType, std::uint32_t first, std::uint32_t second);
+    /** One value of a realtime item or a knob into the records holding it; false when none does. */
+    bool applyValueLocked (std::uint8_t dataType, std::uint16_t index, std::uint16_t objectId, std::uint16_t value);
     /** Writes (command 16) of sound setups, the kit setup and the FX setup. */
     bool applyWriteLocked (const TlSim::PortTransaction& t);
 

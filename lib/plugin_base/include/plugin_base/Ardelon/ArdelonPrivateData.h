@@ -3,6 +3,8 @@
 // the decoder keeps for the editor (status values, modulation values and ranges with their reset
 // requests), the record assembler and the decoding of one record.
 
+#include "plugin_base/PrivateDataAssembler.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -86,22 +88,9 @@ private:
     std::array<std::atomic<std::uint8_t>, numModulationSlots> resetRequests;
 };
 
-/** Collects records from byte streams cut anywhere: bytes before a start marker are skipped, a record
-    left open at the end of a pass is continued in the next. */
-class PrivateDataAssembler
-{
-public:
-    using RecordHandler = std::function<void (const std::uint8_t* record)>;
-
-    /** Calls handler with the 80 bytes of each record completed by these bytes. */
-    void feed (const std::uint8_t* bytes, int count, const RecordHandler& handler);
-    void reset() noexcept { filled = 0; }
-    bool isRecordOpen() const noexcept { return filled > 0; }
-
-private:
-    std::array<std::uint8_t, privateDataRecordSize> record {};
-    int filled = 0;
-};
+/** The shared framing of the instruments' private data. */
+using PrivateDataAssembler = ::PrivateDataAssembler;
+static_assert (PrivateDataAssembler::recordSize == privateDataRecordSize, "one record size");
 
 /** Decodes one host-order record: false, changing nothing, when its end marker is wrong. Otherwise
     the values are applied and four one-sample blocks go to the publisher (when given) as direction 2,

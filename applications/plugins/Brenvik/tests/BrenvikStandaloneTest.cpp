@@ -1,0 +1,34 @@
+// BrenvikStandalone as a process of its own: on the test device type with a temporary home folder.
+#include "gui_harness/VirtualDisplay.h"
+#include "support/StandaloneProgram.h"
+
+#include <gtest/gtest.h>
+
+using tltest::StandaloneProgram;
+constexpr auto waitForText = tltest::waitForTextInFile;
+
+TEST (BrenvikStandalone, StartsWritesItsLogAndQuitsOnSigterm)
+{
+    const auto home = juce::File::createTempFile ("brenvik_standalone_home");
+    ASSERT_TRUE (home.createDirectory());
+    struct Cleanup
+    {
+        juce::File dir;
+        ~Cleanup() { dir.deleteRecursively(); }
+    } cleanup { home };
+
+    const auto folder = home.getChildFile (".config/Zandorix Tandemlink");
+    ASSERT_TRUE (folder.createDirectory());
+    folder.getChildFile ("Global.settings")
+        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"LogLevel\" val=\"info\"/>\n  <VALUE "
+                          "name=\"LogFlushLevel\" val=\"info\"/>\n</PROPERTIES>\n");
+
+    VirtualDisplayAtoms atoms; // a bare virtual display has no window manager
+    StandaloneProgram brenvik (TL_BRENVIK_STANDALONE, home);
+    ASSERT_GT (brenvik.pid, 0);
+    const auto log = folder.getChildFile ("Brenvik_standalone_1.log");
+    ASSERT_TRUE (waitForText (log, "Tandemlink version: 2.0.47.1", 30000)) << log.loadFileAsString();
+    EXPECT_TRUE (waitForText (log, "zandorix::StandaloneFilterApp::initialise: Linux, ", 5000)) << log.loadFileAsString();
+    EXPECT_EQ (brenvik.terminate (SIGTERM, 15000), 0);
+    EXPECT_TRUE (folder.getChildFile ("Standalone/Brenvik.settings").existsAsFile());
+}
