@@ -27,7 +27,8 @@ void DestinationBox::ItalicComponent::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-DestinationBox::DestinationBox (MachineDataUpdateTimer::Provider* processor, MachineDataObject& soundToEdit, const juce::Identifier& destinationId)
+DestinationBox::DestinationBox (MachineDataUpdateTimer::Provider* processor, MachineDataObject& soundToEdit,
+                                const juce::Identifier& destinationId)
     : MachineDataObject::Listener<int, MachineDataObject> (processor, &soundToEdit, {}), sound (soundToEdit)
 {
     addAndMakeVisible (button);
@@ -98,8 +99,8 @@ void DestinationBox::resized() { button.setBounds (getLocalBounds()); }
 void DestinationBox::mouseDown (const juce::MouseEvent& e)
 {
     juce::Desktop::getInstance().beginDragAutoRepeat (300);
-    if (!isEnabled() || (getParentComponent() != nullptr && !getParentComponent()->isEnabled()) || e.mods.isPopupMenu()
-        || e.eventComponent != this || menuActive)
+    if (!isEnabled() || (getParentComponent() != nullptr && !getParentComponent()->isEnabled()) || e.mods.isPopupMenu() ||
+        e.eventComponent != this || menuActive)
         return;
     menuActive = true;
     button.setOpen (true);

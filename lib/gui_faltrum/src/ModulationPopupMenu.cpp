@@ -38,7 +38,9 @@ SlotGetter sourceOfGroup (int group)
 const juce::Identifier noId;
 } // namespace
 
-ModulationPopupMenu::ModulationPopupMenu (Kit* kitToUse, int menuFlags, int track) : trackIndex (track), kit (kitToUse), flags (menuFlags) {}
+ModulationPopupMenu::ModulationPopupMenu (Kit* kitToUse, int menuFlags, int track) : trackIndex (track), kit (kitToUse), flags (menuFlags)
+{
+}
 
 ModulationPopupMenu::~ModulationPopupMenu() = default;
 

@@ -284,11 +284,11 @@ SynthPanel::~SynthPanel()
 //==============================================================================
 void SynthPanel::bindParameters()
 {
-    boundIds = { Sound_FmAlgorithm,  Sound_FmCRatio,     Sound_FmARatio,      Sound_FmBRatio,      Sound_RatioOffsetC, Sound_RatioOffsetA,
-                 Sound_RatioOffsetB1, Sound_RatioOffsetB2, Sound_FmWaveform,   Sound_FmDetune,      Sound_FmFeedback,   Sound_FmMix,
-                 Sound_FmAAttack,    Sound_FmADecay,     Sound_FmAEnd,        Sound_FmALevel,      Sound_FmADelay,     Sound_FmATrig,
-                 Sound_FmAEnvReset,  Sound_FmBAttack,    Sound_FmBDecay,      Sound_FmBEnd,        Sound_FmBLevel,     Sound_FmBDelay,
-                 Sound_FmBTrig,      Sound_FmBEnvReset,  Sound_FmPhaseReset };
+    boundIds = { Sound_FmAlgorithm,   Sound_FmCRatio,      Sound_FmARatio,    Sound_FmBRatio, Sound_RatioOffsetC, Sound_RatioOffsetA,
+                 Sound_RatioOffsetB1, Sound_RatioOffsetB2, Sound_FmWaveform,  Sound_FmDetune, Sound_FmFeedback,   Sound_FmMix,
+                 Sound_FmAAttack,     Sound_FmADecay,      Sound_FmAEnd,      Sound_FmALevel, Sound_FmADelay,     Sound_FmATrig,
+                 Sound_FmAEnvReset,   Sound_FmBAttack,     Sound_FmBDecay,    Sound_FmBEnd,   Sound_FmBLevel,     Sound_FmBDelay,
+                 Sound_FmBTrig,       Sound_FmBEnvReset,   Sound_FmPhaseReset };
     addIds (boundIds);
 
     auto returnTo = [this] (juce::Slider& s, const juce::Identifier& id, const std::function<double (int)>& convert)
@@ -433,8 +433,8 @@ void SynthPanel::onDataChanged (MachineDataObject*, const juce::Identifier& id, 
 SynthPanel::Envelope* SynthPanel::envelopeOf (juce::Component* c)
 {
     for (auto* e : { &envA, &envB })
-        for (juce::Component* part : std::initializer_list<juce::Component*> { &e->attack, &e->decay, &e->end, &e->delay, &e->levelBox, &e->level,
-                                                                            &e->trig, &e->reset, &e->graph })
+        for (juce::Component* part : std::initializer_list<juce::Component*> { &e->attack, &e->decay, &e->end, &e->delay, &e->levelBox,
+                                                                               &e->level, &e->trig, &e->reset, &e->graph })
             if (part == c)
                 return e;
     return nullptr;
@@ -631,29 +631,27 @@ std::vector<std::pair<juce::Component*, juce::Identifier>> SynthPanel::hitOrder(
 {
     auto* self = const_cast<SynthPanel*> (this);
     std::vector<std::pair<juce::Component*, juce::Identifier>> order {
-        { &self->cRatio, Sound_FmCRatio },       { &self->aRatio, Sound_FmARatio },     { &self->b1Ratio, Sound_FmBRatio },
-        { &self->b2Ratio, Sound_FmBRatio },      { &self->harmonicsBox, Sound_FmWaveform }, { &self->detuneBox, Sound_FmDetune },
+        { &self->cRatio, Sound_FmCRatio },        { &self->aRatio, Sound_FmARatio },         { &self->b1Ratio, Sound_FmBRatio },
+        { &self->b2Ratio, Sound_FmBRatio },       { &self->harmonicsBox, Sound_FmWaveform }, { &self->detuneBox, Sound_FmDetune },
         { &self->feedbackBox, Sound_FmFeedback },
     };
     for (auto* e : { &self->envA, &self->envB })
-        for (auto part : std::initializer_list<std::pair<juce::Component*, juce::Identifier>> {
-                 { &e->attack, e->attackId },
-                 { &e->decay, e->decayId },
-                 { &e->level, e->levelId },
-                 { &e->end, e->endId },
-                 { &e->delay, e->delayId },
-                 { &e->trig, e->trigId },
-                 { &e->reset, e->resetId } })
+        for (auto part : std::initializer_list<std::pair<juce::Component*, juce::Identifier>> { { &e->attack, e->attackId },
+                                                                                                { &e->decay, e->decayId },
+                                                                                                { &e->level, e->levelId },
+                                                                                                { &e->end, e->endId },
+                                                                                                { &e->delay, e->delayId },
+                                                                                                { &e->trig, e->trigId },
+                                                                                                { &e->reset, e->resetId } })
             order.push_back (part);
-    for (auto part : std::initializer_list<std::pair<juce::Component*, juce::Identifier>> {
-             { &self->phaseReset, Sound_FmPhaseReset },
-             { &self->algorithmViewer, Sound_FmAlgorithm },
-             { &self->algorithmSelector, Sound_FmAlgorithm },
-             { &self->mixSlider, Sound_FmMix },
-             { &self->cOffset, Sound_RatioOffsetC },
-             { &self->aOffset, Sound_RatioOffsetA },
-             { &self->b1Offset, Sound_RatioOffsetB1 },
-             { &self->b2Offset, Sound_RatioOffsetB2 } })
+    for (auto part : std::initializer_list<std::pair<juce::Component*, juce::Identifier>> { { &self->phaseReset, Sound_FmPhaseReset },
+                                                                                            { &self->algorithmViewer, Sound_FmAlgorithm },
+                                                                                            { &self->algorithmSelector, Sound_FmAlgorithm },
+                                                                                            { &self->mixSlider, Sound_FmMix },
+                                                                                            { &self->cOffset, Sound_RatioOffsetC },
+                                                                                            { &self->aOffset, Sound_RatioOffsetA },
+                                                                                            { &self->b1Offset, Sound_RatioOffsetB1 },
+                                                                                            { &self->b2Offset, Sound_RatioOffsetB2 } })
         order.push_back (part);
     return order;
 }

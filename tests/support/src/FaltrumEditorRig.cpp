@@ -4,7 +4,8 @@ namespace tltest
 {
 namespace
 {
-std::unique_ptr<SynthAudioProcessor> makeFaltrum (std::shared_ptr<SynthPluginState> state, std::shared_ptr<GlobalPreferencesIfc> preferences,
+std::unique_ptr<SynthAudioProcessor> makeFaltrum (std::shared_ptr<SynthPluginState> state,
+                                                  std::shared_ptr<GlobalPreferencesIfc> preferences,
                                                   std::unique_ptr<RemoteDeviceClient> client, HostContext host)
 {
     return std::make_unique<Faltrum::FaltrumAudioProcessor> (std::move (state), std::move (preferences), std::move (client), host);

@@ -110,7 +110,9 @@ TEST (FaltrumDestinationBox, MenuByModeWithTicksAndTheNoneRow)
     BoxFixture f;
     EXPECT_EQ (f.box->getButton().getButtonText(), "None");
 
-    const std::pair<int, const char*> modes[] = { { 0, "[custom 1]|Fm>|Filter>|Amp>" }, { 1, "[custom 1]|Fm>|Filter>|Amp>|Lfos>" }, { 2, "[custom 1]" } };
+    const std::pair<int, const char*> modes[] = { { 0, "[custom 1]|Fm>|Filter>|Amp>" },
+                                                  { 1, "[custom 1]|Fm>|Filter>|Amp>|Lfos>" },
+                                                  { 2, "[custom 1]" } };
     for (auto [mode, texts] : modes)
     {
         f.box->groupMode = mode;

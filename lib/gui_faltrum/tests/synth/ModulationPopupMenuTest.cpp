@@ -58,7 +58,9 @@ TEST (FaltrumModulationPopupMenu, StructureByFlags)
     for (const auto* title : { "LFO 1", "LFO 2" })
         EXPECT_EQ (subItems (all.getMenu(), title).size(), 1) << title;
     EXPECT_EQ (subItems (all.getMenu(), "LFO 2")[0].upToFirstOccurrenceOf (" (", false, false), "4 Destination 1");
-    const std::pair<const char*, int> firsts[] = { { "Pitch Bend", 140 }, { "Velocity", 120 }, { "Mod Wheel", 130 }, { "Breath", 150 }, { "Aftertouch", 160 } };
+    const std::pair<const char*, int> firsts[] = {
+        { "Pitch Bend", 140 }, { "Velocity", 120 }, { "Mod Wheel", 130 }, { "Breath", 150 }, { "Aftertouch", 160 }
+    };
     for (const auto& [title, first] : firsts)
     {
         const auto items = subItems (all.getMenu(), title);

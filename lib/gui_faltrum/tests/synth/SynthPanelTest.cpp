@@ -107,8 +107,9 @@ struct PageFixture
     {
         const auto now = juce::Time::getCurrentTime();
         const auto at = page->getLocalPoint (&child, child.getLocalBounds().getCentre()).toFloat();
-        page->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, juce::MouseInputSource::defaultPressure,
-                                           0.0f, 0.0f, 0.0f, 0.0f, page.get(), &child, now, at, now, 1, false));
+        page->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
+                                           juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, page.get(), &child, now, at,
+                                           now, 1, false));
     }
 
     std::unique_ptr<FaltrumEditorRig> rig;
@@ -128,59 +129,77 @@ TEST (FaltrumSynthPanel, DataMovesTheControlsAndWritesNothingBack)
         std::function<void()> check;
     };
     const Case cases[] = {
-        { Sound_FmBRatio, 120, [&] {
-             EXPECT_EQ (p.b1Ratio.getValue(), 3);
-             EXPECT_EQ (p.b2Ratio.getValue(), 3);
-             EXPECT_EQ (p.b1Ratio.getTextFromValue (3), "1.00");
-             EXPECT_EQ (p.b2RatioBar.value, 3);
-         } },
-        { Sound_FmBRatio, 720, [&] {
-             EXPECT_EQ (p.b1Ratio.getValue(), 18);
-             EXPECT_EQ (p.b2Ratio.getValue(), 18);
-             EXPECT_EQ (p.b1RatioBar.value, 18);
-         } },
-        { Sound_FmWaveform, 16128, [&] {
-             EXPECT_EQ (p.harmonicsBox.getValue(), 0);
-             EXPECT_EQ (p.harmonicsBox.displayText(), "+0.00");
-             EXPECT_EQ (p.harmonics.getValue(), 0.0);
-         } },
-        { Sound_FmWaveform, 9472, [&] {
-             EXPECT_EQ (p.harmonicsBox.getValue(), -6656);
-             EXPECT_EQ (p.harmonicsBox.displayText(), "-26.00");
-             EXPECT_EQ (p.harmonics.getValue(), -26.0);
-             EXPECT_EQ (p.harmonicsBar.value, -6656);
-         } },
-        { Sound_FmMix, 16384, [&] {
-             EXPECT_EQ (p.mixSlider.getValue(), 0);
-             EXPECT_EQ (p.mixBox.getValue(), 0);
-             EXPECT_EQ (p.mixBar.value, 0);
-         } },
+        { Sound_FmBRatio, 120,
+          [&]
+          {
+              EXPECT_EQ (p.b1Ratio.getValue(), 3);
+              EXPECT_EQ (p.b2Ratio.getValue(), 3);
+              EXPECT_EQ (p.b1Ratio.getTextFromValue (3), "1.00");
+              EXPECT_EQ (p.b2RatioBar.value, 3);
+          } },
+        { Sound_FmBRatio, 720,
+          [&]
+          {
+              EXPECT_EQ (p.b1Ratio.getValue(), 18);
+              EXPECT_EQ (p.b2Ratio.getValue(), 18);
+              EXPECT_EQ (p.b1RatioBar.value, 18);
+          } },
+        { Sound_FmWaveform, 16128,
+          [&]
+          {
+              EXPECT_EQ (p.harmonicsBox.getValue(), 0);
+              EXPECT_EQ (p.harmonicsBox.displayText(), "+0.00");
+              EXPECT_EQ (p.harmonics.getValue(), 0.0);
+          } },
+        { Sound_FmWaveform, 9472,
+          [&]
+          {
+              EXPECT_EQ (p.harmonicsBox.getValue(), -6656);
+              EXPECT_EQ (p.harmonicsBox.displayText(), "-26.00");
+              EXPECT_EQ (p.harmonics.getValue(), -26.0);
+              EXPECT_EQ (p.harmonicsBar.value, -6656);
+          } },
+        { Sound_FmMix, 16384,
+          [&]
+          {
+              EXPECT_EQ (p.mixSlider.getValue(), 0);
+              EXPECT_EQ (p.mixBox.getValue(), 0);
+              EXPECT_EQ (p.mixBar.value, 0);
+          } },
         { Sound_FmATrig, 256, [&] { EXPECT_TRUE (p.envA.trig.getToggleState()); } },
         { Sound_FmATrig, 0, [&] { EXPECT_FALSE (p.envA.trig.getToggleState()); } },
         { Sound_FmBEnvReset, 256, [&] { EXPECT_TRUE (p.envB.reset.getToggleState()); } },
-        { Sound_FmAlgorithm, 5 << 8, [&] {
-             EXPECT_EQ (p.algorithmSelector.selectedIndex, 5);
-             EXPECT_EQ (p.algorithmViewer.getShownAlgorithm(), 5);
-             for (int i = 0; i < 8; ++i)
-                 EXPECT_EQ (p.algorithmSelector.getButton (i)->getToggleState(), i == 5) << i;
-         } },
+        { Sound_FmAlgorithm, 5 << 8,
+          [&]
+          {
+              EXPECT_EQ (p.algorithmSelector.selectedIndex, 5);
+              EXPECT_EQ (p.algorithmViewer.getShownAlgorithm(), 5);
+              for (int i = 0; i < 8; ++i)
+                  EXPECT_EQ (p.algorithmSelector.getButton (i)->getToggleState(), i == 5) << i;
+          } },
         { Sound_FmPhaseReset, 2 << 8, [&] { EXPECT_EQ (p.phaseReset.selectedIndex, 2); } },
-        { Sound_FmAAttack, 40 << 8, [&] {
-             EXPECT_EQ (p.envA.attack.getValue(), 40);
-             EXPECT_EQ (p.envA.attackBar.value, 40);
-             EXPECT_EQ (p.envA.graph.envelope.attack, 40);
-         } },
+        { Sound_FmAAttack, 40 << 8,
+          [&]
+          {
+              EXPECT_EQ (p.envA.attack.getValue(), 40);
+              EXPECT_EQ (p.envA.attackBar.value, 40);
+              EXPECT_EQ (p.envA.graph.envelope.attack, 40);
+          } },
         { Sound_FmBEnd, 90 << 8, [&] { EXPECT_EQ (p.envB.graph.envelope.sustain, 90); } },
-        { Sound_FmBLevel, 70 << 8, [&] {
-             EXPECT_EQ (p.envB.level.getValue(), 70);
-             EXPECT_EQ (p.envB.levelBox.getValue(), 70);
-             EXPECT_EQ (p.envB.levelBar.value, 70);
-         } },
+        { Sound_FmBLevel, 70 << 8,
+          [&]
+          {
+              EXPECT_EQ (p.envB.level.getValue(), 70);
+              EXPECT_EQ (p.envB.levelBox.getValue(), 70);
+              EXPECT_EQ (p.envB.levelBar.value, 70);
+          } },
         { Sound_RatioOffsetB1, 20000, [&] { EXPECT_EQ (p.b1Offset.getValue(), 20000); } },
-        { Sound_FmDetune, 512, [&] {
-             EXPECT_EQ (p.detuneBox.getValue(), 512);
-             EXPECT_EQ (p.detune.getValue(), 2.0);
-         } },
+        { Sound_FmDetune, 512,
+          [&]
+          {
+              EXPECT_EQ (p.detuneBox.getValue(), 512);
+              EXPECT_EQ (p.detune.getValue(), 2.0);
+          } },
         { Sound_FmFeedback, 30 << 8, [&] { EXPECT_EQ (p.feedbackBox.getValue(), 30); } },
     };
     const auto before = f.rig->numRealtimeWrites();
@@ -305,14 +324,22 @@ TEST (FaltrumSynthPanel, LayoutTooltipsAndHeadings)
     auto& p = *f.page;
     const int H = 260, y0 = H - 134;
     const std::pair<juce::Component*, Rectangle<int>> cells[] = {
-        { &p.algorithmSelector, { 6, 28, 152, 20 } },   { &p.algorithmViewer, { 2, 48, 160, H - 118 } },
-        { &p.nextArrow, { 140, (H - 18) / 2, 16, 28 } }, { &p.mixBox, { 22, H - 28, 120, 20 } },
-        { &p.aRatio, { 186, 46, 48, 20 } },            { &p.b1RatioBar, { 266, 124, 24, 8 } },
-        { &p.b2Offset, { 254, 184, 48, 16 } },         { &p.envB.graph, { 624, 28, 228, H - 160 } },
-        { &p.harmonics, { 354, H - 82, 88, 32 } },     { &p.feedbackBar, { 674, H - 16, 24, 8 } },
-        { &p.phaseReset, { 758, H - 52, 142, 40 } },   { &p.envA.attack, { 330, y0 + 12, 36, 18 } },
-        { &p.envA.trig, { 506, y0 + 17, 16, 9 } },     { &p.envA.level, { 568, y0 - 92, 40, 80 } },
-        { &p.envB.reset, { 534 + 288, y0 + 17, 16, 9 } }, { &p.envB.levelBar, { 574 + 288, y0 + 30, 28, 8 } },
+        { &p.algorithmSelector, { 6, 28, 152, 20 } },
+        { &p.algorithmViewer, { 2, 48, 160, H - 118 } },
+        { &p.nextArrow, { 140, (H - 18) / 2, 16, 28 } },
+        { &p.mixBox, { 22, H - 28, 120, 20 } },
+        { &p.aRatio, { 186, 46, 48, 20 } },
+        { &p.b1RatioBar, { 266, 124, 24, 8 } },
+        { &p.b2Offset, { 254, 184, 48, 16 } },
+        { &p.envB.graph, { 624, 28, 228, H - 160 } },
+        { &p.harmonics, { 354, H - 82, 88, 32 } },
+        { &p.feedbackBar, { 674, H - 16, 24, 8 } },
+        { &p.phaseReset, { 758, H - 52, 142, 40 } },
+        { &p.envA.attack, { 330, y0 + 12, 36, 18 } },
+        { &p.envA.trig, { 506, y0 + 17, 16, 9 } },
+        { &p.envA.level, { 568, y0 - 92, 40, 80 } },
+        { &p.envB.reset, { 534 + 288, y0 + 17, 16, 9 } },
+        { &p.envB.levelBar, { 574 + 288, y0 + 30, 28, 8 } },
     };
     for (const auto& [c, r] : cells)
         EXPECT_EQ (c->getBounds(), r) << c->getBounds().toString() << " against " << r.toString();
@@ -348,7 +375,7 @@ TEST (FaltrumSynthPanel, LiveModulationOnTheBars)
     PageFixture f;
     auto& p = *f.page;
     auto& state = f.rig->processor().getRealtimeStates().tracks[0];
-    f.rig->modulate (0, 18, 0.25f);  // ratio C
+    f.rig->modulate (0, 18, 0.25f);   // ratio C
     f.rig->modulate (0, 44, -0.125f); // "Ratio All"
     f.rig->modulate (0, 44, 0.125f);
     f.rig->modulate (0, 46, 0.5f);  // "AB Attack"
@@ -405,8 +432,9 @@ TEST (FaltrumSynthPanel, RightClickOpensTheMenuOnAControl)
 
     // Hit order: the B2 ratio stands for the B ratios, the selector for the algorithm.
     const std::pair<juce::Component*, const juce::Identifier*> hits[] = {
-        { &p.b2Ratio, &Sound_FmBRatio },       { &p.algorithmSelector, &Sound_FmAlgorithm }, { &p.envB.level, &Sound_FmBLevel },
-        { &p.phaseReset, &Sound_FmPhaseReset }, { &p.mixSlider, &Sound_FmMix },              { &p.b1Offset, &Sound_RatioOffsetB1 },
+        { &p.b2Ratio, &Sound_FmBRatio },    { &p.algorithmSelector, &Sound_FmAlgorithm },
+        { &p.envB.level, &Sound_FmBLevel }, { &p.phaseReset, &Sound_FmPhaseReset },
+        { &p.mixSlider, &Sound_FmMix },     { &p.b1Offset, &Sound_RatioOffsetB1 },
     };
     for (const auto& [c, id] : hits)
         EXPECT_EQ (p.controlAt (c->getScreenBounds().getCentre()), *id) << id->toString();

@@ -130,9 +130,9 @@ TEST (RadioButtonSelector, ColumnConstructionGapAndModulationRange)
         std::vector<int> covered;
     };
     const Case cases[] = {
-        { 3, { 0.0f, 0.0f }, {} },                      // no modulation marks nothing
-        { 3, { 0.0f, 2.0f / 7.0f }, { 3, 4, 5 } },      //
-        { 3, { -1.0f / 7.0f, 1.0f / 7.0f }, { 2, 3, 4 } }, //
+        { 3, { 0.0f, 0.0f }, {} },                          // no modulation marks nothing
+        { 3, { 0.0f, 2.0f / 7.0f }, { 3, 4, 5 } },          // two steps up
+        { 3, { -1.0f / 7.0f, 1.0f / 7.0f }, { 2, 3, 4 } },  // one step either way
         { 0, { -1.0f, 1.0f }, { 0, 1, 2, 3, 4, 5, 6, 7 } }, // beyond the ends: every button, nothing outside
     };
     for (const auto& c : cases)
