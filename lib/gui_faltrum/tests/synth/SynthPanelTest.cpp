@@ -1,8 +1,10 @@
+#include "FaltrumTestSupport.h"
 #include "GuiTestEnvironment.h"
 #include "SynthTestSupport.h"
 
 #include "faltrum_storage/FaltrumParameterIds.h"
 #include "gui_faltrum/SynthPanel.h"
+#include "gui_harness/RenderHarness.h"
 #include "gui_machine/LookAndFeelZandorix.h"
 #include "gui_machine/MenuRunner.h"
 
@@ -446,5 +448,24 @@ TEST (FaltrumSynthPanel, RightClickOpensTheMenuOnAControl)
     answer = 1;
     f.press (p.envA.decay, juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ (valueOf (f.sound, Sound_FmADecay), d);
+}
+
+TEST (FaltrumSynthPanel, PicturesOnTheSimulatedSound)
+{
+    PageFixture f;
+    auto& p = *f.page;
+    const auto still = RenderHarness::snapshot (p, 904, 260);
+    auto result =
+        RenderHarness::compareWithGolden (still, goldenFile ("FaltrumSynthPanel-track1"), outputFile ("FaltrumSynthPanel-track1"));
+    EXPECT_TRUE (result.matches) << result.message;
+
+    for (int n : { 18, 44, 21, 27, 46, 30, 24, 50 })
+        f.rig->modulate (0, n, 0.3f);
+    f.rig->modulate (0, 17, 0.3f);
+    p.timerCallback();
+    const auto moving = RenderHarness::snapshot (p, 904, 260);
+    result =
+        RenderHarness::compareWithGolden (moving, goldenFile ("FaltrumSynthPanel-modulated"), outputFile ("FaltrumSynthPanel-modulated"));
+    EXPECT_TRUE (result.matches) << result.message;
 }
 } // namespace tltest
