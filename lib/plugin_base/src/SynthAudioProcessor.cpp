@@ -1,7 +1,5 @@
 #include "plugin_base/SynthAudioProcessor.h"
 
-#include "plugin_base/ParameterBinderPasses.h"
-
 #include "zandorix/ZandorixLogger.h"
 
 SynthAudioProcessor::SynthAudioProcessor (const juce::String& modelName, const juce::StringArray& busNames,
@@ -60,20 +58,20 @@ std::vector<std::function<bool (int)>> SynthAudioProcessor::createParameterBinde
     return binders;
 }
 
-void runParameterBinderPasses (const std::vector<ParameterBinder>& binders)
+void SynthAudioProcessor::bindHostParameters() { bindHostParameters (createParameterBinders()); }
+
+void SynthAudioProcessor::bindHostParameters (const std::vector<std::function<bool (int)>>& binders)
 {
     for (int group = 0;; ++group)
     {
         int withParameters = 0;
-        for (auto& bind : binders)
+        for (const auto& bind : binders)
             if (bind (group))
                 ++withParameters;
         if (withParameters == 0)
             break;
     }
 }
-
-void SynthAudioProcessor::bindHostParameters() { runParameterBinderPasses (createParameterBinders()); }
 
 juce::String SynthAudioProcessor::getTotalRecallStatusText() const
 {

@@ -1,6 +1,6 @@
 // FaltrumStandalone as a process of its own: on the test device type with a temporary home folder.
-#include "gui_harness/StandaloneProgram.h"
 #include "gui_harness/VirtualDisplay.h"
+#include "support/StandaloneProgram.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -23,10 +23,10 @@ TEST (FaltrumStandalone, StartsLogsStoresItsAudioSetupAndQuitsOnSigterm)
                           "name=\"LogFlushLevel\" val=\"info\"/>\n</PROPERTIES>\n");
 
     VirtualDisplayAtoms atoms; // a bare virtual display has no window manager
-    StandaloneProgram program (TL_FALTRUM_STANDALONE, home);
+    tltest::StandaloneProgram program (TL_FALTRUM_STANDALONE, home);
     ASSERT_GT (program.pid, 0);
     const auto log = folder.getChildFile ("Faltrum_standalone_1.log");
-    ASSERT_TRUE (waitForFileText (log, "zandorix::StandaloneFilterApp::initialise: Linux, ", 30000)) << log.loadFileAsString();
+    ASSERT_TRUE (tltest::waitForTextInFile (log, "zandorix::StandaloneFilterApp::initialise: Linux, ", 30000)) << log.loadFileAsString();
     EXPECT_EQ (program.terminate (SIGTERM, 15000), 0);
 
     const auto settings = folder.getChildFile ("Standalone/Faltrum.settings").loadFileAsString();

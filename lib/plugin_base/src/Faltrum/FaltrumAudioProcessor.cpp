@@ -2,7 +2,6 @@
 
 #include "faltrum_storage/FaltrumParameterTable.h"
 #include "plugin_base/HostMidi.h"
-#include "plugin_base/ParameterBinderPasses.h"
 #include "zandorix/GlobalPreferences.h"
 
 namespace Faltrum
@@ -23,7 +22,7 @@ FaltrumAudioProcessor::FaltrumAudioProcessor (std::shared_ptr<SynthPluginState> 
     decoderLink = std::make_unique<KitDecoderLink> (getPrivateDataFifo(), getKit(), &getSamplePublisher());
     decoder = std::make_unique<PrivateDataDecoder> (*decoderLink, realtimeStates);
     decoder->startThread();
-    runParameterBinderPasses (createBinders());
+    bindHostParameters (createBinders());
     startDeviceLink();
 }
 
@@ -34,11 +33,11 @@ std::pair<float, float> FaltrumAudioProcessor::getParameterModulation (int track
     return realtimeStates.tracks[(size_t) track].getParameterModulation (logicalParamId);
 }
 
-std::vector<ParameterBinder> FaltrumAudioProcessor::createBinders()
+std::vector<std::function<bool (int)>> FaltrumAudioProcessor::createBinders()
 {
     // The four track sounds, the effects as track 8, the kit and the settings.
     auto& model = getFaltrumInterface();
-    std::vector<ParameterBinder> binders;
+    std::vector<std::function<bool (int)>> binders;
     for (int t = 0; t < numTracks; ++t)
         binders.push_back ([this, &model, t] (int g) { return addSoundParameters (model.getKit().getSound (t), t, g); });
     binders.push_back ([this, &model] (int g) { return addFxParameters (model.getKit().getFx(), TRACK_FX, g); });
