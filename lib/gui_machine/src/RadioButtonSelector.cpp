@@ -2,10 +2,18 @@
 
 #include "gui_machine/LookAndFeelZandorix.h"
 
+#include <cmath>
+
 RadioButtonSelector::RadioButtonSelector (const juce::String& titleText) : title (titleText)
 {
     title.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (title);
+}
+
+RadioButtonSelector::RadioButtonSelector (const juce::String& titleText, int numColumns) : RadioButtonSelector (titleText)
+{
+    layoutMode = columnLayout;
+    columns = numColumns;
 }
 
 RadioButtonSelector::~RadioButtonSelector()
@@ -65,6 +73,44 @@ void RadioButtonSelector::buttonClicked (juce::Button* clicked)
     sendChangeMessage();
     for (int i = 0; i < (int) choices.size(); ++i)
         choices[(size_t) i]->setToggleState (i == selectedIndex, juce::dontSendNotification);
+}
+
+void RadioButtonSelector::setButtonGap (int newGap)
+{
+    gap = newGap;
+    resized();
+    repaint();
+}
+
+void RadioButtonSelector::setModulationRange (std::pair<float, float> range)
+{
+    if (range == modulationRange)
+        return;
+    modulationRange = range;
+    repaint();
+}
+
+bool RadioButtonSelector::isCoveredByModulation (int index) const
+{
+    const int n = (int) choices.size();
+    if (n < 1 || !juce::isPositiveAndBelow (index, n) || (modulationRange.first == 0.0f && modulationRange.second == 0.0f))
+        return false;
+    const float span = (float) juce::jmax (1, n - 1);
+    const float low = (float) selectedIndex + modulationRange.first * span;
+    const float high = (float) selectedIndex + modulationRange.second * span;
+    return (float) index >= std::floor (low + 0.5f) && (float) index <= std::floor (high + 0.5f);
+}
+
+void RadioButtonSelector::paintOverChildren (juce::Graphics& g)
+{
+    // A 2-pixel strip along the bottom of every button the range covers.
+    g.setColour (hueColour.isTransparent() ? juce::Colour (0xfff0f0f0) : hueColour);
+    for (int i = 0; i < (int) choices.size(); ++i)
+        if (isCoveredByModulation (i))
+        {
+            const auto b = choices[(size_t) i]->getBounds();
+            g.fillRect (b.getX(), b.getBottom() - 2, b.getWidth(), 2);
+        }
 }
 
 void RadioButtonSelector::setHue (int newHue)

@@ -297,6 +297,32 @@ void ModulationSlider::setValue (double v)
     }
 }
 
+void ModulationSlider::setRange (double newMinimum, double newMaximum)
+{
+    if (newMinimum == minimum && newMaximum == maximum)
+        return;
+    minimum = newMinimum;
+    maximum = newMaximum;
+    repaint();
+}
+
+void ModulationSlider::setMarkerColour (juce::Colour colour)
+{
+    if (colour == dotColour)
+        return;
+    dotColour = colour;
+    repaint();
+}
+
+void ModulationSlider::setModulationRange (std::pair<float, float> range)
+{
+    if (range.first == modulationStart && range.second == modulationEnd)
+        return;
+    modulationStart = range.first;
+    modulationEnd = range.second;
+    repaint();
+}
+
 float ModulationSlider::positionOf (float offset) const
 {
     const double range = maximum - minimum;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,6 +32,8 @@ public:
     static constexpr int radioGroup = 414141;
 
     explicit RadioButtonSelector (const juce::String& titleText);
+    /** Laid out as that many columns (column layout). */
+    RadioButtonSelector (const juce::String& titleText, int numColumns);
     ~RadioButtonSelector() override;
 
     /** Adds a toggling choice button (no layout). */
@@ -48,9 +51,19 @@ public:
     /** The size of every choice button (its width and height). */
     virtual juce::Rectangle<int> getButtonBounds() const { return buttonBounds; }
 
+    /** Replaces the gap between buttons, lays out again and repaints. */
+    void setButtonGap (int newGap);
+    /** A live modulation range {low, high}, offsets from the selected button in fractions of the button
+        range; the buttons it covers are marked. Repaints only when the pair changed. */
+    void setModulationRange (std::pair<float, float> range);
+    std::pair<float, float> getModulationRange() const noexcept { return modulationRange; }
+    /** Whether the modulation range covers the button at that index. */
+    bool isCoveredByModulation (int index) const;
+
     void buttonClicked (juce::Button*) override;
     void setHue (int newHue) override;
     void resized() override;
+    void paintOverChildren (juce::Graphics&) override;
 
     juce::Rectangle<int> buttonBounds { 0, 0, 32, 24 };
     int selectedIndex = 0;
@@ -65,6 +78,7 @@ private:
     void layOutColumns();
 
     SmallLabel title;
+    std::pair<float, float> modulationRange { 0.0f, 0.0f };
     void addChoice (juce::Button&);
 
     std::vector<std::unique_ptr<ColorfulActionButton>> buttons;

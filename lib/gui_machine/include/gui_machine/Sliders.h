@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -118,6 +119,13 @@ public:
     ModulationSlider();
 
     void setValue (double v);
+    /** The value range; repaints when it changed. */
+    void setRange (double newMinimum, double newMaximum);
+    /** The colour of the value dot. */
+    void setMarkerColour (juce::Colour colour);
+    /** The live modulation range {start, end}, offsets in fractions of the range; repaints only when
+        either number changed. */
+    void setModulationRange (std::pair<float, float> range);
     void paint (juce::Graphics&) override;
 
     /** Position along the bar of a value offset (a fraction of the range) from the current value. */

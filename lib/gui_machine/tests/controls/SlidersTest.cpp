@@ -220,6 +220,24 @@ TEST (ModulationSlider, DotAndRangePositions)
     EXPECT_EQ (paths[3].bounds, Rectangle<float> (50, 3, 4, 4));
 }
 
+TEST (ModulationSlider, SettersForRangeMarkerAndModulation)
+{
+    ModulationSlider bar;
+    bar.setSize (104, 10);
+    bar.setRange (-64.0, 63.0);
+    bar.setValue (-0.5);
+    EXPECT_FLOAT_EQ (bar.positionOf (0.0f), 52.0f); // the middle of -64..63
+    bar.setModulationRange ({ -0.25f, 0.5f });
+    EXPECT_FLOAT_EQ (bar.modulationStart, -0.25f);
+    EXPECT_FLOAT_EQ (bar.modulationEnd, 0.5f);
+    EXPECT_FLOAT_EQ (bar.positionOf (bar.modulationStart), 27.0f);
+
+    bar.setMarkerColour (juce::Colour (0xff123456));
+    const auto paths = RenderHarness::recordComponent (bar).opsOfKind (DrawOp::Kind::fillPath);
+    ASSERT_EQ (paths.size(), 4u);
+    EXPECT_EQ (paths[2].colour.getARGB(), 0xff123456u);
+}
+
 TEST (Led, StatesAndColours)
 {
     Led led;

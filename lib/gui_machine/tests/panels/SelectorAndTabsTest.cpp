@@ -106,6 +106,48 @@ TEST (RadioButtonSelector, ColumnLayoutsForAnyButtonCount)
     EXPECT_EQ (titled->getButton (0)->getX(), 82 + (16 - 32) / 2);
 }
 
+TEST (RadioButtonSelector, ColumnConstructionGapAndModulationRange)
+{
+    // Eight one-button columns in 152 pixels: cells of 19, no gap once it is set to 0.
+    RadioButtonSelector s ({}, 8);
+    for (int i = 1; i <= 8; ++i)
+        s.addButton (juce::String (i));
+    EXPECT_EQ (s.layoutMode, (int) RadioButtonSelector::columnLayout);
+    EXPECT_EQ (s.columns, 8);
+    s.buttonBounds = { 0, 0, 19, 20 };
+    s.setBounds (0, 0, 152, 20);
+    EXPECT_EQ (s.getButton (1)->getBounds(), Rectangle<int> (19 + (17 - 19) / 2, 0, 19, 20));
+    s.setButtonGap (0);
+    EXPECT_EQ (s.gap, 0);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (s.getButton (i)->getBounds(), Rectangle<int> (19 * i, 0, 19, 20)) << i;
+
+    // The range is offsets from the selected button in fractions of the button range (7 steps here).
+    struct Case
+    {
+        int selected;
+        std::pair<float, float> range;
+        std::vector<int> covered;
+    };
+    const Case cases[] = {
+        { 3, { 0.0f, 0.0f }, {} },                          // no modulation marks nothing
+        { 3, { 0.0f, 2.0f / 7.0f }, { 3, 4, 5 } },          // two steps up
+        { 3, { -1.0f / 7.0f, 1.0f / 7.0f }, { 2, 3, 4 } },  // one step either way
+        { 0, { -1.0f, 1.0f }, { 0, 1, 2, 3, 4, 5, 6, 7 } }, // beyond the ends: every button, nothing outside
+    };
+    for (const auto& c : cases)
+    {
+        s.selectedIndex = c.selected;
+        s.setModulationRange (c.range);
+        EXPECT_EQ (s.getModulationRange(), c.range);
+        std::vector<int> covered;
+        for (int i = -1; i <= 8; ++i)
+            if (s.isCoveredByModulation (i))
+                covered.push_back (i);
+        EXPECT_EQ (covered, c.covered) << c.selected << " " << c.range.first << " " << c.range.second;
+    }
+}
+
 TEST (RadioButtonSelector, ClickSelectsBroadcastsAndLightsOne)
 {
     auto s = selectorWith (3);
