@@ -2,30 +2,11 @@
 // has marked the process as a VST2 plug-in.
 #include "plugin_base/Ardelon/ArdelonAudioProcessor.h"
 
-#include "zandorix/ZandorixLogger.h"
-
-namespace
-{
-/** The log lives in the shared logging library, which outlasts this plug-in: the framework deletes
-    this once the last instance has closed, so the log is flushed and closed before the host unloads
-    the plug-in. */
-class LogRelease : public juce::DeletedAtShutdown
-{
-public:
-    ~LogRelease() override
-    {
-        Zandorix::ZandorixLogger::shutdown();
-        clearSingletonInstance();
-    }
-
-    JUCE_DECLARE_SINGLETON (LogRelease, false)
-};
-JUCE_IMPLEMENT_SINGLETON (LogRelease)
-} // namespace
+#include "plugin_base/PluginLogRelease.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    LogRelease::getInstance();
+    releaseLogAfterLastInstance();
     Ardelon::ArdelonAudioProcessor::setEditorFactory ([] (Ardelon::ArdelonAudioProcessor& p) -> juce::AudioProcessorEditor*
                                                       { return new juce::GenericAudioProcessorEditor (p); });
     return Ardelon::createDeviceProcessor().release();

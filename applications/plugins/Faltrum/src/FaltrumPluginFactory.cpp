@@ -2,29 +2,10 @@
 // has marked the process as a VST2 plug-in.
 #include "plugin_base/Faltrum/FaltrumAudioProcessor.h"
 
-#include "zandorix/ZandorixLogger.h"
-
-namespace
-{
-/** The log lives in the shared logging library, which outlasts this plug-in: the framework deletes
-    this once the last instance has closed, so the log is flushed and closed, its thread ended and the
-    registry holds nothing of ours when the host unloads the plug-in. */
-class LogRelease : public juce::DeletedAtShutdown
-{
-public:
-    ~LogRelease() override
-    {
-        Zandorix::ZandorixLogger::shutdown();
-        clearSingletonInstance();
-    }
-
-    JUCE_DECLARE_SINGLETON (LogRelease, false)
-};
-JUCE_IMPLEMENT_SINGLETON (LogRelease)
-} // namespace
+#include "plugin_base/PluginLogRelease.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    LogRelease::getInstance();
+    releaseLogAfterLastInstance();
     return Faltrum::createDeviceProcessor().release();
 }
