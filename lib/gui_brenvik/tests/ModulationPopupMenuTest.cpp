@@ -71,8 +71,9 @@ TEST (BrenvikModulationMenu, ItemsByTrackAndParameter)
         juce::StringArray expected;
     };
     const juce::StringArray resetOnly { "30 Reset to default value" };
-    auto withLfo = [] (const juce::String& name)
-    { return juce::StringArray { "30 Reset to default value", "---", "LFO >", "  25 Destination 1 (" + name + ")" }; };
+    auto withLfo = [] (const juce::String& name) {
+        return juce::StringArray { "30 Reset to default value", "---", "LFO >", "  25 Destination 1 (" + name + ")" };
+    };
     const Case cases[] = {
         { "the kit's effects", 16, Sound_SampleTune, std::nullopt, resetOnly },
         { "an LFO knob is no destination", 2, Sound_LfoSpeed, std::nullopt, resetOnly },
@@ -109,8 +110,7 @@ TEST (BrenvikModulationMenu, NoValueGivesEmptyParentheses)
     Kit kit;
     ModulationPopupMenu menu (kit, 0);
     EXPECT_EQ (menu.getDestinationName ("NotAParameterOfTheSound"), "");
-    EXPECT_EQ (describe (ModulationPopupMenu::createDestinationMenu (juce::StringArray (""))),
-               juce::StringArray ("25 Destination 1 ()"));
+    EXPECT_EQ (describe (ModulationPopupMenu::createDestinationMenu (juce::StringArray (""))), juce::StringArray ("25 Destination 1 ()"));
 }
 
 TEST (BrenvikModulationMenu, ResultsAndWhatTheyWrite)
@@ -138,11 +138,12 @@ TEST (BrenvikModulationMenu, ResultsAndWhatTheyWrite)
         const int addressed = juce::jlimit (0, 7, c.track);
         kit.getSound (addressed).setValueFromMachine (Sound_LfoDest, c.lfoBefore, false);
         int shown = 0;
-        const ScopedMenuRunner runner ([&] (juce::PopupMenu&)
-                                       {
-                                           ++shown;
-                                           return c.answer;
-                                       });
+        const ScopedMenuRunner runner (
+            [&] (juce::PopupMenu&)
+            {
+                ++shown;
+                return c.answer;
+            });
         menu.setParameterId (Sound_SampleStart);
         EXPECT_EQ (menu.showMenu(), c.answer);
         EXPECT_EQ (shown, 1);
@@ -173,16 +174,19 @@ TEST (BrenvikModulationMenu, PageProtocolHitTestsAndResets)
     ParameterRightClick rightClick (
         page, menu, sound,
         [&] {
-            return std::vector<RightClickTarget> { { &page.tune, Sound_SampleTune }, { &page.level, Sound_SampleLevel }, { &page.free, unknown } };
+            return std::vector<RightClickTarget> { { &page.tune, Sound_SampleTune },
+                                                   { &page.level, Sound_SampleLevel },
+                                                   { &page.free, unknown } };
         },
         [&] (const juce::Identifier& id, int v) { writes.emplace_back (id, v); });
 
     int answer = 30, shown = 0;
-    const ScopedMenuRunner runner ([&] (juce::PopupMenu&)
-                                   {
-                                       ++shown;
-                                       return answer;
-                                   });
+    const ScopedMenuRunner runner (
+        [&] (juce::PopupMenu&)
+        {
+            ++shown;
+            return answer;
+        });
     const auto origin = page.getScreenPosition();
     int tuneDefault = 0, levelDefault = 0;
     ASSERT_TRUE (sound.getDefaultValue (Sound_SampleTune, tuneDefault));

@@ -80,6 +80,17 @@ TEST (BrenvikSampleAssign, LayoutAndDrawing)
     EXPECT_EQ (page.storageTable.getBounds(), juce::Rectangle<int> (2, 30, 45, 0));
     page.setSize (1200, 694);
 
+    // The stored files and the slots' names arrive before the picture is taken.
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            p.rig.tick();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            const auto rows = page.storageTable.getRows();
+            return rows.size() == 2 && rows[1].name.isNotEmpty() && page.slotTable.getRows()[1].name == "KICK 01";
+        },
+        5000));
+    p.deliver();
     const auto image = page.createComponentSnapshot (page.getLocalBounds(), true, 1.0f);
     const juce::Colour header (SampleSelectionComponent::headerColour), title (SampleSelectionComponent::titleColour);
     EXPECT_EQ (image.getPixelAt (300, 6), header) << "the left header bar";
@@ -91,7 +102,12 @@ TEST (BrenvikSampleAssign, LayoutAndDrawing)
         for (int y = 8; y < 22; ++y)
             titlePixels += image.getPixelAt (x, y).getRed() > 0x50 ? 1 : 0;
     EXPECT_GT (titlePixels, 20) << "VAULTBAY drawn in the title colour";
-    RenderHarness::writePng (image, juce::File (TL_GUI_OUTPUT_DIR).getChildFile ("BrenvikSampleAssign.png"));
+    const juce::File out (TL_GUI_OUTPUT_DIR);
+    out.createDirectory();
+    RenderHarness::writePng (image, out.getChildFile ("BrenvikSampleAssign.png"));
+    const auto result = RenderHarness::compareWithGolden (image, juce::File (TL_GUI_GOLDEN_DIR).getChildFile ("BrenvikSampleAssign.png"),
+                                                          out.getChildFile ("BrenvikSampleAssign-diff.png"), 32, 0.02f);
+    EXPECT_TRUE (result.matches) << result.message;
 }
 
 TEST (BrenvikSampleAssign, FollowsTheInstrumentsTrackAndAssignsTheClickedSlot)
