@@ -4,6 +4,7 @@
 
 #include "brenvik_storage/BrenvikParameterIds.h"
 #include "gui_brenvik/SampleSelectionComponent.h"
+#include "machine_data/DeviceString.h"
 #include "gui_harness/RenderHarness.h"
 #include "support/BrenvikEditorRig.h"
 #include "support/TestUtil.h"
@@ -265,5 +266,51 @@ TEST (BrenvikSampleAssign, DroppedFilesLoadIntoConsecutiveSlotsAtTheInstrument)
         { 127, { 0x00, 0x00, 0x01, 0x02, 0x00, 0x00, 0x07, 0xD0 } },
     };
     EXPECT_EQ (loads, expected) << "the third file has no row";
+}
+
+// Listings of no entries, of 511, and one whose count claims more than the record holds; names in
+// the device's character set.
+TEST (BrenvikSampleAssign, HostileListingsAndNames)
+{
+    std::vector<BrenvikDevice::StoredFile> many;
+    for (std::uint32_t i = 0; i < 511; ++i)
+        many.push_back ({ 100 + i, 0x70000000 + i, 1000, "F" + std::to_string (i), false });
+    const std::string highName = "CAF\xC9 \x80\xFF";
+    struct Case
+    {
+        const char* what;
+        std::vector<BrenvikDevice::StoredFile> files;
+        int count;
+        std::size_t rows;
+    };
+    const Case cases[] = {
+        { "no entries", {}, 0, 0 },
+        { "511 entries", many, -1, 511 },
+        { "a count beyond the record", { { 40, 0x1234, 10, highName, false } }, 100000, 0 },
+        { "a name with bytes above 0x7f", { { 40, 0x1234, 10, highName, false } }, -1, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Page p ({ juce::AudioProcessor::wrapperType_VST, [&] (BrenvikDevice& d) { d.setStoredFiles (2, c.files, c.count); } });
+        auto& storage = p.page->storageTable;
+        const bool settled = waitUntil (
+            [&]
+            {
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+                const auto rows = storage.getRows();
+                return rows.size() == c.rows && (rows.empty() || rows.back().name.isNotEmpty());
+            },
+            c.rows == 0 ? 500 : 5000);
+        EXPECT_TRUE (settled || c.rows == 0) << storage.getRows().size();
+        EXPECT_EQ (storage.getRows().size(), c.rows);
+        if (c.rows == 1)
+        {
+            EXPECT_EQ (storage.getRows()[0].name, DeviceString::fromDevice (highName));
+        }
+        // Nothing is selected by a listing, and drawing every row is safe.
+        EXPECT_EQ (storage.getList().getNumSelectedRows(), 0);
+        (void) p.page->createComponentSnapshot (p.page->getLocalBounds());
+    }
 }
 } // namespace tltest
