@@ -6,7 +6,9 @@
 #include "brenvik_storage/BrenvikParameterIds.h"
 #include "gui_brenvik/ModulationPopupMenu.h"
 #include "gui_brenvik/ParameterRightClick.h"
+#include "gui_harness/XTestInput.h"
 #include "gui_machine/MenuRunner.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -244,5 +246,67 @@ TEST (BrenvikModulationMenu, PageProtocolHitTestsAndResets)
     EXPECT_EQ (shown, 1);
     ASSERT_EQ (writes.size(), 1u);
     EXPECT_EQ (writes[0].first, Sound_SampleTune);
+}
+
+// Real presses through the X server: the protocol hears presses on nested children, and only the
+// right button opens the menu.
+TEST (BrenvikModulationMenu, RealPressesOnNestedChildren)
+{
+    XTestInput input;
+    ASSERT_TRUE (input.isAvailable()) << "XTestInput: " << input.whyUnavailable();
+    Kit kit;
+    struct Page : juce::Component
+    {
+        Page()
+        {
+            addAndMakeVisible (group);
+            group.addAndMakeVisible (knob);
+            group.setBounds (20, 20, 200, 100);
+            knob.setBounds (10, 10, 60, 60);
+        }
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+        juce::Component group;
+        juce::Slider knob { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox };
+    } page;
+    ModulationPopupMenu menu (kit, 0);
+    std::vector<juce::Identifier> writes;
+    ParameterRightClick rightClick (
+        page, menu, kit.getSound (0),
+        [&] {
+            return std::vector<RightClickTarget> { { &page.knob, Sound_AmpPan } };
+        },
+        [&] (const juce::Identifier& id, int) { writes.push_back (id); });
+    int shown = 0;
+    const ScopedMenuRunner runner (
+        [&] (juce::PopupMenu&)
+        {
+            ++shown;
+            return (int) ModulationPopupMenu::resetItem;
+        });
+
+    page.setBounds (40, 40, 300, 200);
+    page.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    page.setVisible (true);
+    ASSERT_TRUE (waitUntil ([&] { return page.isShowing() && page.getPeer() != nullptr; }, 5000));
+    pumpMessages (200);
+
+    input.click (XTestInput::centreOf (page.knob), 1);
+    pumpMessages (200);
+    EXPECT_EQ (shown, 0) << "a left press";
+    input.click (XTestInput::onScreen (page, { 250, 150 }), 3);
+    pumpMessages (200);
+    EXPECT_EQ (shown, 0) << "a right press beside the knob";
+    input.click (XTestInput::centreOf (page.knob), 3);
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            pumpMessages (20);
+            return shown == 1;
+        },
+        3000));
+    pumpMessages (100);
+    EXPECT_EQ (shown, 1) << "one press, one menu";
+    EXPECT_EQ (writes, std::vector<juce::Identifier> { Sound_AmpPan });
+    page.removeFromDesktop();
 }
 } // namespace tltest
