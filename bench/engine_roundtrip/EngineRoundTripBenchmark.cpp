@@ -44,7 +44,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint64_t kFirstUid = 0x4b520000000de300ull;
-constexpr int kPeriod = 96;        // frames: two USB frames at 48 kHz
+constexpr int kPeriod = 96; // frames: two USB frames at 48 kHz
+// The device host's step counts 125 us microframes: eight to a 1 ms frame.
+constexpr int kPeriodMicroframes = kPeriod / 48 * 8;
 constexpr int kLoopDelay = 96;     // frames from the instrument's output back to its input
 constexpr int kHeartbeatMs = 3;    // the driver's output heartbeat (PerformanceMode_USB_LEN)
 constexpr int kOutputRequests = 3; // output requests in flight (PerformanceMode_USB_NUM)
@@ -130,8 +132,12 @@ struct Editor : IpcConnectionAudioDataCommon::Client
     std::atomic<int> frames { 0 };
     std::atomic<int> latency { 0 };
     std::atomic<bool> sendPulse { false };
+    // The device host's 1 ms bus frame at the end of the step this block belongs to (stepped clock).
+    std::atomic<uint64_t> busFrame { 0 };
     std::mutex lock;
     std::vector<int64_t> arrivals;
+    std::vector<uint64_t> arrivalBusFrames;
+    uint64_t sentBusFrame = 0;
     bool high = false;
 
     void audioFormatChanged (IpcConnectionAudioDataCommon&, int, int) override {}
@@ -149,12 +155,17 @@ struct Editor : IpcConnectionAudioDataCommon::Client
             {
                 std::lock_guard<std::mutex> g (lock);
                 arrivals.push_back (base + i);
+                arrivalBusFrames.push_back (busFrame);
             }
             high = now;
             b.outputs[0][i] = v;
         }
         if (n > 0 && sendPulse.exchange (false))
+        {
             b.outputs[0][0] = 0.9f;
+            std::lock_guard<std::mutex> g (lock);
+            sentBusFrame = busFrame;
+        }
         blocks.fetch_add (1);
     }
 };
@@ -306,7 +317,7 @@ struct Rig
                         const int ms = stepMs;
                         if (ms > 0)
                         {
-                            control ("step " + std::to_string (kPeriod / 48));
+                            control ("step " + std::to_string (kPeriodMicroframes));
                             std::this_thread::sleep_for (std::chrono::milliseconds (ms));
                         }
                         else
@@ -415,14 +426,23 @@ struct Rig
         return false;
     }
 
+    int stepsWithoutBlock = 0;
+    uint64_t lastBusFrame = 0;
+
     // Steps one period and waits until the editor has served the block it produced.
     bool stepOnePeriod()
     {
         const uint32_t before = editor().blocks;
-        control ("step " + std::to_string (kPeriod / 48));
+        // The block may be served before the answer comes: its frame is set ahead.
+        editor().busFrame = lastBusFrame + kPeriodMicroframes / 8;
+        const std::string answer = control ("step " + std::to_string (kPeriodMicroframes));
+        if (answer.rfind ("frame ", 0) == 0)
+            lastBusFrame = std::stoull (answer.substr (6));
         const auto until = Clock::now() + std::chrono::milliseconds (200);
         while (editor().blocks == before && Clock::now() < until)
             std::this_thread::yield();
+        if (editor().blocks == before)
+            ++stepsWithoutBlock;
         return editor().blocks != before;
     }
 
@@ -459,6 +479,28 @@ struct Rig
     }
 };
 
+// The device host's frame-stamped output check: "out P@F ... in P@F ...", position and bus frame.
+struct Edges
+{
+    std::vector<std::pair<uint64_t, uint64_t>> output, input;
+};
+
+Edges readEdges (const std::string& answer)
+{
+    Edges e;
+    std::istringstream in (answer);
+    std::string token;
+    std::vector<std::pair<uint64_t, uint64_t>>* into = nullptr;
+    while (in >> token)
+    {
+        if (token == "out" || token == "in")
+            into = token == "out" ? &e.output : &e.input;
+        else if (const auto at = token.find ('@'); into && at != std::string::npos)
+            into->emplace_back (std::stoull (token.substr (0, at)), std::stoull (token.substr (at + 1)));
+    }
+    return e;
+}
+
 void skipAll (benchmark::State& state, const std::string& why)
 {
     state.SkipWithError (why.c_str());
@@ -485,7 +527,9 @@ void EngineRoundTrip (benchmark::State& state)
         {
             std::lock_guard<std::mutex> g (editor.lock);
             editor.arrivals.clear();
+            editor.arrivalBusFrames.clear();
         }
+        control ("audio 1 reset");
         editor.sendPulse = true;
         for (int i = 0; i < 400; ++i)
         {
@@ -495,10 +539,15 @@ void EngineRoundTrip (benchmark::State& state)
                 break;
         }
         std::vector<int64_t> arrivals;
+        std::vector<uint64_t> arrivalBus;
+        uint64_t sentBus = 0;
         {
             std::lock_guard<std::mutex> g (editor.lock);
             arrivals = editor.arrivals;
+            arrivalBus = editor.arrivalBusFrames;
+            sentBus = editor.sentBusFrame;
         }
+        const Edges edges = readEdges (control ("audio 1 edges"));
         control ("set 1 loopback off");
         if (arrivals.size() < 2)
         {
@@ -506,6 +555,25 @@ void EngineRoundTrip (benchmark::State& state)
             break;
         }
         roundTrip = double (arrivals[1] - arrivals[0] - kLoopDelay) / kPeriod;
+        // Where the second pass waits, in bus frames (two to a period): from the editor's block to the
+        // instrument's output (slave, driver and its output queue), inside the instrument beyond the
+        // loop-back's delay, and from the instrument's input to the editor's block (driver, slave,
+        // hand-off). The first pass, from the editor's pulse, is shown beside it.
+        if (edges.output.size() >= 2 && edges.input.size() >= 2)
+        {
+            constexpr double kBusFramesPerPeriod = kPeriod / 48.0;
+            const auto periods = [] (double busFrames) { return busFrames / kBusFramesPerPeriod; };
+            state.counters["split editor_to_instrument_periods"] = periods (double (edges.output[1].second) - double (arrivalBus[0]));
+            state.counters["split instrument_beyond_delay_periods"] =
+                periods (double (edges.input[1].second) - double (edges.output[1].second) - kLoopDelay / 48.0);
+            state.counters["split instrument_to_editor_periods"] = periods (double (arrivalBus[1]) - double (edges.input[1].second));
+            state.counters["split frame_in_editor_block"] = double (arrivals[1] % kPeriod);
+            state.counters["split first_pass editor_to_instrument_periods"] = periods (double (edges.output[0].second) - double (sentBus));
+            state.counters["split first_pass instrument_to_editor_periods"] =
+                periods (double (arrivalBus[0]) - double (edges.input[0].second));
+        }
+        else
+            state.counters["split missing"] = 1;
     }
     // The output queue as the driver keeps it in its settings: heartbeat milliseconds times requests.
     const std::string parameters = "System\\CurrentControlSet\\Services\\ZANDORIX_TANDEMLINK_USB\\Parameters";
@@ -522,6 +590,11 @@ void EngineRoundTrip (benchmark::State& state)
     state.counters["floor output_periods"] = 1.0;
     state.counters["floor output_queue_periods"] = floor - 2.0;
     state.counters["beyond_floor_periods"] = roundTrip - floor;
+    state.counters["steps_without_block"] = rig.stepsWithoutBlock;
+    // The slave's own measurement of the driver's path (its marker, answered after the same delay):
+    // what is left of the round trip beyond it is the editor's hand-off.
+    state.counters["slave_measured_driver_periods"] = double (editor.latency.load() - kLoopDelay) / kPeriod;
+    state.counters["beyond_driver_periods"] = roundTrip - double (editor.latency.load() - kLoopDelay) / kPeriod;
 }
 
 // The slaves' CPU with the clock at real-time pace: per slave and period, against the limit of 5 %

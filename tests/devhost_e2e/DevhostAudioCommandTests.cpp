@@ -155,6 +155,8 @@ TEST_F (AudioHost, AudioReportsWhatTheInstrumentReceived)
     EXPECT_EQ (host.control ("audio 2"), "error no such port");
     EXPECT_EQ (host.control ("audio"), "error no such port");
     EXPECT_EQ (host.control ("audio 1 again"), "error audio takes a port and optionally reset");
+    // The frame-stamped check: the pattern's channel 0 stays below half scale, so no edge either way.
+    EXPECT_EQ (host.control ("audio 1 edges"), "out in");
 }
 
 TEST_F (AudioHost, SignalSettingsByPort)

@@ -188,9 +188,10 @@ TEST (DevhostEndToEnd, HotPlugAndSteppedSecondGeneration)
     EXPECT_EQ (host.control ("set 1 colour red"), "error unknown setting \"colour\"");
     EXPECT_EQ (host.control ("set 1 errorcounter -3").rfind ("error errorcounter takes a number", 0), 0u);
 
-    // Knobs and real-time writes belong to the drum machine behind a Korrim's data interface.
-    EXPECT_EQ (host.control ("turn 1 5 2 40 99"), "error no data-port device on port 1");
-    EXPECT_EQ (host.control ("writes 1"), "error no data-port device on port 1");
+    // Knobs and real-time writes reach the data-port device behind the instrument's data interface
+    // (a port without one: DevhostSharedRoad).
+    EXPECT_EQ (host.control ("turn 1 5 2 40 99"), "ok");
+    EXPECT_EQ (host.control ("writes 1"), "");
     EXPECT_EQ (host.control ("attach korrim"), "port 2");
     EXPECT_EQ (host.control ("turn 2 5 2 40 99"), "ok");
     EXPECT_EQ (host.control ("turn 2 5 2 40"), "error turn takes a port, a data type, an index, a transmit number and a value");

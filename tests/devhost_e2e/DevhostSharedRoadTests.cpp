@@ -13,7 +13,8 @@ TEST (DevhostSharedRoad, KnobsAndWritesServeEveryInstrumentWithADataPortDevice)
         const char* kind;
         bool hasDevice;
     };
-    const Row rows[] = { { "korrim", true }, { "korrim2", true }, { "vessik", false }, { "faltrum", true }, { "brenvik", true } };
+    const Row rows[] = { { "korrim", true },  { "korrim2", true }, { "vessik", true },  { "ombrel", true },
+                         { "vessik2", true }, { "faltrum", true }, { "brenvik", true }, { "uac1", false } };
     for (const auto& r : rows)
     {
         SCOPED_TRACE (r.kind);

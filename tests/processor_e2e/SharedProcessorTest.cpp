@@ -13,8 +13,6 @@ namespace tltest
 {
 namespace
 {
-constexpr uint8_t kTotalRecallCommand = 0x50;
-
 /** The stub processor on the rig base, with a two-track data-port device of eight library banks. */
 struct StubRig : DeviceEditorRig
 {
@@ -32,16 +30,6 @@ struct StubRig : DeviceEditorRig
 
     StubTwoTrackProcessor& processor() { return static_cast<StubTwoTrackProcessor&> (synthProcessor()); }
     StubTwoTrackModel& model() { return processor().model(); }
-
-    std::vector<std::pair<uint8_t, uint32_t>> totalRecallCommands() const
-    {
-        std::vector<std::pair<uint8_t, uint32_t>> out;
-        for (const auto& t : device.port().receivedWithCommand (kTotalRecallCommand))
-            if (t.payload.size() == 5)
-                out.push_back ({ t.payload[0], (uint32_t) t.payload[1] << 24 | (uint32_t) t.payload[2] << 16 |
-                                                   (uint32_t) t.payload[3] << 8 | t.payload[4] });
-        return out;
-    }
 
     mutable TlSim::DataPortDevice device { 2, 8 };
 };

@@ -31,6 +31,9 @@
 #if TL_SNAPSHOT_BRENVIK
 #include "BrenvikPages.h"
 #endif
+#if TL_SNAPSHOT_ARDELON
+#include "ArdelonPages.h"
+#endif
 
 #if TL_SNAPSHOT_STANDALONE
 #include "gui_standalone/TestAudioIODeviceType.h"
@@ -198,6 +201,10 @@ int run (const juce::StringArray& args)
         for (const auto& p : BrenvikPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
 #endif
+#if TL_SNAPSHOT_ARDELON
+        for (const auto& p : ArdelonPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
         return 0;
     }
 
@@ -279,6 +286,20 @@ int run (const juce::StringArray& args)
     {
         const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
         const auto image = ControlPanelPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not write %s\n", out.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_ARDELON
+    if (const auto* page = ArdelonPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image = ArdelonPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale);
         if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
         {
             std::fprintf (stderr, "editor_snapshot: could not write %s\n", out.getFullPathName().toRawUTF8());

@@ -6,6 +6,7 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 #include "sim_usb/Instrument.h"
+#include "slave/SampleConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,60 @@ TEST (SlaveAudio, ConversionsScaleClampAndRoundTiesToEven)
     const int32_t expected[] = { 2147483392, 2147483392, -2147483392, 4194304, 12582910, -4194304, 0, 0 };
     for (size_t k = 0; k < std::size (expected); ++k)
         EXPECT_EQ (expected[k], last[base + k]) << k;
+}
+
+// The block conversions give the bits of the one-sample forms at every length and offset (the
+// four-sample path and its tail), for the values where rounding, limits and NaN matter.
+TEST (SlaveAudio, BlockConversionsMatchTheSampleFormsAtEveryLength)
+{
+    using namespace slave_samples;
+    const float outputs[] = { 1.0f,
+                              2.0f,
+                              -1.5f,
+                              0.5f / 2147483392.0f,
+                              1.5f / 2147483392.0f,
+                              2.5f / 2147483392.0f,
+                              -2.5f / 2147483392.0f,
+                              std::nanf (""),
+                              -std::nanf (""),
+                              INFINITY,
+                              -INFINITY,
+                              -0.0f,
+                              0.999999f,
+                              -1.0f,
+                              3.0f / 512,
+                              1e-30f,
+                              0.25f };
+    const int32_t inputs[] = { 0x40000000, INT32_MIN, INT32_MAX,  -1, 1,          0x7FFFFF80, 0x00FFFFFF, 0x01000001, -0x01000001,
+                               0,          123456789, -987654321, 3,  0x55555555, -2,         64,         0x7FFFFFC0 };
+    constexpr uint32_t kCount = std::size (outputs);
+    static_assert (std::size (inputs) == kCount);
+    for (uint32_t offset = 0; offset < 3; ++offset)
+        for (uint32_t n = 0; n + offset <= kCount; ++n)
+        {
+            int32_t out[kCount + 1];
+            std::fill (std::begin (out), std::end (out), 0x5A5A5A5A);
+            convertOutputs (outputs + offset, out, n);
+            float in[kCount + 1];
+            std::fill (std::begin (in), std::end (in), 7.0f);
+            convertInputs (inputs + offset, in, n);
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                ASSERT_EQ (outputSample (outputs[offset + i]), out[i]) << "length " << n << " offset " << offset << " sample " << i;
+                ASSERT_EQ (inputSample (inputs[offset + i]), in[i]) << "length " << n << " offset " << offset << " sample " << i;
+            }
+            EXPECT_EQ (0x5A5A5A5A, out[n]) << "nothing written past the length";
+            EXPECT_EQ (7.0f, in[n]);
+        }
+    // The one-sample forms themselves: limits, ties to even, silence for NaN.
+    EXPECT_EQ (2147483392, outputSample (INFINITY));
+    EXPECT_EQ (-2147483392, outputSample (-INFINITY));
+    EXPECT_EQ (0, outputSample (0.5f / 2147483392.0f));
+    EXPECT_EQ (2, outputSample (1.5f / 2147483392.0f));
+    EXPECT_EQ (2, outputSample (2.5f / 2147483392.0f));
+    EXPECT_EQ (0, outputSample (std::nanf ("")));
+    EXPECT_EQ (0.5f, inputSample (0x40000000));
+    EXPECT_EQ (-1.0f, inputSample (INT32_MIN));
 }
 
 TEST (SlaveAudio, FirstMeasurementIsSilentThenThePatternFlowsWithTheLatencySet)

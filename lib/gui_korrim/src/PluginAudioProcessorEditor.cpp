@@ -28,12 +28,6 @@ juce::WeakReference<juce::LookAndFeel>& defaultBeforeEditors()
 }
 } // namespace
 
-bool PluginAudioProcessorEditor::openGlWanted()
-{
-    const auto value = juce::SystemStats::getEnvironmentVariable (noOpenGlVariable, {});
-    return value.isEmpty() || value == "0";
-}
-
 juce::Rectangle<int> PluginAudioProcessorEditor::sizeFor (int uiScale, bool keyboardOpen)
 {
     const float s = (float) uiScale / 100.0f;

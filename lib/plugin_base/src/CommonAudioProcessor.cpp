@@ -715,6 +715,11 @@ bool CommonAudioProcessor::addSettingsParameters (MachineDataObject& object, int
     return addParameters<MachineSettingsParameter> (object, track, group, PluginParameter::kitOrSettings, {});
 }
 
+bool CommonAudioProcessor::addCvParameters (MachineDataObject& object, int track, int group)
+{
+    return addParameters<MachineCvParameter> (object, track, group, PluginParameter::cv, "CV ");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Notices (message thread)
 

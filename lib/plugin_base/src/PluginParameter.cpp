@@ -112,3 +112,5 @@ int MachineParameter::getRawValue() const
         return 0;
     return value;
 }
+
+MachineCvParameter::~MachineCvParameter() = default;

@@ -58,13 +58,14 @@ std::vector<std::function<bool (int)>> SynthAudioProcessor::createParameterBinde
     return binders;
 }
 
-void SynthAudioProcessor::bindHostParameters()
+void SynthAudioProcessor::bindHostParameters() { bindHostParameters (createParameterBinders()); }
+
+void SynthAudioProcessor::bindHostParameters (const std::vector<std::function<bool (int)>>& binders)
 {
-    auto binders = createParameterBinders();
     for (int group = 0;; ++group)
     {
         int withParameters = 0;
-        for (auto& bind : binders)
+        for (const auto& bind : binders)
             if (bind (group))
                 ++withParameters;
         if (withParameters == 0)

@@ -954,6 +954,19 @@ std::string DeviceHost::audioCommand (std::istream& in)
     std::string extra;
     if (in >> extra)
     {
+        if (extra == "edges")
+        {
+            // The frame-stamped check: "out" and "in" edges as position@busframe.
+            const auto e = instrument.edgeStamps();
+            std::ostringstream out;
+            out << "out";
+            for (const auto& stamp : e.output)
+                out << " " << stamp.position << "@" << stamp.busFrame;
+            out << " in";
+            for (const auto& stamp : e.input)
+                out << " " << stamp.position << "@" << stamp.busFrame;
+            return out.str();
+        }
         if (extra != "reset")
             return "error audio takes a port and optionally reset";
         instrument.resetOutputCheck();

@@ -4,6 +4,7 @@
 #include "sim_brenvik_device/BrenvikDevice.h"
 #include "sim_faltrum_device/FaltrumDevice.h"
 #include "sim_korrim_device/KorrimDevice.h"
+#include "sim_vessik_device/VessikDevice.h"
 
 #include <iterator>
 
@@ -31,12 +32,20 @@ std::unique_ptr<DataPortDevice> makeBrenvik (DataPortDevice::Sender sender)
     return std::make_unique<SimBrenvik::BrenvikDevice> (std::move (sender));
 }
 
+std::unique_ptr<DataPortDevice> makeVessik (DataPortDevice::Sender sender)
+{
+    return std::make_unique<SimVessik::VessikDevice> (std::move (sender));
+}
+
 // One product a line.
 // clang-format off
 const DataPortDeviceRow rows[] = {
+    { 4, "Vessik", makeVessik },
+    { 6, "Ombrel", makeVessik },
     { 8, "Korrim", makeKorrim },
     { 10, "Ardelon", makeArdelon },
     { 12, "Brenvik", makeBrenvik },
+    { 14, "Vessik MKII", makeVessik },
     { 16, "Korrim MKII", makeKorrim },
     { 20, "Faltrum", makeFaltrum },
     { 22, "Ardelon MKII", makeArdelon },

@@ -30,6 +30,16 @@ int32_t readSample (const uint8_t* p, int bytes, bool bigEndian)
     return int32_t (v << shift) >> shift;
 }
 
+// Stamps a rising edge of a sample past half of the width's full scale.
+void noteEdge (std::vector<Instrument::EdgeStamp>& stamps, bool& high, int32_t sample, int bits, uint64_t position, uint64_t busFrame)
+{
+    const int64_t half = int64_t (1) << (bits - 2);
+    const bool now = sample > half || sample < -half;
+    if (now && !high && stamps.size() < Instrument::kMaxEdges)
+        stamps.push_back ({ position, busFrame });
+    high = now;
+}
+
 void writeSample (uint8_t* p, int32_t v, int bytes, bool bigEndian)
 {
     for (int b = 0; b < bytes; ++b)
@@ -42,6 +52,8 @@ void Instrument::inputFrame (uint8_t* to, int channels, int bytes, bool bigEndia
     int32_t samples[InputSignal::kMaxChannels];
     channels = std::min (channels, InputSignal::kMaxChannels);
     signalPath.inputFrame (frameCounter, samples, channels, 8 * bytes, rate);
+    if (channels > 0)
+        noteEdge (edges.input, inputHigh, samples[0], 8 * bytes, frameCounter, busFrame);
     for (int ch = 0; ch < channels; ++ch)
         writeSample (to + ch * bytes, samples[ch], bytes, bigEndian);
     ++frameCounter;
@@ -101,9 +113,10 @@ size_t Instrument::uac1InPacket (uint8_t* data, size_t maxLength)
     return n * frameBytes;
 }
 
-void Instrument::frameStarted (uint64_t)
+void Instrument::frameStarted (uint64_t frame)
 {
     std::lock_guard<std::mutex> lock (mutex);
+    busFrame = highSpeed() ? frame / 8 : frame;
     signalPath.unitStarted (frameCounter);
 }
 
@@ -130,6 +143,8 @@ void Instrument::checkFrames (const uint8_t* audio, int frames, int channels, in
             samples[ch] = readSample (p + ch * bytes, bytes, bigEndian);
         outPattern.frame (samples, channels, 8 * bytes);
         outTone.frame (samples, channels, 8 * bytes);
+        if (channels > 0 && position + f >= 0)
+            noteEdge (edges.output, outputHigh, samples[0], 8 * bytes, uint64_t (position + f), busFrame);
         const size_t at = size_t (f) * sidePerFrame;
         const bool hasSide = side && at + sidePerFrame <= sideArea;
         signalPath.outputFrame (position + f, samples, channels, 8 * bytes, hasSide ? side + at : nullptr, hasSide ? sidePerFrame : 0);
@@ -252,6 +267,14 @@ void Instrument::resetOutputCheck()
     std::lock_guard<std::mutex> lock (mutex);
     outPattern.reset();
     outTone.reset();
+    edges = {};
+    outputHigh = inputHigh = false;
+}
+
+Instrument::EdgeStamps Instrument::edgeStamps() const
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return edges;
 }
 
 std::vector<ToneCheck::Channel> Instrument::outputTone() const

@@ -18,7 +18,7 @@ TEST (DataPortDevices, EveryRowIsAProductOfTheProductTableAndOfTheSimulatedInstr
 {
     size_t count = 0;
     const auto* rows = dataPortDeviceRows (&count);
-    ASSERT_EQ (count, 7u);
+    ASSERT_EQ (count, 10u);
     for (size_t i = 0; i < count; ++i)
     {
         const auto& row = rows[i];
@@ -32,7 +32,7 @@ TEST (DataPortDevices, EveryRowIsAProductOfTheProductTableAndOfTheSimulatedInstr
         EXPECT_TRUE (simulated);
         EXPECT_NE (makeDataPortDevice (row.productId, {}), nullptr);
     }
-    EXPECT_EQ (makeDataPortDevice (4, {}), nullptr) << "a first-generation synthesizer has none yet";
+    EXPECT_EQ (makeDataPortDevice (0x0A30, {}), nullptr) << "no Zandorix product";
 
     // Each instrument carries its row's device behind its data interface, or none.
     for (const auto& kind : instrumentKinds())

@@ -25,6 +25,7 @@ struct Loop
     uint32_t outFrame = 0, count = 0;
     std::vector<std::vector<int32_t>> inputs;
     std::optional<uint32_t> markerAt; // output frame that carries the marker
+    std::vector<uint32_t> pulsesAt;   // first-generation output frames whose channel 0 is set near full scale
     std::array<uint8_t, 2> marker { 0xEC, 0x40 };
     std::vector<uint8_t> pending; // a unit refused by the instrument's flow control, offered again
 
@@ -94,6 +95,10 @@ struct Loop
         }
         count += 48;
         auto p = gen1Packet (outChannels, outBytes, outFrame, 48, count, false, side);
+        for (uint32_t at : pulsesAt)
+            if (at >= outFrame && at < outFrame + 48)
+                putSample (p.data() + 104 + size_t (at - outFrame) * size_t (outChannels * outBytes), 0x7000 << (8 * outBytes - 16),
+                           outBytes, false);
         ASSERT_TRUE (instrument->out (kAudioOutEndpoint, unit, p.data(), p.size()));
         outFrame += 48;
     }
@@ -211,6 +216,31 @@ TEST (InputSignal, LoopBackDelaysTheOutputsByD)
         loop.run (2, outputFirst);
         EXPECT_EQ (loop.inputs[from][3], testSample (3, from, 24));
     }
+}
+
+// The frame-stamped check: a rising edge on channel 0 of what the computer sent, stamped with its place
+// on the time line and the bus frame it came in; its loop-back D frames later on the inputs, stamped
+// with the bus frame it left in. A pulse three frames long is one edge; a reset clears the stamps.
+TEST (InputSignal, EdgesAreStampedWithTheirPositionAndBusFrame)
+{
+    Loop loop ("korrim", 7, 2);
+    ASSERT_EQ (loop.instrument->set ("loopback", "100"), "");
+    loop.pulsesAt = { 500, 501, 502, 1000 };
+    loop.run (30);
+    auto e = loop.instrument->edgeStamps();
+    ASSERT_EQ (e.output.size(), 2u);
+    EXPECT_EQ (e.output[0].position, 500u);
+    EXPECT_EQ (e.output[0].busFrame, 500u / 48);
+    EXPECT_EQ (e.output[1].position, 1000u);
+    EXPECT_EQ (e.output[1].busFrame, 1000u / 48);
+    ASSERT_EQ (e.input.size(), 2u);
+    EXPECT_EQ (e.input[0].position, 600u);
+    EXPECT_EQ (e.input[0].busFrame, 600u / 48);
+    EXPECT_EQ (e.input[1].position, 1100u);
+    EXPECT_EQ (e.input[1].busFrame, 1100u / 48);
+    loop.instrument->resetOutputCheck();
+    e = loop.instrument->edgeStamps();
+    EXPECT_TRUE (e.output.empty() && e.input.empty());
 }
 
 // A marker in the side data of output frame 500: one pulse on every input, on the input frame where

@@ -2,6 +2,8 @@
 
 #include "support/TestUtil.h"
 
+#include "zandorix/ByteOrder.h"
+
 #include <chrono>
 #include <cstdlib>
 
@@ -119,6 +121,18 @@ std::vector<RealtimeWrite> DeviceEditorRig::realtimeWrites (std::size_t from) co
         auto be16 = [&] (std::size_t at) { return static_cast<std::uint16_t> ((t.payload[at] << 8) | t.payload[at + 1]); };
         out.push_back ({ t.dataType, be16 (0), be16 (2), static_cast<std::int16_t> (be16 (4)) });
     }
+    return out;
+}
+
+std::vector<std::pair<std::uint8_t, std::uint32_t>> DeviceEditorRig::totalRecallCommands() const
+{
+    constexpr std::uint8_t totalRecallCommand = 0x50;
+    std::vector<std::pair<std::uint8_t, std::uint32_t>> out;
+    if (device == nullptr)
+        return out;
+    for (const auto& t : device->port().receivedWithCommand (totalRecallCommand))
+        if (t.payload.size() == 5)
+            out.push_back ({ t.payload[0], Zandorix::readBe32 (t.payload.data() + 1) });
     return out;
 }
 

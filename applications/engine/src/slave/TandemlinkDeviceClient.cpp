@@ -1,5 +1,7 @@
 #include "slave/TandemlinkDeviceClient.h"
 
+#include "slave/SampleConversion.h"
+
 #include "usbdriver/ProductInfo.h"
 #include "zandorix/ByteOrder.h"
 #include "zandorix/ZandorixLogger.h"
@@ -25,8 +27,6 @@ enum TimerId
     kTestEndTimer = 7,
 };
 
-constexpr double kInputScale = 1.0 / 2147483648.0;
-constexpr double kOutputScale = 2147483392.0;
 constexpr double kToneStep = 0.02879793265790644;
 constexpr int32_t kLatencyLimit = 16384;
 
@@ -37,20 +37,6 @@ bool isFirstGeneration (int32_t productId)
     return product != nullptr && product->generation != LinkGeneration::second;
 }
 
-// One rounding (int to float), then an exact scaling by 2^-31.
-inline float inputSample (int32_t v) { return (float) v * (float) kInputScale; }
-
-inline int32_t outputSample (float f)
-{
-    // The product of a float and the scale is exact in a double; adding and taking away 1.5 x 2^52
-    // rounds it to the nearest integer, ties to even, in a form the compiler can vectorise.
-    constexpr double kRound = 6755399441055744.0;
-    double v = (double) f * kOutputScale;
-    v = v == v ? v : 0.0; // NaN from the editor: silence
-    v = v < -kOutputScale ? -kOutputScale : (v > kOutputScale ? kOutputScale : v);
-    v = (v + kRound) - kRound;
-    return (int32_t) v;
-}
 } // namespace
 
 //==============================================================================
@@ -1045,8 +1031,7 @@ void TandemlinkDeviceClient::onIoBufferSwitch (uint32_t bufferSize, uint32_t num
     {
         float* area = block->inputs[ch];
         if (const auto* in = static_cast<const int32_t*> (inputs[ch]))
-            for (uint32_t i = 0; i < frames; ++i)
-                area[i] = inputSample (in[i]);
+            slave_samples::convertInputs (in, area, frames);
         else
             std::memset (area, 0, frames * sizeof (float));
     }
@@ -1124,8 +1109,7 @@ void TandemlinkDeviceClient::onIoBufferSwitch (uint32_t bufferSize, uint32_t num
     {
         for (uint32_t ch = 0; ch < nOut; ++ch)
             if (auto* out = static_cast<int32_t*> (outputs[ch]))
-                for (uint32_t i = 0; i < frames; ++i)
-                    out[i] = outputSample (block->outputs[ch][i]);
+                slave_samples::convertOutputs (block->outputs[ch], out, frames);
         if (syncLength > 0)
             std::memcpy (outBlock->data, block->syncArea, syncLength);
     }

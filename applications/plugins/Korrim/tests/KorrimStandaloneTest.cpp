@@ -11,12 +11,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace
 {
-using tltest::StandaloneProgram;
-using tltest::waitForText;
+/** The drum machine's standalone program. */
+struct Program : tltest::StandaloneProgram
+{
+    explicit Program (const juce::File& home, const std::vector<std::string>& extraEnvironment = {}, bool testAudio = true)
+        : StandaloneProgram (TL_KORRIM_STANDALONE, home, extraEnvironment, testAudio)
+    {
+    }
+};
 
 /** A temporary home folder, removed with everything in it when the test leaves. */
 struct TemporaryFolder
@@ -26,6 +30,10 @@ struct TemporaryFolder
     juce::File dir;
 };
 
+bool waitForText (const juce::File& file, const juce::String& text, int timeoutMs)
+{
+    return tltest::waitForTextInFile (file, text, timeoutMs);
+}
 } // namespace
 
 TEST (KorrimStandalone, StartsLogsQuitsOnSigtermOrSigintAndStoresTheAudioSetup)
@@ -45,13 +53,13 @@ TEST (KorrimStandalone, StartsLogsQuitsOnSigtermOrSigintAndStoresTheAudioSetup)
                           "name=\"LogFlushLevel\" val=\"info\"/>\n</PROPERTIES>\n");
 
     VirtualDisplayAtoms atoms; // a bare virtual display has no window manager
-    StandaloneProgram first (TL_KORRIM_STANDALONE, home);
+    Program first (home);
     ASSERT_GT (first.pid, 0);
     const auto log1 = folder.getChildFile ("Korrim_standalone_1.log");
     ASSERT_TRUE (waitForText (log1, "Tandemlink version: 2.0.47.1", 30000)) << log1.loadFileAsString();
     EXPECT_TRUE (waitForText (log1, "zandorix::StandaloneFilterApp::initialise: Linux, ", 5000)) << log1.loadFileAsString();
 
-    StandaloneProgram second (TL_KORRIM_STANDALONE, home);
+    Program second (home);
     ASSERT_GT (second.pid, 0);
     const auto log2 = folder.getChildFile ("Korrim_standalone_2.log");
     EXPECT_TRUE (waitForText (log2, "Tandemlink version: 2.0.47.1", 30000));
@@ -156,7 +164,7 @@ TEST (KorrimStandalone, RegistersOnJackUnderTheProgramsName)
             "</PROPERTIES>\n");
 
     VirtualDisplayAtoms atoms;
-    StandaloneProgram korrim (TL_KORRIM_STANDALONE, home.dir, { "JACK_DEFAULT_SERVER=" + server.name, "JACK_NO_START_SERVER=1" }, false);
+    Program korrim (home.dir, { "JACK_DEFAULT_SERVER=" + server.name, "JACK_NO_START_SERVER=1" }, false);
     ASSERT_GT (korrim.pid, 0);
     EXPECT_TRUE (server.waitForPort ("Korrim:", 30000, ports)) << ports.joinIntoString (", ").toStdString();
     for (const auto& p : ports)

@@ -26,8 +26,7 @@ public:
     static constexpr int publisherStopTimeoutMs = 1000;
     static constexpr float snapshotWidth = 7680.0f;
     static constexpr const char* snapshotName = "Korrim Tandemlink Plugin";
-    /** Set (to anything but "0") it keeps OpenGL off: the software renderer paints. */
-    static constexpr const char* noOpenGlVariable = "TL_NO_OPENGL";
+    using OpenGLRendererParent::noOpenGlVariable;
 
     explicit PluginAudioProcessorEditor (KorrimAudioProcessor& processor);
     ~PluginAudioProcessorEditor() override;
@@ -42,7 +41,7 @@ public:
     static juce::Rectangle<int> sizeFor (int uiScale, bool keyboardOpen);
     /** Whether OpenGL is attached (false with the switch set). */
     bool usesOpenGL() const noexcept { return openGlAttached; }
-    static bool openGlWanted();
+    using OpenGLRendererParent::openGlWanted;
 
     /** Where Ctrl+Shift+End snapshots go; the documents folder when not set (tests). */
     juce::File snapshotFolder;

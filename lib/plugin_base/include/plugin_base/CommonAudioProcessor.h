@@ -131,6 +131,8 @@ public:
     bool addFxParameters (MachineDataObject& object, int track, int group);
     bool addKitParameters (MachineDataObject& object, int track, int group);
     bool addSettingsParameters (MachineDataObject& object, int track, int group);
+    /** The CV outputs' parameters, prefixed "CV ". */
+    bool addCvParameters (MachineDataObject& object, int track, int group);
 
     /** Starts the engine link (message thread, after construction). */
     void start();

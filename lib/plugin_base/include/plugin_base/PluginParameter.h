@@ -15,7 +15,8 @@ public:
     {
         kitOrSettings = 1,
         sound = 2,
-        effects = 3
+        effects = 3,
+        cv = 4
     };
 
     PluginParameter (const juce::String& parameterId, const juce::String& name, int kind, int parameterNumber, int trackIndex);
@@ -98,4 +99,12 @@ class MachineSettingsParameter : public MachineParameter
 {
 public:
     using MachineParameter::MachineParameter;
+};
+
+/** A parameter of the synthesizers' CV outputs. */
+class MachineCvParameter : public MachineParameter
+{
+public:
+    using MachineParameter::MachineParameter;
+    ~MachineCvParameter() override;
 };

@@ -41,6 +41,8 @@ public:
     /** Runs the binders in passes: group 0 of every object, then group 1, ..., until no binder adds
         anything (the device processor's constructor). */
     void bindHostParameters();
+    /** The same passes over a model's own binder list. */
+    void bindHostParameters (const std::vector<std::function<bool (int group)>>& binders);
 
     juce::String getTotalRecallStatusText() const;
     std::shared_ptr<TotalRecallManager> getTotalRecallManager() const { return totalRecallManager; }

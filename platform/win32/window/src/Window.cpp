@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,8 @@ struct Queue
     std::deque<MSG> messages;
     bool quit = false;
     int quitCode = 0;
+    std::map<UINT_PTR, std::function<void()>> wakeHooks; // called under the lock
+    UINT_PTR nextHook = 1;
 };
 
 struct State
@@ -118,6 +121,23 @@ HWND live (HWND window)
         return window;
     SetLastError (ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
+}
+
+// Under the queue's lock: tells the waiting thread's loop that something was queued.
+void wakeLocked (Queue& q)
+{
+    for (auto& [id, hook] : q.wakeHooks)
+        hook();
+}
+
+void post (Queue& q, const MSG& m)
+{
+    {
+        std::lock_guard<std::mutex> g (q.lock);
+        q.messages.push_back (m);
+        wakeLocked (q);
+    }
+    q.posted.notify_all();
 }
 
 bool matches (const MSG& m, HWND window, UINT lo, UINT hi)
@@ -443,12 +463,7 @@ LRESULT SendMessageA (HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL PostThreadMessageA (DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto q = queueOf (threadId);
-    {
-        std::lock_guard<std::mutex> g (q->lock);
-        q->messages.push_back (MSG { nullptr, message, wParam, lParam, 0, {} });
-    }
-    q->posted.notify_all();
+    post (*queueOf (threadId), MSG { nullptr, message, wParam, lParam, 0, {} });
     return TRUE_;
 }
 
@@ -466,14 +481,7 @@ BOOL PostMessageA (HWND window, UINT message, WPARAM wParam, LPARAM lParam)
                     targets.push_back ({ w, w->thread });
         }
         for (auto& [w, t] : targets)
-        {
-            auto q = queueOf (t);
-            {
-                std::lock_guard<std::mutex> g (q->lock);
-                q->messages.push_back (MSG { w, message, wParam, lParam, 0, {} });
-            }
-            q->posted.notify_all();
-        }
+            post (*queueOf (t), MSG { w, message, wParam, lParam, 0, {} });
         return TRUE_;
     }
     if (window)
@@ -486,12 +494,7 @@ BOOL PostMessageA (HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         }
         thread = window->thread;
     }
-    auto q = queueOf (thread);
-    {
-        std::lock_guard<std::mutex> g (q->lock);
-        q->messages.push_back (MSG { window, message, wParam, lParam, 0, {} });
-    }
-    q->posted.notify_all();
+    post (*queueOf (thread), MSG { window, message, wParam, lParam, 0, {} });
     return TRUE_;
 }
 
@@ -502,6 +505,7 @@ void PostQuitMessage (int exitCode)
         std::lock_guard<std::mutex> g (q->lock);
         q->quit = true;
         q->quitCode = exitCode;
+        wakeLocked (*q);
     }
     q->posted.notify_all();
 }
@@ -523,6 +527,24 @@ BOOL PeekMessageA (MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT r
     auto q = queueOf (GetCurrentThreadId());
     std::lock_guard<std::mutex> g (q->lock);
     return takeMessage (*q, msg, window, filterMin, filterMax, (remove & PM_REMOVE) != 0) ? TRUE_ : FALSE_;
+}
+
+UINT_PTR addQueueWakeHook (std::function<void()> hook)
+{
+    if (!hook)
+        return 0;
+    auto q = queueOf (GetCurrentThreadId());
+    std::lock_guard<std::mutex> g (q->lock);
+    const UINT_PTR id = q->nextHook++;
+    q->wakeHooks.emplace (id, std::move (hook));
+    return id;
+}
+
+void removeQueueWakeHook (DWORD thread, UINT_PTR id)
+{
+    auto q = queueOf (thread);
+    std::lock_guard<std::mutex> g (q->lock);
+    q->wakeHooks.erase (id);
 }
 
 BOOL TranslateMessage (const MSG*) { return FALSE_; }
@@ -747,6 +769,7 @@ struct TimerService
                 if (m.hwnd == window && m.message == WM_TIMER && m.wParam == id)
                     return true;
             q->messages.push_back (MSG { window, WM_TIMER, id, 0, 0, {} });
+            wakeLocked (*q);
         }
         q->posted.notify_all();
         return true;

@@ -123,6 +123,20 @@ public:
     std::vector<ToneCheck::Channel> outputTone() const;
     // The full counters of the output check (resetOutputCheck clears them too).
     virtual AudioCheck audioCheck() const;
+    // Frame stamps of the first channel's rising edges past half scale, on what the computer sent and
+    // on what the instrument sent: the frame's position on the input time line and the 1 ms bus frame
+    // it crossed the bus in. At most kMaxEdges of each; resetOutputCheck clears them.
+    struct EdgeStamp
+    {
+        uint64_t position = 0;
+        uint64_t busFrame = 0;
+    };
+    struct EdgeStamps
+    {
+        std::vector<EdgeStamp> output, input;
+    };
+    static constexpr size_t kMaxEdges = 64;
+    EdgeStamps edgeStamps() const;
 
     // The input signal: "latency <D>", "loopback <D>|off", "tone <Hz>|off", or one of the identity
     // keys of setIdentity. Empty on success, else what is wrong.
@@ -231,6 +245,9 @@ private:
     uint8_t configuration = 0;
     std::array<uint8_t, 8> alternates {};
     uint64_t frameCounter = 0; // frames of audio sent
+    uint64_t busFrame = 0;     // the 1 ms frame being served
+    bool outputHigh = false, inputHigh = false;
+    EdgeStamps edges;
     uint64_t inPackets = 0, outPackets = 0;
     int outCredit = 0;
     std::vector<uint8_t> lastOut;

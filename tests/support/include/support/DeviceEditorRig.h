@@ -20,6 +20,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tltest
@@ -95,6 +96,8 @@ public:
     /** Waits until a realtime item matching `match` arrives at or after `from`. */
     bool waitForRealtimeWrite (std::size_t from, const std::function<bool (const RealtimeWrite&)>& match, int timeoutMs = 5000) const;
     std::size_t numRealtimeWrites() const { return realtimeWrites().size(); }
+    /** The Zazoz Uzaver commands the instrument received, {code, value}, in order. */
+    std::vector<std::pair<std::uint8_t, std::uint32_t>> totalRecallCommands() const;
 
     SynthAudioProcessor& synthProcessor() { return *processorBase; }
     FakeEngineMaster& engine() { return *master; }

@@ -1,7 +1,6 @@
 #pragma once
-// A standalone program of the plug-ins started as a process of its own in a temporary home folder
-// (the test device type unless the caller asks for the machine's), ended and reaped when the object
-// goes, also on failure; and a wait for a text to show in a file such as its log.
+// A standalone editor program started as a process of its own on a temporary home folder, ended
+// (SIGKILL) and reaped when the test leaves, also on failure; and a wait for a text in a file.
 
 #include <juce_core/juce_core.h>
 
@@ -16,12 +15,11 @@ extern char** environ;
 
 namespace tltest
 {
-/** A started program, ended (SIGKILL) and reaped when the test leaves, also on failure. */
 class StandaloneProgram
 {
 public:
     /** Runs the program on the test device type, or with `extraEnvironment` on the machine's devices. */
-    StandaloneProgram (const std::string& program, const juce::File& home, const std::vector<std::string>& extraEnvironment = {},
+    StandaloneProgram (std::string path, const juce::File& home, const std::vector<std::string>& extraEnvironment = {},
                        bool testAudio = true)
     {
         std::vector<std::string> env;
@@ -44,7 +42,6 @@ public:
         for (auto& e : env)
             envp.push_back (e.data());
         envp.push_back (nullptr);
-        std::string path = program;
         char* argv[] = { path.data(), nullptr };
         if (::posix_spawn (&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
             pid = -1;
@@ -58,6 +55,9 @@ public:
             ::waitpid (pid, nullptr, 0);
         }
     }
+
+    StandaloneProgram (const StandaloneProgram&) = delete;
+    StandaloneProgram& operator= (const StandaloneProgram&) = delete;
 
     /** Sends the signal and waits for the exit; the exit status, or -1 on a time-out. */
     int terminate (int signal, int timeoutMs)
@@ -80,8 +80,8 @@ public:
     pid_t pid = -1;
 };
 
-/** True once the file holds the text, false after timeoutMs. */
-inline bool waitForText (const juce::File& file, const juce::String& text, int timeoutMs)
+/** Waits until the file holds the text. */
+inline bool waitForTextInFile (const juce::File& file, const juce::String& text, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (juce::Time::getMillisecondCounter() < end)

@@ -8,6 +8,7 @@
 #include "win32/Types.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace win32
 {
@@ -150,6 +151,12 @@ void PostQuitMessage (int exitCode);
 // 0 for WM_QUIT, −1 for an invalid window filter.
 BOOL GetMessageA (MSG* msg, HWND window, UINT filterMin, UINT filterMax);
 BOOL PeekMessageA (MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT remove);
+// A loop that serves the calling thread's queue without waiting in GetMessageA (the JUCE message
+// loop) is woken by a hook, called on the posting thread each time a message, a timer message or a
+// quit is queued for that thread. The hook runs under the queue's lock: it must only signal (post to
+// its own loop), never touch the queue. Removing a hook waits for a call of it in progress.
+std::uintptr_t addQueueWakeHook (std::function<void()> hook); // the hook's id, 0 for an empty hook
+void removeQueueWakeHook (DWORD thread, std::uintptr_t id);
 BOOL TranslateMessage (const MSG* msg);
 LRESULT DispatchMessageA (const MSG* msg);
 
