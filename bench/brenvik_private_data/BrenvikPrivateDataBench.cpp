@@ -27,8 +27,8 @@ std::vector<uint8_t> stream()
         for (int t = 0; t < 8; ++t)
         {
             at[21 + 4 * t] = (uint8_t) (1 + (r + (size_t) t) % 47); // LFO destination
-            at[22 + 4 * t] = (uint8_t) (r % 200);                    // LFO modulation
-            at[24 + 4 * t] = (uint8_t) (t * 9);                      // filter envelope modulation
+            at[22 + 4 * t] = (uint8_t) (r % 200);                   // LFO modulation
+            at[24 + 4 * t] = (uint8_t) (t * 9);                     // filter envelope modulation
         }
         at[55] = (uint8_t) r;
         at[79] = 0xEF;
