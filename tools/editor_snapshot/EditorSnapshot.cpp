@@ -34,6 +34,9 @@
 #if TL_SNAPSHOT_CONTROL_PANEL
 #include "ControlPanelPages.h"
 #endif
+#if TL_SNAPSHOT_BRENVIK
+#include "BrenvikPages.h"
+#endif
 #if TL_SNAPSHOT_ARDELON
 #include "ArdelonPages.h"
 #endif
@@ -208,6 +211,10 @@ int run (const juce::StringArray& args)
         for (const auto& p : FaltrumPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
 #endif
+#if TL_SNAPSHOT_BRENVIK
+        for (const auto& p : BrenvikPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
 #if TL_SNAPSHOT_ARDELON
         for (const auto& p : ArdelonPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
@@ -339,6 +346,21 @@ int run (const juce::StringArray& args)
         if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
         {
             std::fprintf (stderr, "editor_snapshot: could not write %s\n", out.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_BRENVIK
+    if (const auto* page = BrenvikPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image = BrenvikPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: the simulated sampler could not be read or %s not written\n",
+                          out.getFullPathName().toRawUTF8());
             return 1;
         }
         std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());

@@ -1,4 +1,5 @@
 #include "KorrimPages.h"
+#include "PageBackdrop.h"
 #include "KorrimSoundFxPages.h"
 #include "KorrimSoundPages.h"
 #include "KorrimVoicePanelPages.h"
@@ -44,13 +45,7 @@ namespace
 using Factory = std::function<std::unique_ptr<juce::Component> (tltest::KorrimEditorRig&)>;
 
 /** A page behind a plain dark editor background, as its host would show it. */
-struct Backdrop : juce::Component
-{
-    explicit Backdrop (std::unique_ptr<juce::Component> c) : page (std::move (c)) { addAndMakeVisible (*page); }
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff2b2b2b)); }
-    void resized() override { page->setBounds (getLocalBounds()); }
-    std::unique_ptr<juce::Component> page;
-};
+using Backdrop = PageBackdrop;
 
 /** A global settings page with the hue its tab gives it. */
 template <typename PageType>

@@ -144,6 +144,28 @@ void BrenvikDevice::setFileName (std::uint32_t id, const std::string& name)
     fileNames[id] = SimKorrim::KorrimDevice::makeFileInfo (id, 0, 0, name);
 }
 
+void BrenvikDevice::setStoredFiles (std::uint32_t directory, const std::vector<StoredFile>& files, int count)
+{
+    constexpr std::size_t entrySize = 18, maxEntries = (kDirListingSize - 8) / entrySize;
+    Bytes listing;
+    TlSim::appendBe32 (listing, directory);
+    TlSim::appendBe32 (listing, static_cast<std::uint32_t> (count >= 0 ? count : static_cast<int> (files.size())));
+    for (std::size_t i = 0; i < files.size() && i < maxEntries; ++i)
+    {
+        const auto& f = files[i];
+        TlSim::appendBe32 (listing, f.id);
+        TlSim::appendBe32 (listing, f.fileHash);
+        TlSim::appendBe32 (listing, f.fileSize);
+        TlSim::appendBe32 (listing, 0);
+        listing.push_back (f.isDirectory ? 1 : 0);
+        listing.push_back (0);
+    }
+    listing.resize (kDirListingSize, 0);
+    setDirectoryListing (directory, std::move (listing));
+    for (const auto& f : files)
+        setFileName (f.id, f.name);
+}
+
 void BrenvikDevice::loadKit (Bytes kitImage)
 {
     const std::lock_guard<std::recursive_mutex> port (portMutex);

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using tltest::StandaloneProgram;
-constexpr auto waitForText = tltest::waitForTextInFile;
+using tltest::waitForTextInFile;
 
 TEST (BrenvikStandalone, StartsWritesItsLogAndQuitsOnSigterm)
 {
@@ -27,8 +27,8 @@ TEST (BrenvikStandalone, StartsWritesItsLogAndQuitsOnSigterm)
     StandaloneProgram brenvik (TL_BRENVIK_STANDALONE, home);
     ASSERT_GT (brenvik.pid, 0);
     const auto log = folder.getChildFile ("Brenvik_standalone_1.log");
-    ASSERT_TRUE (waitForText (log, "Tandemlink version: 2.0.47.1", 30000)) << log.loadFileAsString();
-    EXPECT_TRUE (waitForText (log, "zandorix::StandaloneFilterApp::initialise: Linux, ", 5000)) << log.loadFileAsString();
+    ASSERT_TRUE (waitForTextInFile (log, "Tandemlink version: 2.0.47.1", 30000)) << log.loadFileAsString();
+    EXPECT_TRUE (waitForTextInFile (log, "zandorix::StandaloneFilterApp::initialise: Linux, ", 5000)) << log.loadFileAsString();
     EXPECT_EQ (brenvik.terminate (SIGTERM, 15000), 0);
     EXPECT_TRUE (folder.getChildFile ("Standalone/Brenvik.settings").existsAsFile());
 }

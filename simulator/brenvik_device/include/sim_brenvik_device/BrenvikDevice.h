@@ -69,6 +69,17 @@ public:
     void setDirectoryListing (std::uint32_t directory, Bytes listing);
     void setFileName (std::uint32_t id, const std::string& name);
 
+    /** A file or folder of the sample storage. */
+    struct StoredFile
+    {
+        std::uint32_t id = 0, fileHash = 0, fileSize = 0;
+        std::string name;
+        bool isDirectory = false;
+    };
+    /** A folder's listing of these entries (at most 512; `count` states another number of entries,
+        as a faulty instrument would) with each entry's name. */
+    void setStoredFiles (std::uint32_t directory, const std::vector<StoredFile>& files, int count = -1);
+
     // Changes made on the instrument
     /** Another kit loaded: its record becomes the kit and the kit notification follows. */
     void loadKit (Bytes kitImage);

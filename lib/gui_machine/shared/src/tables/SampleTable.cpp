@@ -97,6 +97,14 @@ SampleTable::~SampleTable()
     setModel (nullptr);
 }
 
+void SampleTable::setTrack (int newTrack)
+{
+    if (newTrack == track)
+        return;
+    track = newTrack;
+    repaint();
+}
+
 void SampleTable::reloadSampleSlots()
 {
     rows.assign (numSlots, {});

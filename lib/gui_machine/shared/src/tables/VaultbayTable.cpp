@@ -60,6 +60,14 @@ VaultbayTable::~VaultbayTable()
     list.setModel (nullptr);
 }
 
+void VaultbayTable::setTrack (int newTrack)
+{
+    if (newTrack == track)
+        return;
+    track = newTrack;
+    repaint();
+}
+
 void VaultbayTable::resized() { list.setBounds (getLocalBounds()); }
 
 void VaultbayTable::sourceUpdated (SafeChangeBroadcaster&) { dirty = true; }

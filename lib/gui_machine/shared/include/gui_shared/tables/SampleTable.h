@@ -96,9 +96,12 @@ public:
     /** The drop row for a position relative to the table (-1 outside the rows). */
     int rowForDropPosition (juce::Point<int> position);
 
-    const int track;
+    /** The track the previews play on; a change repaints. */
+    void setTrack (int newTrack);
+    int getTrack() const noexcept { return track; }
 
 private:
+    int track;
     std::vector<Row> rows;
     int dropRow = -1;
     const std::unique_ptr<SampleFiles> files;

@@ -75,9 +75,12 @@ public:
     void timerCallback() override;
     void sourceUpdated (SafeChangeBroadcaster&) override;
 
-    const int track;
+    /** The track the previews play on; a change repaints. */
+    void setTrack (int newTrack);
+    int getTrack() const noexcept { return track; }
 
 private:
+    int track;
     const std::unique_ptr<SampleFiles> files;
     std::vector<SafeChangeBroadcaster*> sources;
     bool dirty = true;

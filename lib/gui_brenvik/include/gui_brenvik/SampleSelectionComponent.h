@@ -1,0 +1,39 @@
+#pragma once
+// The "ASSIGN SAMPLES" tab: the instrument's stored files beside the project's sample slots; it
+// follows the track edited on the instrument and assigns the picked slot to that track.
+
+#include "gui_brenvik/SampleComboBox.h"
+#include "gui_shared/tables/SampleTable.h"
+#include "gui_shared/tables/VaultbayTable.h"
+#include "machine_data/MachineDataListener.h"
+
+namespace Brenvik
+{
+class BrenvikAudioProcessor;
+
+class SampleSelectionComponent : public juce::Component,
+                                 public MachineDataObject::Listener<int, MachineDataObject>,
+                                 public juce::DragAndDropContainer,
+                                 public SafeChangeListener
+{
+public:
+    explicit SampleSelectionComponent (BrenvikAudioProcessor& processor);
+    ~SampleSelectionComponent() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void onDataChanged (MachineDataObject*, const juce::Identifier& id, int value) override;
+    void sourceUpdated (SafeChangeBroadcaster& source) override;
+
+    int getCurrentTrack() const noexcept { return currentTrack; }
+
+    static constexpr juce::uint32 headerColour = 0xff323232, titleColour = 0xff646464;
+
+    BrenvikAudioProcessor& processor;
+    SampleTable slotTable;
+    VaultbayTable storageTable;
+
+private:
+    int currentTrack = 0;
+};
+} // namespace Brenvik
