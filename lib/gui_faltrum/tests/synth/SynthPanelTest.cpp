@@ -278,7 +278,10 @@ TEST (FaltrumSynthPanel, ControlsWriteTheirConversions)
     drainPosted();
     EXPECT_EQ (value (Sound_FmAlgorithm), 2 << 8);
 
-    // A graph drag writes attack, decay and end, in that order.
+    // A graph drag writes attack, decay and end, in that order. The writes go out in order, so once
+    // the algorithm's last one (2 << 8) has arrived none of the earlier ones can land among the drag's.
+    ASSERT_TRUE (f.rig->waitForRealtimeWrite (
+        0, [&] (const RealtimeWrite& w) { return w.parameter == transmitNumber (f.sound, Sound_FmAlgorithm) && w.value == (2 << 8); }));
     const auto from = f.rig->numRealtimeWrites();
     p.envB.graph.envelope.attack = 11;
     p.envB.graph.envelope.decay = 22;
