@@ -1,35 +1,5 @@
 #include "VessikTestEnvironment.h"
 
-#include "gui_harness/VirtualDisplay.h"
-#include "gui_machine/LookAndFeelZandorix.h"
-
-namespace
-{
-class VessikGuiEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        atoms = std::make_unique<VirtualDisplayAtoms>();
-        juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-        lookAndFeel = std::make_unique<LookAndFeelZandorix>();
-        juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
-    }
-    void TearDown() override
-    {
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        lookAndFeel.reset();
-        juce.reset();
-        atoms.reset();
-    }
-    std::unique_ptr<VirtualDisplayAtoms> atoms;
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
-    std::unique_ptr<LookAndFeelZandorix> lookAndFeel;
-};
-
-[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment (new VessikGuiEnvironment());
-} // namespace
-
 namespace tltest
 {
 std::unique_ptr<VessikEditorRig> startedVessikRig()

@@ -7,19 +7,10 @@
 
 TEST (VessikStandalone, BothProgramsSideBySideKeepTheirOwnLogsAndSettingsAndQuitOnSigterm)
 {
-    const auto home = juce::File::createTempFile ("vessik_standalone_home");
-    ASSERT_TRUE (home.createDirectory());
-    struct Cleanup
-    {
-        juce::File dir;
-        ~Cleanup() { dir.deleteRecursively(); }
-    } cleanup { home };
-
-    const auto folder = home.getChildFile (".config/Zandorix Tandemlink");
-    ASSERT_TRUE (folder.createDirectory());
-    folder.getChildFile ("Global.settings")
-        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"LogLevel\" val=\"info\"/>\n  <VALUE "
-                          "name=\"LogFlushLevel\" val=\"info\"/>\n</PROPERTIES>\n");
+    const tltest::StandaloneHome standaloneHome ("vessik_standalone_home");
+    ASSERT_TRUE (standaloneHome.ready);
+    const juce::File& home = standaloneHome.dir;
+    const juce::File& folder = standaloneHome.folder;
 
     VirtualDisplayAtoms atoms; // a bare virtual display has no window manager
     tltest::StandaloneProgram vessik (TL_VESSIK_STANDALONE, home);

@@ -80,6 +80,27 @@ public:
     pid_t pid = -1;
 };
 
+/** A temporary home folder for a standalone program, removed with everything in it when the test
+    leaves; its Tandemlink folder holds global settings that log, and flush, at info level. */
+struct StandaloneHome
+{
+    explicit StandaloneHome (const juce::String& prefix)
+        : dir (juce::File::createTempFile (prefix)), folder (dir.getChildFile (".config/Zandorix Tandemlink"))
+    {
+        ready = dir.createDirectory().wasOk() && folder.createDirectory().wasOk() &&
+                folder.getChildFile ("Global.settings")
+                    .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"LogLevel\" "
+                                      "val=\"info\"/>\n  <VALUE name=\"LogFlushLevel\" val=\"info\"/>\n</PROPERTIES>\n");
+    }
+    ~StandaloneHome() { dir.deleteRecursively(); }
+    StandaloneHome (const StandaloneHome&) = delete;
+    StandaloneHome& operator= (const StandaloneHome&) = delete;
+
+    juce::File dir;    // HOME
+    juce::File folder; // the Tandemlink folder below it
+    bool ready = false;
+};
+
 /** Waits until the file holds the text. */
 inline bool waitForTextInFile (const juce::File& file, const juce::String& text, int timeoutMs)
 {
