@@ -58,9 +58,7 @@ TEST (EngineFaltrumDataRoad, AmpVolumeReachesTheInstrumentAndTheKnobMovesTheHost
     ASSERT_TRUE (rig.startMaster());
 
     const auto& home = rig.homeFolder();
-    std::vector<std::string> environment { "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CONFIG_DIRS=" + home + "/common",
-                                           "PATH=/usr/bin:/bin" };
-    InteractiveHost host ({ TL_FALTRUM_PLUGIN, "--rate", "48000", "--block", "256", "--realtime", "-" }, environment);
+    InteractiveHost host ({ TL_FALTRUM_PLUGIN, "--rate", "48000", "--block", "256", "--realtime", "-" }, pluginHostEnvironment (home));
     ASSERT_TRUE (host.running());
     const auto params = host.command ("params", 30000);
     ASSERT_TRUE (params.has_value());

@@ -23,14 +23,6 @@ std::vector<std::string> split (const std::string& text, char by)
     return out;
 }
 
-std::vector<std::string> hostEnvironment (const std::string& home)
-{
-    std::vector<std::string> env { "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CONFIG_DIRS=" + home + "/common",
-                                   "PATH=/usr/bin:/bin" };
-    if (const char* display = std::getenv ("DISPLAY"))
-        env.push_back (std::string ("DISPLAY=") + display);
-    return env;
-}
 } // namespace
 
 TEST (VessikDataRoad, HostParameterChangesReachTheInstrumentAndKnobTurnsReachThePlugin)
@@ -40,7 +32,8 @@ TEST (VessikDataRoad, HostParameterChangesReachTheInstrumentAndKnobTurnsReachThe
     EngineRig rig ("vessik", 0x1a2b3c4d5e6f0401ull);
     ASSERT_TRUE (rig.hostReady());
     ASSERT_TRUE (rig.startMaster());
-    InteractiveHost host ({ TL_VESSIK_PLUGIN, "--rate", "48000", "--block", "256", "--realtime", "-" }, hostEnvironment (rig.homeFolder()));
+    InteractiveHost host ({ TL_VESSIK_PLUGIN, "--rate", "48000", "--block", "256", "--realtime", "-" },
+                          pluginHostEnvironment (rig.homeFolder()));
     ASSERT_TRUE (host.running());
 
     // "T2 Osc1 Level": a sound's parameter (data type 5) of track 1, transmit number 61.
@@ -104,7 +97,8 @@ TEST (VessikDataRoad, EachPlugInConnectsToItsOwnModelOnly)
     {
         SCOPED_TRACE (c.plugin);
         const auto otherBefore = rig.control (std::string ("writes ") + c.otherPort);
-        InteractiveHost host ({ c.plugin, "--rate", "48000", "--block", "256", "--realtime", "-" }, hostEnvironment (rig.homeFolder()));
+        InteractiveHost host ({ c.plugin, "--rate", "48000", "--block", "256", "--realtime", "-" },
+                              pluginHostEnvironment (rig.homeFolder()));
         ASSERT_TRUE (host.running());
         int attempt = 0;
         std::string received;

@@ -186,6 +186,15 @@ void writeBytes (const std::string& path, const std::vector<unsigned char>& byte
     file.write (reinterpret_cast<const char*> (bytes.data()), (std::streamsize) bytes.size());
 }
 
+std::vector<std::string> pluginHostEnvironment (const std::string& home)
+{
+    std::vector<std::string> env { "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CONFIG_DIRS=" + home + "/common",
+                                   "PATH=/usr/bin:/bin" };
+    if (const char* display = std::getenv ("DISPLAY"))
+        env.push_back (std::string ("DISPLAY=") + display);
+    return env;
+}
+
 InteractiveHost::InteractiveHost (const std::vector<std::string>& args, const std::vector<std::string>& environment)
 {
     int in[2], out[2];

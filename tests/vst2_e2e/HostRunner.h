@@ -62,6 +62,11 @@ std::string tempPath (const std::string& name);
 std::vector<unsigned char> readBytes (const std::string& path);
 void writeBytes (const std::string& path, const std::vector<unsigned char>& bytes);
 
+/** A plug-in host's environment on a test home folder: HOME and the XDG folders there, and this
+    process's DISPLAY. Without a DISPLAY the framework falls back to ":0", which on a test machine may
+    be another test's X server, gone when that test ends. */
+std::vector<std::string> pluginHostEnvironment (const std::string& home);
+
 /** vst2_host reading its commands from a pipe ("-"), for tests that act between commands; each
     command's output lines are collected up to its "done: N". The host ends when its input closes;
     one still running a while after is killed. */
