@@ -215,7 +215,9 @@ void PolyConfig::buttonClicked (juce::Button* b)
     for (int i = 0; i < 4; ++i)
         if (b == allocationButtons[static_cast<std::size_t> (i)].get())
         {
-            setValue (Kit_PolyMode, i);
+            // The radio group reports the buttons it switches off as clicks too: only the one on writes.
+            if (b->getToggleState())
+                setValue (Kit_PolyMode, i);
             return;
         }
     if (b == &trackSounds)
