@@ -83,8 +83,9 @@ PolyConfig::PolyConfig (VessikAudioProcessor& p, Kit& k) : MachineDataObject::Li
     allocationHeading.setOpaque (true);
     allocationHeading.setColour (SmallLabel::backgroundColourId, infoBackground);
     trackSoundsCaption.setJustificationType (juce::Justification::centredLeft);
-    trackSoundsCaption.setTooltip ("Forces the selected voices to use the sounds assigned to the four tracks, instead of letting the voices "
-                                   "use the sound of one active track in a dynamic way.");
+    trackSoundsCaption.setTooltip (
+        "Forces the selected voices to use the sounds assigned to the four tracks, instead of letting the voices "
+        "use the sound of one active track in a dynamic way.");
     detuneCaption.setJustificationType (juce::Justification::centredTop);
     spreadCaption.setJustificationType (juce::Justification::centredTop);
     for (auto* l : { &heading, &info, &infoCaption, &allocationHeading, &trackSoundsCaption, &detuneCaption, &spreadCaption })
@@ -174,9 +175,9 @@ juce::String PolyConfig::infoText (int polyGroup, bool useTrackSounds)
         return "All tracks play monophonic notes only.";
     if (p == 4)
         return "All tracks play up to 4-note poly chords. \n\nPoly notes will play with the sound from the " + ending;
-    return juce::String ("Track") + (m == 1 ? " " : "s ") + mono.joinIntoString (", ") + " play" + (m == 1 ? "s " : " ")
-           + "monophonic notes only.\n\nTracks " + poly.joinIntoString (", ") + " can play up to " + juce::String (p)
-           + "-note poly chords. Poly notes will play with the sound from the " + ending;
+    return juce::String ("Track") + (m == 1 ? " " : "s ") + mono.joinIntoString (", ") + " play" + (m == 1 ? "s " : " ") +
+           "monophonic notes only.\n\nTracks " + poly.joinIntoString (", ") + " can play up to " + juce::String (p) +
+           "-note poly chords. Poly notes will play with the sound from the " + ending;
 }
 
 void PolyConfig::updateInfoText()

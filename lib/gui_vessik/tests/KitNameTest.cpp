@@ -47,10 +47,7 @@ protected:
         return text;
     }
 
-    static void name (TlAsyncKitNameListing& l, int slot, const char* text)
-    {
-        std::strncpy (l.names[slot], text, sizeof (l.names[slot]));
-    }
+    static void name (TlAsyncKitNameListing& l, int slot, const char* text) { std::strncpy (l.names[slot], text, sizeof (l.names[slot])); }
 
     /** The kit commands the instrument received from `from` on, once `count` of them have arrived. */
     std::vector<TlSim::PortTransaction> commandsAfter (std::size_t from, std::size_t count)
@@ -173,13 +170,13 @@ TEST_F (KitNameTest, LoadMenuListsEverySlotAndTicksTheActiveKit)
             name (l, 17, "ACTIVE");
             name (l, 18, "--");
             std::memcpy (l.names[19], "SIXTEEN CHARS!!!", 16); // no terminating zero
-            name (l, 20, "CAF\xc9"); // a byte above 127
+            name (l, 20, "CAF\xc9");                           // a byte above 127
         });
     rig->model().handleResult (static_cast<signed char> (17));
 
     const auto menu = strip->buildLoadMenu();
-    EXPECT_EQ (menuLines (menu), juce::StringArray ({ "1 - 16>", "17 - 32>*", "33 - 48>", "49 - 64>", "65 - 80>", "81 - 96>", "97 - 112>",
-                                                      "113 - 128>" }));
+    EXPECT_EQ (menuLines (menu),
+               juce::StringArray ({ "1 - 16>", "17 - 32>*", "33 - 48>", "49 - 64>", "65 - 80>", "81 - 96>", "97 - 112>", "113 - 128>" }));
     const auto* second = findSubMenu (menu, "17 - 32");
     ASSERT_NE (second, nullptr);
     const auto lines = menuLines (*second);
@@ -291,7 +288,8 @@ TEST_F (KitNameTest, NameEditsCommitOnEnterOnlyAndRenamesOnTheInstrumentAreNotEc
         [this]
         {
             for (const auto& w : rig->device.receivedWrites())
-                if (w.dataType == 15 && w.payload.size() >= 6 && juce::String (reinterpret_cast<const char*> (w.payload.data()), 6) == "MY KIT")
+                if (w.dataType == 15 && w.payload.size() >= 6 &&
+                    juce::String (reinterpret_cast<const char*> (w.payload.data()), 6) == "MY KIT")
                     return true;
             return false;
         }));

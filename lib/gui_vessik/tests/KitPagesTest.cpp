@@ -168,18 +168,22 @@ TEST_F (KitPagesTest, PolyInfoTextFollowsGroupAndTrackSounds)
         const char* text;
     };
     const Case cases[] = {
-        { 3, false, "Tracks 3, 4 play monophonic notes only.\n\nTracks 1, 2 can play up to 2-note poly chords. Poly notes will play with "
-                    "the sound from the triggered source track." },
-        { 7, true, "Track 4 plays monophonic notes only.\n\nTracks 1, 2, 3 can play up to 3-note poly chords. Poly notes will play with "
-                   "the sound from the (borrowed) track voices." },
-        { 10, false, "Tracks 1, 3 play monophonic notes only.\n\nTracks 2, 4 can play up to 2-note poly chords. Poly notes will play "
-                     "with the sound from the triggered source track." },
+        { 3, false,
+          "Tracks 3, 4 play monophonic notes only.\n\nTracks 1, 2 can play up to 2-note poly chords. Poly notes will play with "
+          "the sound from the triggered source track." },
+        { 7, true,
+          "Track 4 plays monophonic notes only.\n\nTracks 1, 2, 3 can play up to 3-note poly chords. Poly notes will play with "
+          "the sound from the (borrowed) track voices." },
+        { 10, false,
+          "Tracks 1, 3 play monophonic notes only.\n\nTracks 2, 4 can play up to 2-note poly chords. Poly notes will play "
+          "with the sound from the triggered source track." },
         { 0, false, "All tracks play monophonic notes only." },
         { 8, true, "All tracks play monophonic notes only." },
         { 15, false, "All tracks play up to 4-note poly chords. \n\nPoly notes will play with the sound from the triggered source track." },
         { 15, true, "All tracks play up to 4-note poly chords. \n\nPoly notes will play with the sound from the (borrowed) track voices." },
-        { 0x73, false, "Tracks 3, 4 play monophonic notes only.\n\nTracks 1, 2 can play up to 2-note poly chords. Poly notes will play "
-                       "with the sound from the triggered source track." },
+        { 0x73, false,
+          "Tracks 3, 4 play monophonic notes only.\n\nTracks 1, 2 can play up to 2-note poly chords. Poly notes will play "
+          "with the sound from the triggered source track." },
     };
     for (const auto& c : cases)
         EXPECT_EQ (PolyConfig::infoText (c.group, c.trackSounds), c.text) << c.group;
@@ -278,7 +282,7 @@ TEST_F (KitPagesTest, RoutingShowsTheMasks)
         const char* fxOn;
     };
     const Case cases[] = {
-        { -1, 0, true, "", "" },         { 5, 0, false, "0101", "1111" },   { 0, -1, false, "1111", "0000" },
+        { -1, 0, true, "", "" },          { 5, 0, false, "0101", "1111" },        { 0, -1, false, "1111", "0000" },
         { 15, 6, false, "0000", "1001" }, { 0x35, 0x100, false, "0101", "1111" }, { -1, 15, true, "", "" },
     };
     for (const auto& c : cases)
@@ -317,7 +321,8 @@ TEST_F (KitPagesTest, RoutingClicksWriteTheMasks)
     EXPECT_EQ (valueOf (kit(), Kit_VoiceMuteFromFxMask), 0);
     rig->tick (2);
     for (std::size_t k = 0; k < 4; ++k)
-        EXPECT_TRUE (routing.mainButtons[k]->getToggleState() && routing.fxButtons[k]->getToggleState() && routing.fxButtons[k]->isVisible());
+        EXPECT_TRUE (routing.mainButtons[k]->getToggleState() && routing.fxButtons[k]->getToggleState() &&
+                     routing.fxButtons[k]->isVisible());
 
     fromDevice (kit(), Kit_VoiceMuteFromMainMask, 5);
     routing.mainButtons[1]->setToggleState (false, juce::sendNotificationSync);
