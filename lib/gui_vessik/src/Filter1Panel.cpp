@@ -146,8 +146,9 @@ void Filter1Panel::sourceUpdated (SafeChangeBroadcaster& source)
 std::vector<RightClickTarget> Filter1Panel::rightClickTargets() const
 {
     return {
-        { targetArea (frequencyKnob), frequencyId }, { targetArea (resonanceKnob), resonanceId }, { targetArea (graph), frequencyId },
-        { targetArea (envDepthKnob), envDepthId },   { targetArea (keytrackKnob), keytrackId },   { targetArea (overdriveKnob), overdriveId },
+        { targetArea (frequencyKnob), frequencyId }, { targetArea (resonanceKnob), resonanceId },
+        { targetArea (graph), frequencyId },         { targetArea (envDepthKnob), envDepthId },
+        { targetArea (keytrackKnob), keytrackId },   { targetArea (overdriveKnob), overdriveId },
         { targetArea (boostButton), boostId },
     };
 }

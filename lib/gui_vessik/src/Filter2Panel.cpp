@@ -131,8 +131,12 @@ void Filter2Panel::sourceUpdated (SafeChangeBroadcaster& source)
 std::vector<RightClickTarget> Filter2Panel::rightClickTargets() const
 {
     return {
-        { targetArea (frequencyKnob), frequencyId }, { targetArea (resonanceKnob), resonanceId }, { targetArea (envDepthKnob), envDepthId },
-        { targetArea (keytrackKnob), keytrackId },   { targetArea (typeRow), typeId },           { targetArea (graph), frequencyId },
+        { targetArea (frequencyKnob), frequencyId },
+        { targetArea (resonanceKnob), resonanceId },
+        { targetArea (envDepthKnob), envDepthId },
+        { targetArea (keytrackKnob), keytrackId },
+        { targetArea (typeRow), typeId },
+        { targetArea (graph), frequencyId },
     };
 }
 
