@@ -5,6 +5,8 @@
 #include "gui_vessik/Filter2Panel.h"
 #include "vessik_model/VessikParameterIds.h"
 
+#include <cmath>
+
 namespace tltest
 {
 using namespace Vessik;
@@ -397,6 +399,34 @@ TEST (Filter1Page, RightClickTargetsAndLayout)
     expectBounds (p.graph, { 128 + (114 - 114) / 2, 16, 114, 92 }, "graph in what is left");
     EXPECT_EQ (p.overdriveKnob.getWidth(), 0);
     EXPECT_EQ (p.boostButton.getWidth(), 0);
+}
+
+TEST (FilterPages, HostileValuesAreShownWithinRangeAndNotWrittenBack)
+{
+    Filter2Fixture two;
+    Filter1Fixture one;
+    const int hostile[] = { -100000, -1, 40000, 1 << 30 };
+    for (const int v : hostile)
+    {
+        for (const auto* id :
+             { &Sound_Filter2Type, &Sound_Filter2Frequency, &Sound_Filter2Resonance, &Sound_Filter2EnvDepth, &Sound_Filter2Keytrack })
+            two.reportPlain (*id, v);
+        for (const auto* id : { &Sound_ResonanceBoost, &Sound_Filter1Frequency, &Sound_Filter1Resonance, &Sound_FilterOverdrive,
+                                &Sound_Filter1EnvDepth, &Sound_Filter1Keytrack })
+            one.reportPlain (*id, v);
+        for (auto* knob : std::initializer_list<juce::Slider*> { &two.page.frequencyKnob, &two.page.resonanceKnob, &two.page.keytrackKnob,
+                                                                 &one.page.frequencyKnob, &one.page.overdriveKnob })
+        {
+            EXPECT_GE (knob->getValue(), knob->getMinimum()) << v;
+            EXPECT_LE (knob->getValue(), knob->getMaximum()) << v;
+        }
+        EXPECT_EQ (two.written (Sound_Filter2Frequency), v);
+        EXPECT_EQ (one.written (Sound_Filter1Resonance), v);
+        EXPECT_TRUE (std::isfinite (two.page.graph.curve.getBounds().getWidth()));
+        EXPECT_TRUE (std::isfinite (one.page.graph.curve.getBounds().getWidth()));
+        two.page.graph.createComponentSnapshot (two.page.graph.getLocalBounds());
+        one.page.graph.createComponentSnapshot (one.page.graph.getLocalBounds());
+    }
 }
 
 TEST (FilterPagePictures, BoostOffAndOnAndTheMultimodeFilter)
