@@ -137,10 +137,10 @@ void Filter1Panel::sourceUpdated (SafeChangeBroadcaster& source)
         return;
     const double f = graph.getFrequency() * 256.0;
     frequencyKnob.setKnobValue (f, juce::dontSendNotification);
-    setValue (frequencyId, static_cast<int> (f));
+    writeIfChanged (frequencyId, static_cast<int> (f));
     const int r = static_cast<int> (graph.getResonance());
     resonanceKnob.setKnobValue (r, juce::dontSendNotification);
-    setValue (resonanceId, r << 8);
+    writeIfChanged (resonanceId, r << 8);
 }
 
 std::vector<RightClickTarget> Filter1Panel::rightClickTargets() const

@@ -115,10 +115,10 @@ void Filter2Panel::sourceUpdated (SafeChangeBroadcaster& source)
     {
         const double f = graph.frequency * 256.0;
         frequencyKnob.setKnobValue (f, juce::dontSendNotification);
-        setValue (frequencyId, static_cast<int> (f));
+        writeIfChanged (frequencyId, static_cast<int> (f));
         const int r = static_cast<int> (graph.resonance);
         resonanceKnob.setKnobValue (r, juce::dontSendNotification);
-        setValue (resonanceId, r << 8);
+        writeIfChanged (resonanceId, r << 8);
     }
     else if (&source == &typeRow)
     {

@@ -187,6 +187,32 @@ TEST (Filter2Page, HandleDragWritesFrequencyAndResonanceOnce)
     EXPECT_EQ (resonanceEdits.count, 0);
 }
 
+TEST (Filter2Page, OneHandleStepReachesTheInstrumentOncePerParameter)
+{
+    Filter2Fixture f;
+    auto& p = f.page;
+    f.reportPlain (Sound_Filter2Frequency, 64 << 8);
+    f.reportPlain (Sound_Filter2Resonance, 20 << 8);
+    int frequencyNumber = 0, resonanceNumber = 0, markerNumber = 0;
+    ASSERT_TRUE (f.sound.getTransmitNumber (Sound_Filter2Frequency, frequencyNumber));
+    ASSERT_TRUE (f.sound.getTransmitNumber (Sound_Filter2Resonance, resonanceNumber));
+    ASSERT_TRUE (f.sound.getTransmitNumber (Sound_Filter2Keytrack, markerNumber));
+    const auto from = f.rig->numRealtimeWrites();
+    dragGraph (p.graph.controlPoint, { 31, -13 },
+               [&] { return f.written (Sound_Filter2Frequency) != 64 << 8 && f.written (Sound_Filter2Resonance) != 20 << 8; });
+    pumpMessages (20); // the second axis' broadcast of the step, when it comes after the first's writes
+    p.keytrackKnob.setValue (p.keytrackKnob.getValue() == 5 ? 6 : 5, juce::sendNotificationSync); // a marker after the step
+    ASSERT_TRUE (f.rig->waitForRealtimeWrite (from, [&] (const RealtimeWrite& w) { return w.parameter == markerNumber; }));
+    int frequencyWrites = 0, resonanceWrites = 0;
+    for (const auto& w : f.rig->realtimeWrites (from))
+    {
+        frequencyWrites += w.parameter == frequencyNumber ? 1 : 0;
+        resonanceWrites += w.parameter == resonanceNumber ? 1 : 0;
+    }
+    EXPECT_EQ (frequencyWrites, 1);
+    EXPECT_EQ (resonanceWrites, 1);
+}
+
 TEST (Filter2Page, DoubleClickValuesAreTheRegisteredDefaults)
 {
     Filter2Fixture f;
