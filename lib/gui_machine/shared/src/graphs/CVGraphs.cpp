@@ -46,12 +46,15 @@ float CVGraphBase::voltageToY (double volts) const
     return bounded ((double) getZeroLineY() - volts / maximumVoltage * (double) getVoltageSpan());
 }
 
-void CVGraphBase::drawAxes (juce::Graphics& g)
+void CVGraphBase::drawAxes (juce::Graphics& g) { drawAxesAt (g, getZeroLineY() + inset); }
+
+void CVGraphBase::drawAxesAt (juce::Graphics& g, float zeroY)
 {
-    const float a = getAreaHeight(), z = getZeroLineY();
+    const float a = getAreaHeight();
+    zeroY = bounded (zeroY);
     juce::Path axes;
     axes.addArrow ({ inset, a + inset, inset, inset }, 1.0f, 8.0f, 8.0f);
-    axes.addArrow ({ inset, z + inset, getAreaWidth() + inset, z + inset }, 1.0f, 8.0f, 8.0f);
+    axes.addArrow ({ inset, zeroY, getAreaWidth() + inset, zeroY }, 1.0f, 8.0f, 8.0f);
     g.strokePath (axes, juce::PathStrokeType (0.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     g.fillPath (axes);
 }

@@ -40,6 +40,8 @@ protected:
     /** Fills the background, draws the axes and leaves the curve colour set; false (nothing drawn) when the
         component does not use the house look-and-feel. */
     bool paintBackgroundAndAxes (juce::Graphics&);
+    /** The axes with the horizontal one at `zeroY` on screen. */
+    void drawAxesAt (juce::Graphics&, float zeroY);
     /** A 1-pixel curve stroke. */
     static void strokeCurve (juce::Graphics&, const juce::Path&);
     /** A one-line fitted label with its top-left corner at (x, y) of the area (y rounded). */
