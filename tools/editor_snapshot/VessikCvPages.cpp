@@ -2,6 +2,7 @@
 
 #include "gui_harness/RenderHarness.h"
 #include "gui_vessik/CVPanel.h"
+#include "gui_vessik/CvTab.h"
 #include "support/VessikEditorRig.h"
 #include "vessik_model/Kit.h"
 #include "vessik_model/VessikParameterIds.h"
@@ -77,6 +78,7 @@ const std::vector<Page>& pages()
     static const std::vector<Page> all = {
         { "VessikCvOutput", columns * panelWidth + (columns + 1) * gap, 2 * panelHeight + 3 * gap,
           "synth CV output pages, one per type (grounded .. clock, then an unknown type); --seed for random values" },
+        { "VessikCvTab", 1000, 600, "synth CV tab: the four outputs and the CV track's envelopes, LFOs and modulators" },
     };
     return all;
 }
@@ -92,8 +94,16 @@ const Page* find (const juce::String& name)
 juce::Image render (const Page& page, int width, int height, float scale, int ticks, int seed)
 {
     tltest::VessikEditorRig rig;
-    if (!rig.waitUntilRead() || juce::String (page.name) != "VessikCvOutput")
+    if (!rig.waitUntilRead())
         return {};
+    if (juce::String (page.name) == "VessikCvTab")
+    {
+        Vessik::CvTab tab (rig.processor());
+        tab.setSize (width, height);
+        rig.tick (juce::jlimit (1, 1000, ticks));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        return RenderHarness::snapshot (tab, width, height, scale);
+    }
     TypeSheet sheet (rig.processor(), rig, ticks, seed);
     sheet.setSize (width, height);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
