@@ -49,6 +49,12 @@
 #if TL_SNAPSHOT_ARDELON
 #include "ArdelonPages.h"
 #endif
+#if TL_SNAPSHOT_VESSIK_CV
+#include "VessikCvPages.h"
+#endif
+#if TL_SNAPSHOT_ARDELON_WIDGETS
+#include "ArdelonWidgetPages.h"
+#endif
 
 #if TL_SNAPSHOT_STANDALONE
 #include "gui_standalone/TestAudioIODeviceType.h"
@@ -240,6 +246,14 @@ int run (const juce::StringArray& args)
         for (const auto& p : ArdelonPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
 #endif
+#if TL_SNAPSHOT_VESSIK_CV
+        for (const auto& p : VessikCvPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
+#if TL_SNAPSHOT_ARDELON_WIDGETS
+        for (const auto& p : ArdelonWidgetPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
         return 0;
     }
 
@@ -398,6 +412,36 @@ int run (const juce::StringArray& args)
         if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
         {
             std::fprintf (stderr, "editor_snapshot: could not render or write %s\n", out.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_VESSIK_CV
+    if (const auto* page = VessikCvPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image =
+            VessikCvPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks, seed);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_ARDELON_WIDGETS
+    if (const auto* page = ArdelonWidgetPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image =
+            ArdelonWidgetPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks, seed);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);
             return 1;
         }
         std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
