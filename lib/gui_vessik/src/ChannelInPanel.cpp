@@ -7,16 +7,20 @@ namespace Vessik
 ChannelInPanel::ChannelInPanel (VessikAudioProcessor& p)
     : EffectPage (p), volume ("Volume", std::make_unique<VerticalSlider::ExtendedSlider>())
 {
-    addDrawnSlider (chorusSend, "Sets the level of the external input signal to send through to the Glissane Chorus effect.")
-        .restartHighlightOnEdit = true;
+    // The sends restart their highlights on an edit as well.
+    auto send = [this] (DrawnRotarySlider& slider, SmallLabel& label, const char* tooltip)
+    {
+        auto& slot = addDrawnSlider (slider, tooltip);
+        slot.restartHighlightOnEdit = true;
+        slot.label = &label;
+    };
+    send (chorusSend, chorusLabel, "Sets the level of the external input signal to send through to the Glissane Chorus effect.");
     chorusSend.setRange (0.0, 127.0, 1.0);
-    addDrawnSlider (delaySend, "Sets the level of the external input signal to send through to the Divedovir Delay effect.")
-        .restartHighlightOnEdit = true;
-    addDrawnSlider (reverbSend, "Sets the level of the external input signal to send through to the Umbrafold Reverb effect.")
-        .restartHighlightOnEdit = true;
+    send (delaySend, delayLabel, "Sets the level of the external input signal to send through to the Divedovir Delay effect.");
+    send (reverbSend, reverbLabel, "Sets the level of the external input signal to send through to the Umbrafold Reverb effect.");
     addVerticalSlider (volume, "Adjusts the volume of the external input signal.");
     volume.referToValue (p.getPreferences().getSliderMouseWheelValue());
-    addKnob (pan, "Positions the external input signal in the stereo field.", bipolar());
+    addKnob (pan, "Positions the external input signal in the stereo field.", bipolar()).label = &panLabel;
     setRightClickOrder ({ chorusSendSlot, delaySendSlot, reverbSendSlot, levelSlot, panSlot });
     addLabels ({ &chorusLabel, &delayLabel, &reverbLabel, &panLabel });
     listenToMouse();

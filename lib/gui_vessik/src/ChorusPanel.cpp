@@ -20,25 +20,30 @@ void fillBox (juce::Graphics& g, juce::Rectangle<int> box)
 
 ChorusPanel::ChorusPanel (VessikAudioProcessor& p) : EffectPage (p), volume ("Volume", std::make_unique<VerticalSlider::ExtendedSlider>())
 {
-    addKnob (preDelay, "Sets the pre-delay time of the Glissane Chorus.");
-    addKnob (speed, "Sets the low frequency modulation speed of the chorus taps.");
-    addKnob (depth, "Sets the depth of modulation of the chorus taps.");
+    addKnob (preDelay, "Sets the pre-delay time of the Glissane Chorus.").label = &preDelayLabel;
+    addKnob (speed, "Sets the low frequency modulation speed of the chorus taps.").label = &speedLabel;
+    addKnob (depth, "Sets the depth of modulation of the chorus taps.").label = &depthLabel;
     auto& w = addKnob (width, "Sets the stereo width of the Glissane Chorus.");
+    w.label = &widthLabel;
     w.shown = [this] (int, double x) { chorusGraph.setValue (x); };
     w.edited = [this] (double x) { chorusGraph.setValue (x); };
     auto& hp = addKnob (hpFilter, "Sets the highpass filtering of the input signal.");
+    hp.label = &hpFilterLabel;
     hp.shown = [this] (int, double x) { inputFilter.setHandleX (0, x); };
     hp.edited = [this] (double x) { inputFilter.setHandleX (0, x); };
     auto& lp = addKnob (lpFilter, "Sets the lowpass filtering of the delay taps.");
+    lp.label = &lpFilterLabel;
     lp.edited = [this] (double x)
     {
         inputFilter.bandwidth = truncated (x);
         inputFilter.updateBandwidthHandle();
     };
     lp.shown = [edited = lp.edited] (int, double x) { edited (x); };
-    addKnob (feedback, "Sets the feedback of the chorus taps.", bipolar());
-    addDrawnSlider (delaySend, "Sets how much of the wet Glissane Chorus signal to send through to the Divedovir Delay.");
-    addDrawnSlider (reverbSend, "Sets how much of the Glissane Chorus signal to send through to the Umbrafold Reverb.");
+    addKnob (feedback, "Sets the feedback of the chorus taps.", bipolar()).label = &feedbackLabel;
+    addDrawnSlider (delaySend, "Sets how much of the wet Glissane Chorus signal to send through to the Divedovir Delay.").label =
+        &delayLabel;
+    addDrawnSlider (reverbSend, "Sets how much of the Glissane Chorus signal to send through to the Umbrafold Reverb.").label =
+        &reverbLabel;
     addVerticalSlider (volume, "Adjusts the volume of the Glissane Chorus signal.");
     setRightClickOrder ({ preDelaySlot, speedSlot, feedbackSlot, widthSlot, depthSlot, hpFilterSlot, lpFilterSlot, delaySendSlot,
                           reverbSendSlot, sendLevelSlot });

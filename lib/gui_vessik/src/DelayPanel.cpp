@@ -37,6 +37,7 @@ DelayPanel::DelayPanel (VessikAudioProcessor& p)
                        "Sets the delay time relative to the current BPM. Measured in 128th notes. A setting of 32 equals a one beat "
                        "delay (four 1/16th notes).",
                        divided (1));
+    t.label = &timeLabel;
     time.setRange (1.0, 128.0, 1.0);
     t.shown = [this] (int, double x) { ring.setTime (x); };
     t.edited = [this] (double x) { ring.setTime (x); };
@@ -45,15 +46,19 @@ DelayPanel::DelayPanel (VessikAudioProcessor& p)
                        "rapidly increasing, even infinite delays. Note that high feedback can lead to a very loud signal, and the "
                        "Overdrive parameter can further increase the feedback.",
                        divided());
+    f.label = &feedbackLabel;
     f.shown = [this] (int v, double) { ring.setFeedback ((v / 256) * 100.0 / 64.0); };
     f.edited = [this] (double x) { ring.setFeedback (std::round (x * 100.0 / 64.0)); };
     auto& w = addKnob (width, "Sets the location in the stereo field of the delay signal.", divided (-64));
+    w.label = &widthLabel;
     w.shown = [this] (int, double x) { ring.setWidth (x); };
     w.edited = [this] (double x) { ring.setWidth (x); };
     auto& hp = addKnob (hpFilter, "Sets the highpass filtering of the delay taps.");
+    hp.label = &hpFilterLabel;
     hp.edited = [this] (double x) { inputFilter.setHandleX (0, x); };
     hp.shown = [edited = hp.edited] (int, double x) { edited (x); };
     auto& lp = addKnob (lpFilter, "Sets the lowpass filtering of the delay taps.");
+    lp.label = &lpFilterLabel;
     lp.edited = [this] (double x)
     {
         inputFilter.bandwidth = truncated (x);
@@ -62,6 +67,7 @@ DelayPanel::DelayPanel (VessikAudioProcessor& p)
     lp.shown = [edited = lp.edited] (int, double x) { edited (x); };
     auto& o =
         addKnob (overdrive, "Sets the amount of delay signal overdrive. High settings will affect the feedback of the delay.", divided());
+    o.label = &overdriveLabel;
     o.shown = [this] (int, double x) { ring.setOverdrive (x); };
     o.edited = [this] (double x) { ring.setOverdrive (x); };
 
@@ -81,7 +87,8 @@ DelayPanel::DelayPanel (VessikAudioProcessor& p)
         ring.pingPong = pingPong->getToggleState();
         ring.repaint();
     };
-    addDrawnSlider (reverbSend, "Sets the amount of Divedovir Delay signal to send through to the Umbrafold Reverb.", divided());
+    addDrawnSlider (reverbSend, "Sets the amount of Divedovir Delay signal to send through to the Umbrafold Reverb.", divided()).label =
+        &reverbLabel;
     addVerticalSlider (volume, "Adjusts the volume of the Divedovir Delay signal.", divided());
     setRightClickOrder (
         { timeSlot, overdriveSlot, feedbackSlot, widthSlot, reverbSendSlot, sendLevelSlot, hpFilterSlot, lpFilterSlot, modeSlot });

@@ -102,6 +102,7 @@ EffectPage::Slot& EffectPage::addVerticalSlider (VerticalSlider& slider, const j
     Slot s;
     s.control = &slider;
     s.vertical = &slider;
+    s.label = slider.title.get();
     s.conversion = std::move (conversion);
     s.tooltip = tooltip;
     return addSlot (std::move (s));

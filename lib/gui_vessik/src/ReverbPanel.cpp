@@ -22,22 +22,27 @@ ReverbPanel::ReverbPanel (VessikAudioProcessor& p)
       volume ("Volume", std::make_unique<VerticalSlider::ExtendedSlider>()),
       decayTime ("DecayTime", infiniteDecay, decayText)
 {
-    addKnob (preDelay, "Sets the pre-delay time of the Umbrafold Reverb.");
+    addKnob (preDelay, "Sets the pre-delay time of the Umbrafold Reverb.").label = &preDelayLabel;
     auto& d = addKnob (decayTime, "Sets the decay time of the reverb.");
+    d.label = &decayLabel;
     d.shown = [this] (int, double x) { decayGraph.setValue (x); };
     d.edited = [this] (double) { decayGraph.setValue (decayTime.getValue()); };
     auto& f = addKnob (frequency, "Sets the filter shelving frequency. Use together with the Gain parameter to control the damping of the "
                                   "reverberating signal at the set frequency.");
+    f.label = &frequencyLabel;
     f.edited = [this] (double x) { shelving.setHandlePosition (truncated (x)); };
     f.shown = [edited = f.edited] (int, double x) { edited (x); };
     auto& g = addKnob (gain, "Affects the damping of the reverberating signal at the shelving frequency. At its highest value, the treble "
                              "is included in the reverberations. Lowering the value gradually dampens it.");
+    g.label = &gainLabel;
     g.edited = [this] (double x) { shelving.setHandleY (0, truncated (x)); };
     g.shown = [edited = g.edited] (int, double x) { edited (x); };
     auto& hp = addKnob (hpFilter, "Sets the highpass filtering of the input to the reverb.");
+    hp.label = &hpFilterLabel;
     hp.edited = [this] (double x) { inputFilter.setHandleX (0, x); };
     hp.shown = [edited = hp.edited] (int, double x) { edited (x); };
     auto& lp = addKnob (lpFilter, "Sets the lowpass filtering of the input to the reverb.");
+    lp.label = &lpFilterLabel;
     lp.edited = [this] (double x)
     {
         inputFilter.bandwidth = truncated (x);

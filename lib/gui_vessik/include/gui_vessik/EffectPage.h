@@ -52,6 +52,7 @@ public:
         juce::Button* toggle = nullptr;
         juce::Slider* box = nullptr; ///< a number box: shown without notification, no highlight
         Conversion conversion;
+        const juce::Label* label = nullptr; ///< its caption; null where the control shows its own text
         juce::String tooltip;
         bool restartHighlightOnEdit = false;
         bool fades = true;

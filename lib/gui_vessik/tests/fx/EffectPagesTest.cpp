@@ -92,6 +92,41 @@ TEST_F (FxPagesTest, ExternalInputsConvertEachSlot)
     }
 }
 
+// Each slot's caption, and its tooltip where the user hovers (the level slider's on its inner slider).
+TEST_F (FxPagesTest, SlotsCarryTheirLabelsAndTooltips)
+{
+    auto c = chorus();
+    auto d = delay();
+    auto r = reverb();
+    auto e = extIn();
+    const std::pair<EffectPage*, juce::StringArray> cases[] = {
+        { c.get(), { "Predelay", "Speed", "Depth", "Width", "HP Filter", "LP Filter", "Feedback", "Delay", "Reverb", "Volume" } },
+        { d.get(), { "Time", "Feedback", "Width", "HP Filter", "LP Filter", "Overdrive", "", "Reverb", "Volume" } },
+        { r.get(), { "Predelay", "Decay", "Frequency", "Gain", "HP Filter", "LP Filter", "Volume" } },
+        { e.get(), { "Chorus", "Delay", "Reverb", "Volume", "Pan" } },
+    };
+    for (const auto& [page, labels] : cases)
+    {
+        ASSERT_EQ ((int) page->getSlots().size(), labels.size());
+        for (int i = 0; i < labels.size(); ++i)
+        {
+            const auto& slot = page->getSlots()[(std::size_t) i];
+            SCOPED_TRACE (slot.id.toString());
+            EXPECT_EQ (slot.label != nullptr ? slot.label->getText() : juce::String(), labels[i]);
+            auto* tip = dynamic_cast<juce::SettableTooltipClient*> (slot.vertical != nullptr ? (juce::Component*) slot.vertical->slider.get()
+                                                                                              : slot.control);
+            ASSERT_NE (tip, nullptr);
+            EXPECT_TRUE (slot.tooltip.isNotEmpty());
+            EXPECT_EQ (tip->getTooltip(), slot.tooltip);
+        }
+    }
+    EXPECT_EQ (d->pingPong->getButtonText(), "Ping Pong");
+    EXPECT_TRUE (d->getSlots()[DelayPanel::modeSlot].tooltip.startsWith ("Off - manually position"));
+    EXPECT_EQ (c->getSlots()[ChorusPanel::delaySendSlot].tooltip,
+               "Sets how much of the wet Glissane Chorus signal to send through to the Divedovir Delay.");
+    EXPECT_EQ (d->ring.getTooltip().substring (0, 34), "Spacing is determined by the Time ");
+}
+
 //==============================================================================
 // What each page adds to the binding.
 
