@@ -113,8 +113,8 @@ TEST_F (FxPagesTest, SlotsCarryTheirLabelsAndTooltips)
             const auto& slot = page->getSlots()[(std::size_t) i];
             SCOPED_TRACE (slot.id.toString());
             EXPECT_EQ (slot.label != nullptr ? slot.label->getText() : juce::String(), labels[i]);
-            auto* tip = dynamic_cast<juce::SettableTooltipClient*> (slot.vertical != nullptr ? (juce::Component*) slot.vertical->slider.get()
-                                                                                              : slot.control);
+            auto* tip = dynamic_cast<juce::SettableTooltipClient*> (
+                slot.vertical != nullptr ? (juce::Component*) slot.vertical->slider.get() : slot.control);
             ASSERT_NE (tip, nullptr);
             EXPECT_TRUE (slot.tooltip.isNotEmpty());
             EXPECT_EQ (tip->getTooltip(), slot.tooltip);
