@@ -40,11 +40,15 @@ juce::Slider* EffectPage::Slot::slider() const
     return box;
 }
 
-EffectPage::EffectPage (VessikAudioProcessor& owner)
-    : DataListener<MachineDataObject> (&owner, &owner.getVessikInterface().getKit().getFx(), {}),
-      modulationMenu (effectsKind, &owner.getVessikInterface().getKit(), effectsSourceMask),
+EffectPage::EffectPage (VessikAudioProcessor& owner) : EffectPage (owner, &owner.getVessikInterface().getKit().getFx(), effectsSourceMask)
+{
+}
+
+EffectPage::EffectPage (VessikAudioProcessor& owner, MachineDataObject* object, int sourceMask)
+    : DataListener<MachineDataObject> (&owner, object, {}),
+      modulationMenu (effectsKind, &owner.getVessikInterface().getKit(), sourceMask),
       processor (owner),
-      effects (&owner.getVessikInterface().getKit().getFx())
+      effects (object)
 {
     slots.reserve (maxSlots);
 }
@@ -137,6 +141,17 @@ EffectPage::Slot& EffectPage::addBox (juce::Slider& box, const juce::String& too
     return addSlot (std::move (s));
 }
 
+EffectPage::Slot& EffectPage::addOther (juce::Component& control)
+{
+    addAndMakeVisible (control);
+    Slot s;
+    s.control = &control;
+    s.conversion = shifted();
+    s.fades = false;
+    s.hasDoubleClickValue = false;
+    return addSlot (std::move (s));
+}
+
 void EffectPage::addLabels (std::initializer_list<SmallLabel*> labels)
 {
     for (auto* l : labels)
@@ -170,7 +185,11 @@ void EffectPage::bind (std::initializer_list<juce::Identifier> ids)
     for (const auto& id : ids)
         if (i < slots.size())
             slots[i++].id = id;
-    addIds (getParameterIds());
+    std::vector<juce::Identifier> watchedIds;
+    for (const auto& s : slots)
+        if (s.watched)
+            watchedIds.push_back (s.id);
+    addIds (watchedIds);
     for (auto& s : slots)
     {
         int d = 0;
@@ -203,7 +222,9 @@ void EffectPage::onDataChanged (MachineDataObject*, const juce::Identifier& id, 
         if (s.id != id)
             continue;
         double x = s.conversion.toControl (value);
-        if (s.knob != nullptr)
+        if (s.show)
+            s.show (value);
+        else if (s.knob != nullptr)
         {
             x = clampTo (*s.knob, x);
             s.knob->setKnobValue (x, juce::dontSendNotification);
@@ -295,15 +316,26 @@ void EffectPage::timerCallback()
     }
 }
 
+void EffectPage::setRightClickOrder (std::initializer_list<int> order)
+{
+    rightClickOrder.clear();
+    for (int i : order)
+        if (i >= 0 && i < (int) slots.size() && slots[(std::size_t) i].control != nullptr)
+            rightClickOrder.push_back (slotTest (*slots[(std::size_t) i].control, i));
+}
+
+EffectPage::RightClickTest EffectPage::slotTest (juce::Component& control, int slot) const
+{
+    return { &control, [this, slot] (juce::Point<int>) { return slots[(std::size_t) slot].id; } };
+}
+
 juce::Identifier EffectPage::rightClickTarget (juce::Point<int> p) const
 {
-    for (int i : rightClickOrder)
+    for (const auto& test : rightClickOrder)
     {
-        if (i < 0 || i >= (int) slots.size())
-            continue;
-        const auto* c = slots[(std::size_t) i].control;
+        const auto* c = test.control;
         if (c != nullptr && isParentOf (c) && getLocalArea (c, c->getLocalBounds()).contains (p))
-            return slots[(std::size_t) i].id;
+            return test.target (c->getLocalPoint (this, p));
     }
     return {};
 }

@@ -9,7 +9,7 @@ namespace Vessik
 class ChannelInPanel : public EffectPage
 {
 public:
-    enum Slot
+    enum SlotIndex
     {
         chorusSendSlot,
         delaySendSlot,

@@ -11,7 +11,7 @@ namespace Vessik
 class ChorusPanel : public EffectPage
 {
 public:
-    enum Slot
+    enum SlotIndex
     {
         preDelaySlot,
         speedSlot,

@@ -14,7 +14,7 @@ namespace Vessik
 class DelayPanel : public EffectPage
 {
 public:
-    enum Slot
+    enum SlotIndex
     {
         timeSlot,
         feedbackSlot,

@@ -57,6 +57,10 @@ public:
         bool restartHighlightOnEdit = false;
         bool fades = true;
         bool hasDoubleClickValue = true;
+        /** Watched by the page's listener (a control that binds its identifier itself is not). */
+        bool watched = true;
+        /** Shows a stored value in place of the control kind's own setter. */
+        std::function<void (int stored)> show;
         /** After a value from the instrument was shown: the stored value and the control's value. */
         std::function<void (int stored, double x)> shown;
         /** After a user edit was written: the control's value. */
@@ -90,7 +94,10 @@ public:
     ModulationPopupMenu modulationMenu;
 
 protected:
+    /** On the kit's effects object, its knob menu offering LFO 1, LFO 2, Performance and the controllers. */
     explicit EffectPage (VessikAudioProcessor& processor);
+    /** On a given object, with the knob menu's own source mask. */
+    EffectPage (VessikAudioProcessor& processor, MachineDataObject* object, int sourceMask);
 
     /** Set-up of a knob slot: a visible child following the mouse-wheel preference, the page as its listener,
         its tooltip, the small size; its edits restart its highlight. */
@@ -104,17 +111,30 @@ protected:
     /** A number box: added, its tooltip and listener; no highlight. */
     Slot& addBox (juce::Slider& box, const juce::String& tooltip, Conversion conversion = shifted());
 
+    /** A control the page shows and reads itself (through the slot's hooks): visible, no highlight, no
+        double-click value. */
+    Slot& addOther (juce::Component& control);
+
     /** Labels: visible children, centred at the top. */
     void addLabels (std::initializer_list<SmallLabel*> labels);
     /** The page receives the mouse events of itself and of every nested child (each event once); call once
         the children exist. */
     void listenToMouse();
 
-    /** Stores the identifiers in slot order (missing ones stay empty), watches them all and gives each
-        control with a registered default its double-click value (Alt click too). */
+    /** Stores the identifiers in slot order (missing ones stay empty), watches the watched ones and gives
+        each control with a registered default its double-click value (Alt click too). */
     void bind (std::initializer_list<juce::Identifier> ids);
     /** The right-click test order, as slot indices. */
-    void setRightClickOrder (std::initializer_list<int> order) { rightClickOrder = order; }
+    void setRightClickOrder (std::initializer_list<int> order);
+    /** One right-click test: a control and the identifier a press at a point of it names. */
+    struct RightClickTest
+    {
+        juce::Component* control;
+        std::function<juce::Identifier (juce::Point<int> inControl)> target;
+    };
+    void setRightClickOrder (std::vector<RightClickTest> order) { rightClickOrder = std::move (order); }
+    /** A test naming a slot's identifier, whatever point of the control. */
+    RightClickTest slotTest (juce::Component& control, int slot) const;
 
     /** Writes a stored value to a slot's parameter, as a user edit. */
     void writeSlot (int slot, int stored);
@@ -130,7 +150,7 @@ private:
     int slotOf (const juce::Slider*) const;
     void userEdit (int slot, double x);
 
-    std::vector<int> rightClickOrder;
+    std::vector<RightClickTest> rightClickOrder;
     std::vector<juce::Component::SafePointer<juce::Component>> mouseSources;
 };
 } // namespace Vessik

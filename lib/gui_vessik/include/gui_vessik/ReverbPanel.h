@@ -11,7 +11,7 @@ namespace Vessik
 class ReverbPanel : public EffectPage
 {
 public:
-    enum Slot
+    enum SlotIndex
     {
         preDelaySlot,
         decayTimeSlot,
