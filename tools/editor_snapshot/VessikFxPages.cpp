@@ -4,6 +4,9 @@
 #include "gui_vessik/ChannelInPanel.h"
 #include "gui_vessik/ChorusPanel.h"
 #include "gui_vessik/DelayPanel.h"
+#include "gui_vessik/FxLFOPanel.h"
+#include "gui_vessik/FxTab.h"
+#include "gui_vessik/ModulatorsPanel.h"
 #include "gui_vessik/ReverbPanel.h"
 #include "support/VessikEditorRig.h"
 #include "vessik_model/Kit.h"
@@ -64,6 +67,24 @@ std::unique_ptr<juce::Component> make (const juce::String& name, tltest::VessikE
         page->setHue (10);
         return page;
     }
+    if (name == "VessikFxLfos")
+    {
+        fx.setValueFromGui2 (FX_Lfo1Waveform, 1 << 8);
+        fx.setValueFromGui2 (FX_Lfo2Waveform, 2 << 8);
+        fx.setValueFromGui2 (FX_Lfo2Mult, 14 << 8);
+        auto page = std::make_unique<DoubleLfoPanel> (p, &fx);
+        std::vector<juce::Identifier> ids;
+        for (const auto* id : FxTab::sections()[5].ids)
+            ids.push_back (*id);
+        page->setParameterIds (ids);
+        page->lfo1.setHue (12);
+        page->lfo2.setHue (12);
+        return page;
+    }
+    if (name == "VessikFxModulators")
+        return std::make_unique<ModulatorsPanel> (p);
+    if (name == "VessikFxTab")
+        return std::make_unique<FxTab> (p);
     return nullptr;
 }
 } // namespace
@@ -75,6 +96,9 @@ const std::vector<Page>& pages()
         { "VessikDelayPanel", 600, 216, "synth effects: the delay page, ping-pong on" },
         { "VessikReverbPanel", 600, 216, "synth effects: the reverb page" },
         { "VessikExtInPanel", 416, 216, "synth effects: the left external input" },
+        { "VessikFxLfos", 816, 180, "synth effects: the two effect LFO pages" },
+        { "VessikFxModulators", 300, 230, "synth effects: the controller sources, velocity shown" },
+        { "VessikFxTab", 1216, 652, "synth effects: the whole effects tab" },
     };
     return all;
 }
