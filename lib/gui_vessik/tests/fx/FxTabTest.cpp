@@ -2,6 +2,7 @@
 #include "FxPagesFixture.h"
 #include "GuiTestEnvironment.h"
 
+#include "gui_vessik/CvTab.h"
 #include "gui_vessik/FxLFOPanel.h"
 #include "gui_vessik/FxTab.h"
 #include "gui_vessik/ModulatorsPanel.h"
@@ -366,12 +367,14 @@ TEST_F (FxTabTest, TheTabLaysOutThreeRows)
     EXPECT_EQ (rec.pixel (150, 100), tab.findColour (0x2000100));
 }
 
-// With nothing changed on the instrument, a poll of the settled tab writes nothing and allocates nothing
-// on the message thread.
+// With nothing changed on the instrument, a poll of the settled effects and CV tabs writes nothing and
+// allocates nothing on the message thread.
 TEST_F (FxTabTest, AnIdleTickWritesAndAllocatesNothing)
 {
     FxTab tab (rig->processor());
+    CvTab cvTab (rig->processor());
     tab.setSize (1216, 652);
+    cvTab.setSize (1216, 652);
     rig->tick (3);
     const auto writes = rig->numRealtimeWrites();
     AllocationCounter::reset();
