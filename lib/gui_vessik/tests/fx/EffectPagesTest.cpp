@@ -309,6 +309,43 @@ TEST_F (FxPagesTest, RightClickOpensTheMenuOfTheClickedControl)
     EXPECT_TRUE (menuFor (*d, d->ring).isNull());
 }
 
+// A real press through the window system: a press on a control reaches the page once, as the listener of
+// its children; a press on the page itself reaches it once too.
+TEST_F (FxPagesTest, RightPressesReachThePageOnceThroughTheWindow)
+{
+    auto page = chorus();
+    page->addToDesktop (0);
+    page->setVisible (true);
+    auto* peer = page->getPeer();
+    ASSERT_NE (peer, nullptr);
+    int shown = 0;
+    juce::Identifier id;
+    ScopedMenuRunner runner (
+        [&] (juce::PopupMenu&)
+        {
+            ++shown;
+            id = page->modulationMenu.getParameterId();
+            return 0;
+        });
+    auto press = [&] (juce::Point<int> at)
+    {
+        const auto now = juce::Time::currentTimeMillis();
+        const auto pos = at.toFloat();
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos, juce::ModifierKeys::rightButtonModifier, 0.0f, 0.0f,
+                                now);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pos, juce::ModifierKeys(), 0.0f, 0.0f, now + 1);
+    };
+    press (page->speed.getBounds().getCentre());
+    EXPECT_EQ (shown, 1);
+    EXPECT_EQ (id, FX_ChorusSpeed);
+    press (page->volume.getBounds().getCentre()); // on the level slider's inner fader, two levels down
+    EXPECT_EQ (shown, 2);
+    EXPECT_EQ (id, FX_ChorusSendLevel);
+    press ({ 2, 2 }); // the page itself, off every control
+    EXPECT_EQ (shown, 2);
+    page->removeFromDesktop();
+}
+
 TEST_F (FxPagesTest, RightClickTestsTheControlsInEachPagesOrder)
 {
     auto c = chorus();
