@@ -4,6 +4,8 @@
 #include "gui_harness/RenderHarness.h"
 #include "gui_vessik/AmpEnvelopePanel.h"
 #include "gui_vessik/FilterEnvelopePanel.h"
+#include "gui_vessik/LFOPanel.h"
+#include "gui_vessik/TrackLFOPanel.h"
 #include "support/VessikEditorRig.h"
 #include "vessik_model/Kit.h"
 #include "vessik_model/Sound.h"
@@ -14,6 +16,25 @@ namespace VessikSoundPages
 namespace
 {
 constexpr int soundHue = 11;
+constexpr int lfoHue = 12;
+
+/** Track 1's LFO 1 or LFO 2 as the sound track tab builds it. */
+std::unique_ptr<juce::Component> trackLfo (Vessik::VessikAudioProcessor& p, bool second)
+{
+    using namespace Vessik;
+    auto& sound = p.getVessikInterface().getKit().getSound (0);
+    auto page = std::make_unique<TrackLFOPanel> (p, &sound, 1, second ? 0x200 : 0xe00);
+    if (second)
+        page->setParameterIds (Sound_Lfo2Waveform, Sound_Lfo2Depth1, Sound_Lfo2Depth2, Sound_Lfo2Dest1, Sound_Lfo2Dest2, Sound_Lfo2Speed,
+                               Sound_Lfo2Mult, Sound_Lfo2Start, Sound_Lfo2Fade, Sound_Lfo2Trig);
+    else
+        page->setParameterIds (Sound_Lfo1Waveform, Sound_Lfo1Depth1, Sound_Lfo1Depth2, Sound_Lfo1Dest1, Sound_Lfo1Dest2, Sound_Lfo1Speed,
+                               Sound_Lfo1Mult, Sound_Lfo1Start, Sound_Lfo1Fade, Sound_Lfo1Trig);
+    for (auto* box : { &page->destinationA, &page->destinationB })
+        box->categoryMaskIndex = second ? 1 : 0;
+    page->setHue (lfoHue);
+    return page;
+}
 
 /** Track 1's filter or user envelope, with its first destination pointed at a parameter. */
 std::unique_ptr<juce::Component> envelope (Vessik::VessikAudioProcessor& p, bool user)
@@ -58,6 +79,24 @@ std::unique_ptr<juce::Component> make (const juce::String& name, tltest::VessikE
         page->setHue (soundHue);
         return page;
     }
+    if (name == "VessikCvLfoPanel")
+    {
+        auto& cv = p.getVessikInterface().getKit().getCv();
+        auto page = std::make_unique<LFOPanel> (p, &cv, 6, 0x200, 23);
+        page->setParameterIds (CV_Lfo1Waveform, CV_Lfo1Depth1, CV_Lfo1Depth2, CV_Lfo1Dest1, CV_Lfo1Dest2, CV_Lfo1Speed, CV_Lfo1Mult,
+                               CV_Lfo1Start, CV_Lfo1Fade, CV_Lfo1Trig);
+        for (auto* box : { &page->destinationA, &page->destinationB })
+        {
+            box->categoryMaskIndex = 8;
+            box->targetTrack = 5;
+        }
+        page->setHue (lfoHue);
+        return page;
+    }
+    if (name == "VessikTrackLfo1Panel")
+        return trackLfo (p, false);
+    if (name == "VessikTrackLfo2Panel")
+        return trackLfo (p, true);
     return nullptr;
 }
 } // namespace
@@ -68,6 +107,9 @@ const std::vector<Page>& pages()
         { "VessikFilterEnvelopePanel", 336, 300, "synth sound page: track 1's filter envelope with destinations and depths" },
         { "VessikUserEnvelopePanel", 336, 300, "synth sound page: track 1's user envelope with destinations and depths" },
         { "VessikAmpEnvelopePanel", 336, 300, "synth sound page: track 1's amplitude envelope" },
+        { "VessikCvLfoPanel", 600, 300, "synth CV page: the CV track's LFO 1" },
+        { "VessikTrackLfo1Panel", 900, 130, "synth sound page: track 1's LFO 1" },
+        { "VessikTrackLfo2Panel", 900, 130, "synth sound page: track 1's LFO 2" },
     };
     return all;
 }

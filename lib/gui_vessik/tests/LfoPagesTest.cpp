@@ -312,6 +312,22 @@ TEST (LfoPages, HighlightsFromUserEditsOnlyOnTheTrackPages)
     EXPECT_EQ (f.trackPage.fadeHighlights(), 6);
 }
 
+TEST (LfoPages, KnobsFollowTheMouseWheelPreference)
+{
+    LfoFixture f;
+    for (bool on : { true, false })
+    {
+        f.rig->preferences->setSliderMouseWheel (on);
+        // The shared value tells its listeners asynchronously.
+        waitUntil ([&] { return f.trackPage.depthBKnob.isScrollWheelEnabled() == on; }, 2000);
+        for (auto* page : { static_cast<LfoPage*> (&f.cvPage), static_cast<LfoPage*> (&f.trackPage) })
+            for (auto* knob : { static_cast<BaseKnob*> (&page->startPhaseKnob), static_cast<BaseKnob*> (page->multiplierKnob.get()),
+                                static_cast<BaseKnob*> (&page->speedKnob), static_cast<BaseKnob*> (&page->fadeSlider),
+                                static_cast<BaseKnob*> (&page->depthAKnob), static_cast<BaseKnob*> (&page->depthBKnob) })
+                EXPECT_EQ (knob->isScrollWheelEnabled(), on) << knob->name;
+    }
+}
+
 TEST (LfoPages, RightClickOrderOfBothPages)
 {
     LfoFixture f;

@@ -167,6 +167,19 @@ TEST (SoundPageHighlight, AUserEditLightsTheKnobAndTheTimerFadesItToIdle)
     EXPECT_FLOAT_EQ (f.page.depth2Knob.highlight, 1.0f);
 }
 
+TEST (SoundPageKnobs, FollowTheMouseWheelPreference)
+{
+    MechanicsFixture f;
+    for (bool on : { true, false, true })
+    {
+        f.rig->preferences->setSliderMouseWheel (on);
+        // The shared value tells its listeners asynchronously.
+        waitUntil ([&] { return f.page.depth2Knob.isScrollWheelEnabled() == on; }, 2000);
+        for (auto* knob : { &f.page.depth1Knob, &f.page.depth2Knob })
+            EXPECT_EQ (knob->isScrollWheelEnabled(), on) << knob->name;
+    }
+}
+
 TEST (SoundPageBackdrop, FillsItsRectangleInTheFourthShadeOfTheHue)
 {
     MechanicsFixture f;
