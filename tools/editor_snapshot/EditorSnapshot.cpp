@@ -28,6 +28,9 @@
 #if TL_SNAPSHOT_VESSIK
 #include "VessikModulationPages.h"
 #endif
+#if TL_SNAPSHOT_VESSIK_FX
+#include "VessikFxPages.h"
+#endif
 #if TL_SNAPSHOT_VESSIK_SOUND
 #include "VessikSoundPages.h"
 #endif
@@ -246,6 +249,10 @@ int run (const juce::StringArray& args)
         for (const auto& p : ArdelonPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
 #endif
+#if TL_SNAPSHOT_VESSIK_FX
+        for (const auto& p : VessikFxPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
 #if TL_SNAPSHOT_VESSIK_CV
         for (const auto& p : VessikCvPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
@@ -439,6 +446,20 @@ int run (const juce::StringArray& args)
         const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
         const auto image =
             ArdelonWidgetPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks, seed);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_VESSIK_FX
+    if (const auto* page = VessikFxPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image = VessikFxPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks);
         if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
         {
             std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);
