@@ -40,6 +40,9 @@
 #if TL_SNAPSHOT_ARDELON
 #include "ArdelonPages.h"
 #endif
+#if TL_SNAPSHOT_ARDELON_TONE
+#include "ArdelonTonePages.h"
+#endif
 
 #if TL_SNAPSHOT_STANDALONE
 #include "gui_standalone/TestAudioIODeviceType.h"
@@ -219,6 +222,10 @@ int run (const juce::StringArray& args)
         for (const auto& p : ArdelonPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
 #endif
+#if TL_SNAPSHOT_ARDELON_TONE
+        for (const auto& p : ArdelonTonePages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
         return 0;
     }
 
@@ -346,6 +353,21 @@ int run (const juce::StringArray& args)
         if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
         {
             std::fprintf (stderr, "editor_snapshot: could not write %s\n", out.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_ARDELON_TONE
+    if (const auto* page = ArdelonTonePages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image =
+            ArdelonTonePages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, seed, ticks);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);
             return 1;
         }
         std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());

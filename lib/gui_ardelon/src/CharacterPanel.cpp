@@ -229,7 +229,7 @@ void CharacterPanel::knobValueChanged (BaseKnob& knob, double value)
 {
     knob.highlight = 1.0f;
     knob.repaint();
-    const juce::Identifier* id = &knob == &drive        ? &driveId
+    const juce::Identifier* id = &knob == &drive          ? &driveId
                                  : &knob == &wetLevel     ? &wetId
                                  : &knob == &dryWetMix    ? &mixId
                                  : &knob == &presetVolume ? &volumeId

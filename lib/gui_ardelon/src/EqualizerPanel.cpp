@@ -55,21 +55,16 @@ std::pair<double, double> EqualizerCircuitModel::lowSideVoltages() const noexcep
     {
         case 0:
         case 2:
-        case 4:
-            return { (3.3 / Vmax) * Nmax, (1 / Vmax) * L - (0.5 / Vmax) * Nmax };
+        case 4: return { (3.3 / Vmax) * Nmax, (1 / Vmax) * L - (0.5 / Vmax) * Nmax };
         case 1:
             if (L < 16256)
                 return { (3.3 / Vmax) * Nmax - (4.8 / Vmax) * L, (1 / Vmax) * L - (0.5 / Vmax) * Nmax };
             return { (0.9 / Vmax) * Nmax - (L - 16256) * (2.15 / Vmax), 0.0 };
         case 3:
-        case 5:
-            return { (3.3 / Vmax) * Nmax, (1.32 / Vmax) * L - (0.66 / Vmax) * Nmax };
-        case 6:
-            return { 0.0, (1 / Vmax) * L - (0.5 / Vmax) * Nmax };
-        case 7:
-            return { (-0.2 / Vmax) * Nmax, (1 / Vmax) * L - (0.5 / Vmax) * Nmax };
-        default:
-            return { 0.0, 0.0 };
+        case 5: return { (3.3 / Vmax) * Nmax, (1.32 / Vmax) * L - (0.66 / Vmax) * Nmax };
+        case 6: return { 0.0, (1 / Vmax) * L - (0.5 / Vmax) * Nmax };
+        case 7: return { (-0.2 / Vmax) * Nmax, (1 / Vmax) * L - (0.5 / Vmax) * Nmax };
+        default: return { 0.0, 0.0 };
     }
 }
 
@@ -79,8 +74,7 @@ std::pair<double, double> EqualizerCircuitModel::highSideVoltages() const noexce
     {
         case 0:
         case 1:
-        case 2:
-            return { (-0.66 / Vmax) * Nmax, (0.5 / Vmax) * Nmax - (1 / Vmax) * H };
+        case 2: return { (-0.66 / Vmax) * Nmax, (0.5 / Vmax) * Nmax - (1 / Vmax) * H };
         case 3:
         {
             const double p = (1.37 / Vmax) * Nmax - (0.6200000000000001 / Vmax) * H;
@@ -97,8 +91,7 @@ std::pair<double, double> EqualizerCircuitModel::highSideVoltages() const noexce
             if (H < 24384)
                 return { (0.82 / Vmax) * Nmax - (4.08 / Vmax) * (H - 16256), 0.0 };
             return { (-0.2 / Vmax) * Nmax, (-0.8 / Vmax) * (H - 24384) };
-        default:
-            return { 0.0, 0.0 };
+        default: return { 0.0, 0.0 };
     }
 }
 

@@ -218,10 +218,9 @@ TEST (CharacterKnob, ButtonsRunClockwiseAroundTheDisc)
         const char* name;
         juce::Rectangle<int> bounds;
     } cases[] = {
-        { 0, "Clean Boost", { 4, 133, 107, 35 } },  { 1, "Saturation", { 4, 90, 107, 35 } },
-        { 2, "Enhancement", { 4, 47, 107, 35 } },   { 3, "Mid Drive", { 4, 4, 107, 35 } },
-        { 4, "Rough Crunch", { 273, 4, 107, 35 } }, { 5, "Classic Dist", { 273, 47, 107, 35 } },
-        { 6, "Round Fuzz", { 273, 90, 107, 35 } },  { 7, "High Gain", { 273, 133, 107, 35 } },
+        { 0, "Clean Boost", { 4, 133, 107, 35 } }, { 1, "Saturation", { 4, 90, 107, 35 } },    { 2, "Enhancement", { 4, 47, 107, 35 } },
+        { 3, "Mid Drive", { 4, 4, 107, 35 } },     { 4, "Rough Crunch", { 273, 4, 107, 35 } }, { 5, "Classic Dist", { 273, 47, 107, 35 } },
+        { 6, "Round Fuzz", { 273, 90, 107, 35 } }, { 7, "High Gain", { 273, 133, 107, 35 } },
     };
     for (const auto& c : cases)
     {
@@ -254,14 +253,15 @@ TEST (CharacterKnob, TheSelectedButtonsLineIsBright)
 
 TEST (CharacterPanel, Picture)
 {
-    CharacterFixture f ([] (SimArdelon::Preset& p)
-                        {
-                            p.value[1] = 5 * 256;
-                            p.value[2] = 20000;
-                            p.value[3] = 9000;
-                            p.value[4] = 16384 + 6000;
-                            p.value[5] = 90 * 256;
-                        });
+    CharacterFixture f (
+        [] (SimArdelon::Preset& p)
+        {
+            p.value[1] = 5 * 256;
+            p.value[2] = 20000;
+            p.value[3] = 9000;
+            p.value[4] = 16384 + 6000;
+            p.value[5] = 90 * 256;
+        });
     ASSERT_TRUE (f.rig.ready);
     const auto image = RenderHarness::snapshot (f.panel, 520, 188);
     const juce::File out (TL_GUI_OUTPUT_DIR);

@@ -205,12 +205,13 @@ struct EqualizerFixture
 
 TEST (EqualizerPanel, TheCurveFollowsBothSidesAndADragAtOnce)
 {
-    EqualizerFixture f ([] (SimArdelon::Preset& p)
-                        {
-                            p.value[1] = 4 * 256;
-                            p.value[10] = 20000;
-                            p.value[11] = 0;
-                        });
+    EqualizerFixture f (
+        [] (SimArdelon::Preset& p)
+        {
+            p.value[1] = 4 * 256;
+            p.value[10] = 20000;
+            p.value[11] = 0;
+        });
     ASSERT_TRUE (f.rig.ready);
     auto& p = f.panel;
     EXPECT_EQ (p.graph.model.k, 4);
@@ -278,12 +279,13 @@ TEST (EqualizerPanel, LayoutMenusAndHostileValues)
 
 TEST (EqualizerPanel, Picture)
 {
-    EqualizerFixture f ([] (SimArdelon::Preset& p)
-                        {
-                            p.value[1] = 4 * 256;
-                            p.value[10] = 24000;
-                            p.value[11] = 20000;
-                        });
+    EqualizerFixture f (
+        [] (SimArdelon::Preset& p)
+        {
+            p.value[1] = 4 * 256;
+            p.value[10] = 24000;
+            p.value[11] = 20000;
+        });
     ASSERT_TRUE (f.rig.ready);
     const auto image = RenderHarness::snapshot (f.panel, 300, 200);
     const juce::File out (TL_GUI_OUTPUT_DIR);

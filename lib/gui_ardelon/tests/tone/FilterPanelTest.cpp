@@ -40,7 +40,7 @@ TEST (FilterPanel, TheModeValuePacksTypeAndBypass)
         bool bypassed;
         int graphType, panelHue, buttonHue;
     } cases[] = {
-        { 7, 3, false, 3, 11, 11 }, { 6, 3, true, 7, 9, 0 },     { 13, 6, false, 6, 11, 11 },
+        { 7, 3, false, 3, 11, 11 }, { 6, 3, true, 7, 9, 0 },    { 13, 6, false, 6, 11, 11 },
         { 0, 0, true, 7, 9, 0 },    { 9, 4, false, 4, 11, 11 },
     };
     for (const auto& c : cases)
@@ -155,7 +155,8 @@ TEST (FilterPanel, MenusOpenOnKnobsAndTheSelectorOnly)
     EXPECT_EQ (menus.shown, 1);
     EXPECT_EQ (f.rig.written (from, Preset_FilterMode), std::optional<int> (defaultMode));
 
-    for (BaseKnob* knob : std::initializer_list<BaseKnob*> { &p.frequency, &p.resonance, &p.envDepth, &p.lfoDepth, &p.frequencyPan, &p.dirt })
+    for (BaseKnob* knob :
+         std::initializer_list<BaseKnob*> { &p.frequency, &p.resonance, &p.envDepth, &p.lfoDepth, &p.frequencyPan, &p.dirt })
         p.mouseDown (mouseEventOn (*knob, { 10.0f, 10.0f }, rightButton()));
     EXPECT_EQ (menus.shown, 7);
 }
@@ -168,14 +169,14 @@ TEST (FilterPanel, LayoutOfTheSection)
     const int W = 400, H = 200;
     using R = juce::Rectangle<int>;
     const std::pair<juce::Component*, R> cases[] = {
-        { &p.frequencyLabel, R (8, 8, 64, 16) },         { &p.frequency, R (8, 24, 64, 54) },
-        { &p.resonanceLabel, R (72, 8, 64, 16) },        { &p.resonance, R (72, 24, 64, 54) },
-        { &p.dirtLabel, R (8, 88, 64, 16) },             { &p.dirt, R (8, 104, 64, 52) },
-        { &p.frequencyPanLabel, R (72, 88, 64, 16) },    { &p.frequencyPan, R (72, 104, 64, 54) },
-        { &p.envDepthLabel, R (W - 72, 8, 64, 16) },     { &p.envDepth, R (W - 72, 24, 64, 54) },
-        { &p.lfoDepthLabel, R (W - 72, 88, 64, 16) },    { &p.lfoDepth, R (W - 72, 104, 64, 54) },
-        { &p.heading, R (156, 16, W - 248, 12) },        { &p.selector, R (164, 32, W - 294, 20) },
-        { &p.bypass, R (W - 130, 32, 30, 20) },          { &p.graph, R (164, 60, W - 264, H - 88) },
+        { &p.frequencyLabel, R (8, 8, 64, 16) },      { &p.frequency, R (8, 24, 64, 54) },
+        { &p.resonanceLabel, R (72, 8, 64, 16) },     { &p.resonance, R (72, 24, 64, 54) },
+        { &p.dirtLabel, R (8, 88, 64, 16) },          { &p.dirt, R (8, 104, 64, 52) },
+        { &p.frequencyPanLabel, R (72, 88, 64, 16) }, { &p.frequencyPan, R (72, 104, 64, 54) },
+        { &p.envDepthLabel, R (W - 72, 8, 64, 16) },  { &p.envDepth, R (W - 72, 24, 64, 54) },
+        { &p.lfoDepthLabel, R (W - 72, 88, 64, 16) }, { &p.lfoDepth, R (W - 72, 104, 64, 54) },
+        { &p.heading, R (156, 16, W - 248, 12) },     { &p.selector, R (164, 32, W - 294, 20) },
+        { &p.bypass, R (W - 130, 32, 30, 20) },       { &p.graph, R (164, 60, W - 264, H - 88) },
     };
     for (const auto& [c, r] : cases)
         EXPECT_EQ (c->getBounds(), r) << c->getName() << " " << c->getBounds().toString();
@@ -210,20 +211,23 @@ TEST (FilterPanel, Pictures)
 {
     for (const auto& [name, mode] : { std::pair<const char*, int> { "filter_panel_active", 1 }, { "filter_panel_bypassed", 8 } })
     {
-        FilterFixture f ([m = mode] (SimArdelon::Preset& preset)
-                         {
-                             preset.value[12] = (std::int16_t) (m * 256);
-                             preset.value[13] = 20000;
-                             preset.value[15] = 60 * 256;
-                             preset.value[16] = 30 * 256;
-                             preset.value[20] = 16384 + 3000;
-                         });
+        FilterFixture f (
+            [m = mode] (SimArdelon::Preset& preset)
+            {
+                preset.value[12] = (std::int16_t) (m * 256);
+                preset.value[13] = 20000;
+                preset.value[15] = 60 * 256;
+                preset.value[16] = 30 * 256;
+                preset.value[20] = 16384 + 3000;
+            });
         ASSERT_TRUE (f.rig.ready);
-        const auto image = RenderHarness::snapshot (f.panel, 400, 200);
+        f.panel.setBounds (0, 0, 560, 200); // wide enough for the selector's glyphs
+        const auto image = RenderHarness::snapshot (f.panel, 560, 200);
         const juce::File out (TL_GUI_OUTPUT_DIR);
         out.createDirectory();
-        const auto result = RenderHarness::compareWithGolden (image, juce::File (TL_GUI_GOLDEN_DIR).getChildFile (juce::String (name) + ".png"),
-                                                              out.getChildFile (juce::String (name) + "_diff.png"), 40, 0.03f);
+        const auto result =
+            RenderHarness::compareWithGolden (image, juce::File (TL_GUI_GOLDEN_DIR).getChildFile (juce::String (name) + ".png"),
+                                              out.getChildFile (juce::String (name) + "_diff.png"), 40, 0.03f);
         EXPECT_TRUE (result.matches) << name << ": " << result.message;
     }
 }

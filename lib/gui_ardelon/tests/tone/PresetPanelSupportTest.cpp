@@ -20,12 +20,10 @@ TEST (PresetPanelSupport, ShownAndRawValuesOfTheToneParameters)
         const juce::Identifier* id;
         int raw, shown;
     } cases[] = {
-        { &Preset_DistDrive, 32512, 32512 },          { &Preset_DistDryWetMix, 0, -16384 },
-        { &Preset_DistDryWetMix, 32512, 16128 },      { &Preset_DistPresetVolume, 25600, 100 },
-        { &Preset_DistCircuitSelect, 1024, 4 },       { &Preset_DistCircuitSelect, 1792, 7 },
-        { &Preset_FilterMode, 3328, 13 },             { &Preset_FilterDirt, 32512, 127 },
-        { &Preset_EnvFilterDepth, 32640, 16256 },     { &Preset_LfoFilterDepth, 0, -16384 },
-        { &Preset_FilterFrequencyPan, 32512, 16128 }, { &Preset_EqualizerLow, 16384, 0 },
+        { &Preset_DistDrive, 32512, 32512 },      { &Preset_DistDryWetMix, 0, -16384 },         { &Preset_DistDryWetMix, 32512, 16128 },
+        { &Preset_DistPresetVolume, 25600, 100 }, { &Preset_DistCircuitSelect, 1024, 4 },       { &Preset_DistCircuitSelect, 1792, 7 },
+        { &Preset_FilterMode, 3328, 13 },         { &Preset_FilterDirt, 32512, 127 },           { &Preset_EnvFilterDepth, 32640, 16256 },
+        { &Preset_LfoFilterDepth, 0, -16384 },    { &Preset_FilterFrequencyPan, 32512, 16128 }, { &Preset_EqualizerLow, 16384, 0 },
     };
     for (const auto& c : cases)
     {

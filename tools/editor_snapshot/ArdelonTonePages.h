@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+/** The effects processor's tone sections (character, multimode filter, equalizer) on the simulated
+    Ardelon, its preset made from a seed. */
+namespace ArdelonTonePages
+{
+struct Page
+{
+    const char* name;
+    int width, height;
+    const char* description;
+};
+
+const std::vector<Page>& pages();
+const Page* find (const juce::String& name);
+
+/** Renders a page; an invalid image when the instrument could not be read. */
+juce::Image render (const Page&, int width, int height, float scale, int seed, int ticks);
+} // namespace ArdelonTonePages
