@@ -8,6 +8,7 @@
 #include "machine_data/MachineDataObject.h"
 
 #include <initializer_list>
+#include <utility>
 
 namespace Ardelon
 {
@@ -31,23 +32,28 @@ constexpr float highlightFadeStep = 0.033333335f;
 /** Gives the knob its drawn modulation range, repainting only on a change. */
 void setKnobModulationRange (BaseKnob& knob, float low, float high);
 
-/** Shows the modulation of slot n on the knob: the pair (low, high) of the table's entry n, read once,
-    becomes (low, max(low, high)); a pair other than (0, 0) asks the table for a fresh range. A slot
-    outside 0..47 shows (0, 0) and reads nothing. `Table` offers getRange (n) -> {minimum, maximum}
-    and requestRangeReset (n). */
+/** The modulation of slot n as a control draws it: the pair (low, high) of the table's entry n, read
+    once, becomes (low, max(low, high)); a pair other than (0, 0) asks the table for a fresh range. A
+    slot outside 0..47 gives (0, 0) and reads nothing. `Table` offers getRange (n) -> {minimum,
+    maximum} and requestRangeReset (n). */
 template <typename Table>
-void showModulation (BaseKnob& knob, Table& table, int n)
+std::pair<float, float> takeModulation (Table& table, int n)
 {
     if (n < 0 || n >= numModulationPairs)
-    {
-        setKnobModulationRange (knob, 0.0f, 0.0f);
-        return;
-    }
+        return { 0.0f, 0.0f };
     const auto pair = table.getRange (n);
     const float low = pair.minimum, high = pair.maximum;
     if (low != 0.0f || high != 0.0f)
         table.requestRangeReset (n);
-    setKnobModulationRange (knob, low, high > low ? high : low);
+    return { low, high > low ? high : low };
+}
+
+/** Shows the modulation of slot n on the knob (takeModulation). */
+template <typename Table>
+void showModulation (BaseKnob& knob, Table& table, int n)
+{
+    const auto [low, high] = takeModulation (table, n);
+    setKnobModulationRange (knob, low, high);
 }
 
 /** Lowers each knob's highlight by one step while it is not below zero, and repaints it. */
