@@ -33,14 +33,21 @@ inline int storageIndexOf (const juce::Identifier& id, const MachineDataObject& 
 /** The rig with a preset prepared before the processor reads it. */
 struct ToneRig
 {
-    explicit ToneRig (std::function<void (SimArdelon::Preset&)> prepare = {})
+    explicit ToneRig (std::function<void (SimArdelon::Preset&)> prepare = {},
+                      std::function<void (SimArdelon::Settings&)> prepareSettings = {})
         : rig ({ juce::AudioProcessor::wrapperType_VST,
-                 [prepare] (SimArdelon::ArdelonDevice& d)
+                 [prepare, prepareSettings] (SimArdelon::ArdelonDevice& d)
                  {
                      auto preset = d.currentPreset();
                      if (prepare)
                          prepare (preset);
                      d.setCurrentPreset (preset, d.currentVersion());
+                     if (prepareSettings)
+                     {
+                         auto globals = d.settings();
+                         prepareSettings (globals);
+                         d.setSettings (globals);
+                     }
                  },
                  {} })
     {
@@ -48,6 +55,7 @@ struct ToneRig
     }
 
     MachineDataObject& sound() { return rig.model().getSound(); }
+    MachineDataObject& settings() { return rig.model().getSettings(); }
 
     /** A value as the instrument reports it, seen by the pages on the next poll. */
     void fromInstrument (const juce::Identifier& id, int raw)
@@ -60,14 +68,25 @@ struct ToneRig
         message loop meanwhile; nothing when none comes. */
     std::optional<int> written (std::size_t from, const juce::Identifier& id, int timeoutMs = 5000)
     {
-        const int object = objectIdOf (id, sound());
+        return writtenTo (from, id, sound(), 4, timeoutMs);
+    }
+
+    /** The same for a settings value (realtime items of data type 7). */
+    std::optional<int> writtenSetting (std::size_t from, const juce::Identifier& id, int timeoutMs = 5000)
+    {
+        return writtenTo (from, id, settings(), 7, timeoutMs);
+    }
+
+    std::optional<int> writtenTo (std::size_t from, const juce::Identifier& id, MachineDataObject& owner, int dataType, int timeoutMs)
+    {
+        const int object = objectIdOf (id, owner);
         std::optional<int> value;
         tltest::waitUntil (
             [&]
             {
                 tltest::pumpMessages (2);
                 for (const auto& w : rig.realtimeWrites (from))
-                    if (w.dataType == 4 && w.parameter == object)
+                    if (w.dataType == dataType && w.parameter == object)
                     {
                         value = w.value;
                         return true;
