@@ -301,4 +301,142 @@ void ArdelonMidiChannelPanel::resized()
     auto area = getLocalBounds().reduced (8);
     SettingRows::layOutRow (area, choices[0]->label, choices[0]->box);
 }
+
+//==============================================================================
+ArdelonControlInputConfigPanel::ArdelonControlInputConfigPanel (ArdelonAudioProcessor& p, MachineDataObject& s, int portIndex)
+    : SettingsPage (p, s), port (portIndex == 1 ? 1 : 0)
+{
+    const bool a = port == 0;
+    modeRow = &addChoiceRow (a ? Settings_CtrlModeA : Settings_CtrlModeB, this);
+    zeroId = a ? Settings_CvZeroA : Settings_CvZeroB;
+    maxId = a ? Settings_CvMaxA : Settings_CvMaxB;
+    const std::pair<IncDecSlideLabel*, SmallLabel*> fields[] = { { &cvZero, &cvZeroLabel }, { &cvMax, &cvMaxLabel } };
+    const juce::Identifier* ids[] = { &zeroId, &maxId };
+    for (int i = 0; i < 2; ++i)
+    {
+        auto& [field, label] = fields[i];
+        if (const auto* row = SettingRows::rowOf (settings, *ids[i]))
+        {
+            const auto range = row->getRange();
+            levelScale = 1000.0 * std::max (1, range.step);
+            label->setText (row->getLongName(), juce::dontSendNotification);
+            field->setRange (range.min / levelScale, range.max / levelScale, 0.01);
+            field->setValue (range.defaultValue / levelScale, juce::dontSendNotification);
+        }
+        field->setTextValueSuffix (" V");
+        addAndMakeVisible (*label);
+        addAndMakeVisible (*field);
+        field->addListener (this);
+    }
+    addIds ({ zeroId, maxId });
+    destinationRow = &addChoiceRow (a ? Settings_FswDestA : Settings_FswDestB, this);
+
+    zeroMaxGraph.setHue (7);
+    zeroMaxGraph.maximumVoltage = levelLimit;
+    zeroMaxGraph.setRightCaption ("Max");
+    zeroMaxGraph.setLeftCaption ({});
+    zeroMaxGraph.setPosition (0.0);
+    zeroMaxGraph.setLowValue (cvZero.getValue());
+    zeroMaxGraph.setHighValue (cvMax.getValue());
+    addAndMakeVisible (zeroMaxGraph);
+    pedalGraph.setHue (7);
+    pedalGraph.maximumVoltage = 4.0;
+    pedalGraph.setLowValue (-2.0);
+    pedalGraph.setHighValue (2.0);
+    pedalGraph.setRightCaption ("Down");
+    pedalGraph.setLeftCaption ("Up");
+    pedalGraph.setPosition (0.0);
+    pedalGraph.showLabels = false;
+    addAndMakeVisible (pedalGraph);
+    addAndMakeVisible (pressedLabel);
+    lamp.setState (0);
+    addAndMakeVisible (lamp);
+    startTimer (33);
+}
+
+ArdelonControlInputConfigPanel::~ArdelonControlInputConfigPanel()
+{
+    stopTimer();
+    cvZero.removeListener (this);
+    cvMax.removeListener (this);
+    modeRow->box.removeListener (this);
+    destinationRow->box.removeListener (this);
+}
+
+void ArdelonControlInputConfigPanel::updateZeroMaxGraph()
+{
+    const double z = cvZero.getValue(), m = cvMax.getValue();
+    zeroMaxGraph.setHighValue (m);
+    zeroMaxGraph.setLowValue (juce::jlimit (-levelLimit, levelLimit, 2.0 * z - m));
+}
+
+void ArdelonControlInputConfigPanel::onDataChanged (MachineDataObject*, const juce::Identifier& id, int value)
+{
+    if (id == zeroId || id == maxId)
+    {
+        (id == zeroId ? cvZero : cvMax).setValue (value / levelScale, juce::dontSendNotification);
+        updateZeroMaxGraph();
+        return;
+    }
+    showOnRows (id, value);
+    if (id == modeRow->id)
+        resized();
+}
+
+void ArdelonControlInputConfigPanel::comboBoxChanged (juce::ComboBox* box)
+{
+    writeFromRows (box);
+    if (box == &modeRow->box)
+        resized();
+}
+
+void ArdelonControlInputConfigPanel::valueChanged (IncDecSlideLabel& field)
+{
+    // To the nearest millivolt: 0.29 V is 290, not the 289 a truncation of 0.29 x 1000 gives.
+    const auto& id = &field == &cvZero ? zeroId : maxId;
+    setValue (id, (int) std::lround (field.getValue() * levelScale));
+}
+
+void ArdelonControlInputConfigPanel::timerCallback()
+{
+    auto& values = processor.getPrivateDataValues();
+    zeroMaxGraph.setPosition (values.getControlLevel (port, 0) / 32767.0);
+    pedalGraph.setPosition (values.getControlLevel (port, 1) / 32767.0);
+    const bool pressed = values.isFootswitchPressed (port);
+    if (pressed != lastPressed)
+    {
+        lastPressed = pressed;
+        lamp.setState (pressed ? 1 : 0);
+        lamp.repaint();
+    }
+}
+
+void ArdelonControlInputConfigPanel::resized()
+{
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*> { &cvZeroLabel, &cvZero, &cvMaxLabel, &cvMax, &zeroMaxGraph, &pedalGraph, &pressedLabel,
+                                                   &lamp, &destinationRow->label, &destinationRow->box })
+        c->setBounds ({});
+    auto area = getLocalBounds().reduced (8);
+    SettingRows::layOutRow (area, modeRow->label, modeRow->box);
+    switch (getMode())
+    {
+        case modeCv:
+            SettingRows::cutGap (area, 28);
+            SettingRows::layOutRow (area, cvZeroLabel, cvZero);
+            SettingRows::layOutRow (area, cvMaxLabel, cvMax);
+            SettingRows::layOutStrip (area, zeroMaxGraph, 200);
+            break;
+        case modeExpression:
+            SettingRows::cutGap (area, 28);
+            SettingRows::layOutStrip (area, pedalGraph, 200);
+            break;
+        case modeFootswitch:
+            SettingRows::cutGap (area, 28);
+            SettingRows::layOutRow (area, pressedLabel, lamp, { 20, 20 });
+            SettingRows::layOutRow (area, destinationRow->label, destinationRow->box);
+            break;
+        default: break;
+    }
+}
 } // namespace Ardelon

@@ -3,6 +3,7 @@
 // control-input page of each port. Labels, choice lists and ranges come from the settings rows of the
 // parameter table; every value is the device's, edited through the settings object.
 
+#include "gui_ardelon/ArdelonCVGraphs.h"
 #include "gui_ardelon/ArdelonKnobs.h"
 #include "gui_ardelon/IncDecSlideLabel.h"
 
@@ -153,5 +154,52 @@ public:
 
     juce::ComboBox& getBox() { return choices[0]->box; }
     SmallLabel& getLabel() { return choices[0]->label; }
+};
+/** A control input's page: its mode, and per mode the CV zero and max levels with their graph, the
+    pedal graph, or the footswitch lamp and destination. */
+class ArdelonControlInputConfigPanel : public SettingsPage,
+                                       public juce::ComboBox::Listener,
+                                       public juce::Slider::Listener,
+                                       public juce::Timer,
+                                       public IncDecSlideLabel::Listener
+{
+public:
+    enum Mode
+    {
+        modeOff = 0,
+        modeCv = 1,
+        modeExpression = 2,
+        modeFootswitch = 3
+    };
+    static constexpr double levelLimit = 5.5;
+
+    /** port 0 is A, 1 is B. */
+    ArdelonControlInputConfigPanel (ArdelonAudioProcessor& processor, MachineDataObject& settings, int port);
+    ~ArdelonControlInputConfigPanel() override;
+
+    int getMode() const { return modeRow->box.getSelectedId() - SettingRows::choiceIdOffset; }
+
+    void onDataChanged (MachineDataObject*, const juce::Identifier& id, int value) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void sliderValueChanged (juce::Slider*) override {}
+    void valueChanged (IncDecSlideLabel&) override;
+    void timerCallback() override;
+    void resized() override;
+
+    const int port;
+    ChoiceRow* modeRow = nullptr;
+    ChoiceRow* destinationRow = nullptr;
+    SmallLabel cvZeroLabel, cvMaxLabel, pressedLabel { "Footswitch Pressed" };
+    IncDecSlideLabel cvZero, cvMax;
+    CVGraphValueLinearZeroMax zeroMaxGraph;
+    CVGraphValueLinear pedalGraph;
+    Led lamp;
+
+private:
+    void updateZeroMaxGraph();
+
+    juce::Identifier zeroId, maxId;
+    double levelScale = 1000.0;
+    bool lastPressed = false;
 };
 } // namespace Ardelon

@@ -153,3 +153,124 @@ TEST (ArdelonSettingsPages, TheTempoIsTheHostsInThePlugInAndTypedInTheStandalone
     EXPECT_EQ (rig.writtenSetting (from, Settings_Tempo), std::optional<int> (14815));
     EXPECT_TRUE (page.tempo.getText().endsWith (" BPM"));
 }
+
+namespace
+{
+struct ControlInFixture
+{
+    explicit ControlInFixture (int portIndex, std::function<void (SimArdelon::Settings&)> prepare = {})
+        : rig ({}, std::move (prepare)), port (portIndex), page (rig.rig.processor(), rig.settings(), portIndex)
+    {
+        page.setBounds (0, 0, 400, 400);
+        rig.rig.tick (2);
+    }
+    /** The mode as the instrument reports it. */
+    void mode (int m) { page.onDataChanged (&rig.settings(), port == 0 ? Settings_CtrlModeA : Settings_CtrlModeB, m); }
+    void status (std::int8_t flags, std::int16_t a1, std::int16_t b1, std::int16_t a2, std::int16_t b2)
+    {
+        PrivateDataRecord r;
+        r.endMarker = privateDataEndMarker;
+        r.flags = flags;
+        r.controlA1 = a1;
+        r.controlB1 = b1;
+        r.controlA2 = a2;
+        r.controlB2 = b2;
+        rig.rig.processor().getPrivateDataValues().apply (r);
+        page.timerCallback();
+    }
+    ToneRig rig;
+    int port = 0;
+    ArdelonControlInputConfigPanel page;
+};
+} // namespace
+
+TEST (ArdelonControlInputConfigPanel, TheModeChoosesWhatIsShown)
+{
+    ControlInFixture f (0);
+    ASSERT_TRUE (f.rig.ready);
+    auto& p = f.page;
+    EXPECT_EQ (p.modeRow->label.getText(), "Control Mode");
+    EXPECT_EQ (p.modeRow->box.getItemText (0), "OFF");
+    const struct
+    {
+        int mode;
+        bool cv, pedal, footswitch;
+    } cases[] = { { 1, true, false, false }, { 2, false, true, false }, { 3, false, false, true }, { 0, false, false, false } };
+    for (const auto& c : cases)
+    {
+        f.mode (c.mode);
+        EXPECT_EQ (!p.cvZero.getBounds().isEmpty(), c.cv) << c.mode;
+        EXPECT_EQ (!p.cvMax.getBounds().isEmpty(), c.cv) << c.mode;
+        EXPECT_EQ (!p.zeroMaxGraph.getBounds().isEmpty(), c.cv) << c.mode;
+        EXPECT_EQ (!p.pedalGraph.getBounds().isEmpty(), c.pedal) << c.mode;
+        EXPECT_EQ (!p.lamp.getBounds().isEmpty(), c.footswitch) << c.mode;
+        EXPECT_EQ (!p.destinationRow->box.getBounds().isEmpty(), c.footswitch) << c.mode;
+        EXPECT_FALSE (p.modeRow->box.getBounds().isEmpty());
+    }
+    f.mode (1);
+    EXPECT_EQ (p.cvZero.getBounds().getY(), 8 + 28 + 10 + 28 + 2);
+    EXPECT_EQ (p.zeroMaxGraph.getBounds(), juce::Rectangle<int> (8, 8 + 38 + 28 + 38 + 38, 384, 200));
+    f.mode (3);
+    EXPECT_EQ (p.lamp.getBounds().getWidth(), 20);
+    EXPECT_EQ (p.lamp.getBounds().getHeight(), 20);
+
+    // A change in the box is written and laid out at once.
+    const auto from = f.rig.settledWrites();
+    p.modeRow->box.setSelectedId (1002, juce::sendNotificationSync);
+    EXPECT_EQ (f.rig.writtenSetting (from, Settings_CtrlModeA), std::optional<int> (2));
+    EXPECT_FALSE (p.pedalGraph.getBounds().isEmpty());
+    EXPECT_TRUE (p.cvZero.getBounds().isEmpty());
+
+    // A mode outside the list shows the mode row alone and writes nothing.
+    const auto before = f.rig.settledWrites();
+    f.mode (200);
+    EXPECT_EQ (p.modeRow->box.getSelectedId(), 0);
+    EXPECT_TRUE (p.pedalGraph.getBounds().isEmpty());
+    EXPECT_EQ (f.rig.settledWrites(), before);
+}
+
+TEST (ArdelonControlInputConfigPanel, TheZeroMaxGraphAndTheLevelsToTheNearestMillivolt)
+{
+    ControlInFixture f (0);
+    ASSERT_TRUE (f.rig.ready);
+    auto& p = f.page;
+    EXPECT_EQ (p.cvZero.getMinimum(), -5.5);
+    EXPECT_EQ (p.cvZero.getMaximum(), 5.5);
+    p.onDataChanged (&f.rig.settings(), Settings_CvMaxA, 5000);
+    p.onDataChanged (&f.rig.settings(), Settings_CvZeroA, 1000);
+    EXPECT_DOUBLE_EQ (p.zeroMaxGraph.getLowValue(), -3.0);
+    EXPECT_DOUBLE_EQ (p.zeroMaxGraph.getHighValue(), 5.0);
+    p.onDataChanged (&f.rig.settings(), Settings_CvZeroA, -5000);
+    EXPECT_DOUBLE_EQ (p.zeroMaxGraph.getLowValue(), -5.5);
+    EXPECT_EQ (p.zeroMaxGraph.getRightCaption(), "Max");
+    EXPECT_EQ (p.pedalGraph.getLeftCaption(), "Up");
+
+    const auto from = f.rig.settledWrites();
+    p.cvZero.getTextLabel().setText ("0.29", juce::sendNotificationSync);
+    EXPECT_EQ (f.rig.writtenSetting (from, Settings_CvZeroA), std::optional<int> (290));
+    EXPECT_TRUE (p.cvZero.getText().endsWith (" V"));
+}
+
+TEST (ArdelonControlInputConfigPanel, EachPortFollowsItsOwnFootswitchAndLevels)
+{
+    ControlInFixture a (0);
+    ASSERT_TRUE (a.rig.ready);
+    ControlInFixture b (1);
+    ASSERT_TRUE (b.rig.ready);
+    const struct
+    {
+        std::int8_t flags;
+        int lampA, lampB;
+    } cases[] = { { 0x08, 1, 0 }, { 0x04, 0, 1 }, { 0x01, 0, 0 }, { 0x0C, 1, 1 }, { (std::int8_t) 0xFF, 1, 1 }, { 0x00, 0, 0 } };
+    for (const auto& c : cases)
+    {
+        a.status (c.flags, 16384, -16384, 32767, -32768);
+        b.status (c.flags, 16384, -16384, 32767, -32768);
+        EXPECT_EQ (a.page.lamp.state, c.lampA) << (int) c.flags;
+        EXPECT_EQ (b.page.lamp.state, c.lampB) << (int) c.flags;
+    }
+    EXPECT_NEAR (a.page.zeroMaxGraph.getPosition(), 16384.0 / 32767.0, 1e-9);
+    EXPECT_NEAR (a.page.pedalGraph.getPosition(), 1.0, 1e-9);
+    EXPECT_NEAR (b.page.zeroMaxGraph.getPosition(), -16384.0 / 32767.0, 1e-9);
+    EXPECT_NEAR (b.page.pedalGraph.getPosition(), -32768.0 / 32767.0, 1e-9);
+}
