@@ -40,8 +40,8 @@
 #if TL_SNAPSHOT_ARDELON
 #include "ArdelonPages.h"
 #endif
-#if TL_SNAPSHOT_ARDELON_TONE
-#include "ArdelonTonePages.h"
+#if TL_SNAPSHOT_ARDELON_EDITOR
+#include "ArdelonEditorPages.h"
 #endif
 
 #if TL_SNAPSHOT_STANDALONE
@@ -222,8 +222,8 @@ int run (const juce::StringArray& args)
         for (const auto& p : ArdelonPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
 #endif
-#if TL_SNAPSHOT_ARDELON_TONE
-        for (const auto& p : ArdelonTonePages::pages())
+#if TL_SNAPSHOT_ARDELON_EDITOR
+        for (const auto& p : ArdelonEditorPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
 #endif
         return 0;
@@ -359,12 +359,12 @@ int run (const juce::StringArray& args)
         return 0;
     }
 #endif
-#if TL_SNAPSHOT_ARDELON_TONE
-    if (const auto* page = ArdelonTonePages::find (args[0]))
+#if TL_SNAPSHOT_ARDELON_EDITOR
+    if (const auto* page = ArdelonEditorPages::find (args[0]))
     {
         const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
-        const auto image =
-            ArdelonTonePages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, seed, ticks);
+        const auto image = ArdelonEditorPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale,
+                                                       seed, ticks, standalone);
         if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
         {
             std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);

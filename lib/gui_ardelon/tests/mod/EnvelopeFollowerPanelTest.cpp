@@ -238,3 +238,21 @@ TEST (EnvelopeFollowerPanel, LayoutAndHostileValues)
     EXPECT_TRUE (RenderHarness::snapshot (p, 120, 60).isValid());
     EXPECT_EQ (f.rig.settledWrites(), from);
 }
+
+TEST (EnvelopeFollowerPanel, Picture)
+{
+    FollowerFixture f (
+        [] (SimArdelon::Preset& p)
+        {
+            p.value[21] = 30 * 256;
+            p.value[22] = 50 * 256;
+            p.value[25] = 44 * 256;
+        });
+    ASSERT_TRUE (f.rig.ready);
+    const auto image = RenderHarness::snapshot (f.panel, 700, 200);
+    const juce::File out (TL_GUI_OUTPUT_DIR);
+    out.createDirectory();
+    const auto result = RenderHarness::compareWithGolden (image, juce::File (TL_GUI_GOLDEN_DIR).getChildFile ("envelope_follower.png"),
+                                                          out.getChildFile ("envelope_follower_diff.png"), 40, 0.03f);
+    EXPECT_TRUE (result.matches) << result.message;
+}

@@ -251,3 +251,22 @@ TEST (ModulationPanel, SixRowsWithTheirLabelsAndPlainKnobs)
     knob.setValue (-20.0, juce::sendNotificationSync);
     EXPECT_TRUE (rig.written (from, Preset_LfoDepth2).has_value());
 }
+
+TEST (LFOPanel, Picture)
+{
+    LfoFixture f (
+        [] (SimArdelon::Preset& p)
+        {
+            p.value[26] = 1 * 256;
+            p.value[31] = 3 * 256;
+            p.value[34] = 32 * 256;
+        });
+    ASSERT_TRUE (f.rig.ready);
+    f.panel.stopTimer();
+    const auto image = RenderHarness::snapshot (f.panel, 700, 240);
+    const juce::File out (TL_GUI_OUTPUT_DIR);
+    out.createDirectory();
+    const auto result = RenderHarness::compareWithGolden (image, juce::File (TL_GUI_GOLDEN_DIR).getChildFile ("lfo_page.png"),
+                                                          out.getChildFile ("lfo_page_diff.png"), 40, 0.03f);
+    EXPECT_TRUE (result.matches) << result.message;
+}

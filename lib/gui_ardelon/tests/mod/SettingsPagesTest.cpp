@@ -274,3 +274,23 @@ TEST (ArdelonControlInputConfigPanel, EachPortFollowsItsOwnFootswitchAndLevels)
     EXPECT_NEAR (b.page.zeroMaxGraph.getPosition(), -16384.0 / 32767.0, 1e-9);
     EXPECT_NEAR (b.page.pedalGraph.getPosition(), -32768.0 / 32767.0, 1e-9);
 }
+
+TEST (ArdelonControlInputConfigPanel, Picture)
+{
+    ControlInFixture f (0,
+                        [] (SimArdelon::Settings& s)
+                        {
+                            s.controlA[0] = 1;
+                            s.controlA[1] = 1000;
+                            s.controlA[2] = 4000;
+                        });
+    ASSERT_TRUE (f.rig.ready);
+    f.page.setHue (4);
+    f.status (0, 12000, 0, 0, 0);
+    const auto image = RenderHarness::snapshot (f.page, 400, 400);
+    const juce::File out (TL_GUI_OUTPUT_DIR);
+    out.createDirectory();
+    const auto result = RenderHarness::compareWithGolden (image, juce::File (TL_GUI_GOLDEN_DIR).getChildFile ("control_input_cv.png"),
+                                                          out.getChildFile ("control_input_cv_diff.png"), 40, 0.03f);
+    EXPECT_TRUE (result.matches) << result.message;
+}
