@@ -92,9 +92,10 @@ LfoPanel::~LfoPanel()
         k->removeListener (this);
 }
 
-void LfoPanel::setParameterIds (const juce::Identifier& speedParam, const juce::Identifier& multiplierParam, const juce::Identifier& fadeParam,
-                                const juce::Identifier& trigParam, const juce::Identifier& startParam, const juce::Identifier& waveformParam,
-                                const juce::Identifier& destinationParam, const juce::Identifier& depthParam)
+void LfoPanel::setParameterIds (const juce::Identifier& speedParam, const juce::Identifier& multiplierParam,
+                                const juce::Identifier& fadeParam, const juce::Identifier& trigParam, const juce::Identifier& startParam,
+                                const juce::Identifier& waveformParam, const juce::Identifier& destinationParam,
+                                const juce::Identifier& depthParam)
 {
     speedId = speedParam;
     multiplierId = multiplierParam;
@@ -243,8 +244,8 @@ void LfoPanel::timerCallback()
 juce::Identifier LfoPanel::controlAt (juce::Point<int> screenPoint) const
 {
     const std::pair<const juce::Component*, const juce::Identifier*> order[] = {
-        { &speed, &speedId },       { &multiplier, &multiplierId }, { &start, &startId },       { &fade, &fadeId },
-        { &destination, &destinationId }, { &depth, &depthId },     { &waveform, &waveformId }, { &trig, &trigId },
+        { &speed, &speedId }, { &multiplier, &multiplierId }, { &start, &startId }, { &fade, &fadeId }, { &destination, &destinationId },
+        { &depth, &depthId }, { &waveform, &waveformId },     { &trig, &trigId },
     };
     for (const auto& [c, id] : order)
         if (c->isVisible() && c->getScreenBounds().contains (screenPoint))
@@ -305,7 +306,7 @@ void LfoPanel::resized()
     const int h = std::min (H - d, 72), y = 8 + H - h, v = W / 5, a = std::min (h, 16), knobs = h - a;
     int cx = 8, left = W;
     const std::tuple<juce::Label*, juce::Component*, int> columns[] = {
-        { &depthLabel, &depth, 60 }, { &startLabel, &start, 54 }, { &fadeLabel, &fade, 60 },
+        { &depthLabel, &depth, 60 }, { &startLabel, &start, 54 },           { &fadeLabel, &fade, 60 },
         { &speedLabel, &speed, 61 }, { &multiplierLabel, &multiplier, 61 },
     };
     for (const auto& [label, control, tallest] : columns)

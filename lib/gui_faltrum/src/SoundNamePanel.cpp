@@ -29,7 +29,8 @@ SoundNamePanel::SoundNamePanel (FaltrumAudioProcessor& p, int track)
       nameLabel (std::make_unique<LabelNameEditor>()),
       loadButton (std::make_unique<ActionButton> ("Load...", "Load sound from list.")),
       clearButton (std::make_unique<ActionButton> ("Clear", "Clear / reset the sound to default settings.")),
-      saveButton (std::make_unique<ActionButton> ("Save...", "Save the sound to the first available position in the Vaultbay Sound Library.")),
+      saveButton (
+          std::make_unique<ActionButton> ("Save...", "Save the sound to the first available position in the Vaultbay Sound Library.")),
       portamentoPage (p, track),
       otherPage (p, track),
       scalingPage (p, track),

@@ -105,7 +105,7 @@ TEST (LfoPanel, ValuesShownFromTheSoundAndWrittenBack)
     const Written written[] = {
         { &p.speed, 16382.72, Sound_Lfo1Speed, 32766 }, { &p.speed, -16384, Sound_Lfo1Speed, 0 },
         { &p.fade, 63, Sound_Lfo1Fade, 32512 },         { &p.fade, -64, Sound_Lfo1Fade, 0 },
-        { &p.multiplier, 5, Sound_Lfo1Mult, 5 << 8 },  { &p.start, 10, Sound_Lfo1Start, 2560 },
+        { &p.multiplier, 5, Sound_Lfo1Mult, 5 << 8 },   { &p.start, 10, Sound_Lfo1Start, 2560 },
         { &p.depth, 1234, Sound_Lfo1Depth, 1234 },
     };
     for (const auto& w : written)
@@ -147,7 +147,7 @@ TEST (LfoPanel, PlayPositionsAndModulationRangesFromTheRealtimeStates)
     EXPECT_EQ (none.shape.markerPosition, 0.25f);
 
     // LFO 1 reads numbers 1 to 8, LFO 2 9 to 16.
-    f.rig->modulate (track, 1, 0.5f);  // LFO 1 speed
+    f.rig->modulate (track, 1, 0.5f);   // LFO 1 speed
     f.rig->modulate (track, 8, -0.25f); // LFO 1 depth
     f.rig->modulate (track, 13, 0.75f); // LFO 2 waveform
     f.rig->modulate (track, 14, 0.4f);  // LFO 2 start phase
@@ -180,7 +180,7 @@ TEST (LfoPanel, RightClickOpensTheMenuOnControlsInOrder)
     EXPECT_EQ (shown, 0) << "a left click, or a right one on a label, opens nothing";
 
     const std::pair<juce::Component*, juce::Identifier> hits[] = {
-        { &p.speed, Sound_Lfo1Speed },       { &p.multiplier, Sound_Lfo1Mult }, { &p.start, Sound_Lfo1Start },
+        { &p.speed, Sound_Lfo1Speed },       { &p.multiplier, Sound_Lfo1Mult },  { &p.start, Sound_Lfo1Start },
         { &p.fade, Sound_Lfo1Fade },         { &p.destination, Sound_Lfo1Dest }, { &p.depth, Sound_Lfo1Depth },
         { &p.waveform, Sound_Lfo1Waveform }, { &p.trig, Sound_Lfo1Trig },
     };
@@ -207,12 +207,12 @@ TEST (LfoPanel, LayoutAtTheTabsSizeAndSmaller)
     p.setSize (420, 190);
     // W 404, H 174: the left column 160 wide, the right from x 172, the knobs' row at the bottom.
     const std::pair<juce::Component*, R> cells[] = {
-        { &p.waveformLabel, R (8, 8, 160, 20) },   { &p.waveform, R (10, 31, 158, 20) },
-        { &p.shape, R (16, 60, 144, 40) },         { &p.destinationLabel, R (172, 8, 240, 12) },
-        { &p.destination, R (210, 28, 164, 24) },  { &p.modeLabel, R (172, 72, 240, 12) },
-        { &p.trig, R (210, 84, 164, 24) },         { &p.depthLabel, R (8, 110, 80, 16) },
-        { &p.depth, R (8, 126, 80, 56) },          { &p.startLabel, R (88, 110, 80, 16) },
-        { &p.start, R (88, 126, 80, 54) },         { &p.multiplier, R (328, 126, 80, 56) },
+        { &p.waveformLabel, R (8, 8, 160, 20) },  { &p.waveform, R (10, 31, 158, 20) },
+        { &p.shape, R (16, 60, 144, 40) },        { &p.destinationLabel, R (172, 8, 240, 12) },
+        { &p.destination, R (210, 28, 164, 24) }, { &p.modeLabel, R (172, 72, 240, 12) },
+        { &p.trig, R (210, 84, 164, 24) },        { &p.depthLabel, R (8, 110, 80, 16) },
+        { &p.depth, R (8, 126, 80, 56) },         { &p.startLabel, R (88, 110, 80, 16) },
+        { &p.start, R (88, 126, 80, 54) },        { &p.multiplier, R (328, 126, 80, 56) },
     };
     for (const auto& [c, expected] : cells)
         EXPECT_EQ (c->getBounds(), expected) << c->getBounds().toString() << " for " << expected.toString();

@@ -44,7 +44,7 @@ TEST (ModulationsTabSet, FiveSourcesWithTheirRowsAndBars)
     EXPECT_EQ (tabs.currentIndex, 0);
     EXPECT_EQ (tabs.findColour (Zandorix::StaticPanel::outlineColourId), juce::Colour (0x00000000));
     const std::pair<int, juce::Identifier> sources[] = {
-        { 2, Sound_PitchBendADepth }, { 0, Sound_VelocityADepth }, { 3, Sound_ModWheelADepth },
+        { 2, Sound_PitchBendADepth }, { 0, Sound_VelocityADepth },   { 3, Sound_ModWheelADepth },
         { 4, Sound_BreathADepth },    { 1, Sound_AftertouchADepth },
     };
     for (int i = 0; i < 5; ++i)

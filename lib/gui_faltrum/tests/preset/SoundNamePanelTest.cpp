@@ -74,7 +74,10 @@ std::vector<Transaction> commands (FaltrumEditorRig& rig, std::uint8_t command, 
     return out;
 }
 
-std::uint32_t be32 (const std::vector<std::uint8_t>& b, size_t at) { return at + 4 <= b.size() ? Zandorix::readBe32 (b.data() + at) : 0xFFFFFFFF; }
+std::uint32_t be32 (const std::vector<std::uint8_t>& b, size_t at)
+{
+    return at + 4 <= b.size() ? Zandorix::readBe32 (b.data() + at) : 0xFFFFFFFF;
+}
 
 juce::String soundName (FaltrumEditorRig& rig, int t)
 {
@@ -112,11 +115,10 @@ TEST (SoundNamePanel, LayoutTextsAndTabs)
     Panel f;
     auto& p = f.panel;
     const std::pair<juce::Component*, R> cells[] = {
-        { p.nameLabel.get(), R (8, 8, 124, 28) },   { p.saveButton.get(), R (136, 8, 44, 28) },
-        { p.loadButton.get(), R (184, 8, 44, 28) }, { p.clearButton.get(), R (232, 8, 44, 28) },
-        { &p.portamentoTab, R (8, 44, 60, 16) },    { &p.scalingTab, R (72, 44, 52, 16) },
-        { &p.otherTab, R (128, 44, 48, 16) },       { &p.portamentoPage, R (10, 62, 268, 71) },
-        { &p.scalingPage, R (10, 62, 268, 70) },    { &p.otherPage, R (10, 62, 268, 70) },
+        { p.nameLabel.get(), R (8, 8, 124, 28) },    { p.saveButton.get(), R (136, 8, 44, 28) }, { p.loadButton.get(), R (184, 8, 44, 28) },
+        { p.clearButton.get(), R (232, 8, 44, 28) }, { &p.portamentoTab, R (8, 44, 60, 16) },    { &p.scalingTab, R (72, 44, 52, 16) },
+        { &p.otherTab, R (128, 44, 48, 16) },        { &p.portamentoPage, R (10, 62, 268, 71) }, { &p.scalingPage, R (10, 62, 268, 70) },
+        { &p.otherPage, R (10, 62, 268, 70) },
     };
     for (const auto& [c, expected] : cells)
         EXPECT_EQ (c->getBounds(), expected) << c->getBounds().toString();
@@ -406,8 +408,8 @@ TEST (TagPanel, HeldListingsKeepTheStoredSoundsAndTwoQuickSavesTakeTwoPlaces)
 
     rig->device.holdListings (false);
     rig->device.releaseListings();
-    ASSERT_TRUE (waitUntil ([&] { return commands (*rig, cmdSaveTo, poolType).size() == 2 && commands (*rig, cmdSaveTo, libraryType).size() == 2; },
-                            10000));
+    ASSERT_TRUE (waitUntil (
+        [&] { return commands (*rig, cmdSaveTo, poolType).size() == 2 && commands (*rig, cmdSaveTo, libraryType).size() == 2; }, 10000));
     for (const std::uint8_t type : { poolType, libraryType })
     {
         const auto saves = commands (*rig, cmdSaveTo, type);
@@ -424,7 +426,8 @@ TEST (TagPanel, HeldListingsKeepTheStoredSoundsAndTwoQuickSavesTakeTwoPlaces)
         }));
     EXPECT_TRUE (waitUntil ([&] { return saveTexts (*rig).size() == 4; }));
     for (const auto& text : saveTexts (*rig))
-        EXPECT_TRUE (text.startsWith ("Sound saved to Sound Pool position 00") || text.startsWith ("Sound saved to Vaultbay Library position A:00"))
+        EXPECT_TRUE (text.startsWith ("Sound saved to Sound Pool position 00") ||
+                     text.startsWith ("Sound saved to Vaultbay Library position A:00"))
             << text;
 }
 
@@ -478,7 +481,8 @@ TEST (TagPanel, FullListingsAFailedSendAndTheTexts)
 
     const std::pair<int, const char*> places[] = { { 0, "A:001" }, { 300, "B:045" }, { 2047, "H:256" } };
     for (const auto& [index, text] : places)
-        EXPECT_EQ (SoundSaving::librarySavedText (index, "NAME", 1), juce::String ("Sound saved to Vaultbay Library position ") + text + " - NAME");
+        EXPECT_EQ (SoundSaving::librarySavedText (index, "NAME", 1),
+                   juce::String ("Sound saved to Vaultbay Library position ") + text + " - NAME");
     EXPECT_EQ (SoundSaving::poolSavedText (0, "NAME", 1), "Sound saved to Sound Pool position 001 - NAME");
 }
 

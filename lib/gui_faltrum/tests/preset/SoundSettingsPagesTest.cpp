@@ -170,7 +170,10 @@ TEST_F (SettingsPages, PortamentoPageShowsAndWritesItsValues)
         else if (c.id == Sound_TrigPortamentoAmount)
             got = page.amount.getValue();
         else
-            got = (c.id == Sound_TrigPortamentoType ? page.type : c.id == Sound_TrigPortamentoSlope ? page.slope : page.style).getSelectedId();
+            got = (c.id == Sound_TrigPortamentoType    ? page.type
+                   : c.id == Sound_TrigPortamentoSlope ? page.slope
+                                                       : page.style)
+                      .getSelectedId();
         EXPECT_EQ (got, c.shown) << c.id.toString() << " " << c.device;
     }
     EXPECT_EQ (page.type.getText(), "Legato Only");
@@ -238,7 +241,8 @@ TEST_F (SettingsPages, TooltipsTextsAndHue)
     EXPECT_EQ (portamento.onOff.getTooltip(), "Enable or disable portamento.");
     EXPECT_EQ (portamento.time.getTooltip(), "Sets the time for the portamento.");
     EXPECT_EQ (portamento.style.getTooltip(), "GLIDE Ordinary continuous portamento. GLISSANDO Quantizes the portamento to semitones.");
-    EXPECT_EQ (portamento.gating.getTooltip(), "OFF The glide continues after the key is released. ON The glide stops when the key is released.");
+    EXPECT_EQ (portamento.gating.getTooltip(),
+               "OFF The glide continues after the key is released. ON The glide stops when the key is released.");
     EXPECT_TRUE (portamento.type.getTooltip().startsWith ("TRACK. When you play notes,"));
     EXPECT_TRUE (portamento.slope.getTooltip().endsWith ("Glides over wider note intervals, therefore, have a higher rate."));
     EXPECT_TRUE (portamento.amount.getTooltip().endsWith ("this can result in a shorter and less messy glide."));
@@ -305,7 +309,8 @@ TEST_F (SettingsPages, LayoutsAtTheTabsSizeAndSmaller)
     for (const auto& cell : cells)
     {
         cell.c->getParentComponent()->setSize (cell.w, cell.h);
-        EXPECT_EQ (cell.c->getBounds(), cell.expected) << cell.c->getParentComponent()->getWidth() << " wide: "
-                                                       << cell.c->getBounds().toString() << " for " << cell.expected.toString();
+        EXPECT_EQ (cell.c->getBounds(), cell.expected)
+            << cell.c->getParentComponent()->getWidth() << " wide: " << cell.c->getBounds().toString() << " for "
+            << cell.expected.toString();
     }
 }
