@@ -1,5 +1,6 @@
 #include "gui_shared/graphs/GraphGallery.h"
 
+#include "gui_shared/graphs/ChorusGraph.h"
 #include "gui_shared/graphs/DelayReverbGraphs.h"
 #include "gui_shared/graphs/DistKneeGraphs.h"
 #include "gui_shared/graphs/EnvelopeGraphs.h"
@@ -128,6 +129,7 @@ const std::vector<Entry>& entries()
                       g.setOverdrive (60);
                   });
           } },
+        { "ChorusGraph", "width 90", 140, 60, [] { return oneGraph<ChorusGraph> ([] (ChorusGraph& g) { g.setValue (90); }); } },
         { "ReverbGraph", "pre-delay 40, decay 80", 200, 90,
           []
           {

@@ -7,9 +7,9 @@
 
 namespace
 {
-const char* const expectedNames[] = { "MultimodeFilterGraph", "BPFilterGraph", "ShelvingFilterGraph", "DelayRingGraph",
-                                      "ReverbGraph",          "DistGraph",     "KneeGraph",           "AmpEnvelopeGraph",
-                                      "EnvelopePanelGraph",   "LFOSelector" };
+const char* const expectedNames[] = { "MultimodeFilterGraph", "BPFilterGraph",      "ShelvingFilterGraph", "DelayRingGraph",
+                                      "ChorusGraph",          "ReverbGraph",        "DistGraph",           "KneeGraph",
+                                      "AmpEnvelopeGraph",     "EnvelopePanelGraph", "LFOSelector" };
 }
 
 TEST (GraphGallery, EveryEntryMatchesItsGolden)
@@ -50,6 +50,7 @@ struct LookCase
     { "BPFilterGraph", OtherLook::nothing },
     { "ShelvingFilterGraph", OtherLook::nothing },
     { "DelayRingGraph", OtherLook::unchanged },
+    { "ChorusGraph", OtherLook::nothing },
     { "ReverbGraph", OtherLook::noCurve },
     { "DistGraph", OtherLook::noCurve },
     { "KneeGraph", OtherLook::nothing },
