@@ -19,6 +19,7 @@ struct ChorusFixture
         page = std::make_unique<ChorusPanel> (rig->processor());
         page->setParameterIds();
         page->setHue (12);
+        page->stopTimer(); // the tests fade the highlights tick by tick
         page->setSize (352, 172);
         rig->tick();
     }

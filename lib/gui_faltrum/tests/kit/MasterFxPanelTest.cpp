@@ -21,6 +21,8 @@ struct PageFixture
         page = std::make_unique<Page> (rig->processor());
         page->setSize (width, height);
         page->setParameterIds();
+        page->setHue (13); // as the kit tab gives both pages
+        page->stopTimer(); // the tests fade the highlights tick by tick
         rig->tick();
     }
 
