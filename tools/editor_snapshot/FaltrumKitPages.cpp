@@ -2,6 +2,7 @@
 #include "PageBackdrop.h"
 
 #include "gui_faltrum/ChorusPanel.h"
+#include "gui_faltrum/DelayPanel.h"
 #include "gui_faltrum/MasterFxPanel.h"
 #include "gui_faltrum/MixerPanel.h"
 #include "gui_harness/RenderHarness.h"
@@ -16,6 +17,7 @@ const std::vector<FaltrumPages::Page>& pages()
         { "FaltrumMasterFxPanel", 96, 172, "FM MASTER page: overdrive and pattern volume" },
         { "FaltrumInputSendsPanel", 152, 172, "FM INPUT SENDS page: the input's chorus, delay and reverb sends" },
         { "FaltrumChorusPanel", 352, 172, "FM CHORUS page with its width picture and high-pass curve" },
+        { "FaltrumDelayPanel", 584, 172, "FM DELAY page with its ring picture and feedback filters" },
     };
     return list;
 }
@@ -51,6 +53,13 @@ juce::Image render (const FaltrumPages::Page& page, int width, int height, float
         sends->setParameterIds();
         sends->setHue (13);
         made = std::move (sends);
+    }
+    else if (name == "FaltrumDelayPanel")
+    {
+        auto delay = std::make_unique<Faltrum::DelayPanel> (processor, rig.kit().getFx(), 8);
+        delay->setParameterIds();
+        delay->setHue (Faltrum::DelayPanel::pageHue);
+        made = std::move (delay);
     }
     else
     {
