@@ -5,6 +5,7 @@
 #include "gui_faltrum/DelayPanel.h"
 #include "gui_faltrum/MasterFxPanel.h"
 #include "gui_faltrum/MixerPanel.h"
+#include "gui_faltrum/ReverbPanel.h"
 #include "gui_harness/RenderHarness.h"
 #include "support/FaltrumEditorRig.h"
 
@@ -18,6 +19,7 @@ const std::vector<FaltrumPages::Page>& pages()
         { "FaltrumInputSendsPanel", 152, 172, "FM INPUT SENDS page: the input's chorus, delay and reverb sends" },
         { "FaltrumChorusPanel", 352, 172, "FM CHORUS page with its width picture and high-pass curve" },
         { "FaltrumDelayPanel", 584, 172, "FM DELAY page with its ring picture and feedback filters" },
+        { "FaltrumReverbPanel", 612, 172, "FM REVERB page with its decay picture, shelving and input filters" },
     };
     return list;
 }
@@ -60,6 +62,13 @@ juce::Image render (const FaltrumPages::Page& page, int width, int height, float
         delay->setParameterIds();
         delay->setHue (Faltrum::DelayPanel::pageHue);
         made = std::move (delay);
+    }
+    else if (name == "FaltrumReverbPanel")
+    {
+        auto reverb = std::make_unique<Faltrum::ReverbPanel> (processor, rig.kit().getFx(), 8);
+        reverb->setParameterIds();
+        reverb->setHue (Faltrum::ReverbPanel::pageHue);
+        made = std::move (reverb);
     }
     else
     {
