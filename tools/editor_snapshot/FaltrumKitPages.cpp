@@ -8,6 +8,7 @@
 #include "gui_faltrum/ReverbPanel.h"
 #include "gui_harness/RenderHarness.h"
 #include "support/FaltrumEditorRig.h"
+#include "support/FaltrumLayerMenuPicture.h"
 
 namespace FaltrumKitPages
 {
@@ -20,6 +21,7 @@ const std::vector<FaltrumPages::Page>& pages()
         { "FaltrumChorusPanel", 352, 172, "FM CHORUS page with its width picture and high-pass curve" },
         { "FaltrumDelayPanel", 584, 172, "FM DELAY page with its ring picture and feedback filters" },
         { "FaltrumReverbPanel", 612, 172, "FM REVERB page with its decay picture, shelving and input filters" },
+        { "FaltrumLayerCombo", 280, 300, "FM layer selector with its menu open, for each active track" },
     };
     return list;
 }
@@ -39,6 +41,8 @@ juce::Image render (const FaltrumPages::Page& page, int width, int height, float
         return {};
     auto& processor = rig.processor();
     const juce::String name (page.name);
+    if (name == "FaltrumLayerCombo")
+        return tltest::faltrumLayerMenuPicture (processor, scale);
     std::unique_ptr<juce::Component> made;
     if (name == "FaltrumMixerPanel")
         made = std::make_unique<Faltrum::MixerPanel> (processor);

@@ -2,7 +2,7 @@
 
 #include "FaltrumPages.h"
 
-/** The FM editor's kit pages (mixer, master, input sends, chorus, delay, reverb) on the simulated FM synthesizer's kit. */
+/** The FM editor's kit pages (mixer, master, input sends, chorus, delay, reverb, layer menu) on the simulated FM synthesizer's kit. */
 namespace FaltrumKitPages
 {
 const std::vector<FaltrumPages::Page>& pages();
