@@ -9,7 +9,7 @@ namespace
 {
 const char* const expectedNames[] = { "MultimodeFilterGraph", "BPFilterGraph",      "ShelvingFilterGraph", "DelayRingGraph",
                                       "ChorusGraph",          "ReverbGraph",        "DistGraph",           "KneeGraph",
-                                      "AmpEnvelopeGraph",     "EnvelopePanelGraph", "LFOSelector" };
+                                      "AmpEnvelopeGraph",     "EnvelopePanelGraph", "LFOSelector",         "CVGraphs" };
 }
 
 TEST (GraphGallery, EveryEntryMatchesItsGolden)
@@ -57,6 +57,7 @@ struct LookCase
     { "AmpEnvelopeGraph", OtherLook::nothing },
     { "EnvelopePanelGraph", OtherLook::nothing },
     { "LFOSelector", OtherLook::unchanged },
+    { "CVGraphs", OtherLook::nothing },
 };
 
 bool samePixels (const juce::Image& a, const juce::Image& b)
