@@ -1,7 +1,7 @@
 #include "gui_shared/graphs/GraphGallery.h"
 
-#include "gui_shared/graphs/CVGraphs.h"
 #include "gui_shared/graphs/ChorusGraph.h"
+#include "gui_shared/graphs/CVGraphs.h"
 #include "gui_shared/graphs/DelayReverbGraphs.h"
 #include "gui_shared/graphs/DistKneeGraphs.h"
 #include "gui_shared/graphs/EnvelopeGraphs.h"
