@@ -28,6 +28,9 @@
 #include "FaltrumPresetPages.h"
 #include "FaltrumSoundPages.h"
 #endif
+#if TL_SNAPSHOT_FALTRUM_KIT_PAGES
+#include "FaltrumKitPages.h"
+#endif
 
 #if TL_SNAPSHOT_VESSIK
 #include "VessikModulationPages.h"
@@ -254,6 +257,10 @@ int run (const juce::StringArray& args)
         for (const auto& p : FaltrumSoundPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
 #endif
+#if TL_SNAPSHOT_FALTRUM_KIT_PAGES
+        for (const auto& p : FaltrumKitPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
 #if TL_SNAPSHOT_BRENVIK
         for (const auto& p : BrenvikPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
@@ -463,6 +470,21 @@ int run (const juce::StringArray& args)
     {
         const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
         const auto image = FaltrumPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render or write %s\n", out.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_FALTRUM_KIT_PAGES
+    if (const auto* page = FaltrumKitPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image =
+            FaltrumKitPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks);
         if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
         {
             std::fprintf (stderr, "editor_snapshot: could not render or write %s\n", out.getFullPathName().toRawUTF8());

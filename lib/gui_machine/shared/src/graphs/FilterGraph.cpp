@@ -62,6 +62,14 @@ void FilterGraph::setHandleX (int node, double x)
     repaint();
 }
 
+void FilterGraph::setHandlePosition (int x)
+{
+    if (nodes.empty() || (!handles.empty() && handles[0].visible && handles[0].active && mouseIsDown))
+        return;
+    nodes[0].x = x;
+    repaint();
+}
+
 float FilterGraph::slopeOffset (int node) const
 {
     const int type = nodes[(size_t) node].slopeType;
@@ -246,14 +254,6 @@ void BPFilter::updateBandwidthHandle()
 
 //==============================================================================
 ShelvingFilter::ShelvingFilter() : FilterGraph ({ { 0, 1, 2, 0 }, { 0, 0, 1, 1 } }, 15.0f) {}
-
-void ShelvingFilter::setHandlePosition (int x)
-{
-    if (handles[0].visible && handles[0].active && mouseIsDown)
-        return;
-    nodes[0].x = x;
-    repaint();
-}
 
 void ShelvingFilter::setHandleY (int, int level)
 {

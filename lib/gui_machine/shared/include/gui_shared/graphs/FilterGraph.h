@@ -35,6 +35,8 @@ public:
     virtual void setHandleY (int node, int level);
     virtual void setHandleX (int node, double x);
     void setHandleX (int node, int x) { setHandleX (node, (double) x); }
+    /** Moves node 0 sideways (its slope handle); ignored while the user drags the first handle. */
+    void setHandlePosition (int x);
 
     /** The curve in pixels; also places the handles. */
     virtual juce::Path createCurvePath();
@@ -87,8 +89,6 @@ class ShelvingFilter : public FilterGraph
 public:
     ShelvingFilter();
 
-    /** Corner position; ignored while handle 0 is dragged. */
-    void setHandlePosition (int x);
     /** Sets the shelf level (node 1) whatever the index; ignored while handle 1 is dragged. */
     void setHandleY (int node, int level) override;
 };
