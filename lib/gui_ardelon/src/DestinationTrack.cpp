@@ -1,5 +1,7 @@
 #include "gui_ardelon/DestinationTrack.h"
 
+#include "plugin_base/CommonAudioProcessor.h"
+
 #include "ardelon_storage/ArdelonParameterIds.h"
 #include "ardelon_storage/ArdelonParameterTable.h"
 
@@ -7,17 +9,6 @@
 
 namespace Ardelon
 {
-int rawFromShown (const MachineDataObject& object, const juce::Identifier& id, int shown)
-{
-    int logicalId = 0;
-    if (!object.getParameterNumber (id, logicalId))
-        return shown;
-    const auto& row = getParameter (logicalId);
-    const int centre = row.getKind() == kindBipolar ? 16384 : 0;
-    const int step = row.isHighResolution() ? 1 : row.getRange().step;
-    return centre + shown * step;
-}
-
 DestinationTrack::DestinationTrack (MachineDataUpdateTimer::Provider* provider, const juce::String& labelText,
                                     MachineDataObject& presetObject, int sourceType, const juce::String& labelTooltip, bool fullForm,
                                     float fraction)
@@ -37,6 +28,8 @@ DestinationTrack::DestinationTrack (MachineDataUpdateTimer::Provider* provider, 
         knob->setSizeMode (1); // small
         knob->setValueLabelPosition (full ? juce::Justification::centredRight : juce::Justification::centred);
         knob->setTooltip ("Change the depth of the parameter.");
+        if (auto* processor = dynamic_cast<CommonAudioProcessor*> (provider)) // the wheel follows "SliderMouseWheel"
+            knob->referToValue (processor->getPreferences().getSliderMouseWheelValue());
         knob->addListener (this);
         addChildComponent (*knob);
     }
