@@ -2,9 +2,13 @@
 // driver with a simulated Korrim and Korrim MKII in real time. Inputs are held against the
 // instruments' test pattern, outputs are checked by the instrument, a looped-back tone is measured.
 #include "DevhostProcess.h"
+#include "PanelChannelMap.h"
 
 #include "asio_common/Ars.h"
 #include "asio_common/Latency.h"
+#include "control_panel/DeviceIo.h"
+#include "usbdriver/DeviceControls.h"
+#include "usbdriver/DispatchRequests.h"
 #include "usbdriver/ProductInfo.h"
 #include "sim_usb/Instrument.h"
 
@@ -278,6 +282,73 @@ TEST_F (AsioEndToEnd, AtTheDevicesRateInputsAndOutputsAreBitExact)
         else
             EXPECT_LE (heard.at ("breaks"), missing + heard.at ("countbreaks")) << host.control ("audio " + port) << " missing " << missing;
     }
+}
+
+// Sets an instrument's format and channel map in one request, as the control panel does: the
+// instrument's first channels of its table, at 48 kHz.
+bool setConfigAndChannelMap (uint64_t uid, uint32_t product, int inputs, int outputs, int bits)
+{
+    std::vector<win32::DeviceInterfaceDetail> list;
+    if (!win32::EnumerateDeviceInterfaces (kUsbDriverInterfaceClass, list))
+        return false;
+    for (const auto& entry : list)
+    {
+        const win32::HANDLE h = win32::CreateFileA (entry.DevicePath.c_str());
+        if (h == win32::INVALID_HANDLE_VALUE)
+            continue;
+        DispatchRecord r {};
+        r.setCommand (EPT_GetDeviceUid);
+        win32::DWORD got = 0;
+        bool done = false;
+        if (win32::DeviceIoControl (h, QVIOCTL_DISPATCH, &r, sizeof r, &r, sizeof r, &got) && r.u64 (4) == uid)
+        {
+            ConfigAndChannelMapRecord wanted {};
+            wanted.config = { 48000, uint32_t (inputs), uint32_t (bits), uint32_t (outputs), uint32_t (bits) };
+            wanted.map = panelChannelMap (product, inputs, outputs);
+            r = {};
+            r.setCommand (EPT_SetConfigAndChannelMap);
+            std::memcpy (r.bytes + kDispatchPayloadOffset, &wanted, sizeof wanted);
+            ConfigAndChannelMapRecord effective {};
+            done = win32::DeviceIoControl (h, QVIOCTL_DISPATCH, &r, sizeof r, &r, sizeof r, &got) &&
+                   (std::memcpy (&effective, r.bytes + kDispatchPayloadOffset, sizeof effective), true) &&
+                   std::memcmp (&effective, &wanted, sizeof wanted) == 0;
+        }
+        win32::CloseHandle (h);
+        if (done)
+            return true;
+    }
+    return false;
+}
+
+// A first-generation instrument streams more than two inputs once the control panel has set them:
+// every host input carries the instrument channel its map names, bit-exact.
+TEST_F (AsioEndToEnd, AFirstGenerationInstrumentStreamsAllTheInputsItsMapNamesBitExact)
+{
+    const ProductInfo* korrim = nullptr;
+    for (const auto& p : kProducts)
+        if (std::strcmp (p.productString, kKorrim) == 0)
+            korrim = &p;
+    ASSERT_NE (korrim, nullptr);
+    // Eight inputs, the most a first-generation stream carries (Main L/R and the first six tracks); at
+    // 16 bits they fill the link's frame, so no outputs stream beside them.
+    const int inputs = 8;
+    ASSERT_TRUE (setConfigAndChannelMap (std::strtoull (kKorrimUid, nullptr, 16), korrim->productId, inputs, 0, kKorrimBits));
+    const fs::path wav = root / "all-inputs.wav";
+    const int seconds = 2;
+    const HostRun r =
+        asioHost (std::string ("run \"") + kKorrim + "\" --buffer 256 --seconds " + std::to_string (seconds) + " --inputs " +
+                  std::to_string (inputs) + " --outputs 0 --pattern " + std::to_string (kKorrimBits) + " --check-pattern --record \"" +
+                  wav.string() + "\" --script \"init;createbuffers;start;run;stop;dispose;release\"");
+    ASSERT_EQ (r.status, 0) << r.output;
+    ASSERT_EQ (r["start"], "ASE_OK") << r.output;
+    EXPECT_EQ (r.number ("position gaps"), 0) << r.output;
+    EXPECT_EQ (r.number ("pattern errors"), 0) << r.output;
+    Recording in;
+    ASSERT_TRUE (readWav (wav, in));
+    ASSERT_EQ (in.channels, inputs);
+    EXPECT_GE (in.frames(), size_t (0.9 * seconds * 48000));
+    for (int c = 0; c < in.channels; ++c)
+        EXPECT_EQ (framesOffThePattern (in, c, kKorrimBits), 0u) << "input " << c;
 }
 
 // Long enough for the last two seconds to lie well after the loop-back delay and the converters' start.

@@ -2,8 +2,10 @@
 
 #include "asio_client/ClientRecords.h"
 #include "asio_client/DeviceIo.h"
+#include "asio_common/DriverIdentity.h"
 #include "support/TestUtil.h"
 #include "usbdriver/DeviceControls.h"
+#include "win32/Registry.h"
 
 #include <chrono>
 #include <csignal>
@@ -85,6 +87,10 @@ std::string makeHome (uint64_t instrumentUid, const std::optional<StoredFormat>&
     dword ("InResolution", (uint32_t) format->bits);
     dword ("OutResolution", (uint32_t) format->bits);
     dword ("Configuration", 1);
+    for (size_t i = 0; i < format->inputMap.size(); ++i)
+        dword (("InputMap_" + std::to_string (i)).c_str(), format->inputMap[i]);
+    for (size_t i = 0; i < format->outputMap.size(); ++i)
+        dword (("OutputMap_" + std::to_string (i)).c_str(), format->outputMap[i]);
     return path;
 }
 
@@ -110,6 +116,13 @@ pid_t parentOf (pid_t pid)
     return ppid;
 }
 } // namespace
+
+asio_common::AsioRegistry lastFormatKey (const EngineRig& rig)
+{
+    win32::RegistryStore::shared().setFolder (rig.homeFolder() + "/registry");
+    asio_common::setIdentityModule (nullptr, true);
+    return asio_common::AsioRegistry ((std::string (asio_common::AsioRegistry::getSettingsKeyPath()) + "\\Last_48000").c_str());
+}
 
 uint64_t korrimUid() { return 0x4b52000000000000ull | (uint64_t (uint32_t (::getpid())) << 12) | 0x234u; }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "DevhostProcess.h"
+#include "asio_common/AsioRegistry.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,13 +23,17 @@ constexpr int kStreamBits = 16;
 constexpr int kStreamChannels = 2;
 
 /** A stream format in the rig's stored settings, as the control panel leaves it for one instrument:
-    its product id, 48 kHz, inputs and outputs of one width, configuration 1. */
+    its product id, 48 kHz, inputs and outputs of one width, configuration 1. A first-generation
+    instrument streams the channels its channel map names (eight codes a direction, as the control
+    panel writes them with the format); without one the driver's default names Main L/R only. */
 struct StoredFormat
 {
     uint16_t product = 8;
     int inputs = kStreamChannels;
     int outputs = kStreamChannels;
     int bits = kStreamBits;
+    std::vector<uint32_t> inputMap = {};
+    std::vector<uint32_t> outputMap = {};
 };
 
 struct Slave
@@ -92,4 +98,7 @@ bool enginePortFree (int ms);
 bool waitFor (const std::function<bool()>& done, int ms);
 /** korrimUid() in lower-case hexadecimal. */
 std::string uidText();
+/** The engine's "Last_48000" format key in the rig's registry (this process then reads that registry):
+    a format stored there is the user's, and the engine chooses none over it. */
+asio_common::AsioRegistry lastFormatKey (const EngineRig& rig);
 } // namespace enginee2e

@@ -444,14 +444,6 @@ TEST_F (EngineStreaming, HotPlugCyclesListAndDetachTheKorrimAndLeaveOneSlaveAndI
     std::sort (left.begin(), left.end());
     EXPECT_EQ (left, (std::vector<std::string> { name, "sem." + name + "_IA", "sem." + name + "_OA" }));
 }
-/** The engine's "Last_48000" format key in the rig's registry (this process then reads that registry). */
-asio_common::AsioRegistry lastFormatKey (const EngineRig& rig)
-{
-    win32::RegistryStore::shared().setFolder (rig.homeFolder() + "/registry");
-    asio_common::setIdentityModule (nullptr, true);
-    return asio_common::AsioRegistry ((std::string (asio_common::AsioRegistry::getSettingsKeyPath()) + "\\Last_48000").c_str());
-}
-
 std::map<std::string, int32_t> storedFormat (const EngineRig& rig)
 {
     const auto key = lastFormatKey (rig);

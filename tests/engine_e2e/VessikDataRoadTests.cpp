@@ -4,11 +4,14 @@
 // records, and each output bus carries the instrument channel it maps.
 #include "EngineRig.h"
 #include "HostRunner.h"
+#include "PanelChannelMap.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
+#include <map>
 #include <sstream>
 
 using namespace enginee2e;
@@ -210,37 +213,62 @@ TEST (VessikDataRoad, EachOutputCarriesTheInstrumentChannelItsBusMaps)
 {
     if (!enginePortFree (30000))
         TL_SKIP_OR_FAIL_ON_BUSY_PORT ("port 46000 is in use (another engine runs)");
-    // Every channel of the instrument streamed: the MKII (product 14), 8 inputs and 6 outputs.
-    EngineRig rig ("vessik2", 0x1a2b3c4d5e6f0404ull, StoredFormat { 14, 8, 6, 24 });
-    ASSERT_TRUE (rig.hostReady());
-    ASSERT_TRUE (rig.startMaster());
-    InteractiveHost host ({ TL_VESSIK_PLUGIN, "--rate", "48000", "--block", "256", "--realtime", "-" },
-                          pluginHostEnvironment (rig.homeFolder()));
-    ASSERT_TRUE (host.running());
-
-    // The simulated instrument sends on channel c a pattern whose top five bits are c: every sample of
-    // channel c lies in [c / 16, (c + 1) / 16), and so does its rms. The host sees every bus as a
-    // pair: Main L/R carry channels 0 and 1, Track 1..4 channels 2..5 on both sides, Input L/R 6 and 7.
-    const std::vector<int> expected = { 0, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 7 };
-    std::vector<double> levels;
-    std::string lastAnswer;
-    const bool streaming = waitFor (
-        [&]
+    // Every input of the instrument streamed, with the channel map the control panel writes for them.
+    // The first generation's link carries eight inputs of 16 bits only without outputs beside them.
+    const struct
+    {
+        const char* kind;
+        uint64_t uid;
+        uint16_t product;
+        int outputs, bits;
+    } cases[] = { { "vessik", 0x1a2b3c4d5e6f0405ull, 4, 0, 16 }, { "vessik2", 0x1a2b3c4d5e6f0404ull, 14, 6, 24 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        const ChannelMapRecord map = panelChannelMap (c.product, 8, c.outputs);
+        StoredFormat format { c.product, 8, c.outputs, c.bits };
+        format.inputMap.assign (std::begin (map.inputs), std::end (map.inputs));
+        format.outputMap.assign (std::begin (map.outputs), std::end (map.outputs));
+        EngineRig rig (c.kind, c.uid, format);
+        ASSERT_TRUE (rig.hostReady());
+        if (c.outputs == 0)
         {
-            const auto answer = host.command ("process 20", 10000);
-            if (!answer)
-                return false;
-            lastAnswer.clear();
-            for (const auto& line : *answer)
-                lastAnswer += line + "\n";
-            levels = rmsOf (*answer);
-            if (levels.size() != expected.size())
-                return false;
-            for (size_t ch = 0; ch < levels.size(); ++ch)
-                if (!(levels[ch] > expected[ch] / 16.0 && levels[ch] < (expected[ch] + 1) / 16.0))
+            // Chosen by the user: the engine keeps it rather than choosing outputs on its first run.
+            const auto key = lastFormatKey (rig);
+            ASSERT_TRUE (asio_common::AsioRegistry::ensureKey (key.path()));
+            for (const auto& [name, value] : std::map<std::string, int32_t> {
+                     { "IN_CHA", 8 }, { "IN_RES", c.bits }, { "OUT_CHA", 0 }, { "OUT_RES", c.bits }, { "CONFIG", 1 } })
+                ASSERT_TRUE (key.writeDword (name.c_str(), value));
+        }
+        ASSERT_TRUE (rig.startMaster());
+        InteractiveHost host ({ TL_VESSIK_PLUGIN, "--rate", "48000", "--block", "256", "--realtime", "-" },
+                              pluginHostEnvironment (rig.homeFolder()));
+        ASSERT_TRUE (host.running());
+
+        // The simulated instrument sends on channel c a pattern whose top five bits are c: every sample
+        // of channel c lies in [c / 16, (c + 1) / 16), and so does its rms. The host sees every bus as a
+        // pair: Main L/R carry channels 0 and 1, Track 1..4 channels 2..5 on both sides, Input L/R 6 and 7.
+        const std::vector<int> expected = { 0, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 7 };
+        std::vector<double> levels;
+        std::string lastAnswer;
+        const bool streaming = waitFor (
+            [&]
+            {
+                const auto answer = host.command ("process 20", 10000);
+                if (!answer)
                     return false;
-            return true;
-        },
-        60000);
-    EXPECT_TRUE (streaming) << lastAnswer << rig.control ("stats 1");
+                lastAnswer.clear();
+                for (const auto& line : *answer)
+                    lastAnswer += line + "\n";
+                levels = rmsOf (*answer);
+                if (levels.size() != expected.size())
+                    return false;
+                for (size_t ch = 0; ch < levels.size(); ++ch)
+                    if (!(levels[ch] > expected[ch] / 16.0 && levels[ch] < (expected[ch] + 1) / 16.0))
+                        return false;
+                return true;
+            },
+            60000);
+        EXPECT_TRUE (streaming) << lastAnswer << rig.control ("stats 1");
+    }
 }
