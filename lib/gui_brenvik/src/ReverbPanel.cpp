@@ -20,7 +20,7 @@ ReverbDecayKnob::ReverbDecayKnob()
     highlight = -1.0f;
 }
 
-void ReverbDecayKnob::valueChanged()
+void ReverbDecayKnob::updateTextBox()
 {
     const bool inf = juce::roundToInt (getValue()) >= infinite;
     const int w = inf ? 0 : boxWidth, h = inf ? 0 : boxHeight;
@@ -189,10 +189,11 @@ void ReverbPanel::onDataChanged (MachineDataObject*, const juce::Identifier& id,
                                                                    { &volume, volumeId } };
     if (id == decayId)
     {
-        const int k = (v >> 8) + 1;
+        const int k = juce::jlimit (1, (int) ReverbDecayKnob::infinite, (v >> 8) + 1);
         if (k != juce::roundToInt (decay.getValue()))
             decay.highlight = 1.0f;
         decay.setValue (k, juce::dontSendNotification);
+        decay.updateTextBox();
         return;
     }
     for (const auto& [knob, knobId] : knobs)

@@ -97,9 +97,10 @@ public:
     KneeGraph kneeGraph;
     BPFilter bandGraph;
     ReductionIndicatorComponent meter;
+    /** The page's right click: the control under the mouse opens its parameter's menu. */
+    ParameterRightClick rightClick;
 
 private:
     void showSidechainBand (int bipolar);
-    ParameterRightClick rightClick;
 };
 } // namespace Brenvik

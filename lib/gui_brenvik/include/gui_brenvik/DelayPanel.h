@@ -57,10 +57,11 @@ public:
     LabeledOnOffButton pingPong { "Pingpong" };
     CubeSlider reverbSend;
     juce::Identifier timeId, feedbackId, highPassId, lowPassId, widthId, pingPongId, reverbSendId, volumeId, noneId;
+    /** The page's right click: the control under the mouse opens its parameter's menu. */
+    ParameterRightClick rightClick;
 
 private:
     void showHighRes (UniHighResKnob& knob, double value);
     void showFeedbackOnRing (double feedbackValue);
-    ParameterRightClick rightClick;
 };
 } // namespace Brenvik

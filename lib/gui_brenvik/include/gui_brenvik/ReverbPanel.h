@@ -27,7 +27,9 @@ public:
 
     ReverbDecayKnob();
 
-    void valueChanged() override;
+    void valueChanged() override { updateTextBox(); }
+    /** Shrinks the number box away at the infinite step and restores it elsewhere. */
+    void updateTextBox();
     void paint (juce::Graphics&) override;
     /** Where "Inf" is drawn. */
     juce::Rectangle<int> infTextBox() const;
@@ -84,9 +86,10 @@ public:
     ShelvingFilter shelvingGraph;
     PrePostSelector prePost;
     Title shelvingTitle { "FEEDBACK SHELVING" }, filterTitle { "INPUT FILTERING" };
+    /** The page's right click: the control under the mouse opens its parameter's menu. */
+    ParameterRightClick rightClick;
 
 private:
     void showBand (int lowerEdge, int width);
-    ParameterRightClick rightClick;
 };
 } // namespace Brenvik
