@@ -207,9 +207,9 @@ void CompressorPanel::onDataChanged (MachineDataObject*, const juce::Identifier&
     }
     else
     {
-        const std::pair<BaseKnob*, juce::Identifier> knobs[] = { { &makeupGain, makeupGainId }, { &dryWet, dryWetId },
-                                                                 { &attack, attackId },         { &release, releaseId },
-                                                                 { &level, levelId } };
+        const std::pair<BaseKnob*, juce::Identifier> knobs[] = {
+            { &makeupGain, makeupGainId }, { &dryWet, dryWetId }, { &attack, attackId }, { &release, releaseId }, { &level, levelId }
+        };
         for (const auto& [knob, knobId] : knobs)
             if (id == knobId)
                 knob->setKnobValue (step, juce::dontSendNotification);
@@ -239,9 +239,9 @@ void CompressorPanel::knobValueChanged (BaseKnob& knob, double k)
     }
     else
     {
-        const std::pair<BaseKnob*, juce::Identifier> knobs[] = { { &makeupGain, makeupGainId }, { &dryWet, dryWetId },
-                                                                 { &attack, attackId },         { &release, releaseId },
-                                                                 { &level, levelId } };
+        const std::pair<BaseKnob*, juce::Identifier> knobs[] = {
+            { &makeupGain, makeupGainId }, { &dryWet, dryWetId }, { &attack, attackId }, { &release, releaseId }, { &level, levelId }
+        };
         for (const auto& [other, id] : knobs)
             if (&knob == other)
                 setValue (id, value << 8);
@@ -332,9 +332,11 @@ void CompressorPanel::resized()
     meter.setBounds (meterColumn + 20 - 8, 16 + (ah - 140) / 2, 8, 140);
 
     int x = meterColumn + 20 + 1;
-    const std::pair<juce::Component*, BaseKnob*> columns[] = {
-        { &attackLabel, &attack }, { &releaseLabel, &release }, { &makeupLabel, &makeupGain }, { &dryWetLabel, &dryWet }, { &levelLabel, &level }
-    };
+    const std::pair<juce::Component*, BaseKnob*> columns[] = { { &attackLabel, &attack },
+                                                               { &releaseLabel, &release },
+                                                               { &makeupLabel, &makeupGain },
+                                                               { &dryWetLabel, &dryWet },
+                                                               { &levelLabel, &level } };
     for (const auto& [label, knob] : columns)
     {
         label->setBounds (nonNegative (x, y1, 69, L1));

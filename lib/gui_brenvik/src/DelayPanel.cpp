@@ -41,8 +41,10 @@ DelayPanel::DelayPanel (BrenvikAudioProcessor& p, MachineDataObject* dataObject,
     volume.setRange (0.0, 32512.0, fine);
     highPass.setSizeMode (1);
     lowPass.setSizeMode (1);
-    setUpPageKnob (*this, time, "Sets the delay time relative to the current BPM. Measured in 128th notes. A setting of 32 equals a one beat "
-                               "delay (four 1/16th notes).", p, *this);
+    setUpPageKnob (*this, time,
+                   "Sets the delay time relative to the current BPM. Measured in 128th notes. A setting of 32 equals a one beat "
+                   "delay (four 1/16th notes).",
+                   p, *this);
     setUpPageKnob (*this, feedback,
                    "Sets the amount of delay output that will be fed back into the input of the delay. High values may result in rapidly "
                    "increasing, even infinite delays. Note that high feedback can lead to a very loud signal.",
@@ -116,16 +118,13 @@ void DelayPanel::setParameterIds (const juce::Identifier& timeToUse, const juce:
 
 std::vector<RightClickTarget> DelayPanel::rightClickOrder()
 {
-    return { { &time, timeId },     { &feedback, feedbackId },     { &highPass, highPassId }, { &lowPass, lowPassId },
-             { &width, widthId },   { &reverbSend, reverbSendId }, { &volume, volumeId },     { &pingPong, pingPongId } };
+    return { { &time, timeId },   { &feedback, feedbackId },     { &highPass, highPassId }, { &lowPass, lowPassId },
+             { &width, widthId }, { &reverbSend, reverbSendId }, { &volume, volumeId },     { &pingPong, pingPongId } };
 }
 
 void DelayPanel::showHighRes (UniHighResKnob& knob, double value) { knob.setKnobValue (value, juce::dontSendNotification); }
 
-void DelayPanel::showFeedbackOnRing (double feedbackValue)
-{
-    ringGraph.setFeedback (delayFeedbackToText (feedbackValue).getIntValue());
-}
+void DelayPanel::showFeedbackOnRing (double feedbackValue) { ringGraph.setFeedback (delayFeedbackToText (feedbackValue).getIntValue()); }
 
 void DelayPanel::onDataChanged (MachineDataObject*, const juce::Identifier& id, int v)
 {

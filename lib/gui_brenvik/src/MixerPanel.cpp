@@ -10,7 +10,10 @@ namespace Brenvik
 namespace
 {
 // At most `height` from the top of what remains.
-juce::Rectangle<int> takeTop (juce::Rectangle<int>& area, int height) { return area.removeFromTop (juce::jmin (juce::jmax (0, height), area.getHeight())); }
+juce::Rectangle<int> takeTop (juce::Rectangle<int>& area, int height)
+{
+    return area.removeFromTop (juce::jmin (juce::jmax (0, height), area.getHeight()));
+}
 
 juce::Rectangle<int> centredIn (juce::Rectangle<int> band, int w, int h)
 {
@@ -19,7 +22,10 @@ juce::Rectangle<int> centredIn (juce::Rectangle<int> band, int w, int h)
     return { band.getX() + (band.getWidth() - w) / 2, band.getY() + (band.getHeight() - h) / 2, w, h };
 }
 
-Sound& trackSound (BrenvikAudioProcessor& p, int track) { return p.getBrenvikInterface().getKit().getSound (juce::jlimit (0, numTracks - 1, track)); }
+Sound& trackSound (BrenvikAudioProcessor& p, int track)
+{
+    return p.getBrenvikInterface().getKit().getSound (juce::jlimit (0, numTracks - 1, track));
+}
 } // namespace
 
 BVChannelComponent::BVChannelComponent (BrenvikAudioProcessor& p, int trackIndex, const juce::String& nameText)
@@ -108,7 +114,8 @@ void BVChannelComponent::resized()
     takeTop (area, 4);
     const int levelWidth = juce::jmin (12, area.getWidth());
     const int top = juce::jmin (4, area.getHeight());
-    level.setBounds (nonNegative (area.getX() + (area.getWidth() - levelWidth) / 2, area.getY() + top, levelWidth, area.getHeight() - top - 8));
+    level.setBounds (
+        nonNegative (area.getX() + (area.getWidth() - levelWidth) / 2, area.getY() + top, levelWidth, area.getHeight() - top - 8));
 }
 
 void BVChannelComponent::sliderValueChanged (juce::Slider* s)

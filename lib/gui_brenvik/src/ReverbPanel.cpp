@@ -46,7 +46,8 @@ void ReverbDecayKnob::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-ReverbPanel::Title::Title (const juce::String& t) : text (t), font (juce::Font ("Grotesk Text 75", 10.0f, juce::Font::plain).withPointHeight (10.0f))
+ReverbPanel::Title::Title (const juce::String& t)
+    : text (t), font (juce::Font ("Grotesk Text 75", 10.0f, juce::Font::plain).withPointHeight (10.0f))
 {
 }
 
@@ -150,12 +151,11 @@ void ReverbPanel::setParameterIds (const juce::Identifier& preDelayToUse, const 
     // The knob runs 1..128 for the device's 0..127: a reset lands on the default's own step.
     if (fxObject->getDefaultValue (decayId, v))
         decay.setDoubleClickReturnValue (true, (v >> 8) + 1, alt);
-    const std::pair<UniHighResKnob*, juce::Identifier> knobs[] = { { &preDelay, preDelayId },
-                                                                   { &shelvingFrequency, shelvingFrequencyId },
-                                                                   { &shelvingGain, shelvingGainId },
-                                                                   { &lowPass, lowPassId },
-                                                                   { &highPass, highPassId },
-                                                                   { &volume, volumeId } };
+    const std::pair<UniHighResKnob*, juce::Identifier> knobs[] = {
+        { &preDelay, preDelayId },         { &shelvingFrequency, shelvingFrequencyId },
+        { &shelvingGain, shelvingGainId }, { &lowPass, lowPassId },
+        { &highPass, highPassId },         { &volume, volumeId }
+    };
     for (const auto& [knob, id] : knobs)
         if (fxObject->getDefaultValue (id, v))
             knob->setDoubleClickReturnValue (true, v, alt);
@@ -163,8 +163,12 @@ void ReverbPanel::setParameterIds (const juce::Identifier& preDelayToUse, const 
 
 std::vector<RightClickTarget> ReverbPanel::rightClickOrder()
 {
-    return { { &preDelay, preDelayId }, { &decay, decayId },       { &shelvingFrequency, shelvingFrequencyId },
-             { &shelvingGain, shelvingGainId }, { &lowPass, lowPassId }, { &highPass, highPassId },
+    return { { &preDelay, preDelayId },
+             { &decay, decayId },
+             { &shelvingFrequency, shelvingFrequencyId },
+             { &shelvingGain, shelvingGainId },
+             { &lowPass, lowPassId },
+             { &highPass, highPassId },
              { &volume, volumeId } };
 }
 
@@ -181,12 +185,11 @@ void ReverbPanel::showBand (int lowerEdge, int width)
 
 void ReverbPanel::onDataChanged (MachineDataObject*, const juce::Identifier& id, int v)
 {
-    const std::pair<UniHighResKnob*, juce::Identifier> knobs[] = { { &preDelay, preDelayId },
-                                                                   { &shelvingFrequency, shelvingFrequencyId },
-                                                                   { &shelvingGain, shelvingGainId },
-                                                                   { &lowPass, lowPassId },
-                                                                   { &highPass, highPassId },
-                                                                   { &volume, volumeId } };
+    const std::pair<UniHighResKnob*, juce::Identifier> knobs[] = {
+        { &preDelay, preDelayId },         { &shelvingFrequency, shelvingFrequencyId },
+        { &shelvingGain, shelvingGainId }, { &lowPass, lowPassId },
+        { &highPass, highPassId },         { &volume, volumeId }
+    };
     if (id == decayId)
     {
         const int k = juce::jlimit (1, (int) ReverbDecayKnob::infinite, (v >> 8) + 1);

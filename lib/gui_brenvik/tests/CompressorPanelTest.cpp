@@ -38,7 +38,7 @@ TEST (BrenvikCompressor, RatioAndMakeupGainTables)
                                                    { 4, "6" },   { 5, "8" }, { 6, "16" }, { 7, "20" } };
     for (const auto& [step, text] : ratios)
         EXPECT_EQ (CompressorTexts::ratioText (step), text) << step;
-    const std::pair<double, const char*> gains[] = { { 0, "0 dB" },   { 1, "0.2 dB" },  { 5, "0.9 dB" },    { 6, "1.1 dB" },
+    const std::pair<double, const char*> gains[] = { { 0, "0 dB" },     { 1, "0.2 dB" },    { 5, "0.9 dB" },  { 6, "1.1 dB" },
                                                      { 64, "12.1 dB" }, { 126, "23.8 dB" }, { 127, "24 dB" }, { 6.9, "1.1 dB" } };
     for (const auto& [step, text] : gains)
         EXPECT_EQ (CompressorTexts::makeupGainText (step), text) << step;
@@ -67,11 +67,26 @@ TEST (BrenvikCompressor, DeviceValuesOnKnobsGraphsAndSelector)
         EXPECT_EQ (p.bandGraph.bandwidth, width);
     };
     const Case cases[] = {
-        { "filter flat", FX_CompressorSidechainFilter, 64 << 8, [&] { EXPECT_EQ (p.frequency.getValue(), 0.0); band (0, 127); } },
-        { "filter 65", FX_CompressorSidechainFilter, 65 << 8, [&] { EXPECT_EQ (p.frequency.getValue(), 1.0); band (2, 127); } },
+        { "filter flat", FX_CompressorSidechainFilter, 64 << 8,
+          [&]
+          {
+              EXPECT_EQ (p.frequency.getValue(), 0.0);
+              band (0, 127);
+          } },
+        { "filter 65", FX_CompressorSidechainFilter, 65 << 8,
+          [&]
+          {
+              EXPECT_EQ (p.frequency.getValue(), 1.0);
+              band (2, 127);
+          } },
         { "filter 127", FX_CompressorSidechainFilter, 127 << 8, [&] { band (126, 127); } },
         { "filter 63", FX_CompressorSidechainFilter, 63 << 8, [&] { band (0, 125); } },
-        { "filter 0, handed on", FX_CompressorSidechainFilter, 0, [&] { EXPECT_EQ (p.frequency.getValue(), -64.0); band (0, -1); } },
+        { "filter 0, handed on", FX_CompressorSidechainFilter, 0,
+          [&]
+          {
+              EXPECT_EQ (p.frequency.getValue(), -64.0);
+              band (0, -1);
+          } },
         { "ratio 7", FX_CompressorRatio, 7 << 8,
           [&]
           {
@@ -84,7 +99,8 @@ TEST (BrenvikCompressor, DeviceValuesOnKnobsGraphsAndSelector)
               EXPECT_EQ (p.ratio.valueToText (p.ratio.getValue()), "1.5");
               EXPECT_FLOAT_EQ (p.kneeGraph.slope(), 0.6666667f);
           } },
-        { "make-up 127", FX_CompressorMakeupGain, 127 << 8, [&] { EXPECT_EQ (p.makeupGain.valueToText (p.makeupGain.getValue()), "24 dB"); } },
+        { "make-up 127", FX_CompressorMakeupGain, 127 << 8,
+          [&] { EXPECT_EQ (p.makeupGain.valueToText (p.makeupGain.getValue()), "24 dB"); } },
         { "make-up 5", FX_CompressorMakeupGain, 5 << 8, [&] { EXPECT_EQ (p.makeupGain.valueToText (p.makeupGain.getValue()), "0.9 dB"); } },
         { "threshold", FX_CompressorThreshold, 90 << 8,
           [&]
@@ -228,9 +244,14 @@ TEST (BrenvikCompressor, HighlightsAndRightClickOrder)
             return 0;
         });
     const std::pair<juce::Component*, juce::Identifier> order[] = {
-        { &p.threshold, FX_CompressorThreshold },       { &p.makeupGain, FX_CompressorMakeupGain }, { &p.dryWet, FX_CompressorDryWetMix },
-        { &p.ratio, FX_CompressorRatio },               { &p.source, FX_CompressorSidechainSource },
-        { &p.frequency, FX_CompressorSidechainFilter }, { &p.attack, FX_CompressorAttack },         { &p.release, FX_CompressorRelease },
+        { &p.threshold, FX_CompressorThreshold },
+        { &p.makeupGain, FX_CompressorMakeupGain },
+        { &p.dryWet, FX_CompressorDryWetMix },
+        { &p.ratio, FX_CompressorRatio },
+        { &p.source, FX_CompressorSidechainSource },
+        { &p.frequency, FX_CompressorSidechainFilter },
+        { &p.attack, FX_CompressorAttack },
+        { &p.release, FX_CompressorRelease },
         { &p.level, FX_CompressorLevel },
     };
     for (const auto& [control, id] : order)

@@ -18,9 +18,10 @@ struct Delay : KitPageFixture<DelayPanel>
         : KitPageFixture (
               [] (BrenvikAudioProcessor& p)
               {
-                  auto page = std::make_unique<DelayPanel> (p, &p.getBrenvikInterface().getKit().getFx(), ModulationPopupMenu::effectsTrack);
-                  page->setParameterIds (FX_DelayTime, FX_DelayFeedback, FX_DelayHpFilter, FX_DelayLpFilter, FX_DelayWidth, FX_DelayPingPong,
-                                         FX_DelayReverbSend, FX_DelayVolume, FX_None);
+                  auto page =
+                      std::make_unique<DelayPanel> (p, &p.getBrenvikInterface().getKit().getFx(), ModulationPopupMenu::effectsTrack);
+                  page->setParameterIds (FX_DelayTime, FX_DelayFeedback, FX_DelayHpFilter, FX_DelayLpFilter, FX_DelayWidth,
+                                         FX_DelayPingPong, FX_DelayReverbSend, FX_DelayVolume, FX_None);
                   page->setHue (11);
                   return page;
               },
@@ -47,7 +48,8 @@ TEST (BrenvikDelay, DeviceValuesOnKnobsTextsAndRing)
     const Case cases[] = {
         { "time 0", FX_DelayTime, 0, &p.time, 256, "1.00", [&] { return p.ringGraph.time == 1.0; } },
         { "time 32512", FX_DelayTime, 32512, &p.time, 32768, "128.00", [&] { return p.ringGraph.time == 128.0; } },
-        { "time between steps", FX_DelayTime, 7936 + 128, &p.time, 8320, fixedPointToText (8320), [&] { return p.ringGraph.time == 32.5; } },
+        { "time between steps", FX_DelayTime, 7936 + 128, &p.time, 8320, fixedPointToText (8320),
+          [&] { return p.ringGraph.time == 32.5; } },
         { "feedback 64", FX_DelayFeedback, 64 << 8, &p.feedback, 64, "100", [&] { return p.ringGraph.feedback == 100.0; } },
         { "feedback 127", FX_DelayFeedback, 127 << 8, &p.feedback, 127, "198", [&] { return p.ringGraph.feedback == 198.0; } },
         { "width 0", FX_DelayWidth, 0, &p.width, -16384, "-64.00", [&] { return p.ringGraph.width == -64.0; } },
@@ -188,9 +190,9 @@ TEST (BrenvikDelay, RightClickOrderAndReset)
             return answer;
         });
     const std::pair<juce::Component*, juce::Identifier> order[] = {
-        { &p.time, FX_DelayTime },         { &p.feedback, FX_DelayFeedback }, { &p.highPass, FX_DelayHpFilter },
-        { &p.lowPass, FX_DelayLpFilter },  { &p.width, FX_DelayWidth },       { &p.reverbSend, FX_DelayReverbSend },
-        { &p.volume, FX_DelayVolume },     { &p.pingPong, FX_DelayPingPong },
+        { &p.time, FX_DelayTime },        { &p.feedback, FX_DelayFeedback }, { &p.highPass, FX_DelayHpFilter },
+        { &p.lowPass, FX_DelayLpFilter }, { &p.width, FX_DelayWidth },       { &p.reverbSend, FX_DelayReverbSend },
+        { &p.volume, FX_DelayVolume },    { &p.pingPong, FX_DelayPingPong },
     };
     for (const auto& [control, id] : order)
     {

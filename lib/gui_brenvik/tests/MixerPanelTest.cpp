@@ -14,10 +14,7 @@ using namespace Brenvik;
 
 struct Mixer : KitPageFixture<MixerPanel>
 {
-    Mixer()
-        : KitPageFixture ([] (BrenvikAudioProcessor& p) { return std::make_unique<MixerPanel> (p); }, { 0, 0, 596, 242 })
-    {
-    }
+    Mixer() : KitPageFixture ([] (BrenvikAudioProcessor& p) { return std::make_unique<MixerPanel> (p); }, { 0, 0, 596, 242 }) {}
     BVChannelComponent& strip (int i) { return *page->strips[(size_t) i]; }
     Settings& settings() { return rig.model().getSettings(); }
 };
@@ -118,16 +115,18 @@ TEST (BrenvikMixer, ControlsWriteWhatTheInstrumentReceives)
         int expected;
     };
     const Case cases[] = {
-        { "pan to 0", [&] { s.pan.setValue (0.0, juce::sendNotificationSync); }, [&]() -> MachineDataObject& { return m.kit().getSound (4); },
-          Sound_AmpPan, 16384 },
+        { "pan to 0", [&] { s.pan.setValue (0.0, juce::sendNotificationSync); },
+          [&]() -> MachineDataObject& { return m.kit().getSound (4); }, Sound_AmpPan, 16384 },
         { "pan to the left", [&] { s.pan.setValue (-64.0, juce::sendNotificationSync); },
           [&]() -> MachineDataObject& { return m.kit().getSound (4); }, Sound_AmpPan, 0 },
         { "pan to the right", [&] { s.pan.setValue (63.0, juce::sendNotificationSync); },
           [&]() -> MachineDataObject& { return m.kit().getSound (4); }, Sound_AmpPan, 127 << 8 },
         { "level", [&] { s.level.setValue (90.0, juce::sendNotificationSync); }, [&]() -> MachineDataObject& { return m.kit(); },
           getTrackLevelId (4), 90 << 8 },
-        { "track mute on", [&] { s.trackMute.triggerClick(); }, [&]() -> MachineDataObject& { return m.settings(); }, getTrackMuteId (4), 256 },
-        { "track mute off", [&] { s.trackMute.triggerClick(); }, [&]() -> MachineDataObject& { return m.settings(); }, getTrackMuteId (4), 0 },
+        { "track mute on", [&] { s.trackMute.triggerClick(); }, [&]() -> MachineDataObject& { return m.settings(); }, getTrackMuteId (4),
+          256 },
+        { "track mute off", [&] { s.trackMute.triggerClick(); }, [&]() -> MachineDataObject& { return m.settings(); }, getTrackMuteId (4),
+          0 },
         { "pattern mute on", [&] { s.patternMute.triggerClick(); }, [&]() -> MachineDataObject& { return m.kit(); },
           getPatternTrackMuteId (4), 256 },
         { "pan reset by a double click", [&] { doubleClick (s.pan); }, [&]() -> MachineDataObject& { return m.kit().getSound (4); },

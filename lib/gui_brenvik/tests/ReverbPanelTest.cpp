@@ -18,7 +18,8 @@ struct Reverb : KitPageFixture<ReverbPanel>
         : KitPageFixture (
               [] (BrenvikAudioProcessor& p)
               {
-                  auto page = std::make_unique<ReverbPanel> (p, &p.getBrenvikInterface().getKit().getFx(), ModulationPopupMenu::effectsTrack);
+                  auto page =
+                      std::make_unique<ReverbPanel> (p, &p.getBrenvikInterface().getKit().getFx(), ModulationPopupMenu::effectsTrack);
                   page->setParameterIds (FX_ReverbPreDelay, FX_ReverbDecayTime, FX_ReverbShelvingFrequency, FX_ReverbShelvingGain,
                                          FX_ReverbLpFilter, FX_ReverbHpFilter, FX_ReverbVolume);
                   page->setHue (14);
@@ -198,8 +199,12 @@ TEST (BrenvikReverb, HighlightsAndRightClickOrder)
             return 0;
         });
     const std::pair<juce::Component*, juce::Identifier> order[] = {
-        { &p.preDelay, FX_ReverbPreDelay },         { &p.decay, FX_ReverbDecayTime }, { &p.shelvingFrequency, FX_ReverbShelvingFrequency },
-        { &p.shelvingGain, FX_ReverbShelvingGain }, { &p.lowPass, FX_ReverbLpFilter }, { &p.highPass, FX_ReverbHpFilter },
+        { &p.preDelay, FX_ReverbPreDelay },
+        { &p.decay, FX_ReverbDecayTime },
+        { &p.shelvingFrequency, FX_ReverbShelvingFrequency },
+        { &p.shelvingGain, FX_ReverbShelvingGain },
+        { &p.lowPass, FX_ReverbLpFilter },
+        { &p.highPass, FX_ReverbHpFilter },
         { &p.volume, FX_ReverbVolume },
     };
     for (const auto& [control, id] : order)

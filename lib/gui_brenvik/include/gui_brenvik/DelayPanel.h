@@ -52,7 +52,8 @@ public:
     ModulationPopupMenu modulationMenu;
     SmallLabel timeLabel { "Delay Time" }, hpLabel { "HP Filter" }, lpLabel { "LP Filter" }, feedbackLabel { "Feedback" },
         widthLabel { "Stereo Width" }, volumeLabel { "Mix Volume" }, reverbLabel { "Reverb" };
-    UniHighResKnob time { "Delay Time" }, highPass { "HP Filter" }, lowPass { "LP Filter" }, width { "Stereo Width" }, volume { "Mix Volume" };
+    UniHighResKnob time { "Delay Time" }, highPass { "HP Filter" }, lowPass { "LP Filter" }, width { "Stereo Width" },
+        volume { "Mix Volume" };
     ListKnob feedback;
     LabeledOnOffButton pingPong { "Pingpong" };
     CubeSlider reverbSend;
