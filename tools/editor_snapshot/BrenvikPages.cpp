@@ -3,12 +3,15 @@
 #include "PageBackdrop.h"
 
 #include "brenvik_storage/BrenvikParameterIds.h"
+#include "gui_brenvik/AmpEnvelopePanel.h"
 #include "gui_brenvik/CompressorPanel.h"
 #include "gui_brenvik/DelayPanel.h"
+#include "gui_brenvik/EnvelopePanel.h"
 #include "gui_brenvik/MixerPanel.h"
 #include "gui_brenvik/ReverbPanel.h"
 #include "gui_brenvik/SampleComboBox.h"
 #include "gui_brenvik/SampleSelectionComponent.h"
+#include "gui_brenvik/TrackIds.h"
 #include "gui_harness/RenderHarness.h"
 #include "support/BrenvikEditorRig.h"
 #include "support/TestUtil.h"
@@ -44,8 +47,8 @@ bool prepareProject (tltest::BrenvikEditorRig& rig)
         },
         5000);
 }
-/** The kit tab's effect and mixer pages with their hues and identifiers, on values set as the instrument would. */
-std::unique_ptr<juce::Component> makeKitPage (const juce::String& name, tltest::BrenvikEditorRig& rig)
+/** The kit tab's and the track tab's pages with their hues and identifiers, on values set as the instrument would. */
+std::unique_ptr<juce::Component> makePage (const juce::String& name, tltest::BrenvikEditorRig& rig)
 {
     using namespace Brenvik;
     auto& p = rig.processor();
@@ -96,6 +99,37 @@ std::unique_ptr<juce::Component> makeKitPage (const juce::String& name, tltest::
         page->showGainReduction (14500);
         return page;
     }
+    const bool infinite = name.endsWith ("Infinite");
+    auto& sound = kit.getSound (2);
+    if (name.startsWith ("BrenvikFilterPage"))
+    {
+        set (sound, Sound_FilterAttack, 20 << 8);
+        set (sound, Sound_FilterDecay, (infinite ? 127 : 60) << 8);
+        set (sound, Sound_FilterSustain, 80 << 8);
+        set (sound, Sound_FilterRelease, (infinite ? 127 : 50) << 8);
+        set (sound, Sound_FilterType, 2 << 8);
+        set (sound, Sound_FilterFrequency, 70 << 8);
+        set (sound, Sound_FilterResonance, 40 << 8);
+        auto page = std::make_unique<EnvelopePanel> (p, sound, 2);
+        page->setParameterIds (Sound_FilterAttack, Sound_FilterDecay, Sound_FilterSustain, Sound_FilterRelease, Sound_FilterEnvRestart,
+                               Sound_FilterResonance, Sound_FilterFrequency, Sound_FilterEnvDepth, Sound_FilterType);
+        page->setHue (11);
+        return page;
+    }
+    if (name.startsWith ("BrenvikAmpPage"))
+    {
+        set (sound, Sound_AmpAttack, 20 << 8);
+        set (sound, Sound_AmpHold, (infinite ? 127 : 30) << 8);
+        set (sound, Sound_AmpDecay, (infinite ? 127 : 70) << 8);
+        set (sound, Sound_AmpOverdrive, 40 << 8);
+        set (sound, Sound_AmpDelaySend, 60 << 8);
+        set (sound, Sound_AmpReverbSend, 20 << 8);
+        auto page = std::make_unique<AmpEnvelopePanel> (p, sound, 2);
+        page->setParameterIds (Sound_AmpAttack, Sound_AmpHold, Sound_AmpDecay, Sound_AmpEnvRestart, Sound_AmpVolume, Sound_AmpDelaySend,
+                               Sound_AmpReverbSend, getTrackLevelId (2), Sound_AmpOverdrive, Sound_AmpPan);
+        page->setHue (11);
+        return page;
+    }
     return {};
 }
 } // namespace
@@ -109,6 +143,10 @@ const std::vector<Page>& pages()
         { "BrenvikDelay", 518, 242, "sampler DELAY: one-beat time, ping-pong on, with its ring graph" },
         { "BrenvikReverb", 672, 242, "sampler REVERB: infinite decay, the shelving and input filter graphs" },
         { "BrenvikCompressor", 594, 242, "sampler COMPRESSOR (MASTER): knee, sidechain band and half the gain reduction" },
+        { "BrenvikFilterPage", 248, 492, "sampler track FILTER page: envelope, high pass, modulation bars" },
+        { "BrenvikFilterPageInfinite", 248, 492, "sampler track FILTER page with infinite decay and release" },
+        { "BrenvikAmpPage", 262, 492, "sampler track AMP page: envelope, sends, pan, volume, track level" },
+        { "BrenvikAmpPageInfinite", 262, 492, "sampler track AMP page with the hold tied to the note and infinite decay" },
     };
     return all;
 }
@@ -135,7 +173,7 @@ juce::Image render (const Page& page, int width, int height, float scale, int ti
     if (!rig.waitUntilRead() || !prepareProject (rig))
         return {};
 
-    std::unique_ptr<juce::Component> made = makeKitPage (page.name, rig);
+    std::unique_ptr<juce::Component> made = makePage (page.name, rig);
     if (made == nullptr && juce::String (page.name) == "BrenvikSampleAssign")
         made = std::make_unique<Brenvik::SampleSelectionComponent> (rig.processor());
     else if (made == nullptr)
