@@ -28,6 +28,9 @@
 #if TL_SNAPSHOT_VESSIK
 #include "VessikModulationPages.h"
 #endif
+#if TL_SNAPSHOT_VESSIK_SOUND
+#include "VessikSoundPages.h"
+#endif
 #if TL_SNAPSHOT_PAGES
 #include "KorrimPages.h"
 #endif
@@ -203,6 +206,10 @@ int run (const juce::StringArray& args)
         for (const auto& p : VessikModulationPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
 #endif
+#if TL_SNAPSHOT_VESSIK_SOUND
+        for (const auto& p : VessikSoundPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
 #if TL_SNAPSHOT_CONTROL_PANEL
         for (const auto& p : ControlPanelPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
@@ -301,6 +308,21 @@ int run (const juce::StringArray& args)
         const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
         const auto image =
             VessikModulationPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_VESSIK_SOUND
+    if (const auto* page = VessikSoundPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image =
+            VessikSoundPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks);
         if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
         {
             std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);

@@ -8,60 +8,72 @@ namespace
 {
 constexpr int factorsPerMode = 12;
 
-/** A pair of round brackets around the 16 x 16 icon box, open in the middle for the mark. */
-void addBrackets (juce::Path& p)
-{
-    p.startNewSubPath (4.0f, 1.0f);
-    p.quadraticTo (0.0f, 8.0f, 4.0f, 15.0f);
-    p.startNewSubPath (12.0f, 1.0f);
-    p.quadraticTo (16.0f, 8.0f, 12.0f, 15.0f);
-}
+// The three sync-mode icons are closed outlines in one coordinate space, filled with the non-zero rule.
 
-juce::Path strokedIcon (const juce::Path& outline)
-{
-    juce::Path icon;
-    juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (icon, outline);
-    return icon;
-}
-
-const juce::Path& syncedIcon() // "(x)"
+const juce::Path& syncedIcon() // a cross: synced to the tempo
 {
     static const juce::Path icon = []
     {
+        static const float corners[][2] = { { 145.4f, 327.9f }, { 128.4f, 345.2f }, { 84.1f, 300.9f },  { 39.8f, 345.2f },
+                                            { 22.8f, 328.2f },  { 67.1f, 284.2f },  { 23.1f, 239.9f },  { 40.1f, 222.6f },
+                                            { 84.4f, 266.9f },  { 128.4f, 222.9f }, { 145.1f, 239.9f }, { 101.4f, 283.9f } };
         juce::Path p;
-        addBrackets (p);
-        p.startNewSubPath (5.5f, 5.5f);
-        p.lineTo (10.5f, 10.5f);
-        p.startNewSubPath (10.5f, 5.5f);
-        p.lineTo (5.5f, 10.5f);
-        return strokedIcon (p);
+        p.startNewSubPath (corners[0][0], corners[0][1]);
+        for (const auto& c : corners)
+            p.lineTo (c[0], c[1]);
+        p.closeSubPath();
+        return p;
     }();
     return icon;
 }
 
-const juce::Path& freeIcon() // "(.)"
+const juce::Path& freeIcon() // a dot: running free
 {
     static const juce::Path icon = []
     {
+        constexpr float cx = 50.3f, cy = 284.9f, r = 35.8f;
+        const float control = r / std::cos (juce::MathConstants<float>::pi / 8.0f);
+        const auto at = [] (float radius, float angle)
+        { return juce::Point<float> (cx + radius * std::cos (angle), cy + radius * std::sin (angle)); };
         juce::Path p;
-        addBrackets (p);
-        auto stroked = strokedIcon (p);
-        stroked.addEllipse (6.5f, 6.5f, 3.0f, 3.0f);
-        return stroked;
+        p.startNewSubPath (at (r, 0.0f));
+        for (int k = 0; k < 8; ++k)
+        {
+            const float a = juce::MathConstants<float>::pi / 4.0f;
+            p.quadraticTo (at (control, a * ((float) k + 0.5f)), at (r, a * (float) (k + 1)));
+        }
+        p.closeSubPath();
+        return p;
     }();
     return icon;
 }
 
-const juce::Path& thirdIcon() // "(:)"
+const juce::Path& thirdIcon() // a fork: synced to an oscillator
 {
     static const juce::Path icon = []
     {
+        constexpr float outerLeft = 29.7f, outerRight = 148.1f, arm = 23.6f, armTop = 198.7f, armBottom = 304.0f;
+        constexpr float stemLeft = 76.9f, stemRight = 100.5f, stemEnd = 385.6f;
+        constexpr float cx = (outerLeft + outerRight) / 2.0f, outer = (outerRight - outerLeft) / 2.0f, inner = outer - arm;
+        constexpr float cap = arm / 2.0f, stemCap = (stemRight - stemLeft) / 2.0f, pi = juce::MathConstants<float>::pi;
+        // Angles count clockwise from twelve o'clock; where the stem's edges meet the U's outer edge.
+        const float stemRightAngle = pi - std::asin ((stemRight - cx) / outer);
+        const float stemLeftAngle = pi + std::asin ((cx - stemLeft) / outer);
         juce::Path p;
-        addBrackets (p);
-        auto stroked = strokedIcon (p);
-        stroked.addEllipse (6.75f, 3.5f, 2.5f, 2.5f);
-        stroked.addEllipse (6.75f, 10.0f, 2.5f, 2.5f);
-        return stroked;
+        p.startNewSubPath (outerLeft, armTop + cap);
+        p.addCentredArc (outerLeft + cap, armTop + cap, cap, cap, 0.0f, -pi / 2.0f, pi / 2.0f);
+        p.lineTo (outerLeft + arm, armBottom);
+        p.addCentredArc (cx, armBottom, inner, inner, 0.0f, 1.5f * pi, pi / 2.0f);
+        p.lineTo (outerRight - arm, armTop + cap);
+        p.addCentredArc (outerRight - cap, armTop + cap, cap, cap, 0.0f, -pi / 2.0f, pi / 2.0f);
+        p.lineTo (outerRight, armBottom);
+        p.addCentredArc (cx, armBottom, outer, outer, 0.0f, pi / 2.0f, stemRightAngle);
+        p.lineTo (stemRight, stemEnd - stemCap);
+        p.addCentredArc (stemLeft + stemCap, stemEnd - stemCap, stemCap, stemCap, 0.0f, pi / 2.0f, 1.5f * pi);
+        p.lineTo (stemLeft, armBottom + outer * std::cos (pi - stemLeftAngle));
+        p.addCentredArc (cx, armBottom, outer, outer, 0.0f, stemLeftAngle, 1.5f * pi);
+        p.closeSubPath();
+        return p;
     }();
     return icon;
 }
