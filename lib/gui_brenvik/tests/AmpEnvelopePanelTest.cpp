@@ -119,7 +119,7 @@ TEST (BrenvikAmpPage, DeviceValuesOnBoxesGraphSwitchesAndControls)
     // Values the data object would not hold, handed to the page as they come.
     p.onDataChanged (static_cast<MachineDataObject*> (&f.sound()), Sound_AmpHold, 300 << 8);
     EXPECT_TRUE (p.holdSwitch.getToggleState());
-    p.onDataChanged (static_cast<MachineDataObject*> (&f.sound()), Sound_AmpAttack, -5 << 8);
+    p.onDataChanged (static_cast<MachineDataObject*> (&f.sound()), Sound_AmpAttack, -(5 << 8));
     EXPECT_EQ (p.envelopeGraph.attack, 0.0f);
     p.onDataChanged (static_cast<MachineDataObject*> (&f.sound()), Sound_AmpPan, 1 << 24);
     EXPECT_EQ (p.pan.getValue(), 63.0);

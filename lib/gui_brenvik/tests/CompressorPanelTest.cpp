@@ -213,9 +213,13 @@ TEST (BrenvikCompressor, GainReductionMeter)
         EXPECT_EQ (p.meter.barHeight(), b.bar);
         const auto image = p.meter.createComponentSnapshot (p.meter.getLocalBounds(), true, 1.0f);
         if (b.bar > 0)
+        {
             EXPECT_EQ (image.getPixelAt (4, b.bar - 1), lf.getHueShades (12).bright);
+        }
         if (b.bar < 140)
+        {
             EXPECT_EQ (image.getPixelAt (4, b.bar), lf.getHueShades (12).dark);
+        }
     }
     EXPECT_EQ (p.meter.getTooltip(), "Amount of gain reduction applied to the signal.");
 }

@@ -66,11 +66,17 @@ TEST (BrenvikDelay, DeviceValuesOnKnobsTextsAndRing)
         d.fromInstrument (d.fx(), c.id, c.device);
         EXPECT_EQ (c.control->getValue(), c.shown);
         if (auto* knob = dynamic_cast<UniHighResKnob*> (c.control))
+        {
             EXPECT_EQ (knob->label.getText(), c.text);
+        }
         else if (c.control == &p.feedback)
+        {
             EXPECT_EQ (p.feedback.valueToText (p.feedback.getValue()), c.text);
+        }
         if (c.ring)
+        {
             EXPECT_TRUE (c.ring());
+        }
     }
 
     // Ping-pong reads on above 255, as an unsigned value.
@@ -137,7 +143,9 @@ TEST (BrenvikDelay, ControlsWriteWhatTheInstrumentReceives)
         EXPECT_EQ (Delay::valueOf (d.fx(), c.id), c.expected);
         EXPECT_TRUE (d.instrumentReceived (d.fx(), c.id, c.expected, from));
         if (c.ring)
+        {
             EXPECT_TRUE (c.ring());
+        }
     }
 }
 

@@ -183,7 +183,7 @@ TEST (BrenvikFilterPage, DeviceValuesOnBoxesBarsGraphsAndSwitches)
     EXPECT_EQ (p.filterState.mode, 4);
     p.onDataChanged (&f.sound(), Sound_FilterAttack, 200 << 8);
     EXPECT_EQ (p.envelopeGraph.envelope.attack, 127);
-    p.onDataChanged (&f.sound(), Sound_FilterSustain, -5 << 8);
+    p.onDataChanged (&f.sound(), Sound_FilterSustain, -(5 << 8));
     EXPECT_EQ (p.envelopeGraph.envelope.sustain, 0);
     p.onDataChanged (&f.sound(), Sound_FilterDecay, 300 << 8);
     EXPECT_TRUE (p.decayInfinite.getToggleState()) << "above the range reads as the top, infinite";

@@ -64,7 +64,9 @@ TEST (BrenvikReverb, DeviceValuesOnKnobsAndGraphs)
         r.fromInstrument (r.fx(), c.id, c.device);
         EXPECT_EQ (c.control->getValue(), c.shown);
         if (c.graph)
+        {
             EXPECT_TRUE (c.graph());
+        }
     }
     EXPECT_TRUE (r.nothingSentSince (from, r.fx(), FX_ReverbPreDelay, 3 << 8)) << "nothing written back";
 
