@@ -40,7 +40,8 @@ public:
     static constexpr int margin = 10;
     static constexpr float segment = 0.33f;
     static constexpr float infiniteDecayFraction = 1.0f;
-    static constexpr float automaticHoldFraction = 0.0f;
+    /** The hold (as a fraction of 127) that hides the hold handle and shows `autoText` in its place. */
+    float automaticHoldFraction = 0.0f;
 
     std::vector<GraphHandle> handles; ///< attack, hold, decay
     float attack = 0.0f, hold = 0.0f, decay = 0.0f;
