@@ -15,10 +15,7 @@ int trackNumberOf (const Sound* sound) { return sound != nullptr ? sound->getTra
 
 OscillatorCommon::Title::Title (const juce::String& t) : text (t) { setInterceptsMouseClicks (false, false); }
 
-juce::Font OscillatorCommon::Title::titleFont()
-{
-    return juce::Font ("Grotesk Text 75", 11.0f, juce::Font::plain).withPointHeight (11.0f);
-}
+juce::Font OscillatorCommon::Title::titleFont() { return juce::Font ("Grotesk Text 75", 11.0f, juce::Font::plain).withPointHeight (11.0f); }
 
 juce::Rectangle<int> OscillatorCommon::Title::textArea() const
 {
@@ -40,8 +37,7 @@ void OscillatorCommon::Title::paint (juce::Graphics& g)
         g.fillRect (d + t + 4, y, getWidth() - 8 - d - t, 2);
 }
 
-OscillatorCommon::OscillatorCommon (VessikAudioProcessor& p, Sound* sound)
-    : SoundPage (p, sound, trackNumberOf (sound), menuMask)
+OscillatorCommon::OscillatorCommon (VessikAudioProcessor& p, Sound* sound) : SoundPage (p, sound, trackNumberOf (sound), menuMask)
 {
     for (auto* title : { &vibratoTitle, &slideTitle, &syncTitle, &noiseTitle })
         addAndMakeVisible (*title);
@@ -97,9 +93,9 @@ OscillatorCommon::OscillatorCommon (VessikAudioProcessor& p, Sound* sound)
         combo->addListener (this);
     }
 
-    for (auto* caption : { &vibratoSpeedCaption, &vibratoDepthCaption, &vibratoFadeCaption, &bendDepthCaption, &slideTimeCaption,
-                           &portamentoCaption, &syncAmountCaption, &syncModeCaption, &sampleAndHoldCaption, &colorCaption,
-                           &noiseFadeCaption, &noiseLevelCaption })
+    for (auto* caption :
+         { &vibratoSpeedCaption, &vibratoDepthCaption, &vibratoFadeCaption, &bendDepthCaption, &slideTimeCaption, &portamentoCaption,
+           &syncAmountCaption, &syncModeCaption, &sampleAndHoldCaption, &colorCaption, &noiseFadeCaption, &noiseLevelCaption })
         setUpCaption (*caption);
 
     addIds ({ Sound_NoiseSampleAndHold, Sound_NoiseFade, Sound_NoiseLevel, Sound_NoiseColor, Sound_OscVibratoSpeed, Sound_OscVibratoDepth,
@@ -212,13 +208,20 @@ void OscillatorCommon::buttonClicked (juce::Button* b)
 std::vector<RightClickTarget> OscillatorCommon::rightClickTargets() const
 {
     return {
-        { targetArea (vibratoFadeSlider), Sound_OscVibratoFade },  { targetArea (bendDepthKnob), Sound_OscBendDepth },
-        { targetArea (vibratoSpeedKnob), Sound_OscVibratoSpeed },  { targetArea (vibratoDepthKnob), Sound_OscVibratoDepth },
-        { targetArea (slideTimeKnob), Sound_OscSlideTime },        { targetArea (legatoButton), Sound_LegatoMode },
-        { targetArea (restartButton), Sound_OscNoteSync },         { targetArea (driftButton), Sound_OscillatorDrift },
-        { targetArea (syncAmountKnob), Sound_OscSyncAmount },      { targetArea (sampleAndHoldKnob), Sound_NoiseSampleAndHold },
-        { targetArea (colorKnob), Sound_NoiseColor },              { targetArea (noiseLevelKnob), Sound_NoiseLevel },
-        { targetArea (noiseFadeSlider), Sound_NoiseFade },         { targetArea (portamentoCombo), Sound_PortamentoMode },
+        { targetArea (vibratoFadeSlider), Sound_OscVibratoFade },
+        { targetArea (bendDepthKnob), Sound_OscBendDepth },
+        { targetArea (vibratoSpeedKnob), Sound_OscVibratoSpeed },
+        { targetArea (vibratoDepthKnob), Sound_OscVibratoDepth },
+        { targetArea (slideTimeKnob), Sound_OscSlideTime },
+        { targetArea (legatoButton), Sound_LegatoMode },
+        { targetArea (restartButton), Sound_OscNoteSync },
+        { targetArea (driftButton), Sound_OscillatorDrift },
+        { targetArea (syncAmountKnob), Sound_OscSyncAmount },
+        { targetArea (sampleAndHoldKnob), Sound_NoiseSampleAndHold },
+        { targetArea (colorKnob), Sound_NoiseColor },
+        { targetArea (noiseLevelKnob), Sound_NoiseLevel },
+        { targetArea (noiseFadeSlider), Sound_NoiseFade },
+        { targetArea (portamentoCombo), Sound_PortamentoMode },
         { targetArea (syncCombo), Sound_OscSyncMode },
     };
 }

@@ -55,8 +55,7 @@ OscillatorTunePanel::OscillatorTunePanel (VessikAudioProcessor& p, Sound* sound,
                "cleaner signal through the filters, and also makes filter resonance more pronounced.");
 
     const std::pair<LabeledOnOffButton*, const char*> buttons[] = {
-        { &keytrackButton,
-          "Sets the oscillator pitch to follow the notes played or sequenced. The pitch is constant when set to off." },
+        { &keytrackButton, "Sets the oscillator pitch to follow the notes played or sequenced. The pitch is constant when set to off." },
         { &amButton, "The signal of one oscillator is switched on/off (multiplied) by the pulse wave of the second oscillator. This "
                      "introduces new harmonics with frequencies being the sum and difference frequencies of the harmonics of the two "
                      "oscillators." },
@@ -69,8 +68,8 @@ OscillatorTunePanel::OscillatorTunePanel (VessikAudioProcessor& p, Sound* sound,
         b->addListener (this);
     }
 
-    for (auto* caption : { &coarseCaption, &fineCaption, &detuneCaption, &pulseWidthCaption, &pwmSpeedCaption, &pwmDepthCaption,
-                           &levelCaption })
+    for (auto* caption :
+         { &coarseCaption, &fineCaption, &detuneCaption, &pulseWidthCaption, &pwmSpeedCaption, &pwmDepthCaption, &levelCaption })
         setUpCaption (*caption);
 
     startTimer (timerIntervalMs);
@@ -115,8 +114,7 @@ void OscillatorTunePanel::setParameterIds (const juce::Identifier& level, const 
         fineKnob.setDoubleClickReturnValue (true, 0.0);
     }
 
-    addIds ({ levelId, tuneId, waveformId, pulseWidthId, subOscillatorId, detuneId, pitchModId, amId, keytrackId, pwmSpeedId,
-              pwmDepthId });
+    addIds ({ levelId, tuneId, waveformId, pulseWidthId, subOscillatorId, detuneId, pitchModId, amId, keytrackId, pwmSpeedId, pwmDepthId });
 }
 
 void OscillatorTunePanel::onDataChanged (MachineDataObject*, const juce::Identifier& id, int v)
@@ -163,10 +161,7 @@ void OscillatorTunePanel::onDataChanged (MachineDataObject*, const juce::Identif
         keytrackButton.setToggleState (v > 255, juce::dontSendNotification);
 }
 
-void OscillatorTunePanel::writeTune()
-{
-    setValue (tuneId, encodeTune ((int) coarseKnob.getValue(), (int) fineKnob.getValue()));
-}
+void OscillatorTunePanel::writeTune() { setValue (tuneId, encodeTune ((int) coarseKnob.getValue(), (int) fineKnob.getValue())); }
 
 void OscillatorTunePanel::knobValueChanged (BaseKnob& knob, double x)
 {
@@ -221,12 +216,10 @@ std::vector<RightClickTarget> OscillatorTunePanel::rightClickTargets() const
     const auto d = targetArea (display);
     const int strip = juce::jmin (displayStripHeight, d.getHeight());
     return {
-        { targetArea (coarseKnob), pitchModId },   { targetArea (fineKnob), pitchModId },
-        { targetArea (detuneKnob), detuneId },     { targetArea (subRow), subOscillatorId },
-        { targetArea (levelKnob), levelId },       { targetArea (pulseWidthKnob), pulseWidthId },
-        { targetArea (pwmSpeedKnob), pwmSpeedId }, { targetArea (pwmDepthKnob), pwmDepthId },
-        { targetArea (keytrackButton), keytrackId }, { targetArea (amButton), amId },
-        { d.withHeight (strip), waveformId },      { d.withTrimmedTop (strip), pulseWidthId },
+        { targetArea (coarseKnob), pitchModId },   { targetArea (fineKnob), pitchModId },     { targetArea (detuneKnob), detuneId },
+        { targetArea (subRow), subOscillatorId },  { targetArea (levelKnob), levelId },       { targetArea (pulseWidthKnob), pulseWidthId },
+        { targetArea (pwmSpeedKnob), pwmSpeedId }, { targetArea (pwmDepthKnob), pwmDepthId }, { targetArea (keytrackButton), keytrackId },
+        { targetArea (amButton), amId },           { d.withHeight (strip), waveformId },      { d.withTrimmedTop (strip), pulseWidthId },
     };
 }
 

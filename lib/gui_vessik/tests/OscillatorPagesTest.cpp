@@ -135,9 +135,9 @@ TEST (OscillatorTune, BindingWatchesTheElevenSlotsAndSetsTheRegisteredDefaults)
         const std::vector<juce::Identifier>& watched() const { return ids; }
     } probe (f.rig->processor(), &f.sound, false);
     bindSecond (probe);
-    const std::vector<juce::Identifier> order = { Sound_Osc2Level,    Sound_Osc2Tune,     Sound_Osc2Waveform, Sound_Osc2PulseWidth,
-                                                  Sound_Osc2SubOscillator, Sound_Osc2Detune, Sound_Osc2PitchMod, Sound_Osc2Am,
-                                                  Sound_Osc2Keytrack, Sound_Osc2PwmSpeed, Sound_Osc2PwmDepth };
+    const std::vector<juce::Identifier> order = { Sound_Osc2Level,         Sound_Osc2Tune,     Sound_Osc2Waveform, Sound_Osc2PulseWidth,
+                                                  Sound_Osc2SubOscillator, Sound_Osc2Detune,   Sound_Osc2PitchMod, Sound_Osc2Am,
+                                                  Sound_Osc2Keytrack,      Sound_Osc2PwmSpeed, Sound_Osc2PwmDepth };
     EXPECT_EQ (probe.watched(), order);
 
     // The instrument's current values are not the double-click values.
@@ -189,12 +189,9 @@ TEST (OscillatorTune, KnobsBothWays)
         const juce::Identifier* id;
         int device, shown, turnedTo, writtenValue;
     } cases[] = {
-        { &p.levelKnob, &Sound_Osc1Level, 25600, 100, 64, 16384 },
-        { &p.levelKnob, &Sound_Osc1Level, 32512, 127, 0, 0 },
-        { &p.detuneKnob, &Sound_Osc1Detune, 16384, 0, -64, 0 },
-        { &p.detuneKnob, &Sound_Osc1Detune, 32512, 63, 10, 18944 },
-        { &p.pwmSpeedKnob, &Sound_Osc1PwmSpeed, 2560, 10, 127, 32512 },
-        { &p.pwmDepthKnob, &Sound_Osc1PwmDepth, 12800, 50, 1, 256 },
+        { &p.levelKnob, &Sound_Osc1Level, 25600, 100, 64, 16384 },        { &p.levelKnob, &Sound_Osc1Level, 32512, 127, 0, 0 },
+        { &p.detuneKnob, &Sound_Osc1Detune, 16384, 0, -64, 0 },           { &p.detuneKnob, &Sound_Osc1Detune, 32512, 63, 10, 18944 },
+        { &p.pwmSpeedKnob, &Sound_Osc1PwmSpeed, 2560, 10, 127, 32512 },   { &p.pwmDepthKnob, &Sound_Osc1PwmDepth, 12800, 50, 1, 256 },
         { &p.pulseWidthKnob, &Sound_Osc1PulseWidth, 0, -64, -10, 13824 },
     };
     for (const auto& c : cases)
@@ -290,7 +287,8 @@ TEST (OscillatorTune, WaveformAndSubOscillatorRows)
 TEST (OscillatorTune, KeytrackAndAmButtons)
 {
     TuneFixture f;
-    for (const auto& [button, id] : { std::pair { &f.page.keytrackButton, &Sound_Osc1Keytrack }, std::pair { &f.page.amButton, &Sound_Osc1Am } })
+    for (const auto& [button, id] :
+         { std::pair { &f.page.keytrackButton, &Sound_Osc1Keytrack }, std::pair { &f.page.amButton, &Sound_Osc1Am } })
     {
         EXPECT_TRUE (button->vertical) << "label above";
         f.report (*id, 0);
@@ -325,21 +323,22 @@ TEST (OscillatorTune, RightClickOrder)
     TuneFixture f;
     auto& p = f.page;
     const auto d = p.display.getBounds();
-    const int shown = expectRightClicks (p, f.sound, { { centre (p.coarseKnob), Sound_Osc1PitchMod },
-                            { centre (p.fineKnob), Sound_Osc1PitchMod },
-                            { centre (p.detuneKnob), Sound_Osc1Detune },
-                            { centre (p.subRow), Sound_Osc1SubOscillator },
-                            { centre (p.levelKnob), Sound_Osc1Level },
-                            { centre (p.pulseWidthKnob), Sound_Osc1PulseWidth },
-                            { centre (p.pwmSpeedKnob), Sound_Osc1PwmSpeed },
-                            { centre (p.pwmDepthKnob), Sound_Osc1PwmDepth },
-                            { centre (p.keytrackButton), Sound_Osc1Keytrack },
-                            { centre (p.amButton), Sound_Osc1Am },
-                            { { d.getCentreX(), d.getY() + 19 }, Sound_Osc1Waveform },
-                            { { d.getCentreX(), d.getY() + 20 }, Sound_Osc1PulseWidth },
-                            { centre (p.waveformRow), {} },
-                            { centre (p.coarseCaption), {} },
-                            { centre (p.levelCaption), {} } });
+    const int shown = expectRightClicks (p, f.sound,
+                                         { { centre (p.coarseKnob), Sound_Osc1PitchMod },
+                                           { centre (p.fineKnob), Sound_Osc1PitchMod },
+                                           { centre (p.detuneKnob), Sound_Osc1Detune },
+                                           { centre (p.subRow), Sound_Osc1SubOscillator },
+                                           { centre (p.levelKnob), Sound_Osc1Level },
+                                           { centre (p.pulseWidthKnob), Sound_Osc1PulseWidth },
+                                           { centre (p.pwmSpeedKnob), Sound_Osc1PwmSpeed },
+                                           { centre (p.pwmDepthKnob), Sound_Osc1PwmDepth },
+                                           { centre (p.keytrackButton), Sound_Osc1Keytrack },
+                                           { centre (p.amButton), Sound_Osc1Am },
+                                           { { d.getCentreX(), d.getY() + 19 }, Sound_Osc1Waveform },
+                                           { { d.getCentreX(), d.getY() + 20 }, Sound_Osc1PulseWidth },
+                                           { centre (p.waveformRow), {} },
+                                           { centre (p.coarseCaption), {} },
+                                           { centre (p.levelCaption), {} } });
     EXPECT_GE (shown, 10) << "the controls' parameters carry destination numbers";
 }
 
@@ -414,9 +413,9 @@ TEST (OscillatorCommonPage, WatchesItsFifteenIdentifiersFromConstruction)
         const std::vector<juce::Identifier>& watched() const { return ids; }
     } probe (f.rig->processor(), &f.sound);
     const std::vector<juce::Identifier> order = {
-        Sound_NoiseSampleAndHold, Sound_NoiseFade,   Sound_NoiseLevel,      Sound_NoiseColor,    Sound_OscVibratoSpeed,
+        Sound_NoiseSampleAndHold, Sound_NoiseFade,    Sound_NoiseLevel,     Sound_NoiseColor,      Sound_OscVibratoSpeed,
         Sound_OscVibratoDepth,    Sound_OscBendDepth, Sound_OscSlideTime,   Sound_OscillatorDrift, Sound_OscSyncMode,
-        Sound_OscSyncAmount,      Sound_OscNoteSync, Sound_OscVibratoFade, Sound_LegatoMode,    Sound_PortamentoMode,
+        Sound_OscSyncAmount,      Sound_OscNoteSync,  Sound_OscVibratoFade, Sound_LegatoMode,      Sound_PortamentoMode,
     };
     EXPECT_EQ (probe.watched(), order);
     EXPECT_EQ (probe.portamentoCombo.getText(), "OFF");
@@ -457,7 +456,8 @@ TEST (OscillatorCommonPage, ButtonsBothWays)
         LabeledOnOffButton* button;
         const juce::Identifier* id;
         int on;
-    } cases[] = { { &p.restartButton, &Sound_OscNoteSync, 256 }, { &p.driftButton, &Sound_OscillatorDrift, 1 },
+    } cases[] = { { &p.restartButton, &Sound_OscNoteSync, 256 },
+                  { &p.driftButton, &Sound_OscillatorDrift, 1 },
                   { &p.legatoButton, &Sound_LegatoMode, 1 } };
     for (const auto& c : cases)
     {
@@ -544,14 +544,22 @@ TEST (OscillatorCommonPage, RightClickOrder)
         << "the portamento mode has no modulation destination number";
     EXPECT_EQ (p.findRightClickTarget (centre (p.portamentoCombo)), Sound_PortamentoMode);
     const std::vector<std::pair<juce::Point<int>, juce::Identifier>> cases = {
-        { centre (p.vibratoFadeSlider), Sound_OscVibratoFade },   { centre (p.bendDepthKnob), Sound_OscBendDepth },
-        { centre (p.vibratoSpeedKnob), Sound_OscVibratoSpeed },   { centre (p.vibratoDepthKnob), Sound_OscVibratoDepth },
-        { centre (p.slideTimeKnob), Sound_OscSlideTime },         { centre (p.legatoButton), Sound_LegatoMode },
-        { centre (p.restartButton), Sound_OscNoteSync },          { centre (p.driftButton), Sound_OscillatorDrift },
-        { centre (p.syncAmountKnob), Sound_OscSyncAmount },       { centre (p.sampleAndHoldKnob), Sound_NoiseSampleAndHold },
-        { centre (p.colorKnob), Sound_NoiseColor },               { centre (p.noiseLevelKnob), Sound_NoiseLevel },
-        { centre (p.noiseFadeSlider), Sound_NoiseFade },          { centre (p.vibratoTitle), {} },
-        { centre (p.slideTimeCaption), {} },                      { centre (p.sampleAndHoldCaption), {} },
+        { centre (p.vibratoFadeSlider), Sound_OscVibratoFade },
+        { centre (p.bendDepthKnob), Sound_OscBendDepth },
+        { centre (p.vibratoSpeedKnob), Sound_OscVibratoSpeed },
+        { centre (p.vibratoDepthKnob), Sound_OscVibratoDepth },
+        { centre (p.slideTimeKnob), Sound_OscSlideTime },
+        { centre (p.legatoButton), Sound_LegatoMode },
+        { centre (p.restartButton), Sound_OscNoteSync },
+        { centre (p.driftButton), Sound_OscillatorDrift },
+        { centre (p.syncAmountKnob), Sound_OscSyncAmount },
+        { centre (p.sampleAndHoldKnob), Sound_NoiseSampleAndHold },
+        { centre (p.colorKnob), Sound_NoiseColor },
+        { centre (p.noiseLevelKnob), Sound_NoiseLevel },
+        { centre (p.noiseFadeSlider), Sound_NoiseFade },
+        { centre (p.vibratoTitle), {} },
+        { centre (p.slideTimeCaption), {} },
+        { centre (p.sampleAndHoldCaption), {} },
         { centre (p.portamentoCombo), Sound_PortamentoMode },
         { centre (p.syncCombo), Sound_OscSyncMode },
     };

@@ -65,8 +65,8 @@ public:
 
     SmallLabel vibratoSpeedCaption { "Speed" }, vibratoDepthCaption { "Depth" }, vibratoFadeCaption { "Fade" },
         bendDepthCaption { "Bend Depth" }, slideTimeCaption { "Slide Time" }, portamentoCaption { "Mode" },
-        syncAmountCaption { "Sync Amount" }, syncModeCaption { "Mode" }, sampleAndHoldCaption { "Sample & Hold" },
-        colorCaption { "Color" }, noiseFadeCaption { "Fade" }, noiseLevelCaption { "Level" };
+        syncAmountCaption { "Sync Amount" }, syncModeCaption { "Mode" }, sampleAndHoldCaption { "Sample & Hold" }, colorCaption { "Color" },
+        noiseFadeCaption { "Fade" }, noiseLevelCaption { "Level" };
 
 private:
     void setUpOwnKnob (BaseKnob&, const juce::String& tooltip, bool sizeModeOne = true);
