@@ -28,8 +28,17 @@
 #if TL_SNAPSHOT_VESSIK
 #include "VessikModulationPages.h"
 #endif
+#if TL_SNAPSHOT_VESSIK_FX
+#include "VessikFxPages.h"
+#endif
 #if TL_SNAPSHOT_VESSIK_SOUND
 #include "VessikSoundPages.h"
+#endif
+#if TL_SNAPSHOT_VESSIK_KIT
+#include "VessikKitPages.h"
+#endif
+#if TL_SNAPSHOT_VESSIK_FILTERS
+#include "VessikFilterPages.h"
 #endif
 #if TL_SNAPSHOT_PAGES
 #include "KorrimPages.h"
@@ -42,6 +51,12 @@
 #endif
 #if TL_SNAPSHOT_ARDELON
 #include "ArdelonPages.h"
+#endif
+#if TL_SNAPSHOT_VESSIK_CV
+#include "VessikCvPages.h"
+#endif
+#if TL_SNAPSHOT_ARDELON_WIDGETS
+#include "ArdelonWidgetPages.h"
 #endif
 
 #if TL_SNAPSHOT_STANDALONE
@@ -210,6 +225,14 @@ int run (const juce::StringArray& args)
         for (const auto& p : VessikSoundPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
 #endif
+#if TL_SNAPSHOT_VESSIK_KIT
+        for (const auto& p : VessikKitPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
+#if TL_SNAPSHOT_VESSIK_FILTERS
+        for (const auto& p : VessikFilterPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
 #if TL_SNAPSHOT_CONTROL_PANEL
         for (const auto& p : ControlPanelPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
@@ -224,6 +247,18 @@ int run (const juce::StringArray& args)
 #endif
 #if TL_SNAPSHOT_ARDELON
         for (const auto& p : ArdelonPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
+#if TL_SNAPSHOT_VESSIK_FX
+        for (const auto& p : VessikFxPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
+#if TL_SNAPSHOT_VESSIK_CV
+        for (const auto& p : VessikCvPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
+#if TL_SNAPSHOT_ARDELON_WIDGETS
+        for (const auto& p : ArdelonWidgetPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
 #endif
         return 0;
@@ -332,6 +367,36 @@ int run (const juce::StringArray& args)
         return 0;
     }
 #endif
+#if TL_SNAPSHOT_VESSIK_KIT
+    if (const auto* page = VessikKitPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image =
+            VessikKitPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, seed, ticks);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_VESSIK_FILTERS
+    if (const auto* page = VessikFilterPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image =
+            VessikFilterPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, seed, ticks);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
 #if TL_SNAPSHOT_CONTROL_PANEL
     if (const auto* page = ControlPanelPages::find (args[0]))
     {
@@ -354,6 +419,50 @@ int run (const juce::StringArray& args)
         if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
         {
             std::fprintf (stderr, "editor_snapshot: could not render or write %s\n", out.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_VESSIK_CV
+    if (const auto* page = VessikCvPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image =
+            VessikCvPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks, seed);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_ARDELON_WIDGETS
+    if (const auto* page = ArdelonWidgetPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image =
+            ArdelonWidgetPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks, seed);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_VESSIK_FX
+    if (const auto* page = VessikFxPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image = VessikFxPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);
             return 1;
         }
         std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());

@@ -1,5 +1,7 @@
 #include "gui_ardelon/DestinationTrack.h"
 
+#include "plugin_base/CommonAudioProcessor.h"
+
 #include "ardelon_storage/ArdelonParameterIds.h"
 #include "ardelon_storage/ArdelonParameterTable.h"
 
@@ -37,6 +39,8 @@ DestinationTrack::DestinationTrack (MachineDataUpdateTimer::Provider* provider, 
         knob->setSizeMode (1); // small
         knob->setValueLabelPosition (full ? juce::Justification::centredRight : juce::Justification::centred);
         knob->setTooltip ("Change the depth of the parameter.");
+        if (auto* processor = dynamic_cast<CommonAudioProcessor*> (provider)) // the wheel follows "SliderMouseWheel"
+            knob->referToValue (processor->getPreferences().getSliderMouseWheelValue());
         knob->addListener (this);
         addChildComponent (*knob);
     }

@@ -220,4 +220,43 @@ void TipRingComponent::setActive (bool isActive)
     setOpaque (true);
 }
 
+void TipRingComponent::paint (juce::Graphics& g)
+{
+    const int w = getWidth(), h = getHeight();
+    g.fillAll (juce::Colour (0xff000000));
+    const auto k = gui_synth::hueColour (*this, hue, 0);
+    const auto dim = k.withAlpha ((juce::uint8) 0x4c), lit = k.withAlpha ((juce::uint8) 0xff);
+    const int left = juce::jmin (w, 9);
+    int u = w - left;
+    // Takes `width` (at most what is left) at the right end of the remaining space, then a gap.
+    auto segment = [&] (int width, int top, int height, juce::Colour colour, int gap)
+    {
+        const int taken = juce::jmin (u, width);
+        g.setColour (colour);
+        g.fillRect (left + u - taken, top, taken, height);
+        u -= taken;
+        u -= juce::jmin (u, gap);
+    };
+    const int t = juce::jmin (h, 4), b = juce::jmin (h - t, 4), inner = h - t - b;
+    segment (4, 0, h, dim, 4);                     // cable
+    segment (17, t, inner, dim, 2);                // sleeve
+    segment (11, t, inner, active ? dim : lit, 2); // ring
+    const auto tipColour = active ? lit : dim;
+    segment (11, t, inner, tipColour, 0); // tip
+    juce::Path cone;
+    cone.startNewSubPath (0.0f, 6.23f);
+    cone.lineTo (2.1f, 4.57f);
+    cone.lineTo (9.0f, 5.6f);
+    cone.lineTo (9.0f, 10.4f);
+    cone.lineTo (2.1f, 12.0f);
+    cone.lineTo (0.0f, 9.71f);
+    cone.closeSubPath();
+    const juce::Rectangle<float> coneArea ((float) left, (float) (t - 4), (float) juce::jmax (0, u), (float) juce::jmax (0, inner + 8));
+    if (!coneArea.isEmpty())
+    {
+        g.setColour (tipColour);
+        g.fillPath (cone, cone.getTransformToScaleToFit (coneArea, true, juce::Justification::centred));
+    }
+}
+
 juce::String triggerPolarityText (double value) { return (int) value == 0 ? "V-Trig" : "S-Trig"; }

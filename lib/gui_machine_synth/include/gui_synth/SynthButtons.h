@@ -84,7 +84,8 @@ public:
     void paintButton (juce::Graphics&, bool isMouseOver, bool isButtonDown) override;
 };
 
-/** A jack indicator of the CV output page; its drawing belongs to that page. */
+/** A jack indicator of the CV output page: cable, sleeve, ring and tip drawn from the right edge, the
+    ring or (when `active`: the output is the tip) the tip lit in shade 0 of the hue. */
 class TipRingComponent : public juce::Component, public HasHue
 {
 public:
@@ -92,6 +93,7 @@ public:
 
     /** Stores the flag, repaints and makes the indicator opaque. */
     void setActive (bool isActive);
+    void paint (juce::Graphics&) override;
 
     bool active = false;
 };

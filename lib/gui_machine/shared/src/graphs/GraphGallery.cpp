@@ -1,5 +1,7 @@
 #include "gui_shared/graphs/GraphGallery.h"
 
+#include "gui_shared/graphs/ChorusGraph.h"
+#include "gui_shared/graphs/CVGraphs.h"
 #include "gui_shared/graphs/DelayReverbGraphs.h"
 #include "gui_shared/graphs/DistKneeGraphs.h"
 #include "gui_shared/graphs/EnvelopeGraphs.h"
@@ -88,6 +90,34 @@ Ptr oneGraph (std::function<void (Graph&)> feed)
     };
     return std::make_unique<One> (std::move (feed));
 }
+
+/** One graph of each CV output type at the instrument's initial calibration. */
+Ptr cvSheet()
+{
+    struct Graphs : Sheet
+    {
+        Graphs() : Sheet (3, {})
+        {
+            add (std::make_unique<CVGraphGrounded>());
+            auto& pitch = add (std::make_unique<CVGraphVOct>());
+            pitch.voltage2 = 1.0;
+            auto& value = add (std::make_unique<CVGraphValueLinear>());
+            value.highVoltage = 5.0;
+            auto& trig = add (std::make_unique<CVGraphTrig>());
+            trig.length = 40;
+            trig.level = 5.0;
+            auto& gate = add (std::make_unique<CVGraphGate>());
+            gate.level = 5.0;
+            gate.polarity = true;
+            auto& clock = add (std::make_unique<CVGraphClock>());
+            clock.length = 90;
+            clock.level = 5.0;
+            for (int i = 0; i < getNumChildComponents(); ++i)
+                dynamic_cast<HasHue*> (getChildComponent (i))->setHue (i < 3 ? 13 : 14);
+        }
+    };
+    return std::make_unique<Graphs>();
+}
 } // namespace
 
 const std::vector<Entry>& entries()
@@ -128,6 +158,7 @@ const std::vector<Entry>& entries()
                       g.setOverdrive (60);
                   });
           } },
+        { "ChorusGraph", "width 90", 140, 60, [] { return oneGraph<ChorusGraph> ([] (ChorusGraph& g) { g.setValue (90); }); } },
         { "ReverbGraph", "pre-delay 40, decay 80", 200, 90,
           []
           {
@@ -195,6 +226,7 @@ const std::vector<Entry>& entries()
                       g.markerVisible = true;
                   });
           } },
+        { "CVGraphs", "grounded, pitch 0-1 V, value 0-5 V, trigger 40, inverted gate, clock 90 at 5 V", 480, 260, cvSheet },
     };
     return list;
 }

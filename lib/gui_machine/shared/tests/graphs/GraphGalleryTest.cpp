@@ -7,9 +7,9 @@
 
 namespace
 {
-const char* const expectedNames[] = { "MultimodeFilterGraph", "BPFilterGraph", "ShelvingFilterGraph", "DelayRingGraph",
-                                      "ReverbGraph",          "DistGraph",     "KneeGraph",           "AmpEnvelopeGraph",
-                                      "EnvelopePanelGraph",   "LFOSelector" };
+const char* const expectedNames[] = { "MultimodeFilterGraph", "BPFilterGraph",      "ShelvingFilterGraph", "DelayRingGraph",
+                                      "ChorusGraph",          "ReverbGraph",        "DistGraph",           "KneeGraph",
+                                      "AmpEnvelopeGraph",     "EnvelopePanelGraph", "LFOSelector",         "CVGraphs" };
 }
 
 TEST (GraphGallery, EveryEntryMatchesItsGolden)
@@ -50,12 +50,14 @@ struct LookCase
     { "BPFilterGraph", OtherLook::nothing },
     { "ShelvingFilterGraph", OtherLook::nothing },
     { "DelayRingGraph", OtherLook::unchanged },
+    { "ChorusGraph", OtherLook::nothing },
     { "ReverbGraph", OtherLook::noCurve },
     { "DistGraph", OtherLook::noCurve },
     { "KneeGraph", OtherLook::nothing },
     { "AmpEnvelopeGraph", OtherLook::nothing },
     { "EnvelopePanelGraph", OtherLook::nothing },
     { "LFOSelector", OtherLook::unchanged },
+    { "CVGraphs", OtherLook::nothing },
 };
 
 bool samePixels (const juce::Image& a, const juce::Image& b)
