@@ -1,6 +1,7 @@
 #include "VessikSoundPages.h"
 
 #include "PageBackdrop.h"
+#include "VessikOscillatorMixerPages.h"
 #include "gui_harness/RenderHarness.h"
 #include "gui_vessik/AmpEnvelopePanel.h"
 #include "gui_vessik/FilterEnvelopePanel.h"
@@ -97,6 +98,8 @@ std::unique_ptr<juce::Component> make (const juce::String& name, tltest::VessikE
         return trackLfo (p, false);
     if (name == "VessikTrackLfo2Panel")
         return trackLfo (p, true);
+    if (auto page = VessikOscillatorMixerPages::make (name, rig))
+        return page;
     return nullptr;
 }
 } // namespace
@@ -111,7 +114,15 @@ const std::vector<Page>& pages()
         { "VessikTrackLfo1Panel", 900, 130, "synth sound page: track 1's LFO 1" },
         { "VessikTrackLfo2Panel", 900, 130, "synth sound page: track 1's LFO 2" },
     };
-    return all;
+    // The oscillator and mixer pages have a file of their own.
+    static const std::vector<Page> withOscillators = []
+    {
+        auto list = all;
+        for (const auto& page : VessikOscillatorMixerPages::pages())
+            list.push_back (page);
+        return list;
+    }();
+    return withOscillators;
 }
 
 const Page* find (const juce::String& name)

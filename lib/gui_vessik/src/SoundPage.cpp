@@ -68,10 +68,14 @@ void SoundPage::mouseDown (const juce::MouseEvent& e)
     menu.destinationValue = destination << 8;
     juce::Component::SafePointer<SoundPage> alive (this);
     const int result = menu.showMenu();
-    if (alive == nullptr || result != ModulationPopupMenu::resetItem)
-        return;
+    if (alive != nullptr && result == ModulationPopupMenu::resetItem)
+        resetToDefault (id);
+}
+
+void SoundPage::resetToDefault (const juce::Identifier& id)
+{
     int defaultValue = 0;
-    if (object->getDefaultValue (id, defaultValue))
+    if (object != nullptr && object->getDefaultValue (id, defaultValue))
         setValue (id, defaultValue);
 }
 

@@ -58,6 +58,9 @@ public:
     /** One timer step of the highlight fade; the number of knobs repainted. */
     int fadeHighlights();
 
+    /** "Reset to default" chosen for a parameter: writes its registered default. */
+    virtual void resetToDefault (const juce::Identifier&);
+
     /** The page's controls in right-click test order. */
     virtual std::vector<RightClickTarget> rightClickTargets() const = 0;
     /** The rectangle painted in the fourth shade of the hue. */

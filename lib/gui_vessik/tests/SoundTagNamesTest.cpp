@@ -1,0 +1,32 @@
+#include "GuiTestEnvironment.h"
+#include "gui_shared/SoundTags.h"
+#include "gui_vessik/SoundTagNames.h"
+#include "support/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace tltest
+{
+TEST (SynthSoundTags, NamesPerBitAndTheButtonsThatShowThem)
+{
+    const auto& names = Vessik::soundTagNames();
+    ASSERT_EQ (names.size(), 32);
+    const std::pair<int, const char*> bits[] = { { 0, "Bass" },        { 1, "Lead" },        { 9, "Sound Fx" },  { 12, "Hi-Hat" },
+                                                 { 20, "Expressive" }, { 28, "Tempo Sync" }, { 31, "Favourite" } };
+    for (const auto& [bit, name] : bits)
+        EXPECT_EQ (names[bit], name) << bit;
+    EXPECT_EQ (tagMaskToNames (0x80000001u, names).joinIntoString (", "), "Bass, Favourite");
+    EXPECT_TRUE (tagMaskToNames (0, names).isEmpty());
+
+    houseLookAndFeel();
+    TagButtons buttons (names);
+    EXPECT_EQ (buttons.getButton (1).getButtonText(), "Lead");
+    EXPECT_EQ (buttons.getButton (31).getButtonText(), "Favourite");
+    TagButtons drumMachine;
+    EXPECT_NE (drumMachine.getButton (1).getButtonText(), "Lead") << "the drum machine keeps its own list";
+    buttons.setTagMask (0);
+    buttons.getButton (1).triggerClick();
+    pumpMessages (30);
+    EXPECT_EQ (buttons.tagMask, 2u) << "unshifted";
+}
+} // namespace tltest
