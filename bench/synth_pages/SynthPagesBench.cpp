@@ -8,6 +8,7 @@
 #include "gui_vessik/DataListener.h"
 #include "gui_vessik/CvTab.h"
 #include "gui_vessik/FxTab.h"
+#include "gui_vessik/KitTab.h"
 #include "support/VessikEditorRig.h"
 #include "vessik_model/Cv.h"
 #include "vessik_model/Globals.h"
@@ -55,15 +56,18 @@ struct Tabs
         rig.waitUntilRead();
         fx = std::make_unique<Vessik::FxTab> (rig.processor());
         cv = std::make_unique<Vessik::CvTab> (rig.processor());
+        kit = std::make_unique<Vessik::KitTab> (rig.processor());
         fx->setSize (1216, 652);
         cv->setSize (1216, 652);
+        kit->setSize (1200, 652);
         rig.tick (3); // every first value shown
-        reads = watchedIn (*fx) + watchedIn (*cv);
+        reads = watchedIn (*fx) + watchedIn (*cv) + watchedIn (*kit);
     }
 
     tltest::VessikEditorRig rig;
     std::unique_ptr<Vessik::FxTab> fx;
     std::unique_ptr<Vessik::CvTab> cv;
+    std::unique_ptr<Vessik::KitTab> kit;
     std::size_t reads = 0;
 };
 
@@ -131,7 +135,7 @@ public:
     {
         ConsoleReporter::Finalize();
         if (peer > 0.0 && tick > 0.0)
-            std::printf ("idle tick (effects and CV tabs) / as many map reads: %.2f\n", tick / peer);
+            std::printf ("idle tick (effects, CV and kit tabs) / as many map reads: %.2f\n", tick / peer);
     }
     double peer = 0.0, tick = 0.0;
 };
