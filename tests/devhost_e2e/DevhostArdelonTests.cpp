@@ -19,6 +19,11 @@ TEST (DevhostArdelon, BothProductsCarryTheirDataPortDevice)
         EXPECT_EQ (host.control ("writes " + port), "");
         // Nothing came from an editor yet; the current preset is there to read (its name at 16).
         EXPECT_EQ (host.control ("transactions " + port), "");
+        EXPECT_EQ (host.control ("transactions " + port + " 16"), "");
+        for (const char* bad : { " 256", " x", " 16 1", " -1" })
+            EXPECT_EQ (host.control ("transactions " + port + bad),
+                       "error transactions takes a port and optionally a command number (0 to 255)")
+                << bad;
         const std::string preset = host.control ("record " + port + " 3");
         EXPECT_EQ (preset.substr (32, 8), "494e4954") << preset; // "INIT"
         EXPECT_EQ (host.control ("record " + port + " 300"), "error record takes a port, a data type and optionally an argument");

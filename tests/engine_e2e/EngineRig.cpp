@@ -50,7 +50,7 @@ std::vector<std::string> rigEnvironment (const std::string& home)
              "XDG_CACHE_HOME=" + home + "/.cache", "TANDEMLINK_REGISTRY_DIR=" + home + "/registry" };
 }
 
-std::string makeHome (const std::string& kind, uint64_t instrumentUid, bool storedFormat)
+std::string makeHome (uint64_t instrumentUid, const std::optional<StoredFormat>& format)
 {
     char pattern[] = "/tmp/tl_engine_e2e_XXXXXX";
     const char* made = ::mkdtemp (pattern);
@@ -61,17 +61,18 @@ std::string makeHome (const std::string& kind, uint64_t instrumentUid, bool stor
     std::ofstream (folder / "Global.settings") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
                                                   "  <VALUE name=\"LogLevel\" val=\"debug\"/>\n"
                                                   "  <VALUE name=\"LogFlushLevel\" val=\"debug\"/>\n</PROPERTIES>\n";
-    // The Korrim's stream settings as the control panel leaves them: 48 kHz, kStreamChannels inputs and
-    // outputs of kStreamBits. The instrument's own default has no outputs.
-    if (kind != "korrim" || !storedFormat)
+    if (!format)
         return path;
+    // The stream settings as the control panel leaves them, under the instrument's product and uid.
     const std::string service = "System\\CurrentControlSet\\Services\\ZANDORIX_TANDEMLINK_USB";
-    char uid[24];
+    char product[8], uid[24];
+    std::snprintf (product, sizeof product, "%04X", (unsigned) format->product);
     std::snprintf (uid, sizeof uid, "%016llX", (unsigned long long) instrumentUid);
+    const std::string parameters = service + "\\Parameters_1935_" + product;
     std::ofstream registry (std::filesystem::path (path) / "registry" / "HKEY_LOCAL_MACHINE.reg");
     registry << "TANDEMLINK REGISTRY 1\nK\nK System\nK System\\CurrentControlSet\nK System\\CurrentControlSet\\Services\n"
-             << "K " << service << "\nK " << service << "\\Parameters\nK " << service << "\\Parameters_1935_0008\n"
-             << "K " << service << "\\Parameters_1935_0008_" << uid << "\n";
+             << "K " << service << "\nK " << service << "\\Parameters\nK " << parameters << "\n"
+             << "K " << parameters << "_" << uid << "\n";
     auto dword = [&] (const char* name, uint32_t v)
     {
         char line[64];
@@ -79,12 +80,21 @@ std::string makeHome (const std::string& kind, uint64_t instrumentUid, bool stor
         registry << line;
     };
     dword ("Frequency", 48000);
-    dword ("InChannels", kStreamChannels);
-    dword ("OutChannels", kStreamChannels);
-    dword ("InResolution", kStreamBits);
-    dword ("OutResolution", kStreamBits);
+    dword ("InChannels", (uint32_t) format->inputs);
+    dword ("OutChannels", (uint32_t) format->outputs);
+    dword ("InResolution", (uint32_t) format->bits);
+    dword ("OutResolution", (uint32_t) format->bits);
     dword ("Configuration", 1);
     return path;
+}
+
+/** The Korrim's stream settings: 48 kHz, kStreamChannels inputs and outputs of kStreamBits. The
+    instrument's own default has no outputs. */
+std::optional<StoredFormat> korrimFormat (const std::string& kind, bool storedFormat)
+{
+    if (kind != "korrim" || !storedFormat)
+        return std::nullopt;
+    return StoredFormat {};
 }
 
 pid_t parentOf (pid_t pid)
@@ -144,7 +154,15 @@ bool waitFor (const std::function<bool()>& done, int ms) { return tltest::waitUn
 EngineRig::EngineRig (std::string k, uint64_t u, bool storedFormat)
     : kind (std::move (k)),
       instrumentUid (u),
-      home (makeHome (kind, instrumentUid, storedFormat)),
+      home (makeHome (instrumentUid, korrimFormat (kind, storedFormat))),
+      host ({ "--instrument", kind + ",uid=" + hex (instrumentUid) }, "engine-e2e", {}, rigEnvironment (home))
+{
+}
+
+EngineRig::EngineRig (std::string k, uint64_t u, const StoredFormat& format)
+    : kind (std::move (k)),
+      instrumentUid (u),
+      home (makeHome (instrumentUid, format)),
       host ({ "--instrument", kind + ",uid=" + hex (instrumentUid) }, "engine-e2e", {}, rigEnvironment (home))
 {
 }

@@ -20,6 +20,16 @@ constexpr int kStreamBits = 16;
 /** Inputs and outputs of the Korrim's stream in the rig's stored settings. */
 constexpr int kStreamChannels = 2;
 
+/** A stream format in the rig's stored settings, as the control panel leaves it for one instrument:
+    its product id, 48 kHz, inputs and outputs of one width, configuration 1. */
+struct StoredFormat
+{
+    uint16_t product = 8;
+    int inputs = kStreamChannels;
+    int outputs = kStreamChannels;
+    int bits = kStreamBits;
+};
+
 struct Slave
 {
     pid_t pid;
@@ -32,6 +42,8 @@ public:
     /** `kind` is a simulated instrument of the device host ("korrim", "korrim2", ...). Without a stored
         format the Korrim streams its own default, 2 inputs and no outputs, until the engine chooses one. */
     explicit EngineRig (std::string kind = "korrim", uint64_t uid = korrimUid(), bool storedFormat = true);
+    /** Another instrument with a stream format stored for it. */
+    EngineRig (std::string kind, uint64_t uid, const StoredFormat& format);
     ~EngineRig();
     EngineRig (const EngineRig&) = delete;
     EngineRig& operator= (const EngineRig&) = delete;

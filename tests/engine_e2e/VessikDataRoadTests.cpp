@@ -1,6 +1,7 @@
 // VessikPlugin in tools/vst2_host against the engine on the device host with a simulated Vessik: a
 // host parameter change reaches the instrument as a realtime write of its sound, a knob turned on the
-// instrument reaches the plug-in's parameter.
+// instrument reaches the plug-in's parameter, host notes and pressure reach it as trigs and controller
+// records, and each output bus carries the instrument channel it maps.
 #include "EngineRig.h"
 #include "HostRunner.h"
 #include "support/TestUtil.h"
@@ -115,4 +116,131 @@ TEST (VessikDataRoad, EachPlugInConnectsToItsOwnModelOnly)
         ASSERT_TRUE (answered) << received << rig.slaveLog();
         EXPECT_EQ (rig.control (std::string ("writes ") + c.otherPort), otherBefore);
     }
+}
+
+namespace
+{
+/** The payloads of one command's transactions the instrument got (devhost `transactions PORT COMMAND`),
+    each as {data type, argument, payload bytes}. */
+struct Payload
+{
+    int dataType = -1, argument = -1;
+    std::vector<uint8_t> bytes;
+};
+
+std::vector<Payload> payloadsOf (EngineRig& rig, int port, int command)
+{
+    std::vector<Payload> out;
+    for (const auto& line : split (rig.control ("transactions " + std::to_string (port) + " " + std::to_string (command)), '\n'))
+    {
+        const auto f = split (line, ' ');
+        if (f.size() < 2)
+            continue;
+        Payload p { std::stoi (f[0]), std::stoi (f[1]), {} };
+        const std::string hex = f.size() > 2 ? f[2] : std::string();
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            p.bytes.push_back ((uint8_t) std::stoul (hex.substr (i, 2), nullptr, 16));
+        out.push_back (std::move (p));
+    }
+    return out;
+}
+
+uint16_t be16 (const std::vector<uint8_t>& b, size_t at) { return at + 1 < b.size() ? uint16_t ((b[at] << 8) | b[at + 1]) : 0; }
+
+/** The aftertouch value a controller record (track mask, then per track changed flags and four
+    values) gives a track, or -1 when the record does not change it. */
+int aftertouchOf (const Payload& p, int track)
+{
+    const size_t base = 2 * (1 + 5 * (size_t) track);
+    if ((be16 (p.bytes, 0) & (1u << track)) == 0 || base + 4 > p.bytes.size() || (be16 (p.bytes, base) & 1u) == 0)
+        return -1;
+    return be16 (p.bytes, base + 2);
+}
+
+/** The rms of each output in a `process` answer. */
+std::vector<double> rmsOf (const std::vector<std::string>& lines)
+{
+    std::vector<double> levels;
+    for (const auto& line : lines)
+    {
+        const auto f = split (line, '\t');
+        if (f.size() > 3 && f[0] == "output" && f[3].rfind ("rms=", 0) == 0)
+            levels.push_back (std::stod (f[3].substr (4)));
+    }
+    return levels;
+}
+} // namespace
+
+TEST (VessikDataRoad, HostTrigNotesAndChannelPressureReachTheInstrument)
+{
+    if (!enginePortFree (30000))
+        TL_SKIP_OR_FAIL_ON_BUSY_PORT ("port 46000 is in use (another engine runs)");
+    EngineRig rig ("vessik", 0x1a2b3c4d5e6f0403ull);
+    ASSERT_TRUE (rig.hostReady());
+    ASSERT_TRUE (rig.startMaster());
+    InteractiveHost host ({ TL_VESSIK_PLUGIN, "--rate", "48000", "--block", "256", "--realtime", "-" },
+                          pluginHostEnvironment (rig.homeFolder()));
+    ASSERT_TRUE (host.running());
+
+    // A note on channel 16 is a trig of its note; pressure on channel 2 is track 1's aftertouch.
+    constexpr int trigCommand = 0x33, controllerCommand = 0x32;
+    bool trig = false, pressure = false;
+    std::string seen;
+    const bool arrived = waitFor (
+        [&]
+        {
+            if (!host.command ("midi 0 9f 3c 64", 10000) || !host.command ("midi 0 d1 7f", 10000) || !host.command ("process 4", 10000))
+                return false;
+            for (const auto& p : payloadsOf (rig, 1, trigCommand))
+                trig = trig || (p.dataType == 3 && p.bytes == std::vector<uint8_t> { 0x3c });
+            for (const auto& p : payloadsOf (rig, 1, controllerCommand))
+                pressure = pressure || (p.dataType == 2 && aftertouchOf (p, 1) == 32512);
+            seen = rig.control ("transactions 1");
+            return trig && pressure;
+        },
+        30000);
+    EXPECT_TRUE (arrived) << "trig " << trig << " pressure " << pressure << "\n" << seen << rig.slaveLog();
+    // Nothing reached another track.
+    for (const auto& p : payloadsOf (rig, 1, controllerCommand))
+        for (int track : { 0, 2, 3 })
+            EXPECT_EQ (aftertouchOf (p, track), -1) << track;
+}
+
+TEST (VessikDataRoad, EachOutputCarriesTheInstrumentChannelItsBusMaps)
+{
+    if (!enginePortFree (30000))
+        TL_SKIP_OR_FAIL_ON_BUSY_PORT ("port 46000 is in use (another engine runs)");
+    // Every channel of the instrument streamed: the MKII (product 14), 8 inputs and 6 outputs.
+    EngineRig rig ("vessik2", 0x1a2b3c4d5e6f0404ull, StoredFormat { 14, 8, 6, 24 });
+    ASSERT_TRUE (rig.hostReady());
+    ASSERT_TRUE (rig.startMaster());
+    InteractiveHost host ({ TL_VESSIK_PLUGIN, "--rate", "48000", "--block", "256", "--realtime", "-" },
+                          pluginHostEnvironment (rig.homeFolder()));
+    ASSERT_TRUE (host.running());
+
+    // The simulated instrument sends on channel c a pattern whose top five bits are c: every sample of
+    // channel c lies in [c / 16, (c + 1) / 16), and so does its rms. The host sees every bus as a
+    // pair: Main L/R carry channels 0 and 1, Track 1..4 channels 2..5 on both sides, Input L/R 6 and 7.
+    const std::vector<int> expected = { 0, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 7 };
+    std::vector<double> levels;
+    std::string lastAnswer;
+    const bool streaming = waitFor (
+        [&]
+        {
+            const auto answer = host.command ("process 20", 10000);
+            if (!answer)
+                return false;
+            lastAnswer.clear();
+            for (const auto& line : *answer)
+                lastAnswer += line + "\n";
+            levels = rmsOf (*answer);
+            if (levels.size() != expected.size())
+                return false;
+            for (size_t ch = 0; ch < levels.size(); ++ch)
+                if (!(levels[ch] > expected[ch] / 16.0 && levels[ch] < (expected[ch] + 1) / 16.0))
+                    return false;
+            return true;
+        },
+        60000);
+    EXPECT_TRUE (streaming) << lastAnswer << rig.control ("stats 1");
 }

@@ -34,6 +34,12 @@
 #if TL_SNAPSHOT_VESSIK_SOUND
 #include "VessikSoundPages.h"
 #endif
+#if TL_SNAPSHOT_VESSIK_KIT
+#include "VessikKitPages.h"
+#endif
+#if TL_SNAPSHOT_VESSIK_FILTERS
+#include "VessikFilterPages.h"
+#endif
 #if TL_SNAPSHOT_PAGES
 #include "KorrimPages.h"
 #endif
@@ -219,6 +225,14 @@ int run (const juce::StringArray& args)
         for (const auto& p : VessikSoundPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
 #endif
+#if TL_SNAPSHOT_VESSIK_KIT
+        for (const auto& p : VessikKitPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
+#if TL_SNAPSHOT_VESSIK_FILTERS
+        for (const auto& p : VessikFilterPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
 #if TL_SNAPSHOT_CONTROL_PANEL
         for (const auto& p : ControlPanelPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
@@ -344,6 +358,36 @@ int run (const juce::StringArray& args)
         const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
         const auto image =
             VessikSoundPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_VESSIK_KIT
+    if (const auto* page = VessikKitPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image =
+            VessikKitPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, seed, ticks);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_VESSIK_FILTERS
+    if (const auto* page = VessikFilterPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image =
+            VessikFilterPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, seed, ticks);
         if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
         {
             std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);

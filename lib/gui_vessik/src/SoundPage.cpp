@@ -120,6 +120,14 @@ void SoundPage::setUpCaption (juce::Label& caption)
     caption.setJustificationType (juce::Justification::centredTop);
 }
 
+void SoundPage::writeIfChanged (const juce::Identifier& id, int value)
+{
+    int current = 0;
+    if (object != nullptr && object->getValue (id, current) && current == value)
+        return;
+    setValue (id, value);
+}
+
 void SoundPage::setDoubleClickDefault (juce::Slider& control, const juce::Identifier& id, Encoding encoding) const
 {
     int v = 0;

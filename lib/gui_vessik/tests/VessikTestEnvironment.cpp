@@ -27,6 +27,16 @@ void pressOn (juce::Component& c, juce::ModifierKeys mods)
     c.mouseDown (juce::MouseEvent (source, centre, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, centre, now, 1, false));
 }
 
+juce::MouseEvent mouseEventAt (juce::Component& c, int clicks)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto centre = c.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (source, centre, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, centre, now, clicks, false);
+}
+
+void doubleClickOn (juce::Component& c) { c.mouseDoubleClick (mouseEventAt (c, 2)); }
+
 juce::StringArray menuLines (const juce::PopupMenu& menu)
 {
     juce::StringArray out;

@@ -20,6 +20,11 @@ void expectMatchesGolden (const juce::Image& image, const juce::String& name);
 /** A press of the given buttons at a component's centre, delivered to it. */
 void pressOn (juce::Component& c, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier);
 
+/** A mouse event at a component's centre with that many clicks and no buttons (for double clicks). */
+juce::MouseEvent mouseEventAt (juce::Component& c, int clicks);
+/** A double click at a component's centre, delivered to it. */
+void doubleClickOn (juce::Component& c);
+
 /** A menu as text: "text" per item, "-" a separator, "text>" a submenu; "*" ends a ticked entry and
     "(text)" marks a greyed one. */
 juce::StringArray menuLines (const juce::PopupMenu& menu);

@@ -881,11 +881,37 @@ std::string DeviceHost::control (const std::string& command)
         if (verb == "transactions")
         {
             // Every transaction the instrument got, one a line: command, data type, argument and payload
-            // bytes (record reads and writes included, which "writes" leaves out).
+            // bytes (record reads and writes included, which "writes" leaves out). With a command number:
+            // that command's transactions only, as data type, argument and the payload in hex.
+            long only = -1;
+            std::string commandText, extra;
+            if (in >> commandText)
+            {
+                const bool number = commandText.size() <= 3 && commandText.find_first_not_of ("0123456789") == std::string::npos;
+                if (!number || std::stol (commandText) > 255 || in >> extra)
+                    return "error transactions takes a port and optionally a command number (0 to 255)";
+                only = std::stol (commandText);
+            }
             std::string out;
             for (const auto& t : device->port().received())
-                out += std::to_string (t.command) + " " + std::to_string (t.dataType) + " " + std::to_string (t.argument) + " " +
-                       std::to_string (t.payload.size()) + "\n";
+            {
+                if (only < 0)
+                {
+                    out += std::to_string (t.command) + " " + std::to_string (t.dataType) + " " + std::to_string (t.argument) + " " +
+                           std::to_string (t.payload.size()) + "\n";
+                    continue;
+                }
+                if (t.command != only)
+                    continue;
+                out += std::to_string (t.dataType) + " " + std::to_string (t.argument) + " ";
+                for (uint8_t b : t.payload)
+                {
+                    char hex[3];
+                    std::snprintf (hex, sizeof hex, "%02x", b);
+                    out += hex;
+                }
+                out += "\n";
+            }
             return out;
         }
         // The real-time writes the instrument got, one a line: data type, argument, payload in hex.

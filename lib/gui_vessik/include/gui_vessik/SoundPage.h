@@ -73,6 +73,9 @@ protected:
     void setUpCaption (juce::Label&);
     /** The control's double-click value: the parameter's registered default in the control's scale. */
     void setDoubleClickDefault (juce::Slider&, const juce::Identifier&, Encoding) const;
+    /** Writes a value unless the object holds it already: a graph's handle reports each step once per
+        axis, and the step is written once. */
+    void writeIfChanged (const juce::Identifier&, int value);
     /** The bounds of a target control, or an empty area while it is hidden. */
     static juce::Rectangle<int> targetArea (const juce::Component&);
 
