@@ -4,7 +4,9 @@
 //   and highest Q (the fine steps through a resonance peak are the worst case);
 // - updateCurve of the four-pole filter graph at 170 and 400 pixels, over a sweep of cutoff, resonance
 //   and boost (below 0 dB the response is sampled five times as finely, so resonance peaks cost most);
-// - the oscillator selector's waveform path, rebuilt for each pulse width a sideways drag passes.
+// - the oscillator selector's waveform path, rebuilt for each pulse width a sideways drag passes;
+// - the effects processor's equalizer curve: one side of the tone-circuit model updated and the path of
+//   74 magnitudes of four sections rebuilt, as each step of a Low or High knob drag does.
 
 #include <algorithm>
 #include <string>
@@ -16,6 +18,9 @@
 #include "gui_shared/graphs/MultimodeFilterComponent.h"
 #include "gui_synth/OscillatorWidgets.h"
 #include "gui_synth/SynthGraphs.h"
+#if TL_BENCH_ARDELON_EQUALIZER
+#include "gui_ardelon/EqualizerPanel.h"
+#endif
 
 namespace
 {
@@ -100,6 +105,38 @@ void oscillatorPathRebuild (benchmark::State& state)
     state.SetLabel ("waveform " + std::to_string (waveform) + ", 200 x 80 px");
 }
 BENCHMARK (oscillatorPathRebuild)->DenseRange (0, 3)->Unit (benchmark::kMicrosecond);
+
+#if TL_BENCH_ARDELON_EQUALIZER
+// Arguments: circuit (0..7), side (0 Low, 1 High). The drag sweeps the control over its whole range.
+void equalizerCurve (benchmark::State& state)
+{
+    const int circuit = (int) state.range (0);
+    const bool highSide = state.range (1) != 0;
+    Ardelon::EqualizerGraph graph;
+    graph.setBounds (0, 0, 300, 100);
+    graph.model.k = circuit;
+    int raw = 0;
+    int points = 0;
+    for (auto _ : state)
+    {
+        if (highSide)
+            graph.setHighValue (raw);
+        else
+            graph.setLowValue (raw);
+        raw = raw >= 32512 ? 0 : raw + 128;
+        auto path = graph.buildModelPath();
+        path.applyTransform (graph.view);
+        benchmark::DoNotOptimize (path);
+        points = 0;
+        for (juce::Path::Iterator it (path); it.next();)
+            ++points;
+    }
+    setBudgetRatio (state);
+    state.counters["points"] = (double) points;
+    state.SetLabel ("circuit " + std::to_string (circuit) + (highSide ? ", High" : ", Low"));
+}
+BENCHMARK (equalizerCurve)->ArgsProduct ({ { 0, 1, 3, 4, 7 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
+#endif
 } // namespace
 
 int main (int argc, char** argv)

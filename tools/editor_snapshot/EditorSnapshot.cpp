@@ -55,6 +55,9 @@
 #if TL_SNAPSHOT_ARDELON
 #include "ArdelonPages.h"
 #endif
+#if TL_SNAPSHOT_ARDELON_EDITOR
+#include "ArdelonEditorPages.h"
+#endif
 #if TL_SNAPSHOT_VESSIK_CV
 #include "VessikCvPages.h"
 #endif
@@ -254,6 +257,10 @@ int run (const juce::StringArray& args)
 #endif
 #if TL_SNAPSHOT_ARDELON
         for (const auto& p : ArdelonPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
+#if TL_SNAPSHOT_ARDELON_EDITOR
+        for (const auto& p : ArdelonEditorPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
 #endif
 #if TL_SNAPSHOT_VESSIK_FX
@@ -499,6 +506,21 @@ int run (const juce::StringArray& args)
         if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
         {
             std::fprintf (stderr, "editor_snapshot: could not write %s\n", out.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_ARDELON_EDITOR
+    if (const auto* page = ArdelonEditorPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image = ArdelonEditorPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale,
+                                                       seed, ticks, standalone);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);
             return 1;
         }
         std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());

@@ -9,17 +9,6 @@
 
 namespace Ardelon
 {
-int rawFromShown (const MachineDataObject& object, const juce::Identifier& id, int shown)
-{
-    int logicalId = 0;
-    if (!object.getParameterNumber (id, logicalId))
-        return shown;
-    const auto& row = getParameter (logicalId);
-    const int centre = row.getKind() == kindBipolar ? 16384 : 0;
-    const int step = row.isHighResolution() ? 1 : row.getRange().step;
-    return centre + shown * step;
-}
-
 DestinationTrack::DestinationTrack (MachineDataUpdateTimer::Provider* provider, const juce::String& labelText,
                                     MachineDataObject& presetObject, int sourceType, const juce::String& labelTooltip, bool fullForm,
                                     float fraction)

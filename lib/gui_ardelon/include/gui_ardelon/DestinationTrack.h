@@ -5,6 +5,7 @@
 #include "gui_ardelon/ArdelonKnobs.h"
 #include "gui_ardelon/DestinationData.h"
 #include "gui_ardelon/ModulationPopupMenu.h"
+#include "gui_ardelon/PresetPanelSupport.h"
 
 #include "gui_machine/HasHue.h"
 #include "gui_machine/Labels.h"
@@ -15,10 +16,6 @@
 
 namespace Ardelon
 {
-/** The raw value of a shown value of an identifier: centre 16384 for bipolar rows, times the step
-    unless the row is high resolution; the shown value for an identifier without a row. */
-int rawFromShown (const MachineDataObject& object, const juce::Identifier& id, int shown);
-
 class DestinationTrack : public juce::Component,
                          public BaseKnob::Listener,
                          public MachineDataObject::Listener<int, MachineDataObject>,

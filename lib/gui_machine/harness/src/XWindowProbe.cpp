@@ -31,8 +31,8 @@ std::optional<std::string> textProperty (Display* d, ::Window w, const char* nam
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     const Atom property = XInternAtom (d, name, True);
-    if (property == None ||
-        XGetWindowProperty (d, w, property, 0, 1024, False, type, &actual, &format, &items, &after, &data) != Success || data == nullptr)
+    if (property == None || XGetWindowProperty (d, w, property, 0, 1024, False, type, &actual, &format, &items, &after, &data) != Success ||
+        data == nullptr)
         return std::nullopt;
     std::optional<std::string> text;
     if (format == 8)
@@ -49,7 +49,8 @@ std::optional<unsigned long> cardinalProperty (Display* d, ::Window w, const cha
     unsigned char* data = nullptr;
     const Atom property = XInternAtom (d, name, True);
     if (property == None ||
-        XGetWindowProperty (d, w, property, 0, 1, False, XA_CARDINAL, &actual, &format, &items, &after, &data) != Success || data == nullptr)
+        XGetWindowProperty (d, w, property, 0, 1, False, XA_CARDINAL, &actual, &format, &items, &after, &data) != Success ||
+        data == nullptr)
         return std::nullopt;
     std::optional<unsigned long> value;
     if (format == 32 && items == 1)

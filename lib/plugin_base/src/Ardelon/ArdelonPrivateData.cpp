@@ -72,6 +72,21 @@ std::int16_t PrivateDataValues::getStatus (int i) const noexcept
     return i >= 0 && i < numStatusValues ? status[(size_t) i].load (std::memory_order_relaxed) : std::int16_t (0);
 }
 
+bool PrivateDataValues::isFootswitchPressed (int port) const noexcept
+{
+    constexpr int flagsIndex = 4;
+    const int bit = port == 0 ? 3 : (port == 1 ? 2 : -1);
+    return bit >= 0 && (getStatus (flagsIndex) & (1 << bit)) != 0;
+}
+
+std::int16_t PrivateDataValues::getControlLevel (int port, int which) const noexcept
+{
+    // Status values 7 to 10: A first, B first, A second, B second.
+    if (port < 0 || port > 1 || which < 0 || which > 1)
+        return 0;
+    return getStatus (7 + port + 2 * which);
+}
+
 float PrivateDataValues::getModulation (int d) const noexcept
 {
     return d >= 0 && d < numModulationSlots ? modulation[(size_t) d].load (std::memory_order_relaxed) : 0.0f;

@@ -67,6 +67,12 @@ public:
 
     /** Status value i (0 to 10); 0 outside. */
     std::int16_t getStatus (int i) const noexcept;
+    /** The control inputs' state in the status values: port 0 is A, 1 is B. Whether the port's
+        footswitch is pressed (bit 3 of the flags for A, bit 2 for B; bit 0 is the envelope trigger). */
+    bool isFootswitchPressed (int port) const noexcept;
+    /** The port's first (CV and expression) or second level (which 0 or 1), -32768 to 32767; 0 for an
+        unknown port or level. */
+    std::int16_t getControlLevel (int port, int which) const noexcept;
     /** Modulation value of destination d (0 to 47); 0 outside. */
     float getModulation (int d) const noexcept;
     /** Smallest and largest modulation of destination d since its last reset; {0, 0} outside. */
