@@ -24,6 +24,10 @@
 #if TL_SNAPSHOT_FALTRUM_PAGES
 #include "FaltrumPages.h"
 #endif
+#if TL_SNAPSHOT_FALTRUM_PRESET
+#include "FaltrumPresetPages.h"
+#include "FaltrumSoundPages.h"
+#endif
 
 #if TL_SNAPSHOT_VESSIK
 #include "VessikModulationPages.h"
@@ -251,6 +255,12 @@ int run (const juce::StringArray& args)
         for (const auto& p : FaltrumPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
 #endif
+#if TL_SNAPSHOT_FALTRUM_PRESET
+        for (const auto& p : FaltrumPresetPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+        for (const auto& p : FaltrumSoundPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
 #if TL_SNAPSHOT_BRENVIK
         for (const auto& p : BrenvikPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
@@ -434,6 +444,36 @@ int run (const juce::StringArray& args)
         if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
         {
             std::fprintf (stderr, "editor_snapshot: could not write %s\n", out.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_FALTRUM_PRESET
+    if (const auto* page = FaltrumSoundPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image =
+            FaltrumSoundPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks, seed);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render or write %s\n", out.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_FALTRUM_PRESET
+    if (const auto* page = FaltrumPresetPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image =
+            FaltrumPresetPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks, seed);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render or write %s\n", out.getFullPathName().toRawUTF8());
             return 1;
         }
         std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());

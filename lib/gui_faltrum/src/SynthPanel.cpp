@@ -3,6 +3,7 @@
 #include "faltrum_model/Sound.h"
 #include "faltrum_storage/FaltrumParameterIds.h"
 #include "faltrum_storage/FaltrumParameterTable.h"
+#include "gui_faltrum/ModulationRanges.h"
 #include "gui_faltrum/RatioTexts.h"
 #include "gui_machine/LookAndFeelZandorix.h"
 #include "plugin_base/Faltrum/FaltrumAudioProcessor.h"
@@ -15,24 +16,6 @@ namespace
 {
 constexpr int pageHue = 10;
 constexpr int harmonicsCentre = 16128;
-
-/** A parameter number's first row of the parameter table, -1 when no row has it. */
-int rowOfNumber (int number)
-{
-    static const auto rows = []
-    {
-        std::array<int, numModulationNumbers> r {};
-        r.fill (-1);
-        for (int i = 0; i < numParameters; ++i)
-        {
-            const int n = parameterTable[(std::size_t) i].number;
-            if (n >= 0 && n < numModulationNumbers && r[(std::size_t) n] < 0)
-                r[(std::size_t) n] = i;
-        }
-        return r;
-    }();
-    return number >= 0 && number < numModulationNumbers ? rows[(std::size_t) number] : -1;
-}
 
 std::pair<float, float> withMacro (std::pair<float, float> o, std::pair<float, float> s)
 {
@@ -587,16 +570,7 @@ void SynthPanel::feedbackChanged (double f)
 }
 
 //==============================================================================
-std::pair<float, float> SynthPanel::readModulation (int number)
-{
-    const int row = rowOfNumber (number);
-    if (row < 0)
-        return { 0.0f, 0.0f };
-    const auto p = processor.getParameterModulation (trackIndex, row);
-    if (!std::isfinite (p.first) || !std::isfinite (p.second))
-        return { 0.0f, 0.0f };
-    return { p.first, std::max (p.second, p.first) };
-}
+std::pair<float, float> SynthPanel::readModulation (int number) { return readModulationRange (processor, trackIndex, number); }
 
 void SynthPanel::timerCallback()
 {

@@ -50,55 +50,6 @@ SoundSaving::SaveAttempt attemptSave (KorrimAudioProcessor& p, bool toPool, int 
 }
 } // namespace
 
-/** A save that waits for its listing; its notice says so and ends it when the listing is read or
-    the time is up. Message thread only. */
-struct PendingSoundSave
-{
-    bool toPool = true;
-    int track = 0;
-    juce::int64 started = 0;
-    int lastAskedRead = -1;
-    bool finished = false;
-    std::weak_ptr<Notification> notice;
-
-    /** Tries again; true once the save has ended (saved, refused, or given up). From the notice's
-        own tick the result is posted, since the manager is walking its list. */
-    bool settle (KorrimAudioProcessor& p, bool fromNoticeTick)
-    {
-        if (finished)
-            return true;
-        auto result = attemptSave (p, toPool, track, lastAskedRead);
-        if (result.waiting)
-        {
-            if (SoundSaving::now() - started < SoundSaving::listingWaitMs)
-                return false;
-            result = {};
-            result.message = toPool ? SoundSaving::poolNotReadText : SoundSaving::libraryNotReadText;
-            result.type = Notification::Type::Error;
-        }
-        finished = true;
-        if (!fromNoticeTick)
-            if (auto n = notice.lock())
-                n->dismiss();
-        if (result.nothing)
-            return true;
-        auto note = SoundSaving::makeNotice (result.message, result.type);
-        if (!fromNoticeTick)
-        {
-            p.getNotificationManager().addNotification (note, true);
-            return true;
-        }
-        juce::WeakReference<KorrimAudioProcessor> weak (&p);
-        juce::MessageManager::callAsync (
-            [weak, note]
-            {
-                if (auto* q = weak.get())
-                    q->getNotificationManager().addNotification (note, true);
-            });
-        return true;
-    }
-};
-
 //==============================================================================
 SoundNamePanel::SoundNamePanel (KorrimAudioProcessor& p, int track)
     : NameListener (&p, &p.getKorrimInterface().getKit().getSound (boundTrack (track)), {}),
@@ -320,9 +271,9 @@ void TagPanel::sourceUpdated (SafeChangeBroadcaster& source)
     if (p == nullptr)
         return;
     if (poolWait != nullptr && &source == &p->getKorrimInterface().getSoundPool())
-        poolWait->settle (*p, false);
+        poolWait->settle();
     else if (libraryWait != nullptr && &source == &p->getKorrimInterface().getSoundLibrary())
-        libraryWait->settle (*p, false);
+        libraryWait->settle();
 }
 
 void TagPanel::buttonClicked (juce::Button* b)
@@ -340,36 +291,29 @@ void TagPanel::saveTo (Target target)
         return;
     const bool toPool = target == Target::pool;
     auto& wait = toPool ? poolWait : libraryWait;
-    if (wait != nullptr && !wait->finished)
+    if (wait != nullptr && !wait->isFinished())
         return; // one save waits already; it goes out when the listing comes
 
-    auto state = std::make_shared<PendingSoundSave>();
-    state->toPool = toPool;
-    state->track = trackIndex;
-    state->started = SoundSaving::now();
-    auto result = attemptSave (*p, toPool, trackIndex, state->lastAskedRead);
-    if (result.nothing)
-        return;
-    if (!result.waiting)
-    {
-        p->getNotificationManager().addNotification (SoundSaving::makeNotice (result.message, result.type), true);
-        return;
-    }
-
+    const int track = trackIndex;
     juce::WeakReference<KorrimAudioProcessor> weak (p);
-    const juce::String text = toPool ? SoundSaving::poolWaitText : SoundSaving::libraryWaitText;
-    auto notice = std::make_shared<Notification> ([text] { return text; }, Notification::Type::Info, Notification::Buttons::none, false,
-                                                  [weak, state]
-                                                  {
-                                                      auto* q = weak.get();
-                                                      return q == nullptr || state->settle (*q, true)
-                                                                 ? Notification::TimerFunctionResult::Dismiss
-                                                                 : Notification::TimerFunctionResult::NoChange;
-                                                  },
-                                                  [] (Notification::Response) {});
-    state->notice = notice;
-    wait = state;
-    p->getNotificationManager().addNotification (notice, true);
+    wait = SoundSaving::PendingSave::start (
+        toPool,
+        [weak, toPool, track] (int& lastAskedRead)
+        {
+            auto* q = weak.get();
+            if (q == nullptr)
+            {
+                SoundSaving::SaveAttempt none;
+                none.nothing = true;
+                return none;
+            }
+            return attemptSave (*q, toPool, track, lastAskedRead);
+        },
+        [weak]() -> NotificationManager*
+        {
+            auto* q = weak.get();
+            return q != nullptr ? &q->getNotificationManager() : nullptr;
+        });
 }
 
 void TagPanel::resized()

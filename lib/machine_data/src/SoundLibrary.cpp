@@ -57,8 +57,12 @@ void SoundLibrary::setBankEntries (const TlAsyncSoundBankListing& listing)
     for (size_t b = 0; b < named.size(); ++b)
     {
         bankRead[b] = bankRead[b] || named[b];
-        if (named[b])
-            std::fill (reserved.begin() + long (b * bankSize), reserved.begin() + long ((b + 1) * bankSize), false);
+        if (!named[b])
+            continue;
+        // As the pool's: only a listing that shows the sound frees a position saved into.
+        for (size_t i = b * bankSize; i < (b + 1) * bankSize; ++i)
+            if (reserved[i] && isTaken (entries[i].used, entries[i].flag, entries[i].name))
+                reserved[i] = false;
     }
     sendChangeMessage();
 }
@@ -98,6 +102,11 @@ bool SoundLibrary::clearSlot (int position)
         return false;
     position = juce::jlimit (0, getNumEntries() - 1, position);
     const bool ok = libraryInterface->removeLibrarySound (position);
+    if (ok)
+    {
+        const juce::ScopedLock sl (lock);
+        reserved[static_cast<size_t> (position)] = false;
+    }
     libraryInterface->updateSoundLibraryBankAsync (position / bankSize);
     return ok;
 }

@@ -14,6 +14,8 @@ SoundPoolCommon::Entry makeListingEntry (const TlAsyncListingEntry& e)
     return out;
 }
 
+bool isTaken (bool used, bool flag, const juce::String& name) { return used || flag || name.isNotEmpty(); }
+
 //==============================================================================
 SoundPoolCommon::SoundPoolCommon() : entries (static_cast<size_t> (numEntries)) {}
 
@@ -23,7 +25,11 @@ void SoundPoolCommon::setEntries (const std::vector<Entry>& list)
     for (size_t i = 0; i < list.size() && i < entries.size(); ++i)
         entries[i] = list[i];
     listingRead = true;
-    reserved.assign (reserved.size(), false);
+    // A listing the instrument answered before a save reached it still shows the slot free: the
+    // slot stays taken until a listing shows the sound in it.
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (reserved[i] && isTaken (entries[i].used, entries[i].flag, entries[i].name))
+            reserved[i] = false;
     sendChangeMessage();
 }
 
@@ -31,6 +37,13 @@ bool SoundPoolCommon::isReserved (int slot) const
 {
     const juce::ScopedLock sl (lock);
     return slot >= 0 && slot < numEntries && reserved[static_cast<size_t> (slot)];
+}
+
+void SoundPoolCommon::release (int slot)
+{
+    const juce::ScopedLock sl (lock);
+    if (slot >= 0 && slot < numEntries)
+        reserved[static_cast<size_t> (slot)] = false;
 }
 
 void SoundPoolCommon::reserve (int slot)
@@ -82,6 +95,8 @@ bool SoundPool::clearSlot (int poolSlot)
     if (poolInterface == nullptr)
         return false;
     const bool ok = poolInterface->removePoolSound (poolSlot);
+    if (ok)
+        release (poolSlot);
     poolInterface->updateSoundPoolAsync();
     return ok;
 }

@@ -142,6 +142,20 @@ FaltrumDevice::FaltrumDevice (Sender sender) : DataPortDevice (kNumTracks, kNumB
     publishLocked();
 }
 
+void FaltrumDevice::storeSoundsAtSlotZero (const std::string& poolName, const std::string& libraryName)
+{
+    const std::lock_guard<std::recursive_mutex> port (portMutex);
+    const std::lock_guard<std::mutex> l (lock);
+    auto pool = soundOfKitLocked (0);
+    putName (pool, soundNameOffset, poolName);
+    poolSounds[0] = pool;
+    setPoolEntryLocked (0, &pool);
+    auto library = soundOfKitLocked (1);
+    putName (library, soundNameOffset, libraryName);
+    librarySounds[0] = library;
+    setLibraryEntryLocked (0, &library);
+}
+
 Bytes FaltrumDevice::soundOfKitLocked (int track) const
 {
     const auto c = kitContents (7);
@@ -465,6 +479,20 @@ bool FaltrumDevice::applyOwnCommandLocked (const TlSim::PortTransaction& t, std:
         return true;
     if ((t.dataType == soundPoolListing || t.dataType == soundBankListing) && t.command >= cmdRemove && t.command <= cmdCopy)
         return applyPoolCommandLocked (t, out);
+    if (t.dataType == trackSound && t.command == cmdRemove)
+    {
+        // Clear: the track's sound back to the default sound, header only, the track as argument.
+        if (validTrack (t.argument))
+        {
+            const auto fresh = makeRecord (Kind::kit, 7, Order::device);
+            const auto c = kitContents (7);
+            const auto from = fresh.begin() + long (c.soundsAt + std::size_t (t.argument) * kSoundSize);
+            setSoundOfKitLocked (int (t.argument), Bytes (from, from + long (kSoundSize)));
+            publishLocked();
+            out.push_back ({ trackSound, t.argument, 0 });
+        }
+        return true;
+    }
     // Logged here; the session steps are the shared port's.
     if (t.command == cmdTotalRecallRequest && t.payload.size() == 5)
         recallRequests.emplace_back (t.payload[0], Zandorix::readBe32 (t.payload.data() + 1));

@@ -27,8 +27,6 @@ namespace Korrim
 {
 class KorrimAudioProcessor;
 
-struct PendingSoundSave;
-
 class SoundNamePanel : public zandorix::Panel,
                        public MachineDataObject::Listener<juce::String, Sound>,
                        public MachineDataObject::Listener<int, Sound>,
@@ -104,6 +102,6 @@ private:
     void saveTo (Target target);
 
     /** Saves asked for before their listing was read: done once the listing arrives. */
-    std::shared_ptr<PendingSoundSave> poolWait, libraryWait;
+    std::shared_ptr<SoundSaving::PendingSave> poolWait, libraryWait;
 };
 } // namespace Korrim

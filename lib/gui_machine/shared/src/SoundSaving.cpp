@@ -11,11 +11,12 @@ const juce::Identifier soundNameId { "Sound_Name" };
 
 std::atomic<Clock> clockOverride { nullptr };
 
-bool isFree (bool used, bool flag, const juce::String& name) { return !used && !flag && name.isEmpty(); }
+bool isFree (bool used, bool flag, const juce::String& name) { return !isTaken (used, flag, name); }
 
 } // namespace
 
-SaveAttempt attemptSave (MachineDataObject& sound, int track, SoundPool& pool, SoundLibrary& library, bool toPool, int& lastAskedRead)
+SaveAttempt attemptSave (MachineDataObject& sound, int track, SoundPool& pool, SoundLibrary& library, bool toPool, int& lastAskedRead,
+                         int firstNumber)
 {
     SaveAttempt out;
     juce::String name;
@@ -47,10 +48,10 @@ SaveAttempt attemptSave (MachineDataObject& sound, int track, SoundPool& pool, S
         if (slot < 0)
             out.message = poolFullText;
         else if (pool.saveTrackSound (track, slot))
-            out.message = poolSavedText (slot, name);
+            out.message = poolSavedText (slot, name, firstNumber);
         else
         {
-            out.message = poolFailedText (slot);
+            out.message = poolFailedText (slot, firstNumber);
             out.type = Notification::Type::Error;
         }
         return out;
@@ -89,10 +90,10 @@ SaveAttempt attemptSave (MachineDataObject& sound, int track, SoundPool& pool, S
     if (position < 0)
         out.message = libraryFullText;
     else if (library.saveTrackSound (track, position))
-        out.message = librarySavedText (position, name);
+        out.message = librarySavedText (position, name, firstNumber);
     else
     {
-        out.message = libraryFailedText (position);
+        out.message = libraryFailedText (position, firstNumber);
         out.type = Notification::Type::Error;
     }
     return out;
@@ -101,28 +102,35 @@ SaveAttempt attemptSave (MachineDataObject& sound, int track, SoundPool& pool, S
 const char* const poolFullText = "There is no space in the Sound Pool to save your patch! Make some room.";
 const char* const libraryFullText = "There is no space in the Vaultbay to save your patch! Make some room.";
 
-juce::String poolSavedText (int slot, const juce::String& name)
+juce::String poolSavedText (int slot, const juce::String& name, int firstNumber)
 {
-    return "Sound saved to Sound Pool position " + juce::String (slot).paddedLeft ('0', 3) + " - " + name;
+    return "Sound saved to Sound Pool position " + juce::String (slot + firstNumber).paddedLeft ('0', 3) + " - " + name;
 }
 
-juce::String librarySavedText (int position, const juce::String& name)
+namespace
 {
-    return "Sound saved to Vaultbay Library position " + juce::String::charToString ((juce::juce_wchar) ('A' + position / 256)) + ":" +
-           juce::String (position % 256).paddedLeft ('0', 3) + " - " + name;
+juce::String libraryPlace (int position, int firstNumber)
+{
+    return juce::String::charToString ((juce::juce_wchar) ('A' + position / 256)) + ":" +
+           juce::String (position % 256 + firstNumber).paddedLeft ('0', 3);
+}
+} // namespace
+
+juce::String librarySavedText (int position, const juce::String& name, int firstNumber)
+{
+    return "Sound saved to Vaultbay Library position " + libraryPlace (position, firstNumber) + " - " + name;
 }
 
-juce::String poolFailedText (int slot)
+juce::String poolFailedText (int slot, int firstNumber)
 {
-    return "The sound could not be saved to Sound Pool position " + juce::String (slot).paddedLeft ('0', 3) +
+    return "The sound could not be saved to Sound Pool position " + juce::String (slot + firstNumber).paddedLeft ('0', 3) +
            ": the instrument is not connected.";
 }
 
-juce::String libraryFailedText (int position)
+juce::String libraryFailedText (int position, int firstNumber)
 {
-    return "The sound could not be saved to Vaultbay Library position " +
-           juce::String::charToString ((juce::juce_wchar) ('A' + position / 256)) + ":" +
-           juce::String (position % 256).paddedLeft ('0', 3) + ": the instrument is not connected.";
+    return "The sound could not be saved to Vaultbay Library position " + libraryPlace (position, firstNumber) +
+           ": the instrument is not connected.";
 }
 
 const char* const poolWaitText = "Reading the Sound Pool from the instrument: the sound is saved once it is read.";
@@ -160,6 +168,83 @@ juce::PopupMenu buildLoadMenu (const std::vector<SoundLibrary::Entry>& entries, 
         if (banks[(size_t) b].containsAnyActiveItems() || banks[(size_t) b].getNumItems() > 0)
             menu.addSubMenu (juce::String::charToString ((juce::juce_wchar) ('A' + b)), banks[(size_t) b]);
     return menu;
+}
+
+//==============================================================================
+PendingSave::PendingSave (bool pool, Attempt attemptToUse, Manager managerToUse)
+    : toPool (pool), attempt (std::move (attemptToUse)), manager (std::move (managerToUse)), started (now())
+{
+}
+
+std::shared_ptr<PendingSave> PendingSave::start (bool toPool, Attempt attempt, Manager manager)
+{
+    std::shared_ptr<PendingSave> state (new PendingSave (toPool, std::move (attempt), std::move (manager)));
+    if (state->manager() == nullptr)
+    {
+        state->finished = true;
+        return state;
+    }
+    auto result = state->attempt (state->lastAskedRead);
+    if (!result.waiting)
+    {
+        state->finished = true;
+        if (!result.nothing)
+            state->show (makeNotice (result.message, result.type), false);
+        return state;
+    }
+
+    const juce::String text = toPool ? poolWaitText : libraryWaitText;
+    // The notice keeps the wait alive (its owner may go meanwhile); the wait only watches the notice.
+    auto notice = std::make_shared<Notification> (
+        [text] { return text; }, Notification::Type::Info, Notification::Buttons::none, false,
+        [state] { return state->settle (true) ? Notification::TimerFunctionResult::Dismiss : Notification::TimerFunctionResult::NoChange; },
+        [] (Notification::Response) {});
+    state->notice = notice;
+    state->show (notice, false);
+    return state;
+}
+
+bool PendingSave::settle (bool fromNoticeTick)
+{
+    if (finished)
+        return true;
+    if (manager() == nullptr)
+    {
+        finished = true; // its editor has gone
+        return true;
+    }
+    auto result = attempt (lastAskedRead);
+    if (result.waiting)
+    {
+        if (now() - started < listingWaitMs)
+            return false;
+        result = {};
+        result.message = toPool ? poolNotReadText : libraryNotReadText;
+        result.type = Notification::Type::Error;
+    }
+    finished = true;
+    if (!fromNoticeTick)
+        if (auto n = notice.lock())
+            n->dismiss();
+    if (!result.nothing)
+        show (makeNotice (result.message, result.type), fromNoticeTick);
+    return true;
+}
+
+void PendingSave::show (const std::shared_ptr<Notification>& note, bool posted)
+{
+    if (!posted)
+    {
+        if (auto* m = manager())
+            m->addNotification (note, true);
+        return;
+    }
+    juce::MessageManager::callAsync (
+        [getManager = manager, note]
+        {
+            if (auto* m = getManager())
+                m->addNotification (note, true);
+        });
 }
 
 void setClockForTesting (Clock clock) { clockOverride = clock; }

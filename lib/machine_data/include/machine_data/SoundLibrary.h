@@ -58,7 +58,8 @@ public:
     /** True once a listing of the bank has been stored; false for a bank outside the library. */
     bool isBankRead (int bank) const;
 
-    /** A position saved into counts as taken (isReserved) until its bank's next listing arrives. */
+    /** A position saved into counts as taken (isReserved) until a listing of its bank shows a sound
+        there, or it is cleared. */
     bool saveTrackSound (int track, int position);
     bool isReserved (int position) const;
     bool clearSlot (int position);

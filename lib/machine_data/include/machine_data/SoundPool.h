@@ -44,10 +44,12 @@ public:
     bool isListingRead() const;
     /** The entry of a slot; a slot outside 0 to 127 reads the nearest one. */
     Entry getEntry (int slot) const;
-    /** A slot saved into counts as taken until the next listing arrives, so a second quick save
+    /** A slot saved into counts as taken until a listing shows a sound in it (an older listing,
+        answered before the save arrived, does not free it) or it is cleared; so a second quick save
         picks another. */
     bool isReserved (int slot) const;
     void reserve (int slot);
+    void release (int slot);
 
     juce::CriticalSection lock;
 
@@ -70,6 +72,9 @@ public:
 
     MachineSoundPoolIfc* const poolInterface;
 };
+
+/** Whether a listing entry holds a sound: a used slot, a set flag or a name. */
+bool isTaken (bool used, bool flag, const juce::String& name);
 
 /** One entry of a pool or bank listing in host order (as the listing handlers build them). */
 SoundPoolCommon::Entry makeListingEntry (const TlAsyncListingEntry& e);

@@ -3,7 +3,8 @@
 // version-7 kit record in device order) holds the four track sounds, the effect setup and the voice
 // configuration, each also served as a record of its own; the project settings and the four sound
 // setup records; the pool and library commands of this instrument (data types 36 and 38, commands
-// 0x42 to 0x45) with their listing notifications 37 and 39; the realtime values the editor sends (or a
+// 0x42 to 0x45) with their listing notifications 37 and 39, and the clear of a track's sound (0x42 on
+// data type 4); the realtime values the editor sends (or a
 // knob turns), written into the records they belong to; the setup and voice configuration writes; the
 // Zazoz Uzaver session steps with this instrument's notifications 40 (state) and 41 (session
 // identifier changed); switches that make answers hostile.
@@ -108,6 +109,8 @@ public:
     /** Replaces a served record (device order) and sends the notification of its kind (4, 6, 7, 13,
         16 or 25) when `notify` is set. */
     void replaceRecord (std::uint8_t dataType, std::uint16_t argument, Bytes record, bool notify = true);
+    /** Stored sounds of these names at pool slot 0 and library position 0 (so an overwrite shows). */
+    void storeSoundsAtSlotZero (const std::string& poolName, const std::string& libraryName);
 
     // Hostile behaviour, for tests
     void setAnswerFault (std::uint8_t dataType, AnswerFault fault, std::uint32_t amount = 0);
