@@ -44,6 +44,9 @@
 #if TL_SNAPSHOT_VESSIK_KIT
 #include "VessikKitPages.h"
 #endif
+#if TL_SNAPSHOT_VESSIK_BROWSER
+#include "VessikBrowserPages.h"
+#endif
 #if TL_SNAPSHOT_VESSIK_FILTERS
 #include "VessikFilterPages.h"
 #endif
@@ -239,6 +242,10 @@ int run (const juce::StringArray& args)
         for (const auto& p : VessikKitPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
 #endif
+#if TL_SNAPSHOT_VESSIK_BROWSER
+        for (const auto& p : VessikBrowserPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
 #if TL_SNAPSHOT_VESSIK_FILTERS
         for (const auto& p : VessikFilterPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
@@ -397,6 +404,21 @@ int run (const juce::StringArray& args)
         const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
         const auto image =
             VessikKitPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, seed, ticks);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_VESSIK_BROWSER
+    if (const auto* page = VessikBrowserPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image =
+            VessikBrowserPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, seed, ticks);
         if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
         {
             std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);
