@@ -1,4 +1,5 @@
 #include "gui_vessik/SoundBrowser.h"
+#include "gui_vessik/SoundTagNames.h"
 
 #include <algorithm>
 
@@ -29,13 +30,9 @@ void drawRule (juce::Graphics& g, int width, int y)
 
 const SoundBrowserModel& soundBrowserModel()
 {
-    static const SoundBrowserModel model {
-        { getTrackName (0), getTrackName (1), getTrackName (2), getTrackName (3) },
-        {},
-        { "Bass",  "Lead",   "Pad",        "Texture",    "Chord",    "Keys",  "Brass",      "Strings", "Transient", "Sound Fx",   "Kick",
-          "Snare", "Hi-Hat", "Percussion", "Atmosphere", "Evolving", "Noisy", "Glitch",     "Hard",    "Soft",      "Expressive", "Deep",
-          "Dark",  "Bright", "Vintage",    "Acid",       "Epic",     "Fail",  "Tempo Sync", "Input",   "Mine",      "Favourite" }
-    };
+    static const SoundBrowserModel model { { getTrackName (0), getTrackName (1), getTrackName (2), getTrackName (3) },
+                                           {},
+                                           soundTagNames() };
     return model;
 }
 
