@@ -265,17 +265,8 @@ void DelayPanel::mouseDown (const juce::MouseEvent& e)
     const auto id = controlAt (e.getEventRelativeTo (this).getPosition());
     if (id.isNull())
         return;
-    menu.setParameterId (id);
-    int number = 0;
-    if (!effects.getModulationDestination (id, number))
-        return;
-    menu.modulationValue = number * 256;
-    if (menu.showMenu() == ModulationPopupMenu::resetResult)
-    {
-        int d = 0;
-        if (effects.getDefaultValue (id, d))
-            setValue (id, d);
-    }
+    if (const auto d = menu.showForParameter (effects, id))
+        setValue (id, *d);
 }
 
 void DelayPanel::paint (juce::Graphics& g)

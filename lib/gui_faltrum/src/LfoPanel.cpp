@@ -261,17 +261,8 @@ void LfoPanel::mouseDown (const juce::MouseEvent& e)
     const auto id = controlAt (e.getScreenPosition());
     if (id.isNull())
         return;
-    menu.setParameterId (id);
-    int number = 0;
-    if (!sound.getModulationDestination (id, number))
-        return;
-    menu.modulationValue = number << 8;
-    if (menu.showMenu() == ModulationPopupMenu::resetResult)
-    {
-        int d = 0;
-        if (sound.getDefaultValue (id, d))
-            setValue (id, d);
-    }
+    if (const auto d = menu.showForParameter (sound, id))
+        setValue (id, *d);
 }
 
 void LfoPanel::paint (juce::Graphics& g)

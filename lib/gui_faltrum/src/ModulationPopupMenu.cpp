@@ -127,6 +127,19 @@ void ModulationPopupMenu::handleMenuResult (int result)
         object->setValueFromGui2 (hasTrack() ? *target : noId, modulationValue);
 }
 
+std::optional<int> ModulationPopupMenu::showForParameter (const MachineDataObject& values, const juce::Identifier& id)
+{
+    setParameterId (id);
+    int number = 0;
+    if (!values.getModulationDestination (id, number))
+        return std::nullopt;
+    modulationValue = number << 8;
+    int d = 0;
+    if (showMenu() == resetResult && values.getDefaultValue (id, d))
+        return d;
+    return std::nullopt;
+}
+
 int ModulationPopupMenu::showMenu()
 {
     buildMenu();

@@ -3,6 +3,7 @@
 #include "gui_machine/HouseFonts.h"
 #include "gui_machine/LookAndFeelZandorix.h"
 #include "gui_vessik/ModulationContents.h"
+#include "gui_vessik/PolyConfig.h"
 #include "plugin_base/Vessik/VessikAudioProcessor.h"
 #include "vessik_model/Kit.h"
 #include "vessik_model/VessikInterface.h"
@@ -41,28 +42,9 @@ void PerformancePanel::PerformanceButton::setHue (int newHue)
 
 void PerformancePanel::PerformanceButton::paintButton (juce::Graphics& g, bool, bool)
 {
-    auto* lf = LookAndFeelZandorix::from (*this);
-    if (lf == nullptr)
-        return;
-    const auto& shades = lf->getHueShades (hue > 15 ? 14 : hue);
-    const auto bounds = getLocalBounds();
-    if (getToggleState())
-    {
-        g.setColour (shades.medium);
-        g.fillRect (bounds);
-        g.setColour (shades.darkest);
-        g.drawRect (bounds, 1);
-    }
-    else
-    {
-        g.setColour (juce::Colour (0xff1e1e1e));
-        g.fillRect (bounds);
-        g.setColour (shades.medium);
-        g.drawRect (bounds, 2);
-    }
-    g.setColour (juce::Colour (0xfff0f0f0));
-    g.setFont (lf->houseFont ("Grotesk Text 65"));
-    g.drawText (getButtonText(), bounds.reduced (2), juce::Justification::centred, true);
+    const auto* lf = LookAndFeelZandorix::from (*this);
+    if (lf != nullptr)
+        paintToggleBlock (g, *this, hue, lf->getHueShades (hue > 15 ? 14 : hue).medium, 2);
 }
 
 void PerformancePanel::SelectedPerformanceInfo::setText (const juce::String& newText)

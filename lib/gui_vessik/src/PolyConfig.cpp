@@ -37,14 +37,14 @@ void PolyConfig::PolyButton::setHue (int newHue)
     repaint();
 }
 
-void PolyConfig::PolyButton::paintButton (juce::Graphics& g, bool, bool)
+void paintToggleBlock (juce::Graphics& g, juce::Button& button, int hue, juce::Colour offFrame, int textInset)
 {
-    auto* lf = LookAndFeelZandorix::from (*this);
+    auto* lf = LookAndFeelZandorix::from (button);
     if (lf == nullptr)
         return;
     const auto& shades = lf->getHueShades (hue > 15 ? 14 : hue);
-    const auto bounds = getLocalBounds();
-    if (getToggleState())
+    const auto bounds = button.getLocalBounds();
+    if (button.getToggleState())
     {
         g.setColour (shades.medium);
         g.fillRect (bounds);
@@ -55,13 +55,15 @@ void PolyConfig::PolyButton::paintButton (juce::Graphics& g, bool, bool)
     {
         g.setColour (juce::Colour (0xff1e1e1e));
         g.fillRect (bounds);
-        g.setColour (juce::Colour (0xff404040));
+        g.setColour (offFrame);
         g.drawRect (bounds, 2);
     }
     g.setColour (juce::Colour (0xfff0f0f0));
     g.setFont (lf->houseFont ("Grotesk Text 65"));
-    g.drawText (getButtonText(), bounds, juce::Justification::centred, true);
+    g.drawText (button.getButtonText(), bounds.reduced (textInset), juce::Justification::centred, true);
 }
+
+void PolyConfig::PolyButton::paintButton (juce::Graphics& g, bool, bool) { paintToggleBlock (g, *this, hue, juce::Colour (0xff404040), 0); }
 
 //==============================================================================
 PolyConfig::PolyConfig (VessikAudioProcessor& p, Kit& k) : MachineDataObject::Listener<int, Kit> (&p, &k, {}), kit (k)

@@ -7,6 +7,7 @@
 #include "machine_data/MachineDataObject.h"
 
 #include <mutex>
+#include <optional>
 
 namespace Faltrum
 {
@@ -42,6 +43,10 @@ public:
 
     /** Builds the menu, shows it through the menu seam, applies the result and returns it. */
     int showMenu();
+    /** A page's right click on a parameter of `values`: nothing for a parameter without a modulation
+        destination number; otherwise the menu for it, and the parameter's registered default when
+        "Reset to default" was chosen (the page writes it). */
+    std::optional<int> showForParameter (const MachineDataObject& values, const juce::Identifier& id);
     void buildMenu();
     void handleMenuResult (int result);
     juce::PopupMenu& getMenu() noexcept { return menu; }

@@ -19,6 +19,10 @@ class VessikAudioProcessor;
 
 /** The kit's polyphony: the voices taking part, whether they keep their tracks' sounds, the voice
     allocation and unison detune and spread (all plain values), with a sentence explaining the setting. */
+/** The kit tab's toggle block: filled in the hue's medium shade with a dark frame when on, the tab's dark
+    grey with a 2-pixel `offFrame` when off; the button's text centred in its bounds less `textInset`. */
+void paintToggleBlock (juce::Graphics& g, juce::Button& button, int hue, juce::Colour offFrame, int textInset);
+
 class PolyConfig : public zandorix::Panel,
                    public MachineDataObject::Listener<int, Kit>,
                    public juce::Button::Listener,
