@@ -48,7 +48,8 @@ void CVGraphValueLinear::paint (juce::Graphics& g)
 
     const float p = std::isfinite (position) ? (float) juce::jlimit (-1.0e6, 1.0e6, position) : 0.0f;
     const float cx = 16.0f + w * p, cy = yLow + (yHigh - yLow) * p;
-    if (std::isfinite (cx) && std::isfinite (cy))
+    // A dot off the component shows nothing; far off, its bounds would not fit the renderer's integers.
+    if (std::isfinite (cx) && std::isfinite (cy) && getLocalBounds().toFloat().expanded (8.0f).contains (cx, cy))
         g.fillEllipse (cx - 4.0f, cy - 4.0f, 8.0f, 8.0f);
 
     if (!showLabels)

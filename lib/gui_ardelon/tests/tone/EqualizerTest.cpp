@@ -180,7 +180,8 @@ TEST (EqualizerGraph, PathAndViewCoverThreeDecades)
         {
             graph.setLowValue (raw);
             graph.setHighValue (raw);
-            for (juce::Path::Iterator it (graph.buildModelPath()); it.next();)
+            const auto path = graph.buildModelPath();
+            for (juce::Path::Iterator it (path); it.next();)
                 EXPECT_TRUE (std::isfinite (it.x1) && std::isfinite (it.y1)) << k << " " << raw;
         }
     }

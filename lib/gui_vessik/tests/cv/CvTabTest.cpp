@@ -134,7 +134,7 @@ TEST_F (CvTabTest, RandomValuesRenderTheWholeTab)
             const auto o = (std::uint64_t) k;
             for (auto* getter : { &getCvOutputTypeId, &getCvOutputTrigLevelId, &getCvOutputTrigLengthId, &getCvOutputValueVoltageMixId,
                                   &getCvOutputNoteVoltage2Id })
-                p.onDataChanged (&globals, (*getter) (o), (int) random() - (int) (random() / 2));
+                p.onDataChanged (&globals, (*getter) (o), (int) ((std::uint32_t) random() << 1 ^ (std::uint32_t) random()));
         }
         for (const auto& id : { CV_Env1Attack, CV_Lfo1Speed, CV_Lfo2Waveform, CV_CvCoarse1, CV_CvSource2 })
             cv.setValueFromMachine (id, (int) (random() % 65536), false);

@@ -107,7 +107,7 @@ TEST_F (FxTabTest, LfoWaveformAndTriggerChoicesWriteAndMoveTheShape)
     // Values beyond the lists are held to their ends.
     page.onDataChanged (&fx(), FX_Lfo1Waveform, 90 << 8);
     EXPECT_EQ (page.shape.graph.waveform, 6);
-    page.onDataChanged (&fx(), FX_Lfo1Trig, -5 << 8);
+    page.onDataChanged (&fx(), FX_Lfo1Trig, -5 * 256);
     EXPECT_EQ (page.trigger.selectedIndex, 0);
 }
 
