@@ -283,6 +283,12 @@ TEST_F (PluginStateTest, CorruptChunksAreRefusedAndLogged)
     Bytes hugeArray;
     hugeArray.text ("PluginSettings").count (1).text ("A").raw ({ 1, 6, 7, 4, 0xff, 0xff, 0xff, 0x7f }).count (0);
 
+    // The reader takes an array's elements, not its size: two spare bytes would be read as counts.
+    Bytes paddedArray;
+    paddedArray.text ("PluginSettings").count (1).text ("A").raw ({ 7, 7, 1, 1, 1, 2, 0, 0 }).count (0);
+    Bytes twice;
+    twice.text ("PluginSettings").count (2).text ("A").raw ({ 1, 2 }).text ("A").raw ({ 1, 2 }).count (0);
+
     const Case cases[] = {
         { "children count beyond the data", huge ('c') },
         { "property count beyond the data", huge ('p') },
@@ -294,6 +300,8 @@ TEST_F (PluginStateTest, CorruptChunksAreRefusedAndLogged)
         { "tree without type", untyped.b },
         { "nesting of 200 trees", deep.b },
         { "array count beyond its value", hugeArray.b },
+        { "array shorter than its size", paddedArray.b },
+        { "property named twice", twice.b },
         { "garbage", { 0xde, 0xad, 0xbe, 0xef } },
     };
 

@@ -1,6 +1,8 @@
 #include "plugin_base/State/ValueTreeChunk.h"
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_set>
 
 namespace ValueTreeChunk
 {
@@ -44,15 +46,22 @@ public:
         if (!count (numProperties, 3))
             return false;
 
+        // The framework writes each name once; a repeated one would be compared against the first.
+        std::unordered_set<std::string_view> names;
+
         for (int i = 0; i < numProperties; ++i)
         {
             size_t nameLength = 0;
+            const size_t nameStart = pos;
 
             if (!string (nameLength))
                 return false;
 
             if (nameLength == 0)
                 return fail ("property without a name");
+
+            if (!names.emplace (reinterpret_cast<const char*> (data + nameStart), nameLength).second)
+                return fail ("property named twice");
 
             if (!value (depth))
                 return false;
@@ -202,6 +211,10 @@ private:
 
                 if (!ok)
                     return false;
+
+                // The reader takes the elements, not the size: both must end at the same byte.
+                if (pos != valueEnd)
+                    return fail ("array shorter than its size");
 
                 break;
             }
