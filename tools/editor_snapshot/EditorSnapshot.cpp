@@ -71,6 +71,9 @@
 #if TL_SNAPSHOT_ARDELON_WIDGETS
 #include "ArdelonWidgetPages.h"
 #endif
+#if TL_SNAPSHOT_ARDELON_WINDOW
+#include "ArdelonWindowPages.h"
+#endif
 
 #if TL_SNAPSHOT_STANDALONE
 #include "gui_standalone/TestAudioIODeviceType.h"
@@ -290,6 +293,10 @@ int run (const juce::StringArray& args)
 #endif
 #if TL_SNAPSHOT_ARDELON_WIDGETS
         for (const auto& p : ArdelonWidgetPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
+#if TL_SNAPSHOT_ARDELON_WINDOW
+        for (const auto& p : ArdelonWindowPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
 #endif
         return 0;
@@ -568,6 +575,21 @@ int run (const juce::StringArray& args)
         if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
         {
             std::fprintf (stderr, "editor_snapshot: could not write %s\n", out.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_ARDELON_WINDOW
+    if (const auto* page = ArdelonWindowPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image = ArdelonWindowPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale,
+                                                       seed, ticks, standalone);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);
             return 1;
         }
         std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
