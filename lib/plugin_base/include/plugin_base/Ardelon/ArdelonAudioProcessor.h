@@ -7,6 +7,7 @@
 #include "plugin_base/Ardelon/ArdelonPluginState.h"
 #include "plugin_base/Ardelon/ArdelonPrivateData.h"
 #include "plugin_base/CommonAudioProcessor.h"
+#include "plugin_base/EditorBoundsRequest.h"
 
 #include "ardelon_model/ArdelonInterface.h"
 
@@ -16,7 +17,7 @@
 
 namespace Ardelon
 {
-class ArdelonAudioProcessor : public CommonAudioProcessor
+class ArdelonAudioProcessor : public CommonAudioProcessor, public EditorBoundsRequest
 {
 public:
     static constexpr double monitorGain = 32.0;
@@ -84,6 +85,7 @@ public:
     };
 
 protected:
+    juce::AudioProcessorEditor* editorForBoundsRequest() override { return getActiveEditor(); }
     void startDataObjectThreads() override;
     void stopDataObjectThreads() override;
     void refreshDeviceModel() override;
