@@ -162,6 +162,9 @@ CharacterPanel::CharacterPanel (ArdelonAudioProcessor& p, MachineDataObject& pre
       wetSlot (storageIndexOfRow ("Wet Level")),
       mixSlot (storageIndexOfRow ("Dry/Wet Mix"))
 {
+    // Each knob carries its parameter's name (where a host or a test finds it).
+    for (BaseKnob* k : { (BaseKnob*) &drive, (BaseKnob*) &wetLevel, (BaseKnob*) &dryWetMix, (BaseKnob*) &presetVolume })
+        k->setName (k->name);
     for (auto* label : { &driveLabel, &wetLabel, &mixLabel, &volumeLabel })
     {
         label->setJustificationType (juce::Justification::centredTop);
