@@ -4,6 +4,8 @@
 // "vs_generic" = time / the generic editor's). One update tick of every page is held against the
 // timer's 33 ms period.
 
+#include "EditorOpenTiming.h"
+
 #include <benchmark/benchmark.h>
 
 #include "gui_korrim/PluginAudioProcessorEditor.h"
@@ -12,6 +14,7 @@
 #include "support/KorrimEditorRig.h"
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace
@@ -36,21 +39,9 @@ tltest::KorrimEditorRig& rig()
 
 double genericSeconds = 0.0;
 
-template <typename Make>
-double openAndPaint (Make make)
+double openAndPaint (const std::function<std::unique_ptr<juce::AudioProcessorEditor>()>& make)
 {
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    auto editor = make();
-    rig().tick (1);
-    juce::Image frame (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (frame);
-        editor->paintEntireComponent (g, true);
-    }
-    benchmark::DoNotOptimize (frame.getPixelAt (1, 1));
-    const double seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-    editor.reset();
-    return seconds;
+    return editoropen::openAndPaint (make, [] { rig().tick (1); });
 }
 
 void genericEditorOpen (benchmark::State& state)
