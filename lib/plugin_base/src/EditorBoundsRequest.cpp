@@ -31,7 +31,7 @@ std::optional<juce::Rectangle<int>> EditorBoundsRequest::findShownComponent (juc
 }
 
 juce::pointer_sized_int EditorBoundsRequest::handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value, void* ptr,
-                                                                             float)
+                                                                            float)
 {
     constexpr juce::pointer_sized_int maxText = 256;
     if (index != componentBoundsRequest || ptr == nullptr || value < 16 || value > maxText)

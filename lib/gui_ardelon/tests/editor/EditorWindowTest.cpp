@@ -45,10 +45,9 @@ void expectMatchesGolden (const juce::Image& image, const juce::String& name)
 
 TEST (ArdelonEditor, SizesUnderZoom)
 {
-    const std::pair<int, R> sizes[] = { { 80, R (0, 0, 960, 595) },
-                                        { 100, R (0, 0, 1200, 743) },
-                                        { 120, R (0, 0, 1440, 892) },
-                                        { 140, R (0, 0, 1680, 1041) } };
+    const std::pair<int, R> sizes[] = {
+        { 80, R (0, 0, 960, 595) }, { 100, R (0, 0, 1200, 743) }, { 120, R (0, 0, 1440, 892) }, { 140, R (0, 0, 1680, 1041) }
+    };
     for (const auto& [scale, size] : sizes)
         EXPECT_EQ (PluginAudioProcessorEditor::sizeFor (scale), size) << scale;
 

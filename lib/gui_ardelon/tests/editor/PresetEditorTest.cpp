@@ -76,7 +76,8 @@ int storedNameWrites (tltest::ArdelonEditorRig& rig, juce::String* last = nullpt
         {
             ++n;
             if (last != nullptr)
-                *last = juce::String (reinterpret_cast<const char*> (w.payload.data()), strnlen (reinterpret_cast<const char*> (w.payload.data()), w.payload.size()));
+                *last = juce::String (reinterpret_cast<const char*> (w.payload.data()),
+                                      strnlen (reinterpret_cast<const char*> (w.payload.data()), w.payload.size()));
         }
     return n;
 }
@@ -117,10 +118,11 @@ TEST (PresetEditor, SectionsTheirPlacesAndHues)
     EXPECT_EQ (editor.equalizerSection.getContent(), &editor.getEqualizerPanel());
     EXPECT_EQ (editor.waveformSection.getContent(), &editor.getWaveformPanel());
     EXPECT_EQ (editor.followerSection.getContent(), &editor.getEnvelopeFollowerPanel());
-    const std::pair<HasHue*, int> hues[] = { { &editor.getCharacterPanel(), 13 }, { &editor.getFilterPanel(), 11 },
-                                             { &editor.getEqualizerPanel(), 10 }, { &editor.getWaveformPanel(), 9 },
-                                             { &editor.getLfoPanel(), 12 },       { &editor.getModulationPanel(), 12 },
-                                             { &editor.getEnvelopeFollowerPanel(), 12 } };
+    const std::pair<HasHue*, int> hues[] = {
+        { &editor.getCharacterPanel(), 13 },       { &editor.getFilterPanel(), 11 }, { &editor.getEqualizerPanel(), 10 },
+        { &editor.getWaveformPanel(), 9 },         { &editor.getLfoPanel(), 12 },    { &editor.getModulationPanel(), 12 },
+        { &editor.getEnvelopeFollowerPanel(), 12 }
+    };
     for (const auto& [panel, hue] : hues)
         EXPECT_EQ (panel->hue, hue);
 
@@ -159,12 +161,21 @@ TEST (PresetNamePanel, StripLayout)
         R bounds;
     };
     const Case cases[] = {
-        { &p.presetHeading, R (0, 3, 60, 24) },      { &p.presetList, R (60, 3, 344, 24) },  { &p.saveButton, R (408, 3, 74, 24) },
-        { &p.clearButton, R (486, 3, 74, 24) },      { &p.renameButton, R (562, 3, 68, 24) }, { &p.activeButton, R (690, 5, 60, 20) },
-        { &p.inputHeading, R (762, 0, 30, 30) },     { &p.inputGain, R (796, 4, 72, 22) },    { p.inputLeft.get(), R (882, 4, 80, 15) },
-        { p.inputRight.get(), R (882, 13, 80, 15) }, { &p.processingMode, R (972, 5, 72, 20) }, { &p.outputHeading, R (1060, 0, 36, 30) },
+        { &p.presetHeading, R (0, 3, 60, 24) },
+        { &p.presetList, R (60, 3, 344, 24) },
+        { &p.saveButton, R (408, 3, 74, 24) },
+        { &p.clearButton, R (486, 3, 74, 24) },
+        { &p.renameButton, R (562, 3, 68, 24) },
+        { &p.activeButton, R (690, 5, 60, 20) },
+        { &p.inputHeading, R (762, 0, 30, 30) },
+        { &p.inputGain, R (796, 4, 72, 22) },
+        { p.inputLeft.get(), R (882, 4, 80, 15) },
+        { p.inputRight.get(), R (882, 13, 80, 15) },
+        { &p.processingMode, R (972, 5, 72, 20) },
+        { &p.outputHeading, R (1060, 0, 36, 30) },
         // The output meters get the 78 pixels that are left.
-        { p.outputLeft.get(), R (1112, 4, 78, 15) }, { p.outputRight.get(), R (1112, 13, 78, 15) },
+        { p.outputLeft.get(), R (1112, 4, 78, 15) },
+        { p.outputRight.get(), R (1112, 13, 78, 15) },
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.c->getBounds(), c.bounds) << c.c->getName() << " " << c.c->getBounds().toString();
@@ -419,7 +430,8 @@ TEST (PresetNamePanel, InputGainProcessingModeAndMeters)
     EXPECT_EQ (knob.decimals, 1);
     EXPECT_TRUE (knob.isDoubleClickReturnEnabled());
     EXPECT_DOUBLE_EQ (knob.getDoubleClickReturnValue(), 0.0);
-    for (const auto& [typed, stored] : std::vector<std::pair<double, double>> { { 5.34, 5.3 }, { 13.0, 12.0 }, { -20.0, -12.0 }, { 0.0, 0.0 } })
+    for (const auto& [typed, stored] :
+         std::vector<std::pair<double, double>> { { 5.34, 5.3 }, { 13.0, 12.0 }, { -20.0, -12.0 }, { 0.0, 0.0 } })
     {
         knob.setValue (typed, juce::sendNotificationSync);
         EXPECT_NEAR (state.getInputTrimGainDb(), stored, 1e-9) << typed;
@@ -457,9 +469,10 @@ TEST (PresetNamePanel, InputGainProcessingModeAndMeters)
     auto& publisher = rig->processor().getSamplePublisher();
     const float block[64] = { 0.25f, -0.5f };
     const float quiet[64] = {};
-    const std::pair<std::pair<int, int>, PlainLevelMeter*> streams[] = {
-        { { 0, 0 }, p.inputLeft.get() }, { { 0, 1 }, p.inputRight.get() }, { { 1, 0 }, p.outputLeft.get() }, { { 1, 1 }, p.outputRight.get() }
-    };
+    const std::pair<std::pair<int, int>, PlainLevelMeter*> streams[] = { { { 0, 0 }, p.inputLeft.get() },
+                                                                         { { 0, 1 }, p.inputRight.get() },
+                                                                         { { 1, 0 }, p.outputLeft.get() },
+                                                                         { { 1, 1 }, p.outputRight.get() } };
     for (const auto& [key, meter] : streams)
     {
         for (const auto& [other, m] : streams)
@@ -517,8 +530,12 @@ TEST (PresetNamePanel, HostilePresetNamesShowAsDeviceCharactersOfAtMost32)
     RigSetup setup;
     setup.slotNames[0] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"; // 32 bytes, no terminating zero in the list
     setup.slotNames[1] = std::string ("\x80\x81\x9f\xa0\xe9\xff HIGH", 12);
-    setup.slotNames[2] = std::string ("\x01\x07\x1b\x7f" "CTRL\t\r\n", 11);
-    setup.currentName = std::string ("\x1b[2J\x90\xfe" "0123456789012345678901234567", 34);
+    setup.slotNames[2] = std::string ("\x01\x07\x1b\x7f"
+                                      "CTRL\t\r\n",
+                                      11);
+    setup.currentName = std::string ("\x1b[2J\x90\xfe"
+                                     "0123456789012345678901234567",
+                                     34);
     setup.currentSlot = 2;
     auto rig = makeRig (setup);
     Strip s (*rig);
