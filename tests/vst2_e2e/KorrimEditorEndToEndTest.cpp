@@ -1,5 +1,6 @@
 // KorrimPlugin's editor opened by the command-line host in a process of its own, with an engine on
 // the engine's own port serving a simulated drum machine. Needs an X display (xvfb-run -a).
+#include "EditorEndToEndSupport.h"
 #include "HostRunner.h"
 #include "TemporaryHome.h"
 
@@ -33,65 +34,15 @@ const juce::File outputDir { TL_EDITOR_OUTPUT_DIR };
 
 [[maybe_unused]] auto* const temporaryHome = ::testing::AddGlobalTestEnvironment (new TemporaryHome);
 
-class Instrument
+/** The simulated drum machine, its showcase applied, behind the fake slave. */
+struct Instrument : editore2e::BridgedInstrument<SimKorrim::KorrimDevice>
 {
-public:
-    explicit Instrument (tltest::FakeSlave& s) : slave (s)
-    {
-        SimKorrim::applyShowcase (device);
-        device.setSender ([this] (const std::vector<uint8_t>& block) { slave.deliverToEditor (block); });
-        bridge = std::thread (
-            [this]
-            {
-                size_t seen = 0;
-                while (!stop)
-                {
-                    const auto frames = slave.framesFromEditor();
-                    for (; seen < frames.size(); ++seen)
-                        device.receive (frames[seen].data(), frames[seen].size());
-                    std::this_thread::sleep_for (std::chrono::microseconds (200));
-                }
-            });
-    }
-    ~Instrument()
-    {
-        stop = true;
-        bridge.join();
-    }
-
-    /** The realtime parameter items received: data type, index, parameter and value. */
-    struct Write
-    {
-        int dataType, index, parameter, value;
-    };
-    std::vector<Write> writes()
-    {
-        std::vector<Write> out;
-        for (const auto& t : device.port().receivedWithCommand (0x10))
-        {
-            if (t.payload.size() < 6)
-                continue;
-            auto be16 = [&] (std::size_t at) { return (t.payload[at] << 8) | t.payload[at + 1]; };
-            out.push_back ({ t.dataType, be16 (0), be16 (2), (std::int16_t) be16 (4) });
-        }
-        return out;
-    }
-
-    SimKorrim::KorrimDevice device;
-
-private:
-    tltest::FakeSlave& slave;
-    std::atomic<bool> stop { false };
-    std::thread bridge;
+    explicit Instrument (tltest::FakeSlave& s) : BridgedInstrument (s, [] (SimKorrim::KorrimDevice& d) { SimKorrim::applyShowcase (d); }) {}
 };
 
-/** Tolerantly equal to an in-process render: a small per-pixel tolerance and a count of differing pixels. */
 void expectLooksLike (const juce::Image& image, const juce::String& golden)
 {
-    outputDir.createDirectory();
-    const auto result = RenderHarness::compareWithGolden (image, goldenDir.getChildFile (golden + ".png"),
-                                                          outputDir.getChildFile (golden + "-window-diff.png"), 24, 0.01f);
-    EXPECT_TRUE (result.matches) << result.message;
+    editore2e::expectLooksLike (image, goldenDir, outputDir, golden);
 }
 
 /** One xdotool call; its standard output. */
@@ -110,40 +61,8 @@ std::string xdotool (const std::string& args, int* exitCode = nullptr)
     return out;
 }
 
-/** Under the sanitizers the host runs without the leak checker while this lives: the plug-in and the
-    system's OpenGL driver are unloaded before it reports, so their allocations cannot be attributed. */
-class HostWithoutLeakChecker
-{
-public:
-    HostWithoutLeakChecker()
-    {
-        if (const char* options = std::getenv ("ASAN_OPTIONS"))
-        {
-            saved = options;
-            setenv ("ASAN_OPTIONS", (*saved + ":detect_leaks=0").c_str(), 1);
-        }
-    }
-    ~HostWithoutLeakChecker()
-    {
-        if (saved)
-            setenv ("ASAN_OPTIONS", saved->c_str(), 1);
-    }
-    HostWithoutLeakChecker (const HostWithoutLeakChecker&) = delete;
-    HostWithoutLeakChecker& operator= (const HostWithoutLeakChecker&) = delete;
-
-private:
-    std::optional<std::string> saved;
-};
-
-/** The welcome screen and the power plan notice already seen, as on a machine in use: the window then
-    shows the editor as the in-process renders do. */
-void quietPreferences()
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    GlobalPreferences preferences (true);
-    preferences.setShowWelcomeScreen (false);
-    preferences.setWindowsPowerPlanNotificationDismissed (true);
-}
+using editore2e::HostWithoutLeakChecker;
+using editore2e::quietPreferences;
 
 bool haveXdotool() { return std::system ("command -v xdotool >/dev/null 2>&1") == 0; }
 
