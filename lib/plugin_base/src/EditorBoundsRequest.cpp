@@ -33,6 +33,12 @@ std::optional<juce::Rectangle<int>> EditorBoundsRequest::findShownComponent (juc
 juce::pointer_sized_int EditorBoundsRequest::handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value, void* ptr,
                                                                             float)
 {
+    return answer ([this] { return editorForBoundsRequest(); }, index, value, ptr);
+}
+
+juce::pointer_sized_int EditorBoundsRequest::answer (const std::function<juce::Component*()>& openEditor, juce::int32 index,
+                                                     juce::pointer_sized_int value, void* ptr)
+{
     constexpr juce::pointer_sized_int maxText = 256;
     if (index != componentBoundsRequest || ptr == nullptr || value < 16 || value > maxText)
         return 0;
@@ -45,7 +51,7 @@ juce::pointer_sized_int EditorBoundsRequest::handleVstManufacturerSpecific (juce
     std::optional<juce::Rectangle<int>> bounds;
     {
         const juce::MessageManagerLock lock;
-        if (auto* editor = editorForBoundsRequest())
+        if (auto* editor = openEditor())
             bounds = findShownComponent (*editor, wanted);
     }
     if (!bounds)

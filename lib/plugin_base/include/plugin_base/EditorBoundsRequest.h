@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <optional>
 
 class EditorBoundsRequest : public juce::VSTCallbackHandler
@@ -16,6 +17,11 @@ public:
     /** The place of the first showing component of the editor whose ID, or else whose name, is the
         text, relative to the editor; nothing when there is none. Message thread. */
     static std::optional<juce::Rectangle<int>> findShownComponent (juce::Component& editor, const juce::String& idOrName);
+
+    /** Answers the request for the editor that openEditor gives (called under the message lock;
+        nullptr: none is open); 0 for any other request. */
+    static juce::pointer_sized_int answer (const std::function<juce::Component*()>& openEditor, juce::int32 index,
+                                           juce::pointer_sized_int value, void* ptr);
 
     juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value, void* ptr, float opt) override;
 
