@@ -201,8 +201,8 @@ void VoiceAllocationPanel::rebuildTrackButtonTexts()
     for (int t = 0; t < numTrackButtons; ++t)
     {
         const int k = lockedVoicesOf (t);
-        trackButtons[(std::size_t) t]->setButtonText ("Track " + juce::String (t + 1) + " (" + (k == 0 ? juce::String ("D") : juce::String (k))
-                                                      + ")");
+        trackButtons[(std::size_t) t]->setButtonText ("Track " + juce::String (t + 1) + " (" +
+                                                      (k == 0 ? juce::String ("D") : juce::String (k)) + ")");
     }
 }
 

@@ -36,7 +36,8 @@ struct VoiceFixture
     void clearVoiceValues()
     {
         for (std::uint64_t t = 0; t < 4; ++t)
-            for (const auto* id : { &getLockedVoicesId (t), &getUnisonId (t), &getUnisonSpreadId (t), &getLayerId (t), &getVoiceReuseId (t) })
+            for (const auto* id :
+                 { &getLockedVoicesId (t), &getUnisonId (t), &getUnisonSpreadId (t), &getLayerId (t), &getVoiceReuseId (t) })
                 kit().setValueFromMachineClamped (*id, 0, false);
         rig->tick();
     }
@@ -90,12 +91,15 @@ TEST (FaltrumVoiceAllocationPanel, LayoutAndTooltips)
     VoiceFixture f;
     auto& p = *f.page;
     const std::pair<juce::Component*, Rectangle<int>> places[] = {
-        { &f.trackButton (0), { 8, 8, 64, 33 } },  { &f.trackButton (1), { 76, 8, 64, 33 } },  { &f.trackButton (2), { 8, 47, 64, 33 } },
-        { &f.trackButton (3), { 76, 47, 64, 33 } }, { &p.lockedLabel, { 140, 8, 90, 20 } },     { &p.lockedVoices, { 147, 36, 76, 28 } },
-        { &p.unisonLabel, { 230, 8, 60, 20 } },     { &p.unison, { 234, 36, 52, 28 } },         { &p.spreadLabel, { 290, 8, 80, 20 } },
-        { &p.spread, { 290, 28, 80, 52 } },         { &p.layerLabel, { 370, 8, 80, 20 } },      { &p.layer, { 380, 36, 60, 28 } },
-        { &p.reuse, { 450, 5, 154, 19 } },          { &f.stealButton (0), { 450, 34, 36, 20 } }, { &f.stealButton (1), { 490, 34, 36, 20 } },
-        { &f.stealButton (2), { 530, 34, 36, 20 } }, { &f.stealButton (3), { 570, 34, 34, 20 } }, { &p.voiceViewer, { 463, 59, 128, 16 } },
+        { &f.trackButton (0), { 8, 8, 64, 33 } },    { &f.trackButton (1), { 76, 8, 64, 33 } },
+        { &f.trackButton (2), { 8, 47, 64, 33 } },   { &f.trackButton (3), { 76, 47, 64, 33 } },
+        { &p.lockedLabel, { 140, 8, 90, 20 } },      { &p.lockedVoices, { 147, 36, 76, 28 } },
+        { &p.unisonLabel, { 230, 8, 60, 20 } },      { &p.unison, { 234, 36, 52, 28 } },
+        { &p.spreadLabel, { 290, 8, 80, 20 } },      { &p.spread, { 290, 28, 80, 52 } },
+        { &p.layerLabel, { 370, 8, 80, 20 } },       { &p.layer, { 380, 36, 60, 28 } },
+        { &p.reuse, { 450, 5, 154, 19 } },           { &f.stealButton (0), { 450, 34, 36, 20 } },
+        { &f.stealButton (1), { 490, 34, 36, 20 } }, { &f.stealButton (2), { 530, 34, 36, 20 } },
+        { &f.stealButton (3), { 570, 34, 34, 20 } }, { &p.voiceViewer, { 463, 59, 128, 16 } },
     };
     for (const auto& [c, r] : places)
         EXPECT_EQ (c->getBounds(), r) << c->getName() << " " << c->getTitle();
@@ -240,8 +244,8 @@ TEST (FaltrumVoiceAllocationPanel, ValuesOfTheActiveTrackOnlyAndWhatTheControlsW
     EXPECT_TRUE (waitUntil (
         [&]
         {
-            return voiceConfigByte (*f.rig, 1, 0) == 3 && voiceConfigByte (*f.rig, 1, 1) == 2 && voiceConfigByte (*f.rig, 1, 2) == 100
-                   && voiceConfigByte (*f.rig, 1, 4) == 0;
+            return voiceConfigByte (*f.rig, 1, 0) == 3 && voiceConfigByte (*f.rig, 1, 1) == 2 && voiceConfigByte (*f.rig, 1, 2) == 100 &&
+                   voiceConfigByte (*f.rig, 1, 4) == 0;
         }));
     p.reuse.triggerClick();
     drainPostedMessages();
@@ -409,8 +413,8 @@ TEST (FaltrumVoiceAllocationPanel, Picture)
     for (int i = 0; i < 40; ++i)
         p.timerCallback();
     const auto image = snapshotOnWindow (p, 612, 88);
-    const auto result = RenderHarness::compareWithGolden (image, goldenFile ("FaltrumVoiceAllocationPanel"),
-                                                          outputFile ("FaltrumVoiceAllocationPanel"));
+    const auto result =
+        RenderHarness::compareWithGolden (image, goldenFile ("FaltrumVoiceAllocationPanel"), outputFile ("FaltrumVoiceAllocationPanel"));
     EXPECT_TRUE (result.matches) << result.message;
 }
 } // namespace tltest
