@@ -17,6 +17,9 @@
 #include <functional>
 #include <memory>
 
+/** The synthesizer's rig, ended with the drum machine's. */
+void endSynthEditorRig();
+
 namespace
 {
 constexpr double openLimitSeconds = 0.5;
@@ -96,5 +99,6 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     theRig.reset();
+    endSynthEditorRig();
     return 0;
 }
