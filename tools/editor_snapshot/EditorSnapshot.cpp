@@ -609,7 +609,8 @@ int run (const juce::StringArray& args)
     if (const auto* page = BrenvikTrackPages::find (args[0]))
     {
         const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
-        const auto image = BrenvikTrackPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks);
+        const auto image =
+            BrenvikTrackPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks);
         if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
         {
             std::fprintf (stderr, "editor_snapshot: the simulated sampler could not be read or %s not written\n",
