@@ -309,6 +309,39 @@ TEST (BrenvikSamplePage, CacheReplacedWhilePaintsAreDue)
     EXPECT_TRUE (p.graph.getOverview()->size() == 360u || p.graph.getOverview()->size() == 7u);
 }
 
+TEST (BrenvikSamplePage, HostileValuesDrawWithinTheOverview)
+{
+    // Overviews of 0 to 4000 bytes, play positions at both ends, a loop past the end and a played part
+    // beyond the sample: the page draws, and the graph never reads past its copy.
+    SamplePage f;
+    auto& p = *f.page;
+    f.slot (11, 0xBBBB);
+    f.fromInstrument (f.sound(), Sound_SampleSlot, 11 << 8);
+    f.fromInstrument (f.sound(), Sound_SampleStart, 30720);
+    f.fromInstrument (f.sound(), Sound_SampleLength, 30720);
+    f.fromInstrument (f.sound(), Sound_SampleLoopPos, 30722);
+    for (int entries : { 0, 1, 2, 359, 361, 2000 })
+        for (std::int16_t position : { (std::int16_t) -32768, (std::int16_t) 32767 })
+        {
+            SCOPED_TRACE (juce::String (entries) + " entries, position " + juce::String (position));
+            f.cacheOverview (0xBBBB, ramp (entries));
+            p.refreshWaveform();
+            ASSERT_TRUE (p.graph.getOverview().has_value());
+            EXPECT_EQ (p.graph.getOverview()->size(), (size_t) entries);
+            f.playPosition (position);
+            p.timerCallback();
+            EXPECT_FALSE (p.overlay.geometry().playheadX.has_value());
+            p.graph.repaint();
+            const auto image = p.createComponentSnapshot (p.getLocalBounds());
+            EXPECT_EQ (image.getWidth(), p.getWidth());
+        }
+    const auto geo = p.overlay.geometry();
+    EXPECT_FALSE (geo.loopX.has_value());
+    EXPECT_FALSE (geo.endX.has_value());
+    EXPECT_FALSE (geo.startX.has_value()) << "a start at the very end is at the graph's end";
+    EXPECT_TRUE (geo.afterEnd.isEmpty());
+}
+
 TEST (BrenvikSamplePage, ModulationSpansAndHighlights)
 {
     SamplePage f;
