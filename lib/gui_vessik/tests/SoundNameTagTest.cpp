@@ -426,6 +426,48 @@ TEST (SoundNamePanel, SaveOpensTheTagPanelInACallOutThatAnotherEditTrackCloses)
     window.removeChildComponent (&f.panel);
 }
 
+TEST (SoundNamePanel, ShowSoundsButtonDrawsItsArrowInTheSmallSquare)
+{
+    HeaderFixture f;
+    auto& button = f.panel.showSoundsButton;
+    // The colour of the glyph's most opaque pixel, and whether any ink falls outside the 8 x 8 square at (6, 6).
+    auto draw = [&] (bool over, bool down)
+    {
+        juce::Image image (juce::Image::ARGB, 20, 20, true);
+        juce::Graphics g (image);
+        button.setSize (20, 20);
+        button.paintButton (g, over, down);
+        juce::uint8 brightest = 0, mostOpaque = 0;
+        bool outside = false;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                if (c.getAlpha() == 0)
+                    continue;
+                if (x < 4 || x > 15 || y < 4 || y > 15)
+                    outside = true;
+                if (c.getAlpha() > mostOpaque)
+                {
+                    mostOpaque = c.getAlpha();
+                    brightest = c.getRed();
+                }
+            }
+        return std::make_tuple (brightest, outside, image);
+    };
+    const auto [idle, idleOutside, idleImage] = draw (false, false);
+    const auto [over, overOutside, overImage] = draw (true, false);
+    const auto [down, downOutside, downImage] = draw (false, true);
+    EXPECT_NEAR (idle, 0xb6, 2) << "white times 5/7";
+    EXPECT_NEAR (over, 0xff, 2);
+    EXPECT_FALSE (idleOutside || overOutside || downOutside);
+    bool differs = false;
+    for (int y = 0; y < 20 && !differs; ++y)
+        for (int x = 0; x < 20 && !differs; ++x)
+            differs = idleImage.getPixelAt (x, y) != downImage.getPixelAt (x, y);
+    EXPECT_TRUE (differs) << "up arrow while pressed, down arrow otherwise";
+}
+
 TEST (SoundNamePanelPictures, HeaderAndSavePanel)
 {
     HeaderFixture f;

@@ -1,6 +1,7 @@
 // The sound track tab: its sections, tabs and hues, every page's binding read back, the layout and
 // the track number's clamp.
 
+#include "AllocationCounter.h"
 #include "SoundPageFixture.h"
 
 #include "GuiTestEnvironment.h"
@@ -276,5 +277,95 @@ TEST (TrackTab, Layout)
     t.setBounds (0, 0, 1000, 500);
     const auto image = RenderHarness::snapshot (t, 1000, 500);
     EXPECT_EQ (image.getPixelAt (3, 250), t.findColour (0x2000100));
+}
+
+namespace
+{
+/** Counts the repaints that reach it from any visible component below. */
+struct RepaintCounter : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++count;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>&) override
+    {
+        ++count;
+        return true;
+    }
+    void releaseResources() override {}
+    int count = 0;
+};
+
+/** Every timer of a component tree fires once, as the message loop would fire them. */
+void fireTimers (juce::Component& c)
+{
+    if (auto* timer = dynamic_cast<juce::Timer*> (&c))
+        timer->timerCallback();
+    for (auto* child : c.getChildren())
+        fireTimers (*child);
+}
+} // namespace
+
+TEST (TrackTab, IdleTicksOfTheFourTabsWriteRepaintAndAllocateNothing)
+{
+    auto rig = startedVessikRig();
+    houseLookAndFeel();
+    juce::Component root;
+    root.setSize (1000, 500);
+    std::vector<std::unique_ptr<TheTrackTab>> tabs;
+    for (int track = 0; track < 4; ++track)
+    {
+        tabs.push_back (std::make_unique<TheTrackTab> (rig->processor(), track));
+        root.addAndMakeVisible (*tabs.back());
+        tabs.back()->setBounds (root.getLocalBounds());
+        for (auto* c : tabs.back()->getChildren())
+            c->setVisible (true);
+    }
+    root.setVisible (true);
+    rig->tick (3);
+    for (int i = 0; i < 40; ++i) // every highlight fades within 30 steps
+        fireTimers (root);
+    pumpMessages (50);
+
+    auto* counter = new RepaintCounter();
+    root.setCachedComponentImage (counter);
+    counter->count = 0; // the root's own repaint on taking the image
+    const auto writes = rig->numRealtimeWrites();
+    const auto setupWrites = rig->device.receivedWrites().size();
+    AllocationCounter::reset();
+    AllocationCounter::setCounting (true);
+    for (int i = 0; i < 5; ++i)
+    {
+        rig->tick();
+        fireTimers (root);
+    }
+    AllocationCounter::setCounting (false);
+    EXPECT_EQ (AllocationCounter::count(), 0);
+    EXPECT_EQ (counter->count, 0) << "nothing repainted";
+    pumpMessages (100);
+    EXPECT_EQ (rig->numRealtimeWrites(), writes);
+    EXPECT_EQ (rig->device.receivedWrites().size(), setupWrites);
+
+    // A change from the instrument does repaint.
+    rig->model().getKit().getSound (1).setValueFromMachine (Sound_Osc1Level, 100 * 256, false);
+    rig->tick();
+    EXPECT_GT (counter->count, 0);
+    root.setCachedComponentImage (nullptr);
+}
+
+TEST (TrackTabPictures, TrackOneAtTwoSizes)
+{
+    auto rig = startedVessikRig();
+    houseLookAndFeel();
+    TheTrackTab tab (rig->processor(), 0);
+    rig->tick (3);
+    pumpMessages (30);
+    tab.setBounds (0, 0, 1000, 500);
+    expectMatchesGolden (RenderHarness::snapshot (tab, 1000, 500), "VessikTrackTab");
+    tab.setBounds (0, 0, 1200, 660);
+    expectMatchesGolden (RenderHarness::snapshot (tab, 1200, 660), "VessikTrackTab-1200x660");
 }
 } // namespace tltest
