@@ -15,6 +15,7 @@
 #include "plugin_base/Brenvik/BrenvikAudioProcessor.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Brenvik
 {
@@ -297,8 +298,11 @@ void MainContentComponent::comboBoxChanged (juce::ComboBox* box)
     if (auto* parent = getParentComponent())
     {
         const double s = v / 100.0;
-        const int h = designHeight (isKeyboardOpen());
-        parent->setBounds (parent->getX(), parent->getY(), juce::roundToInt (designWidth * s), juce::roundToInt (h * s));
+        const int w = juce::roundToInt (designWidth * s), h = juce::roundToInt (designHeight (isKeyboardOpen()) * s);
+        // A window opened at this zoom (its enclosing size) is left as it is.
+        if (std::abs (parent->getWidth() - w) <= 1 && std::abs (parent->getHeight() - h) <= 1)
+            return;
+        parent->setBounds (parent->getX(), parent->getY(), w, h);
     }
 }
 } // namespace Brenvik

@@ -5,6 +5,8 @@
 #include "plugin_base/Brenvik/BrenvikAudioProcessor.h"
 #include "zandorix/SnapshotImage.h"
 
+#include <cstdlib>
+
 namespace Brenvik
 {
 juce::Rectangle<int> PluginAudioProcessorEditor::sizeFor (int uiScale, bool keyboardOpen)
@@ -73,8 +75,20 @@ void PluginAudioProcessorEditor::updateSize()
 
 void PluginAudioProcessorEditor::sourceUpdated (SafeChangeBroadcaster& source)
 {
-    if (&source == &processor.getPluginState() || &source == mainContent.get())
+    if (&source == mainContent.get())
+    {
         updateSize();
+        return;
+    }
+    if (&source != &processor.getPluginState())
+        return;
+    // The zoom box sizes the window itself, to the nearest pixel: a size within a pixel of the stored
+    // zoom's stays as it is.
+    auto& state = processor.getPluginState();
+    const auto target = sizeFor (state.getInt (StateIds::UIScale, 100), state.getBool (StateIds::ShowKeyboard, false));
+    if (std::abs (getWidth() - target.getWidth()) <= 1 && std::abs (getHeight() - target.getHeight()) <= 1)
+        return;
+    updateSize();
 }
 
 void PluginAudioProcessorEditor::paint (juce::Graphics& g) { g.fillAll (findColour (0x2000100)); }

@@ -181,6 +181,8 @@ public:
 
 int SoundEditor::tabToFollow (Following& state, int track, int page)
 {
+    if (page < 0 || page >= numPages)
+        return -1; // not a page the instrument has
     const bool trackTab = track >= 0 && track < numTrackTabs;
     if (page == state.lastPage && trackTab)
     {
@@ -254,6 +256,11 @@ void SoundEditor::onSettingsChanged (const juce::Identifier& changed)
     int track = 0, page = 0;
     if (!settings.getValue (activeEditTrackId, track) || !settings.getValue (activePageId, page))
         return;
+    // Both values changed in one poll report twice: the same pair is one report.
+    if (track == seenTrack && page == seenPage)
+        return;
+    seenTrack = track;
+    seenPage = page;
     const int tab = tabToFollow (following, track, page);
     if (tab >= 0)
         tabs.getTabbedButtonBar().setCurrentTabIndex (tab);

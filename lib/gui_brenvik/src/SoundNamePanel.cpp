@@ -38,41 +38,27 @@ TagPanel::Device tagPanelDevice (BrenvikAudioProcessor& p, int track)
     return d;
 }
 
-juce::PopupMenu buildLibraryLoadMenu (const std::vector<SoundLibrary::Entry>& entries)
+juce::PopupMenu buildLibraryLoadMenu (const std::vector<SoundLibrary::Entry>& entries, const std::function<bool (int bank)>& bankRead)
 {
-    std::vector<const SoundLibrary::Entry*> byPosition (banksShown * SoundLibrary::bankSize, nullptr);
-    int listed = 0;
-    for (const auto& e : entries)
-        if (e.position >= 0 && e.position < (int) byPosition.size())
-        {
-            if (byPosition[(size_t) e.position] == nullptr)
-                ++listed;
-            byPosition[(size_t) e.position] = &e;
-        }
-
     juce::PopupMenu menu;
     for (int bank = 0; bank < banksShown; ++bank)
     {
         juce::PopupMenu bankMenu;
         const int first = bank * SoundLibrary::bankSize;
-        const bool covered = (int) entries.size() >= SoundLibrary::bankSize
-                             && std::all_of (byPosition.begin() + first, byPosition.begin() + first + SoundLibrary::bankSize,
-                                             [] (const SoundLibrary::Entry* e) { return e != nullptr; });
+        const bool covered = (int) entries.size() >= first + SoundLibrary::bankSize && bankRead && bankRead (bank);
         for (int group = 0; covered && group < groupsPerBank; ++group)
         {
             juce::PopupMenu groupMenu;
             for (int i = group * groupSize; i < (group + 1) * groupSize; ++i)
             {
-                const auto* e = byPosition[(size_t) (first + i)];
-                const auto name = e->name.isEmpty() ? juce::String ("Empty") : e->name;
-                groupMenu.addItem (first + i + 1, juce::String (i + 1) + " - " + name);
+                const auto& name = entries[(size_t) (first + i)].name;
+                groupMenu.addItem (first + i + 1, juce::String (i + 1) + " - " + (name.isEmpty() ? juce::String ("Empty") : name));
             }
             if (groupMenu.getNumItems() > 0)
                 bankMenu.addSubMenu (juce::String (group * groupSize + 1) + " - " + juce::String ((group + 1) * groupSize), groupMenu);
         }
         menu.addSubMenu (juce::String::charToString ((juce::juce_wchar) ('A' + bank)), bankMenu);
     }
-    juce::ignoreUnused (listed);
     return menu;
 }
 
@@ -152,11 +138,14 @@ void SoundNamePanel::showLoadMenu()
 {
     auto& library = processor.getBrenvikInterface().getSoundLibrary();
     std::vector<SoundLibrary::Entry> entries;
+    std::vector<bool> read;
     {
         const juce::ScopedLock sl (library.lock);
         entries = library.getEntries();
+        for (int b = 0; b < banksShown; ++b)
+            read.push_back (library.isBankRead (b));
     }
-    auto menu = buildLibraryLoadMenu (entries);
+    auto menu = buildLibraryLoadMenu (entries, [&read] (int bank) { return bank >= 0 && bank < (int) read.size() && read[(size_t) bank]; });
     loadButton.setToggleState (true, juce::dontSendNotification);
     const auto options = juce::PopupMenu::Options()
                              .withTargetComponent (&loadButton)

@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 
 namespace Brenvik
@@ -70,6 +71,8 @@ public:
     static constexpr int fxTab = 8;
     static constexpr int assignTab = 9;
     static constexpr int timerMs = 33;
+    /** The instrument's parameter pages 0..7; 5, 6 and 7 are the effect pages. */
+    static constexpr int numPages = 8;
 
     /** The last track and page seen from the instrument; both -1 at first. */
     struct Following
@@ -78,7 +81,8 @@ public:
         int lastPage = -1;
     };
     /** The tab the instrument's edit track and parameter page select, or -1 for none (the state is
-        updated as the tab is chosen). Only a track 0..7 selects a track tab. */
+        updated as the tab is chosen). Only a track 0..7 selects a track tab, and a page outside 0..7
+        selects nothing. */
     static int tabToFollow (Following& state, int track, int page);
 
     explicit SoundEditor (BrenvikAudioProcessor& processor);
@@ -108,5 +112,7 @@ private:
     std::unique_ptr<SettingsListener> settingsListener;
     std::unique_ptr<KitListener> kitListener;
     Following following;
+    /** The last pair of values the rule ran on. */
+    int seenTrack = std::numeric_limits<int>::min(), seenPage = std::numeric_limits<int>::min();
 };
 } // namespace Brenvik

@@ -12,6 +12,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,10 +24,10 @@ class Sound;
 /** The shared save panel on a track's sound of the sampler. */
 TagPanel::Device tagPanelDevice (BrenvikAudioProcessor& processor, int track);
 
-/** The load menu of a library listing: banks "A" .. "H" of 256 positions, each in eight groups of
-    32 ("1 - 32" ...); item id = position + 1. The banks stay empty before 256 entries are listed,
-    and a bank is filled only while the listing covers it whole. */
-juce::PopupMenu buildLibraryLoadMenu (const std::vector<SoundLibrary::Entry>& entries);
+/** The load menu of the library's entries (entry i at position i): banks "A" .. "H" of 256
+    positions, each in eight groups of 32 ("1 - 32" ...); item id = position + 1. A bank stays empty
+    until its listing has been read (bankRead) and the entries cover it whole. */
+juce::PopupMenu buildLibraryLoadMenu (const std::vector<SoundLibrary::Entry>& entries, const std::function<bool (int bank)>& bankRead);
 
 class SoundNamePanel : public zandorix::Panel,
                        public MachineDataObject::Listener<juce::String, Sound>,
