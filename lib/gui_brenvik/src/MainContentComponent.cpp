@@ -3,11 +3,11 @@
 #include "gui_brenvik/MidiPadsComponent.h"
 #include "gui_brenvik/SoundBrowser.h"
 #include "gui_brenvik/SoundEditor.h"
-#include "gui_machine/CustomTabButton.h"
 #include "gui_machine/HouseFonts.h"
 #include "gui_shared/AudioCaptureControlPanelButton.h"
 #include "gui_shared/FooterBar.h"
 #include "gui_shared/HeaderSyncSettings.h"
+#include "gui_shared/SectionButtons.h"
 #include "gui_shared/TandemlinkWelcomeScreen.h"
 #include "gui_shared/TotalRecallComponent.h"
 #include "gui_shared/YetAnotherDeviceSelector.h"
@@ -112,7 +112,7 @@ MainContentComponent::MainContentComponent (BrenvikAudioProcessor& p) : processo
     }
     sectionContent.addTab (editor.release());
     sectionContent.addTab (browser.release());
-    createSectionButtons();
+    createSectionButtons (sectionBar);
     sectionBar.setCurrentTabIndex (0);
     sectionContent.setCurrentTabIndex (0);
     sectionBar.addChangeListener (this);
@@ -164,21 +164,6 @@ MainContentComponent::~MainContentComponent()
     keyboardToggle->removeListener (this);
     welcomeScreen.reset();
     viewport.setViewedComponent (nullptr, false);
-}
-
-void MainContentComponent::createSectionButtons()
-{
-    for (const auto* title : { "Kit Editor", "Sound Browser" })
-    {
-        auto* b = new CustomSectionTabButton (title);
-        b->setClickingTogglesState (true);
-        b->setRadioGroupId (3);
-        b->setComponentID ("SectionBtn");
-        b->setConnectedEdges (juce::Button::ConnectedOnBottom);
-        sectionBar.addTabButton (b);
-    }
-    sectionBar.setVisible (true);
-    sectionBar.resized();
 }
 
 void MainContentComponent::paint (juce::Graphics& g)

@@ -21,7 +21,7 @@ juce::Rectangle<int> PluginAudioProcessorEditor::sizeFor (int uiScale, bool keyb
 PluginAudioProcessorEditor::PluginAudioProcessorEditor (BrenvikAudioProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
 {
     lookAndFeel = std::make_unique<LookAndFeelZandorix>();
-    EditorLookAndFeel::editorOpened (*lookAndFeel);
+    installEditorLookAndFeel (*lookAndFeel);
     setLookAndFeel (lookAndFeel.get());
     setResizable (false, false);
     if (auto* c = getConstrainer())
@@ -54,7 +54,7 @@ PluginAudioProcessorEditor::~PluginAudioProcessorEditor()
     processor.getMachineDataUpdateTimer().stop();
     processor.getSamplePublisher().stop (publisherStopTimeoutMs);
     mainContent.reset();
-    EditorLookAndFeel::editorClosing (*lookAndFeel);
+    releaseEditorLookAndFeel (*lookAndFeel);
     setLookAndFeel (nullptr);
     lookAndFeel.reset();
 }

@@ -211,7 +211,14 @@ SoundEditor::SoundEditor (BrenvikAudioProcessor& p) : processor (p)
     const auto colour = juce::Colour (0xff1e1e1e);
     auto& kit = processor.getBrenvikInterface().getKit();
     for (int i = 0; i < numTrackTabs; ++i)
+    {
+        auto trig = std::make_unique<TrackTrig>();
+        trig->setVisible (true);
+        trigs[(size_t) i] = trig.get();
         tabs.addTab ("TR " + juce::String (i + 1), colour, new TrackTab (processor, i, kit.getSound (i)));
+        if (auto* button = tabs.getTabbedButtonBar().getTabButton (i))
+            button->setExtraComponent (trig.release(), MyTabBarButton::afterText);
+    }
     tabs.addTab ("FX/MASTER", colour, new KitTab (processor));
     tabs.addTab ("ASSIGN SAMPLES", colour, new SampleSelectionComponent (processor));
     tabs.tabDepth = 22;
@@ -275,5 +282,11 @@ void SoundEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     state.sendChangeMessage ({});
 }
 
-void SoundEditor::timerCallback() {}
+void SoundEditor::timerCallback()
+{
+    auto& realtime = processor.getRealtimeState();
+    for (int i = 0; i < numTrackTabs; ++i)
+        if (trigs[(size_t) i] != nullptr)
+            trigs[(size_t) i]->updateLevel (realtime.getTrigLevel (i));
+}
 } // namespace Brenvik

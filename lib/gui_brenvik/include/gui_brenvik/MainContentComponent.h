@@ -84,8 +84,6 @@ public:
     std::unique_ptr<TandemlinkWelcomeScreen> welcomeScreen;
 
 private:
-    void createSectionButtons();
-
     SoundEditor* soundEditor = nullptr;
     SoundBrowser* soundBrowser = nullptr;
 };

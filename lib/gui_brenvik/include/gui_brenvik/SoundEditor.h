@@ -6,6 +6,7 @@
 #include "gui_machine/MyTabbedComponent.h"
 #include "gui_machine/StaticPanel.h"
 #include "gui_shared/MainTabComponent.h"
+#include "gui_shared/TrackTrig.h"
 #include "machine_data/MachineDataListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -102,6 +103,8 @@ public:
     KitTab* getKitTab() const;
     SampleSelectionComponent* getAssignPage() const;
     const Following& getFollowing() const noexcept { return following; }
+    /** The trigger dot on the button of track tab i (owned by the button). */
+    TrackTrig& getTrig (int i) const { return *trigs[(size_t) i]; }
 
 private:
     class SettingsListener;
@@ -112,6 +115,7 @@ private:
     std::unique_ptr<SettingsListener> settingsListener;
     std::unique_ptr<KitListener> kitListener;
     Following following;
+    std::array<TrackTrig*, numTrackTabs> trigs {};
     /** The last pair of values the rule ran on. */
     int seenTrack = std::numeric_limits<int>::min(), seenPage = std::numeric_limits<int>::min();
 };

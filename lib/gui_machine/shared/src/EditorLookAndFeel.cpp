@@ -1,13 +1,13 @@
 #include "gui_shared/EditorLookAndFeel.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <algorithm>
 #include <vector>
 
-namespace EditorLookAndFeel
-{
 namespace
 {
-/** The open editors' looks, oldest first. */
+/** The looks of the open editors, oldest first. */
 std::vector<juce::LookAndFeel*>& openLooks()
 {
     static std::vector<juce::LookAndFeel*> looks;
@@ -21,19 +21,19 @@ juce::WeakReference<juce::LookAndFeel>& defaultBeforeEditors()
 }
 } // namespace
 
-void editorOpened (juce::LookAndFeel& own)
-{
-    if (openLooks().empty())
-        defaultBeforeEditors() = &juce::LookAndFeel::getDefaultLookAndFeel();
-    juce::LookAndFeel::setDefaultLookAndFeel (&own);
-    openLooks().push_back (&own);
-}
-
-void editorClosing (juce::LookAndFeel& own)
+void installEditorLookAndFeel (juce::LookAndFeel& look)
 {
     auto& looks = openLooks();
-    looks.erase (std::remove (looks.begin(), looks.end(), &own), looks.end());
-    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &own)
+    if (looks.empty())
+        defaultBeforeEditors() = &juce::LookAndFeel::getDefaultLookAndFeel();
+    looks.push_back (&look);
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+}
+
+void releaseEditorLookAndFeel (juce::LookAndFeel& look)
+{
+    auto& looks = openLooks();
+    looks.erase (std::remove (looks.begin(), looks.end(), &look), looks.end());
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &look)
         juce::LookAndFeel::setDefaultLookAndFeel (looks.empty() ? defaultBeforeEditors().get() : looks.back());
 }
-} // namespace EditorLookAndFeel

@@ -1,15 +1,16 @@
 #pragma once
-// The framework's default look-and-feel is process-wide, while every open editor owns a house look of
-// its own: the default stays with the newest open editor's, so closing one editor never leaves another
-// (or its pop-ups) without the house look. Message thread only.
+// The framework's default look-and-feel is process-wide, while every editor window owns its own
+// house look. The default stays with the newest open editor's look until the last one closes, so
+// closing one editor never leaves another (or its pop-ups) without the house look.
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-namespace EditorLookAndFeel
+namespace juce
 {
-/** Makes the editor's look the default; the default before the first editor is kept. */
-void editorOpened (juce::LookAndFeel& own);
-/** Hands the default to the newest editor still open, or back to the one before the first editor
-    (if it still lives) when none is. */
-void editorClosing (juce::LookAndFeel& own);
-} // namespace EditorLookAndFeel
+class LookAndFeel;
+}
+
+/** Makes an opening editor's look the default. */
+void installEditorLookAndFeel (juce::LookAndFeel& look);
+
+/** Called by a closing editor before it deletes its look: the default goes to the newest editor
+    still open, or back to the one before the first editor opened (when it still lives). */
+void releaseEditorLookAndFeel (juce::LookAndFeel& look);
