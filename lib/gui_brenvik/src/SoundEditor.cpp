@@ -4,8 +4,10 @@
 #include "gui_brenvik/CompressorPanel.h"
 #include "gui_brenvik/DelayPanel.h"
 #include "gui_brenvik/EnvelopePanel.h"
+#include "gui_brenvik/LfoPanel.h"
 #include "gui_brenvik/MixerPanel.h"
 #include "gui_brenvik/ReverbPanel.h"
+#include "gui_brenvik/SamplePanel.h"
 #include "gui_brenvik/SampleSelectionComponent.h"
 #include "gui_brenvik/SoundNamePanel.h"
 #include "gui_brenvik/TrackIds.h"
@@ -47,9 +49,14 @@ bool isEffectPage (int page) { return page >= 5 && page <= 7; }
 //==============================================================================
 TrackTab::TrackTab (BrenvikAudioProcessor& processor, int t, Sound& sound) : track (t)
 {
-    // SAMPLE and LFO pages come with their own panels; until then the titled panels stand empty.
-    addAndMakeVisible (samplePanel);
-    samplePanel.setTitle ("SAMPLE");
+    {
+        auto page = std::make_unique<SamplePanel> (processor, sound, track);
+        page->setParameterIds (id ("Sound_SampleTune"), id ("Sound_SamplePlayMode"), id ("Sound_SampleBitReduction"),
+                               id ("Sound_SampleSlot"), id ("Sound_SampleStart"), id ("Sound_SampleLength"), id ("Sound_SampleLoopPos"),
+                               id ("Sound_SampleLevel"));
+        page->setHue (10);
+        samplePage = fill (*this, samplePanel, "SAMPLE", std::move (page));
+    }
 
     {
         auto page = std::make_unique<SoundNamePanel> (processor, track);
@@ -73,8 +80,13 @@ TrackTab::TrackTab (BrenvikAudioProcessor& processor, int t, Sound& sound) : tra
         ampPage = fill (*this, ampPanel, "AMP", std::move (page));
     }
 
-    addAndMakeVisible (lfoPanel);
-    lfoPanel.setTitle ("LFO");
+    {
+        auto page = std::make_unique<LfoPanel> (processor, sound, track, 0, track);
+        page->setParameterIds (id ("Sound_LfoSpeed"), id ("Sound_LfoMult"), id ("Sound_LfoFade"), id ("Sound_LfoTrig"),
+                               id ("Sound_LfoStart"), id ("Sound_LfoWaveform"), id ("Sound_LfoDest"), id ("Sound_LfoDepth"));
+        page->setHue (12);
+        lfoPage = fill (*this, lfoPanel, "LFO", std::move (page));
+    }
     setOpaque (true);
 }
 

@@ -20,6 +20,8 @@ namespace Brenvik
 class BrenvikAudioProcessor;
 class Sound;
 class SoundNamePanel;
+class SamplePanel;
+class LfoPanel;
 class EnvelopePanel;
 class AmpEnvelopePanel;
 class MixerPanel;
@@ -40,9 +42,11 @@ public:
 
     const int track;
     Zandorix::StaticPanel soundSettingsPanel, samplePanel, filterPanel, ampPanel, lfoPanel;
+    SamplePanel* samplePage = nullptr;
     SoundNamePanel* soundNamePage = nullptr;
     EnvelopePanel* filterPage = nullptr;
     AmpEnvelopePanel* ampPage = nullptr;
+    LfoPanel* lfoPage = nullptr;
 };
 
 /** The "FX/MASTER" tab: mixer, delay, reverb and the master compressor. */

@@ -6,6 +6,8 @@
 #include "brenvik_storage/BrenvikParameterIds.h"
 #include "gui_brenvik/AmpEnvelopePanel.h"
 #include "gui_brenvik/EnvelopePanel.h"
+#include "gui_brenvik/LfoPanel.h"
+#include "gui_brenvik/SamplePanel.h"
 #include "gui_brenvik/SoundEditor.h"
 #include "gui_brenvik/SoundNamePanel.h"
 
@@ -148,6 +150,10 @@ TEST (BrenvikSoundEditor, TabsAndTheirPages)
         EXPECT_EQ (&tab->soundNamePage->sound, &f.rig->model().getKit().getSound (t));
         EXPECT_EQ (tab->filterPage->getRequestedHue(), 11);
         EXPECT_EQ (tab->ampPage->hue, 13);
+        ASSERT_NE (tab->samplePage, nullptr);
+        ASSERT_NE (tab->lfoPage, nullptr);
+        EXPECT_EQ (tab->samplePanel.getContent(), tab->samplePage);
+        EXPECT_EQ (tab->lfoPanel.getContent(), tab->lfoPage);
     }
 
     auto& track = *f.editor->getTrackTab (4);
@@ -175,5 +181,19 @@ TEST (BrenvikSoundEditor, TabsAndTheirPages)
         for (auto* c : kit.getChildren())
             EXPECT_TRUE (c->getWidth() >= 0 && c->getHeight() >= 0) << size.toString();
     }
+}
+TEST (BrenvikSoundEditor, TrigDotsSitOnTheTrackTabsAndFollowTheProcessor)
+{
+    EditorFixture f;
+    auto& trig = f.editor->getTrig (3);
+    auto* button = f.editor->getTabs().getTabbedButtonBar().getTabButton (3);
+    ASSERT_NE (button, nullptr);
+    EXPECT_EQ (button->getExtraComponent(), &trig);
+    EXPECT_EQ (trig.getWidth(), 16);
+
+    // The timer copies the processor's level into the dot.
+    trig.level = 0.7f;
+    f.editor->timerCallback();
+    EXPECT_FLOAT_EQ (trig.level, f.rig->processor().getRealtimeState().getTrigLevel (3));
 }
 } // namespace tltest
