@@ -191,8 +191,9 @@ void MainContentComponent::resized()
     const int afterSelector = W - L - 300;
     const bool showTotalRecall = !standalone && processor.getPreferences().getFeatureToggleTotalRecall();
     totalRecallButton->setVisible (showTotalRecall);
-    totalRecallButton->setBounds (showTotalRecall ? juce::Rectangle<int> (L + 300 + (afterSelector < 60 ? (afterSelector - 60) / 2 : 0), 8, 60, 16)
-                                                  : juce::Rectangle<int>());
+    totalRecallButton->setBounds (showTotalRecall
+                                      ? juce::Rectangle<int> (L + 300 + (afterSelector < 60 ? (afterSelector - 60) / 2 : 0), 8, 60, 16)
+                                      : juce::Rectangle<int>());
 
     const int sectionW = std::max (0, std::min (W, 186));
     const int sectionX = W - sectionW;

@@ -18,12 +18,13 @@ int nn (int v) { return std::max (0, v); }
 
 const SoundBrowserModel& soundBrowserModel()
 {
-    static const SoundBrowserModel model { [] {
-                                              juce::StringArray names;
-                                              for (int i = 0; i < BrenvikAudioProcessor::numTracks; ++i)
-                                                  names.add (getTrackName (i));
-                                              return names;
-                                          }(),
+    static const SoundBrowserModel model { []
+                                           {
+                                               juce::StringArray names;
+                                               for (int i = 0; i < BrenvikAudioProcessor::numTracks; ++i)
+                                                   names.add (getTrackName (i));
+                                               return names;
+                                           }(),
                                            {},
                                            tagNames };
     return model;
@@ -34,9 +35,9 @@ TrackOverviewPanel::TrackOverviewPanel (BrenvikAudioProcessor& processor)
     auto& model = processor.getBrenvikInterface();
     for (int i = 0; i < (int) tracks.size(); ++i)
     {
-        tracks[(size_t) i] = std::make_unique<TrackComponent> (&processor, model.getKit().getSound (i), i, model.getSettings(),
-                                                               model.getSoundPool(), model.getSoundLibrary(), getTrackName (i),
-                                                               soundBrowserModel());
+        tracks[(size_t) i] =
+            std::make_unique<TrackComponent> (&processor, model.getKit().getSound (i), i, model.getSettings(), model.getSoundPool(),
+                                              model.getSoundLibrary(), getTrackName (i), soundBrowserModel());
         addAndMakeVisible (*tracks[(size_t) i]);
     }
 }
@@ -61,8 +62,8 @@ SoundBrowser::SoundBrowser (BrenvikAudioProcessor& processor)
 {
     poolTable.menuRunner = [] (juce::PopupMenu& menu) { return runMenu (menu); };
     libraryTable.menuRunner = [] (juce::PopupMenu& menu) { return runMenu (menu); };
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &trackHeading, &poolHeading, &libraryHeading, &tracksPanel,
-                                                                        &poolTable, &libraryTable })
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*> { &trackHeading, &poolHeading, &libraryHeading, &tracksPanel, &poolTable, &libraryTable })
         addAndMakeVisible (c);
     libraryTable.addChangeListener (&poolTable);
     poolTable.addChangeListener (&libraryTable);

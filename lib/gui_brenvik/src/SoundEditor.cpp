@@ -186,7 +186,8 @@ public:
 class SoundEditor::KitListener : public MachineDataObject::Listener<juce::String, Kit>
 {
 public:
-    explicit KitListener (BrenvikAudioProcessor& p) : MachineDataObject::Listener<juce::String, Kit> (&p, &p.getBrenvikInterface().getKit(), {})
+    explicit KitListener (BrenvikAudioProcessor& p)
+        : MachineDataObject::Listener<juce::String, Kit> (&p, &p.getBrenvikInterface().getKit(), {})
     {
     }
 };

@@ -32,7 +32,8 @@ TEST (BrenvikEditor, SizesForZoomAndKeyboard)
     {
         int scale, w, h, hk;
     };
-    for (const auto& c : { Case { 80, 960, 490, 538 }, Case { 100, 1200, 612, 672 }, Case { 120, 1440, 735, 807 }, Case { 140, 1680, 857, 941 } })
+    for (const auto& c :
+         { Case { 80, 960, 490, 538 }, Case { 100, 1200, 612, 672 }, Case { 120, 1440, 735, 807 }, Case { 140, 1680, 857, 941 } })
     {
         EXPECT_EQ (PluginAudioProcessorEditor::sizeFor (c.scale, false), R (0, 0, c.w, c.h)) << c.scale;
         EXPECT_EQ (PluginAudioProcessorEditor::sizeFor (c.scale, true), R (0, 0, c.w, c.hk)) << c.scale;

@@ -9,6 +9,7 @@
 #include "gui_brenvik/SoundNamePanel.h"
 #include "gui_machine/MenuRunner.h"
 #include "machine_data/TlAsyncDataHeader.h"
+#include "zandorix/ByteOrder.h"
 
 #include <thread>
 
@@ -50,14 +51,14 @@ struct NoteLog : juce::MidiKeyboardState::Listener
     {
         text << "on " << channel << " " << note << " " << juce::String (velocity, 1) << ";";
     }
-    void handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float) override { text << "off " << channel << " " << note << ";"; }
+    void handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float) override
+    {
+        text << "off " << channel << " " << note << ";";
+    }
     juce::String text;
 };
 
-void press (juce::Button& b, bool down)
-{
-    b.setState (down ? juce::Button::buttonDown : juce::Button::buttonNormal);
-}
+void press (juce::Button& b, bool down) { b.setState (down ? juce::Button::buttonDown : juce::Button::buttonNormal); }
 } // namespace
 
 TEST (BrenvikPads, LayoutNamesAndTriggerOnMouseDown)
@@ -311,10 +312,8 @@ TEST (BrenvikSoundNamePanel, ChoosingFromTheMenuLoadsIntoTheTrack)
         EXPECT_EQ (sent.command, TlAsync::cmdLoad);
         EXPECT_EQ (sent.dataType, TlAsync::dtSoundLibrary);
         ASSERT_EQ (sent.payload.size(), 8u);
-        const auto word = [&] (int at)
-        { return (sent.payload[(size_t) at] << 24) | (sent.payload[(size_t) at + 1] << 16) | (sent.payload[(size_t) at + 2] << 8) | sent.payload[(size_t) at + 3]; };
-        EXPECT_EQ (word (0), 300);
-        EXPECT_EQ (word (4), 6);
+        EXPECT_EQ (Zandorix::readBe32 (sent.payload.data()), 300u) << "the position";
+        EXPECT_EQ (Zandorix::readBe32 (sent.payload.data() + 4), 6u) << "the track";
     }
 }
 
