@@ -16,8 +16,7 @@ LfoPanel::LfoPanel (BrenvikAudioProcessor& p, Sound& s, int destinationTrack, in
       destination (&p, s, Sound_LfoDest),
       modulationMenu (p.getBrenvikInterface().getKit(), trackIndex),
       rightClick (
-          *this, modulationMenu, s, [this] { return rightClickOrder(); },
-          [this] (const juce::Identifier& id, int v) { setValue (id, v); })
+          *this, modulationMenu, s, [this] { return rightClickOrder(); }, [this] (const juce::Identifier& id, int v) { setValue (id, v); })
 {
     for (auto* l : { &speedLabel, &multiplierLabel, &startPhaseLabel, &fadeLabel, &destinationLabel, &depthLabel })
     {

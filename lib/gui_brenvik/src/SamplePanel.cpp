@@ -23,8 +23,7 @@ SamplePanel::SamplePanel (BrenvikAudioProcessor& p, Sound& s, int trackIndex)
       slotList (p.getBrenvikInterface().getSettings()),
       modulationMenu (p.getBrenvikInterface().getKit(), trackIndex),
       rightClick (
-          *this, modulationMenu, s, [this] { return rightClickOrder(); },
-          [this] (const juce::Identifier& id, int v) { setValue (id, v); })
+          *this, modulationMenu, s, [this] { return rightClickOrder(); }, [this] (const juce::Identifier& id, int v) { setValue (id, v); })
 {
     for (auto* l : { &tuneLabel, &playModeLabel, &bitReductionLabel, &sampleSlotLabel, &startLabel, &lengthLabel, &loopLabel, &levelLabel })
     {
@@ -88,8 +87,8 @@ SamplePanel::~SamplePanel()
 
 void SamplePanel::setParameterIds (const juce::Identifier& tuneToUse, const juce::Identifier& playModeToUse,
                                    const juce::Identifier& bitReductionToUse, const juce::Identifier& sampleSlotToUse,
-                                   const juce::Identifier& startToUse, const juce::Identifier& lengthToUse, const juce::Identifier& loopToUse,
-                                   const juce::Identifier& levelToUse)
+                                   const juce::Identifier& startToUse, const juce::Identifier& lengthToUse,
+                                   const juce::Identifier& loopToUse, const juce::Identifier& levelToUse)
 {
     tuneId = tuneToUse;
     playModeId = playModeToUse;
@@ -103,12 +102,9 @@ void SamplePanel::setParameterIds (const juce::Identifier& tuneToUse, const juce
 
     const auto alt = juce::ModifierKeys::altModifier;
     const std::tuple<BaseKnob*, juce::Identifier, int (*) (int)> defaults[] = {
-        { &tune, tuneId, [] (int v) { return v - 16384; } },
-        { &bitReduction, bitReductionId, [] (int v) { return v >> 8; } },
-        { &start, startId, [] (int v) { return v; } },
-        { &length, lengthId, [] (int v) { return v; } },
-        { &level, levelId, [] (int v) { return v; } },
-        { &sampleSlot, sampleSlotId, [] (int v) { return v >> 8; } },
+        { &tune, tuneId, [] (int v) { return v - 16384; } }, { &bitReduction, bitReductionId, [] (int v) { return v >> 8; } },
+        { &start, startId, [] (int v) { return v; } },       { &length, lengthId, [] (int v) { return v; } },
+        { &level, levelId, [] (int v) { return v; } },       { &sampleSlot, sampleSlotId, [] (int v) { return v >> 8; } },
     };
     for (const auto& [knob, id, toControl] : defaults)
     {
@@ -232,8 +228,12 @@ void SamplePanel::timerCallback()
         }
     }
     auto& t = processor.getRealtimeState().getTrack (track);
-    const std::pair<BaseKnob*, int> spans[] = { { &tune, tuneSlot },     { &bitReduction, bitReductionSlot }, { &sampleSlot, sampleSlotSlot },
-                                                { &start, startSlot },   { &length, lengthSlot },             { &loop, loopSlot },
+    const std::pair<BaseKnob*, int> spans[] = { { &tune, tuneSlot },
+                                                { &bitReduction, bitReductionSlot },
+                                                { &sampleSlot, sampleSlotSlot },
+                                                { &start, startSlot },
+                                                { &length, lengthSlot },
+                                                { &loop, loopSlot },
                                                 { &level, levelSlot } };
     for (const auto& [knob, slot] : spans)
         showModulationSpan (*knob, takeModulationSpan (t, slot));

@@ -21,8 +21,8 @@ struct LfoPage : KitPageFixture<LfoPanel>
         : KitPageFixture (
               [] (BrenvikAudioProcessor& p)
               {
-                  auto page = std::make_unique<LfoPanel> (p, p.getBrenvikInterface().getKit().getSound (trackIndex), trackIndex, 0,
-                                                          trackIndex);
+                  auto page =
+                      std::make_unique<LfoPanel> (p, p.getBrenvikInterface().getKit().getSound (trackIndex), trackIndex, 0, trackIndex);
                   page->setParameterIds (Sound_LfoSpeed, Sound_LfoMult, Sound_LfoFade, Sound_LfoTrig, Sound_LfoStart, Sound_LfoWaveform,
                                          Sound_LfoDest, Sound_LfoDepth);
                   page->setHue (12);
@@ -378,12 +378,12 @@ TEST (BrenvikLfoPage, RightClickOrderAndLayout)
         juce::Rectangle<int> bounds;
     };
     const Box boxes[] = {
-        { &p.waveform, { 10, 8, 166, 20 } },          { &p.trig, { 8, 118, 166, 20 } },
-        { &p.shape, { 16, 36, 146, 74 } },            { &p.destinationLabel, { 186, 22, 118, 16 } },
-        { &p.depthLabel, { 304, 22, 66, 16 } },       { &p.destination, { 182, 64, 122, 21 } },
-        { &p.depth, { 317, 54, 40, 61 } },            { &p.startPhaseLabel, { 370, 22, 74, 20 } },
-        { &p.startPhase, { 370, 42, 74, 59 } },       { &p.fade, { 444, 42, 74, 60 } },
-        { &p.speed, { 518, 42, 74, 61 } },            { &p.multiplierLabel, { 592, 22, 74, 20 } },
+        { &p.waveform, { 10, 8, 166, 20 } },    { &p.trig, { 8, 118, 166, 20 } },
+        { &p.shape, { 16, 36, 146, 74 } },      { &p.destinationLabel, { 186, 22, 118, 16 } },
+        { &p.depthLabel, { 304, 22, 66, 16 } }, { &p.destination, { 182, 64, 122, 21 } },
+        { &p.depth, { 317, 54, 40, 61 } },      { &p.startPhaseLabel, { 370, 22, 74, 20 } },
+        { &p.startPhase, { 370, 42, 74, 59 } }, { &p.fade, { 444, 42, 74, 60 } },
+        { &p.speed, { 518, 42, 74, 61 } },      { &p.multiplierLabel, { 592, 22, 74, 20 } },
         { &p.multiplier, { 592, 42, 74, 61 } },
     };
     for (const auto& b : boxes)

@@ -359,8 +359,8 @@ TEST (BrenvikSamplePage, RightClickOrderAndLayout)
             return 0;
         });
     const std::pair<juce::Component*, juce::Identifier> order[] = {
-        { &p.tune, Sound_SampleTune },     { &p.playMode, Sound_SamplePlayMode }, { &p.bitReduction, Sound_SampleBitReduction },
-        { &p.start, Sound_SampleStart },   { &p.length, Sound_SampleLength },     { &p.loop, Sound_SampleLoopPos },
+        { &p.tune, Sound_SampleTune },       { &p.playMode, Sound_SamplePlayMode }, { &p.bitReduction, Sound_SampleBitReduction },
+        { &p.start, Sound_SampleStart },     { &p.length, Sound_SampleLength },     { &p.loop, Sound_SampleLoopPos },
         { &p.sampleSlot, Sound_SampleSlot }, { &p.level, Sound_SampleLevel },
     };
     for (const auto& [control, id] : order)
@@ -382,15 +382,12 @@ TEST (BrenvikSamplePage, RightClickOrderAndLayout)
         juce::Rectangle<int> bounds;
     };
     const Box boxes[] = {
-        { &p.slotList, { 318, 16, 340, 21 } },      { &p.graph, { 308, 41, 360, 173 } },
-        { &p.overlay, { 308, 41, 360, 173 } },      { &p.tuneLabel, { 8, 8, 75, 20 } },
-        { &p.tune, { 8, 28, 75, 58 } },             { &p.playModeLabel, { 83, 8, 75, 20 } },
-        { &p.playMode, { 85, 37, 71, 21 } }, { &p.bitReduction, { 158, 28, 75, 56 } },
-        { &p.sampleSlotLabel, { 233, 8, 75, 20 } }, { &p.sampleSlot, { 233, 28, 75, 56 } },
-        { &p.startLabel, { 8, 114, 75, 20 } },      { &p.start, { 8, 134, 75, 58 } },
-        { &p.lengthLabel, { 83, 114, 75, 21 } },    { &p.length, { 83, 135, 75, 61 } },
-        { &p.loop, { 158, 135, 75, 59 } },          { &p.levelLabel, { 233, 114, 75, 21 } },
-        { &p.level, { 233, 135, 75, 57 } },
+        { &p.slotList, { 318, 16, 340, 21 } },   { &p.graph, { 308, 41, 360, 173 } },      { &p.overlay, { 308, 41, 360, 173 } },
+        { &p.tuneLabel, { 8, 8, 75, 20 } },      { &p.tune, { 8, 28, 75, 58 } },           { &p.playModeLabel, { 83, 8, 75, 20 } },
+        { &p.playMode, { 85, 37, 71, 21 } },     { &p.bitReduction, { 158, 28, 75, 56 } }, { &p.sampleSlotLabel, { 233, 8, 75, 20 } },
+        { &p.sampleSlot, { 233, 28, 75, 56 } },  { &p.startLabel, { 8, 114, 75, 20 } },    { &p.start, { 8, 134, 75, 58 } },
+        { &p.lengthLabel, { 83, 114, 75, 21 } }, { &p.length, { 83, 135, 75, 61 } },       { &p.loop, { 158, 135, 75, 59 } },
+        { &p.levelLabel, { 233, 114, 75, 21 } }, { &p.level, { 233, 135, 75, 57 } },
     };
     for (const auto& b : boxes)
         EXPECT_EQ (b.c->getBounds(), b.bounds) << b.c->getName();

@@ -138,7 +138,8 @@ TEST (BrenvikStartLoopGraph, DrawnPixels)
     const auto backing = lf.getHueShades (10).darkest;
     auto image = graph.createComponentSnapshot (graph.getLocalBounds());
     EXPECT_EQ (image.getPixelAt (100, 20), backing) << "no overview: background";
-    EXPECT_TRUE (near (image.getPixelAt (100, 50), backing.overlaidWith (juce::Colour (StartLoopGraph::zeroLineColour)))) << "and the zero line";
+    EXPECT_TRUE (near (image.getPixelAt (100, 50), backing.overlaidWith (juce::Colour (StartLoopGraph::zeroLineColour))))
+        << "and the zero line";
 
     graph.setOverview (WaveformOverview (360, entry (-128, 127)));
     image = graph.createComponentSnapshot (graph.getLocalBounds());

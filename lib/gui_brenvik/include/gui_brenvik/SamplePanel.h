@@ -70,8 +70,8 @@ public:
     Settings& settings;
     Sound& sound;
     const int track;
-    SmallLabel tuneLabel { "Tune" }, playModeLabel { "Play Mode" }, bitReductionLabel { "Bit Reduction" }, sampleSlotLabel { "Sample Slot" },
-        startLabel { "Start" }, lengthLabel { "Length" }, loopLabel { "Loop" }, levelLabel { "Level" };
+    SmallLabel tuneLabel { "Tune" }, playModeLabel { "Play Mode" }, bitReductionLabel { "Bit Reduction" },
+        sampleSlotLabel { "Sample Slot" }, startLabel { "Start" }, lengthLabel { "Length" }, loopLabel { "Loop" }, levelLabel { "Level" };
     UniHighResKnob tune { "Tune" };
     juce::ComboBox playMode;
     UnidirectionalKnob bitReduction { "Bit Reduction" }, sampleSlot { "Sample Slot" };
