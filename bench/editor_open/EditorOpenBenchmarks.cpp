@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <memory>
 
+/** The synthesizer's rig, ended with the drum machine's. */
+void endSynthEditorRig();
+
 namespace
 {
 using EditorOpen::openLimitSeconds;
@@ -94,5 +97,6 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     theRig.reset();
+    endSynthEditorRig();
     return 0;
 }
