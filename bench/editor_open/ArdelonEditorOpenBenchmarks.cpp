@@ -4,7 +4,7 @@
 // "vs_generic" = time / the generic editor's). One idle update tick is held against the timer's 33 ms
 // period.
 
-#include "EditorOpenTiming.h"
+#include "EditorOpen.h"
 
 #include "gui_ardelon/PluginAudioProcessorEditor.h"
 #include "sim_ardelon/SimArdelonRecords.h"
@@ -18,8 +18,8 @@
 
 namespace
 {
-constexpr double openLimitSeconds = 0.5;
-constexpr double tickPeriodSeconds = 0.033;
+using EditorOpen::openLimitSeconds;
+using EditorOpen::tickPeriodSeconds;
 
 std::unique_ptr<tltest::ArdelonEditorRig> theRig; // ended in main, before the framework
 
@@ -43,7 +43,7 @@ tltest::ArdelonEditorRig& rig()
 
 double openAndPaint (const std::function<std::unique_ptr<juce::AudioProcessorEditor>()>& make)
 {
-    return editoropen::openAndPaint (make, [] { rig().tick (1); });
+    return EditorOpen::openAndPaint (make, [] { rig().tick (1); });
 }
 
 double genericSeconds = 0.0;

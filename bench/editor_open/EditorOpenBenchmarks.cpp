@@ -4,9 +4,7 @@
 // "vs_generic" = time / the generic editor's). One update tick of every page is held against the
 // timer's 33 ms period.
 
-#include "EditorOpenTiming.h"
-
-#include <benchmark/benchmark.h>
+#include "EditorOpen.h"
 
 #include "gui_korrim/PluginAudioProcessorEditor.h"
 #include "gui_machine/LookAndFeelZandorix.h"
@@ -14,7 +12,6 @@
 #include "support/KorrimEditorRig.h"
 
 #include <cstdlib>
-#include <functional>
 #include <memory>
 
 /** The synthesizer's rig, ended with the drum machine's. */
@@ -22,8 +19,8 @@ void endSynthEditorRig();
 
 namespace
 {
-constexpr double openLimitSeconds = 0.5;
-constexpr double tickPeriodSeconds = 0.033;
+using EditorOpen::openLimitSeconds;
+using EditorOpen::tickPeriodSeconds;
 
 std::unique_ptr<tltest::KorrimEditorRig> theRig; // ended in main, before the framework
 
@@ -42,9 +39,10 @@ tltest::KorrimEditorRig& rig()
 
 double genericSeconds = 0.0;
 
-double openAndPaint (const std::function<std::unique_ptr<juce::AudioProcessorEditor>()>& make)
+template <typename Make>
+double openAndPaint (Make make)
 {
-    return editoropen::openAndPaint (make, [] { rig().tick (1); });
+    return EditorOpen::openAndPaint (make, [] { rig().tick (1); });
 }
 
 void genericEditorOpen (benchmark::State& state)

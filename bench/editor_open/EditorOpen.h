@@ -1,14 +1,17 @@
 #pragma once
-// Opening an editor: from construction to its first full frame painted in software.
+// Timing an editor's opening: construction, one update tick and the first full frame painted in
+// software. The limit is 500 ms; an update tick is held against the timer's 33 ms period.
 
 #include <benchmark/benchmark.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace editoropen
+namespace EditorOpen
 {
-/** Seconds from making the editor (make()) through one update tick (tick()) to its first full software
-    frame; the editor is deleted afterwards, outside the time. */
+constexpr double openLimitSeconds = 0.5;
+constexpr double tickPeriodSeconds = 0.033;
+
+/** Seconds from make() to the painted frame; tick() runs the data update once in between. */
 template <typename Make, typename Tick>
 double openAndPaint (Make make, Tick tick)
 {
@@ -25,4 +28,4 @@ double openAndPaint (Make make, Tick tick)
     editor.reset();
     return seconds;
 }
-} // namespace editoropen
+} // namespace EditorOpen
