@@ -10,6 +10,7 @@
 #include "gui_faltrum/ReverbPanel.h"
 #include "gui_faltrum/SoundNamePanel.h"
 #include "gui_faltrum/SynthPanel.h"
+#include "gui_faltrum/VoiceAllocationPanel.h"
 #include "plugin_base/Faltrum/FaltrumAudioProcessor.h"
 
 #include "faltrum_storage/FaltrumParameterIds.h"
@@ -109,12 +110,6 @@ void TrackTab::resized()
 }
 
 //==============================================================================
-KitTab::PageFactory& KitTab::voiceAllocationPageFactory()
-{
-    static PageFactory factory;
-    return factory;
-}
-
 KitTab::KitTab (FaltrumAudioProcessor& processor)
 {
     placePage (*this, mixerPage, "MIXER", std::make_unique<MixerPanel> (processor));
@@ -139,8 +134,9 @@ KitTab::KitTab (FaltrumAudioProcessor& processor)
     sends->setParameterIds();
     placePage (*this, inputSendsPage, "INPUT SENDS", withHue (std::move (sends), 13));
 
-    placePage (*this, voiceAllocationPage, "VOICE ALLOCATION",
-               voiceAllocationPageFactory() ? voiceAllocationPageFactory() (processor) : nullptr);
+    auto voices = std::make_unique<VoiceAllocationPanel> (processor);
+    voices->setParameterIds();
+    placePage (*this, voiceAllocationPage, "VOICE ALLOCATION", std::move (voices));
 }
 
 KitTab::~KitTab() = default;

@@ -47,10 +47,6 @@ public:
 class KitTab : public juce::Component
 {
 public:
-    /** Makes the VOICE ALLOCATION page's content; null leaves the page empty. */
-    using PageFactory = std::function<std::unique_ptr<juce::Component> (FaltrumAudioProcessor&)>;
-    static PageFactory& voiceAllocationPageFactory();
-
     explicit KitTab (FaltrumAudioProcessor& processor);
     ~KitTab() override;
 

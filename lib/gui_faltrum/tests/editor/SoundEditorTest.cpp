@@ -186,6 +186,9 @@ TEST (FaltrumSoundEditor, KitTabPagesAndLayout)
         EXPECT_EQ (c.page->getName(), c.title);
         EXPECT_EQ (c.page->getBounds(), c.bounds);
     }
+    for (auto* page : { &kit.chorusPage, &kit.delayPage, &kit.inputSendsPage, &kit.masterPage, &kit.reverbPage, &kit.voiceAllocationPage,
+                        &kit.mixerPage })
+        EXPECT_NE (page->getContent(), nullptr) << page->getName();
     kit.setBounds (0, 0, 300, 150);
     for (auto* page : { &kit.chorusPage, &kit.delayPage, &kit.inputSendsPage, &kit.masterPage, &kit.reverbPage, &kit.voiceAllocationPage,
                         &kit.mixerPage })
