@@ -59,6 +59,9 @@ TrackTab::TrackTab (FaltrumAudioProcessor& processor, int trackIndex, Sound& sou
 {
     auto synth = std::make_unique<SynthPanel> (processor, sound, track);
     synth->bindParameters();
+    // Named for hosts that find controls by ID (the shown track's come first).
+    synth->mixSlider.setComponentID ("FmMix");
+    synth->feedbackBox.setComponentID ("FmFeedback");
     placePage (*this, synthPage, "SYNTH", withHue (std::move (synth), 10));
 
     auto filterContent = filterPageFactory() ? filterPageFactory() (processor, sound, track) : nullptr;

@@ -15,7 +15,8 @@ FaltrumAudioProcessor::FaltrumAudioProcessor (std::shared_ptr<SynthPluginState> 
                                // built and says so.
                                buildParameterMaps();
                                return std::make_unique<FaltrumInterface> (&worker, &executor);
-                           })
+                           }),
+      EditorComponentBounds (static_cast<juce::AudioProcessor&> (*this))
 {
     realtimeStates.startTimer (TlRealtimeStates::timerIntervalMs);
     realtimeStates.clearTracks();

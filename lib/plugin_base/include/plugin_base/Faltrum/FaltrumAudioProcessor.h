@@ -5,6 +5,7 @@
 
 #include "plugin_base/Faltrum/FaltrumPrivateDataDecoder.h"
 #include "plugin_base/Faltrum/FaltrumRealtimeStates.h"
+#include "plugin_base/EditorComponentBounds.h"
 #include "plugin_base/SynthAudioProcessor.h"
 
 #include "faltrum_model/FaltrumInterface.h"
@@ -27,7 +28,7 @@ enum trackID_enum
     TRACK_FX = 8,
 };
 
-class FaltrumAudioProcessor : public SynthAudioProcessor
+class FaltrumAudioProcessor : public SynthAudioProcessor, public EditorComponentBounds
 {
 public:
     static constexpr int numTracks = 4;

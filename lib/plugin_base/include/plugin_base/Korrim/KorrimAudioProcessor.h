@@ -4,6 +4,7 @@
 // controllers.
 
 #include "plugin_base/HostMidi.h"
+#include "plugin_base/EditorComponentBounds.h"
 #include "plugin_base/SynthAudioProcessor.h"
 
 #include "korrim_model/KorrimInterface.h"
@@ -14,18 +15,9 @@
 
 namespace Korrim
 {
-class KorrimAudioProcessor : public SynthAudioProcessor, public juce::VSTCallbackHandler
+class KorrimAudioProcessor : public SynthAudioProcessor, public EditorComponentBounds
 {
 public:
-    /** The host's vendor request for a component's place in the open editor: the index is this,
-        ptr a text buffer of `value` bytes holding the component's ID or name; it comes back as
-        "x y w h" in the editor's own pixels, and the answer is 1. 0: no open editor shows such a
-        component, or the buffer is unusable. */
-    static constexpr juce::int32 componentBoundsRequest = 0x544c6362; // 'TLcb'
-    /** The place of the first showing component of the editor whose ID, or else whose name, is
-        the text, relative to the editor; nothing when there is none. Message thread. */
-    static std::optional<juce::Rectangle<int>> findShownComponent (juce::Component& editor, const juce::String& idOrName);
-
     static constexpr int numTracks = 12;
     static constexpr int effectsTrack = 12;
 
@@ -48,8 +40,6 @@ public:
 
     bool hasEditor() const override;
     juce::AudioProcessorEditor* createEditor() override;
-
-    juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value, void* ptr, float opt) override;
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (KorrimAudioProcessor)
