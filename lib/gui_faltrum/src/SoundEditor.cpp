@@ -3,6 +3,8 @@
 #include "gui_faltrum/AmpPanel.h"
 #include "gui_faltrum/ChorusPanel.h"
 #include "gui_faltrum/DelayPanel.h"
+#include "gui_faltrum/Filter2Panel.h"
+#include "gui_faltrum/FilterPanel.h"
 #include "gui_faltrum/LfoPanel.h"
 #include "gui_faltrum/MasterFxPanel.h"
 #include "gui_faltrum/MixerPanel.h"
@@ -43,18 +45,6 @@ juce::Rectangle<int> box (int x, int y, int w, int h) { return { x, y, juce::jma
 } // namespace
 
 //==============================================================================
-TrackTab::PageFactory& TrackTab::filterPageFactory()
-{
-    static PageFactory factory;
-    return factory;
-}
-
-TrackTab::PageFactory& TrackTab::filter2PageFactory()
-{
-    static PageFactory factory;
-    return factory;
-}
-
 TrackTab::TrackTab (FaltrumAudioProcessor& processor, int trackIndex, Sound& sound) : track (trackIndex)
 {
     auto synth = std::make_unique<SynthPanel> (processor, sound, track);
@@ -64,14 +54,12 @@ TrackTab::TrackTab (FaltrumAudioProcessor& processor, int trackIndex, Sound& sou
     synth->feedbackBox.setComponentID ("FmFeedback");
     placePage (*this, synthPage, "SYNTH", withHue (std::move (synth), 10));
 
-    auto filterContent = filterPageFactory() ? filterPageFactory() (processor, sound, track) : nullptr;
-    if (auto* hued = dynamic_cast<HasHue*> (filterContent.get()))
-        hued->setHue (11);
-    placePage (*this, filterPage, "FILTER (MULTI-MODE)", std::move (filterContent));
-    auto filter2Content = filter2PageFactory() ? filter2PageFactory() (processor, sound, track) : nullptr;
-    if (auto* hued = dynamic_cast<HasHue*> (filter2Content.get()))
-        hued->setHue (11);
-    placePage (*this, filter2Page, "FILTER (BASE-WIDTH)", std::move (filter2Content));
+    auto filter = std::make_unique<FilterPanel> (processor, sound, track);
+    filter->setParameterIds();
+    placePage (*this, filterPage, "FILTER (MULTI-MODE)", withHue (std::move (filter), 11));
+    auto filter2 = std::make_unique<Filter2Panel> (processor, sound, track);
+    filter2->setParameterIds();
+    placePage (*this, filter2Page, "FILTER (BASE-WIDTH)", withHue (std::move (filter2), 11));
 
     auto amp = std::make_unique<AmpPanel> (processor, sound, sound.getTrack());
     amp->setParameterIds();

@@ -15,7 +15,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
-#include <functional>
 #include <memory>
 
 namespace Faltrum
@@ -26,12 +25,6 @@ class FaltrumAudioProcessor;
 class TrackTab : public juce::Component, public SafeChangeListener
 {
 public:
-    /** Makes a page's content for a track (processor, sound, track); null leaves the page empty. */
-    using PageFactory = std::function<std::unique_ptr<juce::Component> (FaltrumAudioProcessor&, Sound&, int)>;
-    /** The filter pages' contents, set where those pages are built. */
-    static PageFactory& filterPageFactory();
-    static PageFactory& filter2PageFactory();
-
     TrackTab (FaltrumAudioProcessor& processor, int track, Sound& sound);
     ~TrackTab() override;
 

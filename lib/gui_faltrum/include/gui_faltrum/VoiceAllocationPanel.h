@@ -17,6 +17,7 @@
 #include "gui_machine/BaseKnob.h"
 #include "gui_machine/HouseButtons.h"
 #include "gui_machine/Labels.h"
+#include "gui_machine/MenuSeamComboBox.h"
 #include "gui_machine/Panel.h"
 #include "machine_data/MachineDataListener.h"
 
@@ -84,7 +85,7 @@ public:
     SmallLabel spreadLabel { "Unison Spread" }, lockedLabel { "Locked Voices" }, unisonLabel { "Unison" }, layerLabel { "Layer" };
     int activeTrack = 0;
     UnidirectionalKnob spread { {} };
-    juce::ComboBox lockedVoices, unison;
+    MenuSeamComboBox lockedVoices, unison;
     LayerCombo layer;
     std::vector<std::unique_ptr<ActionButton>> trackButtons;
     std::vector<std::unique_ptr<ActionButton>> stealButtons;

@@ -138,8 +138,8 @@ TEST (FaltrumSoundEditor, TrackTabPagesAndLayout)
     ASSERT_EQ (tab.modulationPage.getNumTabs(), 3);
     EXPECT_EQ (tab.modulationPage.getTabButtons().getButton (0)->getButtonText(), "LFO1");
     EXPECT_EQ (tab.modulationPage.getTabButtons().getButton (2)->getButtonText(), "Other");
-    EXPECT_NE (tab.synthPage.getContent(), nullptr);
-    EXPECT_NE (tab.ampPage.getContent(), nullptr);
+    for (auto* page : { &tab.synthPage, &tab.filterPage, &tab.filter2Page, &tab.ampPage, &tab.presetPage })
+        EXPECT_NE (page->getContent(), nullptr) << page->getName();
 
     tab.setBounds (0, 0, 1200, 600);
     EXPECT_EQ (tab.synthPage.getBounds(), R (2, 2, 904, 284));

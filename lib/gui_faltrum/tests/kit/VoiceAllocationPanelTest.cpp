@@ -320,6 +320,41 @@ TEST (FaltrumVoiceAllocationPanel, LockedVoiceChoices)
     p.lockedVoices.removeListener (&changes);
 }
 
+TEST (FaltrumVoiceAllocationPanel, BoxesOpenThroughTheMenuSeam)
+{
+    VoiceFixture f;
+    auto& p = *f.page;
+    f.clearVoiceValues();
+    f.kitData (Kit_LockedVoices1, 5);
+    f.kitData (Kit_Unison2, 3);
+    f.activeTrackFromInstrument (1);
+
+    juce::StringArray shown;
+    int answer = 0;
+    ScopedMenuRunner runner (
+        [&] (juce::PopupMenu& m)
+        {
+            shown = menuTexts (m);
+            return answer;
+        });
+    p.unison.showPopup();
+    EXPECT_EQ (shown, juce::StringArray ({ "OFF", "2", "3", "*4", "5", "6", "7", "8" }));
+    EXPECT_EQ (valueOf (f.kit(), Kit_Unison2), 3) << "dismissed: nothing written";
+    EXPECT_FALSE (p.unison.isPopupActive());
+
+    answer = 1;
+    p.unison.showPopup();
+    EXPECT_EQ (valueOf (f.kit(), Kit_Unison2), 0);
+    EXPECT_EQ (p.unison.getText(), "OFF");
+
+    answer = 4;
+    p.lockedVoices.showPopup();
+    EXPECT_EQ (shown, juce::StringArray ({ "*Dynamic", "1", "2", "3" }));
+    EXPECT_EQ (valueOf (f.kit(), Kit_LockedVoices2), 3);
+    EXPECT_EQ (f.trackButton (1).getButtonText(), "Track 2 (3)");
+    EXPECT_EQ (valueOf (f.kit(), Kit_LockedVoices1), 5);
+}
+
 TEST (FaltrumVoiceAllocationPanel, RightClickOnlyOnTheSpreadKnob)
 {
     VoiceFixture f;
