@@ -1,33 +1,15 @@
 // A settled FM editor stays still: ticks of the update timer and of every page timer, hidden tabs
 // included, repaint nothing and allocate nothing on the message thread. Own program: it counts the
-// allocations through the global operator new.
+// allocations through the replaced operator new.
 
 #include "gui_faltrum/MainContentComponent.h"
 #include "gui_faltrum/PluginAudioProcessorEditor.h"
 #include "gui_faltrum/SoundEditor.h"
 #include "synth/SynthTestSupport.h"
 
-#include <atomic>
+#include "AllocationCounter.h"
+
 #include <cstdlib>
-#include <new>
-
-namespace
-{
-thread_local bool countingHere = false;
-std::atomic<long> allocations { 0 };
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    if (countingHere)
-        allocations.fetch_add (1, std::memory_order_relaxed);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
 using namespace Faltrum;
 using namespace tltest;
@@ -64,7 +46,7 @@ void collectTimers (juce::Component& c, std::vector<juce::Timer*>& out)
 
 struct Counts
 {
-    long allocations = 0;
+    int allocations = 0;
     int repaints = 0;
 };
 
@@ -72,30 +54,29 @@ Counts tick (FaltrumEditorRig& rig, juce::Component& editor, RepaintRecorder& re
 {
     auto& update = rig.processor().getMachineDataUpdateTimer();
     recorder.count = 0;
-    allocations = 0;
-    countingHere = true;
+    AllocationCounter::reset();
+    AllocationCounter::setCounting (true);
     for (int i = 0; i < n; ++i)
     {
         update.timerCallback();
         for (auto* t : timers)
             t->timerCallback();
     }
-    countingHere = false;
+    AllocationCounter::setCounting (false);
     juce::ignoreUnused (editor);
-    return { allocations.load(), recorder.count };
+    return { AllocationCounter::count(), recorder.count };
 }
 } // namespace
 
 TEST (FaltrumEditorIdle, SettledTicksRepaintAndAllocateNothing)
 {
-    {
-        allocations = 0;
-        countingHere = true;
-        auto* probe = new juce::String ("counted");
-        countingHere = false;
-        delete probe;
-        ASSERT_GE (allocations.load(), 1) << "the counter sees this thread's allocations";
-    }
+    AllocationCounter::reset();
+    AllocationCounter::setCounting (true);
+    auto probe = std::make_unique<juce::String> ("counted");
+    AllocationCounter::setCounting (false);
+    ASSERT_GE (AllocationCounter::count(), 1) << "the counter sees this thread's allocations";
+    probe.reset();
+
     for (const auto wrapper : { juce::AudioProcessor::wrapperType_VST, juce::AudioProcessor::wrapperType_Standalone })
     {
         SCOPED_TRACE ((int) wrapper);

@@ -325,3 +325,21 @@ TEST (FaltrumEditor, ProcessorMakesTheEditorOnceTheFactoryIsSet)
     FaltrumAudioProcessor::setEditorFactory (nullptr);
     EXPECT_FALSE (rig->processor().hasEditor());
 }
+
+TEST (FaltrumEditor, OpenGlIsAttachedForTheEditorsLifeUnlessSwitchedOff)
+{
+    auto rig = rigWith (false);
+    setenv (OpenGLRendererParent::noOpenGlVariable, "0", 1);
+    {
+        PluginAudioProcessorEditor editor (rig->processor());
+        EXPECT_TRUE (editor.usesOpenGL());
+        editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor.setVisible (true);
+        settle (*rig);
+        pumpMessages (300);
+        EXPECT_TRUE (editor.isShowing());
+    }
+    setenv (OpenGLRendererParent::noOpenGlVariable, "1", 1);
+    PluginAudioProcessorEditor software (rig->processor());
+    EXPECT_FALSE (software.usesOpenGL());
+}
