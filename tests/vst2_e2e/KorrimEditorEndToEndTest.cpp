@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -298,10 +299,13 @@ TEST (KorrimEditorEndToEnd, ALevelDraggedInTheWindowReachesTheInstrumentAndComes
         xdotool ("mousemove " + std::to_string (kitTabX) + " " + std::to_string (tabY) + " click 1");
         std::this_thread::sleep_for (std::chrono::milliseconds (800));
         xdotool (drag);
-        tltest::waitUntil ([&] { return !levelWrites().empty(); }, 2000);
+        tltest::waitUntil ([&] { return !levelWrites().empty(); }, 4000);
     }
     ASSERT_FALSE (levelWrites().empty()) << "the instrument got no level of track 1";
-    const int dragged = levelWrites().back() >> 8;
+    // Under a sanitizer the writes may come late enough for a second drag, which starts above the moved
+    // handle and raises the level again: the lowest level written is the drag's.
+    const auto written = levelWrites();
+    const int dragged = *std::min_element (written.begin(), written.end()) >> 8;
     EXPECT_LT (dragged, 100) << "dragged down from the showcase's level";
     EXPECT_GE (dragged, 0);
 
