@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <memory>
 
+/** The synthesizer's rig, ended with the drum machine's. */
+void endSynthEditorRig();
+
 namespace
 {
 constexpr double openLimitSeconds = 0.5;
@@ -105,5 +108,6 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     theRig.reset();
+    endSynthEditorRig();
     return 0;
 }
