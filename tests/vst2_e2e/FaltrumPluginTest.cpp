@@ -25,7 +25,7 @@ TEST (FaltrumVst2, AnFmSynthesizerWithTwelveOutputs)
     EXPECT_EQ (run.value ("name"), "Faltrum");
     EXPECT_EQ (run.intValue ("is_synth"), 1);
     EXPECT_EQ (run.intValue ("outputs"), 12);
-    EXPECT_EQ (run.intValue ("has_editor"), 0); // the FM editor's shell sets one
+    EXPECT_EQ (run.intValue ("has_editor"), 1);
 
     // Without an instrument the outputs are silent and finite.
     const auto audio = runHost ({ plugin, "process", "8" });

@@ -34,6 +34,9 @@
 #if TL_SNAPSHOT_FALTRUM_VOICE
 #include "FaltrumVoicePages.h"
 #endif
+#if TL_SNAPSHOT_FALTRUM_EDITOR
+#include "FaltrumEditorPages.h"
+#endif
 #if TL_SNAPSHOT_FALTRUM_FILTERS
 #include "FaltrumFilterPages.h"
 #endif
@@ -288,6 +291,10 @@ int run (const juce::StringArray& args)
 #endif
 #if TL_SNAPSHOT_FALTRUM_VOICE
         for (const auto& p : FaltrumVoicePages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
+#if TL_SNAPSHOT_FALTRUM_EDITOR
+        for (const auto& p : FaltrumEditorPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
 #endif
 #if TL_SNAPSHOT_FALTRUM_FILTERS
@@ -558,6 +565,21 @@ int run (const juce::StringArray& args)
         const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
         const auto image =
             FaltrumKitPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render or write %s\n", out.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_FALTRUM_EDITOR
+    if (const auto* page = FaltrumEditorPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image = FaltrumEditorPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale,
+                                                       { standalone, keyboard, seed, ticks });
         if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
         {
             std::fprintf (stderr, "editor_snapshot: could not render or write %s\n", out.getFullPathName().toRawUTF8());

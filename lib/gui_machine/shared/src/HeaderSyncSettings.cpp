@@ -8,15 +8,17 @@ namespace
 int storedMode (SynthAudioProcessor& p) { return p.getPluginState().getInt (StateIds::SyncMode, 0); }
 } // namespace
 
-HeaderSyncSettings::HeaderSyncSettings (SynthAudioProcessor& p) : processor (p)
+HeaderSyncSettings::HeaderSyncSettings (SynthAudioProcessor& p, bool offerSongPosition)
+    : processor (p), numModes (offerSongPosition ? 4 : 3)
 {
     addAndMakeVisible (modes);
     modes.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff2b2b2b));
     modes.addItem ("No sync", 1);
     modes.addItem ("Clock", 2);
     modes.addItem ("Clock+Transport", 3);
-    modes.addItem ("Song Position", 4);
-    // A stored mode outside 0..3 names no item: nothing is selected.
+    if (offerSongPosition)
+        modes.addItem ("Song Position", 4);
+    // A stored mode without an item: nothing is selected.
     modes.setSelectedId (storedMode (processor) + 1, juce::dontSendNotification);
     modes.addListener (this);
     addAndMakeVisible (label);
@@ -32,7 +34,7 @@ HeaderSyncSettings::~HeaderSyncSettings()
 void HeaderSyncSettings::comboBoxChanged (juce::ComboBox*)
 {
     const int id = modes.getSelectedId();
-    if (id >= 1 && id <= 4)
+    if (id >= 1 && id <= numModes)
         processor.getPluginState().setInt (StateIds::SyncMode, id - 1);
 }
 
@@ -42,7 +44,7 @@ void HeaderSyncSettings::sourceUpdated (SafeChangeBroadcaster& source)
         return;
     const int mode = storedMode (processor);
     TL_LOG_INFO ("sync mode is {}", mode);
-    if (mode >= 0 && mode <= 3)
+    if (mode >= 0 && mode < numModes)
         modes.setSelectedId (mode + 1, juce::sendNotificationAsync);
 }
 

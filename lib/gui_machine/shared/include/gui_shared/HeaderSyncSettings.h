@@ -12,7 +12,8 @@ class SynthAudioProcessor;
 class HeaderSyncSettings : public juce::Component, public juce::ComboBox::Listener, public SafeChangeListener
 {
 public:
-    explicit HeaderSyncSettings (SynthAudioProcessor& processor);
+    /** Without song position the list ends at "Clock+Transport". */
+    explicit HeaderSyncSettings (SynthAudioProcessor& processor, bool offerSongPosition = true);
     ~HeaderSyncSettings() override;
 
     void comboBoxChanged (juce::ComboBox*) override;
@@ -24,4 +25,5 @@ public:
 
 private:
     SynthAudioProcessor& processor;
+    int numModes = 4;
 };

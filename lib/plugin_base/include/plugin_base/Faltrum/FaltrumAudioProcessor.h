@@ -5,6 +5,7 @@
 
 #include "plugin_base/Faltrum/FaltrumPrivateDataDecoder.h"
 #include "plugin_base/Faltrum/FaltrumRealtimeStates.h"
+#include "plugin_base/EditorBoundsRequest.h"
 #include "plugin_base/SynthAudioProcessor.h"
 
 #include "faltrum_model/FaltrumInterface.h"
@@ -27,7 +28,7 @@ enum trackID_enum
     TRACK_FX = 8,
 };
 
-class FaltrumAudioProcessor : public SynthAudioProcessor
+class FaltrumAudioProcessor : public SynthAudioProcessor, public EditorBoundsRequest
 {
 public:
     static constexpr int numTracks = 4;
@@ -62,6 +63,9 @@ public:
     static void setEditorFactory (EditorFactory factory);
     bool hasEditor() const override;
     juce::AudioProcessorEditor* createEditor() override;
+
+protected:
+    juce::AudioProcessorEditor* editorForBoundsRequest() override { return getActiveEditor(); }
 
 private:
     /** One binder per track sound, then the effects (track 8), the kit and the settings. */
