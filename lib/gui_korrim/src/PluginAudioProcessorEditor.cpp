@@ -1,33 +1,12 @@
 #include "gui_korrim/PluginAudioProcessorEditor.h"
 
 #include "gui_korrim/MainContentComponent.h"
+#include "gui_shared/EditorLookAndFeel.h"
 #include "plugin_base/Korrim/KorrimAudioProcessor.h"
 #include "zandorix/SnapshotImage.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace Korrim
 {
-namespace
-{
-/** The open editors, oldest first. The framework's default look-and-feel is process-wide: it stays
-    with the newest open editor's until the last one closes, so closing one editor never leaves
-    another (or its pop-ups) without the house look. */
-std::vector<PluginAudioProcessorEditor*>& openEditors()
-{
-    static std::vector<PluginAudioProcessorEditor*> editors;
-    return editors;
-}
-
-/** The default before the first editor opened, given back when the last one closes (if it still lives). */
-juce::WeakReference<juce::LookAndFeel>& defaultBeforeEditors()
-{
-    static juce::WeakReference<juce::LookAndFeel> before;
-    return before;
-}
-} // namespace
-
 juce::Rectangle<int> PluginAudioProcessorEditor::sizeFor (int uiScale, bool keyboardOpen)
 {
     const float s = (float) uiScale / 100.0f;
@@ -41,11 +20,8 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (KorrimAudioProcessor& p)
 {
     // 1.
     lookAndFeel = std::make_unique<LookAndFeelZandorix>();
-    if (openEditors().empty())
-        defaultBeforeEditors() = &juce::LookAndFeel::getDefaultLookAndFeel();
-    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+    EditorLookAndFeel::opened (*lookAndFeel);
     setLookAndFeel (lookAndFeel.get());
-    openEditors().push_back (this);
 
     // 2.-5.
     mainContent = std::make_unique<MainContentComponent> (processor);
@@ -82,10 +58,7 @@ PluginAudioProcessorEditor::~PluginAudioProcessorEditor()
     processor.getSamplePublisher().stop (publisherStopTimeoutMs);
     mainContent.reset();
 
-    auto& editors = openEditors();
-    editors.erase (std::remove (editors.begin(), editors.end(), this), editors.end());
-    if (&juce::LookAndFeel::getDefaultLookAndFeel() == lookAndFeel.get())
-        juce::LookAndFeel::setDefaultLookAndFeel (editors.empty() ? defaultBeforeEditors().get() : editors.back()->lookAndFeel.get());
+    EditorLookAndFeel::closed (*lookAndFeel);
     setLookAndFeel (nullptr);
     lookAndFeel.reset();
 }
