@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "EditorOpenRigs.h"
 #include "gui_korrim/PluginAudioProcessorEditor.h"
 #include "gui_machine/LookAndFeelZandorix.h"
 #include "sim_korrim_device/KorrimShowcase.h"
@@ -95,6 +96,12 @@ void updateTick (benchmark::State& state)
 BENCHMARK (updateTick)->Unit (benchmark::kMicrosecond);
 } // namespace
 
+std::vector<std::function<void()>>& editorOpenRigEnders()
+{
+    static std::vector<std::function<void()>> enders;
+    return enders;
+}
+
 int main (int argc, char** argv)
 {
     setenv (Korrim::PluginAudioProcessorEditor::noOpenGlVariable, "1", 1);
@@ -105,5 +112,7 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     theRig.reset();
+    for (auto& end : editorOpenRigEnders())
+        end();
     return 0;
 }
