@@ -55,7 +55,10 @@ void setIconButtonColours (juce::Component& c, juce::uint32 backgroundOn)
 
 /** A slot of at most `width` from the left (or the right) of what is left of the header. */
 juce::Rectangle<int> takeLeft (juce::Rectangle<int>& rest, int width) { return rest.removeFromLeft (juce::jmin (width, rest.getWidth())); }
-juce::Rectangle<int> takeRight (juce::Rectangle<int>& rest, int width) { return rest.removeFromRight (juce::jmin (width, rest.getWidth())); }
+juce::Rectangle<int> takeRight (juce::Rectangle<int>& rest, int width)
+{
+    return rest.removeFromRight (juce::jmin (width, rest.getWidth()));
+}
 } // namespace
 
 const ModelLook& ModelLook::fourTrack()

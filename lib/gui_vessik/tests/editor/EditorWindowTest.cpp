@@ -203,7 +203,8 @@ TEST (SynthMainContent, ModelsDifferInNameLogoAndColour)
         auto xml = juce::parseXML (juce::String (content.getModelLook().logoSvg));
         ASSERT_NE (xml, nullptr) << c.name;
         EXPECT_NE (juce::Drawable::createFromSVG (*xml), nullptr) << c.name;
-        EXPECT_TRUE (juce::String (content.getModelLook().logoSvg).containsIgnoreCase (juce::String::toHexString ((int) c.colour).substring (2)))
+        EXPECT_TRUE (
+            juce::String (content.getModelLook().logoSvg).containsIgnoreCase (juce::String::toHexString ((int) c.colour).substring (2)))
             << "the logo is filled in the model colour";
     }
 }
@@ -326,29 +327,29 @@ TEST (SynthEditorWindow, ScreenshotKeyInBothModelsAndOtherKeysTravelOn)
         auto rig = rigWith (false, keyboardModel);
         PluginAudioProcessorEditor editor (rig->processor());
         settle (*rig);
+        // The documents folder of the test's own HOME, where the key writes by default.
         const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-        ASSERT_TRUE (documents.isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory))
-                     || documents == juce::File::getSpecialLocation (juce::File::userHomeDirectory));
-        editor.snapshotFolder = rig->home.getChildFile ("Documents");
+        ASSERT_TRUE (documents.isAChildOf (rig->home)) << documents.getFullPathName();
+        documents.deleteRecursively();
 
         struct Key
         {
             int code, mods;
             bool consumed;
         };
-        for (const auto& k : { Key { juce::KeyPress::endKey, ctrl, false }, Key { juce::KeyPress::endKey, shift, false },
-                               Key { juce::KeyPress::endKey, ctrl | shift | alt, false }, Key { juce::KeyPress::endKey, 0, false },
-                               Key { juce::KeyPress::homeKey, ctrl | shift, false }, Key { juce::KeyPress::tabKey, alt, true },
-                               Key { juce::KeyPress::tabKey, 0, false }, Key { juce::KeyPress::tabKey, alt | shift, false },
-                               Key { 'a', 0, false } })
+        for (const auto& k :
+             { Key { juce::KeyPress::endKey, ctrl, false }, Key { juce::KeyPress::endKey, shift, false },
+               Key { juce::KeyPress::endKey, ctrl | shift | alt, false }, Key { juce::KeyPress::endKey, 0, false },
+               Key { juce::KeyPress::homeKey, ctrl | shift, false }, Key { juce::KeyPress::tabKey, alt, true },
+               Key { juce::KeyPress::tabKey, 0, false }, Key { juce::KeyPress::tabKey, alt | shift, false }, Key { 'a', 0, false } })
             EXPECT_EQ (editor.keyPressed (juce::KeyPress (k.code, juce::ModifierKeys (k.mods), 0)), k.consumed) << k.code << " " << k.mods;
-        EXPECT_FALSE (editor.snapshotFolder.exists()) << "no key but Ctrl+Shift+End writes";
+        EXPECT_FALSE (documents.exists()) << "no key but Ctrl+Shift+End writes";
 
         const juce::KeyPress snap (juce::KeyPress::endKey, juce::ModifierKeys (ctrl | shift), 0);
         EXPECT_TRUE (editor.keyPressed (snap));
         EXPECT_TRUE (editor.keyPressed (snap));
-        const auto first = editor.snapshotFolder.getChildFile ("Vessik Tandemlink Plugin.png");
-        const auto second = editor.snapshotFolder.getChildFile ("Vessik Tandemlink Plugin (2).png");
+        const auto first = documents.getChildFile ("Vessik Tandemlink Plugin.png");
+        const auto second = documents.getChildFile ("Vessik Tandemlink Plugin (2).png");
         ASSERT_TRUE (first.existsAsFile());
         ASSERT_TRUE (second.existsAsFile());
         const auto image = RenderHarness::readPng (first);
@@ -451,7 +452,8 @@ TEST (SynthEditorWindow, OpensOnScreenWithOpenGL)
 {
     // The system's OpenGL driver leaves allocations in a library it unloads, which the leak checker
     // cannot attribute; the sanitizer run leaves this case out.
-    if (const char* options = std::getenv ("ASAN_OPTIONS"); options != nullptr && std::string (options).find ("detect_leaks=1") != std::string::npos)
+    if (const char* options = std::getenv ("ASAN_OPTIONS");
+        options != nullptr && std::string (options).find ("detect_leaks=1") != std::string::npos)
         GTEST_SKIP() << "OpenGL is not leak-clean under the leak checker";
     auto rig = rigWith();
     setenv (OpenGLRendererParent::noOpenGlVariable, "0", 1);
@@ -536,8 +538,8 @@ TEST (SynthEditorWindow, GoldenImages)
     // The Kit tab (the track tabs' pages come from elsewhere); the keyboard model with its keyboard.
     for (bool keyboardModel : { false, true })
     {
-        auto rig = rigWith (false, keyboardModel,
-                            [keyboardModel] (SynthPluginState& s) { s.setBool (StateIds::OpenedKeyboard, keyboardModel); });
+        auto rig =
+            rigWith (false, keyboardModel, [keyboardModel] (SynthPluginState& s) { s.setBool (StateIds::OpenedKeyboard, keyboardModel); });
         PluginAudioProcessorEditor editor (rig->processor());
         settle (*rig);
         selectTrackTab (editor.getMainContent(), KitSoundEditor::kitTab);
