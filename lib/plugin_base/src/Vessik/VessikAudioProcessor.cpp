@@ -87,6 +87,12 @@ bool VessikAudioProcessor::hasEditor() const { return static_cast<bool> (editorF
 
 juce::AudioProcessorEditor* VessikAudioProcessor::createEditor() { return editorFactory() ? editorFactory() (*this) : nullptr; }
 
+juce::pointer_sized_int VessikAudioProcessor::handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value, void* ptr,
+                                                                             float)
+{
+    return EditorComponentBounds::answer (*this, index, value, ptr);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 OmbrelAudioProcessor::OmbrelAudioProcessor (std::shared_ptr<SynthPluginState> state, std::shared_ptr<GlobalPreferencesIfc> prefs,

@@ -4,6 +4,7 @@
 // sounds, effects, kit, settings and CV outputs, and host MIDI turned into trigs and per-track
 // controllers.
 
+#include "plugin_base/EditorComponentBounds.h"
 #include "plugin_base/SynthAudioProcessor.h"
 
 #include "vessik_model/VessikInterface.h"
@@ -16,7 +17,7 @@
 
 namespace Vessik
 {
-class VessikAudioProcessor : public SynthAudioProcessor
+class VessikAudioProcessor : public SynthAudioProcessor, public juce::VSTCallbackHandler
 {
 public:
     static constexpr int numTracks = 4;
@@ -52,6 +53,9 @@ public:
 
     bool hasEditor() const override;
     juce::AudioProcessorEditor* createEditor() override;
+
+    /** The test host's request for a component's place in the open editor (EditorComponentBounds). */
+    juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value, void* ptr, float opt) override;
 
 protected:
     /** modelName: the build's product name ("Vessik", "Ombrel"), returned by getName and beginning
