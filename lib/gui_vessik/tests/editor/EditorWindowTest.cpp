@@ -256,6 +256,17 @@ TEST (SynthMainContent, HeaderColoursAndSectionButtons)
     EXPECT_EQ (content.sections.getBounds(), R (0, 0, 1200, 728));
     EXPECT_EQ (content.viewport.getViewedComponent(), &content.sections);
 
+    // The section viewport scrolls sideways only when the content is narrower than its sections,
+    // never vertically; a narrow content still lays its header out without overlap past its edges.
+    EXPECT_EQ (content.viewport.getScrollBarThickness(), 12);
+    content.setBounds (-1, 0, 800, 728);
+    EXPECT_TRUE (content.viewport.getHorizontalScrollBar().isVisible());
+    EXPECT_FALSE (content.viewport.isVerticalScrollBarShown());
+    for (auto* c : content.getChildren())
+        EXPECT_LE (c->getRight(), 801) << c->getName();
+    content.setBounds (-1, 0, 1209, 728);
+    EXPECT_FALSE (content.viewport.getHorizontalScrollBar().isVisible());
+
     // The trig selector: eight banks of sixteen, A01 (1) .. H16 (128).
     const auto* root = content.trigSelector.getRootMenu();
     EXPECT_EQ (root->getNumItems(), 8);
