@@ -288,6 +288,9 @@ TEST_F (PluginStateTest, CorruptChunksAreRefusedAndLogged)
     paddedArray.text ("PluginSettings").count (1).text ("A").raw ({ 7, 7, 1, 1, 1, 2, 0, 0 }).count (0);
     Bytes twice;
     twice.text ("PluginSettings").count (2).text ("A").raw ({ 1, 2 }).text ("A").raw ({ 1, 2 }).count (0);
+    // Two malformed UTF-8 names that the framework decodes to the same text.
+    Bytes twiceMalformed;
+    twiceMalformed.text ("PluginSettings").count (2).raw ({ 0xff, 0 }).raw ({ 1, 2 }).raw ({ 0xef, 0 }).raw ({ 1, 2 }).count (0);
 
     const Case cases[] = {
         { "children count beyond the data", huge ('c') },
@@ -302,12 +305,15 @@ TEST_F (PluginStateTest, CorruptChunksAreRefusedAndLogged)
         { "array count beyond its value", hugeArray.b },
         { "array shorter than its size", paddedArray.b },
         { "property named twice", twice.b },
+        { "property named twice in malformed UTF-8", twiceMalformed.b },
         { "garbage", { 0xde, 0xad, 0xbe, 0xef } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        juce::String error;
+        EXPECT_FALSE (ValueTreeChunk::validate (c.bytes.data(), c.bytes.size(), error));
         PluginState state;
         state.setInt (StateIds::UIScale, 130);
         Zandorix::LogCapture log;

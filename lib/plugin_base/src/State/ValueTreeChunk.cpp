@@ -1,8 +1,7 @@
 #include "plugin_base/State/ValueTreeChunk.h"
 
 #include <cstdint>
-#include <string_view>
-#include <unordered_set>
+#include <set>
 
 namespace ValueTreeChunk
 {
@@ -32,12 +31,12 @@ public:
         if (depth > maxDepth)
             return fail ("nesting too deep");
 
-        size_t typeLength = 0;
+        juce::String type;
 
-        if (!string (typeLength))
+        if (!string (type))
             return false;
 
-        if (typeLength == 0)
+        if (type.isEmpty())
             return fail ("tree without a type");
 
         int numProperties = 0;
@@ -47,20 +46,19 @@ public:
             return false;
 
         // The framework writes each name once; a repeated one would be compared against the first.
-        std::unordered_set<std::string_view> names;
+        std::set<juce::String> names;
 
         for (int i = 0; i < numProperties; ++i)
         {
-            size_t nameLength = 0;
-            const size_t nameStart = pos;
+            juce::String name;
 
-            if (!string (nameLength))
+            if (!string (name))
                 return false;
 
-            if (nameLength == 0)
+            if (name.isEmpty())
                 return fail ("property without a name");
 
-            if (!names.emplace (reinterpret_cast<const char*> (data + nameStart), nameLength).second)
+            if (!names.insert (name).second)
                 return fail ("property named twice");
 
             if (!value (depth))
@@ -141,13 +139,16 @@ private:
         return true;
     }
 
-    bool string (size_t& length)
+    // A zero-terminated text, decoded as the framework's reader decodes it: malformed UTF-8 can decode
+    // to nothing (the reader then skips the value) or to the same text as other bytes.
+    bool string (juce::String& text)
     {
         for (size_t i = pos; i < end; ++i)
         {
             if (data[i] == 0)
             {
-                length = i - pos;
+                const auto* start = reinterpret_cast<const char*> (data + pos);
+                text = juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + (i - pos) + 1));
                 pos = i + 1;
                 return true;
             }
