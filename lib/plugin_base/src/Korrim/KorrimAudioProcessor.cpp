@@ -1,5 +1,7 @@
 #include "plugin_base/Korrim/KorrimAudioProcessor.h"
 
+#include "plugin_base/EditorComponentBounds.h"
+
 #include "plugin_legacy/KorrimLegacyImageConverters.h"
 #include "zandorix/GlobalPreferences.h"
 #include "zandorix/ZandorixLogger.h"
@@ -67,6 +69,13 @@ void KorrimAudioProcessor::setEditorFactory (EditorFactory factory) { editorFact
 bool KorrimAudioProcessor::hasEditor() const { return static_cast<bool> (editorFactory()); }
 
 juce::AudioProcessorEditor* KorrimAudioProcessor::createEditor() { return editorFactory() ? editorFactory() (*this) : nullptr; }
+
+static_assert (KorrimAudioProcessor::componentBoundsRequest == EditorComponentBounds::request, "one request for every processor");
+
+std::optional<juce::Rectangle<int>> KorrimAudioProcessor::findShownComponent (juce::Component& editor, const juce::String& idOrName)
+{
+    return EditorComponentBounds::findShownComponent (editor, idOrName);
+}
 
 juce::pointer_sized_int KorrimAudioProcessor::handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value, void* ptr,
                                                                              float)

@@ -3,7 +3,6 @@
 // its twelve sounds, effects, kit and settings, and host MIDI turned into trigs and per-track
 // controllers.
 
-#include "plugin_base/EditorComponentBounds.h"
 #include "plugin_base/HostMidi.h"
 #include "plugin_base/SynthAudioProcessor.h"
 
@@ -18,12 +17,14 @@ namespace Korrim
 class KorrimAudioProcessor : public SynthAudioProcessor, public juce::VSTCallbackHandler
 {
 public:
-    /** The host's vendor request for a component's place in the open editor (see EditorComponentBounds). */
-    static constexpr juce::int32 componentBoundsRequest = EditorComponentBounds::request;
-    static std::optional<juce::Rectangle<int>> findShownComponent (juce::Component& editor, const juce::String& idOrName)
-    {
-        return EditorComponentBounds::findShownComponent (editor, idOrName);
-    }
+    /** The host's vendor request for a component's place in the open editor: the index is this,
+        ptr a text buffer of `value` bytes holding the component's ID or name; it comes back as
+        "x y w h" in the editor's own pixels, and the answer is 1. 0: no open editor shows such a
+        component, or the buffer is unusable. */
+    static constexpr juce::int32 componentBoundsRequest = 0x544c6362; // 'TLcb'
+    /** The place of the first showing component of the editor whose ID, or else whose name, is
+        the text, relative to the editor; nothing when there is none. Message thread. */
+    static std::optional<juce::Rectangle<int>> findShownComponent (juce::Component& editor, const juce::String& idOrName);
 
     static constexpr int numTracks = 12;
     static constexpr int effectsTrack = 12;
