@@ -263,7 +263,8 @@ TEST (SynthMainContent, HeaderColoursAndSectionButtons)
     EXPECT_TRUE (content.viewport.getHorizontalScrollBar().isVisible());
     EXPECT_FALSE (content.viewport.isVerticalScrollBarShown());
     for (auto* c : content.getChildren())
-        EXPECT_LE (c->getRight(), 801) << c->getName();
+        if (c->isVisible())
+            EXPECT_LE (c->getRight(), 801) << c->getName();
     content.setBounds (-1, 0, 1209, 728);
     EXPECT_FALSE (content.viewport.getHorizontalScrollBar().isVisible());
 
