@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "EditorOpenRigs.h"
 #include "gui_korrim/PluginAudioProcessorEditor.h"
 #include "gui_machine/LookAndFeelZandorix.h"
 #include "sim_korrim_device/KorrimShowcase.h"
@@ -14,6 +13,9 @@
 
 #include <cstdlib>
 #include <memory>
+
+/** The synthesizer's rig, ended with the drum machine's. */
+void endSynthEditorRig();
 
 namespace
 {
@@ -96,12 +98,6 @@ void updateTick (benchmark::State& state)
 BENCHMARK (updateTick)->Unit (benchmark::kMicrosecond);
 } // namespace
 
-std::vector<std::function<void()>>& editorOpenRigEnders()
-{
-    static std::vector<std::function<void()>> enders;
-    return enders;
-}
-
 int main (int argc, char** argv)
 {
     setenv (Korrim::PluginAudioProcessorEditor::noOpenGlVariable, "1", 1);
@@ -112,7 +108,6 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     theRig.reset();
-    for (auto& end : editorOpenRigEnders())
-        end();
+    endSynthEditorRig();
     return 0;
 }

@@ -1,33 +1,44 @@
 // Opening the synthesizers' whole editor: from construction to its first full frame painted in
-// software at 100 %, with the simulated Vessik's records read; the framework's generic editor on the
-// same processor is the peer. The limit is 500 ms ("ratio" = time / limit; "vs_generic" = time / the
-// generic editor's). One idle update tick of the open editor is held against the timer's 33 ms period.
+// software at 100 %, with the simulated synthesizer's records read, beside the framework's generic
+// editor on the same processor (limit 500 ms; "ratio" = time / limit, "vs_generic" = time / the
+// generic editor's). One idle tick of the open editor (the update timer's poll and every page's
+// highlight timer) is held against the 33 ms period.
 
 #include <benchmark/benchmark.h>
 
-#include "EditorOpenRigs.h"
 #include "gui_vessik/PluginAudioProcessorEditor.h"
 #include "support/VessikEditorRig.h"
 
+#include <cstdlib>
 #include <memory>
+
+void endSynthEditorRig();
 
 namespace
 {
 constexpr double openLimitSeconds = 0.5;
 constexpr double tickPeriodSeconds = 0.033;
 
-std::unique_ptr<tltest::VessikEditorRig> theRig; // ended by main, before the framework
+std::unique_ptr<tltest::VessikEditorRig> theRig; // ended from main, before the framework
 
 tltest::VessikEditorRig& rig()
 {
     if (theRig == nullptr)
     {
+        setenv (OpenGLRendererParent::noOpenGlVariable, "1", 1);
         theRig = std::make_unique<tltest::VessikEditorRig>();
         theRig->waitUntilRead();
         theRig->preferences->showWelcome = false;
-        editorOpenRigEnders().push_back ([] { theRig.reset(); });
     }
     return *theRig;
+}
+
+void fireTimers (juce::Component& c)
+{
+    if (auto* timer = dynamic_cast<juce::Timer*> (&c))
+        timer->timerCallback();
+    for (auto* child : c.getChildren())
+        fireTimers (*child);
 }
 
 double genericSeconds = 0.0;
@@ -51,7 +62,6 @@ double openAndPaint (Make make)
 
 void synthGenericEditorOpen (benchmark::State& state)
 {
-    setenv (OpenGLRendererParent::noOpenGlVariable, "1", 1);
     double total = 0.0;
     for (auto _ : state)
     {
@@ -79,15 +89,23 @@ void synthEditorOpen (benchmark::State& state)
 }
 BENCHMARK (synthEditorOpen)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 
-void synthUpdateTick (benchmark::State& state)
+void synthIdleTick (benchmark::State& state)
 {
     Vessik::PluginAudioProcessorEditor editor (rig().processor());
+    editor.setVisible (true);
     rig().tick (2);
+    for (int i = 0; i < 40; ++i) // every highlight has faded
+        fireTimers (editor);
     auto& timer = rig().processor().getMachineDataUpdateTimer();
     for (auto _ : state)
+    {
         timer.timerCallback();
+        fireTimers (editor);
+    }
     state.counters["ratio"] =
         benchmark::Counter ((double) state.iterations() * tickPeriodSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK (synthUpdateTick)->Unit (benchmark::kMicrosecond);
+BENCHMARK (synthIdleTick)->Unit (benchmark::kMicrosecond);
 } // namespace
+
+void endSynthEditorRig() { theRig.reset(); }

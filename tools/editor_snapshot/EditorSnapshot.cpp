@@ -31,6 +31,12 @@
 #if TL_SNAPSHOT_FALTRUM_KIT_PAGES
 #include "FaltrumKitPages.h"
 #endif
+#if TL_SNAPSHOT_FALTRUM_VOICE
+#include "FaltrumVoicePages.h"
+#endif
+#if TL_SNAPSHOT_FALTRUM_FILTERS
+#include "FaltrumFilterPages.h"
+#endif
 
 #if TL_SNAPSHOT_VESSIK
 #include "VessikModulationPages.h"
@@ -43,6 +49,9 @@
 #endif
 #if TL_SNAPSHOT_VESSIK_KIT
 #include "VessikKitPages.h"
+#endif
+#if TL_SNAPSHOT_VESSIK_TRACK_TAB
+#include "VessikTrackTabPage.h"
 #endif
 #if TL_SNAPSHOT_VESSIK_BROWSER
 #include "VessikBrowserPages.h"
@@ -203,7 +212,7 @@ int usage()
     std::fprintf (stderr, "usage: editor_snapshot --list\n"
                           "       editor_snapshot <name> [--size WxH] [--scale S] [--out file.png]\n"
                           "       editor_snapshot --all <folder> [--scale S]\n"
-                          "       page entries also take [--seed N] [--standalone] [--ticks N] [--keyboard]\n");
+                          "       page entries also take [--seed N] [--standalone] [--ticks N] [--keyboard] [--track N]\n");
     return 2;
 }
 
@@ -241,6 +250,10 @@ int run (const juce::StringArray& args)
         for (const auto& p : VessikSoundPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
 #endif
+#if TL_SNAPSHOT_VESSIK_TRACK_TAB
+        std::printf ("%-24s %4dx%-4d %s\n", VessikTrackTabPage::name, VessikTrackTabPage::width, VessikTrackTabPage::height,
+                     VessikTrackTabPage::description);
+#endif
 #if TL_SNAPSHOT_VESSIK_KIT
         for (const auto& p : VessikKitPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
@@ -275,6 +288,14 @@ int run (const juce::StringArray& args)
         for (const auto& p : FaltrumKitPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
 #endif
+#if TL_SNAPSHOT_FALTRUM_VOICE
+        for (const auto& p : FaltrumVoicePages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
+#if TL_SNAPSHOT_FALTRUM_FILTERS
+        for (const auto& p : FaltrumFilterPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
 #if TL_SNAPSHOT_BRENVIK
         for (const auto& p : BrenvikPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
@@ -305,7 +326,7 @@ int run (const juce::StringArray& args)
     float scale = 1.0f;
     int width = 0, height = 0;
     juce::String outPath;
-    int seed = 0, ticks = 2;
+    int seed = 0, ticks = 2, track = 0;
     bool standalone = false, keyboard = false;
     for (int i = 1; i < args.size(); ++i)
     {
@@ -313,6 +334,8 @@ int run (const juce::StringArray& args)
             seed = args[++i].getIntValue();
         else if (args[i] == "--ticks" && i + 1 < args.size())
             ticks = args[++i].getIntValue();
+        else if (args[i] == "--track" && i + 1 < args.size())
+            track = args[++i].getIntValue();
         else if (args[i] == "--standalone")
             standalone = true;
         else if (args[i] == "--keyboard")
@@ -332,9 +355,9 @@ int run (const juce::StringArray& args)
         else
             return usage();
     }
-    if (seed < 0 || ticks < 0 || ticks > 1000)
+    if (seed < 0 || ticks < 0 || ticks > 1000 || track < 0 || track > 3)
     {
-        std::fprintf (stderr, "editor_snapshot: seed or ticks out of range\n");
+        std::fprintf (stderr, "editor_snapshot: seed, ticks or track out of range\n");
         return 2;
     }
     if (!(scale > 0.0f && scale <= 16.0f) || width < 0 || height < 0 || width > 8192 || height > 8192)
@@ -387,6 +410,21 @@ int run (const juce::StringArray& args)
             return 1;
         }
         std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_VESSIK_TRACK_TAB
+    if (args[0] == VessikTrackTabPage::name)
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (VessikTrackTabPage::name) + ".png");
+        const auto image = VessikTrackTabPage::render (track, width > 0 ? width : VessikTrackTabPage::width,
+                                                       height > 0 ? height : VessikTrackTabPage::height, scale, ticks);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render %s\n", VessikTrackTabPage::name);
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", VessikTrackTabPage::name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
         return 0;
     }
 #endif
@@ -529,6 +567,36 @@ int run (const juce::StringArray& args)
         const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
         const auto image =
             FaltrumKitPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render or write %s\n", out.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_FALTRUM_VOICE
+    if (const auto* page = FaltrumVoicePages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image =
+            FaltrumVoicePages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render or write %s\n", out.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_FALTRUM_FILTERS
+    if (const auto* page = FaltrumFilterPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image =
+            FaltrumFilterPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks);
         if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
         {
             std::fprintf (stderr, "editor_snapshot: could not render or write %s\n", out.getFullPathName().toRawUTF8());

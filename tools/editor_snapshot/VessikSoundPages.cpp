@@ -1,6 +1,7 @@
 #include "VessikSoundPages.h"
 
 #include "PageBackdrop.h"
+#include "VessikNameTagPages.h"
 #include "VessikOscillatorMixerPages.h"
 #include "gui_harness/RenderHarness.h"
 #include "gui_vessik/AmpEnvelopePanel.h"
@@ -100,6 +101,8 @@ std::unique_ptr<juce::Component> make (const juce::String& name, tltest::VessikE
         return trackLfo (p, true);
     if (auto page = VessikOscillatorMixerPages::make (name, rig))
         return page;
+    if (auto page = VessikNameTagPages::make (name, rig))
+        return page;
     return nullptr;
 }
 } // namespace
@@ -119,6 +122,8 @@ const std::vector<Page>& pages()
     {
         auto list = all;
         for (const auto& page : VessikOscillatorMixerPages::pages())
+            list.push_back (page);
+        for (const auto& page : VessikNameTagPages::pages())
             list.push_back (page);
         return list;
     }();

@@ -243,16 +243,7 @@ void AmpPanel::switchInfinity (InfiniteStage& stage, TextBoxSlider& box, Labeled
                                bool isDecay)
 {
     const bool on = toggle.getToggleState();
-    if ((stage.value == stage.infinite) != on)
-    {
-        if (on)
-        {
-            stage.remembered = stage.value;
-            stage.value = stage.infinite;
-        }
-        else
-            stage.value = stage.remembered;
-    }
+    stage.switchInfinity (on);
     isDecay ? graph.setDecay (stage.value) : graph.setRelease (stage.value);
     box.setEnabled (!on);
     if (!on)

@@ -120,34 +120,9 @@ void SoundNamePanel::buttonClicked (juce::Button* b)
         showSavePanel();
 }
 
-juce::PopupMenu SoundNamePanel::buildLibraryGroupMenu (const std::vector<SoundLibrary::Entry>& listing, int start)
-{
-    juce::PopupMenu group;
-    const int end = std::min ((int) listing.size(), start + 32);
-    for (int i = std::max (0, start); i < end; ++i)
-    {
-        const auto& e = listing[(size_t) i];
-        const juce::String name = e.name.isEmpty() ? juce::String ("Empty") : e.name;
-        group.addItem (e.position + 1, juce::String ((e.position & 0xFF) + 1) + " - " + name);
-    }
-    return group;
-}
-
 juce::PopupMenu SoundNamePanel::buildLoadMenu (const std::vector<SoundLibrary::Entry>& listing)
 {
-    std::vector<juce::PopupMenu> banks (numLibraryBanks);
-    const int fullBanks = std::min ((int) listing.size() / SoundLibrary::bankSize, numLibraryBanks);
-    for (int b = 0; b < fullBanks; ++b)
-        for (int g = 1; g <= 8; ++g)
-        {
-            auto group = buildLibraryGroupMenu (listing, SoundLibrary::bankSize * b + 32 * (g - 1));
-            if (group.getNumItems() > 0)
-                banks[(size_t) b].addSubMenu (juce::String (32 * g - 31) + " - " + juce::String (32 * g), group);
-        }
-    juce::PopupMenu menu;
-    for (int b = 0; b < numLibraryBanks; ++b)
-        menu.addSubMenu (juce::String::charToString ((juce::juce_wchar) ('A' + b)), banks[(size_t) b]);
-    return menu;
+    return SoundSaving::buildBankMenu (listing, numLibraryBanks);
 }
 
 juce::PopupMenu::Options SoundNamePanel::loadMenuOptions()

@@ -12,21 +12,6 @@ namespace
 {
 constexpr juce::uint32 poolColour = 0xff285765;
 constexpr juce::uint32 libraryColour = 0xff24604e;
-
-/** Yes/No questions through the processor's notifications, their jobs on its job pool. */
-ConfirmationServices confirmationServices (Korrim::KorrimAudioProcessor& processor)
-{
-    juce::WeakReference<CommonAudioProcessor> owner (&processor);
-    ConfirmationServices services;
-    services.notifications = &processor.getNotificationManager();
-    services.addJob = [owner] (const juce::String& name, std::function<void (juce::ThreadPoolJob*)> job)
-    {
-        auto* p = owner.get();
-        return p != nullptr && p->addJob (name.toStdString(), std::move (job));
-    };
-    services.ownerAlive = [owner] { return owner.get() != nullptr; };
-    return services;
-}
 } // namespace
 
 //==============================================================================
@@ -35,7 +20,7 @@ SoundSlotsPanel::SoundSlotsPanel (Korrim::KorrimAudioProcessor& processor)
     auto& model = processor.getKorrimInterface();
     table = std::make_unique<Korrim::SoundSlotsTable> (model.getSoundPool(), model.getSoundLibrary(), &model.getSettings());
     table->menuRunner = [] (juce::PopupMenu& menu) { return Korrim::runMenu (menu); };
-    table->setDeletionServices (confirmationServices (processor));
+    table->setDeletionServices (processorConfirmations (processor));
     addAndMakeVisible (*table);
 
     clearButton = std::make_unique<ActionButton> ("Clear", juce::String());

@@ -115,16 +115,7 @@ SoundExplorerPanel::SoundExplorerPanel (Korrim::KorrimAudioProcessor& processor)
     : table (processor.getKorrimInterface().getSoundLibrary(), &processor.getKorrimInterface().getSoundPool(),
              &processor.getKorrimInterface().getSettings())
 {
-    juce::WeakReference<CommonAudioProcessor> owner (&processor);
-    ConfirmationServices services;
-    services.notifications = &processor.getNotificationManager();
-    services.addJob = [owner] (const juce::String& name, std::function<void (juce::ThreadPoolJob*)> job)
-    {
-        auto* p = owner.get();
-        return p != nullptr && p->addJob (name.toStdString(), std::move (job));
-    };
-    services.ownerAlive = [owner] { return owner.get() != nullptr; };
-    table.setDeletionServices (std::move (services));
+    table.setDeletionServices (processorConfirmations (processor));
     table.menuRunner = [] (juce::PopupMenu& menu) { return Korrim::runMenu (menu); };
 
     addAndMakeVisible (tagButtons);

@@ -4,6 +4,7 @@
 #include "gui_vessik/CvTab.h"
 #include "gui_vessik/FxTab.h"
 #include "gui_vessik/KitTab.h"
+#include "gui_vessik/TheTrackTab.h"
 #include "plugin_base/Vessik/VessikAudioProcessor.h"
 #include "vessik_model/Kit.h"
 #include "vessik_model/Settings.h"
@@ -18,6 +19,11 @@ constexpr int tabColourId = Zandorix::StaticPanel::backgroundColourId;
 
 juce::String shortTrackPrefix (int tab) { return "TR " + juce::String (tab) + " - "; }
 } // namespace
+
+std::unique_ptr<juce::Component> createTrackPage (VessikAudioProcessor& processor, int track)
+{
+    return std::make_unique<TheTrackTab> (processor, track);
+}
 
 KitSoundEditor::SoundNameHandler::SoundNameHandler (VessikAudioProcessor& processor, Sound& sound, int index, MyTabbedComponent& t)
     : MachineDataObject::Listener<juce::String, Sound> (&processor, &sound, { Sound_Name }), tabIndex (index), tabs (t)

@@ -71,6 +71,7 @@ SoundPoolPanel::SoundPoolPanel (VessikAudioProcessor& processor)
     auto& model = processor.getVessikInterface();
     table = std::make_unique<SoundSlotsTable> (model.getSoundPool(), model.getSoundLibrary(), &model.getSettings(), soundBrowserModel());
     table->menuRunner = [] (juce::PopupMenu& menu) { return runMenu (menu); };
+    table->setDeletionServices (processorConfirmations (processor));
     addAndMakeVisible (*table);
 }
 
@@ -105,6 +106,7 @@ VaultbayPoolPanel::VaultbayPoolPanel (VessikAudioProcessor& processor)
       tagButtons (soundBrowserModel().tagNames)
 {
     table.menuRunner = [] (juce::PopupMenu& menu) { return runMenu (menu); };
+    table.setDeletionServices (processorConfirmations (processor));
     activeFiltersLabel.setColour (SmallLabel::textColourId, juce::Colour (0xff646464));
 
     tagButtons.wideLayout = true;

@@ -4,6 +4,7 @@
 // instrument modulates it now; a right click opens the modulation menu.
 
 #include "gui_faltrum/ConeSlider.h"
+#include "gui_faltrum/InfiniteEnvelopeStage.h"
 #include "gui_faltrum/ModulationPopupMenu.h"
 #include "gui_faltrum/RectangleWidget.h"
 #include "gui_machine/BaseKnob.h"
@@ -35,14 +36,8 @@ class AmpPanel : public zandorix::Panel,
                  public juce::Timer
 {
 public:
-    /** A stage that can be infinite (127): the value shown or written, and the finite value to
-        return to when infinity is switched off. */
-    struct InfiniteStage
-    {
-        int value = 0;
-        int remembered = 126;
-        int infinite = 127;
-    };
+    /** A stage that can be infinite (127). */
+    using InfiniteStage = InfiniteEnvelopeStage;
 
     AmpPanel (FaltrumAudioProcessor& processor, MachineDataObject& sound, int trackIndex);
     ~AmpPanel() override;

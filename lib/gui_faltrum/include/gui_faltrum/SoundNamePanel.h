@@ -44,8 +44,6 @@ public:
 
     /** The load menu of a library listing: banks "A" to "H", groups of 32, items "n - NAME". */
     static juce::PopupMenu buildLoadMenu (const std::vector<SoundLibrary::Entry>& listing);
-    /** One group of 32 entries from `start`, id = library index + 1. */
-    static juce::PopupMenu buildLibraryGroupMenu (const std::vector<SoundLibrary::Entry>& listing, int start);
     /** The options the load menu is shown with. */
     juce::PopupMenu::Options loadMenuOptions();
     /** Shows the load menu (through the menu seam) and loads the chosen sound into the track. */

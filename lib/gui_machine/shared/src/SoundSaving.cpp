@@ -170,6 +170,35 @@ juce::PopupMenu buildLoadMenu (const std::vector<SoundLibrary::Entry>& entries, 
     return menu;
 }
 
+juce::PopupMenu buildBankMenu (const std::vector<SoundLibrary::Entry>& entries, int numBanks, bool namedOnly)
+{
+    constexpr int groupSize = 32, groupsPerBank = SoundLibrary::bankSize / groupSize;
+    numBanks = std::clamp (numBanks, 0, 26);
+    std::vector<juce::PopupMenu> groups ((size_t) (numBanks * groupsPerBank));
+    for (const auto& e : entries)
+    {
+        if (e.position < 0 || e.position >= numBanks * SoundLibrary::bankSize || (namedOnly && e.name.isEmpty()))
+            continue;
+        const int place = e.position % SoundLibrary::bankSize;
+        groups[(size_t) (e.position / groupSize)].addItem (e.position + 1, juce::String (place + 1) + " - " +
+                                                                               (e.name.isEmpty() ? juce::String ("Empty") : e.name));
+    }
+    juce::PopupMenu menu;
+    for (int b = 0; b < numBanks; ++b)
+    {
+        juce::PopupMenu bank;
+        for (int g = 0; g < groupsPerBank; ++g)
+        {
+            auto& group = groups[(size_t) (b * groupsPerBank + g)];
+            if (group.getNumItems() > 0)
+                bank.addSubMenu (juce::String (g * groupSize + 1) + " - " + juce::String ((g + 1) * groupSize), group);
+        }
+        if (!namedOnly || bank.getNumItems() > 0)
+            menu.addSubMenu (juce::String::charToString ((juce::juce_wchar) ('A' + b)), bank);
+    }
+    return menu;
+}
+
 //==============================================================================
 PendingSave::PendingSave (bool pool, Attempt attemptToUse, Manager managerToUse)
     : toPool (pool), attempt (std::move (attemptToUse)), manager (std::move (managerToUse)), started (now())

@@ -17,7 +17,7 @@ class Kit;
 class Settings;
 class Sound;
 
-/** The page of a track sound tab (track 0 to 3); the sound track tab builds it. */
+/** The page of a track sound tab: the sound track tab of track 0 to 3. */
 std::unique_ptr<juce::Component> createTrackPage (VessikAudioProcessor& processor, int track);
 
 /** The "Kit Editor" section: tabs "Kit", "TR 1" .. "TR 4", "FX" and "CV", named after the kit and

@@ -4,6 +4,7 @@
 #include "gui_vessik/FxTab.h"
 #include "gui_vessik/KitSoundEditor.h"
 #include "gui_vessik/KitTab.h"
+#include "gui_vessik/TheTrackTab.h"
 #include "vessik_model/Settings.h"
 #include "vessik_model/VessikInterface.h"
 #include "vessik_model/VessikParameterIds.h"
@@ -63,7 +64,19 @@ TEST_F (KitSoundEditorTest, TabsPagesAndGeometry)
     EXPECT_EQ (tabs.tabDepth, 22);
     EXPECT_NE (dynamic_cast<KitTab*> (tabs.getTabContentComponent (0)), nullptr);
     for (int t = 1; t <= 4; ++t)
-        EXPECT_NE (tabs.getTabContentComponent (t), nullptr) << t;
+    {
+        // Each track tab edits its own track's sound, whichever track is selected.
+        auto* page = dynamic_cast<TheTrackTab*> (tabs.getTabContentComponent (t));
+        ASSERT_NE (page, nullptr) << t;
+        EXPECT_EQ (page->trackIndex, t - 1);
+    }
+    tabs.setCurrentTabIndex (3);
+    pumpMessages (10);
+    auto* shown = tabs.getTabContentComponent (3);
+    EXPECT_TRUE (shown->isVisible());
+    EXPECT_EQ (shown->getBounds(), tabs.getTabContentComponent (0)->getBounds()) << "the content area the kit page has";
+    EXPECT_GT (shown->getWidth() * shown->getHeight(), 0);
+    EXPECT_NE (shown->getChildren().size(), 0);
     EXPECT_NE (dynamic_cast<FxTab*> (tabs.getTabContentComponent (5)), nullptr);
     EXPECT_NE (dynamic_cast<CvTab*> (tabs.getTabContentComponent (6)), nullptr);
     EXPECT_TRUE (editor->isOpaque());

@@ -21,12 +21,13 @@ struct Command
 {
     int command;
     int dataType;
+    int argument;
     std::vector<int> words;
 };
 
 std::ostream& operator<< (std::ostream& os, const Command& c)
 {
-    os << c.command << "/" << c.dataType << "(";
+    os << c.command << "/" << c.dataType << "[" << c.argument << "](";
     for (auto w : c.words)
         os << w << " ";
     return os << ")";
@@ -38,7 +39,7 @@ std::vector<Command> commandsSince (VessikEditorRig& rig, size_t from)
     const auto all = rig.device.port().received();
     for (size_t i = from; i < all.size(); ++i)
     {
-        Command c { all[i].command, all[i].dataType, {} };
+        Command c { all[i].command, all[i].dataType, (int) all[i].argument, {} };
         const auto& p = all[i].payload;
         for (size_t o = 0; o + 1 < p.size(); o += 2)
             c.words.push_back (p[o] << 8 | p[o + 1]);
@@ -329,6 +330,98 @@ TEST_F (SoundBrowserTest, DragAndDropReachesTheInstrument)
             pumpMessages (10);
             return library.getNumSelectedRows() == 0;
         }));
+}
+
+/** The arguments of the delete commands (0x42) on that data type since `from`. */
+std::vector<int> deletedSince (VessikEditorRig& rig, size_t from, int dataType)
+{
+    std::vector<int> out;
+    for (const auto& c : commandsSince (rig, from))
+        if (c.command == 0x42 && c.dataType == dataType)
+            out.push_back (c.argument);
+    return out;
+}
+
+// Deleting from the pool and the library asks first; No writes nothing, Yes sends the instrument's
+// delete command and the tables follow its new listings.
+TEST_F (SoundBrowserTest, DeletionsAskThenReachTheInstrument)
+{
+    auto& library = browser->libraryPanel->table;
+    auto& pool = *browser->poolPanel->table;
+    auto& processor = rig->processor();
+    auto& notifications = processor.getNotificationManager();
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            pumpMessages (10);
+            return library.getNumRows() > 0 && library.getRows()[0].used && pool.getRows().size() > 2 && pool.getRows()[0].used &&
+                   pool.getRows()[1].used;
+        }))
+        << "the simulated instrument's pool and first bank";
+
+    auto ask = [&] (juce::TableListBox& table, juce::Range<int> rows, const juce::String& question)
+    {
+        const auto asked = notifications.getNotifications().size();
+        juce::SparseSet<int> selection;
+        selection.addRange (rows);
+        table.setSelectedRows (selection);
+        EXPECT_TRUE (table.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+        const auto all = notifications.getNotifications();
+        if (all.size() != asked + 1)
+            return std::shared_ptr<Notification>();
+        EXPECT_EQ (all.back()->getText(), question);
+        EXPECT_EQ (all.back()->getType(), Notification::Type::Question);
+        EXPECT_EQ (all.back()->getButtons(), Notification::Buttons::YesNo);
+        return all.back();
+    };
+    auto jobsDone = [&] { return waitUntil ([&] { return processor.getNumJobs() == 0; }, 5000); };
+    const char* poolQuestion = "Are you sure you want to delete the 2 selected sounds from your Sound Pool?";
+    const char* libraryQuestion = "Are you sure you want to delete this sound from your library?";
+
+    // No: the questions' jobs end and nothing reaches the instrument.
+    auto before = rig->device.port().received().size();
+    for (auto* table : { (juce::TableListBox*) &pool, (juce::TableListBox*) &library })
+    {
+        const bool isPool = table == &pool;
+        auto question = ask (*table, isPool ? juce::Range<int> (0, 3) : juce::Range<int> (0, 1), isPool ? poolQuestion : libraryQuestion);
+        ASSERT_NE (question, nullptr);
+        question->setResponse (Notification::Response::No);
+    }
+    ASSERT_TRUE (jobsDone());
+    pumpMessages (20);
+    EXPECT_TRUE (deletedSince (*rig, before, 35).empty()) << ::testing::PrintToString (commandsSince (*rig, before));
+    EXPECT_TRUE (deletedSince (*rig, before, 37).empty()) << ::testing::PrintToString (commandsSince (*rig, before));
+    EXPECT_TRUE (pool.getRows()[0].used && pool.getRows()[1].used);
+    EXPECT_TRUE (library.getRows()[0].used);
+
+    // Yes on the pool: its two used slots (the empty third is left out), then the listing follows.
+    before = rig->device.port().received().size();
+    auto poolYes = ask (pool, { 0, 3 }, poolQuestion);
+    ASSERT_NE (poolYes, nullptr);
+    poolYes->setResponse (Notification::Response::Yes);
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            pumpMessages (10);
+            return !pool.getRows()[0].used && !pool.getRows()[1].used;
+        }))
+        << ::testing::PrintToString (commandsSince (*rig, before));
+    EXPECT_EQ (deletedSince (*rig, before, 35), (std::vector<int> { 0, 1 }));
+
+    // Yes on the library: its first position goes, and the bank's listing follows.
+    before = rig->device.port().received().size();
+    auto libraryYes = ask (library, { 0, 1 }, libraryQuestion);
+    ASSERT_NE (libraryYes, nullptr);
+    libraryYes->setResponse (Notification::Response::Yes);
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            pumpMessages (10);
+            return !library.getRows()[0].used;
+        }))
+        << ::testing::PrintToString (commandsSince (*rig, before));
+    EXPECT_EQ (deletedSince (*rig, before, 37), (std::vector<int> { 0 }));
+    EXPECT_TRUE (deletedSince (*rig, before, 35).empty());
 }
 
 TEST_F (SoundBrowserTest, HostileListingsRender)

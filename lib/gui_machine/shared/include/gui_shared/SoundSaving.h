@@ -41,6 +41,11 @@ juce::String loadItemText (int position, const juce::String& name);
 /** The load menu for a track: one sub-menu "A", "B", ... per bank of the library's numBanks that
     holds a sound fitting the track; item id = position + 1. */
 juce::PopupMenu buildLoadMenu (const std::vector<SoundLibrary::Entry>& entries, int track, int numBanks, const SoundBrowserModel& model);
+/** The library menu by bank and group: a sub-menu "A", "B", ... per bank of numBanks, in each the
+    groups "1 - 32" ... "225 - 256" holding items "n - NAME" ("n - Empty" for a nameless position),
+    id = position + 1. Groups without items are left out; namedOnly leaves out nameless positions
+    and the banks left without items. */
+juce::PopupMenu buildBankMenu (const std::vector<SoundLibrary::Entry>& entries, int numBanks, bool namedOnly = false);
 
 struct SaveAttempt
 {

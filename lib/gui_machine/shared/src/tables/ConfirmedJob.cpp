@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 
+#include "plugin_base/CommonAudioProcessor.h"
 #include "zandorix/Job.h"
 #include "zandorix/ZandorixLogger.h"
 
@@ -47,4 +48,18 @@ bool askThenRun (const ConfirmationServices& services, const juce::String& quest
         return true;
     }
     return services.addJob (jobName, std::move (work));
+}
+
+ConfirmationServices processorConfirmations (CommonAudioProcessor& processor)
+{
+    juce::WeakReference<CommonAudioProcessor> owner (&processor);
+    ConfirmationServices services;
+    services.notifications = &processor.getNotificationManager();
+    services.addJob = [owner] (const juce::String& name, std::function<void (juce::ThreadPoolJob*)> job)
+    {
+        auto* p = owner.get();
+        return p != nullptr && p->addJob (name.toStdString(), std::move (job));
+    };
+    services.ownerAlive = [owner] { return owner.get() != nullptr; };
+    return services;
 }
