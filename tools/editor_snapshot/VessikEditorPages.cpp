@@ -46,7 +46,8 @@ juce::Image render (const Page& page, int width, int height, float scale, const 
 
     Vessik::PluginAudioProcessorEditor editor (rig.processor());
     rig.tick (juce::jlimit (1, 1000, options.ticks));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+    // The pages' change highlights fade on their own timers within a second, as in an open window.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1300);
     rig.tick (1);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     return RenderHarness::snapshot (editor, width, height, scale);
