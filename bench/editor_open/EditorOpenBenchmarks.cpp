@@ -4,7 +4,7 @@
 // "vs_generic" = time / the generic editor's). One update tick of every page is held against the
 // timer's 33 ms period.
 
-#include <benchmark/benchmark.h>
+#include "EditorOpen.h"
 
 #include "gui_korrim/PluginAudioProcessorEditor.h"
 #include "gui_machine/LookAndFeelZandorix.h"
@@ -19,8 +19,8 @@ void endSynthEditorRig();
 
 namespace
 {
-constexpr double openLimitSeconds = 0.5;
-constexpr double tickPeriodSeconds = 0.033;
+using EditorOpen::openLimitSeconds;
+using EditorOpen::tickPeriodSeconds;
 
 std::unique_ptr<tltest::KorrimEditorRig> theRig; // ended in main, before the framework
 
@@ -42,18 +42,7 @@ double genericSeconds = 0.0;
 template <typename Make>
 double openAndPaint (Make make)
 {
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    auto editor = make();
-    rig().tick (1);
-    juce::Image frame (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (frame);
-        editor->paintEntireComponent (g, true);
-    }
-    benchmark::DoNotOptimize (frame.getPixelAt (1, 1));
-    const double seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-    editor.reset();
-    return seconds;
+    return EditorOpen::openAndPaint (make, [] { rig().tick (1); });
 }
 
 void genericEditorOpen (benchmark::State& state)

@@ -75,7 +75,7 @@ TEST (BrenvikVst2, IdentityAndTheTenOutputBuses)
     EXPECT_EQ (run.value ("name"), "Brenvik");
     EXPECT_EQ (run.intValue ("is_synth"), 1);
     EXPECT_EQ (run.intValue ("program_chunks"), 1);
-    EXPECT_EQ (run.intValue ("has_editor"), 0); // until the sampler's editor comes
+    EXPECT_EQ (run.intValue ("has_editor"), 1); // the editor comes with the plug-in
     EXPECT_EQ (run.intValue ("outputs"), 20);
 
     struct Pin

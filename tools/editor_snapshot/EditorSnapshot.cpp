@@ -70,6 +70,8 @@
 #endif
 #if TL_SNAPSHOT_BRENVIK
 #include "BrenvikPages.h"
+#include "BrenvikTrackPages.h"
+#include "BrenvikEditorPages.h"
 #endif
 #if TL_SNAPSHOT_ARDELON
 #include "ArdelonPages.h"
@@ -298,6 +300,10 @@ int run (const juce::StringArray& args)
 #endif
 #if TL_SNAPSHOT_BRENVIK
         for (const auto& p : BrenvikPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+        for (const auto& p : BrenvikTrackPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+        for (const auto& p : BrenvikEditorPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
 #endif
 #if TL_SNAPSHOT_ARDELON
@@ -680,10 +686,38 @@ int run (const juce::StringArray& args)
     }
 #endif
 #if TL_SNAPSHOT_BRENVIK
+    if (const auto* page = BrenvikEditorPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image = BrenvikEditorPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale,
+                                                       { standalone, keyboard, ticks });
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: the simulated sampler could not be read or %s not written\n",
+                          out.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
     if (const auto* page = BrenvikPages::find (args[0]))
     {
         const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
         const auto image = BrenvikPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: the simulated sampler could not be read or %s not written\n",
+                          out.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+    if (const auto* page = BrenvikTrackPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image =
+            BrenvikTrackPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, ticks);
         if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
         {
             std::fprintf (stderr, "editor_snapshot: the simulated sampler could not be read or %s not written\n",

@@ -34,7 +34,7 @@ std::unique_ptr<juce::Component> makeSoundFxPage (const juce::String& className,
         page = std::move (header);
     }
     else if (className == "TagPanel")
-        page = std::make_unique<TagPanel> (p, track);
+        page = std::make_unique<Korrim::TagPanel> (p, track);
     else if (className == "CompressorPanel")
     {
         auto c = std::make_unique<CompressorPanel> (p, fx, KorrimAudioProcessor::effectsTrack);

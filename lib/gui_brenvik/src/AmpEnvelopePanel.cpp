@@ -13,17 +13,6 @@ constexpr int barHue = 13;
 
 int clampStage (int v) { return juce::jlimit (0, 127, v); }
 
-/** The span of a modulation slot held to -1..1, its reset flag set when it is not empty. */
-std::pair<float, float> takeSpan (RealtimeTrackData& t, int slot)
-{
-    const auto r = t.peekRange (slot);
-    if (r.low != 0.0f || r.high != 0.0f)
-        t.resetFlag[(size_t) slot].exchange (1);
-    auto fraction = [] (float f) { return std::isfinite (f) ? juce::jlimit (-1.0f, 1.0f, f) : 0.0f; };
-    const float low = fraction (r.low);
-    return { low, juce::jmax (low, fraction (r.high)) };
-}
-
 void setBar (ModulationSlider& bar, double v)
 {
     if (bar.value != v)
@@ -39,14 +28,6 @@ void setSpan (DrawnRotarySlider& s, std::pair<float, float> span)
     s.repaint();
 }
 
-void setSpan (BaseKnob& k, std::pair<float, float> span)
-{
-    if (k.modulationStart == span.first && k.modulationEnd == span.second)
-        return;
-    k.modulationStart = span.first;
-    k.modulationEnd = span.second;
-    k.repaint();
-}
 } // namespace
 
 AmpEnvelopePanel::AmpEnvelopePanel (BrenvikAudioProcessor& p, Sound& s, int trackIndex)
@@ -324,14 +305,14 @@ void AmpEnvelopePanel::sourceUpdated (SafeChangeBroadcaster& source)
 void AmpEnvelopePanel::timerCallback()
 {
     auto& t = processor.getRealtimeState().getTrack (track);
-    attackBar.setModulationRange (takeSpan (t, attackSlot));
-    decayBar.setModulationRange (takeSpan (t, decaySlot));
-    holdBar.setModulationRange (takeSpan (t, holdSlot));
-    setSpan (overdrive, takeSpan (t, overdriveSlot));
-    setSpan (delaySend, takeSpan (t, delaySendSlot));
-    setSpan (reverbSend, takeSpan (t, reverbSendSlot));
-    setSpan (pan, takeSpan (t, panSlot));
-    setSpan (volume, takeSpan (t, volumeSlot));
+    attackBar.setModulationRange (takeModulationSpan (t, attackSlot));
+    decayBar.setModulationRange (takeModulationSpan (t, decaySlot));
+    holdBar.setModulationRange (takeModulationSpan (t, holdSlot));
+    setSpan (overdrive, takeModulationSpan (t, overdriveSlot));
+    setSpan (delaySend, takeModulationSpan (t, delaySendSlot));
+    setSpan (reverbSend, takeModulationSpan (t, reverbSendSlot));
+    showModulationSpan (pan, takeModulationSpan (t, panSlot));
+    showModulationSpan (volume, takeModulationSpan (t, volumeSlot));
     for (auto* s : std::initializer_list<DrawnRotarySlider*> { &overdrive, &delaySend, &reverbSend })
         if (s->highlight >= 0.0f)
             s->decayHighlight (highlightStep);

@@ -14,18 +14,6 @@ constexpr int maxStage = 127, maxBoxStage = 126;
 
 int clampStage (int v) { return juce::jlimit (0, maxStage, v); }
 
-/** The span of a modulation slot, its reset flag set when it is not empty. */
-std::pair<float, float> takeSpan (RealtimeTrackData& t, int slot)
-{
-    const auto r = t.peekRange (slot);
-    if (r.low != 0.0f || r.high != 0.0f)
-        t.resetFlag[(size_t) slot].exchange (1);
-    // Offsets are fractions of the range; anything else (or not a number) is held to -1..1.
-    auto fraction = [] (float f) { return std::isfinite (f) ? juce::jlimit (-1.0f, 1.0f, f) : 0.0f; };
-    const float low = fraction (r.low);
-    return { low, juce::jmax (low, fraction (r.high)) };
-}
-
 void setBar (ModulationSlider& bar, double v)
 {
     if (bar.value != v)
@@ -381,7 +369,7 @@ void EnvelopePanel::timerCallback()
                                                        { &frequencyBar, frequencySlot }, { &resonanceBar, resonanceSlot },
                                                        { &depthBar, depthSlot } };
     for (const auto& [bar, slot] : bars)
-        bar->setModulationRange (takeSpan (t, slot));
+        bar->setModulationRange (takeModulationSpan (t, slot));
 }
 
 void EnvelopePanel::paint (juce::Graphics& g)

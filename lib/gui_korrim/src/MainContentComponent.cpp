@@ -4,12 +4,12 @@
 #include "gui_korrim/KorrimKitSoundEditor.h"
 #include "gui_korrim/MidiPadsComponent.h"
 #include "gui_korrim/SoundBrowser.h"
-#include "gui_machine/CustomTabButton.h"
 #include "gui_machine/HouseFonts.h"
 #include "gui_shared/AudioCaptureControlPanelButton.h"
 #include "gui_shared/FooterBar.h"
 #include "gui_shared/HeaderSyncSettings.h"
 #include "gui_shared/PluginRoutingComponent.h"
+#include "gui_shared/SectionButtons.h"
 #include "gui_shared/TandemlinkWelcomeScreen.h"
 #include "gui_shared/TotalRecallComponent.h"
 #include "gui_shared/YetAnotherDeviceSelector.h"
@@ -112,17 +112,7 @@ MainContentComponent::MainContentComponent (KorrimAudioProcessor& p) : processor
     viewport.setScrollBarsShown (false, true);
     viewport.setScrollBarThickness (12);
     viewport.setViewedComponent (&tabArea, false);
-    for (const auto* title : { "Kit Editor", "Sound Browser" })
-    {
-        auto* b = new CustomSectionTabButton (title);
-        b->setClickingTogglesState (true);
-        b->setRadioGroupId (3);
-        b->setComponentID ("SectionBtn");
-        b->setConnectedEdges (juce::Button::ConnectedOnBottom);
-        tabBar.addTabButton (b);
-    }
-    tabBar.setVisible (true);
-    tabBar.resized();
+    createSectionButtons (tabBar);
     tabBar.setCurrentTabIndex (0);
 
     // 7.-9. Header buttons and footer.

@@ -20,7 +20,7 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (KorrimAudioProcessor& p)
 {
     // 1.
     lookAndFeel = std::make_unique<LookAndFeelZandorix>();
-    EditorLookAndFeel::opened (*lookAndFeel);
+    installEditorLookAndFeel (*lookAndFeel);
     setLookAndFeel (lookAndFeel.get());
 
     // 2.-5.
@@ -58,7 +58,7 @@ PluginAudioProcessorEditor::~PluginAudioProcessorEditor()
     processor.getSamplePublisher().stop (publisherStopTimeoutMs);
     mainContent.reset();
 
-    EditorLookAndFeel::closed (*lookAndFeel);
+    releaseEditorLookAndFeel (*lookAndFeel);
     setLookAndFeel (nullptr);
     lookAndFeel.reset();
 }

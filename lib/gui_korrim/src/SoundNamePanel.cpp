@@ -41,13 +41,6 @@ juce::Rectangle<int> getBoundsInMainContentComponent (juce::Component& c, juce::
     return mainContent->getLocalArea (&c, c.getLocalBounds());
 }
 
-/** The drum track's sound saved through the shared save logic. */
-SoundSaving::SaveAttempt attemptSave (KorrimAudioProcessor& p, bool toPool, int trackIndex, int& lastAskedRead)
-{
-    auto& model = p.getKorrimInterface();
-    auto& sound = model.getKit().getSound (boundTrack (trackIndex));
-    return SoundSaving::attemptSave (sound, sound.getTrack(), model.getSoundPool(), model.getSoundLibrary(), toPool, lastAskedRead);
-}
 } // namespace
 
 //==============================================================================
@@ -210,120 +203,25 @@ void SoundNamePanel::resized()
 }
 
 //==============================================================================
-TagPanel::TagPanel (KorrimAudioProcessor& p, int track)
-    : TagListener (&p, &p.getKorrimInterface().getKit().getSound (boundTrack (track)), { Sound_Tags }),
-      EditTrackListener (&p, &p.getKorrimInterface().getSettings(), { Settings_ActiveEditTrack }),
-      processor (&p),
-      trackIndex (track)
+namespace
 {
-    tags.setHue (9);
-    tags.addChangeListener (this);
-    addAndMakeVisible (tags);
-    addAndMakeVisible (libraryButton);
-    addAndMakeVisible (poolButton);
-    libraryButton.addListener (this);
-    poolButton.addListener (this);
-    int current = 0;
-    if (p.getKorrimInterface().getSettings().getValue (Settings_ActiveEditTrack, current))
-        activeEditTrack = current;
-    p.getKorrimInterface().getSoundPool().addChangeListener (this);
-    p.getKorrimInterface().getSoundLibrary().addChangeListener (this);
-    setSize (400, 220);
-}
-
-TagPanel::~TagPanel()
+::TagPanel::Device tagPanelDevice (KorrimAudioProcessor& p, int track)
 {
-    if (auto* p = processor.get())
-    {
-        p->getKorrimInterface().getSoundPool().removeChangeListener (this);
-        p->getKorrimInterface().getSoundLibrary().removeChangeListener (this);
-    }
-    tags.removeChangeListener (this);
-    libraryButton.removeListener (this);
-    poolButton.removeListener (this);
+    auto& sound = p.getKorrimInterface().getKit().getSound (boundTrack (track));
+    juce::WeakReference<KorrimAudioProcessor> weak (&p);
+    ::TagPanel::Device d;
+    d.timers = &p;
+    d.sound = &sound;
+    d.track = sound.getTrack();
+    d.settings = &p.getKorrimInterface().getSettings();
+    d.pool = [weak]() -> SoundPool* { return weak != nullptr ? &weak->getKorrimInterface().getSoundPool() : nullptr; };
+    d.library = [weak]() -> SoundLibrary* { return weak != nullptr ? &weak->getKorrimInterface().getSoundLibrary() : nullptr; };
+    d.notifications = [weak]() -> NotificationManager* { return weak != nullptr ? &weak->getNotificationManager() : nullptr; };
+    return d;
 }
+} // namespace
 
-void TagPanel::onDataChanged (Sound*, const juce::Identifier& id, int value)
-{
-    if (id != Sound_Tags)
-        return;
-    tags.setTagMask (static_cast<uint32_t> (value));
-    sendChangeMessage();
-}
-
-void TagPanel::onDataChanged (Settings*, const juce::Identifier& id, int value)
-{
-    if (id != Settings_ActiveEditTrack || value == activeEditTrack)
-        return;
-    // Posted, never done here: the listener holds its lock while it reports.
-    if (auto* box = findParentComponentOfClass<CustomCallOutBox>())
-        box->dismiss();
-}
-
-void TagPanel::sourceUpdated (SafeChangeBroadcaster& source)
-{
-    if (&source == &tags)
-    {
-        TagListener::setValue (Sound_Tags, static_cast<int> (tags.tagMask));
-        return;
-    }
-    auto* p = processor.get();
-    if (p == nullptr)
-        return;
-    if (poolWait != nullptr && &source == &p->getKorrimInterface().getSoundPool())
-        poolWait->settle();
-    else if (libraryWait != nullptr && &source == &p->getKorrimInterface().getSoundLibrary())
-        libraryWait->settle();
-}
-
-void TagPanel::buttonClicked (juce::Button* b)
-{
-    if (b == &poolButton)
-        saveTo (Target::pool);
-    else if (b == &libraryButton)
-        saveTo (Target::library);
-}
-
-void TagPanel::saveTo (Target target)
-{
-    auto* p = processor.get();
-    if (p == nullptr)
-        return;
-    const bool toPool = target == Target::pool;
-    auto& wait = toPool ? poolWait : libraryWait;
-    if (wait != nullptr && !wait->isFinished())
-        return; // one save waits already; it goes out when the listing comes
-
-    const int track = trackIndex;
-    juce::WeakReference<KorrimAudioProcessor> weak (p);
-    wait = SoundSaving::PendingSave::start (
-        toPool,
-        [weak, toPool, track] (int& lastAskedRead)
-        {
-            auto* q = weak.get();
-            if (q == nullptr)
-            {
-                SoundSaving::SaveAttempt none;
-                none.nothing = true;
-                return none;
-            }
-            return attemptSave (*q, toPool, track, lastAskedRead);
-        },
-        [weak]() -> NotificationManager*
-        {
-            auto* q = weak.get();
-            return q != nullptr ? &q->getNotificationManager() : nullptr;
-        });
-}
-
-void TagPanel::resized()
-{
-    const int W = getWidth(), H = getHeight();
-    const int w1 = nn (W - 1), half = std::min (w1, W / 2), h1 = std::min (H, 24);
-    poolButton.setBounds (0, 0, nn (half - 2), h1);
-    libraryButton.setBounds (half + 2, 0, nn (w1 - half - 2), h1);
-    tags.setBounds (0, h1 + 4, nn (w1 + 3), nn (H - h1 - 4) + 16);
-}
+TagPanel::TagPanel (KorrimAudioProcessor& p, int track) : ::TagPanel (tagPanelDevice (p, track), track) {}
 } // namespace Korrim
 
 juce::PopupMenu SoundSaving::buildLoadMenu (const std::vector<SoundLibrary::Entry>& entries, int track)

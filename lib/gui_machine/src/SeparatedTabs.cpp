@@ -20,6 +20,17 @@ void SeparatedTabButtonBar::addTabButton (juce::Button* button)
     resized();
 }
 
+void SeparatedTabButtonBar::removeAllTabButtons()
+{
+    for (auto& b : buttons)
+        if (b != nullptr)
+        {
+            b->removeListener (this);
+            removeChildComponent (b.get());
+        }
+    buttons.clear();
+}
+
 juce::Button* SeparatedTabButtonBar::getButton (int index) const
 {
     return juce::isPositiveAndBelow (index, (int) buttons.size()) ? buttons[(size_t) index].get() : nullptr;

@@ -23,7 +23,7 @@ double PluginAudioProcessorEditor::aspectRatioFor (int h) { return (double) std:
 PluginAudioProcessorEditor::PluginAudioProcessorEditor (VessikAudioProcessor& p) : juce::AudioProcessorEditor (p), processor (p)
 {
     lookAndFeel = std::make_unique<LookAndFeelZandorix>();
-    EditorLookAndFeel::opened (*lookAndFeel);
+    installEditorLookAndFeel (*lookAndFeel);
     setLookAndFeel (lookAndFeel.get());
 
     setResizable (false, false);
@@ -58,7 +58,7 @@ PluginAudioProcessorEditor::~PluginAudioProcessorEditor()
     processor.getSamplePublisher().stop (publisherStopTimeoutMs);
     mainContent.reset();
 
-    EditorLookAndFeel::closed (*lookAndFeel);
+    releaseEditorLookAndFeel (*lookAndFeel);
     setLookAndFeel (nullptr);
     lookAndFeel.reset();
 }

@@ -8,6 +8,7 @@
 #include "gui_machine/Panel.h"
 #include "gui_shared/SoundSaving.h"
 #include "gui_shared/SoundTags.h"
+#include "gui_shared/TagPanel.h"
 #include "korrim_model/Settings.h"
 #include "korrim_model/Sound.h"
 #include "korrim_model/SoundStore.h"
@@ -66,42 +67,10 @@ private:
     void showSavePanel();
 };
 
-class TagPanel : public zandorix::Panel,
-                 public MachineDataObject::Listener<int, Sound>,
-                 public MachineDataObject::Listener<int, Settings>,
-                 public SafeChangeListener,
-                 public SafeChangeBroadcaster,
-                 public juce::Button::Listener
+/** The shared save panel on the drum machine's track sound. */
+class TagPanel : public ::TagPanel
 {
 public:
-    using TagListener = MachineDataObject::Listener<int, Sound>;
-    using EditTrackListener = MachineDataObject::Listener<int, Settings>;
-
     TagPanel (KorrimAudioProcessor& processor, int trackIndex);
-    ~TagPanel() override;
-
-    void onDataChanged (Sound*, const juce::Identifier& id, int value) override;
-    void onDataChanged (Settings*, const juce::Identifier& id, int value) override;
-    void sourceUpdated (SafeChangeBroadcaster&) override;
-    void buttonClicked (juce::Button*) override;
-    void resized() override;
-
-    juce::WeakReference<KorrimAudioProcessor> processor;
-    const int trackIndex;
-    TagButtons tags;
-    ActionButton libraryButton { "Save to empty sound LIBRARY position" };
-    ActionButton poolButton { "Save to empty sound POOL slot" };
-    int activeEditTrack = 0;
-
-private:
-    enum class Target
-    {
-        pool,
-        library
-    };
-    void saveTo (Target target);
-
-    /** Saves asked for before their listing was read: done once the listing arrives. */
-    std::shared_ptr<SoundSaving::PendingSave> poolWait, libraryWait;
 };
 } // namespace Korrim

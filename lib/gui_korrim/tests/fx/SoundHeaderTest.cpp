@@ -17,6 +17,7 @@
 namespace tltest::fx
 {
 using namespace Korrim;
+using Korrim::TagPanel; // the drum machine's, not the shared base
 using R = juce::Rectangle<int>;
 
 namespace

@@ -17,6 +17,8 @@ public:
 
     /** Takes ownership of the button and lays out. */
     void addTabButton (juce::Button* button);
+    /** Deletes every button; the selected index is kept (the next setCurrentTabIndex limits it). */
+    void removeAllTabButtons();
     /** Selects a section (limited to -1 .. count - 1) without broadcasting. */
     void setCurrentTabIndex (int index);
 

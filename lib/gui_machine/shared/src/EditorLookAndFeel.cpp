@@ -1,10 +1,10 @@
 #include "gui_shared/EditorLookAndFeel.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <algorithm>
 #include <vector>
 
-namespace EditorLookAndFeel
-{
 namespace
 {
 /** The looks of the open editors, oldest first. */
@@ -14,27 +14,26 @@ std::vector<juce::LookAndFeel*>& openLooks()
     return looks;
 }
 
-/** The default before the first editor opened (given back only if it still lives). */
-juce::WeakReference<juce::LookAndFeel>& defaultBefore()
+juce::WeakReference<juce::LookAndFeel>& defaultBeforeEditors()
 {
     static juce::WeakReference<juce::LookAndFeel> before;
     return before;
 }
 } // namespace
 
-void opened (juce::LookAndFeel& look)
+void installEditorLookAndFeel (juce::LookAndFeel& look)
 {
-    if (openLooks().empty())
-        defaultBefore() = &juce::LookAndFeel::getDefaultLookAndFeel();
+    auto& looks = openLooks();
+    if (looks.empty())
+        defaultBeforeEditors() = &juce::LookAndFeel::getDefaultLookAndFeel();
+    looks.push_back (&look);
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
-    openLooks().push_back (&look);
 }
 
-void closed (juce::LookAndFeel& look)
+void releaseEditorLookAndFeel (juce::LookAndFeel& look)
 {
     auto& looks = openLooks();
     looks.erase (std::remove (looks.begin(), looks.end(), &look), looks.end());
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &look)
-        juce::LookAndFeel::setDefaultLookAndFeel (looks.empty() ? defaultBefore().get() : looks.back());
+        juce::LookAndFeel::setDefaultLookAndFeel (looks.empty() ? defaultBeforeEditors().get() : looks.back());
 }
-} // namespace EditorLookAndFeel

@@ -166,6 +166,13 @@ bool BrenvikInterface::removePoolSound (int poolSlot)
     return sendHeaderOnly (TlAsync::cmdClear, TlAsync::dtSoundPool, static_cast<std::uint16_t> (poolSlot));
 }
 
+bool BrenvikInterface::clearTrackSound (int track)
+{
+    if (!validTrack (track))
+        return refuse ("clearTrackSound", track);
+    return sendHeaderOnly (TlAsync::cmdClear, TlAsync::dtTrackSound, static_cast<std::uint16_t> (track));
+}
+
 bool BrenvikInterface::saveTrackSoundToLibrary (int track, int position)
 {
     if (!validTrack (track) || !validPosition (position))

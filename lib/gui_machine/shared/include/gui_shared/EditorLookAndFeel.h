@@ -1,16 +1,16 @@
 #pragma once
+// The framework's default look-and-feel is process-wide, while every editor window owns its own
+// house look. The default stays with the newest open editor's look until the last one closes, so
+// closing one editor never leaves another (or its pop-ups) without the house look.
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-/** The framework's default look-and-feel is process-wide, while every editor brings its own house
-    look. An opening editor makes its look the default; when one closes, the default passes to the
-    newest editor still open, and the default from before the first editor comes back after the
-    last one. So closing one editor never leaves another (or its pop-ups) without the house look.
-    Message thread only. */
-namespace EditorLookAndFeel
+namespace juce
 {
-/** An editor with this look opened: it becomes the default. */
-void opened (juce::LookAndFeel& look);
-/** The editor with this look closes (before the look is deleted). */
-void closed (juce::LookAndFeel& look);
-} // namespace EditorLookAndFeel
+class LookAndFeel;
+}
+
+/** Makes an opening editor's look the default. */
+void installEditorLookAndFeel (juce::LookAndFeel& look);
+
+/** Called by a closing editor before it deletes its look: the default goes to the newest editor
+    still open, or back to the one before the first editor opened (when it still lives). */
+void releaseEditorLookAndFeel (juce::LookAndFeel& look);

@@ -81,6 +81,8 @@ public:
     bool copyPoolSoundToLibrary (int poolSlot, int position) override;
     bool copyLibrarySoundToPool (int position, int poolSlot) override;
     bool removeLibrarySound (int position) override;
+    /** Command 66 on the track sound: the instrument resets the track's sound. */
+    bool clearTrackSound (int track);
 
     /** Command 80: the request byte and the big-endian 32-bit value. */
     bool transmitTotalRecallRequest (std::uint8_t request, std::uint32_t value);

@@ -1,0 +1,31 @@
+#pragma once
+// Timing an editor's opening: construction, one update tick and the first full frame painted in
+// software. The limit is 500 ms; an update tick is held against the timer's 33 ms period.
+
+#include <benchmark/benchmark.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace EditorOpen
+{
+constexpr double openLimitSeconds = 0.5;
+constexpr double tickPeriodSeconds = 0.033;
+
+/** Seconds from make() to the painted frame; tick() runs the data update once in between. */
+template <typename Make, typename Tick>
+double openAndPaint (Make make, Tick tick)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    auto editor = make();
+    tick();
+    juce::Image frame (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (frame);
+        editor->paintEntireComponent (g, true);
+    }
+    benchmark::DoNotOptimize (frame.getPixelAt (1, 1));
+    const double seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    editor.reset();
+    return seconds;
+}
+} // namespace EditorOpen

@@ -1,0 +1,376 @@
+// The sampler's editor window and main content: sizes under zoom and keyboard, the header and band
+// rectangles, sections, the keyboard's channel, the snapshot key, several editors, whole renders.
+#include "EditorRig.h"
+
+#include "brenvik_model/Kit.h"
+#include "brenvik_model/Settings.h"
+#include "brenvik_storage/BrenvikParameterIds.h"
+#include "gui_brenvik/MainContentComponent.h"
+#include "gui_brenvik/MidiPadsComponent.h"
+#include "gui_brenvik/PluginAudioProcessorEditor.h"
+#include "gui_brenvik/SoundBrowser.h"
+#include "gui_brenvik/SoundEditor.h"
+#include "gui_brenvik/SoundNamePanel.h"
+#include "gui_shared/AudioCaptureControlPanelButton.h"
+#include "gui_shared/FooterBar.h"
+#include "gui_shared/HeaderSyncSettings.h"
+#include "gui_shared/TandemlinkWelcomeScreen.h"
+#include "gui_shared/TotalRecallComponent.h"
+#include "gui_shared/YetAnotherDeviceSelector.h"
+#include "gui_shared/ZandorixMidiKeyboardComponent.h"
+
+#include <random>
+
+namespace tltest
+{
+using namespace Brenvik;
+using R = juce::Rectangle<int>;
+
+TEST (BrenvikEditor, SizesForZoomAndKeyboard)
+{
+    struct Case
+    {
+        int scale, w, h, hk;
+    };
+    for (const auto& c :
+         { Case { 80, 960, 490, 538 }, Case { 100, 1200, 612, 672 }, Case { 120, 1440, 735, 807 }, Case { 140, 1680, 857, 941 } })
+    {
+        EXPECT_EQ (PluginAudioProcessorEditor::sizeFor (c.scale, false), R (0, 0, c.w, c.h)) << c.scale;
+        EXPECT_EQ (PluginAudioProcessorEditor::sizeFor (c.scale, true), R (0, 0, c.w, c.hk)) << c.scale;
+    }
+
+    auto rig = brenvikRig();
+    auto& state = rig->processor().getPluginState();
+    {
+        PluginAudioProcessorEditor editor (rig->processor());
+        settle (*rig);
+        EXPECT_EQ (editor.getLocalBounds(), R (0, 0, 1200, 612));
+        EXPECT_FALSE (editor.isResizable());
+        EXPECT_FALSE (editor.usesOpenGL());
+        auto& content = editor.getMainContent();
+        EXPECT_EQ (content.getBounds(), R (-1, 0, 1209, 612));
+        ASSERT_NE (editor.getConstrainer(), nullptr);
+        EXPECT_DOUBLE_EQ (editor.getConstrainer()->getFixedAspectRatio(), (double) (1200.0f / 612.0f));
+
+        content.keyboardToggle->triggerClick();
+        settle (*rig);
+        EXPECT_EQ (editor.getLocalBounds(), R (0, 0, 1200, 672));
+        EXPECT_TRUE (state.getBool (StateIds::ShowKeyboard, false));
+        EXPECT_DOUBLE_EQ (editor.getConstrainer()->getFixedAspectRatio(), (double) (1200.0f / 672.0f));
+        content.keyboardToggle->triggerClick();
+        settle (*rig);
+        EXPECT_EQ (editor.getLocalBounds(), R (0, 0, 1200, 612));
+
+        // 140 % through the zoom box, with and without the keyboard.
+        content.zoomBox.setSelectedId (140, juce::sendNotificationSync);
+        pumpMessages (60);
+        EXPECT_EQ (editor.getLocalBounds(), R (0, 0, 1680, 857));
+        EXPECT_FLOAT_EQ (content.getTransform().mat00, 1.4f);
+        content.keyboardToggle->triggerClick();
+        settle (*rig);
+        content.zoomBox.setSelectedId (100, juce::sendNotificationSync);
+        content.zoomBox.setSelectedId (140, juce::sendNotificationSync);
+        pumpMessages (60);
+        EXPECT_EQ (editor.getLocalBounds(), R (0, 0, 1680, 941));
+        content.keyboardToggle->triggerClick();
+        settle (*rig);
+
+        // 120 % gives 734.4 taken to the nearest pixel; opening again encloses it.
+        content.zoomBox.setSelectedId (120, juce::sendNotificationSync);
+        pumpMessages (60);
+        EXPECT_EQ (state.getInt (StateIds::UIScale, 0), 120);
+        EXPECT_EQ (editor.getLocalBounds(), R (0, 0, 1440, 734));
+    }
+    PluginAudioProcessorEditor again (rig->processor());
+    settle (*rig);
+    EXPECT_EQ (again.getLocalBounds(), R (0, 0, 1440, 735));
+}
+
+TEST (BrenvikEditor, StoredZoomStartsTheBoxAtAnItem)
+{
+    struct Case
+    {
+        int stored, shown;
+    };
+    for (const auto& c : { Case { 150, 140 }, Case { 90, 100 }, Case { 80, 80 }, Case { 10, 80 }, Case { 120, 120 } })
+    {
+        auto rig = brenvikRig (false, [&] (SynthPluginState& s) { s.setInt (StateIds::UIScale, c.stored); });
+        PluginAudioProcessorEditor editor (rig->processor());
+        settle (*rig);
+        EXPECT_EQ (editor.getMainContent().zoomBox.getSelectedId(), c.shown) << c.stored;
+        EXPECT_EQ (editor.getWidth(), PluginAudioProcessorEditor::sizeFor (c.shown, false).getWidth()) << c.stored;
+    }
+}
+
+TEST (BrenvikMainContent, HeaderBandAndViewportRectangles)
+{
+    struct Case
+    {
+        const char* what;
+        bool standalone, totalRecallFeature, keyboard;
+        R totalRecall, capture;
+    };
+    const Case cases[] = {
+        { "plug-in", false, true, false, R (500, 8, 60, 16), R() },
+        { "plug-in without Zazoz Uzaver", false, false, true, R(), R() },
+        { "standalone", true, true, true, R(), R (912, 4, 42, 28) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto rig = brenvikRig (c.standalone, [&] (SynthPluginState& s) { s.setBool (StateIds::ShowKeyboard, c.keyboard); });
+        rig->preferences->totalRecall = c.totalRecallFeature;
+        MainContentComponent content (rig->processor());
+        const int H = MainContentComponent::designHeight (c.keyboard);
+        content.setBounds (-1, 0, 1209, H);
+        EXPECT_EQ (content.logo->getBounds(), R (0, 0, 200, 32));
+        bool logoClicks = true, logoChildClicks = true;
+        content.logo->getInterceptsMouseClicks (logoClicks, logoChildClicks);
+        EXPECT_FALSE (logoClicks);
+        EXPECT_EQ (content.zoomBox.getBounds(), R (188, 8, 60, 16));
+        EXPECT_EQ (content.deviceSelector->getBounds(), R (257, 8, 242, 16));
+        EXPECT_EQ (content.totalRecallButton->getBounds(), c.totalRecall);
+        EXPECT_EQ (content.totalRecallButton->isVisible(), !c.totalRecall.isEmpty());
+        EXPECT_EQ (content.captureButton->getBounds(), c.capture);
+        EXPECT_EQ (content.captureButton->isVisible(), c.standalone);
+        EXPECT_EQ (content.sectionBar.getBounds(), R (1023, 0, 186, 32));
+        EXPECT_EQ (content.keyboardToggle->getBounds(), R (955, 8, 38, 24));
+        EXPECT_EQ (content.keyboardToggle->getTooltip(), "Show/hide keyboard");
+        EXPECT_EQ (content.syncSettings->getBounds(), R (753, 0, 160, 32));
+        EXPECT_EQ (content.footer->getBounds(), R (0, H - 40, 1209, 40));
+        EXPECT_EQ (content.viewport.getBounds(), R (0, 36, 1209, 536));
+        EXPECT_EQ (content.pads->isVisible(), c.keyboard);
+        EXPECT_EQ (content.keyboard->isVisible(), c.keyboard);
+        EXPECT_EQ (content.pads->getBounds(), c.keyboard ? R (2, 572, 726, 60) : R());
+        EXPECT_EQ (content.keyboard->getBounds(), c.keyboard ? R (730, 572, 465, 60) : R());
+        EXPECT_EQ (content.keyboard->getRangeStart(), 36);
+        EXPECT_EQ (content.keyboard->getRangeEnd(), 84);
+        EXPECT_EQ (content.keyboard->getLowestVisibleKey(), 36);
+        EXPECT_EQ (content.getSoundEditor().getComponentID(), "KitSoundEditor");
+        EXPECT_EQ (content.getSoundEditor().getBounds(), R (0, 0, 1200, 728));
+        ASSERT_EQ (content.sectionBar.getNumButtons(), 2);
+        EXPECT_EQ (content.sectionBar.getButton (0)->getButtonText(), "Kit Editor");
+        EXPECT_EQ (content.sectionBar.getButton (1)->getButtonText(), "Sound Browser");
+        EXPECT_EQ (content.sectionBar.getButton (1)->getComponentID(), "SectionBtn");
+        EXPECT_EQ (content.sectionBar.getButton (1)->getRadioGroupId(), 3);
+        EXPECT_EQ (content.welcomeScreen, nullptr);
+    }
+}
+
+TEST (BrenvikMainContent, WelcomeScreenOnlyInThePlugIn)
+{
+    for (bool standalone : { false, true })
+    {
+        auto rig = brenvikRig (standalone);
+        rig->preferences->showWelcome = true;
+        rig->preferences->isShowingWelcome = true;
+        MainContentComponent content (rig->processor());
+        content.setBounds (0, 0, 1209, 612);
+        EXPECT_EQ (content.welcomeScreen != nullptr, !standalone);
+        if (content.welcomeScreen != nullptr)
+            EXPECT_EQ (content.welcomeScreen->getBounds(), R (0, 0, 1209, 612));
+        else
+            EXPECT_FALSE (rig->preferences->isShowingWelcome.load());
+    }
+}
+
+TEST (BrenvikMainContent, SectionsSetTheSelectedTrackAndTheKeyboardFollowsTheTrackTab)
+{
+    auto rig = brenvikRig();
+    MainContentComponent content (rig->processor());
+    content.setBounds (-1, 0, 1209, 672);
+    auto& state = rig->processor().getVolatileState();
+    auto& editor = content.getSoundEditor();
+    auto openTab = [&] (int tab)
+    {
+        editor.getTabs().getTabbedButtonBar().setCurrentTabIndex (tab);
+        pumpMessages (60);
+    };
+    auto section = [&] (int index)
+    {
+        content.sectionBar.getButton (index)->triggerClick();
+        pumpMessages (60);
+    };
+
+    openTab (2); // "TR 3"
+    section (1);
+    EXPECT_EQ (state.getSelectedTrack(), -1);
+    EXPECT_TRUE (content.getSoundBrowser().isVisible());
+    section (0);
+    EXPECT_EQ (state.getSelectedTrack(), 2);
+    EXPECT_TRUE (editor.isVisible());
+    for (int tab : { SoundEditor::fxTab, SoundEditor::assignTab })
+    {
+        openTab (tab);
+        section (1);
+        section (0);
+        EXPECT_EQ (state.getSelectedTrack(), -1) << tab;
+    }
+
+    // The keyboard plays and shows the open track's channel; FX/MASTER and ASSIGN SAMPLES leave it.
+    for (const auto& [tab, channel] : std::vector<std::pair<int, int>> { { 4, 5 }, { 8, 5 }, { 9, 5 }, { 0, 1 }, { 7, 8 } })
+    {
+        openTab (tab);
+        EXPECT_EQ (content.keyboard->getMidiChannel(), channel) << tab;
+        EXPECT_EQ (content.keyboard->getMidiChannelsToDisplay(), 1 << (channel - 1)) << tab;
+    }
+    // A hostile tab index in the volatile state leaves the channel.
+    for (int bad : { -1, 10, 200 })
+    {
+        state.kitEditorTab.store (bad);
+        state.sendChangeMessage ({});
+        pumpMessages (40);
+        EXPECT_EQ (content.keyboard->getMidiChannel(), 8) << bad;
+    }
+}
+
+TEST (BrenvikEditor, SnapshotKeyWritesNumberedPngsAndOtherKeysTravelOn)
+{
+    auto rig = brenvikRig();
+    PluginAudioProcessorEditor editor (rig->processor());
+    settle (*rig);
+    editor.snapshotFolder = rig->home.getChildFile ("Documents");
+    const int ctrl = juce::ModifierKeys::ctrlModifier, shift = juce::ModifierKeys::shiftModifier, alt = juce::ModifierKeys::altModifier;
+    for (int mods : { ctrl, shift, ctrl | shift | alt, 0 })
+        EXPECT_FALSE (editor.keyPressed (juce::KeyPress (juce::KeyPress::endKey, juce::ModifierKeys (mods), 0))) << mods;
+    EXPECT_FALSE (editor.keyPressed (juce::KeyPress (juce::KeyPress::homeKey, juce::ModifierKeys (ctrl | shift), 0)));
+    EXPECT_FALSE (editor.snapshotFolder.exists());
+
+    const juce::KeyPress snap (juce::KeyPress::endKey, juce::ModifierKeys (ctrl | shift), 0);
+    EXPECT_TRUE (editor.keyPressed (snap));
+    EXPECT_TRUE (editor.keyPressed (snap));
+    const auto first = editor.snapshotFolder.getChildFile ("Brenvik Tandemlink Plugin.png");
+    const auto second = editor.snapshotFolder.getChildFile ("Brenvik Tandemlink Plugin (2).png");
+    ASSERT_TRUE (first.existsAsFile());
+    ASSERT_TRUE (second.existsAsFile());
+    const auto image = RenderHarness::readPng (first);
+    EXPECT_EQ (image.getWidth(), 7680);
+    EXPECT_NEAR (image.getHeight(), 3917, 1); // 612 * 6.4
+}
+
+TEST (BrenvikEditor, TwoEditorsKeepTheHouseLookWhenOneCloses)
+{
+    auto* before = &juce::LookAndFeel::getDefaultLookAndFeel();
+    auto rig1 = brenvikRig();
+    auto rig2 = brenvikRig();
+    auto first = std::make_unique<PluginAudioProcessorEditor> (rig1->processor());
+    auto second = std::make_unique<PluginAudioProcessorEditor> (rig2->processor());
+    first.reset();
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &second->getHouseLookAndFeel());
+    second.reset();
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), before);
+}
+
+TEST (BrenvikEditor, RunsTheUpdateTimerAndPublisherWhileOpenAndFollowsTheInstrument)
+{
+    auto rig = brenvikRig();
+    auto& processor = rig->processor();
+    {
+        PluginAudioProcessorEditor editor (processor);
+        EXPECT_TRUE (processor.getMachineDataUpdateTimer().isTimerRunning());
+        EXPECT_EQ (processor.getMachineDataUpdateTimer().getTimerInterval(), 33);
+        EXPECT_TRUE (processor.getSamplePublisher().isRunning());
+        // A track change on the instrument opens its tab, through the real timer.
+        rig->setEditTrackOnInstrument (5);
+        EXPECT_TRUE (waitUntil ([&] { return editor.getMainContent().getSoundEditor().getCurrentTab() == 5; }, 5000));
+    }
+    EXPECT_FALSE (processor.getMachineDataUpdateTimer().isTimerRunning());
+    EXPECT_FALSE (processor.getSamplePublisher().isRunning());
+}
+
+TEST (BrenvikEditor, HostileValuesFromTheInstrumentSwitchNothingAndNeverCrash)
+{
+    auto rig = brenvikRig();
+    PluginAudioProcessorEditor editor (rig->processor());
+    settle (*rig);
+    auto& settings = rig->model().getSettings();
+    auto& soundEditor = editor.getMainContent().getSoundEditor();
+    // What the model holds of a hostile report goes through the rule: a track outside 0..7 away from
+    // the effect pages switches nothing.
+    settings.setValueFromMachine (Settings_ActiveEditTrack, 2, false);
+    settings.setValueFromMachine (Settings_ActiveSynthParamPage, 1, false);
+    settle (*rig);
+    for (const auto& [track, page] : std::vector<std::pair<int, int>> { { -1, 1 }, { 200, 1 }, { 2, 255 }, { 65535, 1 }, { 3, -7 } })
+    {
+        auto rule = soundEditor.getFollowing();
+        const int before = soundEditor.getCurrentTab();
+        settings.setValueFromMachine (Settings_ActiveEditTrack, track, false);
+        settings.setValueFromMachine (Settings_ActiveSynthParamPage, page, false);
+        settle (*rig);
+        int heldTrack = -1, heldPage = -1;
+        ASSERT_TRUE (settings.getValue (Settings_ActiveEditTrack, heldTrack));
+        ASSERT_TRUE (settings.getValue (Settings_ActiveSynthParamPage, heldPage));
+        const int chosen = SoundEditor::tabToFollow (rule, heldTrack, heldPage);
+        EXPECT_EQ (soundEditor.getCurrentTab(), chosen >= 0 ? chosen : before) << heldTrack << "/" << heldPage;
+        if ((heldTrack < 0 || heldTrack > 7) && (heldPage < 5 || heldPage > 7))
+            EXPECT_EQ (soundEditor.getCurrentTab(), before) << heldTrack << "/" << heldPage;
+        settings.setValueFromMachine (Settings_ActiveEditTrack, 2, false);
+        settings.setValueFromMachine (Settings_ActiveSynthParamPage, 1, false);
+        settle (*rig);
+    }
+    // Names with bytes 0x80 and above, slots and library positions out of range.
+    auto& sound = rig->model().getKit().getSound (1);
+    sound.setStringValueFromMachine (Sound_Name, std::string ("\x80\xff\xc3 X", 5));
+    sound.setValueFromMachine (Sound_SampleSlot, 0x7fff, false);
+    settle (*rig);
+    auto* name = soundEditor.getTrackTab (1)->soundNamePage;
+    EXPECT_TRUE (name->nameEditor.getText().isNotEmpty());
+    editor.getMainContent().pads->resized();
+    auto image = editor.createComponentSnapshot (editor.getLocalBounds());
+    EXPECT_EQ (image.getWidth(), 1200);
+}
+
+TEST (BrenvikEditor, RandomValuesRenderAtEveryZoomAsPlugInAndStandalone)
+{
+    std::mt19937 random (20261228u);
+    for (bool standalone : { false, true })
+        for (bool keyboard : { false, true })
+        {
+            auto rig = brenvikRig (standalone, [&] (SynthPluginState& s) { s.setBool (StateIds::ShowKeyboard, keyboard); });
+            // Every sound and the kit take random values within 16 bits, the way a hostile instrument might.
+            auto& kit = rig->model().getKit();
+            std::uniform_int_distribution<int> any (-40000, 70000);
+            for (int t = 0; t < 8; ++t)
+                for (const auto* id : { "Sound_SampleSlot", "Sound_SampleTune", "Sound_AmpVolume", "Sound_FilterType", "Sound_AmpPan",
+                                        "Sound_FilterFrequency", "Sound_LfoDest" })
+                    kit.getSound (t).setValueFromMachine (juce::Identifier (id), any (random), false);
+            for (int t = 1; t <= 8; ++t)
+                kit.setValueFromMachine (juce::Identifier ("Kit_TrackLevel" + juce::String (t)), any (random), false);
+            PluginAudioProcessorEditor editor (rig->processor());
+            settle (*rig);
+            auto& content = editor.getMainContent();
+            for (int zoom : { 80, 100, 120, 140 })
+            {
+                content.zoomBox.setSelectedId (zoom, juce::sendNotificationSync);
+                pumpMessages (40);
+                for (int section : { 0, 1 })
+                {
+                    content.sectionBar.getButton (section)->triggerClick();
+                    pumpMessages (30);
+                    const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
+                    EXPECT_EQ (image.getWidth(), PluginAudioProcessorEditor::sizeFor (zoom, keyboard).getWidth());
+                }
+            }
+        }
+}
+
+TEST (BrenvikEditor, TolerantGoldenPictures)
+{
+    auto rig = brenvikRig (false, [] (SynthPluginState& s) { s.setBool (StateIds::ShowKeyboard, true); });
+    PluginAudioProcessorEditor editor (rig->processor());
+    settle (*rig);
+    pumpMessages (200);
+    const auto check = [] (juce::Component& c, const juce::String& name)
+    {
+        const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+        const juce::File out (TL_GUI_OUTPUT_DIR);
+        out.createDirectory();
+        RenderHarness::writePng (image, out.getChildFile (name + ".png"));
+        const auto result = RenderHarness::compareWithGolden (image, juce::File (TL_GUI_GOLDEN_DIR).getChildFile (name + ".png"),
+                                                              out.getChildFile (name + "-diff.png"), 32, 0.03f);
+        EXPECT_TRUE (result.matches) << name << ": " << result.message;
+    };
+    check (editor, "BrenvikEditor");
+    check (*editor.getMainContent().pads, "BrenvikPads");
+}
+} // namespace tltest
