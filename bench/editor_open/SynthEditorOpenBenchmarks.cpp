@@ -1,15 +1,15 @@
-// Opening the synthesizer's sound editor: the four track tabs from construction to their first full
-// frame painted in software, with the simulated synthesizer's records read, beside the framework's
-// generic editor on the same processor (limit 500 ms; "ratio" = time / limit, "vs_generic" = time /
-// the generic editor's). One idle tick of the four tabs (the update timer's poll and every page's
+// Opening the synthesizers' whole editor: from construction to its first full frame painted in
+// software at 100 %, with the simulated synthesizer's records read, beside the framework's generic
+// editor on the same processor (limit 500 ms; "ratio" = time / limit, "vs_generic" = time / the
+// generic editor's). One idle tick of the open editor (the update timer's poll and every page's
 // highlight timer) is held against the 33 ms period.
 
 #include <benchmark/benchmark.h>
 
-#include "gui_vessik/TheTrackTab.h"
+#include "gui_vessik/PluginAudioProcessorEditor.h"
 #include "support/VessikEditorRig.h"
 
-#include <array>
+#include <cstdlib>
 #include <memory>
 
 void endSynthEditorRig();
@@ -18,7 +18,6 @@ namespace
 {
 constexpr double openLimitSeconds = 0.5;
 constexpr double tickPeriodSeconds = 0.033;
-constexpr int tabWidth = 1000, tabHeight = 500;
 
 std::unique_ptr<tltest::VessikEditorRig> theRig; // ended from main, before the framework
 
@@ -26,31 +25,13 @@ tltest::VessikEditorRig& rig()
 {
     if (theRig == nullptr)
     {
+        setenv (OpenGLRendererParent::noOpenGlVariable, "1", 1);
         theRig = std::make_unique<tltest::VessikEditorRig>();
         theRig->waitUntilRead();
+        theRig->preferences->showWelcome = false;
     }
     return *theRig;
 }
-
-/** The four track tabs as the sound editor holds them, one above the other. */
-struct FourTabs : juce::Component
-{
-    FourTabs()
-    {
-        for (int t = 0; t < 4; ++t)
-        {
-            tabs[(size_t) t] = std::make_unique<Vessik::TheTrackTab> (rig().processor(), t);
-            addAndMakeVisible (*tabs[(size_t) t]);
-        }
-        setSize (tabWidth, 4 * tabHeight);
-    }
-    void resized() override
-    {
-        for (int t = 0; t < 4; ++t)
-            tabs[(size_t) t]->setBounds (0, t * tabHeight, tabWidth, tabHeight);
-    }
-    std::array<std::unique_ptr<Vessik::TheTrackTab>, 4> tabs;
-};
 
 void fireTimers (juce::Component& c)
 {
@@ -66,16 +47,16 @@ template <typename Make>
 double openAndPaint (Make make)
 {
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    auto view = make();
+    auto editor = make();
     rig().tick (1);
-    juce::Image frame (juce::Image::ARGB, view->getWidth(), view->getHeight(), true, juce::SoftwareImageType());
+    juce::Image frame (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
     {
         juce::Graphics g (frame);
-        view->paintEntireComponent (g, true);
+        editor->paintEntireComponent (g, true);
     }
     benchmark::DoNotOptimize (frame.getPixelAt (1, 1));
     const double seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-    view.reset();
+    editor.reset();
     return seconds;
 }
 
@@ -92,12 +73,12 @@ void synthGenericEditorOpen (benchmark::State& state)
 }
 BENCHMARK (synthGenericEditorOpen)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 
-void synthTrackTabsOpen (benchmark::State& state)
+void synthEditorOpen (benchmark::State& state)
 {
     double total = 0.0;
     for (auto _ : state)
     {
-        const auto s = openAndPaint ([] { return std::make_unique<FourTabs>(); });
+        const auto s = openAndPaint ([] { return std::make_unique<Vessik::PluginAudioProcessorEditor> (rig().processor()); });
         state.SetIterationTime (s);
         total += s;
     }
@@ -106,20 +87,20 @@ void synthTrackTabsOpen (benchmark::State& state)
     if (genericSeconds > 0.0)
         state.counters["vs_generic"] = mean / genericSeconds;
 }
-BENCHMARK (synthTrackTabsOpen)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (synthEditorOpen)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 
 void synthIdleTick (benchmark::State& state)
 {
-    FourTabs view;
-    view.setVisible (true);
+    Vessik::PluginAudioProcessorEditor editor (rig().processor());
+    editor.setVisible (true);
     rig().tick (2);
     for (int i = 0; i < 40; ++i) // every highlight has faded
-        fireTimers (view);
+        fireTimers (editor);
     auto& timer = rig().processor().getMachineDataUpdateTimer();
     for (auto _ : state)
     {
         timer.timerCallback();
-        fireTimers (view);
+        fireTimers (editor);
     }
     state.counters["ratio"] =
         benchmark::Counter ((double) state.iterations() * tickPeriodSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -105,7 +105,7 @@ TEST (VessikVst2, IdentityAndParametersOfBothBuilds)
         EXPECT_EQ (run.value ("name"), b.name);
         EXPECT_EQ (run.intValue ("is_synth"), 1);
         EXPECT_EQ (run.intValue ("program_chunks"), 1);
-        EXPECT_EQ (run.intValue ("has_editor"), 0) << "no editor factory is set";
+        EXPECT_EQ (run.intValue ("has_editor"), 1);
         EXPECT_EQ (run.intValue ("outputs"), 12) << "six buses offered as stereo pairs";
         ASSERT_EQ (run.parameters.size(), 539u);
         EXPECT_EQ (run.parameters[0].name, "T1 Osc1 Coarse Tune");

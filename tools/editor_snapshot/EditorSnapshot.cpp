@@ -62,6 +62,9 @@
 #if TL_SNAPSHOT_VESSIK_FILTERS
 #include "VessikFilterPages.h"
 #endif
+#if TL_SNAPSHOT_VESSIK_EDITOR
+#include "VessikEditorPages.h"
+#endif
 #if TL_SNAPSHOT_PAGES
 #include "KorrimPages.h"
 #endif
@@ -271,6 +274,10 @@ int run (const juce::StringArray& args)
         for (const auto& p : VessikFilterPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
 #endif
+#if TL_SNAPSHOT_VESSIK_EDITOR
+        for (const auto& p : VessikEditorPages::pages())
+            std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
+#endif
 #if TL_SNAPSHOT_CONTROL_PANEL
         for (const auto& p : ControlPanelPages::pages())
             std::printf ("%-24s %4dx%-4d %s\n", p.name, p.width, p.height, p.description);
@@ -477,6 +484,21 @@ int run (const juce::StringArray& args)
         const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
         const auto image =
             VessikBrowserPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale, seed, ticks);
+        if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
+        {
+            std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);
+            return 1;
+        }
+        std::printf ("%s: %dx%d -> %s\n", page->name, image.getWidth(), image.getHeight(), out.getFullPathName().toRawUTF8());
+        return 0;
+    }
+#endif
+#if TL_SNAPSHOT_VESSIK_EDITOR
+    if (const auto* page = VessikEditorPages::find (args[0]))
+    {
+        const auto out = cwd.getChildFile (outPath.isNotEmpty() ? outPath : juce::String (page->name) + ".png");
+        const auto image = VessikEditorPages::render (*page, width > 0 ? width : page->width, height > 0 ? height : page->height, scale,
+                                                      { standalone, keyboard, seed, ticks });
         if (!image.isValid() || !RenderHarness::writePng (image, out) || out.getSize() == 0)
         {
             std::fprintf (stderr, "editor_snapshot: could not render %s\n", page->name);

@@ -1,6 +1,6 @@
 // VessikStandalone and OmbrelStandalone as processes of their own, side by side on the test device
-// type with one temporary home folder: each shows its window with its title and colour, logs, stores
-// its audio setup and quits on SIGTERM.
+// type with one temporary home folder: each shows its window with its title and colour around its
+// editor, logs, stores its audio setup and quits on SIGTERM.
 #include "gui_harness/VirtualDisplay.h"
 #include "gui_harness/XWindowProbe.h"
 #include "support/StandaloneProgram.h"
@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace
 {
 /** Whether the process shows a window with this title with a pixel of this colour (0xRRGGBB) in
     its top-left 64 x 64 pixels, within the time. */
-bool showsWindow (pid_t pid, const std::string& title, uint32_t colour, std::string& seen)
+bool showsWindow (pid_t pid, const std::string& title, uint32_t colour, std::string& seen, std::pair<int, int>* size = nullptr)
 {
     XWindowProbe probe;
     if (!probe.isAvailable())
@@ -29,6 +31,8 @@ bool showsWindow (pid_t pid, const std::string& title, uint32_t colour, std::str
             seen = "\"" + w->title + "\" " + std::to_string (w->width) + " x " + std::to_string (w->height);
             if (w->title != title)
                 return false;
+            if (size != nullptr)
+                *size = { w->width, w->height };
             for (int y = 0; y < std::min (w->height, 64); ++y)
                 for (int x = 0; x < std::min (w->width, 64); ++x)
                     if (probe.pixel (*w, x, y) == colour)
@@ -54,11 +58,17 @@ TEST (VessikStandalone, BothProgramsSideBySideShowTheirWindowsKeepTheirOwnLogsAn
     tltest::StandaloneProgram vessik (TL_VESSIK_STANDALONE, home);
     ASSERT_GT (vessik.pid, 0);
     EXPECT_TRUE (tltest::waitForTextInFile (vessikLog, "Tandemlink version: 2.0.47.1", 30000)) << vessikLog.loadFileAsString();
-    EXPECT_TRUE (showsWindow (vessik.pid, "Vessik", 0x50754c, seen)) << seen;
+    // The window holds the editor: at least its 1200 x 728 at 100 %, under the window's title bar.
+    std::pair<int, int> size;
+    EXPECT_TRUE (showsWindow (vessik.pid, "Vessik", 0x50754c, seen, &size)) << seen;
+    EXPECT_GE (size.first, 1200) << seen;
+    EXPECT_GE (size.second, 728) << seen;
     tltest::StandaloneProgram ombrel (TL_OMBREL_STANDALONE, home);
     ASSERT_GT (ombrel.pid, 0);
     EXPECT_TRUE (tltest::waitForTextInFile (ombrelLog, "Tandemlink version: 2.0.47.1", 30000)) << ombrelLog.loadFileAsString();
-    EXPECT_TRUE (showsWindow (ombrel.pid, "Ombrel", 0x50766e, seen)) << seen;
+    EXPECT_TRUE (showsWindow (ombrel.pid, "Ombrel", 0x50766e, seen, &size)) << seen;
+    EXPECT_GE (size.first, 1200) << seen;
+    EXPECT_GE (size.second, 728) << seen;
 
     // Each log holds its own program's lines only.
     const auto tag = [] (pid_t pid) { return " P" + juce::String (pid) + " "; };

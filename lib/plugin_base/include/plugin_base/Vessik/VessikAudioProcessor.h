@@ -4,6 +4,7 @@
 // sounds, effects, kit, settings and CV outputs, and host MIDI turned into trigs and per-track
 // controllers.
 
+#include "plugin_base/EditorBoundsRequest.h"
 #include "plugin_base/SynthAudioProcessor.h"
 
 #include "vessik_model/VessikInterface.h"
@@ -16,7 +17,7 @@
 
 namespace Vessik
 {
-class VessikAudioProcessor : public SynthAudioProcessor
+class VessikAudioProcessor : public SynthAudioProcessor, public EditorBoundsRequest
 {
 public:
     static constexpr int numTracks = 4;
@@ -54,6 +55,8 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
 
 protected:
+    juce::AudioProcessorEditor* editorForBoundsRequest() override { return getActiveEditor(); }
+
     /** modelName: the build's product name ("Vessik", "Ombrel"), returned by getName and beginning
         the log file's name. */
     VessikAudioProcessor (const juce::String& modelName, std::shared_ptr<SynthPluginState> state,
