@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const float play = (float) (take<int16_t> (data, size) / 32767.0);
 
     WaveformOverview overview (size / 2);
-    std::memcpy (overview.data(), data, overview.size() * 2);
+    if (!overview.empty())
+        std::memcpy (overview.data(), data, overview.size() * 2);
 
     const auto area = StartLoopGraph::waveformArea (width, height);
     const auto path = StartLoopGraph::waveformPath (overview, area);

@@ -133,7 +133,7 @@ std::optional<int> ModulationPopupMenu::showForParameter (const MachineDataObjec
     int number = 0;
     if (!values.getModulationDestination (id, number))
         return std::nullopt;
-    modulationValue = number << 8;
+    modulationValue = number * 256; // a destination may be -1 (none): no shift of a negative number
     int d = 0;
     if (showMenu() == resetResult && values.getDefaultValue (id, d))
         return d;

@@ -14,6 +14,7 @@
 #include "synth/SynthTestSupport.h"
 
 #include <cstdlib>
+#include <string>
 
 using namespace Faltrum;
 using namespace tltest;
@@ -328,6 +329,11 @@ TEST (FaltrumEditor, ProcessorMakesTheEditorOnceTheFactoryIsSet)
 
 TEST (FaltrumEditor, OpenGlIsAttachedForTheEditorsLifeUnlessSwitchedOff)
 {
+    // The system's OpenGL driver leaves allocations in a library it unloads, which the leak checker
+    // reports at this process's exit and cannot attribute; the sanitizer run leaves this case out.
+    if (const char* options = std::getenv ("ASAN_OPTIONS");
+        options != nullptr && std::string (options).find ("detect_leaks=1") != std::string::npos)
+        GTEST_SKIP() << "OpenGL is not leak-clean under the leak checker";
     auto rig = rigWith (false);
     setenv (OpenGLRendererParent::noOpenGlVariable, "0", 1);
     {
