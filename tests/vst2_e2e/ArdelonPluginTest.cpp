@@ -69,6 +69,7 @@ TEST (ArdelonVst2, AStereoInsertEffectWithItsEditor)
 
     // Without an instrument the output is silent and finite; the editor opens and closes.
     const auto png = tempPath ("ardelon-editor.png");
+    const HostWithoutLeakChecker noLeakChecker;
     const auto audio = runHost ({ plugin, "input", "sine", "0.5", "440", "process", "8", "editor", "500", png });
     ASSERT_EQ (audio.exitCode, 0) << audio.err;
     ASSERT_EQ (audio.processed.size(), 1u);

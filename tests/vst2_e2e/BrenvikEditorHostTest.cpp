@@ -25,6 +25,7 @@ TEST (BrenvikEditorInHost, OpensAt1200x612AndPaintsItsWindow)
         SCOPED_TRACE (std::string ("TL_NO_OPENGL=") + noOpenGl);
         setenv ("TL_NO_OPENGL", noOpenGl, 1);
         const auto png = tempPath ("brenvik-editor.png");
+        const HostWithoutLeakChecker noLeakChecker;
         const auto run = runHost ({ plugin, "info", "process", "4", "editor", "2000", png }, 60000);
         ASSERT_EQ (run.exitCode, 0) << run.err;
         EXPECT_EQ (run.value ("has_editor"), "1");

@@ -3,6 +3,7 @@
 // the window's picture held against an in-process render, the host without the leak checker and the
 // preferences of a machine in use.
 
+#include "HostRunner.h"
 #include "gui_harness/RenderHarness.h"
 #include "support/FakeSlave.h"
 #include "zandorix/GlobalPreferences.h"
@@ -92,30 +93,7 @@ inline void expectLooksLike (const juce::Image& image, const juce::File& goldenD
     EXPECT_TRUE (result.matches) << result.message;
 }
 
-/** Under the sanitizers the host runs without the leak checker while this lives: the plug-in and the
-    system's OpenGL driver are unloaded before it reports, so their allocations cannot be attributed. */
-class HostWithoutLeakChecker
-{
-public:
-    HostWithoutLeakChecker()
-    {
-        if (const char* options = std::getenv ("ASAN_OPTIONS"))
-        {
-            saved = options;
-            setenv ("ASAN_OPTIONS", (*saved + ":detect_leaks=0").c_str(), 1);
-        }
-    }
-    ~HostWithoutLeakChecker()
-    {
-        if (saved)
-            setenv ("ASAN_OPTIONS", saved->c_str(), 1);
-    }
-    HostWithoutLeakChecker (const HostWithoutLeakChecker&) = delete;
-    HostWithoutLeakChecker& operator= (const HostWithoutLeakChecker&) = delete;
-
-private:
-    std::optional<std::string> saved;
-};
+using ::HostWithoutLeakChecker;
 
 /** The welcome screen and the power plan notice already seen, as on a machine in use: the window then
     shows the editor as the in-process renders do. */

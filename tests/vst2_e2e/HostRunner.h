@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -91,4 +92,29 @@ private:
     int toHost = -1, fromHost = -1;
     int commands = 0;
     std::string pending;
+};
+
+/** Under the sanitizers the host runs without the leak checker while this lives: the plug-in and the
+    system's OpenGL driver are unloaded before it reports, so their allocations cannot be attributed. */
+class HostWithoutLeakChecker
+{
+public:
+    HostWithoutLeakChecker()
+    {
+        if (const char* options = std::getenv ("ASAN_OPTIONS"))
+        {
+            saved = options;
+            setenv ("ASAN_OPTIONS", (*saved + ":detect_leaks=0").c_str(), 1);
+        }
+    }
+    ~HostWithoutLeakChecker()
+    {
+        if (saved)
+            setenv ("ASAN_OPTIONS", saved->c_str(), 1);
+    }
+    HostWithoutLeakChecker (const HostWithoutLeakChecker&) = delete;
+    HostWithoutLeakChecker& operator= (const HostWithoutLeakChecker&) = delete;
+
+private:
+    std::optional<std::string> saved;
 };

@@ -114,31 +114,6 @@ std::optional<juce::Point<int>> windowOrigin()
     return juce::Point<int> (x, y);
 }
 
-/** Under the sanitizers the host runs without the leak checker while this lives: the plug-in and the
-    system's OpenGL driver are unloaded before it reports, so their allocations cannot be attributed. */
-class HostWithoutLeakChecker
-{
-public:
-    HostWithoutLeakChecker()
-    {
-        if (const char* options = std::getenv ("ASAN_OPTIONS"))
-        {
-            saved = options;
-            setenv ("ASAN_OPTIONS", (*saved + ":detect_leaks=0").c_str(), 1);
-        }
-    }
-    ~HostWithoutLeakChecker()
-    {
-        if (saved)
-            setenv ("ASAN_OPTIONS", saved->c_str(), 1);
-    }
-    HostWithoutLeakChecker (const HostWithoutLeakChecker&) = delete;
-    HostWithoutLeakChecker& operator= (const HostWithoutLeakChecker&) = delete;
-
-private:
-    std::optional<std::string> saved;
-};
-
 /** The welcome screen and the power plan notice already seen, as on a machine in use: the window then
     shows the editor as the in-process renders do. In the config folder of `home` when given. */
 void quietPreferences (const std::string& home = {})
