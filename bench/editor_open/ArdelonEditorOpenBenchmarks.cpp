@@ -18,8 +18,6 @@
 
 namespace
 {
-using EditorOpen::openLimitSeconds;
-using EditorOpen::tickPeriodSeconds;
 
 std::unique_ptr<tltest::ArdelonEditorRig> theRig; // ended in main, before the framework
 
@@ -41,39 +39,20 @@ tltest::ArdelonEditorRig& rig()
     return *theRig;
 }
 
-double openAndPaint (const std::function<std::unique_ptr<juce::AudioProcessorEditor>()>& make)
-{
-    return EditorOpen::openAndPaint (make, [] { rig().tick (1); });
-}
-
 double genericSeconds = 0.0;
 
 void genericEditorOpen (benchmark::State& state)
 {
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        const auto s = openAndPaint ([] { return std::make_unique<juce::GenericAudioProcessorEditor> (rig().processor()); });
-        state.SetIterationTime (s);
-        total += s;
-    }
-    genericSeconds = total / (double) state.iterations();
+    genericSeconds = EditorOpen::timeOpenings (
+        state, [] { return std::make_unique<juce::GenericAudioProcessorEditor> (rig().processor()); }, [] { rig().tick (1); });
 }
 BENCHMARK (genericEditorOpen)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 
 void ardelonEditorOpen (benchmark::State& state)
 {
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        const auto s = openAndPaint ([] { return std::make_unique<Ardelon::PluginAudioProcessorEditor> (rig().processor()); });
-        state.SetIterationTime (s);
-        total += s;
-    }
-    const double mean = total / (double) state.iterations();
-    state.counters["ratio"] = mean / openLimitSeconds;
-    if (genericSeconds > 0.0)
-        state.counters["vs_generic"] = mean / genericSeconds;
+    const double mean = EditorOpen::timeOpenings (
+        state, [] { return std::make_unique<Ardelon::PluginAudioProcessorEditor> (rig().processor()); }, [] { rig().tick (1); });
+    EditorOpen::reportOpening (state, mean, genericSeconds);
 }
 BENCHMARK (ardelonEditorOpen)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 
@@ -84,8 +63,7 @@ void ardelonUpdateTick (benchmark::State& state)
     auto& timer = rig().processor().getMachineDataUpdateTimer();
     for (auto _ : state)
         timer.timerCallback();
-    state.counters["ratio"] =
-        benchmark::Counter ((double) state.iterations() * tickPeriodSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    EditorOpen::reportTick (state);
 }
 BENCHMARK (ardelonUpdateTick)->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -28,4 +28,33 @@ double openAndPaint (Make make, Tick tick)
     editor.reset();
     return seconds;
 }
+
+/** The benchmark's iterations of openAndPaint, each timed as the iteration's; the mean seconds. */
+template <typename Make, typename Tick>
+double timeOpenings (benchmark::State& state, Make make, Tick tick)
+{
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const auto s = openAndPaint (make, tick);
+        state.SetIterationTime (s);
+        total += s;
+    }
+    return total / (double) state.iterations();
+}
+
+/** The opening's ratios: against the limit and, once measured, against the generic editor. */
+inline void reportOpening (benchmark::State& state, double mean, double genericSeconds)
+{
+    state.counters["ratio"] = mean / openLimitSeconds;
+    if (genericSeconds > 0.0)
+        state.counters["vs_generic"] = mean / genericSeconds;
+}
+
+/** One update tick's ratio against the timer's period. */
+inline void reportTick (benchmark::State& state)
+{
+    state.counters["ratio"] =
+        benchmark::Counter ((double) state.iterations() * tickPeriodSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 } // namespace EditorOpen

@@ -19,8 +19,6 @@ void endSynthEditorRig();
 
 namespace
 {
-using EditorOpen::openLimitSeconds;
-using EditorOpen::tickPeriodSeconds;
 
 std::unique_ptr<tltest::KorrimEditorRig> theRig; // ended in main, before the framework
 
@@ -39,38 +37,18 @@ tltest::KorrimEditorRig& rig()
 
 double genericSeconds = 0.0;
 
-template <typename Make>
-double openAndPaint (Make make)
-{
-    return EditorOpen::openAndPaint (make, [] { rig().tick (1); });
-}
-
 void genericEditorOpen (benchmark::State& state)
 {
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        const auto s = openAndPaint ([] { return std::make_unique<juce::GenericAudioProcessorEditor> (rig().processor()); });
-        state.SetIterationTime (s);
-        total += s;
-    }
-    genericSeconds = total / (double) state.iterations();
+    genericSeconds = EditorOpen::timeOpenings (
+        state, [] { return std::make_unique<juce::GenericAudioProcessorEditor> (rig().processor()); }, [] { rig().tick (1); });
 }
 BENCHMARK (genericEditorOpen)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 
 void korrimEditorOpen (benchmark::State& state)
 {
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        const auto s = openAndPaint ([] { return std::make_unique<Korrim::PluginAudioProcessorEditor> (rig().processor()); });
-        state.SetIterationTime (s);
-        total += s;
-    }
-    const double mean = total / (double) state.iterations();
-    state.counters["ratio"] = mean / openLimitSeconds;
-    if (genericSeconds > 0.0)
-        state.counters["vs_generic"] = mean / genericSeconds;
+    const double mean = EditorOpen::timeOpenings (
+        state, [] { return std::make_unique<Korrim::PluginAudioProcessorEditor> (rig().processor()); }, [] { rig().tick (1); });
+    EditorOpen::reportOpening (state, mean, genericSeconds);
 }
 BENCHMARK (korrimEditorOpen)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 
@@ -81,8 +59,7 @@ void updateTick (benchmark::State& state)
     auto& timer = rig().processor().getMachineDataUpdateTimer();
     for (auto _ : state)
         timer.timerCallback();
-    state.counters["ratio"] =
-        benchmark::Counter ((double) state.iterations() * tickPeriodSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    EditorOpen::reportTick (state);
 }
 BENCHMARK (updateTick)->Unit (benchmark::kMicrosecond);
 } // namespace
