@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include <vector>
 
 namespace
@@ -42,6 +45,16 @@ struct Bytes
     Bytes& raw (std::initializer_list<uint8_t> l)
     {
         b.insert (b.end(), l);
+        return *this;
+    }
+    Bytes& doubleValue (double v)
+    {
+        uint64_t bits = 0;
+        std::memcpy (&bits, &v, sizeof bits);
+        b.push_back (9);
+        b.push_back (4);
+        for (int i = 0; i < 8; ++i)
+            b.push_back ((uint8_t) (bits >> (8 * i)));
         return *this;
     }
     Bytes& boolProp (const char* name, bool v) { return text (name).raw ({ 1, 1, (uint8_t) (v ? 2 : 3) }); }
@@ -292,6 +305,12 @@ TEST_F (PluginStateTest, CorruptChunksAreRefusedAndLogged)
     Bytes twiceMalformed;
     twiceMalformed.text ("PluginSettings").count (2).raw ({ 0xff, 0 }).raw ({ 1, 2 }).raw ({ 0xef, 0 }).raw ({ 1, 2 }).count (0);
 
+    // Settings are read as int too: a double no int can hold has no defined value.
+    Bytes hugeDouble;
+    hugeDouble.text ("PluginSettings").count (1).text ("SelectedDeviceUID").doubleValue (2.5e183).count (0);
+    Bytes nanInArray;
+    nanInArray.text ("PluginSettings").count (1).text ("A").raw ({ 13, 7, 1, 1 }).doubleValue (std::nan ("")).count (0);
+
     const Case cases[] = {
         { "children count beyond the data", huge ('c') },
         { "property count beyond the data", huge ('p') },
@@ -306,6 +325,8 @@ TEST_F (PluginStateTest, CorruptChunksAreRefusedAndLogged)
         { "array shorter than its size", paddedArray.b },
         { "property named twice", twice.b },
         { "property named twice in malformed UTF-8", twiceMalformed.b },
+        { "double beyond an int", hugeDouble.b },
+        { "not a number in an array", nanInArray.b },
         { "garbage", { 0xde, 0xad, 0xbe, 0xef } },
     };
 

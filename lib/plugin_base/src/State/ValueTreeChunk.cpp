@@ -1,6 +1,7 @@
 #include "plugin_base/State/ValueTreeChunk.h"
 
 #include <cstdint>
+#include <cstring>
 #include <set>
 
 namespace ValueTreeChunk
@@ -187,10 +188,29 @@ private:
                 break;
 
             case markerInt64:
-            case markerDouble:
                 if (numBytes != 9)
                     return fail ("bad 64-bit value");
                 break;
+
+            case markerDouble:
+            {
+                if (numBytes != 9)
+                    return fail ("bad 64-bit value");
+
+                // Settings read numbers as int as well; a double beyond an int's range (or not a
+                // number at all) has no defined int value, and no setting holds one.
+                uint64_t bits = 0;
+
+                for (int i = 0; i < 8; ++i)
+                    bits |= (uint64_t) data[pos + (size_t) i] << (8 * i);
+
+                double v = 0.0;
+                std::memcpy (&v, &bits, sizeof v);
+
+                if (!(v > -2147483649.0 && v < 2147483648.0))
+                    return fail ("number out of range");
+                break;
+            }
 
             case markerTrue:
             case markerFalse:
