@@ -163,6 +163,7 @@ MixerPanel::MixerPanel (BrenvikAudioProcessor& p)
         addAndMakeVisible (*strip);
         strip->setParameterIds (getTrackLevelId (i), getTrackMuteId (i), Sound_AmpPan, getPatternTrackMuteId (i));
         strip->setComponentID ("MixerChannel");
+        strip->level.setComponentID ("MixerLevel" + juce::String (i + 1));
         strip->setName (juce::String (i));
         strip->HasHue::hue = hue;
         strips.push_back (std::move (strip));

@@ -49,6 +49,7 @@ bool isEffectPage (int page) { return page >= 5 && page <= 7; }
 //==============================================================================
 TrackTab::TrackTab (BrenvikAudioProcessor& processor, int t, Sound& sound) : track (t)
 {
+    setComponentID ("TrackTab" + juce::String (track + 1));
     {
         auto page = std::make_unique<SamplePanel> (processor, sound, track);
         page->setParameterIds (id ("Sound_SampleTune"), id ("Sound_SamplePlayMode"), id ("Sound_SampleBitReduction"),

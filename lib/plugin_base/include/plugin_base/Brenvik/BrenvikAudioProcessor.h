@@ -4,6 +4,7 @@
 // per-track controllers, and the instrument's private data decoded for the editor.
 
 #include "plugin_base/Brenvik/BrenvikRealtimeState.h"
+#include "plugin_base/EditorBoundsRequest.h"
 #include "plugin_base/SynthAudioProcessor.h"
 
 #include "brenvik_model/BrenvikInterface.h"
@@ -13,7 +14,7 @@
 
 namespace Brenvik
 {
-class BrenvikAudioProcessor : public SynthAudioProcessor
+class BrenvikAudioProcessor : public SynthAudioProcessor, public EditorBoundsRequest
 {
 public:
     using RealtimeTrackData = Brenvik::RealtimeTrackData;
@@ -84,6 +85,9 @@ public:
 
     TlRealtimeStates& getRealtimeTimer() noexcept { return *realtimeTimer; }
     PrivateDataDecoder& getPrivateDataDecoder() noexcept { return *decoder; }
+
+protected:
+    juce::AudioProcessorEditor* editorForBoundsRequest() override { return getActiveEditor(); }
 
 private:
     RealtimeState realtimeState;
