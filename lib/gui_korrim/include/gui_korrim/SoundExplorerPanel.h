@@ -11,6 +11,7 @@
 #include "gui_machine/Labels.h"
 #include "gui_machine/Panel.h"
 #include "gui_korrim/SoundTables.h"
+#include "gui_shared/HideFilterButton.h"
 #include "gui_shared/SoundTags.h"
 #include "gui_shared/ValueSelectors.h"
 #include "zandorix/SafeChangeBroadcaster.h"
@@ -47,14 +48,7 @@ class SoundExplorerPanel : public zandorix::Panel, public SafeChangeListener, pu
 {
 public:
     /** The toggle that folds the filters away; on = hidden. */
-    class HideFilterButton : public juce::TextButton
-    {
-    public:
-        HideFilterButton();
-        void paintButton (juce::Graphics&, bool isHighlighted, bool isDown) override;
-        /** The text box of the label for a button of this width. */
-        juce::Rectangle<int> textBox() const;
-    };
+    using HideFilterButton = ::HideFilterButton;
 
     explicit SoundExplorerPanel (Korrim::KorrimAudioProcessor&);
     ~SoundExplorerPanel() override;
