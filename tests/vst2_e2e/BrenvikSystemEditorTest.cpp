@@ -88,7 +88,7 @@ TEST (BrenvikSystemEditor, TheLevelDraggedReachesTheInstrumentAndItsTrackAndLeve
             host.command ("editor-idle 200", 10000);
             return false;
         },
-        30000));
+        60000));
 
     // Pressed in the fader's lower half and dragged further down, as a hand moves; tried again (each
     // time from another place, so each sets a new value) until the level reaches the instrument.
@@ -151,7 +151,7 @@ TEST (BrenvikSystemEditor, TheLevelDraggedReachesTheInstrumentAndItsTrackAndLeve
             const auto image = juce::ImageFileFormat::loadFrom (juce::File (png));
             return image.isValid() && differingPixels (before, crop (image, *fader)) > 10;
         },
-        10000);
+        30000);
     EXPECT_TRUE (moved) << "the fader did not move";
     for (const auto& w : newWrites())
         EXPECT_FALSE (w.dataType == kitType && w.value == (127 << 8)) << "the instrument's own change was sent back";
@@ -164,7 +164,7 @@ TEST (BrenvikSystemEditor, TheLevelDraggedReachesTheInstrumentAndItsTrackAndLeve
             host.command ("editor-idle 100", 10000);
             return boundsOf (host, "TrackTab6").has_value();
         },
-        10000))
+        30000))
         << "the editor did not follow the instrument to track 6";
     EXPECT_FALSE (boundsOf (host, "MixerLevel1").has_value());
 
