@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <set>
 #include <thread>
@@ -206,25 +207,29 @@ TEST (KorrimEditorEndToEnd, ALevelDraggedInTheWindowReachesTheInstrumentAndComes
                 values.push_back (all[i].value);
         return values;
     };
+    // The lowest level written: a second drag starts above the moved handle and raises it again.
+    auto lowestLevel = [&]
+    {
+        const auto written = levelWrites();
+        return written.empty() ? std::numeric_limits<int>::max() : *std::min_element (written.begin(), written.end()) >> 8;
+    };
     // The editor opens on the edit track's tab once the first update ticks ran; the kit tab, then the
-    // handle down by 60 pixels in steps, as a hand moves. Tried again while the editor is still opening.
+    // handle down by 60 pixels in steps, as a hand moves. Tried again while the editor is still opening
+    // (a tab switch in the middle of a drag ends it early, with a level near the showcase's).
     std::string drag = "mousemove " + std::to_string (faderX) + " " + std::to_string (handleY) + " mousedown 1";
     for (int dy = 10; dy <= 60; dy += 10)
         drag += " sleep 0.05 mousemove " + std::to_string (faderX) + " " + std::to_string (handleY + dy);
     drag += " sleep 0.1 mouseup 1";
-    for (int attempt = 0; attempt < 4 && levelWrites().empty(); ++attempt)
+    for (int attempt = 0; attempt < 4 && lowestLevel() >= 100; ++attempt)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (1500));
         xdotool ("mousemove " + std::to_string (kitTabX) + " " + std::to_string (tabY) + " click 1");
         std::this_thread::sleep_for (std::chrono::milliseconds (800));
         xdotool (drag);
-        tltest::waitUntil ([&] { return !levelWrites().empty(); }, 4000);
+        tltest::waitUntil ([&] { return lowestLevel() < 100; }, 4000);
     }
     ASSERT_FALSE (levelWrites().empty()) << "the instrument got no level of track 1";
-    // Under a sanitizer the writes may come late enough for a second drag, which starts above the moved
-    // handle and raises the level again: the lowest level written is the drag's.
-    const auto written = levelWrites();
-    const int dragged = *std::min_element (written.begin(), written.end()) >> 8;
+    const int dragged = lowestLevel();
     EXPECT_LT (dragged, 100) << "dragged down from the showcase's level";
     EXPECT_GE (dragged, 0);
 

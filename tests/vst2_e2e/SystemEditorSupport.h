@@ -4,6 +4,7 @@
 // on the screen and the preferences of a machine in use.
 
 #include "HostRunner.h"
+#include "support/Xdotool.h"
 
 #include "zandorix/GlobalPreferences.h"
 
@@ -66,38 +67,15 @@ inline std::optional<Bounds> boundsOf (InteractiveHost& host, const std::string&
     return b;
 }
 
-inline std::string xdotool (const std::string& args)
-{
-    std::string out;
-    if (auto* pipe = ::popen (("xdotool " + args + " 2>/dev/null").c_str(), "r"))
-    {
-        char buffer[256];
-        while (std::fgets (buffer, sizeof (buffer), pipe) != nullptr)
-            out += buffer;
-        ::pclose (pipe);
-    }
-    return out;
-}
+using ::tltest::xdotool;
 
 /** The host's window on the screen: its top-left corner. */
 inline std::optional<juce::Point<int>> windowOrigin()
 {
-    const auto id = xdotool ("search --name '^vst2_host editor$'");
-    if (id.empty())
+    const auto window = ::tltest::findWindow ("^vst2_host editor$");
+    if (!window)
         return std::nullopt;
-    const auto shell = xdotool ("getwindowgeometry --shell " + id.substr (0, id.find ('\n')));
-    int x = -1, y = -1;
-    std::istringstream lines (shell);
-    for (std::string l; std::getline (lines, l);)
-    {
-        if (l.rfind ("X=", 0) == 0)
-            x = std::atoi (l.c_str() + 2);
-        else if (l.rfind ("Y=", 0) == 0)
-            y = std::atoi (l.c_str() + 2);
-    }
-    if (x < 0 || y < 0)
-        return std::nullopt;
-    return juce::Point<int> (x, y);
+    return juce::Point<int> (window->x, window->y);
 }
 
 /** The row of the brightest pixel in a column of an area (a fader's handle). */

@@ -672,9 +672,10 @@ NTSTATUS UsbBus::Impl::urb (Port& p, PIRP irp, PURB u, std::vector<PIRP>& done)
                 return result (USBD_STATUS_HALTED);
             SetupPacket setup { uint8_t ((in ? kDirectionIn : 0) | (vendor ? kRequestTypeVendor : kRequestTypeClass) | recipient),
                                 r.Request, r.Value, r.Index, uint16_t (r.TransferBufferLength) };
-            std::vector<uint8_t> data (r.TransferBufferLength);
-            if (!in && !data.empty())
-                std::memcpy (data.data(), buffer, data.size());
+            // Never a null buffer for the model, also for a request without data.
+            std::vector<uint8_t> data (std::max<size_t> (1, r.TransferBufferLength));
+            if (!in && r.TransferBufferLength)
+                std::memcpy (data.data(), buffer, r.TransferBufferLength);
             std::optional<size_t> answer = p.model->controlRequest (setup, data.data());
             if (!answer)
                 return result (USBD_STATUS_STALL_PID);

@@ -11,6 +11,8 @@
 #include "gui_shared/TotalRecallComponent.h"
 #include "gui_shared/YetAnotherDeviceSelector.h"
 #include "gui_shared/ZandorixMidiKeyboardComponent.h"
+#include "gui_harness/RenderHarness.h"
+#include "FaltrumTestSupport.h"
 #include "synth/SynthTestSupport.h"
 
 #include <cstdlib>
@@ -289,6 +291,18 @@ TEST (FaltrumEditor, CtrlShiftEndWritesAWideSnapshotOtherEndsAreNotConsumed)
     const auto image = juce::ImageFileFormat::loadFrom (first);
     EXPECT_EQ (image.getWidth(), 7680);
     folder.deleteRecursively();
+}
+
+// The picture the plug-in's window in a host is held against (tests/vst2_e2e): the whole editor on
+// the simulated instrument's own records, as the snapshot tool renders it.
+TEST (FaltrumEditor, GoldenImageOfTheWholeEditor)
+{
+    auto rig = rigWith (false);
+    PluginAudioProcessorEditor editor (rig->processor());
+    settle (*rig);
+    const auto result = RenderHarness::compareWithGolden (RenderHarness::snapshot (editor, 1200, 614), goldenFile ("FaltrumEditor"),
+                                                          outputFile ("FaltrumEditor"));
+    EXPECT_TRUE (result.matches) << result.message;
 }
 
 TEST (FaltrumEditor, OpenEditorRunsTheUpdateTimerAndPublisherAndKeepsTheOtherEditorsLook)
