@@ -39,7 +39,7 @@ TEST (BrenvikSystemEditor, TheLevelDraggedReachesTheInstrumentAndItsTrackAndLeve
 {
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display (run under xvfb-run -a)";
-    ASSERT_EQ (std::system ("command -v xdotool >/dev/null 2>&1"), 0) << "xdotool is missing: run scripts/bootstrap";
+    ASSERT_TRUE (::tltest::haveXdotool()) << "xdotool is missing: run scripts/bootstrap";
     if (!enginePortFree (30000))
         GTEST_SKIP() << "port 46000 is in use (another engine runs)";
     const juce::ScopedJuceInitialiser_GUI juce; // images of the window
