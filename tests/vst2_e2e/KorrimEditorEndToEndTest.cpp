@@ -2,6 +2,7 @@
 // the engine's own port serving a simulated drum machine. Needs an X display (xvfb-run -a).
 #include "EditorEndToEndSupport.h"
 #include "HostRunner.h"
+#include "SystemEditorSupport.h"
 #include "TemporaryHome.h"
 
 #include "gui_harness/RenderHarness.h"
@@ -46,40 +47,12 @@ void expectLooksLike (const juce::Image& image, const juce::String& golden)
     editore2e::expectLooksLike (image, goldenDir, outputDir, golden);
 }
 
-/** One xdotool call; its standard output. */
-std::string xdotool (const std::string& args, int* exitCode = nullptr)
-{
-    std::string out;
-    if (auto* pipe = ::popen (("xdotool " + args + " 2>/dev/null").c_str(), "r"))
-    {
-        char buffer[256];
-        while (std::fgets (buffer, sizeof (buffer), pipe) != nullptr)
-            out += buffer;
-        const int status = ::pclose (pipe);
-        if (exitCode != nullptr)
-            *exitCode = status;
-    }
-    return out;
-}
-
 using editore2e::HostWithoutLeakChecker;
 using editore2e::quietPreferences;
 
-bool haveXdotool() { return std::system ("command -v xdotool >/dev/null 2>&1") == 0; }
-
-/** The row of the brightest pixel in a column between two rows (a fader's handle). */
-int brightestRow (const juce::Image& image, int x, int top, int bottom)
-{
-    int best = -1;
-    float brightest = -1.0f;
-    for (int y = top; y < bottom; ++y)
-        if (const auto b = image.getPixelAt (x, y).getBrightness(); b > brightest)
-        {
-            brightest = b;
-            best = y;
-        }
-    return best;
-}
+using systemeditor::brightestRow;
+using tltest::haveXdotool;
+using tltest::xdotool;
 
 /** The engine on its own port and the simulated drum machine behind a fake slave. */
 struct EngineWithInstrument

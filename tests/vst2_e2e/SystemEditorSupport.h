@@ -78,11 +78,12 @@ inline std::optional<juce::Point<int>> windowOrigin()
     return juce::Point<int> (window->x, window->y);
 }
 
-/** The row of the brightest pixel in a column of an area (a fader's handle). */
-inline int brightestRow (const juce::Image& image, int x, int top, int bottom)
+/** The row of the brightest pixel in a column of an area (a fader's handle); -1 when none is brighter
+    than `above`. */
+inline int brightestRow (const juce::Image& image, int x, int top, int bottom, float above = -1.0f)
 {
     int best = -1;
-    float brightest = -1.0f;
+    float brightest = above;
     for (int y = std::max (0, top); y < std::min (bottom, image.getHeight()); ++y)
         if (const auto b = image.getPixelAt (x, y).getBrightness(); b > brightest)
         {

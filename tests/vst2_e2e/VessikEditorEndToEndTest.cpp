@@ -2,8 +2,10 @@
 // OmbrelPlugin against a fake engine serving a simulated synthesizer, then VessikPlugin on the whole
 // system (the device host with a simulated Vessik, the engine and its slave), where track 1's fader of
 // the kit mixer is dragged with real pointer input and a level turned on the instrument moves it back.
+#include "EditorEndToEndSupport.h"
 #include "EngineRig.h"
 #include "HostRunner.h"
+#include "SystemEditorSupport.h"
 #include "TemporaryHome.h"
 
 #include "gui_harness/RenderHarness.h"
@@ -47,151 +49,16 @@ struct Build
 const Build builds[] = { { "Vessik", TL_VESSIK_PLUGIN, 4, false }, { "Ombrel", TL_OMBREL_PLUGIN, 6, true } };
 
 /** A simulated synthesizer behind a fake slave's data channel. */
-class Instrument
-{
-public:
-    explicit Instrument (tltest::FakeSlave& s) : slave (s)
-    {
-        device.setSender ([this] (const std::vector<uint8_t>& block) { slave.deliverToEditor (block); });
-        bridge = std::thread (
-            [this]
-            {
-                size_t seen = 0;
-                while (!stop)
-                {
-                    const auto frames = slave.framesFromEditor();
-                    for (; seen < frames.size(); ++seen)
-                        device.receive (frames[seen].data(), frames[seen].size());
-                    std::this_thread::sleep_for (std::chrono::microseconds (200));
-                }
-            });
-    }
-    ~Instrument()
-    {
-        stop = true;
-        bridge.join();
-    }
+using Instrument = editore2e::BridgedInstrument<SimVessik::VessikDevice>;
 
-    SimVessik::VessikDevice device;
-
-private:
-    tltest::FakeSlave& slave;
-    std::atomic<bool> stop { false };
-    std::thread bridge;
-};
-
-std::string xdotool (const std::string& args)
-{
-    std::string out;
-    if (auto* pipe = ::popen (("xdotool " + args + " 2>/dev/null").c_str(), "r"))
-    {
-        char buffer[256];
-        while (std::fgets (buffer, sizeof (buffer), pipe) != nullptr)
-            out += buffer;
-        ::pclose (pipe);
-    }
-    return out;
-}
-
-/** The host's window on the screen: its top-left corner. */
-std::optional<juce::Point<int>> windowOrigin()
-{
-    const auto id = xdotool ("search --name '^vst2_host editor$'");
-    if (id.empty())
-        return std::nullopt;
-    const auto shell = xdotool ("getwindowgeometry --shell " + id.substr (0, id.find ('\n')));
-    int x = -1, y = -1;
-    std::istringstream lines (shell);
-    for (std::string l; std::getline (lines, l);)
-    {
-        if (l.rfind ("X=", 0) == 0)
-            x = std::atoi (l.c_str() + 2);
-        else if (l.rfind ("Y=", 0) == 0)
-            y = std::atoi (l.c_str() + 2);
-    }
-    if (x < 0 || y < 0)
-        return std::nullopt;
-    return juce::Point<int> (x, y);
-}
-
-/** The welcome screen and the power plan notice already seen, as on a machine in use: the window then
-    shows the editor as the in-process renders do. In the config folder of `home` when given. */
-void quietPreferences (const std::string& home = {})
-{
-    const auto* previous = std::getenv ("XDG_CONFIG_HOME");
-    const std::string saved = previous != nullptr ? previous : "";
-    if (!home.empty())
-        ::setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        GlobalPreferences preferences (true);
-        preferences.setShowWelcomeScreen (false);
-        preferences.setWindowsPowerPlanNotificationDismissed (true);
-    }
-    if (home.empty())
-        return;
-    if (previous != nullptr)
-        ::setenv ("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else
-        ::unsetenv ("XDG_CONFIG_HOME");
-}
+using systemeditor::boundsOf;
+using systemeditor::Bounds;
+using systemeditor::parseWrites;
+using systemeditor::windowOrigin;
+using systemeditor::xdotool;
 
 /** The row of the brightest pixel in a column between two rows (a fader's handle); -1 for none bright. */
-int brightestRow (const juce::Image& image, int x, int top, int bottom)
-{
-    int best = -1;
-    float brightest = 0.8f;
-    for (int y = std::max (0, top); y < std::min (bottom, image.getHeight()); ++y)
-        if (const auto b = image.getPixelAt (x, y).getBrightness(); b > brightest)
-        {
-            brightest = b;
-            best = y;
-        }
-    return best;
-}
-
-struct Item
-{
-    int dataType, index, parameter, value;
-};
-
-/** The realtime items of the device host's "writes" answer (data type, argument, payload in hex). */
-std::vector<Item> parseWrites (const std::string& text)
-{
-    std::vector<Item> out;
-    std::istringstream lines (text);
-    for (std::string line; std::getline (lines, line);)
-    {
-        unsigned dataType = 0, argument = 0;
-        char hex[4096] = {};
-        if (std::sscanf (line.c_str(), "%u %u %4095s", &dataType, &argument, hex) != 3)
-            continue;
-        const std::string payload (hex);
-        auto word = [&] (size_t at) { return (int) std::stoul (payload.substr (at, 4), nullptr, 16); };
-        for (size_t at = 0; at + 12 <= payload.size(); at += 12)
-            out.push_back ({ (int) dataType, word (at), word (at + 4), (int16_t) word (at + 8) });
-    }
-    return out;
-}
-
-struct Bounds
-{
-    int x = 0, y = 0, w = 0, h = 0;
-    int centreX() const { return x + w / 2; }
-};
-
-/** Where the open editor shows a component; nothing while it does not. */
-std::optional<Bounds> boundsOf (InteractiveHost& host, const std::string& id)
-{
-    const auto out = host.command ("editor-bounds " + id, 10000);
-    if (!out)
-        return std::nullopt;
-    Bounds b;
-    const auto text = InteractiveHost::valueOf (*out, "bounds " + id);
-    if (std::sscanf (text.c_str(), "%d %d %d %d", &b.x, &b.y, &b.w, &b.h) != 4 || b.w <= 0 || b.h <= 0)
-        return std::nullopt;
-    return b;
-}
+int brightestRow (const juce::Image& image, int x, int top, int bottom) { return systemeditor::brightestRow (image, x, top, bottom, 0.8f); }
 } // namespace
 
 TEST (SynthEditorEndToEnd, BothPlugInsShowTheirEditorInTheHostsWindowAsRenderedInProcess)
@@ -199,7 +66,7 @@ TEST (SynthEditorEndToEnd, BothPlugInsShowTheirEditorInTheHostsWindowAsRenderedI
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display (run under xvfb-run -a)";
     const juce::ScopedJuceInitialiser_GUI juce;
-    quietPreferences();
+    editore2e::quietPreferences();
     for (const auto& b : builds)
     {
         SCOPED_TRACE (b.name);
@@ -260,7 +127,7 @@ TEST (SynthEditorEndToEnd, TheKitMixersFaderDraggedReachesTheInstrumentAndALevel
     enginee2e::EngineRig rig ("vessik", 0x1a2b3c4d5e6f0411ull);
     ASSERT_TRUE (rig.hostReady());
     ASSERT_TRUE (rig.startMaster());
-    quietPreferences (rig.homeFolder());
+    systemeditor::quietPreferences (rig.homeFolder());
 
     const auto& home = rig.homeFolder();
     std::vector<std::string> environment { "HOME=" + home,
