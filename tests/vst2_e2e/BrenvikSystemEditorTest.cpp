@@ -22,17 +22,6 @@ const std::string plugin = TL_BRENVIK_PLUGIN;
 
 // The kit's track level (data type 14, the track as index) and the settings' edit track (data type 25).
 constexpr int kitType = 14, levelObject = 10, settingsType = 25, editTrackObject = 15;
-
-juce::Image crop (const juce::Image& image, const Bounds& b) { return image.getClippedImage ({ b.x, b.y, b.w, b.h }).createCopy(); }
-
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int n = 0;
-    for (int y = 0; y < std::min (a.getHeight(), b.getHeight()); ++y)
-        for (int x = 0; x < std::min (a.getWidth(), b.getWidth()); ++x)
-            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return n;
-}
 } // namespace
 
 TEST (BrenvikSystemEditor, TheLevelDraggedReachesTheInstrumentAndItsTrackAndLevelChangesShowInTheWindow)
@@ -136,23 +125,29 @@ TEST (BrenvikSystemEditor, TheLevelDraggedReachesTheInstrumentAndItsTrackAndLeve
     EXPECT_GE (dragged, 0);
     EXPECT_LT (dragged, 64) << "pressed low and dragged down";
 
-    // Turned to the top on the instrument: the fader in the window moves, and the change is not sent back.
+    // Turned to the top on the instrument: the window's fader handle rises to the top of its track,
+    // and the change is not sent back.
     const auto png = tempPath ("brenvik-system-editor.png");
     ASSERT_TRUE (host.command ("editor-png " + png, 10000).has_value());
-    const auto before = crop (juce::ImageFileFormat::loadFrom (juce::File (png)), *fader);
+    const int dropped = brightestRow (juce::ImageFileFormat::loadFrom (juce::File (png)), fader->centreX(), fader->y, fader->y + fader->h);
+    EXPECT_GT (dropped, fader->y + fader->h / 2) << "the dragged handle stands low";
     writesBefore = parseWrites (rig.control ("writes 1")).size();
     ASSERT_EQ (rig.control ("turn 1 " + std::to_string (kitType) + " 0 " + std::to_string (levelObject) + " " + std::to_string (127 << 8)),
                "ok");
-    const bool moved = waitFor (
+    int handle = -1;
+    const bool risen = waitFor (
         [&]
         {
             if (!host.command ("editor-png " + png, 10000))
                 return false;
             const auto image = juce::ImageFileFormat::loadFrom (juce::File (png));
-            return image.isValid() && differingPixels (before, crop (image, *fader)) > 10;
+            if (!image.isValid())
+                return false;
+            handle = brightestRow (image, fader->centreX(), fader->y, fader->y + fader->h);
+            return handle >= 0 && handle < fader->y + fader->h / 4;
         },
         30000);
-    EXPECT_TRUE (moved) << "the fader did not move";
+    EXPECT_TRUE (risen) << "the handle stands at row " << handle << " of " << fader->y << ".." << fader->y + fader->h;
     for (const auto& w : newWrites())
         EXPECT_FALSE (w.dataType == kitType && w.value == (127 << 8)) << "the instrument's own change was sent back";
 
