@@ -85,6 +85,28 @@ TEST (HostChecks, EachNoticeShowsExactlyWhenItsConditionHolds)
         { "paired device gone", [] (auto& in) { in.wantedDeviceListed = false; }, 6, "disconnected" },
         { "device 113", [] (auto& in) { in.deviceProtocolVersion = 113; }, 7, "update the Tandemlink suite to" },
         { "device 111", [] (auto& in) { in.deviceProtocolVersion = 111; }, 7, "update the device's OS to" },
+        // The sampler and the effects processor speak protocol 110: their instrument at 110 is well.
+        { "110 against 110",
+          [] (auto& in)
+          {
+              in.supportedDeviceProtocol = 110;
+              in.deviceProtocolVersion = 110;
+          },
+          0, "" },
+        { "112 against 110",
+          [] (auto& in)
+          {
+              in.supportedDeviceProtocol = 110;
+              in.deviceProtocolVersion = 112;
+          },
+          7, "update the Tandemlink suite to" },
+        { "109 against 110",
+          [] (auto& in)
+          {
+              in.supportedDeviceProtocol = 110;
+              in.deviceProtocolVersion = 109;
+          },
+          7, "update the device's OS to" },
         { "none selected, 6 s",
           [] (auto& in)
           {

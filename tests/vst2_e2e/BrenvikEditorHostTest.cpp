@@ -106,10 +106,8 @@ TEST (BrenvikEditorInHost, ShowsTheInProcessRenderOfTheInstrumentsRecords)
     outputDir.createDirectory();
     const auto reference = outputDir.getChildFile ("BrenvikEditorWithoutKeyboard.png");
     RenderHarness::writePng (expected, reference);
-    // The host runs audio, so the window also shows the instrument's modulation rings around the knobs;
-    // its footer shows the device notice, since the host checks hold the device's protocol 110
-    // against the general one (the rig lists 112); and the keyboard toggle is off. About 0.9 % of the
-    // pixels differ so: up to 2 % may.
+    // The host runs audio, so the window also shows the instrument's modulation rings around the knobs
+    // and the footer's notices; and the keyboard toggle is off: up to 2 % of the pixels may differ.
     editore2e::expectLooksLike (image, outputDir, outputDir, "BrenvikEditorWithoutKeyboard", 0.02f);
     if (!::testing::Test::HasFailure())
         std::remove (png.c_str());

@@ -738,6 +738,7 @@ HostChecks::Inputs CommonAudioProcessor::gatherHostCheckInputs()
     {
         in.deviceLatency = deviceClient->getDeviceLatency();
         in.wantedDeviceUid = deviceClient->getSelectedDeviceUID();
+        in.supportedDeviceProtocol = deviceClient->getSupportedProtocolVersion();
         in.wantedDeviceListed = in.wantedDeviceUid != 0 && deviceClient->getDeviceList()->contains (in.wantedDeviceUid);
         if (in.wantedDeviceListed)
             if (auto d = deviceClient->getDeviceList()->getDescription (in.wantedDeviceUid))

@@ -25,7 +25,7 @@ bool isShown (int number, const Inputs& in)
         case 6: return in.engineProtocolVersion != 0 && in.wantedDeviceUid != 0 && !in.wantedDeviceListed;
         case 7:
             return in.engineProtocolVersion != 0 && in.wantedDeviceUid != 0 && in.wantedDeviceListed &&
-                   in.deviceProtocolVersion != supportedDeviceProtocol;
+                   in.deviceProtocolVersion != in.supportedDeviceProtocol;
         case 8: return in.msSinceCreation >= 7000.0 && !in.autoSelectEnabled && in.engineProtocolVersion != 0 && in.wantedDeviceUid == 0;
         case 9: return in.autoSelectEnabled && in.engineProtocolVersion != 0 && in.wantedDeviceUid == 0;
         case 10: return in.deviceOpen && in.pendingReadRequests > 0;
@@ -61,7 +61,7 @@ juce::String getText (int number, const Inputs& in)
         case 6: return "The paired device is disconnected! Connect and power on this device, or unpair it to select another device.";
         case 7:
             return juce::String ("The paired device has an incompatible OS version! Please shut down your DAW and update the ") +
-                   (in.deviceProtocolVersion > 111 ? "Tandemlink suite" : "device's OS") + " to a later version.";
+                   (in.deviceProtocolVersion > in.supportedDeviceProtocol ? "Tandemlink suite" : "device's OS") + " to a later version.";
         case 8:
             return "No device is selected. If you have multiple devices available, please select your specific device in the options tab!";
         case 9: return "Attempting to auto-select a device. Please make sure your device is connected and powered on.";

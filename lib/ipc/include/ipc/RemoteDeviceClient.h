@@ -94,6 +94,8 @@ public:
     void setInputGain (float g) { inputGain_.store (g); }
     float getInputGain() const { return inputGain_.load(); }
     std::shared_ptr<TandemlinkDeviceList> getDeviceList() const { return deviceList_; }
+    /** The instrument protocol this client speaks. */
+    uint16_t getSupportedProtocolVersion() const { return options_.supportedProtocolVersion; }
 
     // IpcAsyncOutputStream::AsyncInterface
     bool sendAsyncData (const uint8_t* bytes, int count) override;

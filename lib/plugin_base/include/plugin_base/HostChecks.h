@@ -29,6 +29,8 @@ struct Inputs
     uint64_t wantedDeviceUid = 0;
     bool wantedDeviceListed = false;
     int deviceProtocolVersion = 0;
+    /** The instrument protocol the processor speaks (the synthesizers' and the drum machine's by default). */
+    int supportedDeviceProtocol = HostChecks::supportedDeviceProtocol;
     bool autoSelectEnabled = true;
     bool deviceOpen = false;
     int pendingReadRequests = 0;
