@@ -22,7 +22,6 @@ TEST (ArdelonPluginSystem, AStoredPresetGoesToTheInstrumentAndComesBackInTheChun
     juce::ScopedJuceInitialiser_GUI juce;
     enginee2e::EngineRig rig ("ardelon", 0x414c500000000000ull | (uint64_t)::getpid());
     ASSERT_TRUE (rig.hostReady());
-    ASSERT_EQ (rig.control ("set 1 protocol 110"), "ok");
     ASSERT_TRUE (rig.startMaster());
     // The slave offers the instrument once its latency measurement has ended.
     ASSERT_TRUE (enginee2e::waitFor ([&] { return rig.masterLog().find ("Slave process ready") != std::string::npos; }, 60000))

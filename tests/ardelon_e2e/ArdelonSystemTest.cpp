@@ -71,8 +71,6 @@ TEST (ArdelonSystem, StoredPresetParametersKnobsAndPrivateDataCrossTheWholeSyste
 {
     enginee2e::EngineRig rig ("ardelon", ardelonUid());
     ASSERT_TRUE (rig.hostReady());
-    // The effects processor's editors speak protocol 110.
-    ASSERT_EQ (rig.control ("set 1 protocol 110"), "ok");
     ASSERT_TRUE (rig.startMaster());
 
     auto state = std::make_shared<ArdelonPluginState>();
@@ -178,7 +176,6 @@ TEST (ArdelonSystem, LoopedBackAtTheInstrumentTheOutputIsTheInputTimesTrimAndMon
 {
     enginee2e::EngineRig rig ("ardelon", ardelonUid());
     ASSERT_TRUE (rig.hostReady());
-    ASSERT_EQ (rig.control ("set 1 protocol 110"), "ok");
     ASSERT_EQ (rig.control ("set 1 loopback 96"), "ok");
     ASSERT_TRUE (rig.startMaster());
     ASSERT_TRUE (enginee2e::waitFor ([&] { return rig.masterLog().find ("Slave process ready") != std::string::npos; }, 60000))

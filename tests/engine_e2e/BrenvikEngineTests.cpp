@@ -26,7 +26,7 @@ struct BrenvikEngine
 {
     BrenvikEngine() : rig ("brenvik", brenvikUid()) {}
 
-    bool start() { return rig.hostReady() && rig.control ("set 1 protocol 110") == "ok" && rig.startMaster(); }
+    bool start() { return rig.hostReady() && rig.startMaster(); }
 
     EngineRig rig;
 };

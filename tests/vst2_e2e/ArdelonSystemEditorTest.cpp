@@ -48,7 +48,6 @@ TEST_P (ArdelonSystemEditor, ADriveDraggedReachesTheInstrumentAndOneTurnedThereM
     const std::string kind = GetParam();
     EngineRig rig (kind, 0x414c450000000000ull | ((uint64_t)::getpid() << 4) | (kind == "ardelon2" ? 2u : 1u));
     ASSERT_TRUE (rig.hostReady());
-    ASSERT_EQ (rig.control ("set 1 protocol 110"), "ok");
     ASSERT_TRUE (rig.startMaster());
     quietPreferences (rig.homeFolder());
     // The slave offers the instrument once its latency measurement has ended.

@@ -34,7 +34,6 @@ TEST (BrenvikSystemEditor, TheLevelDraggedReachesTheInstrumentAndItsTrackAndLeve
     const juce::ScopedJuceInitialiser_GUI juce; // images of the window
     EngineRig rig ("brenvik", 0x4253000000000000ull | (uint64_t (uint32_t (::getpid())) << 8) | 0x31u);
     ASSERT_TRUE (rig.hostReady());
-    ASSERT_EQ (rig.control ("set 1 protocol 110"), "ok");
     ASSERT_TRUE (rig.startMaster());
     quietPreferences (rig.homeFolder());
     auto environment = pluginHostEnvironment (rig.homeFolder());

@@ -76,6 +76,9 @@ Instrument::Instrument (const InstrumentKind& kind, uint64_t uid)
         std::lock_guard<std::mutex> lock (mutex);
         dataOut.push_back (block);
     };
+    // The sampler's and the effects processor's operating systems speak protocol 110, the others 112.
+    if (kind.vendorId == kVendorZandorix && (kind.productId == 10 || kind.productId == 12 || kind.productId == 22))
+        ident.protocol = uint16_t (110);
     if (kind.vendorId == kVendorZandorix)
         device = makeDataPortDevice (kind.productId, sender);
     if (device == nullptr)

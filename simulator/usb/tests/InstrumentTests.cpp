@@ -394,6 +394,15 @@ TEST (InstrumentIdentity, VendorRequestsAnswerTheSetIdentity)
     EXPECT_EQ (ask (4, 4), (Bytes { 0, 112, 0, 2 }));
     EXPECT_EQ (ask (4, 2), (Bytes { 0, 112 }));
     EXPECT_EQ (ask (5, 4), (Bytes { 0, 0, 0, 0 }));
+    // The sampler's and the effects processor's protocol.
+    for (const char* kind : { "brenvik", "ardelon", "ardelon2" })
+    {
+        std::vector<uint8_t> data (4, 0xEE);
+        auto other = createInstrument (kind, nullptr);
+        ASSERT_TRUE (other) << kind;
+        EXPECT_EQ (other->controlRequest ({ 0xC0, 4, 0, 0, 4 }, data.data()), std::optional<size_t> (4)) << kind;
+        EXPECT_EQ (data, (Bytes { 0, 110, 0, 2 })) << kind;
+    }
 
     struct Case
     {
