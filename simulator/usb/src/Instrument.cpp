@@ -18,12 +18,13 @@ const std::vector<InstrumentKind>& instrumentKinds()
         { "vessik", "Zandorix Vessik", 4, Generation::first, 8, 6 },
         { "ombrel", "Zandorix Ombrel", 6, Generation::first, 8, 6 },
         { "korrim", "Zandorix Korrim", 8, Generation::first, 10, 12 },
-        { "ardelon", "Zandorix Ardelon", 10, Generation::second, 4, 4 },
-        { "brenvik", "Zandorix Brenvik", 12, Generation::second, 12, 2 },
+        // The sampler's and the effects processor's operating systems speak protocol 110.
+        { "ardelon", "Zandorix Ardelon", 10, Generation::second, 4, 4, kVendorZandorix, 0, 110 },
+        { "brenvik", "Zandorix Brenvik", 12, Generation::second, 12, 2, kVendorZandorix, 0, 110 },
         { "vessik2", "Zandorix Vessik MKII", 14, Generation::second, 8, 6 },
         { "korrim2", "Zandorix Korrim MKII", 16, Generation::second, 12, 12 },
         { "faltrum", "Zandorix Faltrum", 20, Generation::second, 12, 2 },
-        { "ardelon2", "Zandorix Ardelon MKII", 22, Generation::second, 4, 4 },
+        { "ardelon2", "Zandorix Ardelon MKII", 22, Generation::second, 4, 4, kVendorZandorix, 0, 110 },
         { "faltrumkeys", "Zandorix Faltrum Keys", 28, Generation::second, 12, 2 },
         { "uac1", "USB Audio Interface", 0x0A30, Generation::classCompliant, 2, 2, 0x3C99 },
         { "kvbbulk", "KVB Bulk Interface", 0x0319, Generation::kvbBulk, 8, 8, 0x2B72 },
@@ -76,9 +77,7 @@ Instrument::Instrument (const InstrumentKind& kind, uint64_t uid)
         std::lock_guard<std::mutex> lock (mutex);
         dataOut.push_back (block);
     };
-    // The sampler's and the effects processor's operating systems speak protocol 110, the others 112.
-    if (kind.vendorId == kVendorZandorix && (kind.productId == 10 || kind.productId == 12 || kind.productId == 22))
-        ident.protocol = uint16_t (110);
+    ident.protocol = kind.protocol;
     if (kind.vendorId == kVendorZandorix)
         device = makeDataPortDevice (kind.productId, sender);
     if (device == nullptr)

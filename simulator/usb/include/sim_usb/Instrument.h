@@ -44,7 +44,8 @@ struct InstrumentKind
     int inputs;  // channels the instrument sends
     int outputs; // channels it receives
     uint16_t vendorId = kVendorZandorix;
-    uint16_t release = 0; // bcdDevice; 0: the generation's own
+    uint16_t release = 0;    // bcdDevice; 0: the generation's own
+    uint16_t protocol = 112; // the operating system's protocol version
 };
 // One row per instrument, walked by lookups and tests.
 const std::vector<InstrumentKind>& instrumentKinds();
