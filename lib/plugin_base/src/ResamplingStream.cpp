@@ -42,8 +42,8 @@ double besselI0 (double x)
 
 // A Kaiser-windowed sinc sampled at 1/32 of a sample over +-16 samples. Phase p, tap j holds the kernel
 // at x = j - 16 - p / 32, so that tap 16 of phase 0 weighs the sample at the read position itself.
-// Every phase is scaled so that its taps sum to 1 / outputScale (unity gain at DC). The window's beta of
-// 10 keeps what a 1 kHz tone leaves above 100 dB below it at every host rate; the cutoff keeps the
+// Every phase is scaled so that its taps sum to 1 / outputScale (unity gain at DC). A beta of 10 keeps the
+// error on a 1 kHz tone more than 100 dB below the tone at every host rate; the cutoff keeps the
 // response within 0.14 dB up to 18 kHz at 48 kHz.
 const InterpolationKernel& kernel()
 {
@@ -483,7 +483,6 @@ void ResamplingStream::interpolate (float* destination, int channel, int n, Posi
 int64_t ResamplingStream::writerPositionToReaderPosition (int64_t p) noexcept
 {
     // Both filters pair a block's time with the count after the block (see findWriterPosition).
-
     const StreamClockFilter::Snapshot& s = writerFilter.current();
     const double counts = (double) (s.countNext - s.countNow);
     double t = 0.0;
