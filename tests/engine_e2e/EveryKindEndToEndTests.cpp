@@ -208,9 +208,14 @@ struct EveryKind : ::testing::TestWithParam<size_t>
                     }
                     // The rms: a host rate off the instrument's has the plug-in resample, and its
                     // interpolation overshoots at the jumps of the channel's signal.
+                    // The instrument may send its signal some bits down (the simulator's table says how
+                    // many); those bits are cut, so the band widens by their weight.
                     const auto [low, high] = bandOf (channel, kind.bits);
-                    const double tolerance = 1.0e-6 * kind.outputGain;
-                    if (!(last[i].rms >= low * kind.outputGain - tolerance && last[i].rms <= high * kind.outputGain + tolerance))
+                    const int shift = TlSim::Usb::findKind (kind.name)->inputLevelShift;
+                    const double gain = kind.outputGain / double (1 << shift);
+                    const double cut = double ((1 << shift) - 1) / double (int64_t (1) << (kind.bits - 1));
+                    const double tolerance = 1.0e-6 * kind.outputGain + cut * kind.outputGain;
+                    if (!(last[i].rms >= low * gain - tolerance && last[i].rms <= high * gain + tolerance))
                         return false;
                 }
                 return true;
