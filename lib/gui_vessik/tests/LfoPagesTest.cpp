@@ -341,7 +341,9 @@ TEST (LfoPages, RightClickOrderOfBothPages)
             pressAt (p, at);
             ASSERT_EQ (menus.shown.size(), id.isNull() ? 0u : 1u) << at.toString() << " " << id.toString();
             if (!menus.shown.empty())
+            {
                 EXPECT_EQ (menus.shown[0].id, id);
+            }
         }
     };
     const auto centre = [] (const juce::Component& c) { return c.getBounds().getCentre(); };
