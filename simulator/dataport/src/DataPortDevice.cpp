@@ -229,7 +229,7 @@ void DataPortDevice::applyNewTransactions()
 void DataPortDevice::notify (const std::vector<PendingNotification>& notes)
 {
     for (const auto& n : notes)
-        instrument.emitNotification (n.dataType, 0, n.index, 0, n.value);
+        instrument.emitNotification (n.dataType, 0, n.index, n.parameter, n.value);
 }
 
 void DataPortDevice::setPoolEntryLocked (int slot, const Bytes* sound)
