@@ -303,7 +303,9 @@ TEST (BrenvikEditor, HostileValuesFromTheInstrumentSwitchNothingAndNeverCrash)
         const int chosen = SoundEditor::tabToFollow (rule, heldTrack, heldPage);
         EXPECT_EQ (soundEditor.getCurrentTab(), chosen >= 0 ? chosen : before) << heldTrack << "/" << heldPage;
         if ((heldTrack < 0 || heldTrack > 7) && (heldPage < 5 || heldPage > 7))
+        {
             EXPECT_EQ (soundEditor.getCurrentTab(), before) << heldTrack << "/" << heldPage;
+        }
         settings.setValueFromMachine (Settings_ActiveEditTrack, 2, false);
         settings.setValueFromMachine (Settings_ActiveSynthParamPage, 1, false);
         settle (*rig);
