@@ -241,7 +241,9 @@ TEST_F (MidiDriverTest, LinkProductsGetOnePortOthersTwo)
         ASSERT_EQ (audio.size(), c.ports);
         EXPECT_TRUE (audio[0].path.size() > 26 && audio[0].path.substr (audio[0].path.size() - 26) == "ZANDORIX_TANDEMLINK_MIDI_1");
         if (c.ports == 2)
+        {
             EXPECT_EQ (audio[1].path.substr (audio[1].path.size() - 26), "ZANDORIX_TANDEMLINK_MIDI_2");
+        }
         // Every port has an interface in each of its filter's three categories.
         EXPECT_EQ (kernel::sim::enabledDeviceInterfaces (KSCATEGORY_RENDER).size(), c.ports);
         EXPECT_EQ (kernel::sim::enabledDeviceInterfaces (KSCATEGORY_CAPTURE).size(), c.ports);
