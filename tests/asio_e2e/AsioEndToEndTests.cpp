@@ -259,7 +259,9 @@ TEST_F (AsioEndToEnd, AtTheDevicesRateInputsAndOutputsAreBitExact)
         // The fitted time only steps unevenly where it passes from one fit to the next, by less than
         // a quarter of these long periods.
         if (size >= 1024)
+        {
             EXPECT_EQ (r.number ("time steps off"), 0) << r.output;
+        }
 
         Recording in;
         ASSERT_TRUE (readWav (wav, in));

@@ -91,3 +91,15 @@ TEST (DevhostFaltrum, WritesListsTheRealtimeWriteAClientMade)
     EXPECT_EQ (writes, "5 0 0000004e6400\n");
     EXPECT_EQ (client.closePort(), 0);
 }
+
+TEST (DevhostFaltrum, AnAnswerBeyond16KiBArrivesWhole)
+{
+    DevhostProcess host ({ "--stepped" }, "faltrum-long");
+    ASSERT_TRUE (host.ready());
+    const std::string attached = host.control ("attach faltrum");
+    ASSERT_EQ (attached.rfind ("port ", 0), 0u) << attached;
+    // The settings record (data type 25) holds 11776 bytes: 23552 hex digits.
+    const std::string settings = host.control ("record " + attached.substr (5) + " 25");
+    EXPECT_EQ (settings.size(), 23552u);
+    EXPECT_EQ (settings.find_first_not_of ("0123456789abcdef"), std::string::npos);
+}

@@ -266,7 +266,9 @@ TEST (LentMemory, MalformedLendsAndRequestsLeaveTheHostServing)
         int m = memfd_create ("tl-test", MFD_CLOEXEC | MFD_ALLOW_SEALING);
         EXPECT_EQ (ftruncate (m, size), 0);
         if (sealed)
+        {
             EXPECT_EQ (fcntl (m, F_ADD_SEALS, F_SEAL_SHRINK), 0);
+        }
         return win32::UniqueFd (m);
     };
     win32::UniqueFd good = memoryFile (8192, true), unsealed = memoryFile (8192, false), shortFile = memoryFile (4096, true);

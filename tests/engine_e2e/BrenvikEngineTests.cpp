@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,25 @@ TEST (BrenvikEngineDataRoad, HostParameterChangesReachTheInstrumentAndKnobTurnsR
     for (const auto& line : *seen)
         matched = matched || line.rfind ("param\t" + std::to_string (volume) + "\t", 0) == 0;
     EXPECT_TRUE (matched);
+}
+
+TEST (BrenvikEngineRig, StoresTheSamplersOwnStreamFormat)
+{
+    // Under the sampler's product (12) and uid, as the control panel leaves it: 2 inputs and 2 outputs
+    // of 24 bits at 48 kHz.
+    EngineRig rig ("brenvik", brenvikUid());
+    std::ifstream file (rig.homeFolder() + "/registry/HKEY_LOCAL_MACHINE.reg");
+    std::stringstream text;
+    text << file.rdbuf();
+    char key[80];
+    std::snprintf (key, sizeof key, "Parameters_1935_000C_%016llX\n", (unsigned long long) brenvikUid());
+    const std::string stored = text.str();
+    const auto at = stored.find (key);
+    ASSERT_NE (at, std::string::npos) << stored;
+    const std::string values = stored.substr (at);
+    for (const char* value : { "V Frequency 4 80BB0000", "V InChannels 4 02000000", "V OutChannels 4 02000000", "V InResolution 4 18000000",
+                               "V OutResolution 4 18000000" })
+        EXPECT_NE (values.find (value), std::string::npos) << value << "\n" << stored;
 }
 
 TEST (BrenvikEngineDataRoad, ATrigQueuedOnTheInstrumentReachesAProcessorAsItsTrigLevel)

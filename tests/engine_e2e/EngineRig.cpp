@@ -94,13 +94,33 @@ std::string makeHome (uint64_t instrumentUid, const std::optional<StoredFormat>&
     return path;
 }
 
-/** The Korrim's stream settings: 48 kHz, kStreamChannels inputs and outputs of kStreamBits. The
-    instrument's own default has no outputs. */
-std::optional<StoredFormat> korrimFormat (const std::string& kind, bool storedFormat)
+/** The stream settings stored for a kind of instrument: its product, 48 kHz, kStreamChannels inputs and
+    outputs, of kStreamBits on the first generation's link and of 24 bits on the second's. Without them
+    an instrument streams its own default (the first generation's has no outputs) until the engine
+    chooses a format. */
+std::optional<StoredFormat> storedFormatOf (const std::string& kind, bool storedFormat)
 {
-    if (kind != "korrim" || !storedFormat)
+    struct Kind
+    {
+        const char* name;
+        uint16_t product;
+        bool secondGeneration;
+    };
+    static const Kind kinds[] = {
+        { "vessik", 4, false },  { "ombrel", 6, false },  { "korrim", 8, false },  { "ardelon", 10, true },  { "brenvik", 12, true },
+        { "vessik2", 14, true }, { "korrim2", 16, true }, { "faltrum", 20, true }, { "ardelon2", 22, true }, { "faltrumkeys", 28, true },
+    };
+    if (!storedFormat)
         return std::nullopt;
-    return StoredFormat {};
+    for (const auto& k : kinds)
+        if (kind == k.name)
+        {
+            StoredFormat format;
+            format.product = k.product;
+            format.bits = k.secondGeneration ? 24 : kStreamBits;
+            return format;
+        }
+    return std::nullopt;
 }
 
 pid_t parentOf (pid_t pid)
@@ -167,7 +187,7 @@ bool waitFor (const std::function<bool()>& done, int ms) { return tltest::waitUn
 EngineRig::EngineRig (std::string k, uint64_t u, bool storedFormat)
     : kind (std::move (k)),
       instrumentUid (u),
-      home (makeHome (instrumentUid, korrimFormat (kind, storedFormat))),
+      home (makeHome (instrumentUid, storedFormatOf (kind, storedFormat))),
       host ({ "--instrument", kind + ",uid=" + hex (instrumentUid) }, "engine-e2e", {}, rigEnvironment (home))
 {
 }

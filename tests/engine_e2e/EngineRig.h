@@ -45,8 +45,9 @@ struct Slave
 class EngineRig
 {
 public:
-    /** `kind` is a simulated instrument of the device host ("korrim", "korrim2", ...). Without a stored
-        format the Korrim streams its own default, 2 inputs and no outputs, until the engine chooses one. */
+    /** `kind` is a simulated instrument of the device host ("korrim", "korrim2", ...), with the stream
+        format of its kind stored for it (2 inputs and 2 outputs at 48 kHz). Without a stored format the
+        Korrim streams its own default, 2 inputs and no outputs, until the engine chooses one. */
     explicit EngineRig (std::string kind = "korrim", uint64_t uid = korrimUid(), bool storedFormat = true);
     /** Another instrument with a stream format stored for it. */
     EngineRig (std::string kind, uint64_t uid, const StoredFormat& format);

@@ -99,7 +99,9 @@ TEST (MidiEndToEnd, InstrumentMidiCommandsCheckTheirArguments)
         const bool ok = win32::DevhostControl (command, got);
         EXPECT_EQ (ok, std::string (answer).rfind ("error", 0) != 0);
         if (ok)
+        {
             EXPECT_EQ (got, answer);
+        }
     }
     // The command holds what its answer promises: 4096 bytes are taken, one more is refused by the
     // command itself, not cut off on the way.

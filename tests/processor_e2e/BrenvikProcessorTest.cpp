@@ -252,7 +252,9 @@ TEST (BrenvikProcessorE2E, NoThreadOutlivesTheProcessor)
             EXPECT_GT (numThreads(), before);
         }
         if (round == 1)
+        {
             EXPECT_TRUE (waitUntil ([&] { return numThreads() == before; }, 3000)) << numThreads() << " threads, " << before << " before";
+        }
     }
 }
 } // namespace tltest

@@ -2,6 +2,7 @@
 
 #include "KorrimRig.h"
 
+#include "korrim_storage/KorrimParamDescriptors.h"
 #include "korrim_storage/KorrimParameterIds.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,19 @@ TEST (KorrimProcessorE2E, HostParametersReachTheInstrumentAndTheInstrumentsChang
 
 namespace tltest
 {
+TEST (KorrimProcessor, EveryProcessorBuildsTheParameterMapsAndALaterOneSaysTheyWereBuilt)
+{
+    const std::string line = "Parameter maps already built. Check for redundant call to buildParameterMaps().\n";
+    KorrimRig one (HostType::Reaper, false);
+    EXPECT_TRUE (Korrim::parameterMapsBuilt());
+    testing::internal::CaptureStdout();
+    {
+        KorrimRig two (HostType::Reaper, false);
+    }
+    const std::string second = testing::internal::GetCapturedStdout();
+    EXPECT_NE (second.find (line), std::string::npos) << second;
+}
+
 TEST (KorrimProcessor, SyncModeAndHostInputRoutingFollowTheState)
 {
     KorrimRig rig (HostType::Reaper, false);

@@ -238,7 +238,9 @@ TEST (TotalRecallE2E, RecallNeedsAStoredProjectAndTheFeature)
         rig.preferences->totalRecall = c.feature;
         ASSERT_TRUE (rig.waitUntilOpenAndRead());
         if (!c.expected.empty())
+        {
             ASSERT_TRUE (waitUntil ([&] { return totalRecallCommands (rig).size() >= c.expected.size(); }, 5000));
+        }
         pumpMessages (200);
         EXPECT_EQ (totalRecallCommands (rig), c.expected);
         EXPECT_EQ (projectWrites (rig), 0u);

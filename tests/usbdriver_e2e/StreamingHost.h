@@ -90,7 +90,9 @@ struct StreamingHost
     {
         // A bug check in the host fails the case that ran on it.
         if (process && process->pid > 0)
+        {
             EXPECT_EQ (process->control ("dbgcount *** BUGCHECK"), "0") << "the device host bug-checked";
+        }
         process.reset();
         unsetenv ("TANDEMLINK_REGISTRY_DIR");
         std::error_code ignored;

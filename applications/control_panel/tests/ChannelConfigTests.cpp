@@ -180,7 +180,9 @@ TEST_F (ChannelConfig, AChangedReadBackRestoresThePreviousConfiguration)
         i.reportInputBitsOverride = 0;
         i.maxInputs = 12;
         if (std::string (c.what) == "dispatch failed")
+        {
             EXPECT_TRUE (log.contains (spdlog::level::err, "Error writing device config and channel map!"));
+        }
         i.failingCodes.clear();
     }
 }

@@ -214,7 +214,9 @@ TEST_F (DriverAccess, VendorRequestCopiesWhatWasReceived)
         EXPECT_EQ (received, c.expected);
         EXPECT_EQ (data[c.expected], 0xEE) << "nothing past what was received";
         if (c.request == 0 && c.expected == 8)
+        {
             EXPECT_EQ (data[0], 0x01);
+        }
     }
     uint8_t data[16];
     uint16_t received = 7;

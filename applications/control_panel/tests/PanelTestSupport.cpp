@@ -47,7 +47,9 @@ void PanelTest::record (void* context, USBDevice* device, int event)
     if (event == kEventDeviceAttached)
         device->open();
     if (event == kEventDeviceDetached)
+    {
         EXPECT_TRUE (device->isOpen()) << "the handle is still open when the detach is raised";
+    }
 }
 
 USBDevice* PanelTest::entryFor (uint32_t deviceInstance)

@@ -940,14 +940,18 @@ TEST_F (DriverTest, TheSlaveOpensItsInstrumentThroughTheAdapter)
     for (const auto& sent : master->all())
     {
         if (sent.what == "name")
+        {
             EXPECT_EQ (sent.text, "Korrim Studio");
+        }
         if (sent.what == "os")
         {
             EXPECT_EQ (sent.b, 12u);
             EXPECT_EQ (sent.text, "1.40");
         }
         if (sent.what == "protocol")
+        {
             EXPECT_EQ (sent.b, 112u);
+        }
     }
     EXPECT_EQ (master->count ("name"), 1);
     EXPECT_EQ (master->count ("os"), 1);

@@ -300,7 +300,9 @@ TEST (SlaveAudio, BufferSizesPerProductAndTheBlockLimit)
         ASSERT_FALSE (rig.driver->requestedSizes.empty());
         EXPECT_EQ (c.used, rig.driver->requestedSizes.back()) << c.productId;
         if (c.warning != nullptr)
+        {
             EXPECT_TRUE (rig.capture.contains (spdlog::level::warn, c.warning)) << c.productId;
+        }
         EXPECT_EQ (c.productId != 4 && c.productId != 25, rig.client->isSecondGenerationDevice());
     }
 }

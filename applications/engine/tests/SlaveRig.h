@@ -127,8 +127,8 @@ struct SlaveRigOptions
     int32_t productId = 12;
     int32_t bufferSize = 128;
     bool testMode = false;
-    std::optional<int64_t> testDuration;
-    std::function<void (FakeDeviceDriver&)> prepare;
+    std::optional<int64_t> testDuration {};
+    std::function<void (FakeDeviceDriver&)> prepare {};
     bool masterReachable = true;
     SlaveTiming timing = fastTiming();
     static SlaveTiming fastTiming()

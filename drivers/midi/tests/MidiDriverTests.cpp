@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -38,9 +39,10 @@ std::vector<kernel::sim::DeviceInterface> midiInterfaces()
 std::vector<uint8_t> record (std::vector<uint8_t> bytes, uint32_t group = 1, uint64_t time = 0)
 {
     tlks::MidiRecordHeader h { time, group, uint32_t (bytes.size()) };
-    std::vector<uint8_t> out (sizeof h);
+    // Sized once: the header, then the bytes.
+    std::vector<uint8_t> out (sizeof h + bytes.size());
     std::memcpy (out.data(), &h, sizeof h);
-    out.insert (out.end(), bytes.begin(), bytes.end());
+    std::copy (bytes.begin(), bytes.end(), out.begin() + static_cast<std::ptrdiff_t> (sizeof h));
     return out;
 }
 
@@ -156,7 +158,9 @@ protected:
         Read r {};
         r.status = control (file, tlks::IOCTL_TLKS_READ_STREAM, nullptr, 0, out.data(), size, &got);
         if (!NT_SUCCESS (r.status) || got < sizeof (tlks::ReadHeader))
+        {
             return r;
+        }
         std::memcpy (&r.header, out.data(), sizeof r.header);
         size_t at = sizeof r.header;
         for (uint32_t i = 0; i < r.header.records; ++i)
@@ -237,7 +241,9 @@ TEST_F (MidiDriverTest, LinkProductsGetOnePortOthersTwo)
         ASSERT_EQ (audio.size(), c.ports);
         EXPECT_TRUE (audio[0].path.size() > 26 && audio[0].path.substr (audio[0].path.size() - 26) == "ZANDORIX_TANDEMLINK_MIDI_1");
         if (c.ports == 2)
+        {
             EXPECT_EQ (audio[1].path.substr (audio[1].path.size() - 26), "ZANDORIX_TANDEMLINK_MIDI_2");
+        }
         // Every port has an interface in each of its filter's three categories.
         EXPECT_EQ (kernel::sim::enabledDeviceInterfaces (KSCATEGORY_RENDER).size(), c.ports);
         EXPECT_EQ (kernel::sim::enabledDeviceInterfaces (KSCATEGORY_CAPTURE).size(), c.ports);

@@ -162,7 +162,9 @@ TEST (BrenvikLfoPage, DeviceValuesOnKnobsSelectorsAndShape)
         f.fromInstrument (f.sound(), c.id, c.device);
         c.check();
         if (c.id == Sound_LfoWaveform)
+        {
             EXPECT_NE (p.shape.graph.getPath().toString(), path) << "the shape is rebuilt";
+        }
     }
     EXPECT_TRUE (f.nothingSentSince (from, f.sound(), Sound_LfoDepth, 1000)) << "nothing written back";
 

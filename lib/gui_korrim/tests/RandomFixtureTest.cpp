@@ -42,8 +42,10 @@ TEST (RandomFixtureE2E, EverySeedRendersAndReacts)
         int fx = 0;
         rig->model().getKit().getValue (Kit_TrackMuteFromFxMask, fx);
         if (!routing.useGlobal.getToggleState())
+        {
             for (int i = 0; i < 12; ++i)
                 EXPECT_EQ (routing.fxButtons[(size_t) i]->getToggleState(), (fx & (1 << i)) == 0) << i;
+        }
 
         const auto before = rig->numRealtimeWrites();
         mixer.strips[0]->mute.triggerClick();

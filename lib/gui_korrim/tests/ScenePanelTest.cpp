@@ -232,7 +232,9 @@ TEST (RandomFixtureE2E, ScenesAndMacroTablesTakeAnyRecord)
             for (int row = 0; row < table->getModel()->getNumRows(); ++row)
                 if (auto* c = dynamic_cast<ConstrainedComponent*> (table->getCellComponent (2, row)))
                     if (auto* box = dynamic_cast<juce::ComboBox*> (c->getChild()))
+                    {
                         EXPECT_TRUE (box->getSelectedId() >= 1 && box->getSelectedId() <= 13);
+                    }
     }
 }
 } // namespace tltest

@@ -126,7 +126,9 @@ TEST_F (DestinationBoxTest, TheCurrentEntryIsTickedAndAChoiceWritesItsNumber)
                         const auto* sub = findSubMenu (menu, "Filter");
                         EXPECT_NE (sub, nullptr);
                         if (sub != nullptr)
+                        {
                             EXPECT_TRUE (menuLines (*sub).contains (sound.getDisplayName (Sound_Filter2Resonance) + "*"));
+                        }
                         EXPECT_EQ (itemId (menu, "None"), none + 1);
                         return itemId (menu, sound.getDisplayName (Sound_AmpPan));
                     });
@@ -186,11 +188,15 @@ TEST_F (DestinationBoxTest, AGroupWithoutEntriesForTheTrackIsAnEmptySubmenu)
                         const auto* osc1 = findSubMenu (menu, "Osc 1");
                         EXPECT_NE (osc1, nullptr);
                         if (osc1 != nullptr)
+                        {
                             EXPECT_TRUE (menuLines (*osc1).isEmpty());
+                        }
                         const auto* lfo1 = findSubMenu (menu, "LFO 1");
                         EXPECT_NE (lfo1, nullptr);
                         if (lfo1 != nullptr)
+                        {
                             EXPECT_EQ (menuLines (*lfo1).size(), 6);
+                        }
                         return 0;
                     });
     EXPECT_EQ (titles (shown)[1], "Osc 1");
@@ -300,7 +306,9 @@ TEST_F (DestinationBoxTest, APerformanceBoxFollowsItsTrackIntoTheEffects)
     EXPECT_EQ (box.currentDestination, chorus);
     const auto soundId = kit().getSound (0).findIdByModulationDestination (chorus);
     if (!soundId.isNull())
+    {
         EXPECT_EQ (box.button.getButtonText(), kit().getSound (0).getDisplayName (soundId));
+    }
 
     box.targetTrack = 4;
     box.categoryMaskIndex = 7;

@@ -125,7 +125,9 @@ TEST (FilterEnvelopePage, InstrumentValuesReachTheControls)
         f.page.onDataChanged (&f.sound, Sound_EnvFilterGateLength, g.device);
         EXPECT_DOUBLE_EQ (f.page.gateBox.getValue(), g.device / 256.0);
         if (g.text.isNotEmpty())
+        {
             EXPECT_EQ (f.page.gateBox.displayText(), g.text);
+        }
     }
 
     f.report (Sound_EnvFilterDepth1, 16384);
@@ -262,7 +264,9 @@ TEST (FilterEnvelopePage, RightClickOrder)
         pressAt (p, c->getBounds().getCentre());
         EXPECT_EQ (menus.shown.size(), id.isNull() ? 0u : 1u) << id.toString();
         if (!menus.shown.empty())
+        {
             EXPECT_EQ (menus.shown[0].id, id);
+        }
     }
     // The gate caption reaches over the release box's column: the box comes first where they meet.
     EXPECT_EQ (p.findRightClickTarget ({ p.gateBox.getX() - 2, p.gateBox.getY() + 5 }), Sound_EnvFilterRelease);
@@ -368,7 +372,9 @@ TEST (AmpEnvelopePage, RightClickOrderAndLayout)
         pressAt (p, c->getBounds().getCentre());
         ASSERT_EQ (menus.shown.size(), id.isNull() ? 0u : 1u) << id.toString();
         if (!menus.shown.empty())
+        {
             EXPECT_EQ (menus.shown[0].id, id);
+        }
     }
     // Below their boxes the bars give no menu.
     for (auto* bar : { &p.attackBar, &p.releaseBar })

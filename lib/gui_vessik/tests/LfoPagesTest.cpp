@@ -149,9 +149,9 @@ TEST (LfoPages, BindingWatchesAndDoubleClickDefaults)
         juce::Slider* control;
         double expected;
     } cases[] = {
-        { &f.trackPage.fadeSlider, registered (Sound_Lfo1Fade) / 256 - 64 },
-        { &f.trackPage.speedKnob, registered (Sound_Lfo1Speed) / 256 - 64 },
-        { f.trackPage.multiplierKnob.get(), registered (Sound_Lfo1Mult) / 256 },
+        { &f.trackPage.fadeSlider, (double) (registered (Sound_Lfo1Fade) / 256 - 64) },
+        { &f.trackPage.speedKnob, (double) (registered (Sound_Lfo1Speed) / 256 - 64) },
+        { f.trackPage.multiplierKnob.get(), (double) (registered (Sound_Lfo1Mult) / 256) },
         { &f.trackPage.depthAKnob, (double) registered (Sound_Lfo1Depth1) },
         { &f.trackPage.depthBKnob, (double) registered (Sound_Lfo1Depth2) },
     };
@@ -341,7 +341,9 @@ TEST (LfoPages, RightClickOrderOfBothPages)
             pressAt (p, at);
             ASSERT_EQ (menus.shown.size(), id.isNull() ? 0u : 1u) << at.toString() << " " << id.toString();
             if (!menus.shown.empty())
+            {
                 EXPECT_EQ (menus.shown[0].id, id);
+            }
         }
     };
     const auto centre = [] (const juce::Component& c) { return c.getBounds().getCentre(); };

@@ -489,7 +489,7 @@ bool MachineDataObject::setValueFromGui2 (const juce::Identifier& id, const juce
     TL_LOG_DEBUG ("MachineDataObject::setValueFromGui2: ID={}, stringValue={}", id.toString().toStdString(), textIn.toStdString());
     juce::String text = textIn;
     if (text.length() > maxStringLength)
-        text = text.substring (0, maxStringLength - 1);
+        text = text.substring (0, maxStringLength);
     text = text.toUpperCase();
 
     juce::String lastSent;

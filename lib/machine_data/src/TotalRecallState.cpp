@@ -66,6 +66,23 @@ void TotalRecallState::setProjectData (const juce::MemoryBlock& data)
 
 void TotalRecallState::projectTransferFailed()
 {
-    const juce::ScopedLock sl (lock);
-    callListeners ([] (Listener& l) { l.onTotalRecallProjectTransferFailed(); });
+    // Nothing of the state changes, so the listeners are called without the lock: one that waits for
+    // another thread reading the state must not hold that thread up. A listener removed meanwhile
+    // is not called.
+    juce::Array<Listener*> toCall;
+    {
+        const juce::ScopedLock sl (lock);
+        toCall = listeners;
+    }
+    for (int i = toCall.size(); --i >= 0;)
+    {
+        auto* l = toCall.getUnchecked (i);
+        bool stillListening = false;
+        {
+            const juce::ScopedLock sl (lock);
+            stillListening = listeners.contains (l);
+        }
+        if (l != nullptr && stillListening)
+            l->onTotalRecallProjectTransferFailed();
+    }
 }

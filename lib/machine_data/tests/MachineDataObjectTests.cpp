@@ -214,9 +214,12 @@ TEST_F (MachineDataObjectTest, TextEditsAreCutUpperCasedAndSentOnceOnTheCallingT
         const char* stored;
     };
     const Case cases[] = {
-        { 16, "abcdefghijklmnopq", "ABCDEFGHIJKLMNO" },
+        // A longer text keeps as many characters as the field holds.
+        { 16, "abcdefghijklmnopq", "ABCDEFGHIJKLMNOP" },
+        { 16, "abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOP" },
         { 16, "abcdefghijklmnop", "ABCDEFGHIJKLMNOP" },
-        { 32, "abcdefghijklmnopqrstuvwxyz0123456", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234" },
+        { 16, "abcdefghijklmno", "ABCDEFGHIJKLMNO" },
+        { 32, "abcdefghijklmnopqrstuvwxyz0123456", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345" },
         { 32, "abcdefghijklmnopqrstuvwxyz012345", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345" },
     };
     for (const auto& c : cases)

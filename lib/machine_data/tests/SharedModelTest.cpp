@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <future>
 
@@ -138,6 +139,33 @@ TEST_F (SharedModel, TransferFailureReachesTheListeners)
     state.removeListener (&listener);
     state.projectTransferFailed();
     EXPECT_EQ (listener.failures, 1);
+}
+
+TEST_F (SharedModel, TransferFailureListenerMayWaitForAnotherThreadReadingTheState)
+{
+    // The listener hands the news to another thread and waits for it; that thread reads the state.
+    struct Listener : TotalRecallState::Listener
+    {
+        explicit Listener (TotalRecallState& s) : state (s) {}
+        void onTotalRecallActiveChanged() override {}
+        void onTotalRecallSessionIdChanged() override {}
+        void onTotalRecallProjectDataChanged() override {}
+        void onTotalRecallProjectTransferFailed() override
+        {
+            // Kept beyond the call: a reader held up by the lock ends once the call returned.
+            read = std::async (std::launch::async, [this] { return state.getSessionId(); });
+            readInTime = read.wait_for (std::chrono::seconds (5)) == std::future_status::ready;
+        }
+        TotalRecallState& state;
+        std::future<uint32_t> read;
+        bool readInTime = false;
+    };
+    TotalRecallState state;
+    Listener listener (state);
+    state.addListener (&listener);
+    state.projectTransferFailed();
+    EXPECT_TRUE (listener.readInTime);
+    state.removeListener (&listener);
 }
 
 namespace

@@ -223,6 +223,18 @@ TEST_F (PluginStateTest, RestoreUpgradesOrRefusesTrees)
     other.appendChild (juce::ValueTree ("Other"), nullptr);
     EXPECT_FALSE (state.setStateTree (other));
     EXPECT_EQ (state.getInt (StateIds::UIScale, 0), 120);
+
+    // Another plug-in's tree with a settings child of our name: refused as a tree and as a chunk.
+    juce::ValueTree foreign ("OtherPluginState");
+    foreign.appendChild (juce::ValueTree ("PluginSettings").setProperty (StateIds::UIScale, 175, nullptr), nullptr);
+    EXPECT_FALSE (state.setStateTree (foreign));
+    EXPECT_EQ (state.getInt (StateIds::UIScale, 0), 120);
+    juce::MemoryOutputStream chunk;
+    foreign.writeToStream (chunk);
+    Zandorix::LogCapture log;
+    EXPECT_FALSE (state.restoreFromChunk (chunk.getData(), chunk.getDataSize()));
+    EXPECT_EQ (state.getInt (StateIds::UIScale, 0), 120);
+    EXPECT_TRUE (log.contains ("Refused plug-in state chunk"));
 }
 
 TEST_F (PluginStateTest, EverySetterAnnouncesEvenWithoutChange)

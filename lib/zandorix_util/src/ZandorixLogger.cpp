@@ -114,13 +114,8 @@ void ZandorixLogger::initialize (const std::string& fileName)
             stem = fileName.substr (0, dot);
     }
 
-    // Nothing is ever written at level "off": no file either.
-    if (level >= 6)
-    {
-        createNullLogger();
-        return;
-    }
-
+    // At level "off" (the preferences' default) nothing is written, but the file is made all the
+    // same: an empty log shows the program ran and where its log goes once logging is on.
     const std::wstring folder = defaultFolder();
     for (int index = 1; index <= maxFileIndex; ++index)
     {

@@ -134,7 +134,7 @@ TEST_F (LoggerTest, EveryLineMatchesThePattern)
     EXPECT_EQ (m[1].length() + m[2].length(), 6u);
 }
 
-TEST_F (LoggerTest, DefaultLevelOffCreatesNoFile)
+TEST_F (LoggerTest, DefaultLevelOffCreatesAnEmptyFile)
 {
     GlobalPreferences prefs (true);
     ZandorixLogger logger;
@@ -147,8 +147,8 @@ TEST_F (LoggerTest, DefaultLevelOffCreatesNoFile)
     TL_LOG_CRITICAL ("not written");
     ASSERT_NE (ZandorixLogger::getLogger(), nullptr);
     ZandorixLogger::shutdown();
-    EXPECT_FALSE (std::filesystem::exists (logFile ("Korrim_standalone_1.log")));
-    EXPECT_FALSE (std::filesystem::exists (home.tandemlinkFolder()) && !std::filesystem::is_empty (home.tandemlinkFolder()));
+    ASSERT_TRUE (std::filesystem::exists (logFile ("Korrim_standalone_1.log")));
+    EXPECT_EQ (std::filesystem::file_size (logFile ("Korrim_standalone_1.log")), 0u);
 }
 
 TEST_F (LoggerTest, UnknownLevelNameLogsEverything)

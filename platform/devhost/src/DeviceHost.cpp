@@ -587,12 +587,14 @@ std::vector<uint8_t> DeviceHost::Impl::handle (Client& c, uint32_t op, uint32_t 
             const bool quit = verb == "quit" && !(words >> extra);
             std::string answer = quit ? "ok" : owner->control (command);
             c.quitAfterReply = quit;
+            // An answer that does not fit a message is an error, never a cut answer read as whole.
+            if (answer.size() > kMaxControlAnswer)
+                answer =
+                    "error the answer of " + std::to_string (answer.size()) + " bytes is longer than " + std::to_string (kMaxControlAnswer);
             bool bad = answer.rfind ("error", 0) == 0;
             Writer w;
             w.raw (replyHeader (op, seq, bad ? STATUS_INVALID_PARAMETER : STATUS_SUCCESS).data(), sizeof (Header));
-            if (answer.size() > kMaxPath * 16)
-                answer.resize (kMaxPath * 16);
-            w.text (answer);
+            w.longText (answer);
             return w.bytes;
         }
         default:

@@ -55,6 +55,9 @@ Preset presetFromRecord (const Bytes& r, std::uint32_t version, const Preset& fa
     return p;
 }
 
+// The settings' current preset slot.
+constexpr std::uint16_t presetSlotObjectId = 102;
+
 // A settings value by object id; false for an object id the settings do not have.
 bool setSettingsValue (Settings& s, std::uint16_t objectId, std::uint16_t value)
 {
@@ -279,6 +282,10 @@ bool ArdelonDevice::applyOwnCommandLocked (const TlSim::PortTransaction& t, std:
             slotIndex = from;
             publishPresetLocked();
             out.push_back ({ presetType, 0, 0 });
+            // The loaded slot is the settings' current preset, announced as a value of its own.
+            globals.presetSlot = static_cast<std::int8_t> (from);
+            publishSettingsLocked();
+            out.push_back ({ settingsValue, 0, static_cast<std::uint16_t> (from), presetSlotObjectId });
             return true;
         }
         case kRemove:

@@ -229,7 +229,7 @@ void DataPortDevice::applyNewTransactions()
 void DataPortDevice::notify (const std::vector<PendingNotification>& notes)
 {
     for (const auto& n : notes)
-        instrument.emitNotification (n.dataType, 0, n.index, 0, n.value);
+        instrument.emitNotification (n.dataType, 0, n.index, n.parameter, n.value);
 }
 
 void DataPortDevice::setPoolEntryLocked (int slot, const Bytes* sound)
@@ -254,7 +254,8 @@ void DataPortDevice::setLibraryEntryLocked (int position, const Bytes* sound)
     const size_t at = static_cast<size_t> (position % 256) * kListingEntrySize;
     if (at + kListingEntrySize > listing.size())
         return;
-    listing[at] = sound != nullptr ? static_cast<uint8_t> (position % 256) : 0xFF;
+    // 0xFF marks an unused entry, so a used one's slot byte stays below it, also at the bank's last position.
+    listing[at] = sound != nullptr ? static_cast<uint8_t> (std::min (position % 256, 0xFE)) : 0xFF;
     listing[at + 1] = 0;
     listing[at + 2] = static_cast<uint8_t> (position >> 8);
     listing[at + 3] = static_cast<uint8_t> (position);

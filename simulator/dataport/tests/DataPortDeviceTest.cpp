@@ -61,7 +61,7 @@ TEST (DataPortDevice, LibraryOfEightBanksPoolAndTrackSounds)
     send (device, command (seq++, 0x44, dpSoundLibrary, 0, pair (1, 2048)));
     send (device, command (seq++, 0x44, dpSoundLibrary, 0, pair (2, 5)));
     const auto bank = device.record (dpSoundBankListing, 7);
-    EXPECT_EQ (bank[255 * 24], 255) << "position 2047 is used";
+    EXPECT_NE (bank[255 * 24], 0xFF) << "position 2047 is used";
     EXPECT_EQ (readBe16 (bank.data() + 255 * 24 + 2), 2047);
     EXPECT_EQ (device.record (dpSoundBankListing, 0)[5 * 24], 0xFF) << "no track 2";
     EXPECT_EQ (sent.count (0x30, dpSoundBankListing), 1u);

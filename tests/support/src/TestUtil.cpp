@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <memory>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -55,6 +56,16 @@ void pumpMessages (int ms)
         mm->runDispatchLoopUntil (ms);
     else
         std::this_thread::sleep_for (std::chrono::milliseconds (ms));
+}
+
+bool deliverPostedMessages (int timeoutMs)
+{
+    // Messages are delivered in the order they were posted: once a marker posted now has run, so has
+    // everything before it.
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    if (!juce::MessageManager::callAsync ([delivered] { delivered->store (true); }))
+        return false;
+    return waitUntil ([&] { return delivered->load(); }, timeoutMs);
 }
 
 bool waitUntil (const std::function<bool()>& predicate, int timeoutMs)

@@ -10,13 +10,20 @@
 // TL_TEST_WORLD names the folder. The folder is removed when the program passes and kept, with a line
 // naming it, when it fails. With --display the program gets a virtual X server of its own (Xvfb, which
 // picks a free display number itself), so windows, pointer and keyboard focus meet no other test.
+// Where the machine allows a mount namespace, the program gets a /dev/shm of its own too: named shared
+// memory and semaphores (TL...) that it leaves behind fail it, naming them, and another program's
+// objects are never counted as its own.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 #include <system_error>
 
 #include <fcntl.h>
@@ -24,6 +31,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -77,6 +85,45 @@ bool enterPrivateNetwork()
     if (!writeFile ("/proc/self/gid_map", std::to_string (gid) + " " + std::to_string (gid) + " 1\n"))
         return false;
     return loopbackUp();
+}
+
+// A /dev/shm of this process's own: a fresh tmpfs in a mount namespace whose mounts do not travel back.
+// Needs root, or the user namespace enterPrivateNetwork made.
+bool enterPrivateSharedMemory()
+{
+    if (::unshare (CLONE_NEWNS) != 0)
+        return false;
+    if (::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    return ::mount ("tl_test_world", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") == 0;
+}
+
+// Named objects of the system in /dev/shm: shared memory "TL..." and semaphores "sem.TL...".
+std::vector<std::string> namedObjects()
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator ("/dev/shm", ec))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind ("TL", 0) == 0 || name.rfind ("sem.TL", 0) == 0)
+            names.push_back (name);
+    }
+    std::sort (names.begin(), names.end());
+    return names;
+}
+
+// What is left once the program ended; a process of its own still closing down gets up to 5 s.
+std::vector<std::string> leftObjects()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    auto left = namedObjects();
+    while (!left.empty() && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        left = namedObjects();
+    }
+    return left;
 }
 
 std::filesystem::path makeWorld()
@@ -187,10 +234,12 @@ int main (int argc, char** argv)
     ::setenv ("TL_TEST_WORLD", world.c_str(), 1);
     ::unsetenv ("TANDEMLINK_REGISTRY_DIR");
     ::unsetenv ("TANDEMLINK_DEVHOST_SOCKET");
-    if (enterPrivateNetwork())
+    const bool privateNetwork = enterPrivateNetwork();
+    if (privateNetwork)
         ::setenv ("TL_NETNS", "1", 1);
     else
         ::unsetenv ("TL_NETNS");
+    const bool privateSharedMemory = (privateNetwork || ::geteuid() == 0) && enterPrivateSharedMemory();
 
     const pid_t display = ownDisplay ? startDisplay() : -1;
 
@@ -218,11 +267,23 @@ int main (int argc, char** argv)
     while (::waitpid (child, &status, 0) < 0 && errno == EINTR)
     {
     }
-    const int code = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    int code = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
     if (display > 0)
     {
         ::kill (display, SIGTERM);
         ::waitpid (display, nullptr, 0);
+    }
+    if (privateSharedMemory)
+    {
+        if (const auto left = leftObjects(); !left.empty())
+        {
+            std::string names;
+            for (const auto& name : left)
+                names += " " + name;
+            std::fprintf (stderr, "tl_test_world: %s left named objects in /dev/shm:%s\n", argv[1], names.c_str());
+            if (code == 0)
+                code = 1;
+        }
     }
     if (code == 0)
     {

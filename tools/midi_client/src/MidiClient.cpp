@@ -99,7 +99,7 @@ bool Pin::send (const std::vector<uint8_t>& bytes, uint32_t stallMs)
             at += n;
             continue;
         }
-        if (win32::lastNtStatus() != kStatusDeviceBusy)
+        if (static_cast<uint32_t> (win32::lastNtStatus()) != kStatusDeviceBusy)
             return fail (statusText ("send"));
         // The queue is full: wait until it has room for this write, as long as it moves.
         uint32_t last = 0;

@@ -213,7 +213,9 @@ TEST_F (NoticeTest, NotificationBitsBecomeTheirMessages)
         OpenDevice d (dev, window);
         d->setStreamFormat (owner.format);
         if (c.streaming)
+        {
             ASSERT_TRUE (d->start (&owner, false));
+        }
         const int32_t before = d->refCount();
         dev.notification = (uint64_t (c.value) << 32) | c.bits;
         d->onNotification();

@@ -107,7 +107,9 @@ struct OpenDevice
         device->retain();
         EXPECT_TRUE (device->initialize());
         if (doOpen)
+        {
             EXPECT_TRUE (device->open());
+        }
     }
     ~OpenDevice() { device->QVObject::release(); }
     QVWinDevice* operator->() const { return device; }

@@ -70,7 +70,9 @@ TEST_F (WinDeviceTest, WrappersSendTheirCodeOnTheirHandleWithTheirSizes)
         EXPECT_EQ (last.inputLength, c.inputLength);
         EXPECT_EQ (last.outputLength, c.outputLength);
         if (c.dispatchRequest)
+        {
             EXPECT_EQ (last.dispatchRequest, c.dispatchRequest);
+        }
     }
 }
 

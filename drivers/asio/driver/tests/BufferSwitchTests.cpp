@@ -250,8 +250,10 @@ TEST_F (BufferSwitch, ConvertedHostsGetWholeBuffersAndTheDeviceGetsChunksOfThirt
         for (size_t i = 1; i < outPerSwitch.size(); ++i)
             EXPECT_NEAR (double (outPerSwitch[i]) * 32, deviceFrames, 32.0) << i;
         if (c.hostRate == 96000 && c.bufferSize == 512)
+        {
             for (size_t i = 1; i < outPerSwitch.size(); ++i)
                 EXPECT_EQ (outPerSwitch[i], 8u) << i;
+        }
     }
     driver->stop();
 }

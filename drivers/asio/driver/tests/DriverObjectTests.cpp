@@ -52,7 +52,9 @@ TEST_F (DriverObject, BufferSizesFollowTheStoredDefault)
                 };
         }
         if (c.storeInRegistry)
+        {
             ASSERT_TRUE (asio_client::QVDeviceManager::writeDefaultBufferSize (nullptr, c.stored));
+        }
         QVAsioDriver* d = new QVAsioDriver (nullptr, nullptr);
         d->NonDelegatingAddRef();
         d->init (nullptr);

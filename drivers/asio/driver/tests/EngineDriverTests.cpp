@@ -183,7 +183,9 @@ TEST_F (EngineDriver, AFreshDeviceWithoutOutputsGetsTheFormatChosenFor48kOnce)
             if (c.storedRate == nullptr)
                 EXPECT_FALSE (stored);
             else if (std::string (c.storedRate) == "Last_48000")
+            {
                 EXPECT_EQ (outs, 0);
+            }
         }
         object->NonDelegatingRelease();
     }

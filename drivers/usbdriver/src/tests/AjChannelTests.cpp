@@ -344,7 +344,9 @@ TEST_F (AjChannel, LayoutPerGroupAndRate)
         EXPECT_EQ (aj->inLayout(), c.layout);
         EXPECT_EQ (aj->inLength(), c.length);
         if (c.groups.durnavelBulk)
+        {
             EXPECT_GT (aj->midiPattern().slotCount(), 0u);
+        }
         endAllIn (STATUS_CANCELLED);
         aj.reset();
     }

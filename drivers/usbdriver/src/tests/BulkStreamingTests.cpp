@@ -239,7 +239,9 @@ TEST_F (BulkStream, MidiWindowFollowsTheUnitTheDeviceTakes)
         {
             BulkAudioRB& slot = device->mBulkOutSlots[i];
             if (!slot.irp())
+            {
                 ASSERT_TRUE (slot.bind (4, device->m_pcBulkOutPipe));
+            }
             slot.armOut();
             uint8_t last = 0;
             ASSERT_TRUE (slot.prepareOut (uint32_t (5 + i), device->mAj.controlFifo(), last));

@@ -452,7 +452,9 @@ TEST_F (ClientFiles, SetUpAfterConfiguration)
     EXPECT_EQ (d.mFeedbackRing.pipe(), d.mFeedbackPipe);
     EXPECT_EQ (d.mKeepAliveRing.pipe(), d.m_pcOutPipeKeepAlive);
     if (d.m_pcInPipeIsoc)
+    {
         EXPECT_NE (d.mIsoInDecoder, nullptr);
+    }
 
     sim::clearDebugLines();
     d.mStreamingSuspended = true;
@@ -467,7 +469,7 @@ TEST_F (ClientFiles, SetUpAfterConfiguration)
     d.configureFramePatterns();
     EXPECT_EQ (d.mFramePattern.mFramesPerMs, f.rate / 1000);
     EXPECT_EQ (d.mFramePattern.mInputFrameBytes,
-               d.mIns.sampleBytes * d.mIns.deviceChannels ? d.mIns.sampleBytes * d.mIns.deviceChannels : 1);
+               d.mIns.sampleBytes * d.mIns.deviceChannels != 0 ? d.mIns.sampleBytes * d.mIns.deviceChannels : 1);
 
     d.settings().mDeviceSettings.options.digitalRate = 44100;
     d.mIsocInRing.bindPipe (nullptr);

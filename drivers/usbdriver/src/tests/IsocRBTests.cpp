@@ -188,7 +188,9 @@ TEST (IsocRB, PipesAreBoundOnlyWhenTheirPacketsFitTheSlots)
         EXPECT_EQ (ring.pipe(), c.bound ? &pipe : nullptr);
         EXPECT_EQ (sim::hasDebugLine ("exceeds the 1024 bytes of a packet slot"), !c.bound);
         if (c.bound)
+        {
             EXPECT_EQ (ring.block (0).microframePackets(), c.microframes);
+        }
         EXPECT_EQ (ring.claimAndPrepareRead (1, 40) != nullptr, c.bound);
         ring.reset();
     }

@@ -415,7 +415,9 @@ TEST_F (SysAudioChild, StreamRepairKeepsTheChildsFileOrAttachesItAgainWhenTheCli
         EXPECT_TRUE (child->clientStarted()) << c.answer;
         ASSERT_NE (child->mpFile, nullptr) << c.answer;
         if (!c.newFile)
+        {
             EXPECT_EQ (child->mpFile, before);
+        }
         EXPECT_EQ (child->mpFile->lockedMemory(), child->mpSharedMemory) << c.answer;
         serve (50);
     }

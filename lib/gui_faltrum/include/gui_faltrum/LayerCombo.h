@@ -35,7 +35,7 @@ private:
     juce::uint8 mask = 0;
 };
 
-class LayerCombo : public juce::Button, public juce::SettableTooltipClient, public MachineDataObject::Listener<int, Kit>
+class LayerCombo : public juce::Button, public MachineDataObject::Listener<int, Kit>
 {
 public:
     explicit LayerCombo (FaltrumAudioProcessor& processor);

@@ -10,6 +10,27 @@
 
 namespace Faltrum
 {
+/** The listeners of one operator control, called from the last added to the first; one removed
+    during a round (itself or one not yet called) is not called. A plain array: the framework's list
+    keeps its iterator's address while it calls, which the compiler takes for a dangling pointer. */
+template <typename Listener>
+class ControlListeners
+{
+public:
+    void add (Listener* l) { list.addIfNotAlreadyThere (l); }
+    void remove (Listener* l) { list.removeAllInstancesOf (l); }
+    template <typename Callback>
+    void call (Callback&& callback)
+    {
+        const auto round = list;
+        for (int i = round.size(); --i >= 0;)
+            if (auto* l = round.getUnchecked (i); list.contains (l))
+                callback (*l);
+    }
+
+private:
+    juce::Array<Listener*> list;
+};
 
 /** Shared drag and frame logic of the two picture controls: a value shown as one of a set of drawings. */
 class FramedValueControl : public juce::Component
@@ -72,7 +93,7 @@ public:
 private:
     int frameFor (double v) const override;
     void notify (double v) override;
-    juce::ListenerList<Listener> listeners;
+    ControlListeners<Listener> listeners;
 };
 
 /** Operator detune, 0..127, drawn as one of 64 pictures of three bending lines, mirrored left to right. */
@@ -98,7 +119,7 @@ public:
 private:
     int frameFor (double v) const override;
     void notify (double v) override;
-    juce::ListenerList<Listener> listeners;
+    ControlListeners<Listener> listeners;
 };
 
 /** Operator feedback, 0..127, drawn as nested squares turned by 45 degrees in the hue's shades. */
@@ -138,7 +159,7 @@ private:
     double value = 0.0;
     bool dragging = false;
     double dragStartValue = 0.0;
-    juce::ListenerList<Listener> listeners;
+    ControlListeners<Listener> listeners;
 };
 
 } // namespace Faltrum

@@ -260,7 +260,9 @@ TEST (FaltrumEditor, KeyboardPlaysOnTheChosenTracksChannel)
         chooseTab (content.getSoundEditor(), c.tab);
         EXPECT_EQ (keyboard.getMidiChannel(), c.channel);
         if (c.tab != SoundEditor::fxTab)
+        {
             EXPECT_FALSE (keys.isNoteOnForChannels (0xffff, 60)) << "held keys are released on a channel change";
+        }
         keys.allNotesOff (0);
     }
 }

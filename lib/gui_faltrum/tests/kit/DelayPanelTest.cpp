@@ -250,7 +250,9 @@ TEST (FaltrumDelayPanel, ControlsWriteTheirUnits)
         ASSERT_GE (order.size(), 1u);
         EXPECT_EQ (order.back(), hpNumber);
         if (order.size() == 2)
+        {
             EXPECT_EQ (order.front(), lpNumber);
+        }
     }
     // The ring graph's broadcasts are ignored.
     const auto from = f.rig->numRealtimeWrites();

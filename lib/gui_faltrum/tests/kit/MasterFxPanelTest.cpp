@@ -109,9 +109,13 @@ TEST (FaltrumMasterFxPanel, DeviceValuesWritesAndHighlights)
         SCOPED_TRACE (c.id.toString() + " = " + juce::String (c.value));
         f.data (c.id, c.value);
         if (c.overdrive >= 0)
+        {
             EXPECT_EQ (p.overdrive.getValue(), c.overdrive);
+        }
         if (c.knob >= 0)
+        {
             EXPECT_EQ (p.volume.getValue(), c.knob);
+        }
     }
     f.data (FX_MasterOverdrive, 16384);
     EXPECT_EQ (p.overdrive.getTextFromValue (p.overdrive.getValue()), "64.00");

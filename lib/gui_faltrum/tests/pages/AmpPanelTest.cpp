@@ -38,7 +38,7 @@ struct Page
     void click (juce::Button& b)
     {
         b.triggerClick();
-        pumpMessages (30);
+        EXPECT_TRUE (tltest::deliverPostedMessages());
     }
     std::unique_ptr<FaltrumEditorRig> rig;
     AmpPanel page;

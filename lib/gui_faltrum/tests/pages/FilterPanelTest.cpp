@@ -71,7 +71,7 @@ struct Page
     void click (juce::Button& b)
     {
         b.triggerClick();
-        pumpMessages (30);
+        EXPECT_TRUE (tltest::deliverPostedMessages());
     }
     std::unique_ptr<FaltrumEditorRig> rig;
     std::unique_ptr<FilterPanel> page;
@@ -302,7 +302,9 @@ TEST (FilterPanel, GraphDragsWriteBothParametersInOrder)
     ASSERT_FALSE (order.empty());
     EXPECT_EQ (order.back(), rNumber);
     if (order.size() == 2)
+    {
         EXPECT_EQ (order.front(), fNumber);
+    }
 
     // The envelope graph: all four stages, changed or not (the sustain, unchanged on the graph, was
     // changed behind the page's back and is written anyway).
@@ -383,7 +385,9 @@ TEST (FilterPanel, ModulationBarsAndHostileRanges)
         EXPECT_EQ (bar->modulationEnd, 0.5f);
         for (const auto& [other, n] : bars)
             if (other != bar)
+            {
                 EXPECT_EQ (other->modulationEnd, 0.0f) << n;
+            }
     }
     f.rig->clearModulation();
     for (const float v : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1.0e9f, -1.0e9f })

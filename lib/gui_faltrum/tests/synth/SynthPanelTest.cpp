@@ -309,7 +309,9 @@ TEST (FaltrumSynthPanel, DoubleClickValuesFromTheDefaults)
     EXPECT_TRUE (p.aRatio.isDoubleClickReturnEnabled());
     EXPECT_EQ (p.aRatio.getDoubleClickReturnValue(), d >> 8);
     if (d == 768)
+    {
         EXPECT_EQ (p.aRatio.getTextFromValue (p.aRatio.getDoubleClickReturnValue()), "1.00");
+    }
     ASSERT_TRUE (f.sound.getDefaultValue (Sound_FmBRatio, d));
     EXPECT_EQ (p.b1Ratio.getDoubleClickReturnValue(), d / 38);
     EXPECT_EQ (p.b2Ratio.getDoubleClickReturnValue(), d / 2 - 19 * (d / 38));

@@ -290,6 +290,8 @@ TEST (MachinePageIdle, SettledPagesDoNothingOnTicks)
             if (auto* vp = dynamic_cast<VoicePanel*> (panel.get()))
                 for (std::size_t i = 0; i < vp->getNumControls(); ++i)
                     if (auto* knob = vp->getControl (i).getKnob())
+                    {
                         EXPECT_LT (knob->highlight, 0.0f) << vp->getTable().className << " no highlight lit by the ticks";
+                    }
 }
 } // namespace tltest::machine

@@ -89,7 +89,7 @@ struct EnvData
     };
 
     int32_t attack = 0, decay = 0, sustain = 0, release = 0, type = 1;
-    Range attackRange, decayRange, releaseRange;
+    Range attackRange {}, decayRange {}, releaseRange {};
 };
 
 /** The part of an LFO's settings that its shape display reads. */

@@ -137,7 +137,9 @@ TEST (WelcomeScreen, ShownOnlyInThePlugInWhileThePreferenceIsOn)
         rig.preferences->isShowingWelcome = true;
         EXPECT_EQ (TandemlinkWelcomeScreen::shouldShow (rig.processor()), c.shown);
         if (!c.shown)
+        {
             EXPECT_FALSE (rig.preferences->isShowingWelcome.load()) << "an editor without the screen says so";
+        }
     }
 }
 } // namespace tltest

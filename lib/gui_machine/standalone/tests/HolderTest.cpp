@@ -120,7 +120,9 @@ TEST_F (HolderTest, FilterStateIsRestoredOnlyWhenItDecodesToSomething)
         auto holder = makeHolder();
         EXPECT_EQ (processorOf (*holder).restoreCount, c.restores);
         if (c.restores > 0)
+        {
             EXPECT_EQ (processorOf (*holder).restoredState, "hello");
+        }
     }
 }
 

@@ -39,6 +39,15 @@ struct Combo : ::testing::Test
     Recorder first { log, 1 }, second { log, 2 };
 };
 
+/** Whether a desktop window other than the test's own shows: the popup, which opens asynchronously. */
+bool popupShown (const juce::Component& window)
+{
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* c = juce::Desktop::getInstance().getComponent (i); c != nullptr && c != &window && c->isShowing())
+            return true;
+    return false;
+}
+
 TEST_F (Combo, SelectionNotificationsAndTheSharedValue)
 {
     EXPECT_EQ (box.getNumItems(), 4);
@@ -162,7 +171,7 @@ TEST_F (Combo, PopupTicksTheSelectionAndClosingWithoutAChoiceKeepsIt)
     box.showPopupIfNotActive();
     EXPECT_TRUE (box.isPopupActive());
     box.showPopupIfNotActive(); // already requested: nothing more
-    pumpFor (50);
+    ASSERT_TRUE (waitUntil ([&] { return popupShown (window); }));
     bool ticked2 = false, ticked1 = true;
     for (juce::PopupMenu::MenuItemIterator it (box.getRootMenu(), true); it.next();)
     {
@@ -193,15 +202,10 @@ TEST (ComboBox, WithoutChoicesThePopupOffersOneDisabledEntry)
     box.setBounds (0, 0, 150, 20);
     window.addAndMakeVisible (box);
     box.showPopupIfNotActive();
-    pumpFor (50);
     EXPECT_EQ (box.getNumItems(), 0);
 
     // The shown menu is a desktop window holding the single "(no choices)" entry.
-    bool found = false;
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        if (auto* c = juce::Desktop::getInstance().getComponent (i); c != nullptr && c != &window && c->isVisible())
-            found = true;
-    EXPECT_TRUE (found);
+    EXPECT_TRUE (waitUntil ([&] { return popupShown (window); }));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_TRUE (waitUntil ([&] { return !box.isPopupActive(); }));
     EXPECT_EQ (box.getSelectedId(), 0);

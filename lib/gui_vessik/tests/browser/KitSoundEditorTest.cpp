@@ -159,7 +159,9 @@ TEST_F (KitSoundEditorTest, ActiveEditTrackSelectsTabs)
         int stored = -99;
         settings.getValue (Settings_ActiveEditTrack, stored);
         if (c.value >= 0 && c.value <= 5)
+        {
             EXPECT_EQ (stored, c.value) << "the editor never writes the active edit track";
+        }
     }
 }
 

@@ -264,7 +264,9 @@ TEST (SynthMainContent, HeaderColoursAndSectionButtons)
     EXPECT_FALSE (content.viewport.isVerticalScrollBarShown());
     for (auto* c : content.getChildren())
         if (c->isVisible())
+        {
             EXPECT_LE (c->getRight(), 801) << c->getName();
+        }
     content.setBounds (-1, 0, 1209, 728);
     EXPECT_FALSE (content.viewport.getHorizontalScrollBar().isVisible());
 

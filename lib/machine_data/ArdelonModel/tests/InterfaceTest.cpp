@@ -196,10 +196,12 @@ TEST (ArdelonInterface, PresetListChangesAndCommandsOfTheInstrument)
     ASSERT_TRUE (rig.ardelon->removePreset (9));
     EXPECT_TRUE (waitUntil ([&] { return rig.ardelon->getSoundPool().getEntries()[9].name.isEmpty(); }));
 
-    // A load announces the preset, which the editor reads.
+    // A load announces the preset, which the editor reads, and the settings' current slot, without the
+    // settings read again.
     ASSERT_TRUE (rig.ardelon->loadPresetFromSlot (5));
     juce::String name;
     EXPECT_TRUE (waitUntil ([&] { return rig.ardelon->getSound().getStringValue (Preset_Name, name) && name == "SAVED"; }));
+    EXPECT_TRUE (waitUntil ([&] { return rig.value (rig.ardelon->getSettings(), Settings_Preset) == 5; }));
 }
 
 TEST (ArdelonInterface, HostileAnswersLeaveEveryValueUnchangedAndAreLogged)

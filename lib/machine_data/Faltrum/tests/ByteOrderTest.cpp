@@ -94,8 +94,11 @@ TEST (FaltrumByteOrder, EveryRecordConvertsToTheSimulatorsHostBytesAndBack)
         const auto device = makeRecord (row.kind, row.version, Order::device);
         const auto host = makeRecord (row.kind, row.version, Order::host);
         ASSERT_FALSE (device.empty());
-        if (row.kind != Kind::voiceConfig) // bytes only: the same in both orders
+        if (row.kind != Kind::voiceConfig)
+        {
+            // bytes only: the same in both orders
             ASSERT_NE (device, host);
+        }
 
         Bytes toHost (device.size(), 0);
         row.convert (device.data(), toHost.data());

@@ -190,7 +190,9 @@ TEST (FaltrumParameterIds, IndexLookUpsGiveTheFamilyOrTheEmptyKey)
         const auto& id = c.lookUp (c.index);
         EXPECT_EQ (id.toString(), c.expected) << c.expected << " at " << c.index;
         if (*c.expected == 0)
+        {
             EXPECT_EQ (id, juce::Identifier());
+        }
     }
 }
 

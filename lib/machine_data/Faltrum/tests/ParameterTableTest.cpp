@@ -251,11 +251,17 @@ TEST (FaltrumParameterTable, FillingTheMapsNamesTheUnmappedRowsInOrder)
         EXPECT_EQ (maps.midi[n] != 0, n <= 40);
         // Every entry points at a row of the number it is filed under.
         if (maps.sound[n] != 0)
+        {
             EXPECT_EQ (parameterTable[(size_t) maps.sound[n]].number, n);
+        }
         if (maps.fx[n] != 0)
+        {
             EXPECT_EQ (parameterTable[(size_t) maps.fx[n]].number, n);
+        }
         if (maps.midi[n] != 0)
+        {
             EXPECT_EQ (parameterTable[(size_t) maps.midi[n]].number, n);
+        }
     }
 }
 

@@ -90,7 +90,9 @@ TEST_F (FaltrumUpgrades, SoundStepsFromEveryVersionReachVersionFour)
             EXPECT_EQ (s.portamentoAmount, 100);
             EXPECT_EQ (s.portamentoType, 0);
             if (v == 0)
+            {
                 EXPECT_EQ (s.transpose, 0);
+            }
         }
         if (v <= 2)
         {

@@ -328,7 +328,9 @@ TEST (FaltrumInterface, CommandsAtTheInstrument)
         EXPECT_EQ (sent[0].argument, c.argument) << c.what;
         EXPECT_EQ (sent[0].payload, c.payload) << c.what;
         if (c.command == 80)
+        {
             EXPECT_TRUE (log.contains (spdlog::level::debug, "Zazoz uzaver request: sessionId=305419896"));
+        }
     }
 
     // Each command takes the next sequence number.

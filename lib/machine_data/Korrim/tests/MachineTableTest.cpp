@@ -98,7 +98,9 @@ TEST (MachineTable, CodesNamesAndDisplayNames)
         EXPECT_EQ (juce::String (machineTable[(std::size_t) m].code), machineTypeNames[(std::size_t) m].shortName) << m;
         EXPECT_FALSE (machineDisplayName (m).isEmpty()) << m;
         if (m > 28)
+        {
             EXPECT_EQ (machineTable[(std::size_t) m].homeTrack, -1) << m;
+        }
     }
     for (int m : { 48, 255, -1, 1000 })
         EXPECT_EQ (machineDisplayName (m), "Error") << m;

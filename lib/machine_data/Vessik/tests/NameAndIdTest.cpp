@@ -23,12 +23,8 @@ struct NameCase
 TEST (VessikNames, CheckNameTable)
 {
     auto bytes = [] (const char* s) { return std::vector<std::uint8_t> (s, s + std::strlen (s)); };
-    auto withNul = [&] (const char* s)
-    {
-        auto b = bytes (s);
-        b.push_back (0);
-        return b;
-    };
+    // The text and its terminating NUL, taken in one piece.
+    auto withNul = [] (const char* s) { return std::vector<std::uint8_t> (s, s + std::strlen (s) + 1); };
     const NameCase cases[] = {
         { "upper case, digits, space", withNul ("BASS 01"), true, "" },
         { "every other name character", withNul ("+-=&/#@?%$~"), true, "" },

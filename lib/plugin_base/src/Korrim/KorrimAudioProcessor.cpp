@@ -2,6 +2,7 @@
 
 #include "plugin_base/EditorBoundsRequest.h"
 
+#include "korrim_storage/KorrimParamDescriptors.h"
 #include "plugin_legacy/KorrimLegacyImageConverters.h"
 #include "zandorix/GlobalPreferences.h"
 #include "zandorix/ZandorixLogger.h"
@@ -26,7 +27,12 @@ KorrimAudioProcessor::KorrimAudioProcessor (std::shared_ptr<SynthPluginState> st
                                             std::unique_ptr<RemoteDeviceClient> client, HostContext host)
     : SynthAudioProcessor ("Korrim", busNames(), stereoBuses(), std::move (state), std::move (prefs), std::move (client), host,
                            [] (TlAsyncDataWorker& worker, JobExecutor& executor)
-                           { return std::make_unique<KorrimInterface> (&worker, &executor); })
+                           {
+                               // Every processor builds the parameter maps before its model reads a
+                               // record; a later one finds them built and says so.
+                               buildParameterMaps();
+                               return std::make_unique<KorrimInterface> (&worker, &executor);
+                           })
 {
     bindHostParameters();
     getSequencerSync().setChannelRange (1, 13);

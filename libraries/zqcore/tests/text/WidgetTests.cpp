@@ -143,11 +143,17 @@ TEST_F (Widgets, RunModalEndsOnButtonsCloseAndQuit)
         EXPECT_EQ (dialog.runModal(), c.expected) << c.what;
         EXPECT_FALSE (IsWindowVisible (dialog.window())) << c.what;
         if (what == "default")
+        {
             EXPECT_EQ (dialog.commands, (std::vector<int32_t> { 3 | kQVDefaultButton }));
+        }
         if (what == "cancel")
+        {
             EXPECT_EQ (dialog.commands, (std::vector<int32_t> { 3 | kQVCancelButton }));
+        }
         if (what != "quit")
+        {
             EXPECT_EQ (dialog.keys, (std::vector<int32_t> { 'Z' })) << c.what;
+        }
     }
     // The quit was handed back to the caller's loop.
     MSG msg {};

@@ -573,7 +573,7 @@ bool DevhostControl (const std::string& command, std::string& answer)
     if (!Connection::get().call (devhost::Op::control, w, reply, status))
         return fail (kNotConnected);
     devhost::Reader r (reply.data(), reply.size());
-    r.text (answer, devhost::kMaxMessage);
+    r.longText (answer, devhost::kMaxControlAnswer);
     if (status < 0)
         return fail (status);
     tLastStatus = 0;

@@ -236,8 +236,9 @@ TEST (Win32Sync, DebugOutputIsCapturedAndCopiedToTheFile)
     EXPECT_EQ (got[0], "first line\n");
     EXPECT_EQ (got[1].size(), 4096u); // one piece is cut at 4096 bytes
     std::string file = readFile (path);
-    if (!file.empty()) // set before the first drain of this process
+    if (!file.empty())
     {
+        // set before the first drain of this process
         EXPECT_EQ (file.substr (0, 11), "first line\n");
     }
     // Many writers at once lose nothing that fits the ring.

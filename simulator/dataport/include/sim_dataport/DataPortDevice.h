@@ -114,6 +114,7 @@ protected:
         uint8_t dataType;
         uint16_t index;
         uint16_t value;
+        uint16_t parameter = 0; // the object id of a value notification
     };
 
     /** A whole packet from the editor before the port sees it (request channel reads of records

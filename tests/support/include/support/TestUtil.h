@@ -41,6 +41,10 @@ bool waitUntil (const std::function<bool()>& predicate, int timeoutMs = 5000);
 /** Runs the JUCE message loop of this thread for about ms milliseconds (or sleeps without one). */
 void pumpMessages (int ms);
 
+/** On the message thread: runs the message loop until every message posted before the call (an
+    asynchronous click, for one) has been delivered, or the time-out passes; false then. */
+bool deliverPostedMessages (int timeoutMs = 5000);
+
 /** The house log capture, under the name these tests have used. */
 using LogCapture = Zandorix::LogCapture;
 } // namespace tltest

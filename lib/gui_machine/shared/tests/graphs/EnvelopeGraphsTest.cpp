@@ -53,7 +53,9 @@ TEST_F (Amp, HandlesAndSpecialStages)
         EXPECT_NEAR (g.handles[0].x, c.xA, 0.01f);
         EXPECT_NEAR (g.handles[0].y, 10.0f, 0.01f);
         if (c.holdShown)
+        {
             EXPECT_NEAR (g.handles[1].x, c.xH, 0.01f);
+        }
         if (c.decayShown)
         {
             EXPECT_NEAR (g.handles[2].x, c.xD, 0.01f);

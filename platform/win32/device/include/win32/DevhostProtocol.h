@@ -38,6 +38,8 @@ constexpr size_t kMaxIoBuffer = kMaxMessage - 64;
 constexpr size_t kMaxPath = 1024;
 // Longest control command: "midiin PORT" with its 4096 hex bytes, each with a separator, fits.
 constexpr size_t kMaxControlCommand = 16 * 1024;
+// Longest control answer: a reply of one message, its header and the answer's 32-bit length.
+constexpr size_t kMaxControlAnswer = kMaxMessage - 64;
 constexpr size_t kMaxFds = 16;
 // Largest block a client lends in one piece.
 constexpr uint64_t kMaxLend = 256ull * 1024 * 1024;
@@ -76,6 +78,12 @@ public:
         u16 (uint16_t (s.size()));
         raw (s.data(), s.size());
     }
+    // A text beyond 64 KiB (control answers): its length in 32 bits.
+    void longText (const std::string& s)
+    {
+        u32 (uint32_t (s.size()));
+        raw (s.data(), s.size());
+    }
     std::vector<uint8_t> bytes;
 };
 
@@ -100,6 +108,16 @@ public:
     {
         uint16_t n;
         if (!u16 (n) || n > max || n > left)
+            return false;
+        s.assign (reinterpret_cast<const char*> (p), n);
+        p += n;
+        left -= n;
+        return true;
+    }
+    bool longText (std::string& s, size_t max)
+    {
+        uint32_t n;
+        if (!u32 (n) || n > max || n > left)
             return false;
         s.assign (reinterpret_cast<const char*> (p), n);
         p += n;
