@@ -26,10 +26,9 @@ juce::Rectangle<int> box (int x, int y, int w, int h) { return { x, y, std::max 
 
 const SoundBrowserModel& soundBrowserModel()
 {
-    static const SoundBrowserModel model { { getTrackName (0), getTrackName (1), getTrackName (2), getTrackName (3) },
-                                           {},
-                                           soundTagNames,
-                                           trackSettingStep };
+    static const SoundBrowserModel model {
+        { getTrackName (0), getTrackName (1), getTrackName (2), getTrackName (3) }, {}, soundTagNames, trackSettingStep
+    };
     return model;
 }
 
