@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -85,26 +86,25 @@ TEST_F (EngineEndToEnd, TheMasterStartsASlaveThatReadsTheKorrimsIdentity)
         EXPECT_NE (log.find (line), std::string::npos) << line;
 }
 
-TEST_F (EngineEndToEnd, SigtermEndsTheMasterAndItsSlaves)
+TEST_F (EngineEndToEnd, SigtermEndsTheSlavesBeforeTheMasterAndLeavesTheCacheAlone)
 {
     ASSERT_TRUE (driverStarted());
     ASSERT_TRUE (waitFor ([&] { return hasSlaveWith (rig, expectedSlaveArguments()); }, 10000));
     const auto before = rig.slaves();
     ASSERT_EQ (before.size(), 1u);
     ::kill (rig.masterPid(), SIGTERM);
-    ASSERT_TRUE (waitFor (
-        [&]
-        {
-            if (!rig.masterExit())
-                return false;
-            for (const auto& s : before)
-                if (running (s.pid))
-                    return false;
-            return true;
-        },
-        3000));
+    ASSERT_TRUE (waitFor ([&] { return rig.masterExit().has_value(); }, 10000));
+    // The master waited for its slave: none is left the moment it has ended.
+    for (const auto& s : before)
+        EXPECT_FALSE (running (s.pid)) << s.commandLine;
     EXPECT_EQ (rig.masterExit(), std::optional<int> (0));
     EXPECT_TRUE (waitFor ([&] { return rig.sharedMemory ("TL0x" + uidText()).empty(); }, 1000));
+    // Nothing of the engine's processes is written below XDG_CACHE_HOME.
+    std::vector<std::string> cached;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator (rig.homeFolder() + "/.cache", ec))
+        cached.push_back (e.path().string());
+    EXPECT_TRUE (cached.empty()) << cached.front();
 }
 
 TEST_F (EngineEndToEnd, HotPlugCyclesStartAndEndTheSlave)

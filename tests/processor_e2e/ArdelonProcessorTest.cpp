@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <deque>
 #include <mutex>
 
@@ -247,6 +248,114 @@ TEST (ArdelonProcessor, TheTrimFollowsTheStateAlsoAfterALoadThatKeepsItsValue)
     rig.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
     pumpMessages (50);
     EXPECT_EQ (rig.processor->getTrimGain(), (float) std::pow (10.0, -0.3));
+}
+
+/** A project's chunk holding the state as `prepare` leaves it (written as stored, not stored again). */
+juce::MemoryBlock projectChunk (const std::function<void (ArdelonPluginState&)>& prepare)
+{
+    ArdelonPluginState saved;
+    {
+        const juce::ScopedLock sl (saved.getLock());
+        saved.upgradeTree();
+    }
+    prepare (saved);
+    juce::MemoryBlock chunk;
+    juce::MemoryOutputStream stream (chunk, false);
+    saved.copyState().writeToStream (stream);
+    stream.flush();
+    return chunk;
+}
+
+TEST (ArdelonProcessor, AProjectsProcessingModeCodesTheAudioAndReachesTheInstrumentWithNoEditor)
+{
+    struct Case
+    {
+        int mode;
+        bool midSide;
+        int activeOnChannels;
+        int modeBefore; // what the processor ran before the load: another coding or other active channels
+    };
+    const Case cases[] = { { 0, false, 0, 3 }, { 1, true, 0, 2 }, { 2, true, 1, 3 }, { 3, true, 2, 0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mode);
+        // A project saved with the instrument connected: its preset and its mode.
+        const auto chunk = projectChunk (
+            [&] (ArdelonPluginState& s)
+            {
+                s.setPresetData (presetText (SimArdelon::distinctPreset ("PROJECT")));
+                s.setInt (ChannelProcessingMode, c.mode);
+            });
+        ArdelonProcessorRig rig ([&] (ArdelonPluginState& s) { s.setInt (ChannelProcessingMode, c.modeBefore); });
+        // The host sets the project's state right after making the plug-in, before the instrument is open.
+        rig.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        ASSERT_TRUE (rig.waitUntilOpenAndRead());
+        auto& settings = rig.processor->getArdelonInterface().getSettings();
+        EXPECT_TRUE (waitUntil (
+            [&]
+            {
+                pumpMessages (5);
+                return rig.processor->isMidSide() == c.midSide && rig.value (settings, Setting_FxActiveOnChannels) == c.activeOnChannels &&
+                       rig.device.settings().fxActiveOnChannels == c.activeOnChannels;
+            }))
+            << "mid/side " << rig.processor->isMidSide() << ", settings " << rig.value (settings, Setting_FxActiveOnChannels)
+            << ", instrument " << (int) rig.device.settings().fxActiveOnChannels;
+        EXPECT_EQ (rig.state->getInt (ChannelProcessingMode, -1), c.mode);
+
+        // Loaded again while open (a revert to the saved project after another choice).
+        rig.state->setInt (ChannelProcessingMode, c.modeBefore);
+        ASSERT_TRUE (waitUntil (
+            [&]
+            {
+                pumpMessages (5);
+                return rig.processor->isMidSide() == (c.modeBefore != 0);
+            }));
+        rig.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_TRUE (waitUntil (
+            [&]
+            {
+                pumpMessages (5);
+                return rig.processor->isMidSide() == c.midSide && rig.device.settings().fxActiveOnChannels == c.activeOnChannels;
+            }));
+    }
+}
+
+TEST (ArdelonProcessor, AStoredTrimIsHeldToTheKnobsRange)
+{
+    ArdelonProcessorRig rig;
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        double stored, held;
+        bool inChunk; // the chunk reader refuses what is no finite number: those reach the tree directly
+    };
+    // Consecutive cases differ in their gain, so each load is seen to arrive; the chunk reader takes
+    // numbers up to the 32-bit bounds.
+    const Case cases[] = { { 400.0, 12.0, true },          { nan, 0.0, false },         { -1000.0, -12.0, true }, { inf, 0.0, false },
+                           { 11.5, 11.5, true },           { -inf, 0.0, false },        { -12.0, -12.0, true },   { 12.0, 12.0, true },
+                           { -2147483648.0, -12.0, true }, { 2147483647.0, 12.0, true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        if (c.inChunk)
+        {
+            const auto chunk = projectChunk ([&] (ArdelonPluginState& s) { s.setInputTrimGainDb (c.stored); });
+            rig.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        }
+        else
+        {
+            rig.state->setInputTrimGainDb (c.stored);
+        }
+        EXPECT_EQ (rig.state->getInputTrimGainDb(), c.held);
+        const auto gain = (float) std::pow (10.0, c.held / 20.0);
+        EXPECT_TRUE (waitUntil (
+            [&]
+            {
+                pumpMessages (5);
+                return rig.processor->getTrimGain() == gain;
+            }))
+            << rig.processor->getTrimGain() << " for " << gain;
+    }
 }
 
 TEST (ArdelonProcessor, PrivateDataFromTheAudioBlocksReachesTheStatusValuesAndRanges)

@@ -34,9 +34,8 @@ TEST (ArdelonEditorEndToEnd, TheHostOpensTheEditorAtItsSizeAndShowsTheInProcessR
                                                                         [] (SimArdelon::ArdelonDevice& d)
                                                                         {
                                                                             d.storeSlot (3, SimArdelon::distinctPreset ("CRUNCH"));
-                                                                            auto current = d.currentPreset();
-                                                                            current.name = "WARM TAPE";
-                                                                            d.setCurrentPreset (current, 3);
+                                                                            d.setCurrentPreset (SimArdelon::distinctPreset ("WARM TAPE"),
+                                                                                                3);
                                                                             auto globals = d.settings();
                                                                             globals.presetSlot = 3;
                                                                             d.setSettings (globals);

@@ -562,7 +562,8 @@ struct DefaultDriverTest : DriverTest
     // Sample c of frame f in the driver's input ring.
     static int32_t pattern (uint32_t f, uint32_t c) { return int32_t ((c + 1) << 24 | f << 8); }
 
-    void openKorrim (uint32_t inputs)
+    // outputMap: channel-map codes of the instrument's outputs (none in the default map).
+    void openKorrim (uint32_t inputs, std::vector<uint32_t> outputMap = {})
     {
         dev.data.idProduct = 8;
         dev.offer (inputs, 2, { 24 });
@@ -572,6 +573,8 @@ struct DefaultDriverTest : DriverTest
         id.idVendor = dev.data.idVendor;
         id.idProduct = dev.data.idProduct;
         setDefaultChannelMaps (dev.channelMap, id);
+        for (size_t i = 0; i < outputMap.size(); ++i)
+            dev.channelMap.output[i] = outputMap[i];
         adapter = std::make_unique<Adapter>();
         client.driver = adapter.get();
         adapter->setClient (&client);
@@ -602,22 +605,33 @@ struct DefaultDriverTest : DriverTest
 
 TEST_F (DefaultDriverTest, TheInstrumentsInputsReachTheClientFrameForFrame)
 {
-    // The default channel map of a Korrim enables the ring's two input channels.
-    openKorrim (2);
+    // The default channel map of a Korrim enables the ring's two input channels; outputs 2 and 9
+    // (codes 70 and 5) take the stream's two outputs.
+    openKorrim (2, { 70, 5 });
     std::vector<int32_t> seen[4];
     uint32_t switches = 0;
     struct Recorder : RecordingClient
     {
         std::vector<int32_t>* seen = nullptr;
         uint32_t* switches = nullptr;
+        std::vector<uint32_t> inputsGiven, outputsGiven; // the channels with a buffer, at the last switch
         void onIoBufferSwitch (uint32_t size, uint32_t numIn, void* const* in, uint32_t numOut, void* const* out, uint64_t time,
                                DeviceDriverIfc::DataBlock* incoming, DeviceDriverIfc::DataBlock* outgoing) override
         {
             RecordingClient::onIoBufferSwitch (size, numIn, in, numOut, out, time, incoming, outgoing);
             ++*switches;
+            inputsGiven.clear();
+            outputsGiven.clear();
+            for (uint32_t c = 0; c < 16; ++c)
+            {
+                if (in[c] != nullptr)
+                    inputsGiven.push_back (c);
+                if (out[c] != nullptr)
+                    outputsGiven.push_back (c);
+            }
             for (uint32_t c = 0; c < 4 && c < numIn; ++c)
                 for (uint32_t i = 0; i < size; ++i)
-                    seen[c].push_back (static_cast<const int32_t*> (in[c])[i]);
+                    seen[c].push_back (in[c] ? static_cast<const int32_t*> (in[c])[i] : 0);
         }
     } recorder;
     recorder.seen = seen;
@@ -633,9 +647,12 @@ TEST_F (DefaultDriverTest, TheInstrumentsInputsReachTheClientFrameForFrame)
         serve (first, 128);
     ASSERT_EQ (switches, 4u);
     EXPECT_EQ (recorder.switchSize, 128u);
-    // The Korrim's model profile names its channel counts.
+    // The Korrim's model profile names its channel counts; only the two channels of each direction
+    // that the stream carries come with a buffer, the others are no work for the client.
     EXPECT_EQ (recorder.switchInputs, 10u);
     EXPECT_EQ (recorder.switchOutputs, 12u);
+    EXPECT_EQ (recorder.inputsGiven, (std::vector<uint32_t> { 0, 1 }));
+    EXPECT_EQ (recorder.outputsGiven, (std::vector<uint32_t> { 2, 9 }));
     // A first-generation link device has outgoing side data of 2 bytes a frame and none incoming.
     EXPECT_NE (recorder.switchOutgoing.data, nullptr);
     EXPECT_EQ (recorder.switchOutgoing.length, 2u * 128);

@@ -41,8 +41,9 @@ PresetNamePanel::PresetNamePanel (ArdelonAudioProcessor& p, MachineDataObject& p
     saveButton.setWantsKeyboardFocus (false);
     clearButton.setWantsKeyboardFocus (false);
 
-    // 3.
+    // 3. The preset list, and the plug-in state for the trim and the mode (a load changes both).
     processor.getArdelonInterface().getSoundPool().addChangeListener (this);
+    processor.getArdelonState().addChangeListener (this);
 
     // 4.
     addAndMakeVisible (presetHeading);
@@ -69,7 +70,7 @@ PresetNamePanel::PresetNamePanel (ArdelonAudioProcessor& p, MachineDataObject& p
     inputGain.setHue (9);
     inputGain.setSizeMode (1);
     inputGain.decimals = 1;
-    inputGain.setRange (-12.0, 12.0, 0.1);
+    inputGain.setRange (ArdelonPluginState::minInputTrimDb, ArdelonPluginState::maxInputTrimDb, 0.1);
     inputGain.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
     inputGain.referToValue (processor.getPreferences().getSliderMouseWheelValue());
     inputGain.setTooltip (inputTip);
@@ -110,6 +111,7 @@ PresetNamePanel::PresetNamePanel (ArdelonAudioProcessor& p, MachineDataObject& p
 PresetNamePanel::~PresetNamePanel()
 {
     processor.getArdelonInterface().getSoundPool().removeChangeListener (this);
+    processor.getArdelonState().removeChangeListener (this);
     auto& publisher = processor.getSamplePublisher();
     for (auto* m : { &inputLeft, &inputRight, &outputLeft, &outputRight })
     {
@@ -349,7 +351,17 @@ void PresetNamePanel::knobValueChanged (BaseKnob& knob, double value)
 void PresetNamePanel::sourceUpdated (SafeChangeBroadcaster& source)
 {
     if (&source == &processor.getArdelonInterface().getSoundPool())
+    {
         updatePresetList();
+        return;
+    }
+    if (&source != &processor.getArdelonState())
+        return;
+    auto& state = processor.getArdelonState();
+    if (source.changedId == InputTrimGain_dB)
+        inputGain.setKnobValue (state.getInputTrimGainDb(), juce::dontSendNotification);
+    else if (source.changedId == ChannelProcessingMode)
+        processingMode.setSelectedItemIndex (state.getInt (ChannelProcessingMode, 0), juce::dontSendNotification);
 }
 
 void PresetNamePanel::resetPeaks (PlainLevelMeter& a, PlainLevelMeter& b)

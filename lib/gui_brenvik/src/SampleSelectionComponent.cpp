@@ -1,5 +1,7 @@
 #include "gui_brenvik/SampleSelectionComponent.h"
 
+#include "brenvik_model/Kit.h"
+#include "brenvik_model/Sound.h"
 #include "brenvik_storage/BrenvikParameterIds.h"
 #include "plugin_base/Brenvik/BrenvikAudioProcessor.h"
 
@@ -56,14 +58,34 @@ void SampleSelectionComponent::onDataChanged (MachineDataObject*, const juce::Id
     currentTrack = value;
     storageTable.setTrack (value);
     slotTable.setTrack (value);
+    shownSlotValue.reset();
+    showTrackSlot();
+}
 
+void SampleSelectionComponent::update()
+{
+    MachineDataObject::Listener<int, MachineDataObject>::update();
+    showTrackSlot();
+}
+
+Sound& SampleSelectionComponent::trackSound() const
+{
+    return processor.getBrenvikInterface().getKit().getSound (juce::jlimit (0, numTracks - 1, currentTrack));
+}
+
+void SampleSelectionComponent::showTrackSlot()
+{
+    // The row follows the slot the track has, also when that changes after the track was chosen:
+    // a stale row would swallow a click on it.
     int slotValue = 0;
-    if (!processor.getBrenvikInterface().getKit().getSound (value).getValue (Sound_SampleSlot, slotValue))
+    const bool known = trackSound().getValue (Sound_SampleSlot, slotValue);
+    if (known && shownSlotValue == slotValue)
         return;
+    shownSlotValue = known ? std::optional<int> (slotValue) : std::nullopt;
     const int slot = slotValue >> 8;
-    if (!juce::isPositiveAndBelow (slot, SampleTable::numSlots))
+    if (!known || !juce::isPositiveAndBelow (slot, SampleTable::numSlots))
     {
-        // A slot the list does not have: no row stands for it.
+        // A slot not yet known, or one the list does not have: no row stands for it.
         slotTable.deselectAllRows();
         return;
     }
@@ -79,7 +101,11 @@ void SampleSelectionComponent::sourceUpdated (SafeChangeBroadcaster& source)
     const int row = slotTable.getSelectedRow (0);
     if (row < 0)
         return;
-    auto& sound = processor.getBrenvikInterface().getKit().getSound (juce::jlimit (0, numTracks - 1, currentTrack));
+    // The row of the slot the track has already: nothing to assign (the page showing it is no edit).
+    auto& sound = trackSound();
+    int current = 0;
+    if (sound.getValue (Sound_SampleSlot, current) && current == row << 8)
+        return;
     sound.setValueFromGui2 (Sound_SampleSlot, row << 8);
 }
 } // namespace Brenvik

@@ -1,5 +1,7 @@
 #include "gui_brenvik/SoundBrowser.h"
 
+#include "gui_brenvik/MainContentComponent.h"
+
 #include "gui_machine/MenuRunner.h"
 #include "gui_shared/SoundTags.h"
 #include "plugin_base/Brenvik/BrenvikAudioProcessor.h"
@@ -213,15 +215,17 @@ void SoundBrowser::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff1e1e
 void SoundBrowser::resized()
 {
     const int W = getWidth();
+    // The page is taller than the editor shows: both tables end where the shown part does.
+    const int bottom = std::min (getHeight(), MainContentComponent::shownSectionHeight);
     const int left = std::min (nn (W - 6), juce::roundToInt (0.5f * (float) W));
     trackHeading.setBounds (7, 4, nn (left - 4), 24);
     tracksPanel.setBounds (3, 28, left, 132);
     poolHeading.setBounds (7, 164, nn (left - 4), 24);
-    poolTable.setBounds (3, 188, left, 300);
+    poolTable.setBounds (3, 188, left, nn (bottom - 188));
 
     const int rest = nn (W - 6) - left;
     const int gap = std::min (rest, 8);
     libraryHeading.setBounds (left + gap + 7, 4, nn (rest - gap - 4), 24);
-    libraryPanel.setBounds (left + gap + 3, 28, rest - gap, 460);
+    libraryPanel.setBounds (left + gap + 3, 28, rest - gap, nn (bottom - 28));
 }
 } // namespace Brenvik

@@ -252,6 +252,7 @@ TEST (BrenvikAmpPage, ModulationRightClickOrderAndLayout)
     EXPECT_EQ (p.holdSwitch.getBounds(), juce::Rectangle<int> (132, 214, 16, 8));
     EXPECT_EQ (p.decay.getBounds(), juce::Rectangle<int> (164, 206, 52, 20));
     EXPECT_EQ (p.infLabel.getBounds(), juce::Rectangle<int> (216, 194, 32, 12));
+    EXPECT_EQ (p.decaySwitch.getBounds(), juce::Rectangle<int> (224, 214, 16, 8)) << "the right-most control of the strip";
     EXPECT_EQ (p.panLabel.getBounds(), juce::Rectangle<int> (8, 388, 82, 20));
     EXPECT_EQ (p.pan.getBounds(), juce::Rectangle<int> (8, 408, 82, 56));
     EXPECT_EQ (p.volume.getBounds(), juce::Rectangle<int> (90, 408, 82, 58));
@@ -264,6 +265,16 @@ TEST (BrenvikAmpPage, ModulationRightClickOrderAndLayout)
     {
         p.setSize (size.x, size.y);
         expectNoNegativeSizes (p, size.toString());
+    }
+    // At its sizes in the editor's track tab every control stays inside the page, right edge included.
+    for (const auto size : { juce::Point<int> (262, 468), juce::Point<int> (258, 468), juce::Point<int> (262, 492) })
+    {
+        p.setSize (size.x, size.y);
+        for (auto* c : p.getChildren())
+            if (c->isVisible() && !c->getBounds().isEmpty())
+            {
+                EXPECT_TRUE (p.getLocalBounds().contains (c->getBounds())) << size.toString() << ": " << c->getBounds().toString();
+            }
     }
 }
 

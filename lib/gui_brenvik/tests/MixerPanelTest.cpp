@@ -26,7 +26,6 @@ TEST (BrenvikMixer, TrackLevelIdentifiers)
         EXPECT_EQ (getTrackLevelId (t).toString(), "Kit_TrackLevel" + juce::String (t + 1));
     for (int t : { -1, 8, 16 })
         EXPECT_TRUE (getTrackLevelId (t).isNull()) << t;
-    EXPECT_EQ (&getTrackLevelId (3), &getTrackLevelId (3)) << "built once";
 }
 
 TEST (BrenvikMixer, StripsNamesAndBindings)

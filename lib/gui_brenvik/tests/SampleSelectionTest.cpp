@@ -166,6 +166,51 @@ TEST (BrenvikSampleAssign, FollowsTheInstrumentsTrackAndAssignsTheClickedSlot)
     EXPECT_TRUE (slotWrites (p.rig, from).empty());
 }
 
+TEST (BrenvikSampleAssign, AClickOnTheRowOfAnEarlierSlotAssignsIt)
+{
+    // The row shown for the edited track goes stale when its slot changes after the page showed it:
+    // the instrument reports the track before its sound, or picks another sample on the track.
+    Page p;
+    auto& page = *p.page;
+    ASSERT_TRUE (p.sound (2).setValueFromMachine (Sound_SampleSlot, 5 << 8, false));
+    ASSERT_TRUE (p.sound (6).setValueFromMachine (Sound_SampleSlot, 5 << 8, false));
+    ASSERT_TRUE (p.instrumentEdits (2));
+    ASSERT_EQ (page.slotTable.getSelectedRow (0), 5);
+    p.deliver();
+    struct Case
+    {
+        const char* what;
+        int track, slotLater;
+    };
+    for (const auto& c :
+         { Case { "the next track's sound arrives after the track", 6, 9 }, Case { "another sample picked on the instrument", 6, 40 } })
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (p.instrumentEdits (c.track));
+        p.deliver();
+        ASSERT_TRUE (p.sound (c.track).setValueFromMachine (Sound_SampleSlot, c.slotLater << 8, false));
+        p.rig.tick();
+        p.deliver();
+        EXPECT_EQ (page.slotTable.getSelectedRow (0), c.slotLater) << "the row of the slot the track has";
+
+        // The user clicks the row of slot 5: the track gets slot 5.
+        const auto from = p.rig.instrumentItems().size();
+        page.slotTable.selectRow (5); // as a click on the row does
+        p.deliver();
+        EXPECT_EQ (p.slotValue (c.track), 5 << 8);
+        EXPECT_TRUE (waitUntil (
+            [&]
+            {
+                for (const auto& w : slotWrites (p.rig, from))
+                    if (w.index == c.track && w.value == 5 << 8)
+                        return true;
+                return false;
+            },
+            5000));
+    }
+    EXPECT_EQ (p.slotValue (2), 5 << 8) << "the first track keeps its slot";
+}
+
 TEST (BrenvikSampleAssign, HostileTracksAndSlotsSelectNothingAndWriteNothing)
 {
     Page p;

@@ -31,6 +31,13 @@ int64_t compareEntries (const void* a, const void* b)
 
 uint64_t keyOf (PKTHREAD t) { return uint64_t (reinterpret_cast<uintptr_t> (t)); }
 
+inline void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 } // namespace
 
 // Messages --------------------------------------------------------------------------------------
@@ -277,14 +284,19 @@ int32_t ZqThread::queueMessage (Message* message)
         return kErrState;
     message->next = nullptr;
     auto* head = reinterpret_cast<void* volatile*> (&mPushList);
-    for (bool retry = false;; retry = true)
+    // A failed exchange hands back the head it found, which is the next attempt's read; between
+    // attempts the poster backs off a little, so that two posters do not take the line from each
+    // other (and from the owner) on every try.
+    void* expected = __atomic_load_n (head, __ATOMIC_RELAXED);
+    for (int backoff = 1;; backoff = backoff < 64 ? backoff * 2 : backoff)
     {
-        if (retry && message->next)
-            DbgPrint ("ZqThread::queueMessage retry\n");
-        void* expected = __atomic_load_n (head, __ATOMIC_SEQ_CST);
         message->next = static_cast<Message*> (expected);
-        if (__atomic_compare_exchange_n (head, &expected, static_cast<void*> (message), false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
+        if (__atomic_compare_exchange_n (head, &expected, static_cast<void*> (message), false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED))
             break;
+        if (message->next)
+            DbgPrint ("ZqThread::queueMessage retry\n");
+        for (int i = 0; i < backoff; ++i)
+            cpuRelax();
     }
     if (!message->next)
         wake();

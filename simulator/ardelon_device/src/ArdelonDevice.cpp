@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace SimArdelon
 {
@@ -19,6 +20,23 @@ constexpr std::uint16_t kCurrentSlot = 0xFFFF;
 constexpr std::uint16_t presetObjectIds[numPresetValues] = { 0,  20, 21, 22, 23, 24, 0,  0,  0,  0,  25, 26, 27, 28, 53, 29,
                                                              30, 33, 34, 35, 31, 36, 37, 39, 40, 38, 43, 44, 45, 32, 46, 47,
                                                              49, 50, 48, 41, 42, 51, 52, 80, 81, 82, 83, 84, 85, 86, 87 };
+
+// The preset a new instrument holds, by storage index: every value its parameter's default, inside
+// the range the editor accepts, the modulation destinations naming real targets (circuit, drive, wet
+// level, dry/wet mix, volume; the gate; the equalizer; the filter; the envelope follower, the LFO and
+// the control inputs).
+Preset initialPreset()
+{
+    static constexpr std::int16_t values[numPresetValues] = {
+        0,    0,     16384, 32512, 32512, 25600, 2048,  16384, 16384, 16384, 16384, 16384, 256,   32512, 16384, 0,
+        0,    32512, 0,     16384, 16384, 0,     32512, 512,   16384, 21504, 0,     24576, 768,   16384, 16384, 0,
+        1024, 16384, 0,     3840,  16384, 3584,  16384, 3328,  16384, 7424,  16384, 1024,  16384, 5120,  16384,
+    };
+    Preset p;
+    p.name = "INIT";
+    std::copy (std::begin (values), std::end (values), p.value.begin());
+    return p;
+}
 
 Preset presetFromRecord (const Bytes& r, std::uint32_t version, const Preset& fallback)
 {
@@ -91,7 +109,7 @@ bool setSettingsValue (Settings& s, std::uint16_t objectId, std::uint16_t value)
 
 ArdelonDevice::ArdelonDevice (Sender sender) : DataPortDevice (0, 0, std::move (sender))
 {
-    current = distinctPreset ("INIT");
+    current = initialPreset();
     const std::lock_guard<std::mutex> l (lock);
     publishPresetLocked();
     publishSettingsLocked();

@@ -198,7 +198,7 @@ void InputSignal::inputFrame (uint64_t position, int32_t* samples, int channels,
     }
     for (int ch = 0; ch < channels; ++ch)
     {
-        int64_t v = toneHz ? tone : looping ? 0 : testSample (ch, position, bits);
+        int64_t v = (toneHz ? tone : looping ? 0 : testSample (ch, position, bits)) >> levelShift;
         if (looped && ch < looped->channels)
             v += int64_t (back[ch] >> (32 - bits));
         samples[ch] = int32_t (std::clamp (v, low, high));

@@ -18,13 +18,14 @@ const std::vector<InstrumentKind>& instrumentKinds()
         { "vessik", "Zandorix Vessik", 4, Generation::first, 8, 6 },
         { "ombrel", "Zandorix Ombrel", 6, Generation::first, 8, 6 },
         { "korrim", "Zandorix Korrim", 8, Generation::first, 10, 12 },
-        // The sampler's and the effects processor's operating systems speak protocol 110.
-        { "ardelon", "Zandorix Ardelon", 10, Generation::second, 4, 4, kVendorZandorix, 0, 110 },
+        // The sampler's and the effects processor's operating systems speak protocol 110; the effects
+        // processor's return arrives 1/32 down.
+        { "ardelon", "Zandorix Ardelon", 10, Generation::second, 4, 4, kVendorZandorix, 0, 110, 5 },
         { "brenvik", "Zandorix Brenvik", 12, Generation::second, 12, 2, kVendorZandorix, 0, 110 },
         { "vessik2", "Zandorix Vessik MKII", 14, Generation::second, 8, 6 },
         { "korrim2", "Zandorix Korrim MKII", 16, Generation::second, 12, 12 },
         { "faltrum", "Zandorix Faltrum", 20, Generation::second, 12, 2 },
-        { "ardelon2", "Zandorix Ardelon MKII", 22, Generation::second, 4, 4, kVendorZandorix, 0, 110 },
+        { "ardelon2", "Zandorix Ardelon MKII", 22, Generation::second, 4, 4, kVendorZandorix, 0, 110, 5 },
         { "faltrumkeys", "Zandorix Faltrum Keys", 28, Generation::second, 12, 2 },
         { "uac1", "USB Audio Interface", 0x0A30, Generation::classCompliant, 2, 2, 0x3C99 },
         { "kvbbulk", "KVB Bulk Interface", 0x0319, Generation::kvbBulk, 8, 8, 0x2B72 },
@@ -78,6 +79,7 @@ Instrument::Instrument (const InstrumentKind& kind, uint64_t uid)
         dataOut.push_back (block);
     };
     ident.protocol = kind.protocol;
+    signalPath.setLevelShift (kind.inputLevelShift);
     if (kind.vendorId == kVendorZandorix)
         device = makeDataPortDevice (kind.productId, sender);
     if (device == nullptr)

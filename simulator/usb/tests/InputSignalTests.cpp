@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -372,6 +373,53 @@ TEST (InputSignal, ToneOnEveryInput)
         auto n = i->in (kAudioInEndpoint, 0, data.data(), data.size());
         ASSERT_TRUE (n);
         EXPECT_EQ (sampleAt (data.data() + header + 2, 2), testSample (1, first.size(), 16));
+    }
+}
+
+// The effects processor sends its return 1/32 of what it plays (the processor raises it by its monitor
+// gain of 32): the pattern and the tone arrive five bits down on every input; the outputs looped back
+// and the latency pulse arrive whole. Every other instrument sends them at full level.
+TEST (InputSignal, TheEffectsProcessorsReturnArrivesOneThirtySecondDown)
+{
+    struct Case
+    {
+        const char* name;
+        int shift;
+    };
+    for (const Case& c : { Case { "ardelon", 5 }, Case { "ardelon2", 5 }, Case { "faltrum", 0 }, Case { "brenvik", 0 } })
+    {
+        SCOPED_TRACE (c.name);
+        Loop pattern (c.name);
+        pattern.run (20);
+        ASSERT_FALSE (pattern.inputs.empty());
+        int wrong = 0;
+        for (size_t p = 0; p < pattern.inputs.size(); ++p)
+            for (int ch = 0; ch < pattern.inChannels; ++ch)
+                wrong += pattern.inputs[p][size_t (ch)] != (testSample (ch, p, 32) >> c.shift) ? 1 : 0;
+        EXPECT_EQ (wrong, 0);
+
+        Loop tone (c.name);
+        ASSERT_EQ (tone.instrument->set ("tone", "1000"), "");
+        tone.run (7000);
+        int64_t peak = 0;
+        for (const auto& frame : tone.inputs)
+            peak = std::max (peak, int64_t (frame[0]));
+        EXPECT_NEAR (double (peak) / 2147483648.0, 0.5 / double (1 << c.shift), 1.0e-4);
+
+        Loop looped (c.name);
+        ASSERT_EQ (looped.instrument->set ("loopback", "100"), "");
+        looped.markerAt = 700;
+        looped.run (200);
+        // Output 1 comes back with its channel number in the top five bits, as it was sent.
+        int whole = 0;
+        wrong = 0;
+        const auto pulses = looped.pulseFrames();
+        for (size_t p = 0; p < looped.inputs.size(); ++p)
+            if (const int32_t v = looped.inputs[p][1]; v != 0 && std::find (pulses.begin(), pulses.end(), p) == pulses.end())
+                (uint32_t (v) >> 27 == 1u ? whole : wrong) += 1;
+        EXPECT_GT (whole, 1000);
+        EXPECT_EQ (wrong, 0);
+        EXPECT_EQ (looped.pulseFrames().size(), 1u);
     }
 }
 

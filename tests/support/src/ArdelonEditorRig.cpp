@@ -4,6 +4,8 @@ namespace tltest
 {
 ArdelonEditorRig::ArdelonEditorRig (ArdelonEditorRigOptions options)
 {
+    // Every value of the preset unlike the others, so a value read from the wrong place shows.
+    device.setCurrentPreset (SimArdelon::distinctPreset ("INIT"));
     if (options.prepareDevice)
         options.prepareDevice (device);
     {

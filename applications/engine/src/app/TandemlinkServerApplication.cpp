@@ -26,7 +26,10 @@ TandemlinkServerApplication::~TandemlinkServerApplication()
     crashHandler.restorePreviousHandlers();
     osInterfaceStyleDetector.stop();
     trayIcon.reset();
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    // Only when it was installed: asking for the desktop creates it, and with it the displays, whose
+    // scale the framework reads through the desktop's settings programs (they write the user's cache).
+    if (lookAndFeelInstalled)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     globalPreferences.reset();
     slaveProcess.reset();
     connectionServer.reset();
@@ -105,6 +108,7 @@ void TandemlinkServerApplication::startMaster (const CommandLineArguments& a)
         if (display)
         {
             juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+            lookAndFeelInstalled = true;
             TrayIcon::Seams seams;
             seams.panelActions.askYesNo = [this] (const juce::String& title, const juce::String& text)
             { return dialogs->askYesNo (title, text); };

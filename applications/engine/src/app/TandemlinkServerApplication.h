@@ -61,6 +61,7 @@ private:
     std::unique_ptr<MasterSlaveConnectionServer> connectionServer;
     std::unique_ptr<SlaveProcess> slaveProcess;
     LookAndFeelZandorix lookAndFeel;
+    bool lookAndFeelInstalled = false;
     ApplicationPreferences applicationPreferences;
     std::unique_ptr<GlobalPreferences> globalPreferences;
     std::unique_ptr<EngineTrayIfc> trayIcon;

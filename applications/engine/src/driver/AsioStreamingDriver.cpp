@@ -61,6 +61,11 @@ bool AsioStreamingDriver::getSideStreams (SideStream incoming[2], SideStream out
     return true;
 }
 
+bool AsioStreamingDriver::getStreamedChannels (uint8_t inputs[16], uint8_t outputs[16])
+{
+    return driver && driver->streamedChannels (inputs, outputs);
+}
+
 ASIOError AsioStreamingDriver::start() { return driver ? driver->start() : ASE_NotPresent; }
 
 ASIOError AsioStreamingDriver::stop() { return driver ? driver->stop() : ASE_OK; }

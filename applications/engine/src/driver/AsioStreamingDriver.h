@@ -27,6 +27,7 @@ public:
     ASIOError disposeBuffers() override;
     uint64_t bufferTimeNs() override;
     bool chooseFirstFormat (Format& chosen) override;
+    bool getStreamedChannels (uint8_t inputs[16], uint8_t outputs[16]) override;
 
     /** The driver object, for tests; null when it could not be made. */
     asio_driver::QVAsioDriver* object() const { return driver; }

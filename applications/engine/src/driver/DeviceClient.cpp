@@ -383,6 +383,11 @@ uint32_t DeviceClient::zq_start_streaming (uint32_t requested)
                 state->sideBlocks[2 + half] = { outgoing[half].data, outgoing[half].data ? outgoing[half].length : 0 };
             }
     }
+    if (!driver.getStreamedChannels (state->streamedInputs, state->streamedOutputs))
+    {
+        std::fill (std::begin (state->streamedInputs), std::end (state->streamedInputs), uint8_t (1));
+        std::fill (std::begin (state->streamedOutputs), std::end (state->streamedOutputs), uint8_t (1));
+    }
     return driver.start() == ASE_OK ? state->bufferSize : 0;
 }
 
@@ -600,8 +605,8 @@ void DeviceClient::bufferSwitchCallback (void* context, int32_t index, ASIOBool)
     void* outputs[16];
     for (int i = 0; i < 16; ++i)
     {
-        inputs[i] = st->bufferInfos[i].buffers[half];
-        outputs[i] = st->bufferInfos[32 + i].buffers[half];
+        inputs[i] = st->streamedInputs[i] ? st->bufferInfos[i].buffers[half] : nullptr;
+        outputs[i] = st->streamedOutputs[i] ? st->bufferInfos[32 + i].buffers[half] : nullptr;
     }
     self->onBufferSwitch (st->bufferSize, st->numInputs, inputs, st->numOutputs, outputs, st->driver->bufferTimeNs(), &st->sideBlocks[half],
                           &st->sideBlocks[2 + half]);

@@ -102,6 +102,9 @@ struct ZqClientState
     ASIOBufferInfo bufferInfos[kBufferInfos] {};
     SideBlock sideBlocks[4] {};
     StreamingDriverIfc::Callbacks callbacks {};
+    // The channels the stream carries, from the driver at each start; the audio thread hands the
+    // others on as null buffers, so that nothing converts what is only silence.
+    uint8_t streamedInputs[16] {}, streamedOutputs[16] {};
     uint8_t arrivalReported = 0;
     // What each queued read asked for, by ring slot: a restart copies no more than that.
     struct ReadRequest

@@ -61,6 +61,15 @@ public:
         (void) chosen;
         return false;
     }
+    /** Which of the 16 input and output channels of the current buffers carry the stream (1) and
+        which are silence the driver makes up or drops (0); false when the driver cannot tell, and
+        every channel is served. */
+    virtual bool getStreamedChannels (uint8_t inputs[16], uint8_t outputs[16])
+    {
+        (void) inputs;
+        (void) outputs;
+        return false;
+    }
     /** The smoothed start time of the due buffer from the timestamp filter, in nanoseconds. */
     virtual uint64_t bufferTimeNs() = 0;
 };

@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <chrono>
 
 MasterProcess::MasterProcess (bool testMode_, const std::optional<int64_t>& testDuration_, int serverPort_,
                               std::unique_ptr<DeviceDriverIfc> driver_, Listener& listener_,
@@ -48,6 +49,12 @@ MasterProcess::~MasterProcess()
     preferences->removeListener (this);
     for (auto& c : connections)
         c.connection->disconnect();
+    // Each slave ends once its master connection is gone; none may outlive the master, which waits
+    // a while for them (a slave that hangs is left to end on its own).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (slaveEndWaitMs);
+    for (auto& [uid, record] : devices)
+        if (record.connector != nullptr && !record.connector->waitForEnd (deadline))
+            TL_LOG_WARN ("The slave process for {:x} has not ended with its master", uid);
     driver->deinit();
     usageEventSender->stop();
     usageEventSender.reset();

@@ -45,6 +45,8 @@ public:
 
     /** Starts per attachment of an instrument. */
     static constexpr int kMaxStartsPerAttachment = 17;
+    /** How long the master, as it ends, waits for its slaves to end. */
+    static constexpr int slaveEndWaitMs = 3000;
 
     /** requestQuit ends the application (the framework's quit when empty). Throws
         InitDriverException when the driver cannot be initialised. */

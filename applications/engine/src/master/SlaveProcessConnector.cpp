@@ -27,6 +27,17 @@ PosixChildProcess::~PosixChildProcess()
     }
 }
 
+bool ChildProcessIfc::waitForExit (std::chrono::steady_clock::time_point deadline)
+{
+    while (isRunning())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    return true;
+}
+
 bool PosixChildProcess::start (const std::vector<std::string>& argv, const std::vector<std::string>& environment)
 {
     if (running || argv.empty())

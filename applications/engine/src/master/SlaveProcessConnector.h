@@ -7,6 +7,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ public:
     virtual void heartbeat() = 0;
     /** The token handed to the slave: reports count only from the connection that presents it. */
     virtual uint64_t getReportToken() const = 0;
+    /** Waits until the slave has ended, at most until the deadline; true when it has (or none runs). */
+    virtual bool waitForEnd (std::chrono::steady_clock::time_point) { return true; }
 };
 
 /** A started child program. Its standard output and error go nowhere (no pipe to fill). */
@@ -47,6 +50,8 @@ public:
     virtual void kill() = 0;
     /** 0 before a successful start. */
     virtual pid_t getProcessId() const = 0;
+    /** Waits until the process has ended, at most until the deadline; true when it has. */
+    virtual bool waitForExit (std::chrono::steady_clock::time_point deadline);
 };
 
 class PosixChildProcess : public ChildProcessIfc
@@ -83,6 +88,7 @@ public:
     int getBasePort() const override { return baseServerPort; }
     void heartbeat() override;
     uint64_t getReportToken() const override { return reportToken; }
+    bool waitForEnd (std::chrono::steady_clock::time_point deadline) override { return process->waitForExit (deadline); }
 
     /** The quoted executable path and the arguments, as logged. */
     juce::String getCommandLine() const;

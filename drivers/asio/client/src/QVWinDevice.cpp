@@ -822,6 +822,42 @@ bool QVWinDevice::driverGeometry (AudioSM::Geometry& out) const
     return true;
 }
 
+bool QVWinDevice::streamedChannels (bool input, uint8_t carried[16]) const
+{
+    uint32_t k = mLocalGeometry.channels;
+    if (input)
+    {
+        AudioSM::Geometry g;
+        if (!driverGeometry (g))
+            return false;
+        k = g.channels;
+    }
+    const bool firstLink = input ? mInputRoutine == transferInputLink1 : mOutputRoutine == transferOutputLink1;
+    const bool plain = input ? mInputRoutine == transferInputGeneric || mInputRoutine == transferInputLink2
+                             : mOutputRoutine == transferOutputGeneric || mOutputRoutine == transferOutputLink2;
+    if (!firstLink && !plain)
+        return false;
+    uint8_t flags[16] = {};
+    if (firstLink)
+    {
+        // The enabled channels, in order, take the stream's channels one by one.
+        const uint8_t* enabled = input ? mInputEnabled : mOutputEnabled;
+        const int32_t limit = input ? mMaxInputs : mMaxOutputs;
+        uint32_t used = 0;
+        for (int32_t i = 0; i < limit && i < 16 && used < k; ++i)
+            if (enabled[i])
+            {
+                flags[i] = 1;
+                ++used;
+            }
+    }
+    else
+        for (uint32_t i = 0; i < k && i < 16; ++i)
+            flags[i] = 1; // channel for channel
+    std::memcpy (carried, flags, sizeof flags);
+    return true;
+}
+
 uint32_t QVWinDevice::availableFrames()
 {
     if (!mClientBlock || !mDriverMemory)

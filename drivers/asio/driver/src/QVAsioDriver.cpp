@@ -586,6 +586,24 @@ bool QVAsioDriver::chooseFirstFormat (StreamFormat* chosen)
     return true;
 }
 
+bool QVAsioDriver::streamedChannels (uint8_t inputsCarried[16], uint8_t outputsCarried[16])
+{
+    QVWinDevice* device = currentDevice();
+    if (!prepared || !device || arsRate != 0 || !inputsCarried || !outputsCarried)
+        return false;
+    // The other maker's swapped inputs take block channel c ^ 2 for channel c.
+    int32_t maxIn = 0, maxOut = 0;
+    if (getChannels (&maxIn, &maxOut) != ASE_OK ||
+        (maxIn == 4 && asio_common::other_makers::is (device->getUsbId(), asio_common::other_makers::kSwappedInputs)))
+        return false;
+    uint8_t in[16], out[16];
+    if (!device->streamedChannels (true, in) || !device->streamedChannels (false, out))
+        return false;
+    std::memcpy (inputsCarried, in, sizeof in);
+    std::memcpy (outputsCarried, out, sizeof out);
+    return true;
+}
+
 bool QVAsioDriver::getSideStreams (SideStream* incoming, SideStream* outgoing)
 {
     if (!prepared)

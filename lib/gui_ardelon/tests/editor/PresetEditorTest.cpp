@@ -485,6 +485,66 @@ TEST (PresetNamePanel, InputGainProcessingModeAndMeters)
     }
 }
 
+TEST (PresetNamePanel, TheGainKnobAndModeBoxFollowAStateLoadWhileOpen)
+{
+    auto rig = makeRig ({ false,
+                          {},
+                          "X",
+                          0,
+                          0,
+                          [] (ArdelonPluginState& s)
+                          {
+                              s.setInputTrimGainDb (-4.5);
+                              s.setInt (ChannelProcessingMode, 2);
+                          } });
+    auto& processor = rig->processor();
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    Strip s (*rig);
+    auto& p = s.panel;
+    ASSERT_DOUBLE_EQ (p.inputGain.getValue(), -4.5);
+    ASSERT_EQ (p.processingMode.getSelectedItemIndex(), 2);
+
+    // The user turns and chooses, then reverts to the saved project: the strip shows the project's
+    // values, and the processor plays them.
+    p.inputGain.setValue (6.0, juce::sendNotificationSync);
+    p.processingMode.setSelectedId (4, juce::sendNotificationSync);
+    settle (*rig);
+    ASSERT_EQ (processor.getArdelonState().getInt (ChannelProcessingMode, -1), 3);
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_TRUE (tltest::waitUntil (
+        [&]
+        {
+            settle (*rig);
+            return p.inputGain.getValue() == -4.5 && p.processingMode.getSelectedItemIndex() == 2;
+        },
+        5000))
+        << p.inputGain.getValue() << " / " << p.processingMode.getSelectedItemIndex();
+    settle (*rig);
+    EXPECT_EQ (processor.getArdelonState().getInt (ChannelProcessingMode, -1), 2) << "the box wrote nothing back";
+    EXPECT_DOUBLE_EQ (processor.getArdelonState().getInputTrimGainDb(), -4.5);
+    EXPECT_FLOAT_EQ (processor.getTrimGain(), (float) std::pow (10.0, -4.5 / 20.0));
+
+    // A host state from elsewhere, with another trim and "L/R".
+    auto& state = processor.getArdelonState();
+    state.setInputTrimGainDb (9.0);
+    state.setInt (ChannelProcessingMode, 0);
+    juce::MemoryBlock other;
+    processor.getStateInformation (other);
+    state.setInputTrimGainDb (-1.0);
+    state.setInt (ChannelProcessingMode, 1);
+    settle (*rig);
+    processor.setStateInformation (other.getData(), (int) other.getSize());
+    EXPECT_TRUE (tltest::waitUntil (
+        [&]
+        {
+            settle (*rig);
+            return p.inputGain.getValue() == 9.0 && p.processingMode.getSelectedItemIndex() == 0;
+        },
+        5000))
+        << p.inputGain.getValue() << " / " << p.processingMode.getSelectedItemIndex();
+}
+
 TEST (PresetNamePanel, TheRightInputPeakLabelResetsBothInputPeaksOnly)
 {
     auto rig = makeRig();

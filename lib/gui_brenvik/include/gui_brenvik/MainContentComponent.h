@@ -42,6 +42,9 @@ public:
     static constexpr int headerHeight = 32;
     static constexpr int footerHeight = 40;
     static constexpr int sectionHeight = 728;
+    /** The top of a section page the viewport shows at the design height (the band, when open, adds
+        to the height below it): header and a 4-pixel rule above, the footer below. */
+    static constexpr int shownSectionHeight = baseHeight - headerHeight - 4 - footerHeight;
     static constexpr juce::uint32 deviceColour = 0xff2d9eb2;
     static constexpr int keyboardLowest = 36;
     static constexpr int keyboardHighest = 84;

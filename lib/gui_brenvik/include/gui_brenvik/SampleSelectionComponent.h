@@ -7,9 +7,12 @@
 #include "gui_shared/tables/VaultbayTable.h"
 #include "machine_data/MachineDataListener.h"
 
+#include <optional>
+
 namespace Brenvik
 {
 class BrenvikAudioProcessor;
+class Sound;
 
 class SampleSelectionComponent : public juce::Component,
                                  public MachineDataObject::Listener<int, MachineDataObject>,
@@ -23,6 +26,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void onDataChanged (MachineDataObject*, const juce::Identifier& id, int value) override;
+    /** Each poll: the edited track, then the row of the slot that track has. */
+    void update() override;
     void sourceUpdated (SafeChangeBroadcaster& source) override;
 
     int getCurrentTrack() const noexcept { return currentTrack; }
@@ -34,6 +39,11 @@ public:
     VaultbayTable storageTable;
 
 private:
+    Sound& trackSound() const;
+    void showTrackSlot();
+
     int currentTrack = 0;
+    /** The track's slot value the selection shows; none when it was not known. */
+    std::optional<int> shownSlotValue;
 };
 } // namespace Brenvik

@@ -19,7 +19,10 @@
 #include "gui_shared/YetAnotherDeviceSelector.h"
 #include "gui_shared/ZandorixMidiKeyboardComponent.h"
 
+#include <cmath>
+#include <functional>
 #include <random>
+#include <typeinfo>
 
 namespace tltest
 {
@@ -285,28 +288,42 @@ TEST (BrenvikEditor, HostileValuesFromTheInstrumentSwitchNothingAndNeverCrash)
     settle (*rig);
     auto& settings = rig->model().getSettings();
     auto& soundEditor = editor.getMainContent().getSoundEditor();
-    // What the model holds of a hostile report goes through the rule: a track outside 0..7 away from
-    // the effect pages switches nothing.
-    settings.setValueFromMachine (Settings_ActiveEditTrack, 2, false);
-    settings.setValueFromMachine (Settings_ActiveSynthParamPage, 1, false);
-    settle (*rig);
-    for (const auto& [track, page] : std::vector<std::pair<int, int>> { { -1, 1 }, { 200, 1 }, { 2, 255 }, { 65535, 1 }, { 3, -7 } })
+    // What the model holds of a hostile report (the track limited to 0..3840, the
+    // page to 0..7) goes through
+    // the rule, each time from track 2 on page 1 with its tab open: a track outside 0..7 away from the
+    // effect pages switches nothing.
+    const auto start = [&]
     {
-        auto rule = soundEditor.getFollowing();
-        const int before = soundEditor.getCurrentTab();
-        settings.setValueFromMachine (Settings_ActiveEditTrack, track, false);
-        settings.setValueFromMachine (Settings_ActiveSynthParamPage, page, false);
+        settings.setValueFromMachine (Settings_ActiveEditTrack, 2, false);
+        settings.setValueFromMachine (Settings_ActiveSynthParamPage, 1, false);
+        settle (*rig);
+    };
+    start();
+    ASSERT_EQ (soundEditor.getCurrentTab(), 2);
+    struct Case
+    {
+        int track, page, heldTrack, heldPage, tab;
+    };
+    const Case cases[] = {
+        { -1, 1, 0, 1, 0 },                           // held at track 0, on the same page: its tab
+        { 200, 1, 200, 1, 2 },                        // no track tab: nothing
+        { 2, 255, 2, 7, 8 },                          // held at the last page, an effect page: FX/MASTER
+        { 65535, 1, 3840, 1, 2 }, { 3, -7, 3, 0, 3 }, // held at page 0: another page of another track
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.track) + "/" + juce::String (c.page));
+        settings.setValueFromMachine (Settings_ActiveEditTrack, c.track, false);
+        settings.setValueFromMachine (Settings_ActiveSynthParamPage, c.page, false);
         settle (*rig);
         int heldTrack = -1, heldPage = -1;
         ASSERT_TRUE (settings.getValue (Settings_ActiveEditTrack, heldTrack));
         ASSERT_TRUE (settings.getValue (Settings_ActiveSynthParamPage, heldPage));
-        const int chosen = SoundEditor::tabToFollow (rule, heldTrack, heldPage);
-        EXPECT_EQ (soundEditor.getCurrentTab(), chosen >= 0 ? chosen : before) << heldTrack << "/" << heldPage;
-        if ((heldTrack < 0 || heldTrack > 7) && (heldPage < 5 || heldPage > 7))
-            EXPECT_EQ (soundEditor.getCurrentTab(), before) << heldTrack << "/" << heldPage;
-        settings.setValueFromMachine (Settings_ActiveEditTrack, 2, false);
-        settings.setValueFromMachine (Settings_ActiveSynthParamPage, 1, false);
-        settle (*rig);
+        EXPECT_EQ (heldTrack, c.heldTrack);
+        EXPECT_EQ (heldPage, c.heldPage);
+        EXPECT_EQ (soundEditor.getCurrentTab(), c.tab);
+        start();
+        ASSERT_EQ (soundEditor.getCurrentTab(), 2);
     }
     // Names with bytes 0x80 and above, slots and library positions out of range.
     auto& sound = rig->model().getKit().getSound (1);
@@ -319,6 +336,28 @@ TEST (BrenvikEditor, HostileValuesFromTheInstrumentSwitchNothingAndNeverCrash)
     auto image = editor.createComponentSnapshot (editor.getLocalBounds());
     EXPECT_EQ (image.getWidth(), 1200);
 }
+
+namespace
+{
+/** No slider below `root` stands outside its range, and no box selects an item it does not have. */
+void expectControlsWithinTheirRanges (juce::Component& root, const juce::String& where)
+{
+    for (auto* c : root.getChildren())
+    {
+        if (auto* s = dynamic_cast<juce::Slider*> (c))
+        {
+            EXPECT_TRUE (std::isfinite (s->getValue())) << where << ": " << s->getName();
+            EXPECT_GE (s->getValue(), s->getMinimum()) << where << ": " << s->getName();
+            EXPECT_LE (s->getValue(), s->getMaximum()) << where << ": " << s->getName();
+        }
+        if (auto* box = dynamic_cast<juce::ComboBox*> (c); box != nullptr && box->getSelectedId() != 0)
+        {
+            EXPECT_GE (box->indexOfItemId (box->getSelectedId()), 0) << where << ": " << box->getName();
+        }
+        expectControlsWithinTheirRanges (*c, where);
+    }
+}
+} // namespace
 
 TEST (BrenvikEditor, RandomValuesRenderAtEveryZoomAsPlugInAndStandalone)
 {
@@ -347,11 +386,66 @@ TEST (BrenvikEditor, RandomValuesRenderAtEveryZoomAsPlugInAndStandalone)
                 {
                     content.sectionBar.getButton (section)->triggerClick();
                     pumpMessages (30);
+                    // Drawing them must not crash; and what the controls show stays within their ranges.
                     const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
                     EXPECT_EQ (image.getWidth(), PluginAudioProcessorEditor::sizeFor (zoom, keyboard).getWidth());
+                    expectControlsWithinTheirRanges (editor, juce::String (zoom) + "% section " + juce::String (section));
                 }
             }
         }
+}
+
+TEST (BrenvikEditor, EveryControlSitsInsideItsPanelAndTheWindowAtEveryZoom)
+{
+    auto rig = brenvikRig();
+    PluginAudioProcessorEditor editor (rig->processor());
+    settle (*rig);
+    auto& content = editor.getMainContent();
+    auto& soundEditor = content.getSoundEditor();
+    std::vector<std::pair<juce::String, Zandorix::StaticPanel*>> panels;
+    for (int t = 0; t < SoundEditor::numTrackTabs; ++t)
+    {
+        auto& tab = *soundEditor.getTrackTab (t);
+        for (auto* panel : { &tab.soundSettingsPanel, &tab.samplePanel, &tab.lfoPanel, &tab.filterPanel, &tab.ampPanel })
+            panels.emplace_back ("TR " + juce::String (t + 1) + " " + panel->getName(), panel);
+    }
+    auto& kit = *soundEditor.getKitTab();
+    for (auto* panel : { &kit.mixerPanel, &kit.delayPanel, &kit.reverbPanel, &kit.compressorPanel })
+        panels.emplace_back ("FX/MASTER " + panel->getName(), panel);
+
+    for (int zoom : { 80, 100, 120, 140 })
+    {
+        content.zoomBox.setSelectedId (zoom, juce::sendNotificationSync);
+        pumpMessages (40);
+        for (int tab = 0; tab <= SoundEditor::fxTab; ++tab)
+        {
+            soundEditor.getTabs().setCurrentTabIndex (tab);
+            pumpMessages (5);
+            for (const auto& [name, panel] : panels)
+            {
+                if (!panel->isShowing())
+                    continue;
+                // In window pixels: the panel's area within the window, and each control's.
+                const auto panelArea = editor.getLocalArea (panel, panel->getLocalBounds()).toFloat();
+                EXPECT_TRUE (editor.getLocalBounds().toFloat().expanded (0.01f).contains (panelArea))
+                    << zoom << "% " << name << " " << panelArea.toString();
+                std::function<void (juce::Component&)> visit = [&] (juce::Component& parent)
+                {
+                    for (auto* c : parent.getChildren())
+                    {
+                        if (!c->isVisible() || c->getBounds().isEmpty())
+                            continue;
+                        const auto area = editor.getLocalArea (c, c->getLocalBounds()).toFloat();
+                        EXPECT_TRUE (panelArea.expanded (0.01f).contains (area))
+                            << zoom << "% " << name << ": " << c->getName() << " " << typeid (*c).name() << " " << area.toString() << " in "
+                            << panelArea.toString();
+                        visit (*c);
+                    }
+                };
+                visit (*panel);
+            }
+        }
+    }
 }
 
 TEST (BrenvikEditor, TolerantGoldenPictures)

@@ -2,7 +2,9 @@
 // summary, its layout and its picture.
 #include "EditorRig.h"
 
+#include "gui_brenvik/MainContentComponent.h"
 #include "gui_brenvik/SoundBrowser.h"
+#include "gui_shared/FooterBar.h"
 #include "gui_shared/SoundTags.h"
 #include "storage_common/ListingRecords.h"
 
@@ -176,8 +178,28 @@ TEST (BrenvikSoundBrowser, TheBrowserHoldsTheLibraryPanelBesideTracksAndPool)
     auto rig = brenvikRig();
     SoundBrowser browser (rig->processor());
     browser.setBounds (0, 0, 1200, 536);
-    EXPECT_EQ (browser.libraryPanel.getBounds(), R (611, 28, 586, 460));
+    EXPECT_EQ (browser.libraryPanel.getBounds(), R (611, 28, 586, 508));
     EXPECT_TRUE (browser.libraryPanel.isVisible());
+}
+
+TEST (BrenvikSoundBrowser, PoolAndLibraryTablesReachTheFooterInTheEditor)
+{
+    for (bool keyboard : { false, true })
+    {
+        SCOPED_TRACE (keyboard ? "keyboard open" : "keyboard closed");
+        auto rig = brenvikRig (false, [&] (SynthPluginState& s) { s.setBool (StateIds::ShowKeyboard, keyboard); });
+        MainContentComponent content (rig->processor());
+        content.setBounds (0, 0, MainContentComponent::contentWidth, MainContentComponent::designHeight (keyboard));
+        auto& browser = content.getSoundBrowser();
+        const int shownBottom = content.viewport.getBottom();
+        EXPECT_EQ (shownBottom, content.footer->getY() - (keyboard ? MainContentComponent::keyboardHeight : 0));
+        for (juce::Component* table : { (juce::Component*) &browser.poolTable, (juce::Component*) &browser.libraryPanel.table })
+        {
+            const auto inContent = content.getLocalArea (table, table->getLocalBounds());
+            EXPECT_EQ (inContent.getBottom(), shownBottom) << table->getName();
+            EXPECT_GT (inContent.getHeight(), 300) << table->getName();
+        }
+    }
 }
 
 TEST (BrenvikSoundBrowser, TolerantLibraryPanelPicture)

@@ -11,6 +11,8 @@
 #include "gui_brenvik/SoundEditor.h"
 #include "gui_brenvik/SoundNamePanel.h"
 
+#include <iterator>
+
 namespace tltest
 {
 using namespace Brenvik;
@@ -73,28 +75,31 @@ TEST (BrenvikSoundEditor, FollowingTheInstrumentByTrackAndPage)
     for (const auto& s : steps)
         EXPECT_EQ (SoundEditor::tabToFollow (state, s.track, s.page), s.tab) << s.what;
 
-    // The same road through the settings object and the update timer.
-    EditorFixture f;
-    const int start = f.editor->getCurrentTab();
-    auto again = f.editor->getFollowing();
-    int expected = start;
-    int seenTrack = -99, seenPage = -99;
-    for (const auto& s : steps)
+    // The same road through the settings object and the update timer. The settings object holds a
+    // hostile value limited to its range (the track to 0..3840, the page to
+    // 0..7), and the rule sees what it holds;
+    // a report that leaves the pair as it was runs no rule.
+    struct Through
     {
+        int heldTrack, heldPage, tab;
+    };
+    const Through through[] = {
+        { 2, 1, 2 }, { 5, 1, 5 },   { 5, 6, 8 }, { 5, 1, 5 }, { 0, 1, 0 }, { 200, 1, 0 }, { 5, 2, 5 },
+        { 3, 7, 8 }, { 200, 7, 8 }, { 0, 3, 0 }, { 0, 3, 0 }, { 0, 5, 8 }, { 6, 7, 8 },
+    };
+    static_assert (std::size (through) == std::size (steps));
+    EditorFixture f;
+    for (size_t i = 0; i < std::size (steps); ++i)
+    {
+        const auto& s = steps[i];
+        const auto& t = through[i];
         f.fromInstrument (s.track, s.page);
-        // The settings object may hold a hostile value limited to its range: the rule sees what it holds.
         int track = 0, page = 0;
         ASSERT_TRUE (f.settings().getValue (Settings_ActiveEditTrack, track));
         ASSERT_TRUE (f.settings().getValue (Settings_ActiveSynthParamPage, page));
-        if (track != seenTrack || page != seenPage)
-        {
-            const int tab = SoundEditor::tabToFollow (again, track, page);
-            if (tab >= 0)
-                expected = tab;
-        }
-        seenTrack = track;
-        seenPage = page;
-        EXPECT_EQ (f.editor->getCurrentTab(), expected) << s.what;
+        EXPECT_EQ (track, t.heldTrack) << s.what;
+        EXPECT_EQ (page, t.heldPage) << s.what;
+        EXPECT_EQ (f.editor->getCurrentTab(), t.tab) << s.what;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "gui_shared/FooterBar.h"
 
+#include <algorithm>
+
 namespace
 {
 const juce::Colour errorColour (0xffdf575d);
@@ -210,6 +212,8 @@ FooterBar::FooterBar (NotificationManager& m, const juce::String& siteAddress) :
     addAndMakeVisible (versionLabel);
 
     startTimer (1000);
+    // Notices that stand already (an editor opened after the processor raised them) show at once.
+    sourceUpdated (manager);
 }
 
 FooterBar::~FooterBar()
@@ -255,17 +259,33 @@ void FooterBar::resized()
     tooltipLabel.setBounds (12, labelY, juce::jmax (0, r - 80), juce::jmax (0, h - labelY));
 }
 
+int FooterBar::importanceOf (const Notification& n)
+{
+    switch (n.getType())
+    {
+        case Notification::Type::Error: return 0;
+        case Notification::Type::Question: return 1;
+        // A warning the user may wave away is advice about the machine or the host; one that stays
+        // until its cause goes (the paired instrument unplugged) comes first.
+        case Notification::Type::Warning: return n.getButtons() == Notification::Buttons::Dismiss ? 3 : 2;
+        case Notification::Type::Info: return 4;
+        default: return 5;
+    }
+}
+
 void FooterBar::sourceUpdated (SafeChangeBroadcaster&)
 {
-    const auto visible = manager.getVisibleNotifications();
+    auto visible = manager.getVisibleNotifications();
+    std::stable_sort (visible.begin(), visible.end(), [] (const auto& a, const auto& b) { return importanceOf (*a) < importanceOf (*b); });
 
     int selected = -1;
+    std::vector<std::shared_ptr<Notification>> before;
     for (size_t i = 0; i < notificationButtons.size(); ++i)
-        if (notificationButtons[i]->getToggleState())
-        {
+    {
+        if (selected < 0 && notificationButtons[i]->getToggleState())
             selected = (int) i;
-            break;
-        }
+        before.push_back (notificationButtons[i]->notification);
+    }
 
     notificationButtons.clear();
     for (const auto& n : visible)
@@ -285,7 +305,18 @@ void FooterBar::sourceUpdated (SafeChangeBroadcaster&)
         notificationArea.showNotification (nullptr);
         return;
     }
-    const size_t k = selected >= 0 && (size_t) selected < notificationButtons.size() ? (size_t) selected : 0;
+    // The selection keeps its place in the row, unless a notice that was not there before outranks
+    // the one at that place: the first such (the most important) is selected instead.
+    size_t k = selected >= 0 && (size_t) selected < notificationButtons.size() ? (size_t) selected : 0;
+    for (size_t i = 0; i < notificationButtons.size(); ++i)
+    {
+        const auto& n = notificationButtons[i]->notification;
+        if (std::find (before.begin(), before.end(), n) != before.end())
+            continue;
+        if (importanceOf (*n) < importanceOf (*notificationButtons[k]->notification))
+            k = i;
+        break;
+    }
     notificationButtons[k]->setToggleState (true, juce::dontSendNotification);
     notificationArea.showNotification (notificationButtons[k]->notification);
 }

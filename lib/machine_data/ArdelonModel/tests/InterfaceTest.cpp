@@ -1,6 +1,7 @@
 #include "ArdelonRig.h"
 
 #include "ardelon_storage/ArdelonParameterIds.h"
+#include "ardelon_storage/ArdelonParameterTable.h"
 
 #include "zandorix/ByteOrder.h"
 #include "zandorix/LogCapture.h"
@@ -264,3 +265,25 @@ TEST (ArdelonInterface, ASilentReadEndsWithinItsSliceWhenTheJobIsAskedToStop)
 }
 
 } // namespace
+
+// A new simulated instrument holds a preset a user would meet: every value its parameter accepts (lists
+// within their entries, destinations naming targets, the name legible); the editor then shows it as
+// the instrument has it.
+TEST (ArdelonInterface, ANewInstrumentsPresetHoldsOnlyValuesItsParametersAccept)
+{
+    SimArdelon::ArdelonDevice device;
+    const auto preset = device.currentPreset();
+    EXPECT_EQ (preset.name, "INIT");
+    int rows = 0;
+    for (const auto& row : parameterTable)
+    {
+        if (row.getGroup() != groupPreset || row.getStorageIndex() < 1)
+            continue;
+        ++rows;
+        const auto value = preset.value[(size_t) row.getStorageIndex()];
+        EXPECT_TRUE (row.isValid (value)) << row.getLongName() << " = " << value;
+        EXPECT_GE (value, row.getRange().min) << row.getLongName();
+        EXPECT_LE (value, row.getRange().max) << row.getLongName();
+    }
+    EXPECT_EQ (rows, (int) SimArdelon::numPresetValues - 1);
+}

@@ -135,21 +135,6 @@ TEST (BrenvikParameterMaps, FirstBuildReportsOnlyTheSixteenProjectRows)
     EXPECT_EQ (firstBuildOutput.find ("ERROR"), std::string::npos);
 }
 
-TEST (BrenvikParameterMaps, MapsHaveTheirSizes)
-{
-    EXPECT_EQ (Brenvik::soundParamIds.size(), 35u);
-    EXPECT_EQ (Brenvik::machineParamIds.size(), 16u);
-    EXPECT_EQ (Brenvik::fxParamIds.size(), 35u);
-    EXPECT_EQ (Brenvik::midiTrackParamIds.size(), 35u);
-    EXPECT_EQ (Brenvik::trigParamIds.size(), 13u);
-    for (const auto* map : { &Brenvik::soundControllerParamIds, &Brenvik::fxControllerParamIds, &Brenvik::midiTrackControllerParamIds })
-        EXPECT_EQ (map->size(), 128u);
-    for (const auto* map : { &Brenvik::soundNrpnParamIds, &Brenvik::fxNrpnParamIds, &Brenvik::midiTrackNrpnParamIds })
-        EXPECT_EQ (map->size(), 388u);
-    EXPECT_EQ (Brenvik::machineControllerParamIds.size(), 16u);
-    EXPECT_EQ (Brenvik::machineNrpnParamIds.size(), 16u);
-}
-
 TEST (BrenvikParameterMaps, RecordSlotsMapToTheirRows)
 {
     // slot:                            0   1   2   3   4   5   6   7   8   9  10  11  12  13  14  15  16

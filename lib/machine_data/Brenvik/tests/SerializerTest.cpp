@@ -122,6 +122,36 @@ TEST (BrenvikSerializer, SettingsRangeChecks)
     }
 }
 
+TEST (BrenvikSerializer, EveryTracksMidiChannelOutOfRangeGetsItsOwnDefault)
+{
+    // The audio tracks default to their own channel, the MIDI tracks to OFF.
+    const int defaults[16] = { 0, 1, 2, 3, 4, 5, 6, 7, -1, -1, -1, -1, -1, -1, -1, -1 };
+    auto plain = cleared<SettingsRecord>();
+    {
+        auto src = hostSettings (SimBrenvik::makeReadableImage (Kind::projectSettings, 3, Order::device));
+        ASSERT_TRUE (Brenvik::Serializer::readSettings (plain.get(), src.get()));
+    }
+    for (int track = 0; track < 16; ++track)
+        for (const auto& [stored, bound] : { std::pair<int, const char*> { 16, "' > max value 15\n" }, { -2, "' < min value -1\n" } })
+        {
+            SCOPED_TRACE ("track " + std::to_string (track) + " stores " + std::to_string (stored));
+            auto device = SimBrenvik::makeReadableImage (Kind::projectSettings, 3, Order::device);
+            put8 (device, 26 + (std::size_t) track, stored);
+            auto src = hostSettings (device);
+            auto dst = cleared<SettingsRecord>();
+            StorageOutputCapture capture;
+            EXPECT_TRUE (Brenvik::Serializer::readSettings (dst.get(), src.get()));
+            EXPECT_EQ (dst->midiChannel[track], defaults[track]);
+            EXPECT_EQ (capture.text(), "WARNING: 'src->midiChannel[" + std::to_string (track) + "]" + bound);
+            for (int other = 0; other < 16; ++other)
+                if (other != track)
+                {
+                    EXPECT_EQ (dst->midiChannel[other], plain->midiChannel[other]) << "track " << other << " keeps its stored channel";
+                }
+            EXPECT_EQ (dst->midiChannel[Brenvik::FX_TRACK], plain->midiChannel[Brenvik::FX_TRACK]);
+        }
+}
+
 TEST (BrenvikSerializer, SettingsFaultImageReportsInFieldOrder)
 {
     auto src = hostSettings (SimBrenvik::makeFaultImage (SimBrenvik::Fault::settingsOutOfRange, Order::device));

@@ -10,6 +10,7 @@
 #include "machine_data/TlAsyncDataHeader.h"
 #include "zandorix/ZandorixLogger.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace Ardelon
@@ -53,8 +54,10 @@ void ArdelonPluginState::upgradeTree()
     add (WaveformPanelLfoVisible, false);
     add (WaveformPanelTriggerVisible, false);
     add (PresetData, juce::String());
-    // The processor recomputes its trim after every load, also when the value stayed the same.
+    // The processor recomputes its trim and takes the processing mode after every load, also when
+    // the value stayed the same.
     sendChangeMessage (InputTrimGain_dB);
+    sendChangeMessage (ChannelProcessingMode);
     sendChangeMessage (PresetData);
 }
 
@@ -62,7 +65,11 @@ double ArdelonPluginState::getInputTrimGainDb() const
 {
     bool found = false;
     const auto v = getProperty (InputTrimGain_dB, found);
-    return found && !v.isVoid() ? static_cast<double> (v) : 0.0;
+    const double dB = found && !v.isVoid() ? static_cast<double> (v) : 0.0;
+    // A damaged project may hold anything: the knob's range, and the default for what is no number.
+    if (!std::isfinite (dB))
+        return 0.0;
+    return juce::jlimit (minInputTrimDb, maxInputTrimDb, dB);
 }
 
 void ArdelonPluginState::setInputTrimGainDb (double dB) { setProperty (InputTrimGain_dB, dB); }

@@ -1,9 +1,12 @@
 // OutputDebugStringA: callers (audio threads among them) copy their text into a fixed ring under a
 // spin flag held only for the copy; a writer thread moves it into the capture and, when
-// TANDEMLINK_DEBUG_OUTPUT names a file, appends it there.
+// TANDEMLINK_DEBUG_OUTPUT names a file, appends it there. The writer sleeps on a semaphore that the
+// caller who finds the ring empty posts (sem_post neither blocks nor allocates), so it wakes only
+// when there is something to write.
 #include "win32/Sync.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +14,9 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+
+#include <pthread.h>
+#include <semaphore.h>
 
 namespace win32
 {
@@ -29,6 +35,8 @@ struct Ring
     uint64_t head = 0; // written by producers under busy
     uint64_t tail = 0; // advanced by the drainer under busy
     uint64_t dropped = 0;
+
+    sem_t pending; // posted when a piece goes into an empty ring
 
     std::mutex drainMutex;
     std::deque<std::string> captured;
@@ -53,9 +61,14 @@ struct Ring
             unlock();
             return;
         }
+        // A ring that holds something has a wake-up on its way already: the writer empties the
+        // ring before it sleeps again.
+        const bool wasEmpty = head == tail;
         copyIn (&length, sizeof length);
         copyIn (text, n);
         unlock();
+        if (wasEmpty)
+            sem_post (&pending);
     }
 
     void copyIn (const void* src, size_t n)
@@ -105,7 +118,13 @@ struct Ring
 
 Ring& ring()
 {
-    static Ring* r = new Ring; // never destroyed: late printers and the writer may still use it
+    // Never destroyed: late printers and the writer may still use it.
+    static Ring* r = []
+    {
+        auto* made = new Ring;
+        sem_init (&made->pending, 0, 0);
+        return made;
+    }();
     return *r;
 }
 
@@ -118,9 +137,11 @@ struct Writer
         std::thread (
             [&r]
             {
+                pthread_setname_np (pthread_self(), "debug-output");
                 for (;;)
                 {
-                    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                    if (sem_wait (&r.pending) != 0 && errno != EINTR)
+                        std::this_thread::sleep_for (std::chrono::milliseconds (20)); // not to spin on a broken semaphore
                     r.drain();
                 }
             })

@@ -2,11 +2,14 @@
 
 #include "win32/LastError.h"
 
+#include "support/TestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -234,7 +237,9 @@ TEST (Win32Sync, DebugOutputIsCapturedAndCopiedToTheFile)
     EXPECT_EQ (got[1].size(), 4096u); // one piece is cut at 4096 bytes
     std::string file = readFile (path);
     if (!file.empty()) // set before the first drain of this process
+    {
         EXPECT_EQ (file.substr (0, 11), "first line\n");
+    }
     // Many writers at once lose nothing that fits the ring.
     std::vector<std::thread> writers;
     for (int w = 0; w < 4; ++w)
@@ -247,6 +252,49 @@ TEST (Win32Sync, DebugOutputIsCapturedAndCopiedToTheFile)
     for (auto& w : writers)
         w.join();
     EXPECT_EQ (takeDebugOutput().size(), 800u);
+    std::remove (path.c_str());
+    unsetenv ("TANDEMLINK_DEBUG_OUTPUT");
+}
+
+namespace
+{
+// The debug-output writer's voluntary context switches (it names itself "debug-output"); -1
+// when no such thread runs.
+long writerSwitches()
+{
+    DIR* tasks = opendir ("/proc/self/task");
+    if (!tasks)
+        return -1;
+    long switches = -1;
+    while (dirent* e = readdir (tasks))
+    {
+        const std::string task = std::string ("/proc/self/task/") + e->d_name;
+        if (e->d_name[0] == '.' || readFile (task + "/comm") != "debug-output\n")
+            continue;
+        std::istringstream status (readFile (task + "/status"));
+        for (std::string line; std::getline (status, line);)
+            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
+                switches = std::stol (line.substr (24));
+    }
+    closedir (tasks);
+    return switches;
+}
+} // namespace
+
+TEST (Win32Sync, DebugOutputWriterWakesForTextAndSleepsWhileThereIsNone)
+{
+    std::string path = tempPath ("writer");
+    std::remove (path.c_str());
+    setenv ("TANDEMLINK_DEBUG_OUTPUT", path.c_str(), 1);
+    OutputDebugStringA ("woken\n");
+    // The writer alone moves the text into the file: nothing here drains the ring.
+    EXPECT_TRUE (tltest::waitUntil ([&] { return readFile (path).find ("woken\n") != std::string::npos; }));
+    // Asleep while nothing is written: its switch count stands still.
+    const long before = writerSwitches();
+    ASSERT_GE (before, 0) << "no writer thread";
+    EXPECT_FALSE (tltest::waitUntil ([&] { return writerSwitches() > before + 1; }, 300)) << writerSwitches() - before << " wake-ups";
+    OutputDebugStringA ("again\n");
+    EXPECT_TRUE (tltest::waitUntil ([&] { return readFile (path).find ("again\n") != std::string::npos; }));
     std::remove (path.c_str());
     unsetenv ("TANDEMLINK_DEBUG_OUTPUT");
 }

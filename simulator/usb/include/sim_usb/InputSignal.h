@@ -32,6 +32,8 @@ public:
     // A sine on every input in place of the pattern; empty: the pattern.
     void setTone (std::optional<double> hz) { toneHz = hz; }
     std::optional<double> tone() const { return toneHz; }
+    // The pattern and the tone `bits` below their level (0 to 16); the loop-back and the pulse stay whole.
+    void setLevelShift (int bits) { levelShift = bits < 0 ? 0 : bits > 16 ? 16 : bits; }
     // Reads "latency <D>", "loopback <D>|off" and "tone <Hz>|off". Empty when applied, "unknown" when
     // the key is not one of these, else what is wrong with the value.
     std::string set (const std::string& key, const std::string& value);
@@ -67,6 +69,7 @@ private:
     int delayFrames = kDefaultDelay;
     bool looping = false;
     std::optional<double> toneHz;
+    int levelShift = 0;
     uint64_t unitStart = 0;
     bool anchored = false;
     int64_t nextOutput = 0;

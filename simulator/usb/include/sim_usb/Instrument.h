@@ -46,6 +46,9 @@ struct InstrumentKind
     uint16_t vendorId = kVendorZandorix;
     uint16_t release = 0;    // bcdDevice; 0: the generation's own
     uint16_t protocol = 112; // the operating system's protocol version
+    // Bits the pattern and the tone sit below full level on the inputs: the effects processor sends
+    // its return 1/32 down, which the processor's monitor gain of 32 raises again.
+    int inputLevelShift = 0;
 };
 // One row per instrument, walked by lookups and tests.
 const std::vector<InstrumentKind>& instrumentKinds();

@@ -155,6 +155,10 @@ public:
     // The driver's input ring as its header describes it; false (and no ring) when the header is not
     // a ring this client can read.
     bool driverGeometry (AudioSM::Geometry& out) const;
+    // Which of the first 16 channels of the buffer blocks the transfer routines fill from the
+    // stream (input) or take into it (output); the others are silence they make up or drop. False
+    // (flags untouched) when the device cannot tell, so every channel has to be served.
+    bool streamedChannels (bool input, uint8_t carried[16]) const;
     bool isStreaming() const { return mStreaming; }
     int openCount() const { return mOpenCount.load(); }
     uint64_t getDeviceId() const { return mDeviceId; }

@@ -132,6 +132,9 @@ public:
     ASIOError createBuffersDirect (ASIOBufferInfo* infos, int32_t count, int32_t bufferSize, EngineCallbacks* callbacks);
     // The per-frame side data of the current buffers; false without callbacks.
     bool getSideStreams (SideStream* incoming, SideStream* outgoing);
+    // Which of the first 16 input and output channels of the current buffers the stream carries;
+    // false when that cannot be told (no buffers, rate conversion, remapped inputs): then all do.
+    bool streamedChannels (uint8_t inputs[16], uint8_t outputs[16]);
     // First run of the current device: when no "Last_%d" format is stored for any rate and its stream
     // has no outputs, applies and stores the format chosen for 48000 Hz; true with it when it did.
     bool chooseFirstFormat (StreamFormat* chosen);

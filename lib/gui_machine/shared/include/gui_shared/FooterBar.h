@@ -60,8 +60,9 @@ private:
     FooterBar& footer;
 };
 
-/** The strip along the bottom of every editor: notification selectors, the selected notification,
-    the version and the logo; without notifications the text area mirrors the hovered tooltip. */
+/** The strip along the bottom of every editor: notification selectors (the most important first),
+    the selected notification, the version and the logo; without notifications the text area mirrors
+    the hovered tooltip. */
 class FooterBar : public juce::Component, public SafeChangeListener, public juce::Timer
 {
 public:
@@ -75,6 +76,10 @@ public:
     void resized() override;
     void sourceUpdated (SafeChangeBroadcaster&) override;
     void timerCallback() override;
+
+    /** Rank of a notice in the row, most important (0) first: errors, questions, warnings about the
+        instrument, warnings the user may dismiss (advice about the machine), then information. */
+    static int importanceOf (const Notification& notification);
 
     const std::vector<std::unique_ptr<ShowNotificationButton>>& getNotificationButtons() const noexcept { return notificationButtons; }
     FooterNotificationComponent& getNotificationArea() noexcept { return notificationArea; }

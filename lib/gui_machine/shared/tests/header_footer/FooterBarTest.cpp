@@ -183,6 +183,94 @@ TEST (FooterBar, SelectionKeepsItsPositionAndAnAnswerCountsOnce)
     EXPECT_TRUE (shownButtons (area).empty());
 }
 
+TEST (FooterBar, StandingNoticesShowWhenTheFooterIsBuiltAndTheMostImportantIsSelected)
+{
+    // Notices in the manager's order when the footer is built or while it stands; the row puts an
+    // error, a question and a notice about the instrument before advice about the machine (a
+    // warning the user may dismiss), and a notice that outranks the selected one takes the selection.
+    struct Row
+    {
+        const char* text;
+        Type type;
+        Buttons buttons;
+    };
+    const struct
+    {
+        const char* what;
+        bool footerFirst;
+        std::vector<Row> notices;
+        std::vector<juce::String> row;
+    } cases[] = {
+        { "one standing notice", false, { { "engine", Type::Error, Buttons::none } }, { "engine" } },
+        { "advice, then the instrument's state",
+          false,
+          { { "power", Type::Warning, Buttons::Dismiss }, { "unplugged", Type::Warning, Buttons::none } },
+          { "unplugged", "power" } },
+        { "the instrument's state arrives while advice is shown",
+          true,
+          { { "power", Type::Warning, Buttons::Dismiss }, { "unplugged", Type::Warning, Buttons::none } },
+          { "unplugged", "power" } },
+        { "an error arrives behind info and advice",
+          true,
+          { { "sync", Type::Info, Buttons::none },
+            { "buffer", Type::Warning, Buttons::Dismiss },
+            { "engine", Type::Error, Buttons::none } },
+          { "engine", "buffer", "sync" } },
+        { "a question before advice",
+          false,
+          { { "power", Type::Warning, Buttons::Dismiss }, { "replace?", Type::Question, Buttons::YesNo } },
+          { "replace?", "power" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        NotificationManager manager;
+        std::unique_ptr<FooterBar> footer;
+        auto build = [&]
+        {
+            footer = std::make_unique<FooterBar> (manager);
+            footer->setBounds (0, 0, 1200, FooterBar::height);
+        };
+        if (c.footerFirst)
+            build();
+        for (const auto& n : c.notices)
+        {
+            manager.addNotification (notice (n.text, n.type, n.buttons), true);
+            pumpMessages (20);
+        }
+        if (!c.footerFirst)
+            build();
+        pumpMessages (20);
+
+        std::vector<juce::String> row;
+        int selected = -1;
+        for (const auto& b : footer->getNotificationButtons())
+        {
+            if (b->getToggleState())
+                selected = (int) row.size();
+            row.push_back (b->notification->getText());
+        }
+        EXPECT_EQ (row, c.row);
+        EXPECT_EQ (selected, 0);
+        EXPECT_EQ (footer->getNotificationArea().text.getText(), c.row.front());
+        EXPECT_FALSE (footer->tooltipLabel.isVisible());
+    }
+}
+
+TEST (FooterBar, AChosenNoticeStaysChosenWhenALesserOneArrives)
+{
+    Footer f;
+    f.add (notice ("unplugged", Type::Warning, Buttons::none));
+    f.add (notice ("engine", Type::Error, Buttons::none));
+    ASSERT_EQ (f.selected(), 0);
+    f.footer.getNotificationButtons()[1]->triggerClick();
+    pumpMessages (20);
+    ASSERT_EQ (f.footer.getNotificationArea().text.getText(), "unplugged");
+    f.add (notice ("power", Type::Warning, Buttons::Dismiss));
+    EXPECT_EQ (f.selected(), 1);
+    EXPECT_EQ (f.footer.getNotificationArea().text.getText(), "unplugged");
+}
+
 TEST (FooterBar, TooltipMirrorRunsOnlyWithoutNotifications)
 {
     Footer f;
@@ -328,6 +416,59 @@ TEST (FooterBar, ProcessorsOwnNoticesShowInTheRigFooter)
         for (const auto& b : footer.getNotificationButtons())
             connectionNotice = connectionNotice || b->notification->getText().startsWith ("Cannot connect to the Tandemlink Engine.");
         EXPECT_EQ (connectionNotice, !c.wireEngine);
+    }
+}
+} // namespace tltest
+
+namespace tltest
+{
+TEST (FooterBar, AnEditorOpenedLateShowsTheProcessorsStandingNoticeFirst)
+{
+    // The processor's notices already stand (the manager ticked) when the editor's footer is built;
+    // the machine's power plan throttles all along.
+    struct Case
+    {
+        const char* what;
+        bool wireEngine;
+        std::function<void (KorrimEditorRig&)> arrange;
+        const char* selectedStart;
+    };
+    const Case cases[] = {
+        { "no engine", false, [] (KorrimEditorRig&) {}, "Cannot connect to the Tandemlink Engine." },
+        { "the paired instrument unplugged", true,
+          [] (KorrimEditorRig& rig)
+          {
+              rig.processor().getPluginState().setBool (StateIds::AutoSelectDeviceEnabled, false);
+              pumpMessages (50);
+              rig.engine().setDevices ({});
+              rig.engine().pushDetached (rig.uid);
+              ASSERT_TRUE (waitUntil ([&] { return !rig.processor().getDeviceClient().getDeviceList()->contains (rig.uid); }, 5000));
+          },
+          "The paired device is disconnected!" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KorrimEditorRigOptions options;
+        options.wireEngineConnection = c.wireEngine;
+        auto rig = startedRig (options);
+        auto& p = rig->processor();
+        const double created = juce::Time::getMillisecondCounterHiRes();
+        p.setNotificationClock ([created] { return created + 60000.0; });
+        p.setPowerPlanQuery ([] { return true; });
+        c.arrange (*rig);
+        p.getNotificationManager().timerCallback();
+        pumpMessages (50);
+
+        FooterBar footer (p.getNotificationManager());
+        footer.setBounds (0, 0, 1200, FooterBar::height);
+        pumpMessages (20);
+        const auto& buttons = footer.getNotificationButtons();
+        ASSERT_GE (buttons.size(), 2u) << "the notice and the power plan's";
+        EXPECT_TRUE (buttons[0]->getToggleState());
+        EXPECT_TRUE (buttons[0]->notification->getText().startsWith (c.selectedStart)) << buttons[0]->notification->getText();
+        EXPECT_TRUE (footer.getNotificationArea().text.getText().startsWith (c.selectedStart));
+        EXPECT_TRUE (buttons.back()->notification->getText().contains ("power plan"));
     }
 }
 } // namespace tltest

@@ -23,12 +23,17 @@ public:
     /** Runs getTotalRecallData. */
     void restoreMachineState() override;
     /** The base upgrade, then every missing property of this state with its default;
-        InputTrimGain_dB and PresetData are always announced. Caller holds the lock. */
+        InputTrimGain_dB, ChannelProcessingMode and PresetData are always announced. Caller holds
+        the lock. */
     void upgradeTree() override;
 
     /** Sends the stored preset to the Sound and the instrument; true when it did. */
     bool getTotalRecallData();
 
+    /** The input trim's range in decibels, as the editor's knob offers it. */
+    static constexpr double minInputTrimDb = -12.0, maxInputTrimDb = 12.0;
+
+    /** The stored trim held to its range; 0 when it is missing or not a finite number. */
     double getInputTrimGainDb() const;
     void setInputTrimGainDb (double dB);
     juce::String getPresetData() const;
