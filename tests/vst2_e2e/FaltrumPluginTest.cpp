@@ -26,6 +26,7 @@ TEST (FaltrumVst2, AnFmSynthesizerWithTwelveOutputs)
     EXPECT_EQ (run.intValue ("is_synth"), 1);
     EXPECT_EQ (run.intValue ("outputs"), 12);
     EXPECT_EQ (run.intValue ("has_editor"), 1);
+    EXPECT_EQ (run.intValue ("midi_outputs"), 16) << "as every instrument's plug-in";
 
     // Without an instrument the outputs are silent and finite.
     const auto audio = runHost ({ plugin, "process", "8" });

@@ -43,7 +43,7 @@ AmpPanel::AmpPanel (FaltrumAudioProcessor& p, MachineDataObject& soundToEdit, in
       processor (p),
       sound (soundToEdit),
       trackIndex (juce::jlimit (0, numTracks - 1, track)),
-      menu (&p.getKit(), ModulationPopupMenu::sourcesFlag, trackIndex)
+      menu (&p.getKit(), 0xffff, trackIndex)
 {
     graph.setTooltip ("Click and drag to edit the control points of the envelope.");
     decayInf.setTooltip ("Enable or disable infinite decay time.");
@@ -68,10 +68,11 @@ AmpPanel::AmpPanel (FaltrumAudioProcessor& p, MachineDataObject& soundToEdit, in
     reverb->setTooltip ("Sets the signal level that will be sent to the Reverb effect.");
     pan.setTooltip ("Positions the Sound in the stereo field.");
     volume->setTooltip ("Sets the volume of the sound. This parameter is separate from the Track gain level.");
-    for (juce::Slider* s : { (juce::Slider*) &drive, (juce::Slider*) &chorus, (juce::Slider*) delay.get(), (juce::Slider*) reverb.get() })
-        s->setRange (0.0, 32512.0, 0.01);
+    // The sends show fixed point: the flag comes first, so the range's first text has it too.
     delay->fixedPointText = true;
     reverb->fixedPointText = true;
+    for (juce::Slider* s : { (juce::Slider*) &drive, (juce::Slider*) &chorus, (juce::Slider*) delay.get(), (juce::Slider*) reverb.get() })
+        s->setRange (0.0, 32512.0, 0.01);
 
     for (juce::Component* c : std::initializer_list<juce::Component*> {
              &graph,      &attackLabel, &decayLabel, &sustainLabel, &releaseLabel, &decayInfLabel, &releaseInfLabel,

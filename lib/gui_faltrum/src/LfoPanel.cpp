@@ -67,6 +67,8 @@ LfoPanel::LfoPanel (FaltrumAudioProcessor& p, MachineDataObject& soundToEdit, in
     addAndMakeVisible (shape);
     for (juce::Component* row : { (juce::Component*) &waveform, (juce::Component*) &trig })
         addAndMakeVisible (row);
+    for (int i = 0; i < 7; ++i)
+        waveform.getButton (i).fixedFontHeight = 15; // the row's own glyphs are 20
     waveform.addChangeListener (this);
     trig.addChangeListener (this);
 
@@ -231,7 +233,7 @@ void LfoPanel::timerCallback()
     showModulation (multiplier, readModulation (multiplierRow));
     showModulation (fade, readModulation (fadeRow));
     showModulation (depth, readModulation (depthRow));
-    readModulation (waveformRow); // read so that its range is renewed; the buttons show none
+    waveform.setModulationRange (readModulation (waveformRow));
     trig.setModulationRange (readModulation (trigRow));
     for (BaseKnob* k : { (BaseKnob*) &start, (BaseKnob*) &speed, (BaseKnob*) &multiplier, (BaseKnob*) &fade, (BaseKnob*) &depth })
         if (k->highlight >= 0.0f)

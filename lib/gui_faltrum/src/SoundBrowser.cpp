@@ -26,7 +26,9 @@ juce::Rectangle<int> box (int x, int y, int w, int h) { return { x, y, std::max 
 
 const SoundBrowserModel& soundBrowserModel()
 {
-    static const SoundBrowserModel model { { getTrackName (0), getTrackName (1), getTrackName (2), getTrackName (3) }, {}, soundTagNames };
+    static const SoundBrowserModel model {
+        { getTrackName (0), getTrackName (1), getTrackName (2), getTrackName (3) }, {}, soundTagNames, trackSettingStep
+    };
     return model;
 }
 
@@ -57,7 +59,8 @@ void SoundExplorerPanel::HideFilterButton::paintButton (juce::Graphics& g, bool,
 //==============================================================================
 SoundExplorerPanel::SoundExplorerPanel (FaltrumAudioProcessor& processor)
     : table (processor.getFaltrumInterface().getSoundLibrary(), &processor.getFaltrumInterface().getSoundPool(), &processor.getSettings(),
-             soundBrowserModel())
+             soundBrowserModel()),
+      bankButtons (numLibraryBanks)
 {
     table.menuRunner = [] (juce::PopupMenu& menu) { return runMenu (menu); };
     tagButtons = std::make_unique<TagButtons> (soundBrowserModel().tagNames);

@@ -228,7 +228,7 @@ void SoundEditor::onDataChanged (const juce::Identifier& id, int value)
     // Called by the listener's poll, which holds its lock: the reported edit track is kept here
     // rather than read back from the cache.
     if (id == Settings_ActiveEditTrack)
-        editTrack = value;
+        editTrack = trackOfSetting (value);
     else if (id != Settings_ActiveSynthParamPage)
         return;
     if (tabs.getCurrentTabIndex() == fxTab)

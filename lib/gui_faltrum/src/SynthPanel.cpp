@@ -122,6 +122,9 @@ SynthPanel::SynthPanel (FaltrumAudioProcessor& p, Sound& s, int track)
         bar.setMarkerColour (shades.darkest);
         addAndMakeVisible (bar);
     };
+    // The page's signed boxes (harmonics, mix) show no "+" before their non-negative values.
+    for (auto* box : { (TextBoxSlider*) &harmonicsBox, &mixBox })
+        box->showPlusSign = false;
     auto addBox = [this] (juce::Slider& box, double minimum, double maximum, double step, const juce::String& tooltip)
     {
         box.setRange (minimum, maximum, step);
@@ -312,10 +315,11 @@ void SynthPanel::onDataChanged (MachineDataObject*, const juce::Identifier& id, 
     const auto show = [] (juce::Slider& s, double x) { s.setValue (x, juce::dontSendNotification); };
     if (id == Sound_FmAlgorithm)
     {
-        algorithmViewer.showAlgorithm (n);
-        algorithmSelector.selectedIndex = n;
+        const int a = juce::jlimit (0, numAlgorithms - 1, n);
+        algorithmViewer.showAlgorithm (a);
+        algorithmSelector.selectedIndex = a;
         for (int i = 0; i < algorithmSelector.getNumButtons(); ++i)
-            algorithmSelector.getChoice (i)->setToggleState (i == n, juce::dontSendNotification);
+            algorithmSelector.getChoice (i)->setToggleState (i == a, juce::dontSendNotification);
         return;
     }
     const std::tuple<const juce::Identifier*, juce::Slider*, ModulationSlider*> ratios[] = {

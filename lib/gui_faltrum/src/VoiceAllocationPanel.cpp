@@ -161,7 +161,7 @@ void VoiceAllocationPanel::setParameterIds()
     int current = 0;
     if (!settings->getValue (activeEditTrackId, current) || current < 0)
         current = 0;
-    activeTrack = juce::jmin (current, numTracks - 1);
+    activeTrack = juce::jmin (trackOfSetting (current), numTracks - 1);
     layer.track = activeTrack;
     layer.setParameterId (getLayerId ((std::uint64_t) activeTrack));
 
@@ -246,7 +246,7 @@ void VoiceAllocationPanel::setActiveTrack (int track)
 void VoiceAllocationPanel::onDataChanged (Settings*, const juce::Identifier& id, int value)
 {
     if (!id.isNull() && id == activeEditTrackId)
-        setActiveTrack (value);
+        setActiveTrack (trackOfSetting (value));
 }
 
 void VoiceAllocationPanel::onDataChanged (Kit*, const juce::Identifier& id, int value)
@@ -321,7 +321,7 @@ void VoiceAllocationPanel::buttonClicked (juce::Button* b)
         if (b == trackButtons[(std::size_t) i].get())
         {
             // The page follows once the settings report the new track.
-            MachineDataObject::Listener<int, Settings>::setValue (activeEditTrackId, i);
+            MachineDataObject::Listener<int, Settings>::setValue (activeEditTrackId, i * trackSettingStep);
             return;
         }
     }

@@ -92,12 +92,16 @@ void RadioButtonSelector::setModulationRange (std::pair<float, float> range)
 
 bool RadioButtonSelector::isCoveredByModulation (int index) const
 {
-    const int n = (int) choices.size();
-    if (n < 1 || !juce::isPositiveAndBelow (index, n) || (modulationRange.first == 0.0f && modulationRange.second == 0.0f))
+    return rangeCovers (selectedIndex, (int) choices.size(), modulationRange, index);
+}
+
+bool RadioButtonSelector::rangeCovers (int selected, int count, std::pair<float, float> range, int index)
+{
+    if (count < 1 || !juce::isPositiveAndBelow (index, count) || (range.first == 0.0f && range.second == 0.0f))
         return false;
-    const float span = (float) juce::jmax (1, n - 1);
-    const float low = (float) selectedIndex + modulationRange.first * span;
-    const float high = (float) selectedIndex + modulationRange.second * span;
+    const float span = (float) juce::jmax (1, count - 1);
+    const float low = (float) selected + range.first * span;
+    const float high = (float) selected + range.second * span;
     return (float) index >= std::floor (low + 0.5f) && (float) index <= std::floor (high + 0.5f);
 }
 

@@ -228,7 +228,7 @@ String TextBoxSlider::displayText()
 {
     const double v = getValue();
     String text = getTextFromValue (v);
-    if (getMinimum() < 0.0 && v >= 0.0)
+    if (showPlusSign && getMinimum() < 0.0 && v >= 0.0)
         text = "+" + text;
     return text;
 }

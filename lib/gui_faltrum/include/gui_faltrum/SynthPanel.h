@@ -38,6 +38,8 @@ class SynthPanel : public zandorix::Panel,
                    public FeedbackComponent::Listener
 {
 public:
+    static constexpr int numAlgorithms = 8;
+
     /** The five phase reset choices, "OFF" over a row of the other four. */
     class PhaseReset : public juce::Component, public juce::Button::Listener, public SafeChangeBroadcaster
     {
@@ -102,7 +104,7 @@ public:
 
     // Children, public for the page's owner and its tests.
     SmallLabel algorithmHeading { "Algorithm" }, ratiosHeading { "Ratios" }, offsetHeading { "Ratio Offset" };
-    RadioButtonSelector algorithmSelector { {}, 8 };
+    RadioButtonSelector algorithmSelector { {}, numAlgorithms };
     AlgorithmViewer algorithmViewer;
     AlgorithmArrowButton previousArrow { 0 }, nextArrow { 1 };
 

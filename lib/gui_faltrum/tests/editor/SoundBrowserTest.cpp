@@ -106,20 +106,45 @@ TEST (FaltrumSoundBrowser, FiltersFoldAwayAndNameTheActiveTags)
     EXPECT_EQ (e.table.getBounds(), R (0, 156, 698, 348));
 }
 
-TEST (FaltrumSoundBrowser, BankChoiceReachesTheTableWithinTheLibrarysBanks)
+TEST (FaltrumSoundBrowser, EightBankButtonsForTheLibrarysEightBanks)
 {
     Fixture f;
     auto& e = f.explorer();
-    struct Case
+    auto& banks = e.bankButtons;
+    ASSERT_EQ (banks.getNumButtons(), 8);
+    const auto row = banks.getBounds();
+    for (int i = 0; i < 8; ++i)
     {
-        int chosen, expected;
-    };
-    for (const auto c : { Case { -1, -1 }, Case { 0, 0 }, Case { 7, 7 }, Case { 8, 7 }, Case { 15, 7 }, Case { -5, -1 } })
+        SCOPED_TRACE (i);
+        auto& b = banks.getButton (i);
+        EXPECT_EQ (b.getButtonText(), juce::String::charToString ((juce::juce_wchar) ('A' + i)));
+        EXPECT_TRUE (b.isVisible());
+        EXPECT_GT (b.getWidth(), 0);
+        EXPECT_LE (banks.getX() + b.getRight(), row.getRight());
+    }
+    EXPECT_GT (banks.getButton (7).getRight(), row.getWidth() * 7 / 8) << "the eight fill the row";
+
+    // Each button shows its own bank.
+    for (const int i : { 3, 7, 0 })
     {
-        e.bankButtons.selectedBank = c.chosen;
-        e.bankButtons.sendChangeMessage();
+        banks.getButton (i).triggerClick();
+        EXPECT_TRUE (waitUntil (
+            [&]
+            {
+                pumpMessages (5);
+                return e.table.bank == i;
+            }))
+            << "bank " << i << ", the table shows " << e.table.bank;
+        EXPECT_EQ (banks.selectedBank, i);
+    }
+
+    // A selection from elsewhere still stays within the library's banks.
+    for (const auto& [chosen, expected] : { std::pair<int, int> { 15, 7 }, { -5, -1 } })
+    {
+        banks.selectedBank = chosen;
+        banks.sendChangeMessage();
         pumpMessages (20);
-        EXPECT_EQ (e.table.bank, c.expected) << c.chosen;
+        EXPECT_EQ (e.table.bank, expected) << chosen;
     }
 }
 
@@ -130,14 +155,61 @@ TEST (FaltrumSoundBrowser, HideFilterButtonDrawsItsStateText)
     EXPECT_EQ (button.getButtonText(), "HIDE FILTERS");
     EXPECT_TRUE (button.getClickingTogglesState());
     button.setSize (102, 24);
+    // Each state's render, left of its arrow, is its text as the house font writes it.
+    const juce::Font font = juce::Font ("Grotesk Text 75", 20.0f, juce::Font::plain).withPointHeight (11.0f);
+    juce::Image renders[2];
     for (const bool on : { false, true })
     {
+        SCOPED_TRACE (on ? "filters hidden" : "filters shown");
+        const juce::String text (on ? "SHOW FILTERS" : "HIDE FILTERS");
         button.setToggleState (on, juce::dontSendNotification);
         const auto image = button.createComponentSnapshot (button.getLocalBounds(), false, 1.0f);
-        int lit = 0;
-        for (int x = 0; x < 102; ++x)
+        juce::Image expected (juce::Image::ARGB, 102, 24, true);
+        {
+            juce::Graphics g (expected);
+            g.setColour (juce::Colour (0xfff0f0f0));
+            g.setFont (font);
+            g.drawText (text, 4, 0, 94, 24, juce::Justification::centredLeft, true);
+        }
+        const int textRight = 4 + (int) std::floor (font.getStringWidthFloat (text));
+        ASSERT_LT (textRight, 98);
+        int lit = 0, differing = 0;
+        for (int x = 0; x < textRight; ++x)
             for (int y = 0; y < 24; ++y)
+            {
                 lit += image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
-        EXPECT_GT (lit, 20) << on;
+                differing += image.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+            }
+        EXPECT_GT (lit, 20);
+        EXPECT_EQ (differing, 0) << "the render does not read " << text;
+        renders[on ? 1 : 0] = image;
+    }
+    int changed = 0;
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 24; ++y)
+            changed += renders[0].getPixelAt (x, y) != renders[1].getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (changed, 20) << "\"SHOW\" and \"HIDE\" differ";
+}
+
+// The track strips name the active track as the instrument holds it, the track times 256: a click on
+// a strip makes it the instrument's active track, and the strip of the reported track is the one lit.
+TEST (FaltrumSoundBrowser, TrackStripsSetAndShowTheInstrumentsActiveTrack)
+{
+    Fixture f;
+    auto& strips = f.browser.trackOverview->tracks;
+    auto& settings = f.rig->processor().getSettings();
+    for (const int track : { 2, 3, 0 })
+    {
+        SCOPED_TRACE (track);
+        auto& strip = *strips[(size_t) track];
+        const auto now = juce::Time::getCurrentTime();
+        strip.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::leftButtonModifier,
+                                           juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &strip, &strip, now, {}, now, 1,
+                                           false));
+        EXPECT_EQ (valueOf (settings, Settings_ActiveEditTrack), track * 256);
+        EXPECT_TRUE (waitUntil ([&] { return f.rig->device.servedRecord (SimFaltrum::settingsRecord).at (7) == track; }));
+        f.rig->tick();
+        for (int t = 0; t < 4; ++t)
+            EXPECT_EQ (strips[(size_t) t]->isActiveTrack, t == track) << t;
     }
 }

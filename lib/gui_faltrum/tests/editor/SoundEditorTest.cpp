@@ -29,7 +29,8 @@ struct Fixture
         pumpMessages (30);
     }
 
-    void deviceEditTrack (int track) { fromDevice (Settings_ActiveEditTrack, track); }
+    /** The device's edit track in its stored form, the track times 256. */
+    void deviceEditTrack (int track) { fromDevice (Settings_ActiveEditTrack, track * 256); }
 
     void choose (int tab)
     {

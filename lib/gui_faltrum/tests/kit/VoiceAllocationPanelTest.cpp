@@ -41,7 +41,8 @@ struct VoiceFixture
                 kit().setValueFromMachineClamped (*id, 0, false);
         rig->tick();
     }
-    void activeTrackFromInstrument (int track) { fromInstrument (*rig, settings(), Settings_ActiveEditTrack, track); }
+    /** The instrument's active track, in its stored form: the track times 256. */
+    void activeTrackFromInstrument (int track) { fromInstrument (*rig, settings(), Settings_ActiveEditTrack, track * 256); }
     ActionButton& trackButton (int t) { return *page->trackButtons[(std::size_t) t]; }
     ActionButton& stealButton (int s) { return *page->stealButtons[(std::size_t) s]; }
 
@@ -178,12 +179,12 @@ TEST (FaltrumVoiceAllocationPanel, TrackButtonsSwitchOnlyWhenTheSettingsReport)
         EXPECT_EQ (p.reuse.getToggleState(), v.reuse != 0);
     }
 
-    // Clicking "Track 3" writes 2; the page stays on track 1 until the settings come back.
+    // Clicking "Track 3" writes 2 x 256; the page stays on track 1 until the settings come back.
     const auto from = f.rig->numRealtimeWrites();
     f.trackButton (2).triggerClick();
     drainPostedMessages();
-    EXPECT_EQ (valueOf (f.settings(), Settings_ActiveEditTrack), 2);
-    EXPECT_TRUE (instrumentReceived (*f.rig, from, f.settings(), Settings_ActiveEditTrack, 2));
+    EXPECT_EQ (valueOf (f.settings(), Settings_ActiveEditTrack), 512);
+    EXPECT_TRUE (instrumentReceived (*f.rig, from, f.settings(), Settings_ActiveEditTrack, 512));
     EXPECT_EQ (p.getActiveTrack(), 0);
     EXPECT_EQ (p.unison.getText(), "OFF");
     f.rig->tick();

@@ -43,12 +43,27 @@ struct Page
     std::unique_ptr<FaltrumEditorRig> rig;
     AmpPanel page;
 };
+
+/** The text a slider's own text box shows ("?" without one). */
+juce::String shownText (juce::Slider& s)
+{
+    for (auto* child : s.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label->getText();
+    return "?";
+}
 } // namespace
 
 TEST (AmpPanel, ValuesShownAndWritten)
 {
     Page f;
     auto& p = f.page;
+    {
+        // Before any value reaches it, a new page's sends already show fixed point.
+        AmpPanel fresh (f.rig->processor(), f.sound(), track);
+        EXPECT_EQ (shownText (*fresh.delay), "0.00");
+        EXPECT_EQ (shownText (*fresh.reverb), "0.00");
+    }
     f.fromDevice (Sound_AmpAttack, 10 << 8);
     EXPECT_EQ (p.attack.getValue(), 10);
     EXPECT_EQ (p.attackBar.value, 10);
@@ -155,10 +170,14 @@ TEST (AmpPanel, ModulationRangesAndTheRightClickOrder)
     EXPECT_TRUE (p.controlAt (p.heading.getScreenBounds().getCentre()).isNull());
 
     int shown = 0;
+    juce::StringArray entries, lfo1;
     ScopedMenuRunner runner (
-        [&] (juce::PopupMenu&)
+        [&] (juce::PopupMenu& m)
         {
             ++shown;
+            entries = menuTexts (m);
+            if (const auto* sub = submenu (m, "LFO 1"))
+                lfo1 = menuTexts (*sub);
             return 1;
         });
     int d = 0;
@@ -169,6 +188,11 @@ TEST (AmpPanel, ModulationRangesAndTheRightClickOrder)
     p.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::rightButtonModifier,
                                    juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &p, &p.pan, now, at, now, 1, false));
     EXPECT_EQ (shown, 1);
+    // Every Amp control can be given to an LFO as to the MIDI sources.
+    EXPECT_EQ (entries, juce::StringArray ({ "Reset to default", "-", "LFO 1>", "LFO 2>", "Pitch Bend>", "Velocity>", "Mod Wheel>",
+                                             "Breath>", "Aftertouch>" }));
+    ASSERT_EQ (lfo1.size(), 1);
+    EXPECT_TRUE (lfo1[0].startsWith ("Destination 1 (")) << lfo1[0];
     EXPECT_TRUE (f.writes (Sound_AmpPan, d)) << "Reset to default";
 }
 

@@ -160,6 +160,18 @@ TEST (LfoPanel, PlayPositionsAndModulationRangesFromTheRealtimeStates)
     EXPECT_EQ (f.lfo1.start.modulationEnd, 0.0f);
     EXPECT_EQ (f.lfo2.start.modulationEnd, 0.4f);
     EXPECT_EQ (f.lfo2.speed.modulationEnd, 0.0f);
+
+    // The waveform buttons show their range as the trig mode buttons do.
+    EXPECT_EQ (f.lfo2.waveform.getModulationRange(), (std::pair<float, float> { 0.0f, 0.75f }));
+    EXPECT_EQ (f.lfo1.waveform.getModulationRange(), (std::pair<float, float> { 0.0f, 0.0f }));
+    f.fromDevice (Sound_Lfo2Waveform, 1 << 8);
+    EXPECT_FALSE (f.lfo2.waveform.isCoveredByModulation (0));
+    for (int i = 1; i < 7; ++i)
+        EXPECT_TRUE (f.lfo2.waveform.isCoveredByModulation (i)) << i; // 1 + 0.75 x 6 reaches the last
+    f.rig->clearModulation();
+    f.lfo2.timerCallback();
+    EXPECT_EQ (f.lfo2.waveform.getModulationRange(), (std::pair<float, float> { 0.0f, 0.0f }));
+    EXPECT_FALSE (f.lfo2.waveform.isCoveredByModulation (1));
 }
 
 TEST (LfoPanel, RightClickOpensTheMenuOnControlsInOrder)
@@ -204,6 +216,8 @@ TEST (LfoPanel, LayoutAtTheTabsSizeAndSmaller)
 {
     Pages f;
     auto& p = f.lfo1;
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ (p.waveform.getButton (i).fixedFontHeight, 15) << "the page's glyphs are smaller than the row's own " << i;
     p.setSize (420, 190);
     // W 404, H 174: the left column 160 wide, the right from x 172, the knobs' row at the bottom.
     const std::pair<juce::Component*, R> cells[] = {

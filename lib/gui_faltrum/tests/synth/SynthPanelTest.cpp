@@ -150,7 +150,7 @@ TEST (FaltrumSynthPanel, DataMovesTheControlsAndWritesNothingBack)
           [&]
           {
               EXPECT_EQ (p.harmonicsBox.getValue(), 0);
-              EXPECT_EQ (p.harmonicsBox.displayText(), "+0.00");
+              EXPECT_EQ (p.harmonicsBox.displayText(), "0.00") << "this page shows no plus sign";
               EXPECT_EQ (p.harmonics.getValue(), 0.0);
           } },
         { Sound_FmWaveform, 9472,
@@ -161,11 +161,13 @@ TEST (FaltrumSynthPanel, DataMovesTheControlsAndWritesNothingBack)
               EXPECT_EQ (p.harmonics.getValue(), -26.0);
               EXPECT_EQ (p.harmonicsBar.value, -6656);
           } },
+        { Sound_FmWaveform, 22784, [&] { EXPECT_EQ (p.harmonicsBox.displayText(), "26.00"); } },
         { Sound_FmMix, 16384,
           [&]
           {
               EXPECT_EQ (p.mixSlider.getValue(), 0);
               EXPECT_EQ (p.mixBox.getValue(), 0);
+              EXPECT_EQ (p.mixBox.displayText(), "0");
               EXPECT_EQ (p.mixBar.value, 0);
           } },
         { Sound_FmATrig, 256, [&] { EXPECT_TRUE (p.envA.trig.getToggleState()); } },
@@ -248,6 +250,19 @@ TEST (FaltrumSynthPanel, ControlsWriteTheirConversions)
     drainPosted();
     EXPECT_EQ (value (Sound_FmAlgorithm), 1792);
 
+    // An index beyond the eight algorithms, as an unchecked record may bring it, is held to 0..7.
+    for (const auto& [stored, shown, previous] : { std::tuple<int, int, int> { 9 << 8, 7, 6 << 8 }, { -256, 0, 7 << 8 } })
+    {
+        SCOPED_TRACE (stored);
+        ASSERT_TRUE (f.sound.setPlainValueFromMachine (Sound_FmAlgorithm, stored));
+        f.rig->tick();
+        EXPECT_EQ (p.algorithmSelector.selectedIndex, shown);
+        EXPECT_EQ (p.algorithmViewer.getShownAlgorithm(), shown);
+        p.previousArrow.triggerClick();
+        drainPosted();
+        EXPECT_EQ (value (Sound_FmAlgorithm), previous);
+    }
+
     f.data (Sound_FmATrig, 256);
     p.envA.trig.triggerClick();
     drainPosted();
@@ -306,12 +321,10 @@ TEST (FaltrumSynthPanel, DoubleClickValuesFromTheDefaults)
     auto& p = *f.page;
     int d = 0;
     ASSERT_TRUE (f.sound.getDefaultValue (Sound_FmARatio, d));
+    ASSERT_EQ (d, 768) << "the table's default A ratio";
     EXPECT_TRUE (p.aRatio.isDoubleClickReturnEnabled());
-    EXPECT_EQ (p.aRatio.getDoubleClickReturnValue(), d >> 8);
-    if (d == 768)
-    {
-        EXPECT_EQ (p.aRatio.getTextFromValue (p.aRatio.getDoubleClickReturnValue()), "1.00");
-    }
+    EXPECT_EQ (p.aRatio.getDoubleClickReturnValue(), 3);
+    EXPECT_EQ (p.aRatio.getTextFromValue (p.aRatio.getDoubleClickReturnValue()), "1.00");
     ASSERT_TRUE (f.sound.getDefaultValue (Sound_FmBRatio, d));
     EXPECT_EQ (p.b1Ratio.getDoubleClickReturnValue(), d / 38);
     EXPECT_EQ (p.b2Ratio.getDoubleClickReturnValue(), d / 2 - 19 * (d / 38));

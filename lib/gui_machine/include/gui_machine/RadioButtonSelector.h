@@ -59,6 +59,8 @@ public:
     std::pair<float, float> getModulationRange() const noexcept { return modulationRange; }
     /** Whether the modulation range covers the button at that index. */
     bool isCoveredByModulation (int index) const;
+    /** Whether `range` around choice `selected` of `count` choices covers choice `index`. */
+    static bool rangeCovers (int selected, int count, std::pair<float, float> range, int index);
 
     void buttonClicked (juce::Button*) override;
     void setHue (int newHue) override;

@@ -100,6 +100,8 @@ public:
 
     juce::String disabledText;
     int boxWidthMode = 0;
+    /** Whether a box whose minimum is negative puts "+" before values of 0 and above. */
+    bool showPlusSign = true;
     std::function<juce::Path (double)> valueToIcon;
 };
 

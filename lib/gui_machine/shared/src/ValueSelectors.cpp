@@ -5,6 +5,7 @@
 
 #include "gui_machine/HouseFonts.h"
 #include "gui_machine/LookAndFeelZandorix.h"
+#include "gui_machine/RadioButtonSelector.h"
 
 namespace
 {
@@ -182,6 +183,33 @@ void SelectLFOWaveform::paint (juce::Graphics& g)
         g.fillAll (lf->getHueShades (hue).darkest);
 }
 
+void SelectLFOWaveform::setModulationRange (std::pair<float, float> range)
+{
+    if (range == modulationRange)
+        return;
+    modulationRange = range;
+    repaint();
+}
+
+bool SelectLFOWaveform::isCoveredByModulation (int index) const
+{
+    return RadioButtonSelector::rangeCovers (selectedIndex, (int) buttons.size(), modulationRange, index);
+}
+
+void SelectLFOWaveform::paintOverChildren (juce::Graphics& g)
+{
+    if (modulationRange == std::pair<float, float> { 0.0f, 0.0f })
+        return;
+    auto* lf = LookAndFeelZandorix::from (*this);
+    g.setColour (lf != nullptr ? lf->getHueShades (hue).bright : juce::Colour (0xfff0f0f0));
+    for (int i = 0; i < (int) buttons.size(); ++i)
+        if (isCoveredByModulation (i))
+        {
+            const auto b = buttons[(size_t) i]->getBounds();
+            g.fillRect (b.getX(), b.getBottom() - 2, b.getWidth(), 2);
+        }
+}
+
 void SelectLFOWaveform::resized()
 {
     const int w = getWidth() / 7, h = std::min (getHeight(), 20);
@@ -317,10 +345,10 @@ void CompressionRatioSelector::setHue (int newHue)
 void CompressionRatioSelector::lookAndFeelChanged() { createButtons(); }
 
 //==============================================================================
-BankButtons::BankButtons()
+BankButtons::BankButtons (int numBanks)
 {
     static const char* const names = "ABCDEFGHIJKLMNOP";
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < juce::jlimit (1, 16, numBanks); ++i)
     {
         auto b = std::make_unique<ColorfulActionButton> (juce::String::charToString ((juce::juce_wchar) names[i]), juce::String());
         b->setComponentID (juce::String (i));
@@ -342,14 +370,15 @@ BankButtons::~BankButtons()
 
 void BankButtons::resized()
 {
-    const int cell = juce::roundToInt (getWidth() / 16.0);
-    for (int i = 0; i < 16; ++i)
+    const int n = getNumButtons();
+    const int cell = juce::roundToInt (getWidth() / (double) n);
+    for (int i = 0; i < n; ++i)
         buttons[(size_t) i]->setBounds (i * cell, 0, std::max (0, cell - 2), getHeight());
 }
 
 void BankButtons::buttonClicked (juce::Button* b)
 {
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < getNumButtons(); ++i)
         if (juce::String (i) == b->getComponentID())
         {
             selectedBank = b->getToggleState() ? i : -1;

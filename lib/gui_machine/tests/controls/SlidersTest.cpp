@@ -139,6 +139,15 @@ TEST (TextBoxSlider, BracketsTextAndDisabledText)
     box.textFromValueFunction = [] (double v) { return juce::String (v * 2); };
     box.setValue (3);
     EXPECT_EQ (box.displayText(), "+6 st");
+    // A page may switch the sign off; negative values keep theirs.
+    box.showPlusSign = false;
+    EXPECT_EQ (box.displayText(), "6 st");
+    box.setValue (0);
+    EXPECT_EQ (box.displayText(), "0 st");
+    box.setValue (-2);
+    EXPECT_EQ (box.displayText(), "-4 st");
+    box.showPlusSign = true;
+    box.setValue (3);
 
     box.disabledText = "n/a";
     box.setEnabled (false);

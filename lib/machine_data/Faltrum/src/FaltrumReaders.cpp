@@ -168,7 +168,6 @@ const field_t settingsHeadFields[] = {
     SET (activeBank, s8, 0, 7, 0),
     SET (activePattern, s8, 0, 127, 0),
     SET (trackMuteMask, s16, none, none, 0),
-    SET (trackSoloMask, s16, none, none, 0),
     SET (midiTurboSpeed, s8, 0, 11, 0),
     SET (gridMode, s8, 0, 1, 0),
     SET (clickEnabled, s8, 0, 1, 0),
@@ -495,6 +494,7 @@ bool readSettings (projectSettings_t* dst, const projectSettingsStorage_v5_t* sr
     }
 
     checkFields (src, dst, settingsHeadFields);
+    dst->trackSoloMask = 0; // the record's solo bits are not taken
     checkField (reinterpret_cast<const std::uint8_t*> (src), reinterpret_cast<std::uint8_t*> (dst), lastSelectedTrackField,
                 dst->midiMode == 0 ? 4 : 0);
     checkFields (src, dst, settingsMiddleFields);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -74,6 +75,41 @@ std::set<int> objectIdGaps()
         for (int k = r.first; k <= r.second; ++k)
             gaps.insert (k);
     return gaps;
+}
+
+// Every column of every row against the table written out by hand.
+TEST (FaltrumParameterTable, EveryRowMatchesTheWrittenTable)
+{
+    struct Row
+    {
+        int id, group, number, min, max, defaultValue, highRes;
+        std::uint32_t cc;
+        int nrpn, objectId;
+        std::uint32_t flags;
+        const char *longName, *groupName, *shortName;
+    };
+    static const Row written[] = {
+#include "ParameterTableRows.inc"
+    };
+    ASSERT_EQ (std::size (written), parameterTable.size());
+    for (const auto& w : written)
+    {
+        SCOPED_TRACE ("row " + std::to_string (w.id) + " " + w.longName);
+        const auto& r = parameterTable[(size_t) w.id];
+        EXPECT_EQ (r.group, w.group);
+        EXPECT_EQ (r.number, w.number);
+        EXPECT_EQ (r.min, w.min);
+        EXPECT_EQ (r.max, w.max);
+        EXPECT_EQ (r.defaultValue, w.defaultValue);
+        EXPECT_EQ (r.highRes, w.highRes);
+        EXPECT_EQ (r.cc, w.cc);
+        EXPECT_EQ (r.nrpn, w.nrpn);
+        EXPECT_EQ (r.objectId, w.objectId);
+        EXPECT_EQ (r.flags, w.flags);
+        EXPECT_STREQ (r.longName, w.longName);
+        EXPECT_STREQ (r.groupName, w.groupName);
+        EXPECT_STREQ (r.shortName, w.shortName);
+    }
 }
 
 TEST (FaltrumParameterTable, EveryRowObeysTheTableRules)

@@ -445,7 +445,7 @@ TEST_F (FaltrumRecords, SettingsFieldsAreCheckedInTableOrder)
           "WARNING: 'src->masterTune' < min value 4000\n" },
         { "master tune 4400", [] (S& s) { s.masterTune = 4400; }, [] (const D& d) { return d.masterTune; }, 4400, "" },
         { "mute mask", [] (S& s) { s.trackMuteMask = -3; }, [] (const D& d) { return d.trackMuteMask; }, -3, "" },
-        { "solo mask", [] (S& s) { s.trackSoloMask = 0x0A; }, [] (const D& d) { return d.trackSoloMask; }, 0x0A, "" },
+        { "solo mask, not taken", [] (S& s) { s.trackSoloMask = 0x0F; }, [] (const D& d) { return d.trackSoloMask; }, 0, "" },
         { "main mute mask -1", [] (S& s) { s.track_mute_from_main_mask = -1; }, [] (const D& d) { return d.track_mute_from_main_mask; }, 0,
           "WARNING: 'src->track_mute_from_main_mask' < min value 0\n" },
         { "octave -5", [] (S& s) { s.multiMapOctave = -5; }, [] (const D& d) { return d.multiMapOctave; }, 0,

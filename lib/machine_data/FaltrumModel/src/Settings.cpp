@@ -32,7 +32,7 @@ void Settings::setFromSettingsStorage (const projectSettings_t& r)
     takeValueFromMachine (Settings_ActiveSynthParamPage, r.activeParamPage, false);
     takeValueFromMachine (Settings_ActiveScalePage, r.activeScalePage, false);
     takeValueFromMachine (Settings_ActiveBank, r.activeBank, false);
-    takeValueFromMachine (Settings_ActiveEditTrack, r.activeTrack, false);
+    takeValueFromMachine (Settings_ActiveEditTrack, r.activeTrack * trackSettingStep, false);
     // 256 is "on" in these 0..256 parameters.
     for (int t = 0; t < numTracks; ++t)
     {

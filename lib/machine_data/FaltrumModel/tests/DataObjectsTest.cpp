@@ -252,7 +252,7 @@ TEST (FaltrumObjects, SettingsRecordSetsMutesAndSolosAs256AndLeavesTheMidiTracks
         settings.getValue (id, v);
         return v;
     };
-    EXPECT_EQ (value (Settings_ActiveEditTrack), 3);
+    EXPECT_EQ (value (Settings_ActiveEditTrack), 3 * 256); // the parameter's stored form
     EXPECT_EQ (value (Settings_ActiveSynthParamPage), 7);
     EXPECT_EQ (value (Settings_ActiveScalePage), 2);
     EXPECT_EQ (value (Settings_ActiveBank), 5);

@@ -296,6 +296,42 @@ TEST (FaltrumReads, VoiceConfigurationSettingsAndSoundSetup)
     EXPECT_EQ (w.faltrum.setupTrack, 1);
 }
 
+// A settings answer shorter than the fields of its layout is refused as the other records are:
+// the mutes, solos and the active track the objects hold stay.
+TEST (FaltrumReads, ShortSettingsAnswerIsDropped)
+{
+    const struct
+    {
+        size_t length;
+        bool handled;
+    } cases[] = { { 11776, true }, { 11687, true }, { 11686, false }, { 5000, false }, { 4, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.length);
+        Zandorix::LogCapture log;
+        ReadWorld w;
+        auto& settings = w.faltrum.getSettings();
+        ASSERT_TRUE (settings.setValueFromMachine (Settings_TrackMute2, 256, false));
+        ASSERT_TRUE (settings.setValueFromMachine (Settings_ActiveEditTrack, 768, false));
+        auto record = deviceRecord (Kind::projectSettings, 5);
+        record.resize (c.length);
+        w.loop.instrument.setObject (TlAsync::dtFmSettingsRecord, 0, record);
+        w.notify (TlAsync::dtFmSettingsRecord);
+        ASSERT_TRUE (w.settle());
+        EXPECT_EQ (w.faltrum.settingsRecords.load(), c.handled ? 1 : 0);
+        if (!c.handled)
+        {
+            EXPECT_TRUE (log.contains (spdlog::level::warn, "Settings of version 5 answered with " + std::to_string (c.length) +
+                                                                " bytes, 11687 expected; dropped"));
+            int v = 0;
+            settings.getValue (Settings_TrackMute2, v);
+            EXPECT_EQ (v, 256);
+            settings.getValue (Settings_ActiveEditTrack, v);
+            EXPECT_EQ (v, 768);
+        }
+    }
+}
+
 TEST (FaltrumReads, StoppedJobCallsNeitherCallback)
 {
     ReadWorld w;

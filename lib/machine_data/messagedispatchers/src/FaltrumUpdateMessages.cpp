@@ -89,13 +89,15 @@ void UpdateFxSetupAsync::updateFxSetupAsync (const DispatchEntry<UpdateFxSetupAs
 void UpdateSettingsAsync::updateSettingsAsync (const DispatchEntry<UpdateSettingsAsync>& entry)
 {
     auto* client = entry.client;
-    postReadJob<projectSettingsStorage_v5_t> (entry, "UpdateSettings", TlAsync::dtFmSettingsRecord, 0, 0, 0,
-                                              [client] (std::shared_ptr<projectSettingsStorage_v5_t> record)
-                                              {
-                                                  auto settings = zeroed<projectSettings_t>();
-                                                  if (Serializer::readSettings (settings.get(), record.get()))
-                                                      client->onSettingsReceived (*settings);
-                                              });
+    postReadJob<Received<projectSettingsStorage_v5_t>> (entry, "UpdateSettings", TlAsync::dtFmSettingsRecord, 0, 0, 0,
+                                                        [client] (ReceivedPtr<projectSettingsStorage_v5_t> in)
+                                                        {
+                                                            if (!in->complete)
+                                                                return;
+                                                            auto settings = zeroed<projectSettings_t>();
+                                                            if (Serializer::readSettings (settings.get(), &in->container))
+                                                                client->onSettingsReceived (*settings);
+                                                        });
 }
 
 void UpdateKitVoiceConfigAsync::updateKitVoiceConfigAsync (const DispatchEntry<UpdateKitVoiceConfigAsync>& entry)

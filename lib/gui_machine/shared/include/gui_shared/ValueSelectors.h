@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -60,7 +61,14 @@ public:
     int getWaveform() const noexcept { return selectedIndex; }
     ColourfulFontButton& getButton (int index) { return *buttons[(size_t) index]; }
 
+    /** A live modulation range {low, high}, offsets from the selected waveform in fractions of the
+        row, as the choice rows take it; the buttons it covers are marked. Repaints only on a change. */
+    void setModulationRange (std::pair<float, float> range);
+    std::pair<float, float> getModulationRange() const noexcept { return modulationRange; }
+    bool isCoveredByModulation (int index) const;
+
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     void buttonClicked (juce::Button*) override;
     void setHue (int newHue) override;
@@ -68,6 +76,7 @@ public:
 private:
     std::vector<std::unique_ptr<ColourfulFontButton>> buttons;
     int selectedIndex = 0;
+    std::pair<float, float> modulationRange { 0.0f, 0.0f };
 };
 
 /** Push buttons whose lit state only the selector sets; base of the sidechain filter and ratio rows. */
@@ -114,17 +123,19 @@ public:
 class BankButtons : public juce::Component, public juce::Button::Listener, public SafeChangeBroadcaster, public HasHue
 {
 public:
-    BankButtons();
+    /** Buttons "A" onwards, one per bank (16 at most). */
+    explicit BankButtons (int numBanks = 16);
     ~BankButtons() override;
 
     ColorfulActionButton& getButton (int index) { return *buttons[(size_t) index]; }
+    int getNumButtons() const noexcept { return (int) buttons.size(); }
 
     void paint (juce::Graphics&) override {}
     void resized() override;
     void buttonClicked (juce::Button*) override;
     void setHue (int newHue) override;
 
-    /** 0..15, or -1 when the last clicked button ended off. */
+    /** 0 to the last bank, or -1 when the last clicked button ended off. */
     int selectedBank = -1;
 
 private:

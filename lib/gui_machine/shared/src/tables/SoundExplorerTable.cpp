@@ -172,8 +172,11 @@ void SoundExplorerTable::loadPatch (int row)
     static const juce::Identifier activeEditTrack { "Settings_ActiveEditTrack" };
     if (row < 0 || row >= (int) rows.size() || !rows[(size_t) row].used || settings == nullptr || library.libraryInterface == nullptr)
         return;
-    int track = -1;
-    if (!settings->getValue (activeEditTrack, track) || track < 0 || track >= model.getNumTracks())
+    int value = -1;
+    if (!settings->getValue (activeEditTrack, value))
+        return;
+    const int track = model.trackOfActiveValue (value);
+    if (track < 0 || track >= model.getNumTracks())
         return; // only sound tracks take a library sound
     library.libraryInterface->loadLibrarySoundToTrack (track, rows[(size_t) row].position);
 }

@@ -153,8 +153,11 @@ void SoundSlotsTable::loadRow (int row)
 {
     if (row < 0 || row >= (int) rows.size() || !rows[(size_t) row].used || settings == nullptr || pool.poolInterface == nullptr)
         return;
-    int track = -1;
-    if (!settings->getValue (activeEditTrackId, track) || track < 0 || track >= model.getNumTracks())
+    int value = -1;
+    if (!settings->getValue (activeEditTrackId, value))
+        return;
+    const int track = model.trackOfActiveValue (value);
+    if (track < 0 || track >= model.getNumTracks())
         return; // only sound tracks take a pool sound
     pool.poolInterface->loadPoolSoundToTrack (track, (int) rows[(size_t) row].slotIndex);
 }

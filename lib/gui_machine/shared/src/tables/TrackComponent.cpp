@@ -118,7 +118,7 @@ void TrackComponent::setHighlighted (bool h)
     repaint();
 }
 
-void TrackComponent::mouseDown (const juce::MouseEvent&) { setValue (activeEditTrackId, trackIndex); }
+void TrackComponent::mouseDown (const juce::MouseEvent&) { setValue (activeEditTrackId, model.activeTrackValue (trackIndex)); }
 
 void TrackComponent::mouseDrag (const juce::MouseEvent&)
 {
@@ -132,7 +132,7 @@ void TrackComponent::onDataChanged (MachineDataObject*, const juce::Identifier& 
 {
     if (id != activeEditTrackId)
         return;
-    isActiveTrack = value == trackIndex;
+    isActiveTrack = model.trackOfActiveValue (value) == trackIndex;
     repaint();
 }
 

@@ -40,6 +40,9 @@ inline std::size_t kitUsedBytes (std::uint32_t version)
     return version <= newestKitVersion ? used[version] : 0;
 }
 
+/** Bytes the fields of the project settings fill (the rest of the record is reserved). */
+constexpr std::size_t settingsUsedBytes = 11687;
+
 /** Bytes an effect setup of a version holds. */
 inline std::size_t fxSetupUsedBytes (std::uint32_t version) { return version <= 1 ? sizeof (fxSetupStorageContainer_t) : 0; }
 
@@ -124,12 +127,22 @@ struct ReadRequestTraits<Faltrum::kitVoiceConfigStorage_t>
     }
 };
 
-/** The project settings (data type 25), converted as version 5 whatever their version word says. */
+/** The project settings (data type 25), converted as version 5 whatever their version word says;
+    an answer shorter than the fields of that layout is incomplete. */
 template <>
-struct ReadRequestTraits<Faltrum::projectSettingsStorage_v5_t>
-    : readrequest_detail::SwappedRecordTraits<Faltrum::projectSettingsStorage_v5_t, TlAsync::dtFmSettingsRecord,
-                                              Faltrum::byteSwapProjectSettings_v5>
+struct ReadRequestTraits<Faltrum::Received<Faltrum::projectSettingsStorage_v5_t>>
 {
+    static constexpr uint8_t dataType = TlAsync::dtFmSettingsRecord;
+    static std::shared_ptr<Faltrum::Received<Faltrum::projectSettingsStorage_v5_t>> decode (const uint8_t* data, int length)
+    {
+        const auto n = Faltrum::readdetail::lengthOf (length);
+        Faltrum::projectSettingsStorage_v5_t device;
+        readrequest_detail::copyPadded (device, data, length);
+        auto host = std::make_unique<Faltrum::projectSettingsStorage_v5_t>();
+        Faltrum::byteSwapProjectSettings_v5 (&device, host.get());
+        const auto version = host->version;
+        return Faltrum::readdetail::received (std::move (host), n, version, Faltrum::settingsUsedBytes, "Settings");
+    }
 };
 
 /** A track's sound setup record (data type 6, the track as argument). */
