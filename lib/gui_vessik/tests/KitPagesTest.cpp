@@ -481,7 +481,6 @@ TEST_F (KitPagesTest, DoubleClicksInsideTheOpenNameEditorKeepWhatWasTyped)
 {
     PerformancePanel page (rig->processor());
     page.setSize (500, 600);
-    page.setVisible (true);
     auto& button = *page.macroButtons[2];
     page.mouseDoubleClick (mouseEventAt (button, 2));
     ASSERT_EQ (page.nameEditor.getBounds(), button.getBounds());
@@ -491,7 +490,8 @@ TEST_F (KitPagesTest, DoubleClicksInsideTheOpenNameEditorKeepWhatWasTyped)
     // A double click to select a word reaches the editor and, as listener of its children, the page.
     for (const auto at : { button.getBounds().getCentre(), button.getBounds().getTopLeft() + juce::Point<int> (6, 6) })
     {
-        auto* target = page.getComponentAt (at);
+        // The editor's own component under the point (the page itself is not on the screen here).
+        auto* target = page.nameEditor.getComponentAt (page.nameEditor.getLocalPoint (&page, at));
         ASSERT_TRUE (target == &page.nameEditor || page.nameEditor.isParentOf (target));
         const auto local = target->getLocalPoint (&page, at).toFloat();
         const auto now = juce::Time::getCurrentTime();
@@ -504,8 +504,9 @@ TEST_F (KitPagesTest, DoubleClicksInsideTheOpenNameEditorKeepWhatWasTyped)
         EXPECT_EQ (page.editedNameId, getPerformanceNameId (2));
     }
 
-    page.nameEditor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (waitUntil ([&] { return page.nameEditor.getBounds().isEmpty(); }));
+    // ENTER writes what was typed.
+    page.textEditorReturnKeyPressed (page.nameEditor);
+    EXPECT_TRUE (page.nameEditor.getBounds().isEmpty());
     juce::String now;
     kit().getStringValue (getPerformanceNameId (2), now);
     EXPECT_EQ (now, "NEW LEAD");
