@@ -18,13 +18,10 @@ set(_controls_tests
 )
 
 # The level meters subscribe to the processor's sample publisher.
-tl_have(have_plugin_base tl_plugin_base)
-if(have_plugin_base)
-  target_sources(tl_gui_machine PRIVATE ${CMAKE_CURRENT_LIST_DIR}/src/PlainLevelMeter.cpp)
-  target_link_libraries(tl_gui_machine PUBLIC tl_plugin_base)
-  target_compile_definitions(tl_gui_machine PUBLIC TL_GUI_LEVEL_METERS=1)
-  list(APPEND _controls_tests tests/controls/LevelMeterTest.cpp)
-endif()
+target_sources(tl_gui_machine PRIVATE ${CMAKE_CURRENT_LIST_DIR}/src/PlainLevelMeter.cpp)
+target_link_libraries(tl_gui_machine PUBLIC tl_plugin_base)
+target_compile_definitions(tl_gui_machine PUBLIC TL_GUI_LEVEL_METERS=1)
+list(APPEND _controls_tests tests/controls/LevelMeterTest.cpp)
 
 list(TRANSFORM _controls_tests PREPEND "${CMAKE_CURRENT_LIST_DIR}/")
 tl_add_test(NAME tl_gui_controls_tests LABEL gui LABELS gui_controls

@@ -87,7 +87,7 @@ HOMES = {
         "void settle() { std::this_thread::sleep_for (std::chrono::milliseconds (5)); }\n"
         "int waitExit (pid_t pid) { int s; while (waitpid (pid, &s, WNOHANG) == 0) std::this_thread::sleep_for (1ms); return s; }\n"
         "TEST (Uses, Product) { EXPECT_EQ (row.productId == 8, true); }\n",
-    "lib/ipc/CMakeLists.txt": "tl_require(zandorix_util)\ntl_have(with_gui tl_juce)\nif(with_gui)\nendif()\n",
+    "lib/ipc/CMakeLists.txt": "if(NOT TL_BUILD_GUI)\n  return()\nendif()\nadd_library(x STATIC $<TARGET_FILE:y>)\n",
 }
 
 HOME_CASES = [
@@ -135,6 +135,12 @@ HOME_CASES = [
     ("a negated target guard in an included CMake file",
      {"drivers/usbdriver/src/tests/iso.cmake": "# if(TARGET x) in a comment is fine\n  if (NOT TARGET tl_usbdriver)\nendif()\n"},
      "drivers/usbdriver/src/tests/iso.cmake:2: if(TARGET ...) outside cmake/"),
+    ("a target test inside a condition",
+     {"lib/gui_korrim/CMakeLists.txt": "add_library(x)\nif(TL_BUILD_TESTS AND TARGET tl_korrim_editor_rig)\nendif()\n"},
+     "lib/gui_korrim/CMakeLists.txt:2: if(TARGET ...) outside cmake/"),
+    ("a deferred call",
+     {"bench/graphs/CMakeLists.txt": "function(f)\nendfunction()\ncmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL f)\n"},
+     "bench/graphs/CMakeLists.txt:3: a deferred call"),
     ("a product id compared with a literal",
      {"applications/engine/src/slave/Client.cpp":
           "bool firstGeneration (int32_t productId)\n{\n    return productId == 4 || productId == 6;\n}\n"},

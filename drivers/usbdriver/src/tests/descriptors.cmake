@@ -6,11 +6,8 @@ set(tl_usbdriver_descriptor_sources
   ${CMAKE_CURRENT_LIST_DIR}/DescriptorRewriteTests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResetPipeTests.cpp)
 set(tl_usbdriver_descriptor_libs tl_usbdriver)
-tl_folder_wanted("simulator/usb" tl_sim_usb_wanted)
-if(tl_sim_usb_wanted)
-  list(APPEND tl_usbdriver_descriptor_sources ${CMAKE_CURRENT_LIST_DIR}/DescriptorFixupsTests.cpp)
-  list(APPEND tl_usbdriver_descriptor_libs tl_sim_usb tl_test_util)
-endif()
+list(APPEND tl_usbdriver_descriptor_sources ${CMAKE_CURRENT_LIST_DIR}/DescriptorFixupsTests.cpp)
+list(APPEND tl_usbdriver_descriptor_libs tl_sim_usb tl_test_util)
 tl_add_test(NAME tl_usbdriver_descriptor_tests LABEL usbdrv_descriptors
   SOURCES ${tl_usbdriver_descriptor_sources}
   LIBS ${tl_usbdriver_descriptor_libs})
