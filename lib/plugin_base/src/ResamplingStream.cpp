@@ -42,15 +42,17 @@ double besselI0 (double x)
 
 // A Kaiser-windowed sinc sampled at 1/32 of a sample over +-16 samples. Phase p, tap j holds the kernel
 // at x = j - 16 - p / 32, so that tap 16 of phase 0 weighs the sample at the read position itself.
-// Every phase is scaled so that its taps sum to 1 / outputScale (unity gain at DC).
+// Every phase is scaled so that its taps sum to 1 / outputScale (unity gain at DC). A beta of 10 keeps the
+// error on a 1 kHz tone more than 100 dB below the tone at every host rate; the cutoff keeps the
+// response within 0.14 dB up to 18 kHz at 48 kHz.
 const InterpolationKernel& kernel()
 {
     static const InterpolationKernel table = []
     {
         constexpr int P = ResamplingStream::numPhases;
         constexpr int N = ResamplingStream::numTaps;
-        constexpr double cutoff = 0.86; // of the writer's Nyquist frequency
-        constexpr double beta = 7.5;
+        constexpr double cutoff = 0.88; // of the writer's Nyquist frequency
+        constexpr double beta = 10.0;
         constexpr double halfWidth = 16.0;
         constexpr double pi = 3.14159265358979323846;
 
@@ -259,9 +261,11 @@ int ResamplingStream::write (double timeMs, const float* const* channels, int nu
         return writeRestarted;
     }
 
+    // The cell pairs the block's filtered time with the count after the block, as the writer filter's
+    // own state does (see findWriterPosition).
     const int64_t position = written.load (std::memory_order_relaxed);
     const uint32_t index = writeIndex.load (std::memory_order_relaxed);
-    timestamps[index % numTimestamps].publish ({ tw, position });
+    timestamps[index % numTimestamps].publish ({ tw, position + n });
     writeIndex.store (index + 1, std::memory_order_release);
 
     const uint32_t size = ringSize.load (std::memory_order_relaxed);
@@ -293,14 +297,21 @@ int ResamplingStream::write (double timeMs, const float* const* channels, int nu
     return writeOk;
 }
 
+// One position convention holds for every answer of the stream: the filtered time of a block pairs
+// with the sample count after that block (its last sample's position plus one). The timestamp cells
+// store it so, the writer filter's state (timeNow, countNow) holds it, and so does the reader filter's:
+// interpolating between cells, extrapolating past the newest one and writerPositionToReaderPosition
+// agree where they meet, in both streams.
 ResamplingStream::Position ResamplingStream::findWriterPosition (double tr) noexcept
 {
     if (tr <= 0.0)
         return {};
 
     const uint32_t index = writeIndex.load (std::memory_order_acquire);
+    // Only pairs of cells written since the writer's restart: older cells hold no block's time.
+    const uint32_t pairs = std::min<uint32_t> (index > 0 ? index - 1u : 0u, (uint32_t) numTimestamps - 1u);
 
-    for (uint32_t s = 0; s < (uint32_t) numTimestamps; ++s)
+    for (uint32_t s = 0; s < pairs; ++s)
     {
         const uint32_t a = (index - 2u - s) % numTimestamps;
         const uint32_t b = (a + 1u) % numTimestamps;
@@ -471,6 +482,7 @@ void ResamplingStream::interpolate (float* destination, int channel, int n, Posi
 
 int64_t ResamplingStream::writerPositionToReaderPosition (int64_t p) noexcept
 {
+    // Both filters pair a block's time with the count after the block (see findWriterPosition).
     const StreamClockFilter::Snapshot& s = writerFilter.current();
     const double counts = (double) (s.countNext - s.countNow);
     double t = 0.0;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -645,4 +647,175 @@ TEST (ResamplingStreamStatus, ReconfigureNeverReplaysOldAudio)
 
     EXPECT_GT (delivered, 80);
     EXPECT_NEAR (out.back(), 0.25f, 1e-4);
+}
+
+namespace
+{
+// Writer and reader on ideal simulated clocks: every block is stamped exactly when it falls due. The
+// reader stamps its block half a millisecond before it reads it (as a host thread takes the time at
+// the start of its callback), so writer blocks stamped after the reader's time are often there already.
+// The writer plays a sine of the given frequency (in writer samples); onRead sees each reader block
+// with its status and the reader's frame index at the block's start.
+void runIdealClocks (ResamplingStream& s, double writerRate, int writerBlock, double readerRate, int readerBlock, double seconds,
+                     double sineHz, const std::function<void (int status, int64_t readerFrame)>& onRead)
+{
+    std::vector<float> data ((size_t) writerBlock, 0.5f);
+    const float* channels[1] = { data.data() };
+    const double start = 1000.0;
+    int64_t writerFrames = 0, readerFrames = 0;
+
+    while (true)
+    {
+        const double nextWrite = start + (double) writerFrames * 1000.0 / writerRate;
+        const double nextRead = start + 0.37 + (double) readerFrames * 1000.0 / readerRate;
+
+        if (nextRead > start + seconds * 1000.0)
+            break;
+
+        if (nextWrite <= nextRead + 0.5)
+        {
+            if (sineHz > 0.0)
+                for (int i = 0; i < writerBlock; ++i)
+                    data[(size_t) i] = (float) (0.5 * std::sin (2.0 * pi * sineHz * (double) (writerFrames + i) / writerRate));
+            s.write (nextWrite, channels, 1, writerBlock);
+            writerFrames += writerBlock;
+        }
+        else
+        {
+            onRead (s.beginRead (nextRead, readerBlock), readerFrames);
+            readerFrames += readerBlock;
+        }
+    }
+}
+
+/** Phase (radians) of a sine of frequency f (cycles per sample) fitted to y, with sample i at index
+    first + i. */
+double fittedPhase (const std::vector<float>& y, int64_t first, double f)
+{
+    double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+
+    for (size_t i = 0; i < y.size(); ++i)
+    {
+        const double a = 2.0 * pi * std::fmod (f * (double) (first + (int64_t) i), 1.0);
+        const double sn = std::sin (a), cs = std::cos (a);
+        ss += sn * sn;
+        sc += sn * cs;
+        cc += cs * cs;
+        ys += y[i] * sn;
+        yc += y[i] * cs;
+    }
+
+    const double det = ss * cc - sc * sc;
+    const double A = (ys * cc - yc * sc) / det, B = (yc * ss - ys * sc) / det;
+    return std::atan2 (B, A);
+}
+} // namespace
+
+TEST (ResamplingStreamPitch, IdealClocksHoldTheStepOnEveryBlock)
+{
+    // The instrument writes 96-frame blocks at 48 kHz, the host reads at every rate and block size; on
+    // ideal clocks the step must be the rate ratio on every block once the loops have started.
+    for (double readerRate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+    {
+        for (int readerBlock : { 32, 64, 128, 256, 512, 1024, 2048, 4096 })
+        {
+            SCOPED_TRACE (testing::Message() << readerRate << " Hz, " << readerBlock << " frames");
+            ResamplingStream s (0.01);
+            s.configure (48000.0, 96, readerRate, readerBlock, 100.0, 0.0);
+            const double expected = 48000.0 / readerRate;
+            int64_t firstDelivered = -1;
+            int badSteps = 0, badChanges = 0, restarts = 0;
+            double worstStep = 0.0, worstChange = 0.0, previous = 0.0;
+
+            runIdealClocks (s, 48000.0, 96, readerRate, readerBlock, 60.0, 0.0,
+                            [&] (int status, int64_t frame)
+                            {
+                                if (status != ResamplingStream::readOk)
+                                {
+                                    restarts += firstDelivered >= 0 ? 1 : 0;
+                                    return;
+                                }
+
+                                if (firstDelivered < 0)
+                                    firstDelivered = frame;
+
+                                const double step = s.getStep();
+
+                                if (frame - firstDelivered >= (int64_t) readerRate)
+                                {
+                                    const double e = std::abs (step - expected), c = std::abs (step - previous);
+                                    badSteps += e > 1e-5 ? 1 : 0;
+                                    badChanges += c > 1e-5 ? 1 : 0;
+                                    worstStep = std::max (worstStep, e);
+                                    worstChange = std::max (worstChange, c);
+                                }
+
+                                previous = step;
+                            });
+
+            EXPECT_GE (firstDelivered, 0);
+            EXPECT_EQ (restarts, 0);
+            EXPECT_EQ (badSteps, 0) << "worst step error " << worstStep;
+            EXPECT_EQ (badChanges, 0) << "worst change between blocks " << worstChange;
+        }
+    }
+}
+
+TEST (ResamplingStreamPitch, SinePhaseStaysPutOnIdealClocks)
+{
+    // A 1 kHz sine read by the host: its phase in 50 ms windows, one a second from 2 s on, may wander
+    // by no more than 2 us over 30 s.
+    struct Case
+    {
+        double readerRate;
+        int readerBlock;
+    };
+
+    for (const auto& c : { Case { 48000.0, 512 }, Case { 44100.0, 128 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.readerRate << " Hz, " << c.readerBlock << " frames");
+        ResamplingStream s (0.01);
+        s.configure (48000.0, 96, c.readerRate, c.readerBlock, 100.0, 0.0);
+        const int64_t window = (int64_t) (c.readerRate * 0.05), period = (int64_t) c.readerRate;
+        std::vector<float> out ((size_t) c.readerBlock), collected;
+        int64_t windowStart = 2 * period;
+        std::vector<double> phases;
+        int restarts = 0;
+        bool delivering = false;
+
+        runIdealClocks (s, 48000.0, 96, c.readerRate, c.readerBlock, 32.5, 1000.0,
+                        [&] (int status, int64_t frame)
+                        {
+                            delivering = delivering || status == ResamplingStream::readOk;
+                            restarts += delivering && status != ResamplingStream::readOk ? 1 : 0;
+                            s.readChannel (out.data(), 0, c.readerBlock);
+
+                            for (int i = 0; i < c.readerBlock; ++i)
+                            {
+                                const int64_t k = frame + i;
+
+                                if (k >= windowStart && k < windowStart + window)
+                                    collected.push_back (out[(size_t) i]);
+
+                                if (k + 1 == windowStart + window)
+                                {
+                                    phases.push_back (fittedPhase (collected, windowStart, 1000.0 / c.readerRate));
+                                    collected.clear();
+                                    windowStart += period;
+                                }
+                            }
+                        });
+
+        ASSERT_GE (phases.size(), 30u);
+        EXPECT_EQ (restarts, 0);
+        double worst = 0.0;
+
+        for (double p : phases)
+        {
+            const double d = std::remainder (p - phases.front(), 2.0 * pi);
+            worst = std::max (worst, std::abs (d) / (2.0 * pi * 1000.0) * 1e6);
+        }
+
+        EXPECT_LE (worst, 2.0) << "phase wander in us";
+    }
 }

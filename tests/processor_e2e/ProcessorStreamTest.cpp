@@ -1,0 +1,241 @@
+// The processor's two audio sides on one simulated clock: the engine's audio thread calls
+// processDeviceAudio with the instrument's blocks, the host calls processBlock, both exactly when they
+// fall due, and the host's output is measured sample by sample.
+
+#include "ProcessorRig.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace tltest
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr int deviceBlock = 96;
+constexpr int deviceChannels = 12;
+
+/** A processor driven by the simulated clock; the instrument plays a 0.5 sine at 1 kHz on device
+    channels 0 and 1 (the Main bus). */
+struct SimulatedLink
+{
+    explicit SimulatedLink (double rate, int block)
+    {
+        rig.preferences->setTandemlinkBufferSize (deviceBlock);
+        rig.processor->setClock ([this] { return nowMs; });
+        rig.processor->setNonRealtimeQuery ([] { return false; });
+        rig.prepare (rate, block);
+        for (auto& c : deviceIn)
+            c.resize ((size_t) deviceBlock);
+        for (auto& c : deviceOut)
+            c.resize ((size_t) deviceBlock);
+    }
+
+    /** Runs both sides until the host has been called for `seconds`; the host skips its calls while
+        `hostPaused` says so for the time of the call, and `onHostBlock` sees every block it makes. */
+    void run (double seconds, const std::function<bool (double)>& hostPaused = {})
+    {
+        const double end = hostTimeMs + seconds * 1000.0;
+        while (hostTimeMs < end)
+        {
+            // The host takes its block's time half a millisecond before it reads the instrument's
+            // stream, so device blocks due meanwhile are written first.
+            const double nextDevice = startMs + (double) deviceFrames * 1000.0 / 48000.0;
+            if (nextDevice <= hostTimeMs + 0.5)
+            {
+                nowMs = nextDevice;
+                deviceBlockNow();
+                continue;
+            }
+            nowMs = hostTimeMs;
+            if (!hostPaused || !hostPaused (hostTimeMs))
+                hostBlockNow();
+            hostFrames += rig.hostBlock;
+            hostTimeMs = hostStartMs + (double) hostFrames * 1000.0 / rig.sampleRate;
+        }
+    }
+
+    /** Starts the host's clock again at the current time (after prepareToPlay with another rate or block). */
+    void restartHostClock()
+    {
+        hostStartMs = hostTimeMs;
+        hostFrames = 0;
+    }
+
+    void deviceBlockNow()
+    {
+        const float* in[deviceChannels];
+        float* out[deviceChannels];
+        for (int c = 0; c < deviceChannels; ++c)
+        {
+            for (int i = 0; i < deviceBlock; ++i)
+                deviceIn[c][(size_t) i] =
+                    c < 2 ? (float) (0.5 * std::sin (2.0 * pi * std::fmod (1000.0 * (double) (deviceFrames + i) / 48000.0, 1.0))) : 0.0f;
+            in[c] = deviceIn[c].data();
+            out[c] = deviceOut[c].data();
+        }
+        rig.processor->processDeviceAudio (in, deviceChannels, out, deviceChannels, deviceBlock, nowMs);
+        deviceFrames += deviceBlock;
+    }
+
+    void hostBlockNow()
+    {
+        rig.buffer.clear();
+        rig.midi.clear();
+        rig.processor->processBlock (rig.buffer, rig.midi);
+        if (onHostBlock)
+            onHostBlock (rig.buffer.getReadPointer (0), rig.hostBlock, hostTimeMs);
+    }
+
+    ProcessorRig rig;
+    double nowMs = 1000.0;
+    double startMs = 1000.0, hostStartMs = 1000.25, hostTimeMs = 1000.25;
+    int64_t deviceFrames = 0, hostFrames = 0;
+    std::vector<float> deviceIn[deviceChannels], deviceOut[deviceChannels];
+    std::function<void (const float*, int, double)> onHostBlock;
+};
+
+/** Where the host's output is silent after the host called again: the time from its first call to the
+    first sample of the instrument's sine back above a tenth of its level. */
+struct SilenceMeter
+{
+    void block (const float* y, int n, double timeMs, double rate)
+    {
+        if (!armed || back >= 0.0)
+            return;
+        if (firstCall < 0.0)
+            firstCall = timeMs;
+        for (int i = 0; i < n; ++i)
+            if (std::abs (y[i]) > 0.05f)
+            {
+                back = timeMs + i * 1000.0 / rate - firstCall;
+                return;
+            }
+    }
+    void arm()
+    {
+        armed = true;
+        firstCall = back = -1.0;
+    }
+    bool armed = false;
+    double firstCall = -1.0, back = -1.0;
+};
+} // namespace
+
+TEST (ProcessorStream, InstrumentAudioReturnsWithinFiftyMillisecondsAfterAHostPauseOrReprepare)
+{
+    struct Case
+    {
+        const char* name;
+        double pauseSeconds;   // 0: no pause, prepareToPlay again with the rate and block below
+        double rate = 48000.0; // of the pause, or after the re-prepare
+        int block = 512;
+    };
+    const Case cases[] = { { "pause 0.2 s", 0.2 },
+                           { "pause 1 s at 44100/128", 1.0, 44100.0, 128 },
+                           { "pause 1 s", 1.0 },
+                           { "pause 10 s", 10.0 },
+                           { "prepare again at 44100 Hz / 128", 0.0, 44100.0, 128 },
+                           { "prepare again at 96000 Hz / 1024", 0.0, 96000.0, 1024 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // A pause runs at the case's rate and block, a re-prepare starts at 48000 Hz / 512.
+        SimulatedLink link (c.pauseSeconds > 0.0 ? c.rate : 48000.0, c.pauseSeconds > 0.0 ? c.block : 512);
+        SilenceMeter meter;
+        link.onHostBlock = [&] (const float* y, int n, double t) { meter.block (y, n, t, link.rig.sampleRate); };
+
+        // The processor holds its output for a second after the link starts and fades in over the next.
+        link.run (3.0);
+        ASSERT_EQ (link.rig.processor->getFadeGain(), 1.0f);
+
+        if (c.pauseSeconds > 0.0)
+        {
+            const double from = link.hostTimeMs, to = from + c.pauseSeconds * 1000.0;
+            meter.arm();
+            link.run (c.pauseSeconds + 1.0, [&] (double t) { return t >= from && t < to; });
+        }
+        else
+        {
+            link.rig.prepare (c.rate, c.block);
+            link.restartHostClock();
+            meter.arm();
+            link.run (1.0);
+        }
+
+        ASSERT_GE (meter.back, 0.0) << "the instrument's audio never came back";
+        EXPECT_LE (meter.back, 50.0) << "ms of silence";
+        EXPECT_EQ (link.rig.processor->getFadeGain(), 1.0f);
+        RecordProperty (std::string ("silence_ms_") + std::to_string ((int) (c.pauseSeconds * 10)) + "_" + std::to_string ((int) c.rate),
+                        std::to_string (meter.back));
+        std::printf ("%s: the instrument's audio is back %.2f ms after the host's first call\n", c.name, meter.back);
+    }
+}
+
+TEST (ProcessorStream, HostOutputKeepsThePitchOnIdealClocks)
+{
+    // The stream's step and the sine at the host's output, through the processor's buses and fade.
+    struct Case
+    {
+        double rate;
+        int block;
+    };
+    for (const auto& c : { Case { 44100.0, 128 }, Case { 48000.0, 512 }, Case { 96000.0, 1024 }, Case { 192000.0, 32 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, " << c.block << " frames");
+        SimulatedLink link (c.rate, c.block);
+        const double expected = 48000.0 / c.rate;
+        auto& stream = link.rig.processor->getDeviceToHostStream();
+        double worstStep = 0.0, worstChange = 0.0, previous = 0.0;
+        std::vector<float> window;
+        const double windowStart = 1000.25 + 4000.0;
+        link.onHostBlock = [&] (const float* y, int n, double t)
+        {
+            if (t < 1000.25 + 3000.0)
+                return;
+            const double step = stream.getStep();
+            worstStep = std::max (worstStep, std::abs (step - expected));
+            if (previous > 0.0)
+                worstChange = std::max (worstChange, std::abs (step - previous));
+            previous = step;
+            if (t >= windowStart && window.size() < (size_t) c.rate / 10)
+                window.insert (window.end(), y, y + n);
+        };
+        link.run (6.0);
+
+        EXPECT_LE (worstStep, 1e-5);
+        EXPECT_LE (worstChange, 1e-5);
+        ASSERT_GE (window.size(), (size_t) c.rate / 10);
+
+        // A 1 kHz sine of amplitude 0.5 fitted to 100 ms of the output: the residual is what the kernel leaves.
+        const double f = 1000.0 / c.rate;
+        double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+        for (size_t i = 0; i < window.size(); ++i)
+        {
+            const double a = 2.0 * pi * std::fmod (f * (double) i, 1.0);
+            ss += std::sin (a) * std::sin (a);
+            sc += std::sin (a) * std::cos (a);
+            cc += std::cos (a) * std::cos (a);
+            ys += window[i] * std::sin (a);
+            yc += window[i] * std::cos (a);
+        }
+        const double det = ss * cc - sc * sc, A = (ys * cc - yc * sc) / det, B = (yc * ss - ys * sc) / det;
+        double residual = 0, signal = 0;
+        for (size_t i = 0; i < window.size(); ++i)
+        {
+            const double a = 2.0 * pi * std::fmod (f * (double) i, 1.0);
+            const double v = A * std::sin (a) + B * std::cos (a);
+            residual += (window[i] - v) * (window[i] - v);
+            signal += v * v;
+        }
+        const double snr = 10.0 * std::log10 (signal / residual);
+        std::printf ("%.0f Hz / %d: worst step error %.3g, worst change %.3g, 1 kHz SNR %.1f dB\n", c.rate, c.block, worstStep, worstChange,
+                     snr);
+        EXPECT_NEAR (std::sqrt (A * A + B * B), 0.5, 0.005);
+        EXPECT_GE (snr, 100.0); // the kernel leaves 112 dB or more at every rate
+    }
+}
+} // namespace tltest
