@@ -6,12 +6,14 @@
 
 #include "plugin_base/State/ZazozUzaverText.h"
 #include "plugin_base/Vessik/VessikAudioProcessor.h"
+#include "storage_common/StorageOutput.h"
 #include "support/FakeEngineMaster.h"
 #include "support/TemporaryHome.h"
 #include "support/TestUtil.h"
 #include "support/VessikEditorRig.h"
 
 #include "vessik_model/VessikParameterIds.h"
+#include "vessik_storage/VessikParameterTable.h"
 
 #include "zandorix/LogCapture.h"
 
@@ -131,6 +133,27 @@ TEST (VessikProcessor, BusesChannelsNamesAndParameterCountOfBothBuilds)
         EXPECT_FALSE (p.hasEditor()) << "no editor factory is set here";
         EXPECT_EQ (p.createEditor(), nullptr);
     }
+}
+
+TEST (VessikProcessor, ProcessorsOfBothBuildsBuildTheParameterMapsOnceForTheProcess)
+{
+    StorageOutputCapture capture;
+    for (bool keyboard : { true, false, true })
+    {
+        VessikEditorRigOptions o;
+        o.keyboardBuild = keyboard;
+        VessikEditorRig rig (o);
+        // Rows 40 and 41 share destination 0 of the sound, CC 16/48 and NRPN 128: the first row holds
+        // the destination, the later one the controllers and the NRPN.
+        EXPECT_EQ (Vessik::destinationMap()[1][0], 40);
+        EXPECT_EQ (Vessik::ccMap()[1][16], 41);
+        EXPECT_EQ (Vessik::ccMap()[1][48], 41);
+        EXPECT_EQ (Vessik::nrpnMap()[1][128], 41);
+        // The sound's "Pan" and the effects' "Ext.L Pan" keep CC 10 each in their own category.
+        EXPECT_EQ (Vessik::ccMap()[1][10], 97);
+        EXPECT_EQ (Vessik::ccMap()[7][10], 144);
+    }
+    EXPECT_EQ (capture.text().find ("Parameter maps already built"), std::string::npos) << capture.text();
 }
 
 TEST (VessikProcessor, EachBuildsFactoryListsOnlyItsOwnProducts)

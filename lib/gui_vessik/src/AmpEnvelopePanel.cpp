@@ -171,6 +171,11 @@ void AmpEnvelopePanel::sustainChanged (Graph*, int a) { dragged (sustainBox, sus
 
 void AmpEnvelopePanel::releaseChanged (Graph*, int a)
 {
+    if (release.isInfinite())
+    {
+        graph.setRelease (InfiniteRelease::infiniteValue);
+        return;
+    }
     release.storedRelease = a;
     dragged (releaseBox, releaseBar, releaseId, a);
 }

@@ -209,6 +209,11 @@ void FilterEnvelopePanel::sustainChanged (Graph*, int a)
 
 void FilterEnvelopePanel::releaseChanged (Graph*, int a)
 {
+    if (release.isInfinite())
+    {
+        graph.setRelease (InfiniteRelease::infiniteValue);
+        return;
+    }
     releaseBox.setValue (a, juce::dontSendNotification);
     release.storedRelease = a;
     setValue (releaseId, toDevice (Encoding::unipolar, a));

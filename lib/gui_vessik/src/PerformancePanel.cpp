@@ -199,6 +199,9 @@ void PerformancePanel::selectMacro (int index)
 
 void PerformancePanel::mouseDoubleClick (const juce::MouseEvent& e)
 {
+    // The open name editor lies over its button: its double clicks select words and are its own.
+    if (e.eventComponent == &nameEditor || nameEditor.isParentOf (e.eventComponent))
+        return;
     const auto pos = e.getEventRelativeTo (this).getPosition();
     for (int i = 0; i < numMacros; ++i)
     {

@@ -8,19 +8,16 @@ namespace
 {
 int nn (int v) { return juce::jmax (0, v); }
 constexpr int pageHue = 7;
-constexpr int infiniteDecay = 128;
+// The instrument holds the decay as 0..127 (0..32512 in the effects object): no step beyond.
+constexpr int longestDecay = 127;
 } // namespace
 
-juce::String ReverbPanel::decayText (double x)
-{
-    const int v = truncated (x);
-    return v == infiniteDecay ? juce::String ("Infinite") : juce::String (v);
-}
+juce::String ReverbPanel::decayText (double x) { return juce::String (truncated (x)); }
 
 ReverbPanel::ReverbPanel (VessikAudioProcessor& p)
     : EffectPage (p),
       volume ("Volume", std::make_unique<VerticalSlider::ExtendedSlider>()),
-      decayTime ("DecayTime", infiniteDecay, decayText)
+      decayTime ("DecayTime", longestDecay, decayText)
 {
     addKnob (preDelay, "Sets the pre-delay time of the Umbrafold Reverb.").label = &preDelayLabel;
     auto& d = addKnob (decayTime, "Sets the decay time of the reverb.");

@@ -56,6 +56,66 @@ struct AmpFixture : SoundPageFixture
     Vessik::Sound& sound;
     AmpEnvelopePanel page;
 };
+/** The release handle while the instrument holds an infinite release: a drag leaves the release,
+    INFINITE and the disabled box as they are and sends nothing; the instrument's own finite release
+    then turns INFINITE off, shows the value and frees the handle again. */
+template <typename Fixture>
+void releaseHandleWhileInfinite (Fixture& f, const juce::Identifier& releaseId, const juce::Identifier& attackId)
+{
+    auto& page = f.page;
+    auto& infinite = page.shapeRow.infiniteButton;
+    int releaseNumber = 0, attackNumber = 0;
+    ASSERT_TRUE (f.sound.getTransmitNumber (releaseId, releaseNumber));
+    ASSERT_TRUE (f.sound.getTransmitNumber (attackId, attackNumber));
+    const auto shown = [&] (auto&& condition)
+    {
+        return waitUntil (
+            [&]
+            {
+                f.rig->tick();
+                return condition();
+            });
+    };
+
+    f.rig->device.turnKnob (5, 0, static_cast<uint16_t> (releaseNumber), 40 << 8);
+    ASSERT_TRUE (shown ([&] { return (int) page.releaseBox.getValue() == 40; }));
+    f.rig->device.turnKnob (5, 0, static_cast<uint16_t> (releaseNumber), 127 << 8);
+    ASSERT_TRUE (shown ([&] { return infinite.getToggleState(); }));
+    EXPECT_FALSE (page.releaseBox.isEnabled());
+
+    const auto from = f.rig->numRealtimeWrites();
+    for (const auto step : { juce::Point<int> (-1, 0), juce::Point<int> (1, 0) })
+        dragHandle (
+            page.graph, 3, step, [] { return false; }, 40);
+    f.rig->tick (2);
+    EXPECT_EQ (page.graph.envelope.release, InfiniteRelease::infiniteValue);
+    EXPECT_EQ (page.release.storedRelease, InfiniteRelease::infiniteValue);
+    EXPECT_TRUE (infinite.getToggleState());
+    EXPECT_FALSE (page.releaseBox.isEnabled());
+    EXPECT_EQ (valueOf (f.sound, releaseId), 127 << 8);
+
+    // A marker edit after the drag: once it arrives, no release came before it.
+    page.attackBox.setValue (page.attackBox.getValue() == 9 ? 10 : 9, juce::sendNotificationSync);
+    ASSERT_TRUE (f.rig->waitForRealtimeWrite (from, [&] (const RealtimeWrite& w) { return w.parameter == attackNumber; }));
+    for (const auto& w : f.rig->realtimeWrites (from))
+        EXPECT_NE (w.parameter, releaseNumber) << "release " << w.value;
+
+    // The instrument's own finite release: INFINITE off, the value shown, the box enabled.
+    f.rig->device.turnKnob (5, 0, static_cast<uint16_t> (releaseNumber), 118 << 8);
+    ASSERT_TRUE (shown ([&] { return !infinite.getToggleState(); }));
+    EXPECT_TRUE (page.releaseBox.isEnabled());
+    EXPECT_EQ ((int) page.releaseBox.getValue(), 118);
+    EXPECT_EQ (page.graph.envelope.release, 118);
+
+    // The handle moves the release again, and the instrument receives it.
+    const auto dragFrom = f.rig->numRealtimeWrites();
+    ASSERT_TRUE (dragHandle (page.graph, 3, { -1, 0 }, [&] { return (int) page.releaseBox.getValue() <= 100; }));
+    const int dragged = (int) page.releaseBox.getValue();
+    EXPECT_EQ (valueOf (f.sound, releaseId), dragged << 8);
+    EXPECT_TRUE (f.rig->waitForRealtimeWrite (dragFrom, [&] (const RealtimeWrite& w)
+                                              { return w.parameter == releaseNumber && w.value == dragged << 8; }));
+    EXPECT_FALSE (infinite.getToggleState());
+}
 } // namespace
 
 TEST (FilterEnvelopePage, ConstructionAndBinding)
@@ -237,6 +297,12 @@ TEST (FilterEnvelopePage, GraphDragWritesTheStageAndMovesItsBox)
     EXPECT_EQ (f.page.release.storedRelease, r);
 }
 
+TEST (FilterEnvelopePage, ReleaseHandleWhileTheInstrumentHoldsAnInfiniteRelease)
+{
+    FilterFixture f;
+    releaseHandleWhileInfinite (f, Sound_EnvFilterRelease, Sound_EnvFilterAttack);
+}
+
 TEST (FilterEnvelopePage, RightClickOrder)
 {
     FilterFixture f;
@@ -332,6 +398,13 @@ TEST (AmpEnvelopePage, InfiniteReleaseMovesTheBar)
     EXPECT_DOUBLE_EQ (f.page.releaseBar.value, 127.0);
     f.click (f.page.shapeRow.infiniteButton);
     EXPECT_EQ (f.written (Sound_EnvAmpRelease), 7680) << "the release held before INFINITE was last switched on";
+}
+
+TEST (AmpEnvelopePage, ReleaseHandleWhileTheInstrumentHoldsAnInfiniteRelease)
+{
+    AmpFixture f;
+    releaseHandleWhileInfinite (f, Sound_EnvAmpRelease, Sound_EnvAmpAttack);
+    EXPECT_DOUBLE_EQ (f.page.releaseBar.value, (double) (valueOf (f.sound, Sound_EnvAmpRelease) >> 8));
 }
 
 TEST (AmpEnvelopePage, EditsAndDragsWriteAndMoveBoxAndBar)

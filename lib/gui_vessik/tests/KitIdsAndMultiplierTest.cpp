@@ -10,16 +10,30 @@ using namespace Vessik;
 
 TEST (VessikKitIds, TrackLevelIdentifiers)
 {
-    const std::pair<std::size_t, juce::Identifier> cases[] = { { 0, Kit_TrackLevel1 },
-                                                               { 1, Kit_TrackLevel2 },
-                                                               { 2, Kit_TrackLevel3 },
-                                                               { 3, Kit_TrackLevel4 },
-                                                               { 4, Kit_TrackLevelFx },
-                                                               { 5, {} },
-                                                               { static_cast<std::size_t> (-1), {} } };
-    for (const auto& [index, id] : cases)
-        EXPECT_EQ (getTrackLevelId (index), id) << index;
-    EXPECT_EQ (&getTrackLevelId (2), &getTrackLevelId (2));
+    // The names as the instrument's parameters carry them, and the kit's level of that track.
+    const std::pair<std::size_t, const char*> cases[] = { { 0, "Kit_TrackLevel1" },
+                                                          { 1, "Kit_TrackLevel2" },
+                                                          { 2, "Kit_TrackLevel3" },
+                                                          { 3, "Kit_TrackLevel4" },
+                                                          { 4, "Kit_TrackLevelFx" },
+                                                          { 5, "" },
+                                                          { 6, "" },
+                                                          { static_cast<std::size_t> (-1), "" } };
+    Kit kit (nullptr);
+    for (const auto& [index, name] : cases)
+    {
+        const auto& id = getTrackLevelId (index);
+        EXPECT_EQ (id.toString(), name) << index;
+        if (*name == 0)
+        {
+            EXPECT_TRUE (id.isNull()) << index;
+            continue;
+        }
+        int track = -1;
+        EXPECT_TRUE (kit.getParameterIndex (id, track)) << name;
+        EXPECT_EQ (track, static_cast<int> (index)) << name;
+    }
+    EXPECT_EQ (&getTrackLevelId (2), &getTrackLevelId (2)) << "one table, built once";
 }
 
 TEST (VessikMultiplierKnob, TextsAndIconsByValue)

@@ -477,6 +477,41 @@ TEST_F (KitPagesTest, DoubleClickRenamesAMacroOnEnterOnly)
     EXPECT_EQ (now, "LEAD");
 }
 
+TEST_F (KitPagesTest, DoubleClicksInsideTheOpenNameEditorKeepWhatWasTyped)
+{
+    PerformancePanel page (rig->processor());
+    page.setSize (500, 600);
+    auto& button = *page.macroButtons[2];
+    page.mouseDoubleClick (mouseEventAt (button, 2));
+    ASSERT_EQ (page.nameEditor.getBounds(), button.getBounds());
+    page.nameEditor.selectAll();
+    page.nameEditor.insertTextAtCaret ("NEW LEAD");
+
+    // A double click to select a word reaches the editor and, as listener of its children, the page.
+    for (const auto at : { button.getBounds().getCentre(), button.getBounds().getTopLeft() + juce::Point<int> (6, 6) })
+    {
+        // The editor's own component under the point (the page itself is not on the screen here).
+        auto* target = page.nameEditor.getComponentAt (page.nameEditor.getLocalPoint (&page, at));
+        ASSERT_TRUE (target == &page.nameEditor || page.nameEditor.isParentOf (target));
+        const auto local = target->getLocalPoint (&page, at).toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), local, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, target,
+                                  target, now, local, now, 2, false);
+        target->mouseDoubleClick (e);
+        page.mouseDoubleClick (e);
+        EXPECT_EQ (page.nameEditor.getText(), "NEW LEAD");
+        EXPECT_EQ (page.nameEditor.getBounds(), button.getBounds());
+        EXPECT_EQ (page.editedNameId, getPerformanceNameId (2));
+    }
+
+    // ENTER writes what was typed.
+    page.textEditorReturnKeyPressed (page.nameEditor);
+    EXPECT_TRUE (page.nameEditor.getBounds().isEmpty());
+    juce::String now;
+    kit().getStringValue (getPerformanceNameId (2), now);
+    EXPECT_EQ (now, "NEW LEAD");
+}
+
 TEST_F (KitPagesTest, PerformanceLayout)
 {
     PerformancePanel page (rig->processor());

@@ -11,12 +11,15 @@
 namespace Vessik
 {
 /** The release and shape handling the two envelope pages share: a release of 127 is infinite, and
-    INFINITE switched off restores the release held before it was switched on. */
+    INFINITE switched off restores the release held before it was switched on. While it is infinite only
+    INFINITE changes the release: the release box is disabled and the graph's handle does not move it. */
 struct InfiniteRelease
 {
     static constexpr int infiniteValue = 127;
     int storedRelease = 0;
     int savedRelease = 126;
+
+    bool isInfinite() const noexcept { return storedRelease == infiniteValue; }
 
     /** The release after INFINITE was seen `on`. */
     int follow (bool on) noexcept

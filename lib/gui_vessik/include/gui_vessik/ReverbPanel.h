@@ -6,8 +6,8 @@
 
 namespace Vessik
 {
-/** The reverb: pre-delay, decay time (up to "Infinite"), the feedback shelving, the input filters and the
-    level, with the decay display and the shelving and input filter graphs. */
+/** The reverb: pre-delay, decay time (0..127, as the instrument holds it), the feedback shelving, the
+    input filters and the level, with the decay display and the shelving and input filter graphs. */
 class ReverbPanel : public EffectPage
 {
 public:
@@ -34,7 +34,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** The decay knob's text: "Infinite" at 128, the number below. */
+    /** The decay knob's text: the step's number. */
     static juce::String decayText (double x);
 
     SmallLabel preDelayLabel { "Predelay" }, frequencyLabel { "Frequency" }, gainLabel { "Gain" }, hpFilterLabel { "HP Filter" },

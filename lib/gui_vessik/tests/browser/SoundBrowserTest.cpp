@@ -162,8 +162,7 @@ TEST_F (SoundBrowserTest, LibraryPanelShownAndHidden)
     EXPECT_EQ (ruleAt (p.bankButtons.getY() - 1), 0xff24604eu);
 
     p.hideFilterButton.triggerClick();
-    pumpMessages (30);
-    ASSERT_TRUE (p.filtersHidden());
+    ASSERT_TRUE (waitUntil ([&] { return p.filtersHidden(); }));
     EXPECT_EQ (p.bankButtons.getBounds(), Rect());
     EXPECT_EQ (p.tagButtons.getBounds(), Rect());
     EXPECT_EQ (p.table.getBounds(), Rect (0, 32, 706, 582));
@@ -174,8 +173,7 @@ TEST_F (SoundBrowserTest, LibraryPanelShownAndHidden)
     EXPECT_EQ (ruleAt (p.table.getY() + 24), 0xff24604eu);
 
     p.hideFilterButton.triggerClick();
-    pumpMessages (30);
-    EXPECT_FALSE (p.filtersHidden());
+    ASSERT_TRUE (waitUntil ([&] { return !p.filtersHidden(); }));
     EXPECT_EQ (p.table.getBounds(), Rect (0, 184, 706, 430));
 
     // Tiny sizes never give negative rectangles.

@@ -205,13 +205,13 @@ TEST_F (FxPagesTest, DelayRingFollowsTimeFeedbackWidthOverdriveAndMode)
 TEST_F (FxPagesTest, ReverbDecayShelvingAndOwnHue)
 {
     auto page = reverb();
-    EXPECT_EQ (page->decayTime.getMaximum(), 128.0);
-    // 129 steps; the effects object keeps 0..127 << 8, so "Infinite" is shown for what the page is handed.
-    const std::pair<int, const char*> decays[] = { { 128 << 8, "Infinite" }, { 127 << 8, "127" }, { 0, "0" } };
+    // The knob ends where the instrument's decay ends.
+    EXPECT_EQ (page->decayTime.getMaximum(), 127.0);
+    const std::pair<int, const char*> decays[] = { { 127 << 8, "127" }, { 126 << 8, "126" }, { 0, "0" } };
     for (const auto& [v, text] : decays)
     {
         page->onDataChanged (&fx(), FX_ReverbDecayTime, v);
-        EXPECT_EQ (ReverbPanel::decayText (page->decayTime.getValue()), text);
+        EXPECT_EQ (page->decayTime.valueToText (page->decayTime.getValue()), text);
         EXPECT_EQ (page->decayGraph.getValue(), (double) (v >> 8));
     }
     page->decayTime.setValue (77.0, juce::sendNotificationSync);
@@ -243,6 +243,52 @@ TEST_F (FxPagesTest, ReverbDecayShelvingAndOwnHue)
     EXPECT_EQ (fresh.decayGraph.getValue(), 0.0);
     fresh.setHue (14);
     EXPECT_EQ (fresh.volume.hue, 14);
+}
+
+TEST_F (FxPagesTest, ReverbDecayTopIsWhatTheInstrumentHoldsAndShows)
+{
+    auto page = reverb();
+    int number = -1;
+    ASSERT_TRUE (fx().getTransmitNumber (FX_ReverbDecayTime, number));
+    const auto shows = [&] (const char* text)
+    {
+        return waitUntil (
+            [&]
+            {
+                rig->tick();
+                return page->decayTime.valueToText (page->decayTime.getValue()) == text;
+            });
+    };
+
+    // The knob's top reaches the instrument unchanged, and after the instrument's echo (and a later
+    // pre-delay change, shown once the echo was taken) the knob shows what the instrument holds.
+    int preDelayNumber = -1;
+    ASSERT_TRUE (fx().getTransmitNumber (FX_ReverbPreDelay, preDelayNumber));
+    const auto from = rig->numRealtimeWrites();
+    page->decayTime.setValue (page->decayTime.getMaximum(), juce::sendNotificationSync);
+    EXPECT_EQ (valueOf (fx(), FX_ReverbDecayTime), 127 << 8);
+    EXPECT_TRUE (instrumentReceives (from, FX_ReverbDecayTime, 127 << 8));
+    rig->device.turnKnob (8, 4, static_cast<uint16_t> (number), 127 << 8);
+    const int preDelay = page->preDelay.getValue() == 33.0 ? 34 : 33;
+    rig->device.turnKnob (8, 4, static_cast<uint16_t> (preDelayNumber), static_cast<uint16_t> (preDelay << 8));
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            rig->tick();
+            return page->preDelay.getValue() == preDelay;
+        }));
+    EXPECT_EQ (page->decayTime.valueToText (page->decayTime.getValue()), "127");
+    EXPECT_EQ (page->decayTime.getValue(), 127.0);
+    EXPECT_EQ (page->decayGraph.getValue(), 127.0);
+
+    // A value past the instrument's range is held at its top, and shown as such.
+    rig->device.turnKnob (8, 4, static_cast<uint16_t> (number), 20 << 8);
+    ASSERT_TRUE (shows ("20"));
+    rig->device.turnKnob (8, 4, static_cast<uint16_t> (number), 128 << 8);
+    EXPECT_TRUE (shows ("127"));
+    EXPECT_EQ (valueOf (fx(), FX_ReverbDecayTime), 127 << 8);
+    for (double x = 0.0; x <= page->decayTime.getMaximum(); x += 1.0)
+        EXPECT_EQ (page->decayTime.valueToText (x), juce::String ((int) x));
 }
 
 //==============================================================================

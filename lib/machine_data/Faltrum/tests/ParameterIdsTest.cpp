@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -16,7 +17,7 @@
 namespace
 {
 std::atomic<long> allocations { 0 };
-}
+} // namespace
 
 void* operator new (std::size_t size)
 {
@@ -202,7 +203,8 @@ const IdLookUp modulationLookUps[] = { Faltrum::getVelocityDestinationId,   Falt
                                        Faltrum::getBreathDestinationId,     Faltrum::getBreathDepthId,
                                        Faltrum::getAftertouchDestinationId, Faltrum::getAftertouchDepthId };
 
-TEST (FaltrumParameterIds, FirstCallsFromManyThreadsShareOneTable)
+/** Eight threads make the look-ups' calls at once; 0 when they all saw the same entries. */
+int firstCallsFromManyThreads()
 {
     constexpr int numThreads = 8;
     std::atomic<int> ready { 0 };
@@ -212,21 +214,40 @@ TEST (FaltrumParameterIds, FirstCallsFromManyThreadsShareOneTable)
         threads.emplace_back (
             [&, t]
             {
+                auto& mine = seen[(size_t) t];
+                mine.reserve (64);
                 ready++;
                 while (ready.load() < numThreads)
                 {
                 }
                 for (auto lookUp : modulationLookUps)
                     for (std::uint64_t slot = 0; slot < 4; ++slot)
-                        seen[(size_t) t].push_back (&lookUp (slot));
+                        mine.push_back (&lookUp (slot));
                 for (std::uint64_t track = 0; track < 4; ++track)
-                    seen[(size_t) t].push_back (&Faltrum::getLayerId (track));
+                    mine.push_back (&Faltrum::getLayerId (track));
             });
     for (auto& t : threads)
         t.join();
     for (int t = 1; t < numThreads; ++t)
-        EXPECT_EQ (seen[(size_t) t], seen[0]);
-    EXPECT_EQ (*seen[0][0], Faltrum::Sound_VelocityADestination);
+        if (seen[(size_t) t] != seen[0])
+        {
+            std::fprintf (stderr, "thread %d saw other entries\n", t);
+            return 2;
+        }
+    if (*seen[0][0] != Faltrum::Sound_VelocityADestination)
+    {
+        std::fprintf (stderr, "the first entry is %s\n", seen[0][0]->toString().toRawUTF8());
+        return 3;
+    }
+    return 0;
+}
+
+TEST (FaltrumParameterIds, FirstCallsFromManyThreadsShareOneTable)
+{
+    // In a process of its own (the program started again for this case alone, the calls its first
+    // statement), so that no earlier case of this program has built a table yet.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (std::exit (firstCallsFromManyThreads()), ::testing::ExitedWithCode (0), "");
 }
 
 TEST (FaltrumParameterIds, ModulationLookUpsAllocateNothingAfterTheFirstCall)

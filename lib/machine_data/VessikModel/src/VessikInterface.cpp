@@ -229,6 +229,11 @@ void VessikInterface::applyParameterChange (MachineDataObject& object, const TlA
     const auto id = withTrack ? object.findIdByParameterNumber (number, data.index) : object.findIdByParameterNumber (number);
     if (id.isNull())
         return;
+    // The lookup also answers the object's "None" parameter when nothing matches: that parameter is
+    // meant only when the number is its own.
+    int registeredNumber = -1;
+    if (id == object.getNoneId() && (!object.getParameterNumber (id, registeredNumber) || registeredNumber != number))
+        return;
     // The lookup falls back to the number's first registration when no parameter of the track
     // matches; for a number registered per track that would be another track's parameter.
     int registeredTrack = -1;
@@ -292,7 +297,10 @@ void VessikInterface::onTlAsyncNotification (uint8_t code, uint16_t argument, st
             UpdateTotalRecallSessionIdAsync::updateTotalRecallSessionIdAsync (entry<UpdateTotalRecallSessionIdAsync>());
             break;
         case TlAsync::dtKitNameListing: updateKitNameListingAsync(); break;
-        case TlAsync::dtActiveKitIndex: activeKitIndex.exchange (data.value); break;
+        case TlAsync::dtActiveKitIndex:
+            // One signed byte, as the read gives it: 0xFF (sent as 0xFFFF) is no active kit, -1.
+            activeKitIndex.exchange (signedByte (static_cast<std::uint8_t> (data.value & 0xFF)));
+            break;
         default: TL_LOG_ERROR ("Unhandled machine notification: {}", static_cast<int> (code)); break;
     }
 }

@@ -62,8 +62,10 @@ juce::String textOf (const MachineDataObject& o, const juce::Identifier& id)
 /** Notifications are handled in order: once a later active-kit report is seen, the earlier ones are done. */
 void passNotifications (InterfaceRig& rig)
 {
+    // Markers stay within the kit numbers a report can carry.
     static int marker = 100;
-    const int expected = ++marker;
+    marker = marker >= 126 ? 101 : marker + 1;
+    const int expected = marker;
     rig.device.emitNotification (42, 0, 0, static_cast<uint16_t> (expected));
     ASSERT_TRUE (waitUntil ([&] { return rig.vessik->getActiveKitIndex() == expected; }));
 }
@@ -99,10 +101,10 @@ TEST (VessikInterface, EachNotificationPostsItsOneRead)
         uint32_t first;
     };
     const Case cases[] = {
-        { 4, 2, 0, 4, 2, 2 },       { 6, 1, 0, 6, 1, 1 },   { 7, 0, 0, 9, 4, 4 },     { 9, 0, 0, 9, 4, 4 },     { 10, 0, 0, 12, 5, 5 },
-        { 12, 0, 0, 12, 5, 5 },     { 13, 0, 0, 13, 0, 0 }, { 15, 0, 0, 15, 0, 0 },   { 16, 0, 3, 16, 3, 0 },   { 21, 0, 0, 21, 0, 0 },
-        { 24, 0, 0, 24, 0, 0 },     { 36, 0, 0, 36, 0, 0 }, { 38, 0, 300, 38, 1, 0 }, { 38, 0, 255, 38, 0, 0 }, { 38, 0, 4096, 38, 15, 0 },
-        { 38, 0, 4095, 38, 15, 0 }, { 40, 0, 0, 40, 0, 0 }, { 41, 0, 0, 41, 0, 0 },
+        { 4, 2, 0, 4, 2, 2 },       { 6, 1, 0, 6, 1, 1 },       { 7, 0, 0, 9, 4, 4 },   { 9, 0, 0, 9, 4, 4 },     { 10, 0, 0, 12, 5, 5 },
+        { 12, 0, 0, 12, 5, 5 },     { 13, 0, 0, 13, 0, 0 },     { 15, 0, 0, 15, 0, 0 }, { 16, 0, 3, 16, 3, 0 },   { 16, 0, 9, 16, 9, 0 },
+        { 21, 0, 0, 21, 0, 0 },     { 24, 0, 0, 24, 0, 0 },     { 36, 0, 0, 36, 0, 0 }, { 38, 0, 300, 38, 1, 0 }, { 38, 0, 255, 38, 0, 0 },
+        { 38, 0, 4096, 38, 15, 0 }, { 38, 0, 4095, 38, 15, 0 }, { 40, 0, 0, 40, 0, 0 }, { 41, 0, 0, 41, 0, 0 },
     };
     for (const auto& c : cases)
     {
@@ -136,7 +138,8 @@ TEST (VessikInterface, NotificationsThatReadNothing)
     EXPECT_TRUE (listener.lockedDuringCall.load());
 
     rig.device.emitNotification (200, 0, 0, 0);
-    // A track word above 3 on the sound codes, a macro above 9: nothing posted, nothing changed.
+    // A track word above 3 on the sound codes, a macro above 9 (9 is the last one read): nothing
+    // posted, nothing changed.
     const int pan = valueOf (sound, Sound_AmpPan);
     int panNumber = 0;
     ASSERT_TRUE (sound.getTransmitNumber (Sound_AmpPan, panNumber));
@@ -179,6 +182,10 @@ TEST (VessikInterface, ParameterNotificationsSetOneValueOfTheirObject)
         { 14, 7, [&]() -> MachineDataObject& { return v.getKit(); }, Kit_Performance3Value, 90 * 256 },
         { 25, 2, [&]() -> MachineDataObject& { return v.getSettings(); }, Settings_TrackMute3, Settings::mutedValue },
         { 25, 0, [&]() -> MachineDataObject& { return v.getSettings(); }, Settings_ActiveEditTrack, 3 },
+        // The "None" rows are parameters of their own numbers.
+        { 5, 1, [&]() -> MachineDataObject& { return v.getKit().getSound (1); }, Sound_None, 33 * 256 },
+        { 8, 4, [&]() -> MachineDataObject& { return v.getKit().getFx(); }, FX_None, 34 * 256 },
+        { 11, 5, [&]() -> MachineDataObject& { return v.getKit().getCv(); }, CV_None, 35 * 256 },
     };
     for (const auto& c : cases)
     {
@@ -200,11 +207,22 @@ TEST (VessikInterface, ParameterNotificationsSetOneValueOfTheirObject)
     const int level = valueOf (kit, Kit_TrackLevel1), mute = valueOf (v.getSettings(), Settings_TrackMute1);
     rig.device.turnKnob (14, 5, static_cast<uint16_t> (levelNumber), 1234);
     rig.device.turnKnob (25, 9, static_cast<uint16_t> (muteNumber), 256);
-    // An object id that maps to no parameter.
-    rig.device.turnKnob (5, 0, 360, 1234);
+    // Object ids that name no parameter of their object (360 has no row; 58 is a row the sound does
+    // not register; 61 is a sound row, neither an effect nor a CV one) leave the "None" parameters too.
+    auto& sound = v.getKit().getSound (0);
+    auto& fx = v.getKit().getFx();
+    auto& cv = v.getKit().getCv();
+    const int soundNone = valueOf (sound, Sound_None), fxNone = valueOf (fx, FX_None), cvNone = valueOf (cv, CV_None);
+    rig.device.turnKnob (5, 0, 360, 1594);
+    rig.device.turnKnob (5, 0, 58, 1292);
+    rig.device.turnKnob (8, 4, 61, 1111);
+    rig.device.turnKnob (11, 5, 61, 2222);
     ASSERT_NO_FATAL_FAILURE (passNotifications (rig));
     EXPECT_EQ (valueOf (kit, Kit_TrackLevel1), level);
     EXPECT_EQ (valueOf (v.getSettings(), Settings_TrackMute1), mute);
+    EXPECT_EQ (valueOf (sound, Sound_None), soundNone);
+    EXPECT_EQ (valueOf (fx, FX_None), fxNone);
+    EXPECT_EQ (valueOf (cv, CV_None), cvNone);
     ASSERT_TRUE (rig.settle());
     EXPECT_TRUE (rig.reads().empty());
 }
@@ -434,6 +452,25 @@ TEST (VessikInterface, OpeningReadsTwentyTwoRecordsInOrder)
     EXPECT_EQ (textOf (rig.vessik->getKit().getSound (3), Sound_Name), juce::String (SimVessik::VessikDevice::initialSoundName (0, 3)));
     ASSERT_EQ (rig.vessik->getKitNames().size(), 128);
     EXPECT_EQ (rig.vessik->getKitNames()[1], juce::String (SimVessik::VessikDevice::initialKitName (1)));
+}
+
+TEST (VessikInterface, TheActiveKitReadsAsOneSignedByteFromANotificationAndFromARead)
+{
+    InterfaceRig rig;
+    const std::pair<uint16_t, int> reports[] = { { 5, 5 }, { 0xFFFF, -1 }, { 127, 127 }, { 0x00FF, -1 }, { 0, 0 } };
+    for (const auto& [word, index] : reports)
+    {
+        SCOPED_TRACE (word);
+        ASSERT_NO_FATAL_FAILURE (passNotifications (rig)); // a marker index first, so that each report is a change
+        rig.device.emitNotification (42, 0, 0, word);
+        EXPECT_TRUE (waitUntil ([&] { return rig.vessik->getActiveKitIndex() == index; }));
+    }
+
+    // The same byte read: the same index.
+    rig.device.setRecord (42, 0, { 0xFF });
+    rig.vessik->updateAllFromMachineAsync();
+    EXPECT_TRUE (waitUntil ([&] { return rig.vessik->getActiveKitIndex() == -1; }, 20000));
+    ASSERT_TRUE (rig.settle (20000));
 }
 
 TEST (VessikInterface, ARefusingExecutorDropsTheJobsWithoutAMessage)

@@ -2,6 +2,7 @@
 
 #include "plugin_base/HostMidi.h"
 
+#include "vessik_storage/VessikParameterTable.h"
 #include "zandorix/GlobalPreferences.h"
 
 #include <numeric>
@@ -26,7 +27,12 @@ VessikAudioProcessor::VessikAudioProcessor (const juce::String& modelName, std::
                                             HostContext host)
     : SynthAudioProcessor (modelName, busNames(), stereoBuses(), std::move (state), std::move (prefs), std::move (client), host,
                            [] (TlAsyncDataWorker& worker, JobExecutor& executor)
-                           { return std::make_unique<VessikInterface> (&worker, &executor); })
+                           {
+                               // The parameter maps are the process's: built by the first processor.
+                               static const bool mapsBuilt = (buildParameterMaps(), true);
+                               juce::ignoreUnused (mapsBuilt);
+                               return std::make_unique<VessikInterface> (&worker, &executor);
+                           })
 {
     std::iota (channelMap.begin(), channelMap.end(), 0);
     bindHostParameters (createVessikParameterBinders());
