@@ -127,7 +127,9 @@ TEST_P (EveryKindSystem, OnTheInstrumentsOwnSignalNoOutputGoesAboveFullScale)
     std::string first;
     const int warnings = rangeWarnings (printed, first);
     if (kind.rangesChecked)
+    {
         EXPECT_EQ (warnings, 0) << "first: " << first;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Kinds, EveryKindSystem, ::testing::ValuesIn (kinds),

@@ -113,7 +113,9 @@ TEST (FaltrumSimulatedSound, EverySoundRowWrittenComesBackUnderItsIdentifierOnly
         for (const auto& [other, v] : before)
         {
             if (other != identifier)
+            {
                 EXPECT_EQ (after.at (other), v) << other << " changed as well";
+            }
         }
     }
     EXPECT_GE (rowsSeen, 70);
