@@ -254,7 +254,8 @@ TEST (VessikDeviceRecords, KitNamesPoolAndLibraryListings)
             const int position = bank * 256 + k;
             ASSERT_EQ (readBe16 (listing->data() + 24 * k + 2), position);
             const bool used = position == 0 || position == 4095;
-            ASSERT_EQ ((*listing)[24 * k], used ? k : 255) << position;
+            // 0xFF marks an unused entry: a used one at the bank's last position keeps 0xFE.
+            ASSERT_EQ ((*listing)[24 * k], used ? std::min (k, 0xFE) : 255) << position;
         }
     }
     EXPECT_EQ (nameAt (*f.read (soundBankListing, 15), 255 * 24 + 8), "LIBRARY SOUND 2");
@@ -443,7 +444,7 @@ TEST (VessikDeviceCommands, PoolAndLibraryCommandsChangeTheListingsAndNotify)
         const size_t at = 24 * c.entry;
         EXPECT_EQ (nameAt (*listing, at + 8), c.expected);
         const bool used = *c.expected != 0;
-        EXPECT_EQ ((*listing)[at], used ? uint8_t (c.entry) : 255);
+        EXPECT_EQ ((*listing)[at], used ? uint8_t (std::min<int> (int (c.entry), 0xFE)) : 255);
         if (c.listing == soundBankListing)
         {
             EXPECT_EQ (readBe16 (listing->data() + at + 2), c.listingArgument * 256 + c.entry) << "entries keep their positions";

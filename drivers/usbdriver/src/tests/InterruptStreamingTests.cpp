@@ -42,6 +42,7 @@ struct InterruptStream : ::testing::TestWithParam<Instrument>
     std::unique_ptr<uint8_t[]> block;
     PFILE_OBJECT asio = nullptr;
     PFILE_OBJECT driverFile = nullptr;
+    int levelShift = 0; // bits the instrument sends its pattern below full level
 
     void SetUp() override { ASSERT_EQ (rig.load(), STATUS_SUCCESS); }
     void TearDown() override
@@ -60,6 +61,9 @@ struct InterruptStream : ::testing::TestWithParam<Instrument>
     void plug (const Instrument& i)
     {
         port = rig.attach (i.name);
+        const auto* kind = TlSim::Usb::findKind (i.name);
+        ASSERT_NE (kind, nullptr);
+        levelShift = kind->inputLevelShift;
         kd = rig.kernelDevice (port);
         ASSERT_NE (kd, nullptr);
         device = kd->device();
@@ -119,7 +123,7 @@ struct InterruptStream : ::testing::TestWithParam<Instrument>
         uint32_t bad = 0;
         for (uint32_t n = 0; n < written && n < g.frames; ++n)
             for (uint32_t ch = 0; ch < g.channels; ++ch)
-                bad += s[size_t (n) * g.channels + ch] != TlSim::Usb::testSample (int (ch), n, 32) ? 1 : 0;
+                bad += s[size_t (n) * g.channels + ch] != (TlSim::Usb::testSample (int (ch), n, 32) >> levelShift) ? 1 : 0;
         return bad;
     }
 };
