@@ -1,5 +1,6 @@
 #include "support/DeviceEditorRig.h"
 
+#include "support/Settle.h"
 #include "support/TestUtil.h"
 
 #include "zandorix/ByteOrder.h"
@@ -108,6 +109,7 @@ void DeviceEditorRig::bridge()
         const auto frames = slave->framesFromEditor();
         for (; seen < frames.size(); ++seen)
             device->receive (frames[seen].data(), frames[seen].size());
+        framesForwarded = seen;
         std::this_thread::sleep_for (std::chrono::microseconds (200));
     }
 }
@@ -117,20 +119,38 @@ bool DeviceEditorRig::waitUntilRead (int timeoutMs)
     auto& p = *processorBase;
     if (!waitUntil ([&] { return p.getDeviceClient().isDeviceOpen() && slave->numAsyncConnections() >= 1; }, timeoutMs))
         return false;
-    for (int quiet = 0; quiet < 3; ++quiet)
-    {
-        if (!waitUntil ([&] { return p.getWorker().getNumPendingReadRequests() == 0; }, timeoutMs))
-            return false;
-        pumpMessages (50);
-    }
-    return true;
+    // Read: no request pending, and a round of the messages the answers posted asks for no more records
+    // (the read requests, 0x20, the device received; other traffic may go on meanwhile).
+    std::size_t sent = 0;
+    return waitUntilSettled ([&] { return p.getWorker().getNumPendingReadRequests() == 0 && framesForwarded.load() >= sent; },
+                             [&]
+                             {
+                                 sent = slave->framesFromEditor().size();
+                                 return device->port().receivedWithCommand (0x20).size();
+                             },
+                             timeoutMs);
+}
+
+bool DeviceEditorRig::waitUntilIdle (int timeoutMs)
+{
+    auto& p = *processorBase;
+    // Each round waits for the frames sent before it to reach the device.
+    std::size_t sent = 0;
+    return waitUntilSettled (
+        [&] { return p.getNumJobs() == 0 && p.getWorker().getNumPendingReadRequests() == 0 && framesForwarded.load() >= sent; },
+        [&]
+        {
+            sent = slave->framesFromEditor().size();
+            return sent;
+        },
+        timeoutMs);
 }
 
 void DeviceEditorRig::tick (int n)
 {
     for (int i = 0; i < n; ++i)
     {
-        pumpMessages (1);
+        pumpMessages (1); // a turn of the loop between polls, allocating nothing
         processorBase->getMachineDataUpdateTimer().timerCallback();
     }
 }

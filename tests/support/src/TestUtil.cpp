@@ -1,8 +1,10 @@
 #include "support/TestUtil.h"
+#include "support/Settle.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <cstdlib>
@@ -66,6 +68,24 @@ bool deliverPostedMessages (int timeoutMs)
     if (!juce::MessageManager::callAsync ([delivered] { delivered->store (true); }))
         return false;
     return waitUntil ([&] { return delivered->load(); }, timeoutMs);
+}
+
+bool waitUntilSettled (const std::function<bool()>& idle, const std::function<std::size_t()>& activity, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    const auto left = [&]
+    {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()).count();
+        return (int) std::max<long long> (0, ms);
+    };
+    for (;;)
+    {
+        const auto before = activity();
+        if (!deliverPostedMessages (left()) || !waitUntil (idle, left()))
+            return false;
+        if (activity() == before)
+            return true;
+    }
 }
 
 bool waitUntil (const std::function<bool()>& predicate, int timeoutMs)

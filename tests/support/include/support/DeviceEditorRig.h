@@ -94,6 +94,10 @@ public:
 
     /** Waits until the device is open and every record asked for on opening has been read. */
     bool waitUntilRead (int timeoutMs = 15000);
+    /** Waits until the editor side is quiet: the messages posted so far delivered, the processor's
+        jobs and reads done, every frame it sent handed to the device, and a further round of all that
+        sends nothing new. */
+    bool waitUntilIdle (int timeoutMs = 10000);
     /** Runs the update timer's poll n times, as its 33 ms timer would. */
     void tick (int n = 1);
 
@@ -146,6 +150,7 @@ private:
     std::mutex privateLock;
     std::vector<uint8_t> privatePending;
     std::atomic<bool> stopBridge { false };
+    std::atomic<std::size_t> framesForwarded { 0 };
     std::thread bridgeThread;
     bool stopped = false;
 };
