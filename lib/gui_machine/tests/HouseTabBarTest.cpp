@@ -3,6 +3,7 @@
 #include "GuiTestEnvironment.h"
 #include "gui_machine/MyTabbedButtonBar.h"
 #include "gui_harness/RenderHarness.h"
+#include "support/TestUtil.h"
 
 using RenderHarness::DrawOp;
 using juce::Rectangle;
@@ -83,7 +84,7 @@ TEST (HouseTabBar, AddTabSelectAndBroadcast)
     EXPECT_EQ (bar.getCurrentTabName(), "Sound");
     bar.setCurrentTabIndex (7);
     EXPECT_EQ (bar.getCurrentTabIndex(), -1);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_GE (counter.n, 1);
     EXPECT_EQ (bar.getTabButton (1)->getTabBackgroundColour(), juce::Colours::blue);
     bar.removeChangeListener (&counter);
@@ -194,7 +195,7 @@ TEST (HouseTabBar, CrowdedBarGetsAnInertExtrasButton)
     EXPECT_TRUE (extras->isVisible());
     const int before = bar.getCurrentTabIndex();
     extras->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (bar.getCurrentTabIndex(), before);
     int visible = 0;
     for (int i = 0; i < bar.getNumTabs(); ++i)

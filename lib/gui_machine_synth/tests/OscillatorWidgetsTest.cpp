@@ -239,7 +239,6 @@ TEST (OscillatorSelector, GreyedWhileTheSliderIsHeld)
     osc.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     osc.setVisible (true);
     ASSERT_TRUE (tltest::waitUntil ([&] { return osc.isShowing(); }));
-    tltest::pumpMessages (100);
 
     const auto colour0 = houseLookAndFeel().getHueShades (4).bright;
     const auto grey = colour0.withSaturation (0.0f);
@@ -258,6 +257,7 @@ TEST (OscillatorSelector, GreyedWhileTheSliderIsHeld)
     EXPECT_EQ (countNear (idle, grey), 0);
 
     input.moveTo (XTestInput::centreOf (osc));
+    ASSERT_TRUE (tltest::waitUntil ([&] { return osc.slider.isMouseOver(); })) << "the pointer never reached the slider";
     input.press();
     ASSERT_TRUE (tltest::waitUntil ([&] { return osc.slider.isMouseButtonDown(); }));
     const auto held = RenderHarness::snapshot (osc, 200, 80);

@@ -106,7 +106,7 @@ TEST (VelButtonCombo, MouseDownOpensOnlyAnEnabledClosedComboOnALeftClick)
 
     combo->mouseDown (clickOn (*combo, right));
     EXPECT_FALSE (combo->menuOpen);
-    tltest::pumpMessages (30);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (menu.shown, 0);
 
     combo->mouseDown (clickOn (*combo, left));
@@ -114,7 +114,7 @@ TEST (VelButtonCombo, MouseDownOpensOnlyAnEnabledClosedComboOnALeftClick)
     EXPECT_EQ (combo->arrowGlyph(), (juce::juce_wchar) 0xf106);
     combo->mouseDown (clickOn (*combo, left)); // already open: nothing more is posted
     ASSERT_TRUE (tltest::waitUntil ([&] { return menu.shown > 0; }));
-    tltest::pumpMessages (30);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (menu.shown, 1);
     EXPECT_FALSE (combo->menuOpen);
     EXPECT_EQ (combo->arrowGlyph(), (juce::juce_wchar) 0xf107);
@@ -135,7 +135,7 @@ TEST (VelButtonCombo, MouseDownOpensOnlyAnEnabledClosedComboOnALeftClick)
     doomed->mouseDown (clickOn (*doomed, left));
     EXPECT_TRUE (doomed->menuOpen);
     doomed.reset();
-    tltest::pumpMessages (50);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (menu.shown, 1);
 }
 

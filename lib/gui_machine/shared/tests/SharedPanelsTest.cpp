@@ -14,6 +14,13 @@ struct WheelCounter : juce::Component
     int wheels = 0;
 };
 
+/** Counts the wheel events that reach a component, whatever the component does with them. */
+struct WheelSpy : juce::MouseListener
+{
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheels; }
+    int wheels = 0;
+};
+
 void sendWheel (juce::Component& c)
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
@@ -36,13 +43,13 @@ TEST (MainTabComponent, WheelStopsAtThePageExactlyWhileThePreferenceIsOnAndFollo
     EXPECT_EQ (parent.wheels, 1) << "off: passed on to the parent";
 
     preference = true; // changed while the page is open: applied at the next message
-    pumpMessages (20);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_TRUE (page.isMouseWheelEnabled());
     sendWheel (page);
     EXPECT_EQ (parent.wheels, 1) << "on: stops at the page";
 
     preference = false;
-    pumpMessages (20);
+    EXPECT_TRUE (deliverPostedMessages());
     sendWheel (page);
     EXPECT_EQ (parent.wheels, 2);
 }
@@ -61,16 +68,20 @@ TEST (MainTabComponent, RealWheelEventsThroughTheServer)
     parent.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     parent.setVisible (true);
     ASSERT_TRUE (waitUntil ([&] { return parent.isShowing(); }, 5000));
-    pumpMessages (300);
+    WheelSpy spy;
+    page.addMouseListener (&spy, false);
+    input.moveTo (XTestInput::centreOf (page));
+    ASSERT_TRUE (waitUntil ([&] { return page.isMouseOver(); }, 5000)) << "the pointer never reached the page";
 
     input.wheel (XTestInput::centreOf (page), 1);
-    pumpMessages (300);
+    ASSERT_TRUE (waitUntil ([&] { return spy.wheels == 1; }, 5000));
     EXPECT_EQ (parent.wheels, 0) << "on: stops at the page";
     preference = false;
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     input.wheel (XTestInput::centreOf (page), -1);
-    pumpMessages (300);
+    ASSERT_TRUE (waitUntil ([&] { return spy.wheels == 2; }, 5000));
     EXPECT_EQ (parent.wheels, 1) << "off: reaches the parent";
+    page.removeMouseListener (&spy);
     parent.removeFromDesktop();
 }
 
@@ -111,7 +122,7 @@ TEST (WelcomeScreen, LayoutFillAndPreferences)
     EXPECT_TRUE (prefs.showWelcome.load());
 
     screen.continueButton.triggerClick();
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_FALSE (prefs.isShowingWelcome.load());
     EXPECT_EQ (screen.getParentComponent(), nullptr) << "removed from the editor, not destroyed";
     EXPECT_TRUE (prefs.showWelcome.load()) << "Continue alone leaves the preference on";

@@ -13,6 +13,7 @@
 #include "gui_shared/SoundDragDescription.h"
 #include "gui_shared/SoundSaving.h"
 #include "gui_shared/tables/SampleTable.h"
+#include "support/TestUtil.h"
 #include "gui_shared/tables/SoundExplorerTable.h"
 #include "gui_shared/tables/SoundSlotsTable.h"
 #include "gui_shared/tables/TrackComponent.h"
@@ -105,7 +106,7 @@ struct StubModel : ::testing::Test
         listing.entries[254].position = 9000; // past this library's end: dropped
         listing.entries[254].slot = 2;
         library.setBankEntries (listing);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_TRUE (tltest::deliverPostedMessages());
     }
     Recorder recorder;
     SoundLibrary library { &recorder, 8, SoundLibrary::PastEnd::drop };

@@ -333,9 +333,7 @@ TEST_F (AsioDeviceTypeTest, RunningDeviceConvertsBothWays)
         EXPECT_GE (control->outputReadyCalls.load(), control->switches.load());
 
         // Stopped, the driver's clock is stopped too; closing disposes of the buffers.
-        int switches = control->switches.load();
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        EXPECT_EQ (control->switches.load(), switches);
+        EXPECT_FALSE (control->clockRunning.load()) << "no switch can follow";
         device->close();
         EXPECT_FALSE (device->isOpen());
         EXPECT_EQ (control->disposeBuffersCalls.load(), 1);
@@ -400,19 +398,13 @@ TEST_F (AsioDeviceTypeTest, DriverRequestsReachTheRunningDevice)
     RecordingCallback callback;
     ASSERT_EQ (device->open (3, 3, 48000, 128), "");
     device->start (&callback);
-    auto pumpUntil = [] (auto predicate)
-    {
-        for (int i = 0; i < 200 && !predicate(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        return predicate();
-    };
 
     // Changed latencies are read again.
     control->inputLatencyExtra = 50;
     control->messageToSend = kAsioLatenciesChanged;
     ASSERT_TRUE (tltest::waitUntil ([&] { return control->messageAnswer.load() != -1; }));
     EXPECT_EQ (control->messageAnswer.load(), 1);
-    EXPECT_TRUE (pumpUntil ([&] { return device->getInputLatencyInSamples() == 178; }));
+    EXPECT_TRUE (tltest::waitUntil ([&] { return device->getInputLatencyInSamples() == 178; }));
 
     // A reset after the driver's sizes changed (as from its control panel) reopens at the new size
     // and restarts the same callback.
@@ -421,7 +413,7 @@ TEST_F (AsioDeviceTypeTest, DriverRequestsReachTheRunningDevice)
     control->messageToSend = kAsioResetRequest;
     ASSERT_TRUE (tltest::waitUntil ([&] { return control->messageAnswer.load() != -1; }));
     EXPECT_EQ (control->messageAnswer.load(), 1);
-    EXPECT_TRUE (pumpUntil ([&] { return callback.started.load() == 2 && callback.lastBlockSize.load() == 512; }));
+    EXPECT_TRUE (tltest::waitUntil ([&] { return callback.started.load() == 2 && callback.lastBlockSize.load() == 512; }));
     EXPECT_EQ (callback.stopped.load(), 1);
     EXPECT_EQ (control->createBuffersCalls.load(), 2);
     EXPECT_EQ (control->disposeBuffersCalls.load(), 1);
@@ -480,7 +472,7 @@ TEST_F (AsioDeviceTypeTest, ControlPanelButtonReachesTheDriver)
     find (selector);
     ASSERT_NE (panelButton, nullptr);
     panelButton->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (control->controlPanelCalls.load(), 1);
     dm.closeAudioDevice();
 }

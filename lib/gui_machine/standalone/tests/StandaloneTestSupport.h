@@ -58,7 +58,7 @@ public:
     int restoreCount = 0;
 };
 
-using tltest::pumpMessages;
+using tltest::deliverPostedMessages;
 using tltest::waitUntil;
 
 /** Waits until the listeners of the value have been told of its pending change (JUCE tells them all in

@@ -59,6 +59,7 @@ public:
             return ASE_NotPresent;
         stopClock();
         running = true;
+        control->clockRunning = true;
         clock = std::thread ([this] { run(); });
         return ASE_OK;
     }
@@ -211,6 +212,7 @@ private:
             index = 1 - index;
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
+        control->clockRunning = false;
     }
 };
 

@@ -43,6 +43,8 @@ struct Control
     // in createBuffers order; capturedValid once written.
     uint32_t capturedOutput[kMaxChannels][kPatternLength] = {};
     std::atomic<bool> capturedValid { false };
+    // Whether the clock thread is running (it clears this as it ends).
+    std::atomic<bool> clockRunning { false };
 };
 } // namespace test_asio
 

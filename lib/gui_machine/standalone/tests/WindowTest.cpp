@@ -20,7 +20,7 @@ protected:
     void TearDown() override
     {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        pumpMessages (50);
+        EXPECT_TRUE (deliverPostedMessages());
     }
 
     std::unique_ptr<StandaloneFilterWindow> makeWindow()
@@ -135,7 +135,7 @@ TEST_F (WindowTest, CommaShortcutAndOptionsOpenTheSettingsDialog)
     // The dialog edits the holder's device manager: it goes before the window.
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     ASSERT_TRUE (waitUntil ([&] { return openDialog() == nullptr; }));
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
 }
 
 TEST_F (WindowTest, PositionIsRestoredOnlyWhenBothCoordinatesAreStored)

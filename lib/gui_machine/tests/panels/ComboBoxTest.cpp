@@ -60,7 +60,7 @@ TEST_F (Combo, SelectionNotificationsAndTheSharedValue)
     EXPECT_EQ (box.getSelectedItemIndex(), 1);
     EXPECT_TRUE (log.empty()); // asynchronous
     EXPECT_TRUE (waitUntil ([&] { return !log.empty(); }));
-    pumpFor (10);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (log, (std::vector<int> { 2, 1 })); // once, from the last listener added to the first
 
     log.clear();
@@ -75,7 +75,7 @@ TEST_F (Combo, SelectionNotificationsAndTheSharedValue)
     EXPECT_EQ (box.getSelectedId(), 0);
     box.setSelectedId (77, juce::dontSendNotification); // no such item: empty text
     EXPECT_EQ (box.getSelectedItemIndex(), -1);
-    pumpFor (20);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_TRUE (log.empty());
 
     // The selected id is a value others may share; a change there selects the item.
@@ -88,7 +88,7 @@ TEST_F (Combo, SelectionNotificationsAndTheSharedValue)
     box.getLabel()->setText ("typed", juce::dontSendNotification);
     EXPECT_EQ (box.getSelectedId(), 0);
     EXPECT_EQ (box.getSelectedItemIndex(), -1);
-    pumpFor (10);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
 }
 
 TEST_F (Combo, KeysSkipDisabledItemsAndStopAtTheEnds)
@@ -107,7 +107,7 @@ TEST_F (Combo, KeysSkipDisabledItemsAndStopAtTheEnds)
     EXPECT_FALSE (box.keyPressed (juce::KeyPress ('a')));
     EXPECT_FALSE (box.keyPressed (juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_FALSE (box.nudgeSelectedItem (-1));
-    pumpFor (10);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
 }
 
 TEST_F (Combo, WheelMovesByTheAccumulatedSteps)
@@ -131,7 +131,7 @@ TEST_F (Combo, WheelMovesByTheAccumulatedSteps)
     wheel.deltaY = -0.5f;
     box.mouseWheelMove (e, wheel); // 1.75 -> -0.75: one step down
     EXPECT_EQ (box.getSelectedId(), 2);
-    pumpFor (10);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
 }
 
 TEST_F (Combo, PaintUsesTheHueAndShowsTheTextWhenNothingIsSelected)
@@ -155,7 +155,7 @@ TEST_F (Combo, PaintUsesTheHueAndShowsTheTextWhenNothingIsSelected)
     box.setSelectedId (1, juce::dontSendNotification);
     const auto selected = RenderHarness::recordComponent (box).opsOfKind (DrawOp::Kind::glyph);
     EXPECT_EQ (selected.size(), 4u); // the arrow and "One"
-    pumpFor (10);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
 }
 
 TEST_F (Combo, PopupTicksTheSelectionAndClosingWithoutAChoiceKeepsIt)
@@ -186,7 +186,7 @@ TEST_F (Combo, PopupTicksTheSelectionAndClosingWithoutAChoiceKeepsIt)
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_TRUE (waitUntil ([&] { return !box.isPopupActive(); }));
     EXPECT_EQ (box.getSelectedId(), 2);
-    pumpFor (20);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_TRUE (log.empty());
     window.removeChildComponent (&box);
     window.removeFromDesktop();

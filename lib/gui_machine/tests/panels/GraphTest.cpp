@@ -90,7 +90,7 @@ TEST_F (ControlPoint, ModesScalesAndRanges)
     EXPECT_EQ (point.x, 0.0f);
     point.setY (300.0f);
     EXPECT_EQ (point.y, 127.0f);
-    pumpFor (10);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
 }
 
 //==============================================================================

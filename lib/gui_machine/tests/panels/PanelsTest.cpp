@@ -122,14 +122,14 @@ TEST (StaticPanelButtons, OnlyANewSelectionBroadcasts)
     row.addButton ("B");
     ChangeCounter counter (row);
     row.buttonClicked (row.getButton (0)); // already selected
-    pumpFor (20);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (counter.count, 0);
     row.buttonClicked (row.getButton (1));
     EXPECT_TRUE (waitUntil ([&] { return counter.count == 1; }));
     EXPECT_EQ (row.selectedIndex, 1);
     juce::TextButton stranger;
     row.buttonClicked (&stranger);
-    pumpFor (20);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (counter.count, 1);
 }
 
@@ -142,7 +142,7 @@ TEST (StaticTabSet, LayoutSelectionAndClamping)
 
     set.selectFirstTab(); // no tabs: nothing
     set.setSize (200, 100);
-    pumpFor (20);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (counter.count, 0);
 
     auto* c0 = new juce::Component();
@@ -177,7 +177,7 @@ TEST (StaticTabSet, LayoutSelectionAndClamping)
     EXPECT_EQ (set.currentIndex, 2);
     EXPECT_TRUE (c2->isVisible());
     EXPECT_FALSE (c1->isVisible());
-    pumpFor (20);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
 }
 
 TEST (StaticPanel, PaintsOnlyWithTheHouseLook)

@@ -10,9 +10,6 @@
 /** Runs the message loop until the condition holds or the time is up; the condition's last value. */
 using tltest::waitUntil;
 
-/** Lets queued messages run for a short while. */
-inline void pumpFor (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
-
 /** Counts the deliveries of a broadcaster. */
 struct ChangeCounter : SafeChangeListener
 {

@@ -14,8 +14,27 @@ struct FakeForeground : ForegroundWindowProbe
 {
     FakeForeground() { setCurrent (this); }
     ~FakeForeground() override { setCurrent (nullptr); }
-    bool foregroundBelongsToOtherProcess() override { return otherProcess; }
+    bool foregroundBelongsToOtherProcess() override
+    {
+        ++checks;
+        return otherProcess;
+    }
     bool otherProcess = false;
+    int checks = 0;
+};
+
+/** The desktop's own probe, counting the pop-ups' checks. */
+struct CountingDesktopProbe : ForegroundWindowProbe
+{
+    CountingDesktopProbe() : desktop (ForegroundWindowProbe::current()) { setCurrent (this); }
+    ~CountingDesktopProbe() override { setCurrent (nullptr); }
+    bool foregroundBelongsToOtherProcess() override
+    {
+        ++checks;
+        return desktop.foregroundBelongsToOtherProcess();
+    }
+    ForegroundWindowProbe& desktop;
+    int checks = 0;
 };
 
 /** Content that reports its deletion. */
@@ -89,7 +108,8 @@ TEST_F (LaunchedQuickModal, ClickOutsideClosesAtOnce)
 
 TEST_F (LaunchedQuickModal, AnotherApplicationInFrontClosesIt)
 {
-    pumpFor (450); // two checks with this process in front: stays
+    // Two checks with this process in front: stays.
+    EXPECT_TRUE (waitUntil ([&] { return foreground.checks >= 2; }));
     EXPECT_FALSE (deleted);
     EXPECT_TRUE (overlay->isVisible());
     foreground.otherProcess = true;
@@ -100,8 +120,9 @@ TEST (QuickModalOnTheDesktop, StaysOpenWhileNoOtherProcessIsInFront)
 {
     // The desktop's own probe: this process's window is the only one there.
     bool deleted = false;
+    CountingDesktopProbe probe;
     auto* callback = new QuickModalCallback (std::make_unique<Content> (deleted, 80, 40), { 50, 50, 88, 48 });
-    pumpFor (450);
+    EXPECT_TRUE (waitUntil ([&] { return probe.checks >= 2; }));
     EXPECT_FALSE (deleted);
     EXPECT_TRUE (callback->getOverlay().isVisible());
     callback->getOverlay().exitModalState (0);
@@ -243,7 +264,7 @@ TEST_F (LaunchedCallOut, ClickOnTheOpeningButtonIsConsumed)
 TEST_F (LaunchedCallOut, AnotherApplicationInFrontClosesIt)
 {
     launch ({ 300, 300, 20, 20 });
-    pumpFor (250);
+    EXPECT_TRUE (waitUntil ([&] { return foreground.checks >= 2; }));
     EXPECT_FALSE (deleted);
     foreground.otherProcess = true;
     EXPECT_TRUE (waitUntil ([&] { return deleted; }, 1000));

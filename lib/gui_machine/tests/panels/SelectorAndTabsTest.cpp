@@ -162,7 +162,7 @@ TEST (RadioButtonSelector, ClickSelectsBroadcastsAndLightsOne)
 
     juce::TextButton stranger;
     s->buttonClicked (&stranger);
-    pumpFor (20);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (counter.count, 2);
     EXPECT_EQ (s->selectedIndex, 2);
 }
@@ -235,7 +235,7 @@ TEST_F (SectionBar, SetCurrentTabIndexClampsAndNeverBroadcasts)
     EXPECT_EQ (bar.selectedIndex, -1);
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE (bar.getButton (i)->getToggleState());
-    pumpFor (20);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (counter.count, 0);
 }
 

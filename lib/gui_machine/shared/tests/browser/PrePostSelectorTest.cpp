@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestEnvironment.h"
+#include "support/TestUtil.h"
 #include "gui_shared/PrePostSelector.h"
 
 namespace
 {
-void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
-
 const juce::Identifier delayPlace { "FX_DelayDistComp" };
 
 struct PlaceObject : MachineDataObject
@@ -66,10 +65,10 @@ TEST_F (PrePost, ClicksWriteTheParameter)
 {
     s.setParameter (delayPlace);
     s.post.triggerClick(); // clicks are delivered through the message loop
-    pump();
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (stored(), 256);
     s.pre.triggerClick();
-    pump();
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (stored(), 0);
     EXPECT_FALSE (s.post.getToggleState());
 }

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "GuiTestEnvironment.h"
+#include "support/TestUtil.h"
 #include "gui_shared/SoundTags.h"
 
 namespace
 {
-void pump (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
 struct Counter : SafeChangeListener
 {
     explicit Counter (SafeChangeBroadcaster& b) : source (b) { source.addChangeListener (this); }
@@ -32,7 +31,7 @@ TEST (SoundTags, SetMaskIsSilentAndClicksRebuildTheMask)
     TagButtons t;
     Counter c (t);
     t.setTagMask (0x80000005u);
-    pump();
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (c.count, 0);
     EXPECT_TRUE (t.getButton (0).getToggleState());
     EXPECT_TRUE (t.getButton (2).getToggleState());
@@ -41,13 +40,13 @@ TEST (SoundTags, SetMaskIsSilentAndClicksRebuildTheMask)
 
     t.setTagMask (1u << 3);
     t.getButton (3).triggerClick(); // turns the last lit button off
-    pump();
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (t.tagMask, 0u);
     EXPECT_EQ (c.count, 1);
 
     t.getButton (4).triggerClick();
     t.getButton (31).triggerClick();
-    pump();
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (t.tagMask, (1u << 4) | (1u << 31));
     EXPECT_EQ (c.count, 3);
 }

@@ -3,12 +3,11 @@
 #include <vector>
 
 #include "GuiTestEnvironment.h"
+#include "support/TestUtil.h"
 #include "gui_shared/ValueSelectors.h"
 
 namespace
 {
-void pump (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
 /** Records a reading of the selection at every delivered change message. */
 template <typename Read>
 struct Recorder : SafeChangeListener
@@ -34,14 +33,14 @@ TEST (ValueSelectors, BankButtonsReportTheRadioSwitchThenTheNewBank)
     EXPECT_EQ (b.getButton (1).getBounds(), juce::Rectangle<int> (20, 0, 18, 20));
 
     b.getButton (0).triggerClick();
-    pump();
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     Recorder r (b, [&b] { return b.selectedBank; });
     b.getButton (2).triggerClick();
-    pump();
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (r.seen, (std::vector<int> { 2, 2 })); // two messages, read after the second click
     EXPECT_EQ (b.selectedBank, 2);
     b.getButton (2).triggerClick(); // stays on
-    pump();
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (r.seen.size(), 3u);
     EXPECT_EQ (b.selectedBank, 2);
     EXPECT_TRUE (b.getButton (2).getToggleState());
@@ -58,11 +57,11 @@ TEST (ValueSelectors, FilterTypeFollowsItsList)
     EXPECT_FALSE (f.getButton (0).getToggleState());
     EXPECT_FALSE (f.getButton (1).getToggleState());
     f.getButton (1).triggerClick();
-    pump();
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (r.seen, (std::vector<int> { 0 }));
     EXPECT_TRUE (f.getButton (1).getToggleState());
     f.getButton (1).triggerClick(); // the selected type stays selected, one more message
-    pump();
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (r.seen, (std::vector<int> { 0, 0 }));
     EXPECT_TRUE (f.getButton (1).getToggleState());
 
@@ -84,18 +83,18 @@ TEST (ValueSelectors, LfoWaveform)
     EXPECT_EQ (w.getButton (6).getBounds(), juce::Rectangle<int> (120, 0, 20, 20));
     Recorder r (w, [&w] { return w.getWaveform(); });
     w.setWaveform (2, false);
-    pump();
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_TRUE (r.seen.empty());
     EXPECT_TRUE (w.getButton (2).getToggleState());
     EXPECT_FALSE (w.getButton (0).getToggleState());
     w.getButton (5).triggerClick();
-    pump();
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (r.seen, (std::vector<int> { 5, 5 })); // the radio group first switches 2 off
     EXPECT_TRUE (w.getButton (5).getToggleState());
     EXPECT_FALSE (w.getButton (2).getToggleState());
     for (int bad : { -1, 7, 1000 }) // not a button: ignored
         w.setWaveform (bad, true);
-    pump();
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (w.getWaveform(), 5);
     EXPECT_EQ (r.seen.size(), 2u);
 }
@@ -107,7 +106,7 @@ TEST (ValueSelectors, PushButtonRows)
     EXPECT_EQ (s.getButton (1).getBounds(), juce::Rectangle<int> (50, 8, 48, 24));
     Recorder r (s, [&s] { return s.selectedIndex; });
     s.getButton (3).triggerClick();
-    pump();
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (r.seen, (std::vector<int> { 3 }));
     EXPECT_TRUE (s.getButton (3).getToggleState());
     EXPECT_FALSE (s.getButton (0).getToggleState());
@@ -135,7 +134,7 @@ TEST (ValueSelectors, PushButtonRows)
     (void) before; // replaced: not dereferenced
     Recorder rc (c, [&c] { return c.selectedIndex; });
     c.getButton (2).triggerClick();
-    pump();
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (rc.seen, (std::vector<int> { 2 }));
 }
 
@@ -166,8 +165,8 @@ TEST (ValueSelectors, BassDrumSelectors)
     EXPECT_EQ (sharp.getButton (4).getBounds(), juce::Rectangle<int> (28, 22, 26, 20));
     Recorder r (sharp, [&sharp] { return sharp.getSelectedIndex(); });
     sharp.getButton (1).triggerClick();
-    pump();
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     sharp.getButton (3).triggerClick();
-    pump();
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (r.seen, (std::vector<int> { 1, 3, 3 }));
 }

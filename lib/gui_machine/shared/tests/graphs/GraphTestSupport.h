@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "GuiTestEnvironment.h"
@@ -43,10 +44,10 @@ struct ChangeCounter : SafeChangeListener
     ~ChangeCounter() override { source.removeChangeListener (this); }
     void sourceUpdated (SafeChangeBroadcaster&) override { ++count; }
 
-    /** Lets the queued deliveries run; the count afterwards. */
+    /** Runs the deliveries queued so far; the count afterwards. */
     int delivered()
     {
-        tltest::pumpMessages (30);
+        EXPECT_TRUE (tltest::deliverPostedMessages());
         return count;
     }
 

@@ -76,8 +76,15 @@ void setCaptureRows (AudioCaptureControlPanel& panel, const std::set<int>& on)
     for (size_t i = 0; i < panel.rows.size(); ++i)
         if (panel.rows[i].captureButton->getToggleState() != (on.count ((int) i) != 0))
             panel.rows[i].captureButton->triggerClick();
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
 }
+
+/** Counts the samples of one channel's stream. */
+struct SampleCounter : SampleSubscriberIfc
+{
+    void receiveSamples (const float*, int n) override { count += n; }
+    std::atomic<juce::int64> count { 0 };
+};
 
 bool allRecordersIdle (CommonAudioProcessor& p)
 {
@@ -220,7 +227,7 @@ TEST (AudioCapture, QuickSelectorSetsExactlyOneGroupAndTheStartButtonFollows)
     EXPECT_TRUE (panel.startStopButton.isEnabled());
 
     panel.rows[3].monitorButton->triggerClick();
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (rig->processor().getBusLayout().isMonitored (3), panel.rows[3].monitorButton->getToggleState());
     EXPECT_TRUE (panel.rows[3].monitorButton->getToggleState());
 }
@@ -376,7 +383,7 @@ TEST (AudioCapture, CaptureLocksTheControlsAndCountsWholeSeconds)
     expectMatchesGolden (RenderHarness::snapshot (panel, 620, 564), "AudioCaptureControlPanel-idle");
 
     panel.startStopButton.triggerClick();
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     ASSERT_TRUE (panel.isCapturing());
     EXPECT_TRUE (desktop.warnings.empty());
     EXPECT_EQ (folder.files().size(), 3);
@@ -424,7 +431,7 @@ TEST (AudioCapture, CaptureLocksTheControlsAndCountsWholeSeconds)
     expectMatchesGolden (RenderHarness::snapshot (panel, 620, 564), "AudioCaptureControlPanel-capturing");
 
     panel.startStopButton.triggerClick();
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_FALSE (panel.isCapturing());
     EXPECT_EQ (panel.startStopButton.getButtonText(), "Start Capture");
     EXPECT_TRUE (panel.browseButton.isEnabled());
@@ -462,7 +469,7 @@ TEST (AudioCapture, FailedStartsWarnStayIdleAndLeaveNoFiles)
         c.arrange (*rig, folder);
 
         panel.startStopButton.triggerClick();
-        pumpMessages (50);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_FALSE (panel.isCapturing());
         ASSERT_EQ (desktop.warnings.size(), 1u);
         EXPECT_EQ (desktop.warnings[0].title, "Audio Capture");
@@ -529,7 +536,7 @@ TEST (AudioCapture, BrowseOpenFolderAndSnapshotKey)
     {
         desktop.nextChoice = c.result;
         panel.browseButton.triggerClick();
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_EQ (panel.getDestinationFolder(), c.expected);
         EXPECT_EQ (panel.destinationEditor.getText(), c.expected.getFullPathName());
         EXPECT_EQ (rig->preferences->getAudioCaptureFolder(), c.expected.getFullPathName());
@@ -539,7 +546,7 @@ TEST (AudioCapture, BrowseOpenFolderAndSnapshotKey)
 
     EXPECT_TRUE (panel.openFolderLink.getURL().isEmpty());
     panel.openFolderLink.triggerClick();
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     ASSERT_EQ (desktop.opened.size(), 1);
     EXPECT_EQ (desktop.opened[0], other.dir);
 
@@ -578,12 +585,12 @@ TEST (AudioCapture, WindowFromTheHeaderButton)
 
     // Zoom changes before the first click do nothing.
     p.getPluginState().setInt (StateIds::UIScale, 120);
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (button.getWindow(), nullptr);
     p.getPluginState().setInt (StateIds::UIScale, 100);
 
     button.triggerClick();
-    pumpMessages (100);
+    EXPECT_TRUE (deliverPostedMessages());
     auto* window = button.getWindow();
     auto* panel = button.getPanel();
     ASSERT_NE (window, nullptr);
@@ -604,7 +611,7 @@ TEST (AudioCapture, WindowFromTheHeaderButton)
     // Zoom 140 %: the window grows, the panel keeps its size under a transform.
     const auto topLeft = window->getPosition();
     p.getPluginState().setInt (StateIds::UIScale, 140);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (window->getWidth(), 868);
     EXPECT_EQ (window->getHeight(), 790 + titleBar);
     EXPECT_EQ (window->getPosition(), topLeft);
@@ -612,21 +619,21 @@ TEST (AudioCapture, WindowFromTheHeaderButton)
     EXPECT_EQ (panel->getTransform(), juce::AffineTransform::scale (1.4f));
     // A damaged zoom does not make a singular transform.
     p.getPluginState().setInt (StateIds::UIScale, 0);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (window->getWidth(), 620);
 
     // Capturing turns the glyph red; stopping turns it back.
     ASSERT_TRUE (panel->startCapture());
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (button.findColour (FontButton::textColourId).getARGB(), 0xaddf575eu);
     EXPECT_EQ (button.findColour (FontButton::textOnColourId).getARGB(), 0xffdf575eu);
     p.getRecorders().stopCapture();
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (button.findColour (FontButton::textColourId).getARGB(), 0x57f0f0f0u);
 
     // The close button hides the window and releases the header button; meters stop while hidden.
     window->closeButtonPressed();
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_FALSE (window->isVisible());
     EXPECT_FALSE (button.getToggleState());
     EXPECT_FALSE (panel->areMetersSubscribed());
@@ -634,7 +641,7 @@ TEST (AudioCapture, WindowFromTheHeaderButton)
 
     setCaptureRows (*panel, { 2 });
     button.triggerClick();
-    pumpMessages (100);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (button.getWindow(), window) << "the same window";
     EXPECT_EQ (button.getPanel(), panel) << "the same panel, in the same state";
     EXPECT_TRUE (panel->rows[2].captureButton->getToggleState());
@@ -651,9 +658,9 @@ TEST (AudioCapture, WindowFromTheHeaderButton)
 
     // A click while the window is minimised but visible hides it.
     window->setMinimised (true);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     button.triggerClick();
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_FALSE (window->isVisible());
     EXPECT_FALSE (button.getToggleState());
 }
@@ -697,10 +704,16 @@ TEST (AudioCapture, StandaloneOneSecondCaptureWritesEachSelectedStream)
     ASSERT_TRUE (waitUntil ([&] { return meter->pendingPeak.load() > 0.0f; }, 10000)) << "no device audio";
     p.getRecorders().getRecorder (1).removeListener (meter);
 
+    // About one second of device audio, counted from the start.
     panel.startStopButton.triggerClick();
-    pumpMessages (1000);
+    ASSERT_TRUE (deliverPostedMessages());
+    ASSERT_TRUE (panel.isCapturing());
+    auto counter = std::make_shared<SampleCounter>();
+    p.getRecorders().getRecorder (1).addListener (0, counter);
+    ASSERT_TRUE (waitUntil ([&] { return counter->count.load() >= 48000; }, 10000)) << "no device audio";
+    p.getRecorders().getRecorder (1).removeListener (counter);
     panel.startStopButton.triggerClick();
-    pumpMessages (20);
+    ASSERT_TRUE (deliverPostedMessages());
     ASSERT_FALSE (panel.isCapturing());
     ASSERT_TRUE (waitUntil ([&] { return allRecordersIdle (p); }, 10000));
 
@@ -750,7 +763,7 @@ TEST (AudioCapture, ARunningCaptureOutlivesItsPanelAndTheNextPanelShowsIt)
         setCaptureRows (first, { 1, 2 });
         ASSERT_TRUE (first.startCapture());
     }
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     ASSERT_TRUE (p.getRecorders().getRequestedMode() != AudioRecorderCollection::stopped) << "closing the panel does not stop";
 
     // A header button made now shows the idle glyph until the collection's next notice.
@@ -766,7 +779,7 @@ TEST (AudioCapture, ARunningCaptureOutlivesItsPanelAndTheNextPanelShowsIt)
     EXPECT_FALSE (second.rows[1].captureButton->getToggleState());
 
     p.getRecorders().stopCapture();
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_FALSE (second.isCapturing());
     EXPECT_EQ (second.startStopButton.getButtonText(), "Start Capture");
     EXPECT_TRUE (second.browseButton.isEnabled()) << "a stop from elsewhere reaches the panel";
@@ -810,7 +823,7 @@ TEST (AudioCapture, RandomUseKeepsThePanelConsistent)
             {
                 const bool wasCapturing = panel.isCapturing();
                 panel.startStopButton.triggerClick();
-                pumpMessages (5);
+                EXPECT_TRUE (deliverPostedMessages());
                 (wasCapturing ? stops : starts) += 1;
                 break;
             }
@@ -828,7 +841,7 @@ TEST (AudioCapture, RandomUseKeepsThePanelConsistent)
                 break;
             default: panel.setSize (random.nextInt (900), random.nextInt (900)); break;
         }
-        pumpMessages (2);
+        EXPECT_TRUE (deliverPostedMessages());
 
         const auto name = panel.nameEditor.getText();
         ASSERT_LE (name.length(), AudioCaptureControlPanel::maxNameLength) << step;
@@ -840,7 +853,7 @@ TEST (AudioCapture, RandomUseKeepsThePanelConsistent)
     }
     if (panel.isCapturing())
         p.getRecorders().stopCapture();
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_GT (starts, 0);
     EXPECT_TRUE (desktop.warnings.empty());
 }

@@ -55,7 +55,7 @@ struct SelectorRig
         state.setInt64 (StateIds::SelectedDeviceUID, pairRigDevice ? (juce::int64) rig->uid : 0);
         if (!pairRigDevice)
             rig->processor().getDeviceClient().setSelectedDeviceUID (0);
-        pumpMessages (50);
+        EXPECT_TRUE (deliverPostedMessages());
     }
     void list (std::vector<DeviceDescription> devices, uint64_t pushed)
     {
@@ -63,15 +63,20 @@ struct SelectorRig
         for (auto& d : devices)
             want.push_back (d.uid);
         const bool stays = std::find (want.begin(), want.end(), pushed) != want.end();
+        auto deviceList = rig->processor().getDeviceClient().getDeviceList();
+        CountingListener notices;
+        deviceList->addChangeListener (&notices);
         rig->engine().setDevices (std::move (devices));
         if (stays)
             rig->engine().pushAttached (pushed);
         else
             rig->engine().pushDetached (pushed);
-        auto deviceList = rig->processor().getDeviceClient().getDeviceList();
+        // The list holds the devices and has told its listeners (the processor's among them).
         EXPECT_TRUE (waitUntil (
             [&]
             {
+                if (notices.ids.empty())
+                    return false;
                 auto have = deviceList->getDeviceUids();
                 std::sort (have.begin(), have.end());
                 auto sorted = want;
@@ -79,7 +84,8 @@ struct SelectorRig
                 return have == sorted;
             },
             5000));
-        pumpMessages (50);
+        deviceList->removeChangeListener (&notices);
+        EXPECT_TRUE (deliverPostedMessages());
     }
     DeviceDescription rigDevice() const { return { rig->uid, 8, "Korrim", 112, 0, 0 }; }
     std::unique_ptr<KorrimEditorRig> rig = startedRig();
@@ -91,12 +97,12 @@ TEST (DeviceSelector, NothingAttachedOffersAutoSelectAlone)
     SelectorRig r (false, false);
     r.list ({}, r.rig->uid);
     YetAnotherDeviceSelector s (r.rig->processor());
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (entries (s), (std::vector<Entry> { { 1001, "custom", true, false } }));
     EXPECT_EQ (s.combo.getText(), "Please select device!");
 
     r.rig->processor().getPluginState().setBool (StateIds::AutoSelectDeviceEnabled, true);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (entries (s).size(), 1u);
     EXPECT_EQ (s.combo.getText(), "No device selected!");
 }
@@ -106,7 +112,7 @@ TEST (DeviceSelector, StatesOfTheList)
     SelectorRig r (false, false);
     r.list ({ r.rigDevice(), { otherUid, 8, "", 112, 0, 0 }, { busyUid, 8, "Busy", 112, 0, 1 } }, otherUid);
     YetAnotherDeviceSelector s (r.rig->processor());
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
 
     // Unpaired: free devices enabled, the one streaming to another client never.
     auto names = s.getItemMap();
@@ -136,7 +142,7 @@ TEST (DeviceSelector, StatesOfTheList)
     EXPECT_EQ ((uint64_t) state.getInt64 (StateIds::SelectedDeviceUID, 0), r.rig->uid);
     EXPECT_EQ (state.getSelectedDeviceName(), "Korrim");
     EXPECT_EQ (r.rig->processor().getDeviceClient().getSelectedDeviceUID(), r.rig->uid);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     e = entries (s);
     ASSERT_EQ (e.size(), 6u);
     EXPECT_EQ (e[1].id, 1002) << "Unpair offered";
@@ -152,7 +158,7 @@ TEST (DeviceSelector, StatesOfTheList)
     state.addChangeListener (&writes);
     s.combo.setSelectedId (0, juce::dontSendNotification);
     s.combo.setSelectedId (rigId, juce::sendNotificationSync);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_TRUE (writes.ids.empty());
     state.removeChangeListener (&writes);
 
@@ -166,7 +172,7 @@ TEST (DeviceSelector, StatesOfTheList)
 
     // Auto-select toggled does not unpair.
     s.combo.setSelectedId (1001, juce::sendNotificationSync);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_TRUE (state.getBool (StateIds::AutoSelectDeviceEnabled, false));
     EXPECT_NE (state.getInt64 (StateIds::SelectedDeviceUID, 0), 0);
 }
@@ -177,9 +183,9 @@ TEST (DeviceSelector, UnpairWithAutoSelectPairsTheNextFreeDeviceWithoutItTheStat
         SelectorRig r (false, true);
         r.list ({ r.rigDevice() }, r.rig->uid);
         YetAnotherDeviceSelector s (r.rig->processor());
-        pumpMessages (50);
+        EXPECT_TRUE (deliverPostedMessages());
         s.combo.setSelectedId (1002, juce::sendNotificationSync);
-        pumpMessages (50);
+        EXPECT_TRUE (deliverPostedMessages());
         auto& state = r.rig->processor().getPluginState();
         EXPECT_EQ (state.getInt64 (StateIds::SelectedDeviceUID, -1), 0);
         EXPECT_EQ (state.getSelectedDeviceName(), "");
@@ -189,7 +195,7 @@ TEST (DeviceSelector, UnpairWithAutoSelectPairsTheNextFreeDeviceWithoutItTheStat
     SelectorRig r (true, true);
     r.list ({ r.rigDevice() }, r.rig->uid);
     YetAnotherDeviceSelector s (r.rig->processor());
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     s.combo.setSelectedId (1002, juce::sendNotificationSync);
     auto& state = r.rig->processor().getPluginState();
     EXPECT_TRUE (waitUntil ([&] { return (uint64_t) state.getInt64 (StateIds::SelectedDeviceUID, 0) == r.rig->uid; }, 5000))
@@ -202,7 +208,7 @@ TEST (DeviceSelector, RendersThePairedDevice)
     r.list ({ r.rigDevice() }, r.rig->uid);
     YetAnotherDeviceSelector s (r.rig->processor());
     s.setSize (160, 20);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     expectMatchesGolden (RenderHarness::snapshot (s, 160, 20), "DeviceSelector");
 }
 } // namespace tltest

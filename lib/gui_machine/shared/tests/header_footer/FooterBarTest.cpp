@@ -37,12 +37,12 @@ struct Footer
     Footer()
     {
         footer.setBounds (0, 0, 1200, FooterBar::height);
-        pumpMessages (20);
+        EXPECT_TRUE (deliverPostedMessages());
     }
     void add (std::shared_ptr<Notification> n)
     {
         manager.addNotification (n, true);
-        pumpMessages (50);
+        EXPECT_TRUE (deliverPostedMessages());
     }
     int selected() const
     {
@@ -156,13 +156,13 @@ TEST (FooterBar, SelectionKeepsItsPositionAndAnAnswerCountsOnce)
     EXPECT_EQ (f.selected(), 0);
 
     f.footer.getNotificationButtons()[1]->triggerClick();
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (f.selected(), 1);
     auto& area = f.footer.getNotificationArea();
     EXPECT_EQ (area.getShownNotification(), n[1]);
 
     area.getButton (Response::Dismiss).triggerClick();
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (answers[1], 1);
     ASSERT_EQ (f.footer.getNotificationButtons().size(), 2u);
     EXPECT_EQ (f.selected(), 1) << "the former third takes the second place";
@@ -172,12 +172,12 @@ TEST (FooterBar, SelectionKeepsItsPositionAndAnAnswerCountsOnce)
     // The dismissed one answered again (its flag cleared) does nothing.
     area.showNotification (n[1]);
     area.getButton (Response::Dismiss).triggerClick();
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (answers[1], 1);
 
     n[0]->dismiss();
     n[2]->dismiss();
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_TRUE (f.footer.getNotificationButtons().empty());
     EXPECT_EQ (area.text.getText(), "");
     EXPECT_TRUE (shownButtons (area).empty());
@@ -236,11 +236,11 @@ TEST (FooterBar, StandingNoticesShowWhenTheFooterIsBuiltAndTheMostImportantIsSel
         for (const auto& n : c.notices)
         {
             manager.addNotification (notice (n.text, n.type, n.buttons), true);
-            pumpMessages (20);
+            EXPECT_TRUE (deliverPostedMessages());
         }
         if (!c.footerFirst)
             build();
-        pumpMessages (20);
+        EXPECT_TRUE (deliverPostedMessages());
 
         std::vector<juce::String> row;
         int selected = -1;
@@ -264,7 +264,7 @@ TEST (FooterBar, AChosenNoticeStaysChosenWhenALesserOneArrives)
     f.add (notice ("engine", Type::Error, Buttons::none));
     ASSERT_EQ (f.selected(), 0);
     f.footer.getNotificationButtons()[1]->triggerClick();
-    pumpMessages (20);
+    EXPECT_TRUE (deliverPostedMessages());
     ASSERT_EQ (f.footer.getNotificationArea().text.getText(), "unplugged");
     f.add (notice ("power", Type::Warning, Buttons::Dismiss));
     EXPECT_EQ (f.selected(), 1);
@@ -280,7 +280,7 @@ TEST (FooterBar, TooltipMirrorRunsOnlyWithoutNotifications)
     EXPECT_EQ (f.footer.tooltipLabel.getText(), "stale") << "kept while notifications exist";
     EXPECT_FALSE (f.footer.tooltipLabel.isVisible()) << "the notification text is not covered";
     f.manager.getNotifications()[0]->dismiss();
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     f.footer.timerCallback();
     EXPECT_EQ (f.footer.tooltipLabel.getText(), "") << "nothing with a tooltip under the mouse";
     EXPECT_TRUE (f.footer.tooltipLabel.isVisible());
@@ -317,7 +317,7 @@ TEST (FooterBar, RendersNotificationsAndAnswerButtons)
     f.add (notice ("Replace the kit?", Type::Question, Buttons::YesNoCancel));
     f.add (notice ("Firmware is old", Type::Warning, Buttons::Dismiss));
     f.footer.getNotificationButtons()[1]->triggerClick();
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     expectMatchesGolden (RenderHarness::snapshot (f.footer, 1200, 40), "FooterBar");
 }
 
@@ -337,10 +337,11 @@ TEST (FooterBar, ProcessorQuestionAnsweredYesByARealClick)
     auto future = manager.showNotification (question);
     ASSERT_NE (future, nullptr);
     ASSERT_TRUE (waitUntil ([&] { return footer.getNotificationArea().getShownNotification() == question; }, 5000));
-    pumpMessages (300);
-
     auto& yes = footer.getNotificationArea().getButton (Response::Yes);
     ASSERT_TRUE (yes.isShowing());
+    // The pointer's arrival shows that the window is mapped where the click goes.
+    input.moveTo (XTestInput::centreOf (yes));
+    ASSERT_TRUE (waitUntil ([&] { return yes.isMouseOver(); }, 5000));
     input.click (XTestInput::centreOf (yes));
     ASSERT_TRUE (waitUntil ([&] { return future->wait_for (std::chrono::seconds (0)) == std::future_status::ready; }, 5000));
     EXPECT_EQ ((int) future->get(), 2);
@@ -380,7 +381,7 @@ TEST (FooterBar, ProcessorsOwnNoticesShowInTheRigFooter)
           [] (KorrimEditorRig& rig)
           {
               rig.processor().getPluginState().setBool (StateIds::AutoSelectDeviceEnabled, false);
-              pumpMessages (50);
+              EXPECT_TRUE (deliverPostedMessages());
               rig.engine().setDevices ({});
               rig.engine().pushDetached (rig.uid);
               ASSERT_TRUE (waitUntil ([&] { return !rig.processor().getDeviceClient().getDeviceList()->contains (rig.uid); }, 5000));
@@ -402,7 +403,7 @@ TEST (FooterBar, ProcessorsOwnNoticesShowInTheRigFooter)
         FooterBar footer (p.getNotificationManager());
         footer.setBounds (0, 0, 1200, FooterBar::height);
         p.getNotificationManager().timerCallback();
-        pumpMessages (50);
+        EXPECT_TRUE (deliverPostedMessages());
 
         std::shared_ptr<Notification> shown;
         for (const auto& b : footer.getNotificationButtons())
@@ -439,7 +440,7 @@ TEST (FooterBar, AnEditorOpenedLateShowsTheProcessorsStandingNoticeFirst)
           [] (KorrimEditorRig& rig)
           {
               rig.processor().getPluginState().setBool (StateIds::AutoSelectDeviceEnabled, false);
-              pumpMessages (50);
+              EXPECT_TRUE (deliverPostedMessages());
               rig.engine().setDevices ({});
               rig.engine().pushDetached (rig.uid);
               ASSERT_TRUE (waitUntil ([&] { return !rig.processor().getDeviceClient().getDeviceList()->contains (rig.uid); }, 5000));
@@ -458,11 +459,11 @@ TEST (FooterBar, AnEditorOpenedLateShowsTheProcessorsStandingNoticeFirst)
         p.setPowerPlanQuery ([] { return true; });
         c.arrange (*rig);
         p.getNotificationManager().timerCallback();
-        pumpMessages (50);
+        EXPECT_TRUE (deliverPostedMessages());
 
         FooterBar footer (p.getNotificationManager());
         footer.setBounds (0, 0, 1200, FooterBar::height);
-        pumpMessages (20);
+        EXPECT_TRUE (deliverPostedMessages());
         const auto& buttons = footer.getNotificationButtons();
         ASSERT_GE (buttons.size(), 2u) << "the notice and the power plan's";
         EXPECT_TRUE (buttons[0]->getToggleState());

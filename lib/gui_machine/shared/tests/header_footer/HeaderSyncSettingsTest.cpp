@@ -16,7 +16,7 @@ TEST (HeaderSyncSettings, StoredModeSelectsItemIdModePlusOne)
     for (const auto& c : cases)
     {
         state.setInt (StateIds::SyncMode, c.stored);
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
         HeaderSyncSettings sync (rig->processor());
         EXPECT_EQ (sync.modes.getSelectedId(), c.selectedId) << c.stored;
     }
@@ -27,19 +27,19 @@ TEST (HeaderSyncSettings, PickWritesModeAndStateChangesFollow)
     auto rig = startedRig();
     auto& state = rig->processor().getPluginState();
     state.setInt (StateIds::SyncMode, 0);
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     HeaderSyncSettings sync (rig->processor());
 
     sync.modes.setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (state.getInt (StateIds::SyncMode, -1), 2);
 
     state.setInt (StateIds::SyncMode, 3);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (sync.modes.getSelectedId(), 4);
     EXPECT_EQ (state.getInt (StateIds::SyncMode, -1), 3) << "the echo writes the same value";
 
     state.setInt (StateIds::SyncMode, 7);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (sync.modes.getSelectedId(), 4) << "an unknown mode is ignored";
 }
 

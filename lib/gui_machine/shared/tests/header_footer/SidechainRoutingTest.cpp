@@ -12,7 +12,7 @@ TEST (SidechainRouting, SelectorsOfferDisabledAndTheChannelNames)
     ASSERT_GE (p.getBusCount (true), 1);
     PluginRoutingComponent panel (p, nullptr);
     panel.setSize (332, 210);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
 
     const juce::StringArray expected { "Main L", "Main R", "Main FX L", "Main FX R", "BD",    "SD",
                                        "RS/CP",  "BT",     "LT",        "MT/HT",     "CH/OH", "CY/CB" };
@@ -41,13 +41,13 @@ TEST (SidechainRouting, AChannelCarriesOneInputOnly)
     auto rig = startedRig();
     auto& state = rig->processor().getPluginState();
     state.setAudioInputRouting (2, 4); // input 3 on "BD"
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     PluginRoutingComponent panel (rig->processor(), nullptr);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (panel.selectors[2].getSelectedId(), 104);
 
     panel.selectors[0].setSelectedId (104, juce::sendNotificationSync);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (state.getAudioInputRouting (0), 4);
     EXPECT_EQ (state.getAudioInputRouting (2), -1);
     EXPECT_EQ (panel.selectors[2].getSelectedId(), 99) << "input 3 now Disabled";
@@ -89,7 +89,7 @@ TEST (SidechainRouting, OverlayCoversTheButtonAndTheCloseButtonEndsIt)
     EXPECT_EQ (button.getTooltip(), "Show sidechain routing setup");
 
     button.triggerClick();
-    pumpMessages (100);
+    EXPECT_TRUE (deliverPostedMessages());
     auto* modal = dynamic_cast<QuickModal*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (modal, nullptr);
     PluginRoutingComponent* panel = nullptr;
@@ -101,7 +101,7 @@ TEST (SidechainRouting, OverlayCoversTheButtonAndTheCloseButtonEndsIt)
         << "the close button lies over the header button";
 
     panel->getCloseButton().triggerClick();
-    pumpMessages (100);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     host.removeFromDesktop();
 }

@@ -53,11 +53,11 @@ TEST (TotalRecallPage, FollowsTheSessionFromNoneToWaitingToAccepted)
     rig->device.setTotalRecallUser (SimKorrim::TotalRecallUser::waits);
     manager->setClock ([] { return (juce::int64) 1700000000000; });
     page.mainButton.triggerClick();
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     ASSERT_TRUE (waitUntil ([&] { return manager->getState() == TotalRecallManager::confirmingNewSession; }, 5000));
     juce::MemoryBlock project ("project", 7);
     p.getPluginState().setTotalRecallData (project);
-    pumpMessages (100);
+    EXPECT_TRUE (deliverPostedMessages());
     // A fixed sync time in a fixed zone keeps the picture stable.
     setenv ("TZ", "UTC", 1);
     tzset();
@@ -77,22 +77,22 @@ TEST (TotalRecallPage, FollowsTheSessionFromNoneToWaitingToAccepted)
     ASSERT_TRUE (waitUntil ([&] { return page.lamp.state == 1; }, 5000));
     EXPECT_TRUE (page.mainButton.isEnabled());
     EXPECT_EQ (page.statusLine.getText(), "Zazoz uzaver session is active in device!");
-    pumpMessages (200);
+    EXPECT_TRUE (deliverPostedMessages());
     p.getPluginState().setInt64 (StateIds::TotalRecallTimestamp, 1700000000000);
     page.updateStatusText (StateIds::TotalRecallDataCompressed);
     expectMatchesGolden (RenderHarness::snapshot (page, 292, 266), "TotalRecallPage-active");
 
     // The switch writes the sync-on-save setting.
     page.autoSync.triggerClick();
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (p.getPluginState().getBool (StateIds::PluginSettings, false), page.autoSync.getToggleState());
 
     // Disable clears the state first; the page returns to its no-session form, "ENABLE NOW" usable.
     page.disableButton.triggerClick();
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_FALSE (p.getPluginState().hasTotalRecallSession());
     ASSERT_TRUE (waitUntil ([&] { return page.mainButton.getButtonText() == "ENABLE NOW"; }, 5000));
-    pumpMessages (100);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_TRUE (page.mainButton.isEnabled());
     EXPECT_EQ (shownNames (page), (std::vector<juce::String> { "heading", "description", "ENABLE NOW" }));
 }
@@ -107,7 +107,7 @@ TEST (TotalRecallPage, RecallJobDoesNothingWithoutTheProcessorOrASession)
     p.getPluginState().clearTotalRecallSession();
     const auto before = p.getTotalRecallManager()->getState();
     TotalRecallComponent::recallIfStillWanted (juce::WeakReference<SynthAudioProcessor> (&p), 1234);
-    pumpMessages (100);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (p.getTotalRecallManager()->getState(), before) << "no session: nothing recalled";
 }
 
@@ -134,7 +134,7 @@ TEST (TotalRecallPage, OverlayAtScaleAndCloseEndsWith1234)
         int& result;
     };
     button.triggerClick();
-    pumpMessages (100);
+    EXPECT_TRUE (deliverPostedMessages());
     auto* modal = dynamic_cast<QuickModal*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (modal, nullptr);
     int result = 0;
@@ -146,7 +146,7 @@ TEST (TotalRecallPage, OverlayAtScaleAndCloseEndsWith1234)
     ASSERT_NE (page, nullptr);
     EXPECT_EQ (page->getCloseButton().getScreenBounds().getPosition(), button.getScreenBounds().getPosition());
     page->getCloseButton().triggerClick();
-    pumpMessages (100);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (result, 1234);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     host.removeFromDesktop();
