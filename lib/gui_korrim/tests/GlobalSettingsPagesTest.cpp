@@ -235,7 +235,7 @@ TEST (GlobalSettingsPages, ClicksChangeNeitherTheControlNorTheInstrument)
     for (auto* p : std::initializer_list<juce::Component*> { &sync, &ports, &channels, &click, &sequencer })
         p->setBounds (0, 0, 400, 450);
     f.rig->tick (2);
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     const auto before = writesAndCommands (f.rig->device);
     const int quantize = valueOf (f.globals, Globals_QuantizedLiveRecord), preroll = valueOf (f.globals, Click_Preroll),
               volume = valueOf (f.globals, Click_Volume);
@@ -260,7 +260,7 @@ TEST (GlobalSettingsPages, ClicksChangeNeitherTheControlNorTheInstrument)
     choose (*click.preroll.box, "16 bars");
     click.volume->slider->setValue (3, juce::sendNotificationSync);
     f.rig->tick (2);
-    pumpMessages (50);
+    EXPECT_TRUE (f.rig->waitUntilIdle());
     EXPECT_EQ (valueOf (f.globals, Click_Preroll), preroll);
     EXPECT_EQ (valueOf (f.globals, Click_Volume), volume);
     EXPECT_EQ (valueOf (f.globals, Globals_QuantizedLiveRecord), quantize);
@@ -438,7 +438,7 @@ TEST (GlobalSettingsPages, ShowcaseMatchesGoldens)
         p.page->setBounds (0, 0, p.w, p.h);
     }
     f.rig->tick (3);
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     for (const auto& p : pages)
         expectMatchesGolden (snapshotOnBackdrop (*p.page, p.w, p.h), p.name);
 }

@@ -144,7 +144,7 @@ TEST (KitTab, CommandsReachTheInstrument)
     f.tab.reloadButton->triggerClick();
     f.tab.saveButton->triggerClick();
     f.tab.clearButton->triggerClick();
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     ASSERT_TRUE (waitUntil ([&] { return kitCommands (d).size() >= 3; }));
     const auto sent = kitCommands (d);
     ASSERT_EQ (sent.size(), 3u);
@@ -157,7 +157,7 @@ TEST (KitTab, CommandsReachTheInstrument)
     }
     // "Save" reads the kit names again; the others do not.
     EXPECT_TRUE (waitUntil ([&] { return readsOf (d, 41) == namesRead + 1; }));
-    pumpMessages (50);
+    EXPECT_TRUE (f.rig->waitUntilIdle());
     EXPECT_EQ (readsOf (d, 41), namesRead + 1);
     // "Clear" brings the instrument's empty kit back.
     EXPECT_TRUE (waitUntil ([&] { return kitName (*f.rig) == "NEW KIT"; }));
@@ -198,7 +198,7 @@ TEST (KitTab, LoadMenuListsTheKitsAndLoadsTheChosenOne)
         // Dismissed, or no item of the menu: nothing is sent.
         ScopedMenuRunner dismiss ([result] (juce::PopupMenu&) { return result; });
         f.tab.loadButton->triggerClick();
-        pumpMessages (10);
+        EXPECT_TRUE (deliverPostedMessages());
     }
     bool toggledWhileOpen = false;
     {
@@ -209,7 +209,7 @@ TEST (KitTab, LoadMenuListsTheKitsAndLoadsTheChosenOne)
                 return 40;
             });
         f.tab.loadButton->triggerClick();
-        pumpMessages (10);
+        EXPECT_TRUE (deliverPostedMessages());
     }
     EXPECT_TRUE (toggledWhileOpen);
     EXPECT_FALSE (f.tab.loadButton->getToggleState());
@@ -236,7 +236,7 @@ TEST (KitTab, SaveToEmptyTakesTheFirstSlotListedAsFree)
         ASSERT_TRUE (waitUntil ([&] { return f.rig->model().getKitNames().size() == 128; }));
         const auto namesRead = readsOf (d, 41);
         f.tab.saveToEmptyButton->triggerClick();
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
         if (c.slot < 0)
         {
             EXPECT_TRUE (kitCommands (d).empty());
@@ -263,7 +263,7 @@ TEST (KitTab, SaveToEmptyBeforeTheKitListHasComeSaysSoAndSendsNothing)
     tab.setBounds (0, 0, 1200, 650);
     ASSERT_TRUE (rig.model().getKitNames().isEmpty());
     tab.saveToEmptyButton->triggerClick();
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_TRUE (kitCommands (rig.device).empty());
     const auto notes = rig.processor().getNotificationManager().getVisibleNotifications();
     ASSERT_EQ (notes.size(), 1u);
@@ -308,13 +308,13 @@ TEST (KitTab, NameFieldFollowsTheKitAndSendsEdits)
     auto& d = f.rig->device;
     f.rig->tick (2);
     EXPECT_EQ (f.tab.nameField->getText(), "NEW KIT");
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     const auto before = writesOf (d, 15);
 
     // A name from the instrument is shown, never written back.
     f.rig->model().getKit().setStringValueFromMachine (Kit_Name, "HOUSE BASICS");
     f.rig->tick (2);
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (f.tab.nameField->getText(), "HOUSE BASICS");
     EXPECT_EQ (writesOf (d, 15), before);
 
@@ -347,7 +347,7 @@ TEST (KitTab, NameFieldFollowsTheKitAndSendsEdits)
         }
         else
         {
-            pumpMessages (30);
+            EXPECT_TRUE (deliverPostedMessages());
             EXPECT_EQ (writesOf (d, 15), writes);
         }
     }
@@ -363,7 +363,7 @@ TEST (KitTab, EnterSendsTheEditedNameEscapeKeepsTheOld)
     ASSERT_TRUE (waitUntil ([&] { return f.tab.isShowing() && f.tab.getPeer() != nullptr; }, 5000));
     f.tab.toFront (true);
     f.rig->tick (2);
-    pumpMessages (100);
+    EXPECT_TRUE (deliverPostedMessages());
     auto& field = *f.tab.nameField;
     const struct
     {
@@ -380,7 +380,7 @@ TEST (KitTab, EnterSendsTheEditedNameEscapeKeepsTheOld)
         ASSERT_NE (editor, nullptr);
         editor->insertTextAtCaret (c.typed); // through the field's input filter
         editor->keyPressed (juce::KeyPress (c.key));
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_EQ (field.getCurrentTextEditor(), nullptr);
         EXPECT_EQ (field.getText(), c.shown);
         EXPECT_EQ (kitName (*f.rig), c.shown);
@@ -404,7 +404,7 @@ TEST (KitTab, ShowcaseMatchesGolden)
     KitTab tab (rig->processor());
     tab.setBounds (0, 0, 1200, 650);
     rig->tick (3);
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     expectMatchesGolden (RenderHarness::snapshot (tab, 1200, 650), "KorrimKitTab");
 }
 } // namespace tltest

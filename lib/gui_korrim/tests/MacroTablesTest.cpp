@@ -29,7 +29,7 @@ struct TableFixture
     void settle()
     {
         rig->tick (3);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        EXPECT_TRUE (tltest::deliverPostedMessages());
         table.updateContent();
         table.resized();
     }

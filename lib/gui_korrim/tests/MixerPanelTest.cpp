@@ -100,7 +100,7 @@ TEST (MixerPanelE2E, ControlsWriteTheirEncodingsToTheInstrument)
     {
         const auto before = rig.numRealtimeWrites();
         c.act();
-        pumpMessages (20); // clicks are delivered asynchronously
+        EXPECT_TRUE (deliverPostedMessages()); // clicks are delivered asynchronously
         EXPECT_TRUE (rig.waitForRealtimeWrite (
             before, [&] (const RealtimeWrite& w)
             { return w.dataType == c.dataType && w.index == c.index && w.parameter == c.item && w.value == c.value; }))

@@ -36,7 +36,7 @@ struct PerformanceFixture
     void settle()
     {
         rig->tick (3);
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
     }
     std::unique_ptr<KorrimEditorRig> rig;
     Kit& kit;
@@ -122,7 +122,7 @@ TEST (PerformancePanel, ShowcaseMatchesGolden)
     rig->model().getKit().performanceSetup.addEntry ({ 3, 2, 0, 0 });
     rig->model().getKit().setValueFromGui2 (getPerformanceValueId (1), 100 << 8);
     rig->tick (3);
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     expectMatchesGolden (RenderHarness::snapshot (panel, 1000, 400), "KorrimPerformance");
 }
 } // namespace tltest

@@ -50,7 +50,7 @@ TEST (RandomFixtureE2E, EverySeedRendersAndReacts)
         const auto before = rig->numRealtimeWrites();
         mixer.strips[0]->mute.triggerClick();
         routing.mainButtons[0]->triggerClick();
-        pumpMessages (20);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_TRUE (rig->waitForRealtimeWrite (before, [] (const RealtimeWrite& w) { return w.dataType == 25 && w.index == 0; }));
     }
 }

@@ -46,7 +46,7 @@ struct SceneFixture
     void settle()
     {
         rig->tick (3);
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
     }
     std::unique_ptr<KorrimEditorRig> rig;
     Kit& kit;
@@ -173,11 +173,14 @@ TEST (XTestScenesE2E, ClickingASceneActivatesIt)
     panel.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     panel.setVisible (true);
     ASSERT_TRUE (waitUntil ([&] { return panel.isShowing() && panel.getPeer() != nullptr; }, 5000));
-    pumpMessages (300);
     rig->tick();
 
-    input.click (XTestInput::onScreen (*panel.sceneButtons[6], { 20, 60 }));
-    pumpMessages (300);
+    // The pointer's arrival shows that the window is mapped where the click goes.
+    auto& scene = *panel.sceneButtons[6];
+    input.moveTo (XTestInput::onScreen (scene, { 20, 60 }));
+    ASSERT_TRUE (waitUntil ([&] { return scene.isMouseOver (true); }, 5000));
+    input.click (XTestInput::onScreen (scene, { 20, 60 }));
+    EXPECT_TRUE (waitUntil ([&] { return scene.getToggleState(); }, 5000));
     rig->tick (3);
     EXPECT_TRUE (panel.sceneButtons[6]->getToggleState());
     EXPECT_EQ (activeScene (rig->model().getKit()), 6);
@@ -199,7 +202,7 @@ TEST (ScenePanel, ShowcaseMatchesGolden)
     rig->model().getKit().sceneSetup.addEntry ({ 2, 12, 0, 0 });
     rig->model().getKit().sceneSetup.addEntry ({ 9, 1, 0, 80 << 8 });
     rig->tick (3);
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     expectMatchesGolden (RenderHarness::snapshot (panel, 1000, 400), "KorrimScenes");
 }
 
@@ -217,7 +220,7 @@ TEST (RandomFixtureE2E, ScenesAndMacroTablesTakeAnyRecord)
         PerformanceTable performance (rig->processor());
         performance.setBounds (0, 0, 302, 360);
         rig->tick (3);
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
         RenderHarness::snapshot (scenes, 1000, 400);
         RenderHarness::snapshot (performance, 302, 360);
 

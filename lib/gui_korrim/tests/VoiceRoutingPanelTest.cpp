@@ -129,7 +129,7 @@ TEST (VoiceRoutingPanelE2E, ClicksWriteTheMasksAndTheSwitchReachesTheInstrumentA
 
     // Switch on: -1 to both masks, FX first, all ones at the instrument; the grids hide once delivered.
     p.useGlobal.triggerClick();
-    pumpMessages (20);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (valueOf (model, Kit_TrackMuteFromFxMask), -1);
     EXPECT_EQ (valueOf (model, Kit_TrackMuteFromMainMask), -1);
     EXPECT_TRUE (waitUntil ([&] { return setupMask (rig.device, SimKorrim::Offsets::setupMainMask) == -1; }, 5000));
@@ -140,7 +140,7 @@ TEST (VoiceRoutingPanelE2E, ClicksWriteTheMasksAndTheSwitchReachesTheInstrumentA
 
     // Switch off: 0 to both; every button lit, the grids back.
     p.useGlobal.triggerClick();
-    pumpMessages (20);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (valueOf (model, Kit_TrackMuteFromFxMask), 0);
     EXPECT_EQ (valueOf (model, Kit_TrackMuteFromMainMask), 0);
     rig.tick();
@@ -149,17 +149,17 @@ TEST (VoiceRoutingPanelE2E, ClicksWriteTheMasksAndTheSwitchReachesTheInstrumentA
 
     // Track 3 off the main output from all on: 4; the FX mask is untouched.
     p.mainButtons[2]->triggerClick();
-    pumpMessages (20);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (valueOf (model, Kit_TrackMuteFromMainMask), 4);
     EXPECT_EQ (valueOf (model, Kit_TrackMuteFromFxMask), 0);
     EXPECT_TRUE (waitUntil ([&] { return setupMask (rig.device, SimKorrim::Offsets::setupMainMask) == 4; }, 5000));
     p.mainButtons[2]->triggerClick();
-    pumpMessages (20);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (valueOf (model, Kit_TrackMuteFromMainMask), 0);
 
     // An FX click leaves the main mask alone.
     p.fxButtons[11]->triggerClick();
-    pumpMessages (20);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (valueOf (model, Kit_TrackMuteFromFxMask), 0x800);
     EXPECT_EQ (valueOf (model, Kit_TrackMuteFromMainMask), 0);
 }

@@ -19,15 +19,18 @@ TEST (XTestMixerE2E, DraggingALevelAndClickingMReachTheInstrument)
     panel.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     panel.setVisible (true);
     ASSERT_TRUE (waitUntil ([&] { return panel.isShowing() && panel.getPeer() != nullptr; }, 5000));
-    pumpMessages (300);
     rig->tick();
     auto& strip = *panel.strips[0];
     ASSERT_EQ (strip.level.getValue(), 100);
 
     auto before = rig->numRealtimeWrites();
     const auto handle = XTestInput::onScreen (strip.level, { 6, 10 });
+    // The pointer's arrival shows that the window is mapped where the input goes.
+    input.moveTo (handle);
+    ASSERT_TRUE (waitUntil ([&] { return strip.level.isMouseOver (true); }, 5000));
     input.drag (handle, handle + juce::Point<int> (0, 80));
-    pumpMessages (300);
+    const auto buttonHeld = [] { return juce::Desktop::getInstance().getMainMouseSource().isDragging(); };
+    EXPECT_TRUE (waitUntil ([&] { return strip.level.getValue() < 100 && !buttonHeld(); }, 5000)) << "the drag and its release arrived";
     const int dragged = (int) strip.level.getValue();
     EXPECT_LT (dragged, 100) << "the drag moved the level down";
     EXPECT_TRUE (
@@ -35,9 +38,10 @@ TEST (XTestMixerE2E, DraggingALevelAndClickingMReachTheInstrument)
                                    { return w.dataType == 14 && w.index == 0 && w.parameter == 10 && w.value == (dragged << 8); }));
 
     before = rig->numRealtimeWrites();
+    input.moveTo (XTestInput::centreOf (strip.mute));
+    ASSERT_TRUE (waitUntil ([&] { return strip.mute.isMouseOver(); }, 5000));
     input.click (XTestInput::centreOf (strip.mute));
-    pumpMessages (300);
-    EXPECT_TRUE (strip.mute.getToggleState());
+    EXPECT_TRUE (waitUntil ([&] { return strip.mute.getToggleState(); }, 5000));
     EXPECT_TRUE (rig->waitForRealtimeWrite (before, [] (const RealtimeWrite& w)
                                             { return w.dataType == 25 && w.index == 0 && w.parameter == 9 && w.value == 256; }));
     panel.removeFromDesktop();

@@ -40,7 +40,7 @@ TEST (SoundBrowserPictures, GalleryMatchesTheGoldens)
         SCOPED_TRACE (e.name);
         auto c = e.create (rig->processor());
         c->setSize (e.width, e.height);
-        pumpMessages (50);
+        EXPECT_TRUE (deliverPostedMessages());
         rig->tick (2);
         expectMatchesGolden (RenderHarness::snapshot (*c, e.width, e.height), e.name);
     }
@@ -64,7 +64,7 @@ TEST (SoundBrowserPictures, RandomListingsStayInRange)
         auto rig = startedRig (options);
         SoundBrowser page (rig->processor());
         page.setSize (1200, 728);
-        pumpMessages (100);
+        EXPECT_TRUE (deliverPostedMessages());
         rig->tick (2);
         RenderHarness::snapshot (page, 1200, 728);
 
@@ -112,7 +112,7 @@ TEST (SoundBrowserPictures, RandomListingsStayInRange)
         library.itemDragMove ({ poolItems, nullptr, { 30, 40 } });
         library.itemDropped ({ poolItems, nullptr, { 30, 40 } });
         library.flushDrop();
-        pumpMessages (200);
+        EXPECT_TRUE (deliverPostedMessages());
         RenderHarness::snapshot (page, 1200, 728);
     }
 }

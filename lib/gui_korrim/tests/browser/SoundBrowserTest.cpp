@@ -56,8 +56,8 @@ std::vector<Command> commandsSince (KorrimEditorRig& rig, size_t from)
     return out;
 }
 
-/** Waits until commands of these command / data type pairs have arrived (in that order), then a
-    little longer, and returns everything that came. */
+/** Waits until commands of these command / data type pairs have arrived (in that order) and the
+    editor is quiet, and returns everything that came. */
 std::vector<Command> awaitCommands (KorrimEditorRig& rig, size_t from, std::vector<std::pair<int, int>> wanted)
 {
     auto arrived = [&]
@@ -68,14 +68,8 @@ std::vector<Command> awaitCommands (KorrimEditorRig& rig, size_t from, std::vect
                 ++k;
         return k == wanted.size();
     };
-    waitUntil (
-        [&]
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-            return arrived();
-        },
-        5000);
-    pumpMessages (150);
+    EXPECT_TRUE (waitUntil (arrived, 5000));
+    EXPECT_TRUE (rig.waitUntilIdle());
     return commandsSince (rig, from);
 }
 
@@ -194,7 +188,7 @@ TEST (SoundBrowserPage, FiltersChooseWhatTheLibraryTableShows)
     auto rig = startedRig (showcase());
     SoundExplorerPanel panel (rig->processor());
     panel.setSize (698, 570);
-    pumpMessages (100);
+    EXPECT_TRUE (deliverPostedMessages());
     rig->tick (2);
 
     // Bank A of the simulated library after the first bank message.
@@ -221,7 +215,7 @@ TEST (SoundBrowserPage, FiltersChooseWhatTheLibraryTableShows)
     auto& voices = panel.voiceButtons;
     clickOn (voices.getButton (0));
     clickOn (voices.getButton (1));
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_FALSE (voices.getButton (0).getToggleState());
     EXPECT_TRUE (voices.getButton (1).getToggleState());
     EXPECT_EQ (voices.selectedVoice, 1);
@@ -229,7 +223,7 @@ TEST (SoundBrowserPage, FiltersChooseWhatTheLibraryTableShows)
     // Machine types 0..3 sit on SD 2; 4 and 5 (RS) do not; empty positions are hidden.
     EXPECT_EQ (table.getNumRows(), 4);
     clickOn (voices.getButton (1));
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_FALSE (voices.getButton (1).getToggleState());
     EXPECT_EQ (table.trackFilter, -1);
     EXPECT_EQ (table.getNumRows(), 256);
@@ -237,7 +231,7 @@ TEST (SoundBrowserPage, FiltersChooseWhatTheLibraryTableShows)
     // Tags 0 and 22, a voice and bank B; then "Clear filters" keeps the bank only.
     clickOn (panel.tagButtons.getButton (0));
     clickOn (panel.tagButtons.getButton (22));
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (table.tagMask, 1u | (1u << 22));
     EXPECT_EQ (panel.filterTextLabel.getText(), "Kick, Hard");
     EXPECT_EQ (table.getNumRows(), 0);
@@ -248,10 +242,10 @@ TEST (SoundBrowserPage, FiltersChooseWhatTheLibraryTableShows)
     clickOn (panel.hideFiltersButton);
     clickOn (voices.getButton (4));
     clickOn (panel.bankButtons.getButton (1));
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (table.bank, 1);
     clickOn (panel.clearFiltersButton);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (table.bank, 1);
     EXPECT_EQ (table.tagMask, 0u);
     EXPECT_EQ (panel.tagButtons.tagMask, 0u);
@@ -285,7 +279,7 @@ TEST (SoundBrowserPage, CommandsReachTheInstrument)
     auto rig = startedRig (showcase());
     SoundBrowser page (rig->processor());
     page.setSize (1200, 728);
-    pumpMessages (100);
+    EXPECT_TRUE (deliverPostedMessages());
     rig->tick (2);
     auto& model = rig->model();
     ASSERT_TRUE (model.getSettings().setValueFromGui2 (Korrim::Settings_ActiveEditTrack, 3));
@@ -377,7 +371,7 @@ TEST (SoundBrowserPage, LibraryDeletionsAskFirstAndDeleteOnlyOnYes)
     auto rig = startedRig (showcase());
     SoundBrowser page (rig->processor());
     page.setSize (1200, 728);
-    pumpMessages (100);
+    EXPECT_TRUE (deliverPostedMessages());
     rig->tick (2);
     auto& library = page.explorerPanel->table;
     auto& notifications = rig->processor().getNotificationManager();
@@ -397,7 +391,7 @@ TEST (SoundBrowserPage, LibraryDeletionsAskFirstAndDeleteOnlyOnYes)
     ASSERT_EQ (notifications.getNotifications().size(), asked + 1);
     EXPECT_EQ (notifications.getNotifications().back()->getText(), "Are you sure you want to delete this sound from your library?");
     answer (Notification::Response::No);
-    pumpMessages (1500);
+    EXPECT_TRUE (rig->waitUntilIdle());
     for (const auto& c : commandsSince (*rig, before))
         EXPECT_NE (c.command, 66) << ::testing::PrintToString (c);
 
@@ -438,7 +432,7 @@ TEST (SoundBrowserPage, OverviewHighlightsWhereTheSelectedSoundFits)
     auto rig = startedRig (showcase());
     SoundBrowser page (rig->processor());
     page.setSize (1200, 728);
-    pumpMessages (100);
+    EXPECT_TRUE (deliverPostedMessages());
     rig->tick (2);
     auto& overview = *page.overviewPanel;
     auto& pool = *page.slotsPanel->table;

@@ -34,16 +34,6 @@ std::vector<std::pair<uint32_t, uint32_t>> commandsSince (KorrimEditorRig& rig, 
     return out;
 }
 
-bool waitFor (const std::function<bool()>& done, int ms = 3000)
-{
-    for (int i = 0; i < ms / 10; ++i)
-    {
-        if (done())
-            return true;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return done();
-}
 } // namespace
 
 TEST (TrackStrip, DropStateFollowsTheMachineTable)
@@ -87,13 +77,13 @@ TEST (TrackStrip, DropsLoadOnlyFittingSoundsAtTheInstrument)
     strip.itemDropped (Details (wrong, nullptr, {})); // red: nothing loads
     juce::Array<juce::var> two { fitting[0], libraryItem (4, 1)[0] };
     strip.itemDropped (Details (juce::var (two), nullptr, {})); // only the first that fits
-    EXPECT_TRUE (waitFor ([&] { return !commandsSince (*rig, before, 0x43, 37).empty(); }));
-    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    EXPECT_TRUE (waitUntil ([&] { return !commandsSince (*rig, before, 0x43, 37).empty(); }));
+    EXPECT_TRUE (rig->waitUntilIdle());
     EXPECT_EQ (commandsSince (*rig, before, 0x43, 37), (std::vector<std::pair<uint32_t, uint32_t>> { { 1u, 1u } }));
 
     const auto beforePool = rig->device.storageCommands().size();
     strip.itemDropped (Details (poolItem (3, 3), nullptr, {}));
-    EXPECT_TRUE (waitFor ([&] { return !commandsSince (*rig, beforePool, 0x43, 35).empty(); }));
+    EXPECT_TRUE (waitUntil ([&] { return !commandsSince (*rig, beforePool, 0x43, 35).empty(); }));
     EXPECT_EQ (commandsSince (*rig, beforePool, 0x43, 35), (std::vector<std::pair<uint32_t, uint32_t>> { { 3u, 1u } }));
 }
 } // namespace tltest

@@ -21,7 +21,6 @@ TEST (XTestSoundBrowserE2E, DraggingALibrarySoundOntoAStripLoadsItIntoTheTrack)
     page.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     page.setVisible (true);
     ASSERT_TRUE (waitUntil ([&] { return page.isShowing() && page.getPeer() != nullptr; }, 5000));
-    pumpMessages (300);
     rig->tick (2);
 
     auto& library = page.explorerPanel->table;
@@ -32,25 +31,36 @@ TEST (XTestSoundBrowserE2E, DraggingALibrarySoundOntoAStripLoadsItIntoTheTrack)
     auto& strip = *page.overviewPanel->tracks[1];
 
     const auto from = XTestInput::onScreen (*row, { 80, row->getHeight() / 2 });
-    /** Drags the row onto a strip in small steps, pumping the loop; returns the drop states seen. */
+    // Where the library last saw the pointer dragged: each step is handled before the next is sent.
+    struct DragSpy : juce::MouseListener
+    {
+        void mouseDrag (const juce::MouseEvent& e) override { last = e.getScreenPosition(); }
+        juce::Point<int> last;
+    } spy;
+    library.addMouseListener (&spy, true);
+    const auto buttonHeld = [] { return juce::Desktop::getInstance().getMainMouseSource().isDragging(); };
+    /** Drags the row onto a strip in small steps, each one delivered; returns the drop states seen. */
     auto dragOnto = [&] (TrackComponent& target)
     {
         std::set<int> seen;
         const auto to = XTestInput::centreOf (target);
         input.moveTo (from);
-        pumpMessages (100);
+        EXPECT_TRUE (waitUntil ([&] { return library.isMouseOver (true); }, 5000)) << "the pointer never reached the library";
         input.press();
-        pumpMessages (100);
+        EXPECT_TRUE (waitUntil (buttonHeld, 5000));
         for (int i = 1; i <= 20; ++i)
         {
-            input.moveTo (from + (to - from) * i / 20);
-            pumpMessages (40);
+            const auto step = from + (to - from) * i / 20;
+            input.moveTo (step);
+            EXPECT_TRUE (waitUntil ([&] { return spy.last == step; }, 5000)) << "step " << i;
+            EXPECT_TRUE (deliverPostedMessages());
             seen.insert (target.trackAndName->dropState);
         }
-        pumpMessages (200);
-        seen.insert (target.trackAndName->dropState);
         input.release();
-        pumpMessages (300);
+        // Done once the drag image is gone (a refused one first slides back): only then may a new drag start.
+        auto* container = juce::DragAndDropContainer::findParentDragContainerFor (&library);
+        EXPECT_TRUE (waitUntil ([&] { return !buttonHeld() && (container == nullptr || !container->isDragAndDropActive()); }, 5000));
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_EQ (target.trackAndName->dropState, TrackComponent::noDrag);
         return seen;
     };
@@ -67,7 +77,7 @@ TEST (XTestSoundBrowserE2E, DraggingALibrarySoundOntoAStripLoadsItIntoTheTrack)
     // BT 5 does not take the sound: red, and nothing is loaded.
     auto before = rig->device.port().received().size();
     EXPECT_TRUE (dragOnto (*page.overviewPanel->tracks[4]).count (TrackComponent::refused));
-    pumpMessages (500);
+    EXPECT_TRUE (rig->waitUntilIdle());
     EXPECT_TRUE (loadsSince (before).empty());
 
     before = rig->device.port().received().size();
@@ -75,13 +85,9 @@ TEST (XTestSoundBrowserE2E, DraggingALibrarySoundOntoAStripLoadsItIntoTheTrack)
 
     // Library to track: command 67, data type 37, payload (position 1, track 1).
     const std::vector<uint8_t> positionOneTrackOne { 0, 0, 0, 1, 0, 0, 0, 1 };
-    EXPECT_TRUE (waitUntil (
-        [&]
-        {
-            pumpMessages (10);
-            return !loadsSince (before).empty();
-        },
-        5000));
+    EXPECT_TRUE (waitUntil ([&] { return !loadsSince (before).empty(); }, 5000));
+    EXPECT_TRUE (rig->waitUntilIdle());
+    library.removeMouseListener (&spy);
     EXPECT_EQ (loadsSince (before), (std::vector<std::vector<uint8_t>> { positionOneTrackOne }));
 
     // A real right click on a pool row selects it and shows its menu once, through the runner.
@@ -99,8 +105,11 @@ TEST (XTestSoundBrowserE2E, DraggingALibrarySoundOntoAStripLoadsItIntoTheTrack)
         });
     auto* poolRow = pool.getComponentForRowNumber (2);
     ASSERT_NE (poolRow, nullptr);
+    input.moveTo (XTestInput::onScreen (*poolRow, { 100, poolRow->getHeight() / 2 }));
+    ASSERT_TRUE (waitUntil ([&] { return poolRow->isMouseOver (true); }, 5000));
     input.click (XTestInput::onScreen (*poolRow, { 100, poolRow->getHeight() / 2 }), 3);
-    pumpMessages (300);
+    EXPECT_TRUE (waitUntil ([&] { return menus >= 1; }, 5000));
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (menus, 1);
     EXPECT_EQ (firstItem, "Load sound into track 1");
     EXPECT_TRUE (pool.isRowSelected (2));

@@ -52,9 +52,9 @@ std::unique_ptr<KorrimEditorRig> rigWith (bool standalone, std::uint32_t seed = 
 
 void settle (KorrimEditorRig& rig)
 {
-    pumpMessages (60);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     rig.tick (2);
-    pumpMessages (60);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
 }
 } // namespace
 
@@ -192,11 +192,11 @@ TEST (MainContentComponent, SectionsSetTheSelectedTrackAndTheKeyboardChannel)
     auto select = [&] (int section)
     {
         content.tabBar.getButton (section)->triggerClick();
-        pumpMessages (50);
+        EXPECT_TRUE (deliverPostedMessages());
     };
 
     kit.getTabs().getTabbedButtonBar().setCurrentTabIndex (2); // "SD 2"
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     select (1);
     EXPECT_EQ (state.getSelectedTrack(), -1);
     EXPECT_TRUE (content.getSoundBrowser().isVisible());
@@ -204,9 +204,9 @@ TEST (MainContentComponent, SectionsSetTheSelectedTrackAndTheKeyboardChannel)
     EXPECT_EQ (state.getSelectedTrack(), 1);
     EXPECT_TRUE (kit.isVisible());
     kit.getTabs().getTabbedButtonBar().setCurrentTabIndex (13); // "FX"
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     state.setSelectedTrack (5);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     select (1);
     select (0);
     EXPECT_EQ (state.getSelectedTrack(), -1) << "the sound browser's -1 stays while FX shows";
@@ -215,7 +215,7 @@ TEST (MainContentComponent, SectionsSetTheSelectedTrackAndTheKeyboardChannel)
     for (const auto& [tab, channel] : std::vector<std::pair<int, int>> { { 7, 7 }, { 12, 12 }, { 13, 12 }, { 0, 12 }, { 1, 1 } })
     {
         kit.getTabs().getTabbedButtonBar().setCurrentTabIndex (tab);
-        pumpMessages (50);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_EQ (content.keyboard->getMidiChannel(), channel) << tab;
     }
 }
@@ -324,8 +324,7 @@ TEST (PluginAudioProcessorEditor, OpensOnScreenWithOpenGL)
         editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor.setVisible (true);
         settle (*rig);
-        pumpMessages (300);
-        EXPECT_TRUE (editor.isShowing());
+        EXPECT_TRUE (waitUntil ([&] { return editor.isShowing(); }));
     }
     setenv (PluginAudioProcessorEditor::noOpenGlVariable, "1", 1);
 }
@@ -375,7 +374,7 @@ TEST (PluginAudioProcessorEditor, RandomFixtureRendersAtEveryZoomAsPlugInAndStan
             for (int section : { 1, 0 })
             {
                 content.tabBar.getButton (section)->triggerClick();
-                pumpMessages (30);
+                EXPECT_TRUE (deliverPostedMessages());
                 editor.createComponentSnapshot (editor.getLocalBounds());
             }
         }
@@ -397,7 +396,7 @@ TEST (PluginAudioProcessorEditor, OpensWithASilentInstrumentAndShowsEveryPage)
     for (int tab = 0; tab < KorrimKitSoundEditor::numTabs; ++tab)
     {
         kit.getTabs().getTabbedButtonBar().setCurrentTabIndex (tab);
-        pumpMessages (5);
+        EXPECT_TRUE (deliverPostedMessages());
         ASSERT_NE (kit.getTabs().getCurrentContentComponent(), nullptr) << tab;
         EXPECT_TRUE (kit.getTabs().getCurrentContentComponent()->isVisible()) << tab;
         editor.createComponentSnapshot (editor.getLocalBounds());
@@ -409,7 +408,7 @@ TEST (PluginAudioProcessorEditor, OpensWithASilentInstrumentAndShowsEveryPage)
     for (int section : { 1, 0 })
     {
         content.tabBar.getButton (section)->triggerClick();
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
         editor.createComponentSnapshot (editor.getLocalBounds());
     }
     content.tabArea.setCurrentTabIndex (2); // the global settings page, which no section button selects

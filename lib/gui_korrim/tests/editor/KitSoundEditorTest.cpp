@@ -86,7 +86,7 @@ TEST (KorrimKitSoundEditor, SelectedTabSetsTheSelectedTrackAndTheKeyboardTab)
     for (const auto& c : { Case { 12, 11 }, Case { 13, -1 }, Case { 1, 0 }, Case { 0, -1 }, Case { 7, 6 } })
     {
         editor.getTabs().getTabbedButtonBar().setCurrentTabIndex (c.tab);
-        pumpMessages (20);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_EQ (state.getSelectedTrack(), c.track) << c.tab;
         EXPECT_EQ (state.kitEditorTab.load(), c.tab);
     }
@@ -291,7 +291,7 @@ TEST (SampleSelectionComponent, RowAndSlotValueFollowEachOtherWithoutEcho)
     const auto writes = rig->numRealtimeWrites();
     sound.setValueFromMachine (Sound_SampleSlot, 1280, false);
     rig->tick (2);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (page.slotTable.getSelectedRow (0), 5);
     EXPECT_EQ (page.slotTable.getNumSelectedRows(), 1);
     EXPECT_EQ (rig->numRealtimeWrites(), writes);
@@ -303,10 +303,10 @@ TEST (SampleSelectionComponent, RowAndSlotValueFollowEachOtherWithoutEcho)
 
     // From the table: selecting row 7 writes 1792; clearing the selection writes nothing.
     page.slotTable.selectRow (7);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (slotOf(), 7 * 256);
     page.slotTable.deselectAllRows();
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (slotOf(), 7 * 256);
     // A value beyond the rows leaves the selection empty.
     page.onDataChanged (&sound, Sound_SampleSlot, 300 * 256);
@@ -330,18 +330,18 @@ TEST (SampleSelectionComponent, ThreeFilesDroppedOnRow126ReachTheInstrument)
     table.itemDropped ({ files, nullptr, at });
 
     std::vector<TlSim::PortTransaction> loads;
-    ASSERT_TRUE (waitUntil (
-        [&]
-        {
-            loads.clear();
-            const auto all = rig->device.storageCommands();
-            for (size_t i = before; i < all.size(); ++i)
-                if (all[i].command == 67 && all[i].dataType == 34)
-                    loads.push_back (all[i]);
-            return loads.size() >= 2;
-        },
-        5000));
-    pumpMessages (200);
+    const auto collect = [&]
+    {
+        loads.clear();
+        const auto all = rig->device.storageCommands();
+        for (size_t i = before; i < all.size(); ++i)
+            if (all[i].command == 67 && all[i].dataType == 34)
+                loads.push_back (all[i]);
+        return loads.size() >= 2;
+    };
+    ASSERT_TRUE (waitUntil (collect, 5000));
+    ASSERT_TRUE (rig->waitUntilIdle());
+    collect();
     ASSERT_EQ (loads.size(), 2u);
     EXPECT_EQ (loads[0].argument, 126);
     EXPECT_EQ (loads[1].argument, 127);

@@ -180,7 +180,7 @@ TEST (SampleTable, RemoveAndDeleteNeverClearOffAndDeleteNeedsASelectedRow)
     std::unique_ptr<juce::Component> remove (table.refreshComponentForCell (1, 5, false, nullptr));
     ASSERT_NE (remove, nullptr);
     dynamic_cast<juce::Button&> (*remove).triggerClick();
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (f.device.calls, juce::StringArray ({ "clear 4", "clear 1" }));
 }
 
@@ -330,9 +330,8 @@ TEST (SampleComboBox, TextsSelectionAndCappedRebuilds)
     EXPECT_EQ (box.box.getSelectedId(), 0);
 
     // A single trigger: one rebuild, the limiter idle again after its window.
-    pumpMessages (250);
+    EXPECT_TRUE (waitUntil ([&] { return !box.isTimerRunning(); }));
     EXPECT_EQ (box.rebuilds, 1);
-    EXPECT_FALSE (box.isTimerRunning());
 
     // Fifty triggers within 30 ms: one at once and one at the end of the window; the selection stays.
     box.box.setSelectedId (6, juce::dontSendNotification);
@@ -341,13 +340,15 @@ TEST (SampleComboBox, TextsSelectionAndCappedRebuilds)
     {
         box.triggerAsyncUpdate();
         if (i % 10 == 0)
-            pumpMessages (5);
+        {
+            EXPECT_TRUE (deliverPostedMessages());
+        }
     }
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 100u);
-    pumpMessages (400);
+    // Idle again once the window has passed: no rebuild follows.
+    EXPECT_TRUE (waitUntil ([&] { return box.rebuilds >= 3 && !box.isTimerRunning(); }));
     EXPECT_EQ (box.rebuilds, 3);
     EXPECT_EQ (box.box.getSelectedId(), 6);
-    EXPECT_FALSE (box.isTimerRunning());
 }
 
 TEST (SampleComboBox, TriggersFromAnotherThreadAreDelivered)
@@ -357,7 +358,6 @@ TEST (SampleComboBox, TriggersFromAnotherThreadAreDelivered)
     std::thread t ([&] { box.triggerAsyncUpdate(); });
     t.join();
     EXPECT_TRUE (waitUntil ([&] { return box.rebuilds == 1; }, 1000));
-    pumpMessages (250);
-    EXPECT_FALSE (box.isTimerRunning());
+    EXPECT_TRUE (waitUntil ([&] { return !box.isTimerRunning(); })) << "the limiter idle after its window";
 }
 } // namespace tltest

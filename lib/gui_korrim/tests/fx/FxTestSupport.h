@@ -12,11 +12,6 @@ namespace tltest::fx
 inline void deliver()
 {
     for (int round = 0; round < 4; ++round)
-    {
-        auto done = std::make_shared<std::atomic<bool>> (false);
-        juce::MessageManager::callAsync ([done] { *done = true; });
-        for (int i = 0; i < 1000 && !*done; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-    }
+        EXPECT_TRUE (deliverPostedMessages());
 }
 } // namespace tltest::fx

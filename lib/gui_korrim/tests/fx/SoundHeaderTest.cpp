@@ -103,7 +103,7 @@ std::unique_ptr<KorrimEditorRig> rigWithUnreadListings()
                    rig->processor().getWorker().getNumPendingReadRequests() == (int) rig->device.numHeldListingRequests();
         },
         15000));
-    pumpMessages (100);
+    EXPECT_TRUE (deliverPostedMessages());
     return rig;
 }
 
@@ -208,8 +208,7 @@ TEST (SoundNamePanel, ReloadAndClearSendOneHeaderOnlyCommandAndTheNameIsReRead)
     f.sound().setInterface (nullptr, track);
     f.header.reload.triggerClick();
     f.header.clear.triggerClick();
-    deliver();
-    pumpMessages (100);
+    EXPECT_TRUE (f.rig->waitUntilIdle());
     f.sound().setInterface (&model, track);
     EXPECT_EQ (commands (*f.rig, 0x40, 4).size(), 1u);
     EXPECT_EQ (commands (*f.rig, 0x42, 4).size(), 1u);
@@ -416,7 +415,6 @@ TEST (SoundSaving, SavesBeforeTheListingsAreReadWaitForThem)
     panel.poolButton.triggerClick();
     panel.libraryButton.triggerClick();
     deliver();
-    pumpMessages (200);
     EXPECT_TRUE (commands (*rig, 0x44, 35).empty()) << "no save into a slot the editor has not seen";
     EXPECT_TRUE (commands (*rig, 0x44, 37).empty());
     auto saveNotices = [&]
@@ -517,7 +515,6 @@ TEST (SoundSaving, ASaveWaitingForAHeldListingSaysSoAndGivesUpAfterFiveSeconds)
     fakeNow += 1;
     manager.timerCallback();
     deliver();
-    pumpMessages (50);
     EXPECT_EQ (shown (SoundSaving::poolWaitText), nullptr);
     EXPECT_EQ (shown (SoundSaving::libraryWaitText), nullptr);
     const auto poolFailed = shown (SoundSaving::poolNotReadText);
@@ -528,7 +525,7 @@ TEST (SoundSaving, ASaveWaitingForAHeldListingSaysSoAndGivesUpAfterFiveSeconds)
     // The listings that come later save nothing: the saves gave up.
     rig->device.releaseListings();
     EXPECT_TRUE (waitUntil ([&] { return rig->model().getSoundPool().isListingRead(); }));
-    pumpMessages (200);
+    EXPECT_TRUE (rig->waitUntilIdle());
     manager.timerCallback();
     EXPECT_TRUE (commands (*rig, 0x44, 35).empty());
     EXPECT_TRUE (commands (*rig, 0x44, 37).empty());
@@ -562,14 +559,14 @@ TEST (SoundSaving, AnUnlinkedInstrumentGetsNothingAndTheSavesSayTheyFailed)
 
     rig.device.setLinked (false);
     ASSERT_TRUE (waitUntil ([&] { return !rig.processor().getDeviceClient().isDeviceOpen(); }, 5000));
-    pumpMessages (100);
+    deliver();
     const auto received = rig.device.port().received().size();
     f.header.reload.triggerClick();
     f.header.clear.triggerClick();
     panel.poolButton.triggerClick();
     panel.libraryButton.triggerClick();
     deliver();
-    pumpMessages (200);
+    EXPECT_TRUE (waitUntil ([&] { return rig.processor().getNumJobs() == 0; }));
     EXPECT_EQ (rig.device.port().received().size(), received) << "nothing reached the instrument";
     EXPECT_EQ (notices ("Sound saved"), 0);
     EXPECT_EQ (notices (SoundSaving::poolFailedText (slot)), 1);
@@ -639,14 +636,19 @@ TEST (SoundNamePanel, SaveOpensTheBoxAndAnEditTrackChangeClosesIt)
     // Another process in front closes a box on the callback's timer.
     struct Probe : ForegroundWindowProbe
     {
-        bool foregroundBelongsToOtherProcess() override { return other; }
+        bool foregroundBelongsToOtherProcess() override
+        {
+            ++checks;
+            return other;
+        }
         bool other = false;
+        int checks = 0;
     } probe;
     ForegroundWindowProbe::setCurrent (&probe);
     f.header.save.triggerClick();
     deliver();
     ASSERT_EQ (boxes(), 1);
-    pumpMessages (300);
+    EXPECT_TRUE (waitUntil ([&] { return probe.checks >= 2; })) << "two checks with this process in front";
     EXPECT_EQ (boxes(), 1);
     probe.other = true;
     EXPECT_TRUE (waitUntil ([&] { return boxes() == 0; }, 3000));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GuiTestEnvironment.h"
+#include "support/TestUtil.h"
 #include "gui_shared/SoundDragDescription.h"
 #include "gui_korrim/SoundTables.h"
 
@@ -79,7 +80,7 @@ struct Library : ::testing::Test
         table.bank = 0;
         table.updateContent();
         lib.getEntries(); // settle
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_TRUE (tltest::deliverPostedMessages());
         rec.calls.clear();
     }
     std::vector<int> positions()
@@ -261,7 +262,12 @@ TEST_F (Library, DeletionsAskAndDeleteTheCopiedPositions)
         ASSERT_FALSE (shown.empty());
         shown.back()->setResponse (r);
     };
-    auto waitJobs = [&] { jobs.removeAllJobs (false, 5000); };
+    // What the answer posted and queued has run.
+    auto waitJobs = [&]
+    {
+        EXPECT_TRUE (tltest::deliverPostedMessages());
+        EXPECT_TRUE (tltest::waitUntil ([&] { return jobs.getNumJobs() == 0; }));
+    };
 
     juce::SparseSet<int> sel;
     sel.addRange ({ 0, 3 }); // row 0 is write-protected
@@ -273,15 +279,13 @@ TEST_F (Library, DeletionsAskAndDeleteTheCopiedPositions)
     table.tagMask = 1u << 6;
     table.updateContent();
     answerLast (Notification::Response::Yes);
-    for (int i = 0; i < 300 && rec.calls.size() < 4; ++i)
-        juce::Thread::sleep (10);
+    EXPECT_TRUE (tltest::waitUntil ([&] { return rec.calls.size() >= 4; }));
     waitJobs();
     EXPECT_EQ (rec.calls, (std::vector<std::string> { "remove:1", "read:0", "remove:2", "read:0" }));
 
     rec.calls.clear();
     table.removePatch (5);
     answerLast (Notification::Response::No);
-    juce::Thread::sleep (50);
     waitJobs();
     EXPECT_TRUE (rec.calls.empty());
 
@@ -289,7 +293,6 @@ TEST_F (Library, DeletionsAskAndDeleteTheCopiedPositions)
     table.removePatch (5);
     processorToken.reset();
     answerLast (Notification::Response::Yes);
-    juce::Thread::sleep (50);
     waitJobs();
     EXPECT_TRUE (rec.calls.empty());
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GuiTestEnvironment.h"
+#include "support/TestUtil.h"
 #include "gui_shared/SoundDragDescription.h"
 #include "gui_korrim/SoundTables.h"
 #include "zandorix/NotificationManager.h"
@@ -209,11 +210,11 @@ TEST_F (Pool, DeleteAsksThenRemovesTheSelectedUsedSlots)
     auto owner = std::make_shared<int> (0);
     table.setDeletionServices ({ &notifications, &jobs, owner, {}, {} });
     auto answerLast = [&] (Notification::Response r) { notifications.getNotifications().back()->setResponse (r); };
+    // What the answer posted and queued has run.
     auto settle = [&]
     {
-        for (int i = 0; i < 300 && calls.size() < 3; ++i)
-            juce::Thread::sleep (10);
-        jobs.removeAllJobs (false, 5000);
+        EXPECT_TRUE (tltest::deliverPostedMessages());
+        EXPECT_TRUE (tltest::waitUntil ([&] { return jobs.getNumJobs() == 0; }));
     };
 
     // Nothing used selected: no question.
@@ -234,6 +235,7 @@ TEST_F (Pool, DeleteAsksThenRemovesTheSelectedUsedSlots)
     EXPECT_EQ (notifications.getNotifications().back()->getButtons(), Notification::Buttons::YesNo);
     EXPECT_TRUE (calls.empty()); // nothing before the answer
     answerLast (Notification::Response::Yes);
+    EXPECT_TRUE (tltest::waitUntil ([&] { return calls.size() >= 3; }));
     settle();
     EXPECT_EQ (calls, (Calls { "remove:0", "remove:11", "poolRead:0" }));
 
@@ -242,7 +244,6 @@ TEST_F (Pool, DeleteAsksThenRemovesTheSelectedUsedSlots)
     table.deleteKeyPressed (11);
     EXPECT_EQ (notifications.getNotifications().back()->getText(), "Are you sure you want to delete this sound from your Sound Pool?");
     answerLast (Notification::Response::No);
-    juce::Thread::sleep (50);
     settle();
     EXPECT_TRUE (calls.empty());
 
@@ -250,7 +251,6 @@ TEST_F (Pool, DeleteAsksThenRemovesTheSelectedUsedSlots)
     table.deleteKeyPressed (11);
     owner.reset();
     answerLast (Notification::Response::Yes);
-    juce::Thread::sleep (50);
     settle();
     EXPECT_TRUE (calls.empty());
 }

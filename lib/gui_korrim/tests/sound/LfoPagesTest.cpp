@@ -23,7 +23,7 @@ int valueOf (MachineDataObject& o, const juce::Identifier& id)
     return v;
 }
 
-void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
+void settle() { EXPECT_TRUE (tltest::deliverPostedMessages()); }
 
 std::unique_ptr<KorrimEditorRig> showcaseRig()
 {

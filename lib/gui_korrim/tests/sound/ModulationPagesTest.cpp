@@ -60,7 +60,7 @@ const juce::PopupMenu* subMenu (const juce::PopupMenu& menu, const juce::String&
 }
 
 /** Lets queued asynchronous notifications run, as the message loop would. */
-void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
+void settle() { EXPECT_TRUE (tltest::deliverPostedMessages()); }
 
 struct TrackFixture
 {

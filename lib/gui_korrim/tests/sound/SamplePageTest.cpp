@@ -26,7 +26,7 @@ int valueOf (MachineDataObject& o, const juce::Identifier& id)
     return v;
 }
 
-void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (150); }
+void settle() { EXPECT_TRUE (tltest::deliverPostedMessages()); }
 
 struct SampleFixture
 {
@@ -41,8 +41,7 @@ struct SampleFixture
         page.setHue (10);
         page.setSize (676, 190);
         // The overview arrives after the slot record.
-        for (int i = 0; i < 100 && !settings().sampleWaveformCache.contains (showcase::sampleHash); ++i)
-            juce::Thread::sleep (10);
+        EXPECT_TRUE (tltest::waitUntil ([&] { return settings().sampleWaveformCache.contains (showcase::sampleHash); }));
         rig->tick();
         settle();
     }

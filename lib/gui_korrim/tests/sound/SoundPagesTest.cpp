@@ -274,7 +274,7 @@ TEST (FilterPage, EditsWriteTheirDeviceValues)
 
     // The filter type selector writes type << 8.
     p.filterTypeSelector.setFilterType (4, true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (valueOf (f.sound, Sound_FilterType), 4 << 8);
     EXPECT_EQ (p.filterGraph.filterType, 4);
 }

@@ -402,7 +402,6 @@ TEST (VoicePanelMenuE2E, RightClicksThroughTheWindowOpenTheMenuAndResetReachesTh
     f.panel.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     f.panel.setVisible (true);
     ASSERT_TRUE (waitUntil ([&] { return f.panel.isShowing() && f.panel.getPeer() != nullptr; }, 5000));
-    pumpMessages (300);
 
     int holdDefault = 0;
     ASSERT_TRUE (f.sound().getDefaultValue (Sound_BdSharpHoldTime, holdDefault));
@@ -410,12 +409,24 @@ TEST (VoicePanelMenuE2E, RightClicksThroughTheWindowOpenTheMenuAndResetReachesTh
     MenuAnswers menus (f.panel, ModulationPopupMenu::resetItem);
     const auto before = f.rig->numRealtimeWrites();
 
+    // The pointer's arrival shows that the window is mapped where the clicks go; the last click's
+    // release shows that every click before it has been handled.
+    struct Releases : juce::MouseListener
+    {
+        void mouseUp (const juce::MouseEvent&) override { ++count; }
+        int count = 0;
+    } releases;
+    auto& level = f.knob (Sound_BdSharpLevel);
+    level.addMouseListener (&releases, true);
+    input.moveTo (XTestInput::centreOf (f.knob (Sound_BdSharpHoldTime)));
+    ASSERT_TRUE (waitUntil ([&] { return f.knob (Sound_BdSharpHoldTime).isMouseOver (true); }, 5000));
     input.click (XTestInput::centreOf (f.knob (Sound_BdSharpHoldTime)), 3);
     input.click (XTestInput::centreOf (*f.widgets (Sound_BdSharpWaveform)[0]), 3); // the "Reset" switch
     input.click (XTestInput::onScreen (f.panel, { 50, 8 }), 3);                    // a label
     input.click (XTestInput::centreOf (f.knob (Sound_BdSharpLevel)), 1);           // a left click
-    ASSERT_TRUE (waitUntil ([&] { return menus.shownFor.size() >= 2; }, 5000));
-    pumpMessages (300);
+    ASSERT_TRUE (waitUntil ([&] { return menus.shownFor.size() >= 2 && releases.count >= 1; }, 5000));
+    level.removeMouseListener (&releases);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (menus.shownFor, (std::vector<juce::String> { "Sound_BdSharpHoldTime", "Sound_BdSharpWaveform" }));
     EXPECT_EQ (modelValue (f.sound(), Sound_BdSharpHoldTime), holdDefault);
     EXPECT_TRUE (f.rig->waitForRealtimeWrite (before, [&] (const RealtimeWrite& w) { return w.value == holdDefault; }));

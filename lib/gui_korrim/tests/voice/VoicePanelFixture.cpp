@@ -562,16 +562,9 @@ int modelValue (MachineDataObject& o, const juce::Identifier& id)
 
 void deliverMessages()
 {
-    // Posted messages are handled in order, so a message posted after them marks when they are through.
     // A click posts the change broadcast only when it is handled: a few rounds let such chains finish.
     for (int round = 0; round < 4; ++round)
-    {
-        auto done = std::make_shared<std::atomic<bool>> (false);
-        juce::MessageManager::callAsync ([done] { *done = true; });
-        for (int i = 0; i < 1000 && !*done; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-    }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // what the platform queue handed over late
+        EXPECT_TRUE (tltest::deliverPostedMessages());
 }
 
 namespace
