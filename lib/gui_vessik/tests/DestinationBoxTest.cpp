@@ -30,7 +30,7 @@ protected:
                 return answer (menu);
             });
         pressOn (box);
-        pumpMessages (50);
+        EXPECT_TRUE (deliverPostedMessages());
     }
 
     static juce::StringArray titles (const juce::StringArray& lines)
@@ -219,11 +219,11 @@ TEST_F (DestinationBoxTest, OnlyOneLeftPressOnAnEnabledBoxOpensOnePopup)
         EXPECT_TRUE (box.menuActive);
         EXPECT_TRUE (box.button.isOpen());
         pressOn (box); // while pending
-        pumpMessages (50);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_EQ (menusShown, 1);
 
         pressOn (box, juce::ModifierKeys::rightButtonModifier);
-        pumpMessages (20);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_EQ (menusShown, 1);
         EXPECT_FALSE (box.menuActive);
 
@@ -231,7 +231,7 @@ TEST_F (DestinationBoxTest, OnlyOneLeftPressOnAnEnabledBoxOpensOnePopup)
         parent.addAndMakeVisible (box);
         parent.setEnabled (false);
         pressOn (box);
-        pumpMessages (20);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_EQ (menusShown, 1);
         EXPECT_FALSE (box.menuActive);
     }
@@ -248,7 +248,7 @@ TEST_F (DestinationBoxTest, ABoxDeletedBeforeItsPopupShowsNothing)
     auto box = std::make_unique<DestinationBox> (rig->processor(), &kit().getSound (0), Sound_Lfo1Dest1);
     pressOn (*box);
     box.reset();
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (menusShown, 0);
 }
 

@@ -32,7 +32,7 @@ struct FilterFixture : SoundPageFixture
     void click (juce::Button& b)
     {
         b.triggerClick();
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
     }
     Vessik::Sound& sound;
     FilterEnvelopePanel page;
@@ -51,7 +51,7 @@ struct AmpFixture : SoundPageFixture
     void click (juce::Button& b)
     {
         b.triggerClick();
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
     }
     Vessik::Sound& sound;
     AmpEnvelopePanel page;
@@ -233,7 +233,7 @@ TEST (FilterEnvelopePage, InfiniteReleaseFromTheInstrumentAndFromTheButton)
     f.report (Sound_EnvFilterShape, 2 << 8);
     const int shapeBefore = f.written (Sound_EnvFilterShape);
     f.report (Sound_EnvFilterRelease, 127 << 8);
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_TRUE (infinite.getToggleState());
     EXPECT_FALSE (f.page.releaseBox.isEnabled());
     EXPECT_EQ (f.page.graph.envelope.release, 127);

@@ -200,7 +200,7 @@ TEST (Filter2Page, OneHandleStepReachesTheInstrumentOncePerParameter)
     const auto from = f.rig->numRealtimeWrites();
     dragGraph (p.graph.controlPoint, { 31, -13 },
                [&] { return f.written (Sound_Filter2Frequency) != 64 << 8 && f.written (Sound_Filter2Resonance) != 20 << 8; });
-    pumpMessages (20); // the second axis' broadcast of the step, when it comes after the first's writes
+    EXPECT_TRUE (deliverPostedMessages()); // the second axis' broadcast of the step, when it comes after the first's writes
     p.keytrackKnob.setValue (p.keytrackKnob.getValue() == 5 ? 6 : 5, juce::sendNotificationSync); // a marker after the step
     ASSERT_TRUE (f.rig->waitForRealtimeWrite (from, [&] (const RealtimeWrite& w) { return w.parameter == markerNumber; }));
     int frequencyWrites = 0, resonanceWrites = 0;

@@ -21,7 +21,7 @@ juce::Image picture (juce::Component& page, VessikEditorRig& rig, int w, int h)
     view.setSize (w, h);
     page.setBounds (view.getLocalBounds());
     rig.tick (3);
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     return RenderHarness::snapshot (view, w, h);
 }
 } // namespace

@@ -201,7 +201,7 @@ TEST (LfoPages, WaveformAndTriggerModeFromTheInstrumentWithoutBroadcasts)
     const int triggerBefore = valueOf (f.cv, CV_Lfo1Trig), waveformBefore = valueOf (f.cv, CV_Lfo1Waveform);
     f.report (f.cv, CV_Lfo1Waveform, 3 << 8);
     f.report (f.cv, CV_Lfo1Trig, 512);
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     auto& p = f.cvPage;
     EXPECT_EQ (p.waveformRow.getWaveform(), 3);
     EXPECT_EQ (p.display.graph.waveform, 3);
@@ -262,7 +262,7 @@ TEST (LfoPages, UserEditsWriteTheirEncodings)
 
     // A trigger-row click writes the index and leaves the display until the value comes back.
     f.cvPage.triggerRow.getChoice (3)->triggerClick();
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (valueOf (f.cv, CV_Lfo1Trig), 3 << 8);
     EXPECT_EQ (f.cvPage.display.graph.triggerMode, 0);
     f.rig->tick();
@@ -270,7 +270,7 @@ TEST (LfoPages, UserEditsWriteTheirEncodings)
 
     // A waveform-row click moves the display and writes the index.
     f.cvPage.waveformRow.getButton (4).triggerClick();
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (valueOf (f.cv, CV_Lfo1Waveform), 4 << 8);
     EXPECT_EQ (f.cvPage.display.graph.waveform, 4);
 

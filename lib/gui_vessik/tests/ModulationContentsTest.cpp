@@ -230,7 +230,7 @@ TEST_F (ModulationContentsTest, HostileDepthsAreShownClampedAndNeverWrittenBack)
     rig->tick (3);
     EXPECT_EQ (perf->depthKnobs[0]->getValue(), 127.0);
     EXPECT_EQ (valueOf (kit(), getPerformanceDepthId (9, 0)), 65536);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (rig->numRealtimeWrites(), before);
 }
 } // namespace tltest

@@ -20,7 +20,7 @@ juce::Image picture (juce::Component& content, VessikEditorRig& rig, int w, int 
     view.setSize (w, h);
     content.setBounds (view.getLocalBounds());
     rig.tick (3);
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     return RenderHarness::snapshot (view, w, h);
 }
 } // namespace

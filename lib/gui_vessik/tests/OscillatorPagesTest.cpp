@@ -40,7 +40,7 @@ struct TuneFixture : SoundPageFixture
     void click (juce::Button& b)
     {
         b.triggerClick();
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
     }
     Vessik::Sound& sound;
     OscillatorTunePanel page;
@@ -59,7 +59,7 @@ struct CommonFixture : SoundPageFixture
     void click (juce::Button& b)
     {
         b.triggerClick();
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
     }
     Vessik::Sound& sound;
     OscillatorCommon page;
@@ -250,7 +250,7 @@ TEST (OscillatorTune, WaveformAndSubOscillatorRows)
     for (int w : { 0, 3, 7 })
     {
         f.report (Sound_Osc1Waveform, w << 8);
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_EQ (row.getSelectedIndex(), w);
         EXPECT_EQ (f.page.display.getWaveform(), w);
         for (int k = 0; k < SelectOscillatorWaveform::numWaveforms; ++k)
@@ -273,7 +273,7 @@ TEST (OscillatorTune, WaveformAndSubOscillatorRows)
     EXPECT_EQ (sub.getButtonBounds().getHeight(), 20);
     const int before = f.written (Sound_Osc1SubOscillator);
     f.page.onDataChanged (&f.sound, Sound_Osc1SubOscillator, 768);
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (sub.selectedIndex, 3);
     for (int i = 0; i < sub.getNumButtons(); ++i)
         EXPECT_EQ (sub.getChoice (i)->getToggleState(), i == 3) << i;
@@ -528,8 +528,8 @@ TEST (OscillatorCommonPage, KnobsKeepTheirOwnMouseWheelSetting)
     for (bool on : { true, false, true })
     {
         f.rig->preferences->setSliderMouseWheel (on);
-        waitUntil ([&] { return other.levelKnob.isScrollWheelEnabled() == on; }, 2000);
-        pumpMessages (30);
+        EXPECT_TRUE (waitUntil ([&] { return other.levelKnob.isScrollWheelEnabled() == on; }, 2000));
+        EXPECT_TRUE (deliverPostedMessages());
         for (size_t i = 0; i < own.size(); ++i)
             EXPECT_EQ (knobs[i]->isScrollWheelEnabled(), own[i]) << knobs[i]->getName() << " preference " << on;
     }

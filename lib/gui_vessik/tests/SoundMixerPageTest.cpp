@@ -122,7 +122,7 @@ TEST (SoundMixerPage, VelocityCurveIsWrittenPlain)
         ScopedMenuRunner answer ([] (juce::PopupMenu&) { return 3; });
         f.page.velocityCombo.showMenu();
     }
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (f.written (Sound_VelocityVolMode), 2);
     f.report (Sound_VelocityVolMode, 1);
     EXPECT_EQ (f.page.velocityCombo.value, 1);
@@ -130,7 +130,7 @@ TEST (SoundMixerPage, VelocityCurveIsWrittenPlain)
         ScopedMenuRunner dismissed ([] (juce::PopupMenu&) { return 0; });
         f.page.velocityCombo.showMenu();
     }
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (f.written (Sound_VelocityVolMode), 1) << "a dismissed menu writes nothing";
 }
 

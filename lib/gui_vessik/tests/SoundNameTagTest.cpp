@@ -174,14 +174,14 @@ TEST (SoundNamePanel, TagsTextAndTheTagButtons)
     for (const auto& [mask, text] : cases)
     {
         f.reportTags (mask);
-        pumpMessages (50);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_EQ (f.panel.tagsLabel.getText(), text) << mask;
     }
 
     // A device value sets the toggles and is not written back.
     TagPanel tags (f.rig->processor(), 2);
     f.reportTags (5);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     for (int bit = 0; bit < 32; ++bit)
         EXPECT_EQ (tags.tags.getButton (bit).getToggleState(), bit == 0 || bit == 2) << bit;
     f.rig->tick (2);
@@ -190,7 +190,7 @@ TEST (SoundNamePanel, TagsTextAndTheTagButtons)
     EXPECT_TRUE (f.rig->device.controllerLog().empty()) << "nothing goes back for a device value";
 
     f.reportTags (0);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     tags.tags.getButton (1).triggerClick();
     ASSERT_TRUE (waitUntil ([&] { return valueOf (f.sound, Sound_Tags) == 2; }));
     EXPECT_EQ (tags.tags.getButton (1).getButtonText(), "Lead");
@@ -216,7 +216,7 @@ TEST (SoundNamePanel, ReloadAndClearAreHeaderOnlyCommandsOnTheTrack)
     const auto before = f.rig->device.storageCommands().size();
     panel.reloadButton.triggerClick();
     panel.clearButton.triggerClick();
-    pumpMessages (200);
+    EXPECT_TRUE (f.rig->waitUntilIdle());
     EXPECT_EQ (f.rig->device.storageCommands().size(), before);
 }
 
@@ -332,7 +332,7 @@ TEST (TagPanel, SavesTakeTheFirstFreePlaceAndTellTheUser)
         const auto type = c.toPool ? poolType : libraryType;
         if (c.place < 0)
         {
-            pumpMessages (100);
+            EXPECT_TRUE (rig->waitUntilIdle());
             EXPECT_TRUE (commands (*rig, cmdSaveTo, type).empty()) << "nothing is stored";
             continue;
         }
@@ -347,13 +347,13 @@ TEST (TagPanel, SavesBeforeTheListingIsReadAndTwoQuickSavesTakeTwoPlaces)
 {
     auto rig = rigWith ({}, true);
     ASSERT_TRUE (waitUntil ([&] { return rig->device.numHeldListingRequests() > 0; }, 15000));
-    pumpMessages (100);
+    EXPECT_TRUE (deliverPostedMessages());
     houseLookAndFeel();
     ASSERT_FALSE (rig->model().getSoundPool().isListingRead());
     TagPanel panel (rig->processor(), 0);
     panel.poolButton.triggerClick();
     panel.poolButton.triggerClick();
-    pumpMessages (200);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_TRUE (commands (*rig, cmdSaveTo, poolType).empty()) << "an unread listing is read first: every slot would look free";
 
     rig->device.holdListings (false);
@@ -404,7 +404,7 @@ TEST (SoundNamePanel, SaveOpensTheTagPanelInACallOutThatAnotherEditTrackCloses)
     ASSERT_TRUE (f.rig->model().getSettings().getValue (Settings_ActiveEditTrack, current));
     f.rig->model().getSettings().setValueFromMachine (Settings_ActiveEditTrack, current, false);
     f.rig->tick (2);
-    pumpMessages (100);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_NE (box.getComponent(), nullptr);
     f.rig->device.setActiveEditTrack ((current + 1) % 4, true);
     EXPECT_TRUE (waitUntil (

@@ -105,7 +105,7 @@ inline juce::Image pictureOf (juce::Component& page, VessikEditorRig& rig, int w
     view.setSize (w, h);
     page.setBounds (view.getLocalBounds());
     rig.tick (3);
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     auto image = RenderHarness::snapshot (view, w, h);
     view.removeChildComponent (&page);
     return image;

@@ -26,7 +26,7 @@ TEST (SynthSoundTags, NamesPerBitAndTheButtonsThatShowThem)
     EXPECT_NE (drumMachine.getButton (1).getButtonText(), "Lead") << "the drum machine keeps its own list";
     buttons.setTagMask (0);
     buttons.getButton (1).triggerClick();
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (buttons.tagMask, 2u) << "unshifted";
 }
 } // namespace tltest

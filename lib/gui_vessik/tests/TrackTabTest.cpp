@@ -328,7 +328,7 @@ TEST (TrackTab, IdleTicksOfTheFourTabsWriteRepaintAndAllocateNothing)
     rig->tick (3);
     for (int i = 0; i < 40; ++i) // every highlight fades within 30 steps
         fireTimers (root);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
 
     auto* counter = new RepaintCounter();
     root.setCachedComponentImage (counter);
@@ -362,7 +362,7 @@ TEST (TrackTabPictures, TrackOneAtTwoSizes)
     houseLookAndFeel();
     TheTrackTab tab (rig->processor(), 0);
     rig->tick (3);
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     tab.setBounds (0, 0, 1000, 500);
     expectMatchesGolden (RenderHarness::snapshot (tab, 1000, 500), "VessikTrackTab");
     tab.setBounds (0, 0, 1200, 660);

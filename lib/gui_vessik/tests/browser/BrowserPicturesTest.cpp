@@ -16,7 +16,7 @@ juce::Image picture (juce::Component& page, VessikEditorRig& rig, int w, int h)
 {
     page.setSize (w, h);
     rig.tick (3);
-    pumpMessages (60);
+    EXPECT_TRUE (deliverPostedMessages());
     return RenderHarness::snapshot (page, w, h);
 }
 } // namespace

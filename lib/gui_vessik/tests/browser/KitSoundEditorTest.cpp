@@ -40,14 +40,14 @@ protected:
         ASSERT_TRUE (rig->waitUntilRead());
         editor = std::make_unique<KitSoundEditor> (rig->processor());
         editor->setSize (1200, 728);
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
     }
 
     /** Lets the update timer poll and the tab bar report. */
     void settle()
     {
         rig->tick (2);
-        pumpMessages (40);
+        EXPECT_TRUE (deliverPostedMessages());
     }
 
     std::unique_ptr<VessikEditorRig> rig;
@@ -71,7 +71,7 @@ TEST_F (KitSoundEditorTest, TabsPagesAndGeometry)
         EXPECT_EQ (page->trackIndex, t - 1);
     }
     tabs.setCurrentTabIndex (3);
-    pumpMessages (10);
+    EXPECT_TRUE (deliverPostedMessages());
     auto* shown = tabs.getTabContentComponent (3);
     EXPECT_TRUE (shown->isVisible());
     EXPECT_EQ (shown->getBounds(), tabs.getTabContentComponent (0)->getBounds()) << "the content area the kit page has";
@@ -182,7 +182,7 @@ TEST_F (KitSoundEditorTest, TabChangesPublishSelection)
     {
         const int before = counter.count;
         editor->getTabs().getTabbedButtonBar().setCurrentTabIndex (c.tab);
-        pumpMessages (40);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_EQ (state.getSelectedTrack(), c.selectedTrack) << c.tab;
         EXPECT_EQ (state.kitEditorTab.load(), c.tab) << c.tab;
         EXPECT_GT (counter.count, before) << c.tab;

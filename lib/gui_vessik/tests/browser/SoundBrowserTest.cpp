@@ -55,7 +55,6 @@ std::optional<Command> awaitCommand (VessikEditorRig& rig, size_t from, int comm
     waitUntil (
         [&]
         {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
             for (const auto& c : commandsSince (rig, from))
                 if (c.command == command && c.dataType == dataType)
                 {
@@ -81,7 +80,7 @@ protected:
         rig = startedVessikRig();
         browser = std::make_unique<SoundBrowser> (rig->processor());
         browser->setSize (1200, 652);
-        pumpMessages (60);
+        EXPECT_TRUE (deliverPostedMessages());
         rig->tick (2);
     }
 
@@ -251,7 +250,7 @@ TEST_F (SoundBrowserTest, FiltersNarrowTheLibraryTable)
     for (const auto& c : cases)
     {
         c.act();
-        pumpMessages (40);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_EQ (p.table.bank, c.bank) << c.what;
         EXPECT_EQ (p.table.tagMask, c.tagMask) << c.what;
         EXPECT_EQ (p.activeFilterText.getText(), c.text) << c.what;
@@ -267,13 +266,7 @@ TEST_F (SoundBrowserTest, DragAndDropReachesTheInstrument)
     auto& library = browser->libraryPanel->table;
     auto& pool = *browser->poolPanel->table;
     auto& strip = *browser->tracksPanel->tracks[2];
-    ASSERT_TRUE (waitUntil (
-        [&]
-        {
-            pumpMessages (10);
-            return library.getNumRows() > 0 && library.getRows()[0].used;
-        }))
-        << "the first bank's listing";
+    ASSERT_TRUE (waitUntil ([&] { return library.getNumRows() > 0 && library.getRows()[0].used; })) << "the first bank's listing";
 
     juce::SparseSet<int> first;
     first.addRange ({ 0, 1 });
@@ -295,12 +288,7 @@ TEST_F (SoundBrowserTest, DragAndDropReachesTheInstrument)
     library.flushDrop();
     auto save = awaitCommand (*rig, before, 68, 37);
     ASSERT_TRUE (save.has_value()) << ::testing::PrintToString (commandsSince (*rig, before));
-    ASSERT_TRUE (waitUntil (
-        [&]
-        {
-            pumpMessages (10);
-            return library.getRows().size() > 10 && library.getRows()[10].used;
-        }))
+    ASSERT_TRUE (waitUntil ([&] { return library.getRows().size() > 10 && library.getRows()[10].used; }))
         << "the library follows the instrument's listing";
 
     // A library sound dropped on a pool slot copies it there.
@@ -310,24 +298,14 @@ TEST_F (SoundBrowserTest, DragAndDropReachesTheInstrument)
     pool.handleUpdateNowIfNeeded();
     auto copy = awaitCommand (*rig, before, 69, 37);
     ASSERT_TRUE (copy.has_value()) << ::testing::PrintToString (commandsSince (*rig, before));
-    ASSERT_TRUE (waitUntil (
-        [&]
-        {
-            pumpMessages (10);
-            return pool.getRows().size() > 20 && pool.getRows()[20].used;
-        }))
+    ASSERT_TRUE (waitUntil ([&] { return pool.getRows().size() > 20 && pool.getRows()[20].used; }))
         << "the pool follows the instrument's listing";
 
     // A change of the pool table clears the library's selection.
     library.selectRow (0);
     ASSERT_EQ (library.getNumSelectedRows(), 1);
     pool.sendChangeMessage();
-    EXPECT_TRUE (waitUntil (
-        [&]
-        {
-            pumpMessages (10);
-            return library.getNumSelectedRows() == 0;
-        }));
+    EXPECT_TRUE (waitUntil ([&] { return library.getNumSelectedRows() == 0; }));
 }
 
 /** The arguments of the delete commands (0x42) on that data type since `from`. */
@@ -351,7 +329,6 @@ TEST_F (SoundBrowserTest, DeletionsAskThenReachTheInstrument)
     ASSERT_TRUE (waitUntil (
         [&]
         {
-            pumpMessages (10);
             return library.getNumRows() > 0 && library.getRows()[0].used && pool.getRows().size() > 2 && pool.getRows()[0].used &&
                    pool.getRows()[1].used;
         }))
@@ -386,7 +363,7 @@ TEST_F (SoundBrowserTest, DeletionsAskThenReachTheInstrument)
         question->setResponse (Notification::Response::No);
     }
     ASSERT_TRUE (jobsDone());
-    pumpMessages (20);
+    EXPECT_TRUE (rig->waitUntilIdle());
     EXPECT_TRUE (deletedSince (*rig, before, 35).empty()) << ::testing::PrintToString (commandsSince (*rig, before));
     EXPECT_TRUE (deletedSince (*rig, before, 37).empty()) << ::testing::PrintToString (commandsSince (*rig, before));
     EXPECT_TRUE (pool.getRows()[0].used && pool.getRows()[1].used);
@@ -397,12 +374,7 @@ TEST_F (SoundBrowserTest, DeletionsAskThenReachTheInstrument)
     auto poolYes = ask (pool, { 0, 3 }, poolQuestion);
     ASSERT_NE (poolYes, nullptr);
     poolYes->setResponse (Notification::Response::Yes);
-    ASSERT_TRUE (waitUntil (
-        [&]
-        {
-            pumpMessages (10);
-            return !pool.getRows()[0].used && !pool.getRows()[1].used;
-        }))
+    ASSERT_TRUE (waitUntil ([&] { return !pool.getRows()[0].used && !pool.getRows()[1].used; }))
         << ::testing::PrintToString (commandsSince (*rig, before));
     EXPECT_EQ (deletedSince (*rig, before, 35), (std::vector<int> { 0, 1 }));
 
@@ -411,13 +383,7 @@ TEST_F (SoundBrowserTest, DeletionsAskThenReachTheInstrument)
     auto libraryYes = ask (library, { 0, 1 }, libraryQuestion);
     ASSERT_NE (libraryYes, nullptr);
     libraryYes->setResponse (Notification::Response::Yes);
-    ASSERT_TRUE (waitUntil (
-        [&]
-        {
-            pumpMessages (10);
-            return !library.getRows()[0].used;
-        }))
-        << ::testing::PrintToString (commandsSince (*rig, before));
+    ASSERT_TRUE (waitUntil ([&] { return !library.getRows()[0].used; })) << ::testing::PrintToString (commandsSince (*rig, before));
     EXPECT_EQ (deletedSince (*rig, before, 37), (std::vector<int> { 0 }));
     EXPECT_TRUE (deletedSince (*rig, before, 35).empty());
 }

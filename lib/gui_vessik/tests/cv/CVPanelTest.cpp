@@ -199,7 +199,7 @@ TEST_F (CVPanelTest, SourceSelectorWritesAndShowsTheButtonIndex)
     EXPECT_EQ (buttons[2]->getConnectedEdgeFlags(), juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom);
     EXPECT_EQ (buttons[5]->getConnectedEdgeFlags(), juce::Button::ConnectedOnTop);
     buttons[4]->triggerClick();
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_TRUE (instrumentTook (CV_CvSource4, 4 * 256));
 
     struct Case
@@ -261,7 +261,7 @@ TEST_F (CVPanelTest, RightClickMenuAndResetToDefault)
 
     setType (*p, 4);
     p->sourceSelector.getButtons()[3]->triggerClick();
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_TRUE (instrumentTook (CV_CvSource1, 3 * 256));
     EXPECT_EQ (rightClick (*p, *p->sourceSelector.getButtons()[3], ModulationPopupMenu::resetItem), CV_CvSource1.toString());
     EXPECT_TRUE (p->sourceSelector.getButtons()[0]->getToggleState());
@@ -364,7 +364,7 @@ TEST_F (CVPanelTest, AnOutputBeyondDWritesNothing)
     rig->device.clearControllerLog();
     p->coarseKnob.setValue (10, juce::sendNotificationSync);
     p->sourceSelector.getButtons()[2]->triggerClick();
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     rig->tick (3);
     EXPECT_TRUE (rig->device.controllerLog().empty());
 }

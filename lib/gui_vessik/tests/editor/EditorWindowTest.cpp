@@ -48,9 +48,9 @@ std::unique_ptr<VessikEditorRig> rigWith (bool standalone = false, bool keyboard
 
 void settle (VessikEditorRig& rig)
 {
-    pumpMessages (60);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     rig.tick (2);
-    pumpMessages (60);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
 }
 
 SynthPluginState& settingsOf (VessikEditorRig& rig) { return rig.processor().getPluginState(); }
@@ -58,13 +58,13 @@ SynthPluginState& settingsOf (VessikEditorRig& rig) { return rig.processor().get
 void selectTrackTab (MainContentComponent& content, int tab)
 {
     content.getKitSoundEditor().getTabs().getTabbedButtonBar().setCurrentTabIndex (tab);
-    pumpMessages (40);
+    EXPECT_TRUE (deliverPostedMessages());
 }
 
 void chooseSection (MainContentComponent& content, int section)
 {
     content.sectionBar.getButton (section)->triggerClick();
-    pumpMessages (40);
+    EXPECT_TRUE (deliverPostedMessages());
 }
 } // namespace
 
@@ -315,7 +315,7 @@ TEST (SynthMainContent, SectionsKeepTheSelectedTrackAndTheKeyboardChannel)
     for (int outside : { 0, 5, 17, -3 })
     {
         state.setSelectedTrack (outside);
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_EQ (content.keyboard->getMidiChannel(), 4) << outside;
         EXPECT_EQ (content.keyboard->getMidiChannelsToDisplay(), 1 << 3) << outside;
     }
@@ -326,7 +326,7 @@ TEST (SynthMainContent, SectionsKeepTheSelectedTrackAndTheKeyboardChannel)
     ASSERT_TRUE (keys.isNoteOn (4, 60));
     content.keyboard->mouseDown (mouseEventAt (*content.keyboard, 1));
     state.setSelectedTrack (1);
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (content.keyboard->getMidiChannel(), 1);
     content.keyboard->mouseUp (mouseEventAt (*content.keyboard, 1));
     keys.allNotesOff (0);
@@ -405,7 +405,7 @@ TEST (SynthMainContent, TheWheelPreferenceIsAnnouncedAtConstruction)
     for (bool wheel : { false, true })
     {
         rig->preferences->setSliderMouseWheel (wheel);
-        pumpMessages (20);
+        EXPECT_TRUE (deliverPostedMessages());
         struct Counter : juce::Value::Listener
         {
             void valueChanged (juce::Value&) override { ++calls; }
@@ -415,7 +415,7 @@ TEST (SynthMainContent, TheWheelPreferenceIsAnnouncedAtConstruction)
         follower.referTo (rig->preferences->getSliderMouseWheelValue());
         follower.addListener (&counter);
         MainContentComponent content (rig->processor());
-        pumpMessages (50);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_GE (counter.calls, 1) << wheel;
         EXPECT_EQ (rig->preferences->getSliderMouseWheel(), wheel);
         EXPECT_EQ (content.getKitSoundEditor().isMouseWheelEnabled(), wheel);
@@ -477,8 +477,7 @@ TEST (SynthEditorWindow, OpensOnScreenWithOpenGL)
         editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor.setVisible (true);
         settle (*rig);
-        pumpMessages (300);
-        EXPECT_TRUE (editor.isShowing());
+        EXPECT_TRUE (waitUntil ([&] { return editor.isShowing(); }));
     }
     setenv (OpenGLRendererParent::noOpenGlVariable, "1", 1);
 }

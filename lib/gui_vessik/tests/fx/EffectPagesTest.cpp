@@ -502,7 +502,7 @@ TEST_F (FxPagesTest, AnUnboundInputShowsAndWritesNothing)
     EXPECT_EQ (valueOf (fx(), FX_ExtIn1ChorusSend), 77 << 8);
     EXPECT_EQ (valueOf (fx(), FX_ExtIn1Pan), 10 << 8);
     rig->tick (2);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (rig->numRealtimeWrites(), writes);
 }
 
@@ -534,7 +534,7 @@ TEST_F (FxPagesTest, HostileValuesAreClampedAndNeverEchoed)
          { (juce::Component*) c.get(), (juce::Component*) d.get(), (juce::Component*) r.get(), (juce::Component*) e.get() })
         RenderHarness::snapshot (*page, page->getWidth(), page->getHeight());
     rig->tick (2);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (rig->numRealtimeWrites(), writes);
 }
 
@@ -561,7 +561,7 @@ TEST_F (FxPagesTest, RandomValuesRenderOnEveryPage)
             EXPECT_TRUE (image.isValid());
         }
     }
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (rig->numRealtimeWrites(), writes);
 }
 } // namespace tltest

@@ -382,7 +382,7 @@ TEST_F (FxTabTest, AnIdleTickWritesAndAllocatesNothing)
     rig->tick (5);
     AllocationCounter::setCounting (false);
     EXPECT_EQ (AllocationCounter::count(), 0);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (rig->numRealtimeWrites(), writes);
 }
 
@@ -400,7 +400,7 @@ TEST_F (FxTabTest, RandomValuesRenderTheWholeTab)
         rig->tick (2);
         EXPECT_TRUE (RenderHarness::snapshot (tab, 1216, 652).isValid());
     }
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (rig->numRealtimeWrites(), writes);
 }
 
