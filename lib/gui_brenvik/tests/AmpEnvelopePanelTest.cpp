@@ -171,7 +171,7 @@ TEST (BrenvikAmpPage, ControlsSwitchesAndGraphWriteWhatTheInstrumentReceives)
         SCOPED_TRACE (c.what);
         const auto from = f.sentSoFar();
         c.act();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_TRUE (tltest::deliverPostedMessages());
         EXPECT_TRUE (AmpPage::holds (*c.object, c.id, c.expected)) << AmpPage::valueOf (*c.object, c.id);
         EXPECT_TRUE (f.instrumentReceived (*c.object, c.id, c.expected, from));
     }

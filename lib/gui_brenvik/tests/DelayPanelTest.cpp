@@ -139,7 +139,7 @@ TEST (BrenvikDelay, ControlsWriteWhatTheInstrumentReceives)
         SCOPED_TRACE (c.what);
         const auto from = d.sentSoFar();
         c.act();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_TRUE (tltest::deliverPostedMessages());
         EXPECT_EQ (Delay::valueOf (d.fx(), c.id), c.expected);
         EXPECT_TRUE (d.instrumentReceived (d.fx(), c.id, c.expected, from));
         if (c.ring)

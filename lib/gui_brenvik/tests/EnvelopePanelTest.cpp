@@ -306,7 +306,7 @@ TEST (BrenvikFilterPage, ControlsAndGraphsWriteWhatTheInstrumentReceives)
         SCOPED_TRACE (c.what);
         const auto from = f.sentSoFar();
         c.act();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_TRUE (tltest::deliverPostedMessages());
         for (const auto& w : c.expected)
         {
             EXPECT_TRUE (FilterPage::holds (f.sound(), w.id, w.value)) << w.id.toString() << " " << FilterPage::valueOf (f.sound(), w.id);

@@ -340,11 +340,11 @@ TEST (BrenvikLfoPage, DestinationMenu)
     LfoPage::press (box);
     box.setEnabled (true);
     LfoPage::press (box, true);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (shown, 0);
     LfoPage::press (box);
     f.page.reset();
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (shown, 0);
 }
 

@@ -136,7 +136,7 @@ TEST (BrenvikMixer, ControlsWriteWhatTheInstrumentReceives)
         SCOPED_TRACE (c.what);
         const auto from = m.sentSoFar();
         c.act();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // button clicks arrive as messages
+        EXPECT_TRUE (tltest::deliverPostedMessages()); // button clicks arrive as messages
         EXPECT_TRUE (Mixer::holds (c.object(), c.id, c.expected)) << Mixer::valueOf (c.object(), c.id);
         EXPECT_TRUE (m.instrumentReceived (c.object(), c.id, c.expected, from));
     }

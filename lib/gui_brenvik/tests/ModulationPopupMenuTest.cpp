@@ -288,23 +288,30 @@ TEST (BrenvikModulationMenu, RealPressesOnNestedChildren)
     page.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     page.setVisible (true);
     ASSERT_TRUE (waitUntil ([&] { return page.isShowing() && page.getPeer() != nullptr; }, 5000));
-    pumpMessages (200);
+    // The pointer's arrival shows that the window is mapped where the clicks go; a click's release
+    // shows that it has been handled.
+    struct Releases : juce::MouseListener
+    {
+        void mouseUp (const juce::MouseEvent&) override { ++count; }
+        int count = 0;
+    } releases;
+    page.addMouseListener (&releases, true);
+    input.moveTo (XTestInput::centreOf (page.knob));
+    ASSERT_TRUE (waitUntil ([&] { return page.knob.isMouseOver (true); }, 5000));
 
     input.click (XTestInput::centreOf (page.knob), 1);
-    pumpMessages (200);
+    EXPECT_TRUE (waitUntil ([&] { return releases.count == 1; }, 5000));
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (shown, 0) << "a left press";
     input.click (XTestInput::onScreen (page, { 250, 150 }), 3);
-    pumpMessages (200);
+    EXPECT_TRUE (waitUntil ([&] { return releases.count == 2; }, 5000));
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (shown, 0) << "a right press beside the knob";
     input.click (XTestInput::centreOf (page.knob), 3);
-    ASSERT_TRUE (waitUntil (
-        [&]
-        {
-            pumpMessages (20);
-            return shown == 1;
-        },
-        3000));
-    pumpMessages (100);
+    ASSERT_TRUE (waitUntil ([&] { return shown == 1; }, 3000));
+    EXPECT_TRUE (waitUntil ([&] { return releases.count == 3; }, 5000));
+    EXPECT_TRUE (deliverPostedMessages());
+    page.removeMouseListener (&releases);
     EXPECT_EQ (shown, 1) << "one press, one menu";
     EXPECT_EQ (writes, std::vector<juce::Identifier> { Sound_AmpPan });
     page.removeFromDesktop();

@@ -227,12 +227,12 @@ TEST (BrenvikSamplePage, SlotListAndTheOverviewItShows)
     EXPECT_FALSE (p.graph.getOverview().has_value()) << "slot 6's overview is not cached yet: background and zero line only";
 
     // The waveform notice brings the overview; it leaves the slot list alone.
-    pumpMessages (150);
+    EXPECT_TRUE (deliverPostedMessages());
     const int rebuilds = p.slotList.rebuilds;
     f.cacheOverview (0x6666, ramp (200));
     EXPECT_TRUE (waitUntil ([&] { return p.graph.getOverview().has_value(); }));
     EXPECT_EQ (p.graph.getOverview()->size(), 200u);
-    pumpMessages (150);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (p.slotList.rebuilds, rebuilds) << "a waveform notice rebuilds no slot list";
 
     // A name notice rebuilds the list and leaves the graph's overview as it is.
@@ -301,7 +301,7 @@ TEST (BrenvikSamplePage, CacheReplacedWhilePaintsAreDue)
         p.refreshWaveform();
         p.graph.repaint();
         p.graph.createComponentSnapshot (p.graph.getLocalBounds());
-        pumpMessages (1);
+        EXPECT_TRUE (deliverPostedMessages());
     }
     stop.store (true);
     writer.join();

@@ -86,7 +86,6 @@ TEST (BrenvikSampleAssign, LayoutAndDrawing)
         [&]
         {
             p.rig.tick();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
             const auto rows = page.storageTable.getRows();
             return rows.size() == 2 && rows[1].name.isNotEmpty() && page.slotTable.getRows()[1].name == "KICK 01";
         },
@@ -263,13 +262,7 @@ TEST (BrenvikSampleAssign, DroppedFilesLoadIntoConsecutiveSlotsAtTheInstrument)
     Page p ({ juce::AudioProcessor::wrapperType_VST, [&] (BrenvikDevice& d) { d.setStoredFiles (2, files); } });
     auto& page = *p.page;
     auto& storage = page.storageTable;
-    ASSERT_TRUE (waitUntil (
-        [&]
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-            return storage.getRows().size() >= files.size() && storage.getRows()[2].name.isNotEmpty();
-        },
-        5000));
+    ASSERT_TRUE (waitUntil ([&] { return storage.getRows().size() >= files.size() && storage.getRows()[2].name.isNotEmpty(); }, 5000));
 
     // The rows of the three files, by name; the folder is never part of a drag.
     juce::SparseSet<int> selection;
@@ -342,7 +335,6 @@ TEST (BrenvikSampleAssign, HostileListingsAndNames)
         const bool settled = waitUntil (
             [&]
             {
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
                 const auto rows = storage.getRows();
                 return rows.size() == c.rows && (rows.empty() || rows.back().name.isNotEmpty());
             },

@@ -63,9 +63,9 @@ inline std::unique_ptr<tltest::ArdelonEditorRig> makeRig (const RigSetup& setup 
 
 inline void settle (tltest::ArdelonEditorRig& rig)
 {
-    tltest::pumpMessages (60);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     rig.tick (2);
-    tltest::pumpMessages (60);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
 }
 
 /** Waits for a storage command (0x42 to 0x44) with this code and argument at or after `from`. */
@@ -75,7 +75,6 @@ inline bool waitForCommand (tltest::ArdelonEditorRig& rig, std::size_t from, std
     return tltest::waitUntil (
         [&]
         {
-            tltest::pumpMessages (2);
             const auto all = rig.device.storageCommands();
             for (std::size_t i = from; i < all.size(); ++i)
                 if (all[i].command == command && all[i].dataType == SimArdelon::presetType && all[i].argument == argument)
@@ -87,7 +86,7 @@ inline bool waitForCommand (tltest::ArdelonEditorRig& rig, std::size_t from, std
 
 inline std::size_t numCommands (tltest::ArdelonEditorRig& rig)
 {
-    tltest::pumpMessages (150);
+    EXPECT_TRUE (rig.waitUntilIdle());
     return rig.device.storageCommands().size();
 }
 } // namespace editortest

@@ -162,7 +162,7 @@ TEST (ArdelonMainContent, HeaderFooterAndViewportRectangles)
         for (int section : { 1, 1, 0, 1 })
         {
             content.tabBar.getButton (section)->triggerClick();
-            tltest::pumpMessages (30);
+            EXPECT_TRUE (tltest::deliverPostedMessages());
             EXPECT_EQ (content.tabBar.selectedIndex, section);
             EXPECT_EQ (content.getSettings().isVisible(), section == 1);
             EXPECT_EQ (content.getPresetEditor().isVisible(), section == 0);
@@ -283,13 +283,7 @@ TEST (ArdelonEditor, RunsTheUpdateTimerAndPublisherWhileOpen)
         // The real timer shows the instrument's values without a hand tick.
         rig->model().getSettings().setValueFromMachine (Settings_Preset, 9, false);
         auto& strip = editor.getMainContent().getPresetEditor().getPresetNamePanel();
-        EXPECT_TRUE (tltest::waitUntil (
-            [&]
-            {
-                tltest::pumpMessages (5);
-                return strip.presetList.getText().startsWith ("10. ");
-            },
-            3000))
+        EXPECT_TRUE (tltest::waitUntil ([&] { return strip.presetList.getText().startsWith ("10. "); }, 3000))
             << strip.presetList.getText();
     }
     EXPECT_FALSE (processor.getMachineDataUpdateTimer().isTimerRunning());
@@ -336,13 +330,13 @@ TEST (ArdelonEditor, RandomInstrumentsRenderAtEveryZoomAsPlugInAndStandalone)
                 for (int section : { 1, 0 })
                 {
                     content.tabBar.getButton (section)->triggerClick();
-                    tltest::pumpMessages (20);
+                    EXPECT_TRUE (tltest::deliverPostedMessages());
                     const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
                     EXPECT_EQ (image.getWidth(), editor.getWidth());
                 }
             }
             content.getPresetEditor().modulators.getTabButtons().getButton (1)->triggerClick();
-            tltest::pumpMessages (20);
+            EXPECT_TRUE (tltest::deliverPostedMessages());
             editor.createComponentSnapshot (editor.getLocalBounds());
         }
 }

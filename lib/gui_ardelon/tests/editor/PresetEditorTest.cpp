@@ -143,7 +143,7 @@ TEST (PresetEditor, SectionsTheirPlacesAndHues)
         [&]
         {
             rig->tick();
-            tltest::pumpMessages (5);
+            EXPECT_TRUE (tltest::deliverPostedMessages());
             return std::abs (editor.getCharacterPanel().drive.getValue() - 12800.0) < 1.0;
         },
         5000))
@@ -300,7 +300,7 @@ TEST (PresetNamePanel, TheSaveMenuTicksTheCurrentSlotAndSavesTheChoice)
     {
         ScopedMenuRunner runner ([answer] (juce::PopupMenu&) { return answer; });
         s.panel.saveButton.triggerClick();
-        tltest::pumpMessages (30);
+        EXPECT_TRUE (tltest::deliverPostedMessages());
     }
     EXPECT_EQ (editortest::numCommands (*rig), from);
 
@@ -338,7 +338,7 @@ TEST (PresetNamePanel, RenameEditsOnlyTheNameAndWritesACommittedOne)
     const int before = storedNameWrites (*rig);
 
     p.renameButton.triggerClick();
-    tltest::pumpMessages (10);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_TRUE (p.nameEditor.isVisible());
     EXPECT_EQ (p.nameEditor.getText(), "OLD NAME");
     EXPECT_EQ (p.textBeforeRename, "17. OLD NAME");
@@ -346,13 +346,13 @@ TEST (PresetNamePanel, RenameEditsOnlyTheNameAndWritesACommittedOne)
 
     // A second press closes it and writes nothing.
     p.renameButton.triggerClick();
-    tltest::pumpMessages (100);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_FALSE (p.nameEditor.isVisible());
     EXPECT_EQ (storedNameWrites (*rig), before);
 
     // A committed edit is the instrument's new name, at most 32 characters long.
     p.renameButton.triggerClick();
-    tltest::pumpMessages (10);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     auto* editor = p.nameEditor.getCurrentTextEditor();
     ASSERT_NE (editor, nullptr);
     editor->selectAll();
@@ -360,13 +360,7 @@ TEST (PresetNamePanel, RenameEditsOnlyTheNameAndWritesACommittedOne)
     EXPECT_EQ (editor->getText().length(), PresetNamePanel::maxNameLength);
     p.nameEditor.hideEditor (false);
     juce::String written;
-    EXPECT_TRUE (tltest::waitUntil (
-        [&]
-        {
-            tltest::pumpMessages (5);
-            return storedNameWrites (*rig, &written) > before;
-        },
-        5000));
+    EXPECT_TRUE (tltest::waitUntil ([&] { return storedNameWrites (*rig, &written) > before; }, 5000));
     EXPECT_EQ (written, "NEW NAME FOR THE INSTRUMENT THAT");
     EXPECT_FALSE (p.nameEditor.isVisible());
     EXPECT_TRUE (tltest::waitUntil (
@@ -382,7 +376,7 @@ TEST (PresetNamePanel, RenameEditsOnlyTheNameAndWritesACommittedOne)
     rig->model().getSettings().setValueFromMachine (Settings_Preset, -1, false);
     settle (*rig);
     p.renameButton.triggerClick();
-    tltest::pumpMessages (10);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (p.nameEditor.getText(), "");
     p.renameButton.triggerClick();
 }
@@ -438,13 +432,8 @@ TEST (PresetNamePanel, InputGainProcessingModeAndMeters)
         EXPECT_FLOAT_EQ (knob.highlight, 1.0f);
     }
     knob.setValue (6.0, juce::sendNotificationSync);
-    EXPECT_TRUE (tltest::waitUntil (
-        [&]
-        {
-            tltest::pumpMessages (5);
-            return std::abs (rig->processor().getTrimGain() - std::pow (10.0f, 6.0f / 20.0f)) < 1e-4f;
-        },
-        2000));
+    EXPECT_TRUE (
+        tltest::waitUntil ([&] { return std::abs (rig->processor().getTrimGain() - std::pow (10.0f, 6.0f / 20.0f)) < 1e-4f; }, 2000));
 
     // "Side" stores mode 3; "L/R" 0.
     ASSERT_EQ (p.processingMode.getNumItems(), 4);
@@ -618,7 +607,7 @@ TEST (PresetNamePanel, HostilePresetNamesShowAsDeviceCharactersOfAtMost32)
     EXPECT_EQ (std::get<1> (flatten (*p.presetList.getRootMenu())[2]), "1. ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
 
     p.renameButton.triggerClick();
-    tltest::pumpMessages (10);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     checkName (p.nameEditor.getText(), "name editor");
     p.renameButton.triggerClick();
     RenderHarness::snapshot (p, 1190, 30, 1.0f);

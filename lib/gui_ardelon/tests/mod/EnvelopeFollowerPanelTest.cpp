@@ -71,7 +71,7 @@ TEST (EnvelopeFollowerPanel, TheGraphsDragIsWrittenWithinRange)
     p.graph->sendChangeMessage();
     EXPECT_EQ (f.rig.written (from, Preset_EnvWidth), std::optional<int> (127 * 256));
     EXPECT_EQ (f.rig.written (from, Preset_EnvBase), std::optional<int> (30 * 256));
-    EXPECT_TRUE (tltest::waitUntil ([&] { return tltest::pumpMessages (2), p.width.getValue() == 127.0; }));
+    EXPECT_TRUE (tltest::waitUntil ([&] { return p.width.getValue() == 127.0; }));
 
     // The sliders and the threshold write their own values.
     const struct
@@ -154,7 +154,6 @@ TEST (EnvelopeFollowerPanel, TriggerBlocksArriveOnTheirOwnStream)
         [&]
         {
             publish (2, level);
-            tltest::pumpMessages (5);
             return trigger->triggered.load() != 0;
         }));
     publisher.stop (1000);

@@ -78,7 +78,6 @@ TEST (ArdelonSettingsPages, SwitchesWriteAndFollowTheDevice)
     EXPECT_TRUE (tltest::waitUntil (
         [&]
         {
-            tltest::pumpMessages (5);
             rig.rig.tick();
             return receive.getToggleState();
         }));

@@ -17,7 +17,7 @@
 namespace
 {
 using namespace Ardelon;
-using tltest::pumpMessages;
+using tltest::deliverPostedMessages;
 using tltest::waitUntil;
 
 constexpr int panelWidth = 600, panelHeight = 200;
@@ -29,7 +29,7 @@ struct PanelFixture
         panel = std::make_unique<WaveformPanel> (*rig.processor);
         panel->setSize (panelWidth, panelHeight);
         panel->setHue (3);
-        pumpMessages (20);
+        EXPECT_TRUE (deliverPostedMessages());
     }
     ~PanelFixture() { panel.reset(); }
 
@@ -39,7 +39,7 @@ struct PanelFixture
         a test has filled): a probe subscribed after them hears of its stream once they are done. */
     void settlePublisher()
     {
-        pumpMessages (50);
+        EXPECT_TRUE (deliverPostedMessages());
         struct Probe : SampleSubscriberIfc
         {
             void receiveSamples (const float*, int) override {}
@@ -53,7 +53,7 @@ struct PanelFixture
     void click (juce::Button& b)
     {
         b.triggerClick();
-        pumpMessages (20);
+        EXPECT_TRUE (deliverPostedMessages());
     }
     bool onlyOn (const juce::OwnedArray<WaveformPanel::SimpleButton>& buttons, int index)
     {
@@ -184,7 +184,7 @@ TEST (WaveformPanel, ChannelChoicesGiveTheLanesAndAreasOfTheTraces)
     {
         SCOPED_TRACE (c.stored);
         f.state().setInt (WaveformPanelVisibleChannels, c.stored);
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ (p.getChannelSelector().buttons[i]->getToggleState(), i == c.selected) << i;
         for (auto* g : left)
@@ -244,7 +244,7 @@ TEST (WaveformPanel, SpeedsSetTheChunksOfEveryTraceAndAreStored)
 
     // A stored index outside 0..2 turns no button on and is the slowest speed.
     f.state().setInt (WaveformPanelSpeed, 9);
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     for (auto* b : p.getSpeedSelector().buttons)
         EXPECT_FALSE (b->getToggleState());
     EXPECT_EQ (WaveformPanel::samplesPerPointFor (9), 1024);
@@ -276,11 +276,11 @@ TEST (WaveformPanel, TogglesStoreTheirKeysAndFollowTheState)
     {
         SCOPED_TRACE (c.key->toString());
         f.state().setBool (*c.key, true);
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_TRUE (c.button->getToggleState());
         EXPECT_TRUE (c.generator->visible.load());
         f.state().setBool (*c.key, false);
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_FALSE (c.button->getToggleState());
         EXPECT_FALSE (c.generator->visible.load());
     }
@@ -311,7 +311,7 @@ TEST (WaveformPanel, AProcessorWithoutAStereoInputAddsNoRightHandTraces)
 
     // "R" leaves the left-hand audio traces without height: no audio is drawn.
     f.state().setInt (WaveformPanelVisibleChannels, 2);
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     f.rig.processor->setRateAndBufferSizeDetails (48000.0, 256);
     p.handleAsyncUpdate();
     f.settlePublisher();
@@ -396,7 +396,7 @@ TEST (WaveformPanel, AZoomChangeRescalesTheDisplayAndItsRings)
     PanelFixture f;
     auto& p = *f.panel;
     f.state().setInt (StateIds::UIScale, 120);
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_FLOAT_EQ (p.getDisplay().scale.load(), 1.2f);
     // One point per physical pixel column: 588 x 1.2 = 705.6.
     for (auto* g : { p.envelope.get(), p.inputLeft.get(), p.followerRight.get() })

@@ -80,7 +80,7 @@ TEST (FilterPanel, BypassAndTypeClicksWriteTheModeValue)
 
     // Type 2 chosen while bypassed: shown 4, still bypassed.
     p.bypass.triggerClick();
-    EXPECT_TRUE (tltest::waitUntil ([&] { return tltest::pumpMessages (2), p.getFilterState().bypassed; }));
+    EXPECT_TRUE (tltest::waitUntil ([&] { return p.getFilterState().bypassed; }));
     from = f.rig.settledWrites();
     p.selector.getButton (2).triggerClick();
     EXPECT_EQ (f.rig.written (from, Preset_FilterMode), std::optional<int> (4 * 256));

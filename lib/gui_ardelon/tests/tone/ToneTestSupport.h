@@ -84,7 +84,6 @@ struct ToneRig
         tltest::waitUntil (
             [&]
             {
-                tltest::pumpMessages (2);
                 for (const auto& w : rig.realtimeWrites (from))
                     if (w.dataType == dataType && w.parameter == object)
                     {

@@ -40,12 +40,6 @@ TEST (ArdelonEditorRig, ARowShowsTheInstrumentsDestinationAndSendsTheChosenOne)
     record[79] = 0xEF;
     for (int i = 0; i < 20; ++i)
         rig.queuePrivateData (record);
-    EXPECT_TRUE (tltest::waitUntil (
-        [&]
-        {
-            tltest::pumpMessages (5);
-            return rig.processor().getNumDecodedRecords() > 0;
-        },
-        10000));
+    EXPECT_TRUE (tltest::waitUntil ([&] { return rig.processor().getNumDecodedRecords() > 0; }, 10000));
     rig.processor().releaseResources();
 }

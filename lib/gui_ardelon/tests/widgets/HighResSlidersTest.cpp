@@ -3,6 +3,7 @@
 #include "gui_ardelon/HighResSliders.h"
 
 #include "ControlsTestSupport.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,8 @@ TEST (VerticalHighResSlider, TypedValuesAreFixedPointAndTheTextShowsTheFineValue
         slider.valueLabel->setText (c.text, juce::dontSendNotification);
         slider.labelTextChanged (slider.valueLabel.get());
         EXPECT_EQ (slider.slider->getValue(), (double) c.fine);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the slider's own notification
-        EXPECT_EQ (slider.slider->highlight, 1.0f);                     // every case differs from 100
+        EXPECT_TRUE (tltest::deliverPostedMessages()); // the slider's own notification
+        EXPECT_EQ (slider.slider->highlight, 1.0f);    // every case differs from 100
         EXPECT_EQ (slider.valueLabel->getText(), juce::String (c.shown));
     }
     slider.setValue (-300, juce::dontSendNotification);

@@ -36,7 +36,7 @@ TEST (ArdelonMouseWheelPreference, DepthKnobsFollowThePreference)
     tltest::ArdelonEditorRig rig;
     ASSERT_TRUE (rig.waitUntilRead());
     rig.preferences->setSliderMouseWheel (false);
-    tltest::pumpMessages (20);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     DestinationTrack row (&rig.processor(), "Dest 1", rig.model().getSound(), 1, {}, true, 0.25f);
     row.setParameterIds (Preset_LfoDepth1, Preset_LfoDest1);
     row.setSize (300, 27);
@@ -49,13 +49,7 @@ TEST (ArdelonMouseWheelPreference, DepthKnobsFollowThePreference)
     EXPECT_EQ (row.plainKnob.getValue(), before);
 
     rig.preferences->setSliderMouseWheel (true);
-    ASSERT_TRUE (tltest::waitUntil (
-        [&]
-        {
-            tltest::pumpMessages (5);
-            return row.plainKnob.isScrollWheelEnabled() && row.highResKnob.isScrollWheelEnabled();
-        },
-        2000));
+    ASSERT_TRUE (tltest::waitUntil ([&] { return row.plainKnob.isScrollWheelEnabled() && row.highResKnob.isScrollWheelEnabled(); }, 2000));
     wheelUp (row.plainKnob);
     EXPECT_NE (row.plainKnob.getValue(), before);
 
@@ -64,13 +58,8 @@ TEST (ArdelonMouseWheelPreference, DepthKnobsFollowThePreference)
     EXPECT_TRUE (later.plainKnob.isScrollWheelEnabled());
 
     rig.preferences->setSliderMouseWheel (false);
-    EXPECT_TRUE (tltest::waitUntil (
-        [&]
-        {
-            tltest::pumpMessages (5);
-            return !row.plainKnob.isScrollWheelEnabled() && !later.highResKnob.isScrollWheelEnabled();
-        },
-        2000));
+    EXPECT_TRUE (
+        tltest::waitUntil ([&] { return !row.plainKnob.isScrollWheelEnabled() && !later.highResKnob.isScrollWheelEnabled(); }, 2000));
 }
 
 // The fine sliders start with the wheel off; the toolkit's enabler switches it from the preference.
@@ -84,11 +73,5 @@ TEST (ArdelonMouseWheelPreference, FineSlidersSwitchOnThroughTheEnabler)
     slider.referToValue (preference);
     EXPECT_TRUE (inner->isScrollWheelEnabled());
     preference = false;
-    EXPECT_TRUE (tltest::waitUntil (
-        [&]
-        {
-            tltest::pumpMessages (5);
-            return !inner->isScrollWheelEnabled();
-        },
-        2000));
+    EXPECT_TRUE (tltest::waitUntil ([&] { return !inner->isScrollWheelEnabled(); }, 2000));
 }

@@ -94,7 +94,6 @@ struct Fixture
         return waitUntil (
             [&]
             {
-                pumpMessages (2);
                 for (const auto& item : rig->instrumentItems (from))
                     if (item.objectId == transmit && item.value == static_cast<std::uint16_t> (value))
                         return true;
@@ -107,7 +106,7 @@ struct Fixture
     {
         ASSERT_TRUE (r.object->setValueFromMachine (r.id, value, false)) << r.id.toString();
         rig->tick();
-        pumpMessages (2);
+        EXPECT_TRUE (deliverPostedMessages());
     }
 
     void check (const Row& r)
@@ -125,14 +124,8 @@ struct Fixture
         // Turning the control writes that parameter, and the instrument receives it.
         const auto from = rig->instrumentItems().size();
         r.control.setTo (second);
-        pumpMessages (20);
-        EXPECT_TRUE (waitUntil (
-            [&]
-            {
-                pumpMessages (2);
-                return valueOf (*r.object, r.id) != r.first;
-            },
-            5000))
+        EXPECT_TRUE (deliverPostedMessages());
+        EXPECT_TRUE (waitUntil ([&] { return valueOf (*r.object, r.id) != r.first; }, 5000))
             << "the control did not write " << r.id.toString();
         EXPECT_TRUE (instrumentReceived (*r.object, r.id, valueOf (*r.object, r.id), from))
             << r.id.toString() << " = " << valueOf (*r.object, r.id) << " not received";
@@ -216,7 +209,7 @@ TEST (BrenvikEditorBindings, EveryControlOfEveryTrackPageBothWays)
         // The sound's name shows in its tab's name panel.
         ASSERT_TRUE (s->setStringValueFromMachine (Sound_Name, "TRACK " + std::to_string (t + 1)));
         f.rig->tick();
-        pumpMessages (2);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_EQ (tab.soundNamePage->nameEditor.getText(), "TRACK " + juce::String (t + 1));
     }
 }

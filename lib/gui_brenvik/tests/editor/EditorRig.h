@@ -32,8 +32,8 @@ inline std::unique_ptr<BrenvikEditorRig> brenvikRig (bool standalone = false, st
 /** Posted messages, two update ticks, posted messages again. */
 inline void settle (BrenvikEditorRig& rig)
 {
-    pumpMessages (60);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     rig.tick (2);
-    pumpMessages (60);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
 }
 } // namespace tltest

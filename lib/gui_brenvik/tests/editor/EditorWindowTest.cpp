@@ -66,21 +66,21 @@ TEST (BrenvikEditor, SizesForZoomAndKeyboard)
 
         // 140 % through the zoom box, with and without the keyboard.
         content.zoomBox.setSelectedId (140, juce::sendNotificationSync);
-        pumpMessages (60);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_EQ (editor.getLocalBounds(), R (0, 0, 1680, 857));
         EXPECT_FLOAT_EQ (content.getTransform().mat00, 1.4f);
         content.keyboardToggle->triggerClick();
         settle (*rig);
         content.zoomBox.setSelectedId (100, juce::sendNotificationSync);
         content.zoomBox.setSelectedId (140, juce::sendNotificationSync);
-        pumpMessages (60);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_EQ (editor.getLocalBounds(), R (0, 0, 1680, 941));
         content.keyboardToggle->triggerClick();
         settle (*rig);
 
         // 120 % gives 734.4 taken to the nearest pixel; opening again encloses it.
         content.zoomBox.setSelectedId (120, juce::sendNotificationSync);
-        pumpMessages (60);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_EQ (state.getInt (StateIds::UIScale, 0), 120);
         EXPECT_EQ (editor.getLocalBounds(), R (0, 0, 1440, 734));
     }
@@ -187,12 +187,12 @@ TEST (BrenvikMainContent, SectionsSetTheSelectedTrackAndTheKeyboardFollowsTheTra
     auto openTab = [&] (int tab)
     {
         editor.getTabs().getTabbedButtonBar().setCurrentTabIndex (tab);
-        pumpMessages (60);
+        EXPECT_TRUE (deliverPostedMessages());
     };
     auto section = [&] (int index)
     {
         content.sectionBar.getButton (index)->triggerClick();
-        pumpMessages (60);
+        EXPECT_TRUE (deliverPostedMessages());
     };
 
     openTab (2); // "TR 3"
@@ -222,7 +222,7 @@ TEST (BrenvikMainContent, SectionsSetTheSelectedTrackAndTheKeyboardFollowsTheTra
     {
         state.kitEditorTab.store (bad);
         state.sendChangeMessage ({});
-        pumpMessages (40);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_EQ (content.keyboard->getMidiChannel(), 8) << bad;
     }
 }
@@ -381,11 +381,11 @@ TEST (BrenvikEditor, RandomValuesRenderAtEveryZoomAsPlugInAndStandalone)
             for (int zoom : { 80, 100, 120, 140 })
             {
                 content.zoomBox.setSelectedId (zoom, juce::sendNotificationSync);
-                pumpMessages (40);
+                EXPECT_TRUE (deliverPostedMessages());
                 for (int section : { 0, 1 })
                 {
                     content.sectionBar.getButton (section)->triggerClick();
-                    pumpMessages (30);
+                    EXPECT_TRUE (deliverPostedMessages());
                     // Drawing them must not crash; and what the controls show stays within their ranges.
                     const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
                     EXPECT_EQ (image.getWidth(), PluginAudioProcessorEditor::sizeFor (zoom, keyboard).getWidth());
@@ -416,11 +416,11 @@ TEST (BrenvikEditor, EveryControlSitsInsideItsPanelAndTheWindowAtEveryZoom)
     for (int zoom : { 80, 100, 120, 140 })
     {
         content.zoomBox.setSelectedId (zoom, juce::sendNotificationSync);
-        pumpMessages (40);
+        EXPECT_TRUE (deliverPostedMessages());
         for (int tab = 0; tab <= SoundEditor::fxTab; ++tab)
         {
             soundEditor.getTabs().setCurrentTabIndex (tab);
-            pumpMessages (5);
+            EXPECT_TRUE (deliverPostedMessages());
             for (const auto& [name, panel] : panels)
             {
                 if (!panel->isShowing())
@@ -453,7 +453,7 @@ TEST (BrenvikEditor, TolerantGoldenPictures)
     auto rig = brenvikRig (false, [] (SynthPluginState& s) { s.setBool (StateIds::ShowKeyboard, true); });
     PluginAudioProcessorEditor editor (rig->processor());
     settle (*rig);
-    pumpMessages (200);
+    EXPECT_TRUE (deliverPostedMessages());
     const auto check = [] (juce::Component& c, const juce::String& name)
     {
         const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);

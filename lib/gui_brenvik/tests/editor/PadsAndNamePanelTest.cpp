@@ -33,7 +33,7 @@ struct Pads
     juce::MidiKeyboardState& state() { return rig->processor().getKeyboardState(); }
     juce::String lit()
     {
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
         juce::String s;
         for (int i = 0; i < 8; ++i)
             s << (pads->getPad (i).getState() == juce::Button::buttonDown ? "1" : "0");
@@ -214,7 +214,7 @@ TEST (BrenvikSoundNamePanel, NameTagsAndClear)
 
     const auto before = rig->device.storageCommands().size();
     panel.clearButton.triggerClick();
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
     ASSERT_TRUE (waitUntil ([&] { return rig->device.storageCommands().size() > before; }, 3000));
     const auto sent = rig->device.storageCommands().back();
     EXPECT_EQ (sent.command, 0x42);
@@ -303,7 +303,7 @@ TEST (BrenvikSoundNamePanel, ChoosingFromTheMenuLoadsIntoTheTrack)
         EXPECT_FALSE (panel.loadButton.getToggleState());
         if (!c.sent)
         {
-            pumpMessages (200);
+            EXPECT_TRUE (rig->waitUntilIdle());
             EXPECT_EQ (rig->device.storageCommands().size(), before);
             continue;
         }

@@ -57,7 +57,7 @@ struct Library
     /** The rows' banks and tags as they stand after the posted messages. */
     const std::vector<SoundExplorerTable::Row>& rows()
     {
-        pumpMessages (40);
+        EXPECT_TRUE (deliverPostedMessages());
         return panel->table.getRows();
     }
     std::size_t used()
@@ -123,7 +123,7 @@ TEST (BrenvikSoundBrowser, HiddenFiltersShowThePickedTagsAndKeepFiltering)
     EXPECT_EQ (hard, 22u);
 
     p.hideFiltersButton.triggerClick();
-    pumpMessages (20);
+    EXPECT_TRUE (deliverPostedMessages());
     ASSERT_TRUE (p.filtersHidden());
     EXPECT_TRUE (p.bankButtons.getBounds().isEmpty());
     EXPECT_TRUE (p.tagButtons.getBounds().isEmpty());
@@ -133,7 +133,7 @@ TEST (BrenvikSoundBrowser, HiddenFiltersShowThePickedTagsAndKeepFiltering)
     EXPECT_EQ (l.used(), hard);
 
     p.hideFiltersButton.triggerClick();
-    pumpMessages (20);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_FALSE (p.filtersHidden());
     EXPECT_TRUE (p.activeFiltersLabel.getBounds().isEmpty());
     EXPECT_EQ (p.tagButtons.getBounds(), R (2, 58, 596, 88));
@@ -207,7 +207,7 @@ TEST (BrenvikSoundBrowser, TolerantLibraryPanelPicture)
     Library l;
     l.panel->tagButtons.getButton (0).triggerClick();
     l.panel->bankButtons.getButton (2).triggerClick();
-    pumpMessages (60);
+    EXPECT_TRUE (deliverPostedMessages());
     const auto image = l.panel->createComponentSnapshot (l.panel->getLocalBounds(), true, 1.0f);
     const juce::File out (TL_GUI_OUTPUT_DIR);
     out.createDirectory();

@@ -40,7 +40,7 @@ struct EditorFixture
     void open (int tab)
     {
         editor->getTabs().getTabbedButtonBar().setCurrentTabIndex (tab);
-        pumpMessages (60);
+        EXPECT_TRUE (deliverPostedMessages());
     }
 
     std::unique_ptr<BrenvikEditorRig> rig;

@@ -87,12 +87,12 @@ TEST (FaltrumEditorIdle, SettledTicksRepaintAndAllocateNothing)
         rig->preferences->showWelcome = false;
         rig->processor().getRealtimeStates().stopTimer(); // nothing decays while the editor settles
         PluginAudioProcessorEditor editor (rig->processor());
-        pumpMessages (60);
+        EXPECT_TRUE (deliverPostedMessages());
         rig->tick (2);
         for (int tab : { 2, SoundEditor::fxTab, 0 }) // every tab once shown
         {
             editor.getMainContent().getSoundEditor().tabs.setCurrentTabIndex (tab);
-            pumpMessages (20);
+            EXPECT_TRUE (deliverPostedMessages());
         }
 
         std::vector<juce::Timer*> timers;
@@ -104,7 +104,7 @@ TEST (FaltrumEditorIdle, SettledTicksRepaintAndAllocateNothing)
 
         // Change highlights fade out within 30 ticks; then the editor is still.
         tick (*rig, editor, *seen, timers, 60);
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
         const auto idle = tick (*rig, editor, *seen, timers, 20);
         EXPECT_EQ (idle.repaints, 0);
         EXPECT_EQ (idle.allocations, 0);

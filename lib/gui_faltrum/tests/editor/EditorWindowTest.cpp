@@ -41,9 +41,9 @@ std::unique_ptr<FaltrumEditorRig> rigWith (bool standalone, std::function<void (
 
 void settle (FaltrumEditorRig& rig)
 {
-    pumpMessages (60);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     rig.tick (2);
-    pumpMessages (60);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
 }
 
 void chooseSection (MainContentComponent& content, int index)
@@ -51,13 +51,13 @@ void chooseSection (MainContentComponent& content, int index)
     auto* button = content.sectionButtons.getButton (index);
     button->setToggleState (true, juce::dontSendNotification);
     content.sectionButtons.buttonClicked (button);
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
 }
 
 void chooseTab (SoundEditor& editor, int tab)
 {
     editor.tabs.setCurrentTabIndex (tab);
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
 }
 } // namespace
 
@@ -358,8 +358,7 @@ TEST (FaltrumEditor, OpenGlIsAttachedForTheEditorsLifeUnlessSwitchedOff)
         editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor.setVisible (true);
         settle (*rig);
-        pumpMessages (300);
-        EXPECT_TRUE (editor.isShowing());
+        EXPECT_TRUE (waitUntil ([&] { return editor.isShowing(); }));
     }
     setenv (OpenGLRendererParent::noOpenGlVariable, "1", 1);
     PluginAudioProcessorEditor software (rig->processor());

@@ -18,7 +18,7 @@ struct Fixture
     Fixture() : rig (startedFaltrumRig()), editor (rig->processor())
     {
         editor.setBounds (0, 0, 1200, 728);
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
     }
 
     /** A value as the instrument's settings record brings it, unchecked. */
@@ -26,7 +26,7 @@ struct Fixture
     {
         rig->processor().getSettings().setPlainValueFromMachine (id, value);
         rig->tick();
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
     }
 
     /** The device's edit track in its stored form, the track times 256. */
@@ -35,7 +35,7 @@ struct Fixture
     void choose (int tab)
     {
         editor.tabs.setCurrentTabIndex (tab);
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
     }
 
     std::unique_ptr<FaltrumEditorRig> rig;

@@ -60,7 +60,7 @@ std::unique_ptr<FaltrumEditorRig> rigWithHeldListings()
                     rig->processor().getWorker().getNumPendingReadRequests() == (int) rig->device.numHeldListingRequests());
         },
         15000));
-    pumpMessages (100);
+    EXPECT_TRUE (deliverPostedMessages());
     rig->tick();
     return rig;
 }
@@ -161,15 +161,15 @@ TEST (SoundNamePanel, LayoutTextsAndTabs)
     EXPECT_EQ (shown(), "P");
     EXPECT_EQ (toggled(), "P");
     p.otherTab.triggerClick();
-    pumpMessages (20);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (shown(), "O");
     EXPECT_EQ (toggled(), "O");
     p.otherTab.triggerClick();
-    pumpMessages (20);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (shown(), "O") << "the active tab stays";
     EXPECT_EQ (toggled(), "O");
     p.scalingTab.triggerClick();
-    pumpMessages (20);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (shown(), "S");
     EXPECT_EQ (toggled(), "S");
 }
@@ -196,7 +196,7 @@ TEST (SoundNamePanel, ShowsTheNameAndWritesACommittedEdit)
     editor->insertTextAtCaret ("deep bass*{} with a long tail");
     EXPECT_EQ (editor->getText(), "DEEP BASS WITH A");
     editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (label.getText(), "DEEP BASS WITH A");
     EXPECT_EQ (soundName (*f.rig, track), "DEEP BASS WITH A");
 
@@ -205,7 +205,7 @@ TEST (SoundNamePanel, ShowsTheNameAndWritesACommittedEdit)
     ASSERT_NE (editor, nullptr);
     editor->insertTextAtCaret ("x");
     editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (label.getText(), "DEEP BASS WITH A") << "Escape cancels";
     EXPECT_EQ (soundName (*f.rig, track), "DEEP BASS WITH A");
     f.panel.removeFromDesktop();
@@ -281,7 +281,7 @@ TEST (SoundNamePanel, LoadMenuListsEveryPositionAndLoadsTheChosenOne)
 
     answer = 0;
     f.panel.showLoadMenu();
-    pumpMessages (100);
+    EXPECT_TRUE (f.rig->waitUntilIdle());
     EXPECT_EQ (commands (*f.rig, cmdLoad, libraryType).size(), 1u) << "a dismissed menu loads nothing";
 
     const auto options = f.panel.loadMenuOptions();
@@ -332,7 +332,7 @@ TEST (TagPanel, LayoutFollowsTheTagsAndWritesTheWholeMask)
     EXPECT_EQ (panel.tags.tagMask, (1u << 3) | (1u << 17));
     EXPECT_TRUE (panel.tags.getButton (17).getToggleState());
     EXPECT_TRUE (waitUntil ([&] { return counter.count >= 1; }));
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (counter.count, 1) << "one change message per delivery";
 
     panel.tags.getButton (5).triggerClick();
@@ -401,7 +401,7 @@ TEST (TagPanel, HeldListingsKeepTheStoredSoundsAndTwoQuickSavesTakeTwoPlaces)
     second.poolButton.triggerClick();
     first.libraryButton.triggerClick();
     second.libraryButton.triggerClick();
-    pumpMessages (200);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_TRUE (commands (*rig, cmdSaveTo, poolType).empty()) << "nothing is saved into a listing not read";
     EXPECT_TRUE (commands (*rig, cmdSaveTo, libraryType).empty());
     EXPECT_TRUE (saveTexts (*rig).empty());
@@ -536,6 +536,6 @@ TEST (SoundNamePanel, SaveCallOutPointsAtTheSaveButtonInTheMainContentAtEveryZoo
         const auto save = R (300 + 136, 200 + 8, 44, 28).toFloat().expanded (1.0f);
         EXPECT_TRUE (save.contains (callback->callout.getTargetPoint())) << zoom << ": " << callback->callout.getTargetPoint().toString();
         callback->callout.exitModalState (0);
-        pumpMessages (50);
+        EXPECT_TRUE (deliverPostedMessages());
     }
 }

@@ -45,7 +45,7 @@ void choose (juce::ComboBox& box, int id) { box.setSelectedId (id, juce::sendNot
 void click (juce::Button& b)
 {
     b.triggerClick();
-    pumpMessages (30);
+    EXPECT_TRUE (deliverPostedMessages());
 }
 } // namespace
 
