@@ -247,8 +247,7 @@ TEST (AudioRecorder, CaptureRestartedRightAfterAStopRecordsAudio)
     ASSERT_TRUE (c.startCapture (tmp.dir, localTime (2025, 1, 2, 3, 4, 6)));
     c.processBlock (block.pointers.data(), 2, 512);
     c.getThread().startThread();
-    std::this_thread::sleep_for (std::chrono::milliseconds (50));
-    EXPECT_TRUE (c.getRecorder (0).isCapturing());
+    EXPECT_TRUE (waitUntil ([&] { return c.getRecorder (0).isCapturing(); }));
     c.processBlock (block.pointers.data(), 2, 512);
     c.stopCapture();
     c.processBlock (block.pointers.data(), 2, 512);

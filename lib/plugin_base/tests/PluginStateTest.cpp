@@ -3,6 +3,7 @@
 #include "plugin_base/State/ValueTreeChunk.h"
 #include "plugin_base/State/ZazozUzaverText.h"
 
+#include "support/TestUtil.h"
 #include "zandorix/LogCapture.h"
 #include "zandorix/Lz4Frame.h"
 #include "zandorix/ZandorixLogger.h"
@@ -117,7 +118,7 @@ struct Announcements : SafeChangeListener
     int count (const juce::Identifier& id) const { return (int) std::count (ids.begin(), ids.end(), id); }
 };
 
-void deliverAnnouncements() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
+void deliverAnnouncements() { EXPECT_TRUE (tltest::deliverPostedMessages()); }
 
 class PluginStateTest : public ::testing::Test
 {

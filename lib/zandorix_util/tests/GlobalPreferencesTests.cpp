@@ -45,10 +45,10 @@ protected:
         return values;
     }
 
-    /** Lets posted listener calls through; returns the count once it has settled. */
+    /** Delivers the posted listener calls; returns the count then. */
     static int settledCalls (CountingListener& l)
     {
-        pumpFor (std::chrono::milliseconds (30));
+        EXPECT_TRUE (deliverPostedMessages());
         return l.calls.load();
     }
 

@@ -35,7 +35,7 @@ TEST (SafeChangeBroadcaster, DeliversEveryQueuedIdentifierSeparatelyInOrder)
     EXPECT_TRUE (l.received.empty()); // nothing is delivered on the sending thread
 
     ASSERT_TRUE (waitUntil ([&] { return l.received.size() >= 11; }));
-    pumpFor (std::chrono::milliseconds (20));
+    EXPECT_TRUE (deliverPostedMessages());
     const std::vector<std::string> expected { "id0", "id1", "id2", "id0", "id1", "id2", "id0", "id1", "id2", "id0", "" };
     EXPECT_EQ (l.received, expected);
 }
@@ -79,7 +79,7 @@ TEST (SafeChangeBroadcaster, ListenersChangingTheListDuringAPass)
     second.onUpdate = [&] (SafeChangeBroadcaster& src) { src.removeChangeListener (&second); };
     b.sendChangeMessage ("y");
     ASSERT_TRUE (waitUntil ([&] { return first.received.size() == 2; }));
-    pumpFor (std::chrono::milliseconds (20));
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (second.received.size(), 2u);
     EXPECT_TRUE (third.received.empty());
 }
@@ -119,7 +119,7 @@ TEST (SafeChangeBroadcaster, DestroyedBroadcasterDeliversNothing)
         b.sendChangeMessage ("lost");
         b.sendChangeMessage ("lost too");
     }
-    pumpFor (std::chrono::milliseconds (50));
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_TRUE (l.received.empty());
 }
 

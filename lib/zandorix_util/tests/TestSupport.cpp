@@ -5,11 +5,6 @@
 #include <sstream>
 #include <unistd.h>
 
-void pumpFor (std::chrono::milliseconds duration)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (static_cast<int> (duration.count()));
-}
-
 std::string readFile (const std::filesystem::path& path)
 {
     std::ifstream in (path, std::ios::binary);

@@ -16,8 +16,7 @@ using TempConfigHome = tltest::TemporaryHome;
 /** Runs the message loop until the predicate holds or the time-out passes; returns the predicate. */
 using tltest::waitUntil;
 
-/** Runs the message loop for a short while (lets posted messages through). */
-void pumpFor (std::chrono::milliseconds duration);
+using tltest::deliverPostedMessages;
 
 std::string readFile (const std::filesystem::path& path);
 void writeFile (const std::filesystem::path& path, const std::string& content);

@@ -93,7 +93,7 @@ TEST_F (MessagePump, TwoPumpsOnOneThreadAndOneGone)
     first.reset();
     // With no pump, posting is harmless and the message waits in the queue.
     postFromAnotherThread (1);
-    tltest::pumpMessages (30);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (probes, 2);
     EXPECT_EQ (Zandorix::Win32MessagePump::pumpPending(), 1);
     EXPECT_EQ (probes, 3);

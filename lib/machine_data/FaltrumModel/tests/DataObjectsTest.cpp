@@ -267,12 +267,7 @@ TEST (FaltrumObjects, SettingsRecordSetsMutesAndSolosAs256AndLeavesTheMidiTracks
     EXPECT_EQ (value (Settings_TrackSolo1), 0);
     EXPECT_EQ (value (Settings_TrackSolo2), 256);
 
-    ASSERT_TRUE (tltest::waitUntil (
-        [&]
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-            return probe.calls > 0;
-        }));
+    ASSERT_TRUE (tltest::waitUntil ([&] { return probe.calls > 0; }));
     EXPECT_EQ (probe.calls, 1);
     EXPECT_EQ (probe.lastId, juce::Identifier());
     settings.removeChangeListener (&probe);

@@ -91,19 +91,13 @@ TEST (ArdelonPluginState, UpgradeAddsTheTenKeysInOrderAndAlwaysAnnouncesTrimAndP
     // A stored state keeps its values; the trim and the preset are announced also when present.
     state.setInputTrimGainDb (-6.0);
     state.setInt (WaveformPanelSpeed, 3);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (tltest::deliverPostedMessages());
     Announcements heard;
     state.addChangeListener (&heard);
     juce::MemoryBlock chunk;
     state.writeChunk (chunk);
     ASSERT_TRUE (state.restoreFromChunk (chunk.getData(), chunk.getSize()));
-    ASSERT_TRUE (tltest::waitUntil (
-        [&]
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-            return std::count (heard.ids.begin(), heard.ids.end(), "PresetData") > 0;
-        },
-        2000));
+    ASSERT_TRUE (tltest::waitUntil ([&] { return std::count (heard.ids.begin(), heard.ids.end(), "PresetData") > 0; }, 2000));
     EXPECT_GT (std::count (heard.ids.begin(), heard.ids.end(), "InputTrimGain_dB"), 0);
     EXPECT_EQ (state.getInputTrimGainDb(), -6.0);
     EXPECT_EQ (state.getInt (WaveformPanelSpeed, -1), 3);
