@@ -57,13 +57,7 @@ std::unique_ptr<ArdelonAudioProcessor> makeProcessor (std::shared_ptr<ArdelonPlu
 
 bool waitPumping (const std::function<bool()>& done, int ms)
 {
-    return tltest::waitUntil (
-        [&]
-        {
-            tltest::pumpMessages (5);
-            return done();
-        },
-        ms);
+    return tltest::waitUntil ([&] { return done(); }, ms);
 }
 } // namespace
 

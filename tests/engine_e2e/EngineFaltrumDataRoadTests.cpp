@@ -113,13 +113,7 @@ TEST (EngineFaltrumDataRoad, AnLfoRecordOfTheInstrumentReachesTheProcessorsRealt
         createRemoteDeviceClient (Faltrum::FaltrumAudioProcessor::productIds(), preferences),
         HostContext { HostType::Reaper, false, juce::AudioProcessor::wrapperType_VST });
     processor->prepareToPlay (48000.0, 256);
-    ASSERT_TRUE (tltest::waitUntil (
-        [&]
-        {
-            tltest::pumpMessages (5);
-            return processor->getDeviceClient().isDeviceOpen();
-        },
-        60000))
+    ASSERT_TRUE (tltest::waitUntil ([&] { return processor->getDeviceClient().isDeviceOpen(); }, 60000))
         << rig.masterLog() << rig.slaveLog();
 
     auto privdata = [&] (const SimFaltrum::RealtimeRecord& record)

@@ -55,7 +55,6 @@ struct Window
             [&]
             {
                 rig.tick();
-                tltest::pumpMessages (5);
                 return condition();
             },
             timeoutMs);

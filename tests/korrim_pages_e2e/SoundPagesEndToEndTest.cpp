@@ -44,7 +44,6 @@ bool pollUntil (KorrimEditorRig& rig, const std::function<bool()>& condition, in
         [&]
         {
             rig.tick();
-            tltest::pumpMessages (5);
             return condition();
         },
         timeoutMs);
@@ -133,8 +132,8 @@ TEST (SoundPagesEndToEnd, ChosenSampleSlotReachesTheInstrumentAndItsOverviewShow
     EXPECT_TRUE (pollUntil (rig, [&] { return page.sampleSlotKnob.getValue() == 0 && !overviewIsShowcase(); }));
 
     // The showcase's slot again, once the instrument's own report of it is no longer held back as an echo
-    // (a second): its overview returns with the echo.
-    tltest::pumpMessages (1200);
+    // (its gesture window of a second has ended): its overview returns with the echo.
+    EXPECT_TRUE (tltest::waitUntil ([&] { return !sound.getGestures().isActive (Sound_SampleSlot); }));
     from = rig.numRealtimeWrites();
     page.selector.box.setSelectedId (showcase::sampleSlot + 1, juce::sendNotificationSync);
     EXPECT_TRUE (rig.waitForRealtimeWrite (

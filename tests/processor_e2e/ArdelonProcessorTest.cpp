@@ -15,6 +15,7 @@
 #include "support/FakeEngineMaster.h"
 #include "support/FakeGlobalPreferences.h"
 #include "support/FakeSlave.h"
+#include "support/Settle.h"
 #include "support/TestUtil.h"
 #include "../../lib/plugin_base/tests/Ardelon/ArdelonRecordBuilder.h"
 
@@ -84,6 +85,14 @@ struct ArdelonProcessorRig
             return false;
         return waitUntil ([&] { return readsOf (6) >= 1 && readsOf (8) >= 1 && processor->getWorker().getNumPendingReadRequests() == 0; },
                           10000);
+    }
+
+    /** Waits until the messages posted so far are delivered and the processor's jobs and reads are
+        done, with nothing new sent to the device meanwhile. */
+    bool waitUntilIdle (int timeoutMs = 10000)
+    {
+        return waitUntilSettled ([&] { return processor->getNumJobs() == 0 && processor->getWorker().getNumPendingReadRequests() == 0; },
+                                 [&] { return device.port().received().size(); }, timeoutMs);
     }
 
     size_t readsOf (uint8_t dataType)
@@ -157,7 +166,7 @@ TEST (ArdelonProcessor, AStoredPresetIsPushedOnConnectionAndNeverReadBack)
     ASSERT_TRUE (waitUntil ([&] { return rig.presetWrites().size() == 1; }));
     EXPECT_EQ (rig.presetWrites()[0].payload.size(), 142u);
     EXPECT_EQ (rig.device.currentPreset().name, "FROM THE DAW");
-    pumpMessages (200);
+    EXPECT_TRUE (rig.waitUntilIdle());
     EXPECT_EQ (rig.readsOf (3), 0u);
     EXPECT_EQ (rig.readsOf (6), 1u);
     EXPECT_EQ (rig.readsOf (8), 1u);
@@ -213,10 +222,7 @@ TEST (ArdelonProcessor, ChannelProcessingModesSwitchMidSideAndTheInstrumentsActi
         rig.state->setInt (ChannelProcessingMode, c.mode);
         EXPECT_TRUE (waitUntil (
             [&]
-            {
-                pumpMessages (5);
-                return rig.processor->isMidSide() == c.midSide && rig.value (settings, Setting_FxActiveOnChannels) == c.activeOnChannels;
-            }))
+            { return rig.processor->isMidSide() == c.midSide && rig.value (settings, Setting_FxActiveOnChannels) == c.activeOnChannels; }))
             << c.mode;
         EXPECT_TRUE (waitUntil ([&] { return rig.device.settings().fxActiveOnChannels == c.activeOnChannels; })) << c.mode;
     }
@@ -230,23 +236,13 @@ TEST (ArdelonProcessor, TheTrimFollowsTheStateAlsoAfterALoadThatKeepsItsValue)
     juce::MemoryBlock chunk;
     rig.processor->getStateInformation (chunk);
     rig.state->setInputTrimGainDb (0.0);
-    ASSERT_TRUE (waitUntil (
-        [&]
-        {
-            pumpMessages (5);
-            return rig.processor->getTrimGain() == 1.0f;
-        }));
+    ASSERT_TRUE (waitUntil ([&] { return rig.processor->getTrimGain() == 1.0f; }));
     rig.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
-    EXPECT_TRUE (waitUntil (
-        [&]
-        {
-            pumpMessages (5);
-            return rig.processor->getTrimGain() == (float) std::pow (10.0, -0.3);
-        }));
+    EXPECT_TRUE (waitUntil ([&] { return rig.processor->getTrimGain() == (float) std::pow (10.0, -0.3); }));
 
     // Loading the same value again: the trim is computed again, from the state.
     rig.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (rig.processor->getTrimGain(), (float) std::pow (10.0, -0.3));
 }
 
@@ -294,7 +290,6 @@ TEST (ArdelonProcessor, AProjectsProcessingModeCodesTheAudioAndReachesTheInstrum
         EXPECT_TRUE (waitUntil (
             [&]
             {
-                pumpMessages (5);
                 return rig.processor->isMidSide() == c.midSide && rig.value (settings, Setting_FxActiveOnChannels) == c.activeOnChannels &&
                        rig.device.settings().fxActiveOnChannels == c.activeOnChannels;
             }))
@@ -304,19 +299,10 @@ TEST (ArdelonProcessor, AProjectsProcessingModeCodesTheAudioAndReachesTheInstrum
 
         // Loaded again while open (a revert to the saved project after another choice).
         rig.state->setInt (ChannelProcessingMode, c.modeBefore);
-        ASSERT_TRUE (waitUntil (
-            [&]
-            {
-                pumpMessages (5);
-                return rig.processor->isMidSide() == (c.modeBefore != 0);
-            }));
+        ASSERT_TRUE (waitUntil ([&] { return rig.processor->isMidSide() == (c.modeBefore != 0); }));
         rig.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
         EXPECT_TRUE (waitUntil (
-            [&]
-            {
-                pumpMessages (5);
-                return rig.processor->isMidSide() == c.midSide && rig.device.settings().fxActiveOnChannels == c.activeOnChannels;
-            }));
+            [&] { return rig.processor->isMidSide() == c.midSide && rig.device.settings().fxActiveOnChannels == c.activeOnChannels; }));
     }
 }
 
@@ -348,13 +334,7 @@ TEST (ArdelonProcessor, AStoredTrimIsHeldToTheKnobsRange)
         }
         EXPECT_EQ (rig.state->getInputTrimGainDb(), c.held);
         const auto gain = (float) std::pow (10.0, c.held / 20.0);
-        EXPECT_TRUE (waitUntil (
-            [&]
-            {
-                pumpMessages (5);
-                return rig.processor->getTrimGain() == gain;
-            }))
-            << rig.processor->getTrimGain() << " for " << gain;
+        EXPECT_TRUE (waitUntil ([&] { return rig.processor->getTrimGain() == gain; })) << rig.processor->getTrimGain() << " for " << gain;
     }
 }
 

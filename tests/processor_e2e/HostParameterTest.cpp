@@ -115,7 +115,7 @@ TEST (HostParameters, InstrumentChangesFromOtherThreadsFormOneGestureEndingAfter
     for (int i = 0; i < 5; ++i)
     {
         std::thread ([&] { object.setValueFromMachine (object.level, 20 + i, true); }).join();
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_EQ (recorder.begins, 1);
         EXPECT_EQ (recorder.ends, 0) << "change " << i;
     }
@@ -133,7 +133,7 @@ TEST (HostParameters, ChangePostedForAParameterThatIsGoneDoesNothing)
     auto p = std::make_unique<MachineParameter> (&object, object.level, 101, 0, 1, "");
     std::thread ([&] { p->setValueFromMachine (0.25f); }).join();
     p.reset();
-    pumpMessages (20);
+    EXPECT_TRUE (deliverPostedMessages());
     int value = -1;
     object.getValue (object.level, value);
     EXPECT_EQ (value, 64);

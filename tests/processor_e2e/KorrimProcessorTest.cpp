@@ -147,10 +147,10 @@ TEST (KorrimProcessor, SyncModeAndHostInputRoutingFollowTheState)
     auto& p = *rig.processor;
     // The state announces its values at construction; the processor takes them on the message thread.
     EXPECT_EQ (p.getSyncMode(), 0);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (p.getSyncMode(), 2);
     rig.state->setInt (StateIds::SyncMode, 3);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (p.getSyncMode(), 3);
 
     auto routing = [&]
@@ -166,7 +166,7 @@ TEST (KorrimProcessor, SyncModeAndHostInputRoutingFollowTheState)
     ASSERT_EQ (p.getTotalNumInputChannels(), 8);
     EXPECT_EQ (routing(), expected) << "a fresh state routes no host input";
     rig.state->setAudioInputRouting (0, 5);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     expected[0] = 5;
     EXPECT_EQ (routing(), expected);
     EXPECT_TRUE (p.hasTrackInput (5));
@@ -177,7 +177,7 @@ TEST (KorrimProcessor, SyncModeAndHostInputRoutingFollowTheState)
         ASSERT_TRUE (p.getBus (true, bus)->enable (false));
     ASSERT_EQ (p.getTotalNumInputChannels(), 2);
     rig.state->setAudioInputRouting (2, 7);
-    pumpMessages (50);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (routing(), expected);
     EXPECT_FALSE (p.hasTrackInput (7));
 }

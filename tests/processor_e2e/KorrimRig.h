@@ -8,6 +8,7 @@
 #include "support/FakeEngineMaster.h"
 #include "support/FakeGlobalPreferences.h"
 #include "support/FakeSlave.h"
+#include "support/Settle.h"
 #include "support/TestUtil.h"
 
 #include <atomic>
@@ -73,6 +74,7 @@ struct KorrimRig
             const auto frames = slave->framesFromEditor();
             for (; seen < frames.size(); ++seen)
                 device.receive (frames[seen].data(), frames[seen].size());
+            framesForwarded = seen;
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     }
@@ -82,13 +84,20 @@ struct KorrimRig
     {
         if (!waitUntil ([&] { return processor->getDeviceClient().isDeviceOpen() && slave->numAsyncConnections() >= 1; }, 10000))
             return false;
-        for (int quiet = 0; quiet < 3; ++quiet)
-        {
-            if (!waitUntil ([&] { return processor->getWorker().getNumPendingReadRequests() == 0; }, 10000))
-                return false;
-            pumpMessages (50);
-        }
-        return true;
+        return waitUntilIdle();
+    }
+
+    /** Waits until the messages posted so far are delivered, the processor's jobs and reads are done and
+        every frame it sent has reached the device, with nothing new sent meanwhile. */
+    bool waitUntilIdle (int timeoutMs = 10000)
+    {
+        return waitUntilSettled (
+            [&]
+            {
+                return processor->getNumJobs() == 0 && processor->getWorker().getNumPendingReadRequests() == 0 &&
+                       framesForwarded.load() >= slave->framesFromEditor().size();
+            },
+            [&] { return slave->framesFromEditor().size(); }, timeoutMs);
     }
 
     MachineParameter* findParameter (MachineDataObject& object, const juce::Identifier& id)
@@ -107,6 +116,7 @@ struct KorrimRig
     std::shared_ptr<SynthPluginState> state = std::make_shared<SynthPluginState>();
     std::unique_ptr<Korrim::KorrimAudioProcessor> processor;
     std::atomic<bool> stopBridge { false };
+    std::atomic<std::size_t> framesForwarded { 0 };
     std::thread bridgeThread;
 };
 

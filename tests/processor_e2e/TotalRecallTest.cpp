@@ -61,7 +61,7 @@ std::vector<uint8_t> pattern (size_t size, int seed)
 /** Runs one tick of the notices and tells whether the Zazoz Uzaver notice is shown. */
 bool noticeShown (KorrimRig& rig)
 {
-    pumpMessages (5);
+    EXPECT_TRUE (deliverPostedMessages());
     rig.processor->getNotificationManager().timerCallback();
     return rig.processor->getTotalRecallNotification()->isVisible();
 }
@@ -241,7 +241,7 @@ TEST (TotalRecallE2E, RecallNeedsAStoredProjectAndTheFeature)
         {
             ASSERT_TRUE (waitUntil ([&] { return totalRecallCommands (rig).size() >= c.expected.size(); }, 5000));
         }
-        pumpMessages (200);
+        EXPECT_TRUE (rig.waitUntilIdle());
         EXPECT_EQ (totalRecallCommands (rig), c.expected);
         EXPECT_EQ (projectWrites (rig), 0u);
     }
@@ -284,7 +284,7 @@ TEST (TotalRecallE2E, SaveResyncsAnActiveSessionOnlyWhenSyncOnSaveIsSet)
     const auto duringTransfer = totalRecallCommands (rig);
     rig.processor->getStateInformation (chunk);
     manager->resync();
-    pumpMessages (50);
+    EXPECT_TRUE (rig.waitUntilIdle());
     EXPECT_EQ (totalRecallCommands (rig), duringTransfer);
 }
 
@@ -304,7 +304,7 @@ TEST (TotalRecallE2E, UnexpectedStatesAndAZeroIdentifierTriggerNothing)
         ASSERT_TRUE (waitUntil ([&] { return manager->getState() == s; }, 5000)) << s;
         EXPECT_FALSE (noticeShown (rig)) << s;
     }
-    pumpMessages (100);
+    EXPECT_TRUE (rig.waitUntilIdle());
     EXPECT_TRUE (totalRecallCommands (rig).empty());
 
     // The instrument reports no session: the state goes back to 0 and the plug-in state follows.
@@ -369,7 +369,7 @@ TEST (TotalRecallE2E, FeatureSwitchedOffSendsOnlyTheStop)
     manager->recallSession (9);
     manager->stopSession();
     ASSERT_TRUE (waitUntil ([&] { return !totalRecallCommands (rig).empty(); }, 5000));
-    pumpMessages (50);
+    EXPECT_TRUE (rig.waitUntilIdle());
     EXPECT_EQ (totalRecallCommands (rig), (std::vector<Command> { { 3, 0 } }));
 }
 } // namespace tltest

@@ -181,7 +181,7 @@ TEST (VessikProcessor, EachBuildsFactoryListsOnlyItsOwnProducts)
             return std::set<uint64_t> (uids.begin(), uids.end());
         };
         ASSERT_TRUE (waitUntil ([&] { return listed().size() == c.listed.size(); }, 10000));
-        pumpMessages (100);
+        EXPECT_TRUE (deliverPostedMessages());
         EXPECT_EQ (listed(), c.listed);
         EXPECT_EQ (processor->getName(), c.keyboard ? "Ombrel" : "Vessik");
     }
@@ -495,12 +495,12 @@ TEST (VessikZazozUzaverE2E, AnUnreadableProjectImageEndsInStateZeroWithOneChange
     // until the worker drops it.
     auto& worker = rig.processor().getWorker();
     ASSERT_TRUE (waitUntil ([&] { return worker.getNumPendingReadRequests() == 1 && manager->getState() == 2; }, 10000));
-    pumpMessages (100);
+    EXPECT_TRUE (deliverPostedMessages());
     counter.changes = 0; // the session's own state changes so far
     worker.clearPendingReadRequests();
     ASSERT_TRUE (waitUntil ([&] { return log.contains ("Project transfer has failed!"); }, 5000)) << "state " << (int) manager->getState();
     ASSERT_TRUE (waitUntil ([&] { return counter.changes.load() >= 1; }, 5000));
-    pumpMessages (100);
+    EXPECT_TRUE (deliverPostedMessages());
     EXPECT_EQ (counter.changes.load(), 1);
     EXPECT_EQ (manager->getState(), TotalRecallManager::noSession);
     juce::MemoryBlock stored;

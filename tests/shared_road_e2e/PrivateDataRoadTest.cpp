@@ -52,13 +52,7 @@ TEST (SharedRoadE2E, PrivateDataOfASecondGenerationInstrumentReachesTheProcessor
         state, preferences, createRemoteDeviceClient (Korrim::KorrimAudioProcessor::productIds(), preferences),
         HostContext { HostType::Reaper, false, juce::AudioProcessor::wrapperType_VST });
     processor->prepareToPlay (48000.0, 256);
-    ASSERT_TRUE (tltest::waitUntil (
-        [&]
-        {
-            tltest::pumpMessages (5);
-            return processor->getDeviceClient().isDeviceOpen();
-        },
-        60000))
+    ASSERT_TRUE (tltest::waitUntil ([&] { return processor->getDeviceClient().isDeviceOpen(); }, 60000))
         << "the Korrim MKII never opened\n"
         << rig.masterLog() << rig.slaveLog();
 

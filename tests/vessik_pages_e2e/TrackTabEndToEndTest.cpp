@@ -28,7 +28,6 @@ bool pollUntil (VessikEditorRig& rig, const std::function<bool()>& condition, in
         [&]
         {
             rig.tick();
-            pumpMessages (5);
             return condition();
         },
         timeoutMs);
@@ -55,15 +54,19 @@ TEST (TrackTabEndToEnd, KnobsBothWaysAndASaveToThePool)
     tab.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     tab.setVisible (true);
     ASSERT_TRUE (waitUntil ([&] { return tab.isShowing() && tab.getPeer() != nullptr; }, 5000));
-    pumpMessages (300);
     rig->tick (2);
 
     // OSC 1's level dragged up: the instrument gets the new value as track 2's realtime item.
     auto& osc1 = *dynamic_cast<OscillatorTunePanel*> (tab.oscillators->getTabContent (0));
     const double before = osc1.levelKnob.getValue();
     const auto centre = XTestInput::centreOf (osc1.levelKnob);
+    // The pointer's arrival shows that the window is mapped where the input goes.
+    input.moveTo (centre);
+    ASSERT_TRUE (waitUntil ([&] { return osc1.levelKnob.isMouseOver (true); }, 5000));
     input.drag (centre, centre + juce::Point<int> (0, -60), 12);
-    pumpMessages (300);
+    const auto buttonHeld = [] { return juce::Desktop::getInstance().getMainMouseSource().isDragging(); };
+    EXPECT_TRUE (waitUntil ([&] { return osc1.levelKnob.getValue() != before && !buttonHeld(); }, 5000))
+        << "the drag and its release arrived";
     const int dragged = (int) osc1.levelKnob.getValue();
     EXPECT_NE (dragged, (int) before) << "the drag moved the level";
     EXPECT_TRUE (waitUntil (
@@ -88,11 +91,14 @@ TEST (TrackTabEndToEnd, KnobsBothWaysAndASaveToThePool)
 
     // Save .. and the pool button of the call-out: command 68 on the pool, then the listing shows the sound.
     auto& header = *dynamic_cast<SoundNamePanel*> (tab.soundSettings->getContent());
+    input.moveTo (XTestInput::centreOf (header.saveButton));
+    ASSERT_TRUE (waitUntil ([&] { return header.saveButton.isMouseOver(); }, 5000));
     input.click (XTestInput::centreOf (header.saveButton));
     ASSERT_TRUE (waitUntil ([&] { return calloutIn (tab) != nullptr; }, 5000));
-    pumpMessages (200);
     auto* panel = dynamic_cast<TagPanel*> (calloutIn (tab)->getChildComponent (0));
     ASSERT_NE (panel, nullptr);
+    input.moveTo (XTestInput::centreOf (panel->poolButton));
+    ASSERT_TRUE (waitUntil ([&] { return panel->poolButton.isMouseOver(); }, 5000)) << "the call-out is shown where the click goes";
     input.click (XTestInput::centreOf (panel->poolButton));
     ASSERT_TRUE (waitUntil (
         [&]
@@ -108,7 +114,7 @@ TEST (TrackTabEndToEnd, KnobsBothWaysAndASaveToThePool)
 
     if (auto* box = calloutIn (tab))
         box->dismiss();
-    pumpMessages (100);
+    EXPECT_TRUE (deliverPostedMessages());
     tab.removeFromDesktop();
 }
 
