@@ -1,12 +1,111 @@
-// ./scripts/demo from start to end: its steps in order, three times in a row: with a new Korrim (no
-// stored format) under an engine with and without administrator rights, then with the stored one.
+// ./scripts/demo from start to end: its steps in order, three times in a row with the Korrim: a new
+// one (no stored format) under an engine with and without administrator rights, then with the stored
+// one; and every kind once, one after another, as --instrument all plays them.
 #include "DemoRun.h"
 
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <regex>
+
+namespace
+{
+struct Kind
+{
+    const char* name; // as --instrument takes it
+    int outputs;      // the plug-in's outputs: one level each on every line
+    int toneOutput;   // the first of the instrument's two outputs the host's tone reaches
+};
+
+// The synthesizers' sidechain inputs routed to the instrument's outputs 1 and 2; the effects
+// processor sends its inputs to its FX Send, outputs 3 and 4.
+const Kind kinds[] = {
+    { "korrim", 20, 1 }, { "vessik", 12, 1 }, { "ombrel", 12, 1 }, { "faltrum", 12, 1 }, { "brenvik", 20, 1 }, { "ardelon", 2, 3 },
+};
+
+std::string displayName (const char* name)
+{
+    std::string s = name;
+    s[0] = char (std::toupper ((unsigned char) s[0]));
+    return s;
+}
+
+std::string text (const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const auto& l : lines)
+        s += l + "\n";
+    return s;
+}
+
+/** One kind's run of the demo, its lines from the device host's start to "demo finished cleanly":
+    every step in order. `stored`: the line on the format stored for 48000 Hz, after its prefix. */
+void expectSteps (const std::vector<std::string>& lines, const Kind& kind, const std::string& stored)
+{
+    const std::string display = displayName (kind.name);
+    const std::regex listed (display + " listed: uid=0x[0-9a-f]{4}" + demotest::demoUidTail() + " name=\"Zandorix " + display +
+                             "\" protocol=[0-9]+ ports: pluginAsyncPort=[0-9]+ rpcAsyncPort=[0-9]+ audioPort=[0-9]+ "
+                             "audioStreamId=TL0x[0-9a-f]{4}" +
+                             demotest::demoUidTail());
+    const std::regex level ("  [0-9]+\\.[0-9]{3}(\t(-inf|-?[0-9]+\\.[0-9]{2})){" + std::to_string (kind.outputs) + "}");
+    const std::regex latency ("measured latency: [1-9][0-9]* samples \\([0-9]+\\.[0-9]{2} ms\\)");
+    // The host plays a sine: the frames arrive off the instrument's pattern, and carry the tone.
+    const std::regex output ("instrument output check: verified [0-9]+ mismatches [1-9][0-9]* silent [1-9][0-9]*");
+    const int a = kind.toneOutput, b = a + 1;
+    const std::string other = "( channel [0-9]+ peak [-0-9.inf]+ hz [0-9.]+)*";
+    const std::regex tone ("instrument output tone \\(host plays 1000 Hz at -6.02 dBFS to outputs " + std::to_string (a) + " and " +
+                           std::to_string (b) + "\\): frames [0-9]+" + other + " channel " + std::to_string (a) +
+                           " peak -[56]\\.[0-9]{2} hz [0-9.]+ channel " + std::to_string (b) + " peak -[56]\\.[0-9]{2} hz [0-9.]+" + other);
+    const std::regex storedLine ("stored format for 48000 Hz \\(Last_48000\\)" + stored);
+    // The parameter the host set is the one whose change on the instrument the host then sees.
+    const std::regex received (
+        "instrument received: data type [0-9]+ argument [0-9]+ payload [0-9a-f]+ \\(host set (\"[^\"]+\") to 0.5\\)");
+    std::string parameter;
+    enum Step
+    {
+        list,
+        levels,
+        toned,
+        measured,
+        checked,
+        storedFormat,
+        sent,
+        seen,
+        done
+    };
+    Step step = list;
+    int levelLines = 0;
+    for (const auto& line : lines)
+    {
+        std::smatch m;
+        if (step == list && std::regex_match (line, listed))
+            step = levels;
+        else if (step == levels && std::regex_match (line, level))
+            ++levelLines;
+        else if (step == levels && levelLines > 0 && std::regex_match (line, tone))
+            step = toned;
+        else if (step == toned && std::regex_match (line, latency))
+            step = measured;
+        else if (step == measured && std::regex_match (line, output))
+            step = checked;
+        else if (step == checked && std::regex_match (line, storedLine))
+            step = storedFormat;
+        else if (step == storedFormat && std::regex_match (line, m, received))
+        {
+            parameter = m[1];
+            step = sent;
+        }
+        else if (step == sent && line.rfind ("host now sees: " + parameter + " = 0.787402", 0) == 0)
+            step = seen;
+        else if (step == seen && line == "demo finished cleanly")
+            step = done;
+    }
+    EXPECT_EQ (step, done) << text (lines);
+    EXPECT_GE (levelLines, 4) << text (lines);
+}
+} // namespace
 
 TEST (Demo, RunsEveryStepInOrderAndEndsCleanlyTwiceInARow)
 {
@@ -29,57 +128,33 @@ TEST (Demo, RunsEveryStepInOrderAndEndsCleanlyTwiceInARow)
         SCOPED_TRACE (std::string (round.options) + " " + round.environment);
         const auto run = demotest::runDemo (round.options, round.environment);
         ASSERT_EQ (run.exitCode, 0) << demotest::joined (run);
-        const std::string uid = demotest::demoUid();
-        const std::regex listed ("Korrim listed: uid=0x" + uid +
-                                 " name=\"[^\"]+\" protocol=[0-9]+ ports: pluginAsyncPort=[0-9]+ "
-                                 "rpcAsyncPort=[0-9]+ audioPort=[0-9]+ audioStreamId=TL0x" +
-                                 uid);
-        const std::regex level ("  [0-9]+\\.[0-9]{3}(\t(-inf|-?[0-9]+\\.[0-9]{2})){20}");
-        const std::regex latency ("measured latency: [1-9][0-9]* samples \\([0-9]+\\.[0-9]{2} ms\\)");
-        // The host plays a sine: the frames arrive off the instrument's pattern, and carry the tone.
-        const std::regex output ("instrument output check: verified [0-9]+ mismatches [1-9][0-9]* silent [1-9][0-9]*");
-        const std::regex tone (
-            "instrument output tone \\(host plays 1000 Hz at -6.02 dBFS\\): frames [0-9]+ channel 1 peak -[56]\\.[0-9]{2} "
-            "hz [0-9.]+ channel 2 peak -[56]\\.[0-9]{2} hz [0-9.]+( channel [0-9]+ peak [-0-9.inf]+ hz [0-9.]+)*");
-        const std::regex storedLine (std::string ("stored format for 48000 Hz \\(Last_48000\\)") + round.stored);
-        enum Step
-        {
-            list,
-            levels,
-            toned,
-            measured,
-            checked,
-            stored,
-            received,
-            seen,
-            done
-        };
-        Step step = list;
-        int levelLines = 0;
-        for (const auto& line : run.lines)
-        {
-            if (step == list && std::regex_match (line, listed))
-                step = levels;
-            else if (step == levels && std::regex_match (line, level))
-                ++levelLines;
-            else if (step == levels && levelLines > 0 && std::regex_match (line, tone))
-                step = toned;
-            else if (step == toned && std::regex_match (line, latency))
-                step = measured;
-            else if (step == measured && std::regex_match (line, output))
-                step = checked;
-            else if (step == checked && std::regex_match (line, storedLine))
-                step = stored;
-            else if (step == stored && line.rfind ("instrument received: ", 0) == 0)
-                step = received;
-            else if (step == received && line.rfind ("host now sees: \"T1 Volume\" = 0.787402", 0) == 0)
-                step = seen;
-            else if (step == seen && line == "demo finished cleanly")
-                step = done;
-        }
-        EXPECT_EQ (step, done) << demotest::joined (run);
-        EXPECT_GE (levelLines, 4) << demotest::joined (run);
+        expectSteps (run.lines, kinds[0], round.stored);
+        EXPECT_NE (demotest::joined (run).find ("host now sees: \"T1 Volume\" = 0.787402"), std::string::npos) << demotest::joined (run);
         EXPECT_EQ (run.lines.back(), "demo finished cleanly");
         EXPECT_TRUE (demotest::shmOfDemo().empty());
     }
+}
+
+TEST (Demo, EveryKindInTurnRunsEveryStepAndEndsCleanly)
+{
+    if (demotest::portTaken (46000))
+        TL_SKIP_OR_FAIL_ON_BUSY_PORT ("port 46000 is taken by something else");
+    const auto run = demotest::runDemo ("--instrument all --seconds 2");
+    ASSERT_EQ (run.exitCode, 0) << demotest::joined (run);
+    // Each kind's lines follow its heading, in the order of the kinds.
+    std::vector<std::pair<std::string, std::vector<std::string>>> parts;
+    for (const auto& line : run.lines)
+        if (line.rfind ("==== ", 0) == 0)
+            parts.push_back ({ line.substr (5), {} });
+        else if (!parts.empty())
+            parts.back().second.push_back (line);
+    ASSERT_EQ (parts.size(), std::size (kinds)) << demotest::joined (run);
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        SCOPED_TRACE (kinds[i].name);
+        EXPECT_EQ (parts[i].first, kinds[i].name);
+        expectSteps (parts[i].second, kinds[i], ": none, the engine runs without administrator rights");
+    }
+    EXPECT_EQ (run.lines.back(), "demo finished cleanly for every instrument");
+    EXPECT_TRUE (demotest::shmOfDemo().empty());
 }
