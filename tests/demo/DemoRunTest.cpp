@@ -1,14 +1,19 @@
 // ./scripts/demo from start to end: its steps in order, three times in a row with the Korrim: a new
 // one (no stored format) under an engine with and without administrator rights, then with the stored
-// one; and every kind once, one after another, as --instrument all plays them.
+// one; every kind once, one after another, as --instrument all plays them; and a SIGTERM midway.
 #include "DemoRun.h"
 
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <csignal>
+#include <cstring>
 #include <regex>
+
+#include <fcntl.h>
 
 namespace
 {
@@ -157,4 +162,134 @@ TEST (Demo, EveryKindInTurnRunsEveryStepAndEndsCleanly)
     }
     EXPECT_EQ (run.lines.back(), "demo finished cleanly for every instrument");
     EXPECT_TRUE (demotest::shmOfDemo().empty());
+}
+
+namespace
+{
+/** The processes below `root`, walking /proc: pid and name. */
+std::vector<std::pair<int, std::string>> descendants (int root)
+{
+    std::vector<std::pair<int, int>> parents; // pid, parent
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator ("/proc", ec))
+    {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of ("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat (e.path() / "stat");
+        std::string line;
+        std::getline (stat, line);
+        const auto close = line.rfind (')');
+        int parent = 0;
+        char state = 0;
+        if (close != std::string::npos && std::sscanf (line.c_str() + close + 1, " %c %d", &state, &parent) == 2)
+            parents.push_back ({ std::stoi (name), parent });
+    }
+    std::vector<std::pair<int, std::string>> out;
+    std::vector<int> open { root };
+    while (!open.empty())
+    {
+        const int p = open.back();
+        open.pop_back();
+        for (const auto& [pid, parent] : parents)
+            if (parent == p)
+            {
+                std::ifstream comm ("/proc/" + std::to_string (pid) + "/comm");
+                std::string name;
+                std::getline (comm, name);
+                out.push_back ({ pid, name });
+                open.push_back (pid);
+            }
+    }
+    return out;
+}
+
+bool running (int pid, const std::string& name)
+{
+    std::ifstream stat ("/proc/" + std::to_string (pid) + "/stat");
+    std::string line;
+    if (!std::getline (stat, line))
+        return false;
+    const auto close = line.rfind (')');
+    // A zombie has ended; a new process under a reused pid has another name.
+    return close != std::string::npos && line.size() > close + 2 && line[close + 2] != 'Z' &&
+           line.find ("(" + name + ")") != std::string::npos;
+}
+} // namespace
+
+TEST (Demo, EndedBySigtermMidwayItEndsEverythingItStartedAndSaysSo)
+{
+    if (demotest::portTaken (46000))
+        TL_SKIP_OR_FAIL_ON_BUSY_PORT ("port 46000 is taken by something else");
+    const std::string out = ::testing::TempDir() + "demo-sigterm." + std::to_string (getpid()) + ".out";
+    // Started as from a terminal without a display: the demo runs a virtual one of its own.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp (*e, "DISPLAY=", 8) != 0 && std::strncmp (*e, "TL_DEMO_UID=", 12) != 0)
+            environment.push_back (*e);
+    environment.push_back ("TL_DEMO_UID=" + demotest::demoUid());
+    std::vector<char*> envp;
+    for (auto& e : environment)
+        envp.push_back (e.data());
+    envp.push_back (nullptr);
+    const char* const argv[] = {
+        TL_DEMO_SCRIPT, "--no-build", "--build-dir", TL_BUILD_DIR, "--instrument", "all", "--seconds", "2", nullptr
+    };
+    const int fd = open (out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE (fd, 0);
+    const pid_t demo = fork();
+    ASSERT_GE (demo, 0);
+    if (demo == 0)
+    {
+        dup2 (fd, 1);
+        dup2 (fd, 2);
+        execve (TL_DEMO_SCRIPT, const_cast<char* const*> (argv), envp.data());
+        _exit (127);
+    }
+    close (fd);
+    auto printed = [&]
+    {
+        std::ifstream in (out);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    // Once the first kind's plug-in plays: its device host, engine, slave, plug-in host and display.
+    std::vector<std::pair<int, std::string>> started;
+    const bool playing = tltest::waitUntil (
+        [&]
+        {
+            started = descendants (demo);
+            return printed().find ("in vst2_host, real time") != std::string::npos &&
+                   std::any_of (started.begin(), started.end(), [] (const auto& p) { return p.second == "vst2_host"; });
+        },
+        60000);
+    EXPECT_TRUE (playing) << printed();
+    kill (demo, SIGTERM);
+    int status = -1;
+    const bool ended = tltest::waitUntil ([&] { return waitpid (demo, &status, WNOHANG) == demo; }, 60000);
+    if (!ended)
+    {
+        kill (demo, SIGKILL);
+        waitpid (demo, &status, 0);
+    }
+    ASSERT_TRUE (ended) << printed();
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 1) << status << "\n" << printed();
+    const std::string text = printed();
+    EXPECT_NE (text.find ("demo failed: interrupted"), std::string::npos) << text;
+    EXPECT_NE (text.find ("demo: interrupted"), std::string::npos) << text;
+    EXPECT_EQ (text.find ("==== vessik"), std::string::npos) << "the other kinds do not start\n" << text;
+    EXPECT_TRUE (std::any_of (started.begin(), started.end(), [] (const auto& p) { return p.second == "Xvfb"; })) << text;
+    for (const auto& [pid, name] : started)
+        EXPECT_FALSE (running (pid, name)) << name << " " << pid << " outlived the demo";
+    EXPECT_TRUE (demotest::shmOfDemo().empty());
+    // The run kept its logs for the interrupted kind: removed here.
+    const auto kept = text.find ("logs and settings kept in ");
+    if (kept != std::string::npos)
+    {
+        const std::string folder = text.substr (kept + 26, text.find ('\n', kept) - kept - 26);
+        if (folder.rfind ("/tmp/tl_demo_", 0) == 0)
+            std::filesystem::remove_all (folder);
+    }
+    std::remove (out.c_str());
 }
