@@ -162,6 +162,7 @@ TEST (Demo, EveryKindInTurnRunsEveryStepAndEndsCleanly)
     }
     EXPECT_EQ (run.lines.back(), "demo finished cleanly for every instrument");
     EXPECT_TRUE (demotest::shmOfDemo().empty());
+    EXPECT_FALSE (demotest::portTaken (46000));
 }
 
 namespace
@@ -283,6 +284,7 @@ TEST (Demo, EndedBySigtermMidwayItEndsEverythingItStartedAndSaysSo)
     for (const auto& [pid, name] : started)
         EXPECT_FALSE (running (pid, name)) << name << " " << pid << " outlived the demo";
     EXPECT_TRUE (demotest::shmOfDemo().empty());
+    EXPECT_FALSE (demotest::portTaken (46000));
     // The run kept its logs for the interrupted kind: removed here.
     const auto kept = text.find ("logs and settings kept in ");
     if (kept != std::string::npos)
