@@ -37,7 +37,7 @@ inline std::string demoUid()
 /** The part of the uid every kind's run shares. */
 inline std::string demoUidTail() { return demoUid().substr (4); }
 
-/** `environment`: assignments the demo starts with ("NAME=value ..."). */
+/** `environment`: what env(1) takes before the demo ("NAME=value ...", "-u NAME" to leave one out). */
 inline DemoRun runDemo (const std::string& extra = {}, const std::string& environment = {})
 {
     setenv ("TL_DEMO_UID", demoUid().c_str(), 1);

@@ -46,8 +46,11 @@ std::string text (const std::vector<std::string>& lines)
 }
 
 /** One kind's run of the demo, its lines from the device host's start to "demo finished cleanly":
-    every step in order. `stored`: the line on the format stored for 48000 Hz, after its prefix. */
-void expectSteps (const std::vector<std::string>& lines, const Kind& kind, const std::string& stored)
+    every step in order. `stored`: the line on the format stored for 48000 Hz, after its prefix;
+    `streamed`: the format in the instrument's settings at the end, after "Frequency=48000". */
+void expectSteps (const std::vector<std::string>& lines, const Kind& kind, const std::string& stored,
+                  const std::string& streamed = " InChannels=[1-9][0-9]* InResolution=(16|24|32) OutChannels=[1-9][0-9]* "
+                                                "OutResolution=(16|24|32)")
 {
     const std::string display = displayName (kind.name);
     const std::regex listed (display + " listed: uid=0x[0-9a-f]{4}" + demotest::demoUidTail() + " name=\"Zandorix " + display +
@@ -64,6 +67,7 @@ void expectSteps (const std::vector<std::string>& lines, const Kind& kind, const
                            std::to_string (b) + "\\): frames [0-9]+" + other + " channel " + std::to_string (a) +
                            " peak -[56]\\.[0-9]{2} hz [0-9.]+ channel " + std::to_string (b) + " peak -[56]\\.[0-9]{2} hz [0-9.]+" + other);
     const std::regex storedLine ("stored format for 48000 Hz \\(Last_48000\\)" + stored);
+    const std::regex streamedLine ("stream format in the instrument's settings: Frequency=48000" + streamed);
     // The parameter the host set is the one whose change on the instrument the host then sees.
     const std::regex received (
         "instrument received: data type [0-9]+ argument [0-9]+ payload [0-9a-f]+ \\(host set (\"[^\"]+\") to 0.5\\)");
@@ -78,6 +82,7 @@ void expectSteps (const std::vector<std::string>& lines, const Kind& kind, const
         storedFormat,
         sent,
         seen,
+        streamedFormat,
         done
     };
     Step step = list;
@@ -104,7 +109,9 @@ void expectSteps (const std::vector<std::string>& lines, const Kind& kind, const
         }
         else if (step == sent && line.rfind ("host now sees: " + parameter + " = 0.787402", 0) == 0)
             step = seen;
-        else if (step == seen && line == "demo finished cleanly")
+        else if (step == seen && std::regex_match (line, streamedLine))
+            step = streamedFormat;
+        else if (step == streamedFormat && line == "demo finished cleanly")
             step = done;
     }
     EXPECT_EQ (step, done) << text (lines);
@@ -120,20 +127,26 @@ TEST (Demo, RunsEveryStepInOrderAndEndsCleanlyTwiceInARow)
     {
         const char* options;
         const char* environment;
-        const char* stored; // the line on the format stored for 48000 Hz, after its prefix
+        const char* stored;   // the line on the format stored for 48000 Hz, after its prefix
+        const char* streamed; // the format in the instrument's settings, after its frequency
     };
     const Round rounds[] = {
         // Administrator rights: the first run's choice is stored as the driver object writes it.
-        { "--seconds 2", "TANDEMLINK_ELEVATED=1", ": IN_CHA=[1-9][0-9]* IN_RES=(16|24) OUT_CHA=[1-9][0-9]* OUT_RES=(16|24) CONFIG=[0-9]+" },
-        { "--seconds 2", "", ": none, the engine runs without administrator rights" },
-        { "--seconds 2 --stored-format", "", ": none, the device's settings were stored before" },
+        { "--seconds 2", "TANDEMLINK_ELEVATED=1", ": IN_CHA=[1-9][0-9]* IN_RES=(16|24) OUT_CHA=[1-9][0-9]* OUT_RES=(16|24) CONFIG=[0-9]+",
+          " InChannels=[1-9][0-9]* InResolution=(16|24) OutChannels=[1-9][0-9]* OutResolution=(16|24)" },
+        // The first run's choice, kept by the driver.
+        { "--seconds 2", "", ": none, the engine runs without administrator rights",
+          " InChannels=[1-9][0-9]* InResolution=(16|24) OutChannels=[1-9][0-9]* OutResolution=(16|24)" },
+        // What the control panel stored, the stream's format.
+        { "--seconds 2 --stored-format", "", ": none, the device's settings were stored before",
+          " InChannels=2 InResolution=16 OutChannels=2 OutResolution=16" },
     };
     for (const Round& round : rounds)
     {
         SCOPED_TRACE (std::string (round.options) + " " + round.environment);
         const auto run = demotest::runDemo (round.options, round.environment);
         ASSERT_EQ (run.exitCode, 0) << demotest::joined (run);
-        expectSteps (run.lines, kinds[0], round.stored);
+        expectSteps (run.lines, kinds[0], round.stored, round.streamed);
         EXPECT_NE (demotest::joined (run).find ("host now sees: \"T1 Volume\" = 0.787402"), std::string::npos) << demotest::joined (run);
         EXPECT_EQ (run.lines.back(), "demo finished cleanly");
         EXPECT_TRUE (demotest::shmOfDemo().empty());
@@ -144,7 +157,8 @@ TEST (Demo, EveryKindInTurnRunsEveryStepAndEndsCleanly)
 {
     if (demotest::portTaken (46000))
         TL_SKIP_OR_FAIL_ON_BUSY_PORT ("port 46000 is taken by something else");
-    const auto run = demotest::runDemo ("--instrument all --seconds 2");
+    // Without a display, as from a plain terminal: one virtual display of the demo's own serves every kind.
+    const auto run = demotest::runDemo ("--instrument all --seconds 2", "-u DISPLAY");
     ASSERT_EQ (run.exitCode, 0) << demotest::joined (run);
     // Each kind's lines follow its heading, in the order of the kinds.
     std::vector<std::pair<std::string, std::vector<std::string>>> parts;
