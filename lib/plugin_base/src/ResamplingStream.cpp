@@ -191,6 +191,7 @@ double ResamplingStream::configure (double wRate, int wBlock, double rRate, int 
 {
     valid.store (false);
     writtenSinceConfigure.store (0);
+    freshStart.store (true);
 
     if (!(rRate >= minReaderRate && rRate <= maxReaderRate))
         return std::numeric_limits<double>::infinity();
@@ -223,8 +224,8 @@ double ResamplingStream::configure (double wRate, int wBlock, double rRate, int 
 
     // The rings are not cleared here: both audio sides may be running, and clearing up to 16 MiB would
     // race with them (and stall the calling thread). Nothing stale is ever read: the writer restarts its
-    // count at 0, the reader only reads positions it has written since, and earlier positions read as
-    // silence.
+    // count at 0 without the audio written before (freshStart), the reader only reads positions it has
+    // written since, and earlier positions read as silence.
 
     resetPending.store (true);
     writerFilter.setBandwidth (0.99999);
@@ -243,6 +244,24 @@ int ResamplingStream::write (double timeMs, const float* const* channels, int nu
     {
         for (int i = 0; i < numTimestamps; ++i)
             timestamps[i].publish ({});
+
+        // A restart after a late block keeps the audio in the ring: position 0 follows the last sample
+        // written, and the positions before it read that audio, so the reader's first spans after the
+        // restart are not silence. After a configure (or a ring that grew meanwhile) they are.
+        const uint32_t size = ringSize.load();
+        if (freshStart.exchange (false) || size != writerRingSize)
+        {
+            history.store (0, std::memory_order_relaxed);
+            ringBase.store (0, std::memory_order_relaxed);
+        }
+        else
+        {
+            const int64_t before = written.load (std::memory_order_relaxed);
+            const uint32_t base = ringBase.load (std::memory_order_relaxed);
+            history.store (std::min<int64_t> (before + history.load (std::memory_order_relaxed), size), std::memory_order_relaxed);
+            ringBase.store ((uint32_t) ((before + base) & (size - 1)), std::memory_order_relaxed);
+        }
+        writerRingSize = size;
 
         written.store (0);
         writeIndex.store (0);
@@ -273,7 +292,7 @@ int ResamplingStream::write (double timeMs, const float* const* channels, int nu
     // A block longer than the ring keeps only its newest ring's worth of samples.
     const int skip = n > (int) size ? n - (int) size : 0;
     const int count = n - skip;
-    const uint32_t begin = (uint32_t) ((position + skip) & mask);
+    const uint32_t begin = (uint32_t) ((position + skip + ringBase.load (std::memory_order_relaxed)) & mask);
     const uint32_t first = std::min<uint32_t> ((uint32_t) count, size - begin);
 
     if (channels != nullptr)
@@ -362,6 +381,8 @@ int ResamplingStream::beginRead (double timeMs, int n) noexcept
         readerFilter.reset (rRate, rBlock);
         positionFilter.reset (rRate, rBlock);
         firstReadTime = t;
+        readerBase = ringBase.load (std::memory_order_relaxed);
+        readerHistory = history.load (std::memory_order_relaxed);
         readerReset.store (false);
     }
 
@@ -442,28 +463,31 @@ void ResamplingStream::interpolate (float* destination, int channel, int n, Posi
 
     int64_t integer = start.integer;
     double fraction = start.fraction;
+    // Positions from -readerHistory on hold audio; the ring index of a position is offset by the base.
+    const int64_t oldest = -readerHistory;
+    const int64_t base = readerBase;
 
     for (int i = 0; i < n; ++i)
     {
         const int64_t first = integer - 16;
 
-        const int64_t begin = first & mask;
+        const int64_t begin = (first + base) & mask;
 
-        if (first >= 0 && begin + paddedTaps <= (int64_t) size)
+        if (first >= oldest && begin + paddedTaps <= (int64_t) size)
         {
             std::memcpy (window, src + begin, sizeof (float) * paddedTaps);
             window[33] = window[34] = window[35] = 0.0f;
         }
-        else if (first >= 0)
+        else if (first >= oldest)
         {
             for (int j = 0; j < numTaps; ++j)
-                window[j] = src[(first + j) & mask];
+                window[j] = src[(first + base + j) & mask];
         }
         else
         {
-            // Samples before the stream's first one are silence.
+            // Samples before the oldest one are silence.
             for (int j = 0; j < numTaps; ++j)
-                window[j] = first + j >= 0 ? src[(first + j) & mask] : 0.0f;
+                window[j] = first + j >= oldest ? src[(first + base + j) & mask] : 0.0f;
         }
 
         const double phase = fraction * numPhases;
