@@ -18,9 +18,10 @@
 // Usage: tl_bench_stream_fidelity [--quick] [--threads N]
 
 #include "plugin_base/ResamplingStream.h"
+#include "support/SineFit.h"
 
 #if TL_HAVE_SAMPLERATE
-#include <samplerate.h>
+#include "SamplerateConverter.h"
 #endif
 
 #include <algorithm>
@@ -67,42 +68,7 @@ const char* clockName (Clocks c)
     return "?";
 }
 
-struct Fit
-{
-    double phase;
-    double snrDb;
-};
-
-// Least-squares fit of a sine of f cycles per sample to y (sample i at index first + i).
-Fit fitSine (const float* y, size_t n, int64_t first, double f)
-{
-    double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
-
-    for (size_t i = 0; i < n; ++i)
-    {
-        const double a = 2.0 * pi * std::fmod (f * (double) (first + (int64_t) i), 1.0);
-        const double s = std::sin (a), c = std::cos (a);
-        ss += s * s;
-        sc += s * c;
-        cc += c * c;
-        ys += y[i] * s;
-        yc += y[i] * c;
-    }
-
-    const double det = ss * cc - sc * sc;
-    const double A = (ys * cc - yc * sc) / det, B = (yc * ss - ys * sc) / det;
-    double residual = 0, signal = 0;
-
-    for (size_t i = 0; i < n; ++i)
-    {
-        const double a = 2.0 * pi * std::fmod (f * (double) (first + (int64_t) i), 1.0);
-        const double v = A * std::sin (a) + B * std::cos (a);
-        residual += (y[i] - v) * (y[i] - v);
-        signal += v * v;
-    }
-
-    return { std::atan2 (B, A), 10.0 * std::log10 (std::max (signal, 1e-30) / std::max (residual, 1e-30)) };
-}
+using tltest::fitSine;
 
 // Both tones repeat every 48 writer samples.
 float tone (int channel, int64_t i)
@@ -277,19 +243,19 @@ double kernelSnr (double readerRate, int channel)
 }
 
 #if TL_HAVE_SAMPLERATE
-double samplerateSnr (double readerRate, int channel, int converter)
+double samplerateSnr (double readerRate, int channel, int converterType)
 {
-    const int frames = 96000;
-    std::vector<float> in ((size_t) frames), out ((size_t) (frames * readerRate / writerRate + 16));
-    for (int i = 0; i < frames; ++i)
-        in[(size_t) i] = tone (channel, i);
-    SRC_DATA d {};
-    d.data_in = in.data();
-    d.data_out = out.data();
-    d.input_frames = frames;
-    d.output_frames = (long) out.size();
-    d.src_ratio = readerRate / writerRate;
-    src_simple (&d, converter, 1);
+    constexpr int frames = 96000, block = 4096;
+    std::vector<float> in ((size_t) block), out;
+    tlbench::SamplerateConverter converter (converterType, 1, readerRate / writerRate, block);
+    for (int pos = 0; pos < frames; pos += block)
+    {
+        for (int i = 0; i < block; ++i)
+            in[(size_t) i] = tone (channel, pos + i);
+        const float* channels[1] = { in.data() };
+        const long produced = converter.process (channels, block);
+        out.insert (out.end(), converter.output (0), converter.output (0) + produced);
+    }
     const size_t skip = (size_t) (0.2 * readerRate), length = (size_t) (0.5 * readerRate);
     return fitSine (out.data() + skip, length, (int64_t) skip, toneHz[channel] / readerRate).snrDb;
 }
@@ -333,28 +299,15 @@ void costs()
     std::printf ("cost per output frame of 16 channels, 48000 -> 44100 Hz: ResamplingStream %.1f ns", ours);
 
 #if TL_HAVE_SAMPLERATE
-    int error = 0;
-    SRC_STATE* state = src_new (SRC_SINC_FASTEST, channels, &error);
-    std::vector<float> in (4096 * channels), outBuffer (4096 * channels);
-    for (int i = 0; i < 4096; ++i)
-        for (int c = 0; c < channels; ++c)
-            in[(size_t) (i * channels + c)] = data[(size_t) c][(size_t) i];
+    tlbench::SamplerateConverter converter (SRC_SINC_FASTEST, channels, 44100.0 / 48000.0, 512);
     long produced = 0;
     t0 = std::chrono::steady_clock::now();
     for (int r = 0; r < 1000; ++r)
     {
-        SRC_DATA d {};
-        d.data_in = in.data();
-        d.data_out = outBuffer.data();
-        d.input_frames = 512;
-        d.output_frames = 4096;
-        d.src_ratio = 44100.0 / 48000.0;
-        src_process (state, &d);
-        produced += d.output_frames_gen;
-        sink += outBuffer[0];
+        produced += converter.process (pointers.data(), 512);
+        sink += converter.output (0)[0];
     }
     const double theirs = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - t0).count() / (double) produced;
-    src_delete (state);
     std::printf (", libsamplerate SRC_SINC_FASTEST %.1f ns", theirs);
 #endif
     std::printf (" (%g)\n", (double) sink * 0.0);
