@@ -517,6 +517,12 @@ int64_t ResamplingStream::writerPositionToReaderPosition (int64_t p) noexcept
     return readerFilter.positionAtTime (t).integer;
 }
 
+double ResamplingStream::getRatioEstimate() const noexcept
+{
+    const int n = readerBlock.load();
+    return n > 0 ? positionFilter.current().filteredPeriod * writerRate.load() / n : 0.0;
+}
+
 float ResamplingStream::kernelTap (int phase, int tap) noexcept
 {
     return kernel().phase[phase & (numPhases - 1)].taps[std::clamp (tap, 0, paddedTaps - 1)];

@@ -91,6 +91,11 @@ public:
     int64_t getWritten() const noexcept { return written.load(); }
     int64_t getSamplesRead() const noexcept { return samplesRead.load(); }
     double getStep() const noexcept { return step.load(); }
+    /** Reader audio thread: the position loop's estimate of writer samples per reader sample (its
+        filtered period), without the phase correction that the step of each span adds. */
+    double getRatioEstimate() const noexcept;
+    /** Reader audio thread: the position loop's bandwidth in Hz. */
+    double getPositionBandwidth() const noexcept { return positionFilter.getBandwidth(); }
     bool isValid() const noexcept { return valid.load(); }
     bool isOutputValid() const noexcept { return outputValid.load(); }
     uint32_t getRingSize() const noexcept { return ringSize.load(); }
