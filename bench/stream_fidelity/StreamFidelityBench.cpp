@@ -22,7 +22,8 @@
 // sines (its ratio, change and wander are exact by construction), the goals the case misses and, for
 // each, the rule of the stream that puts it outside: the position loop's bandwidth at 30 s and 60 s
 // (relaxed by 0.0007 of the way to 0.075 Hz per reader block, so long blocks relax slowly), or the
-// late rule's three reader periods against the 1 ms span of the jitter.
+// late rule's three reader periods against the 1 ms span of the jitter, or the target latency (twice a
+// writer and a reader block) against it.
 //
 // Usage: tl_bench_stream_fidelity [--quick] [--threads N]
 
@@ -436,6 +437,12 @@ int main (int argc, char** argv)
         else
         {
             miss (r.loopPpm30 > 5.0, "track30s>5ppm");
+        }
+        if (r.underruns > 0)
+        {
+            std::snprintf (text, sizeof (text), "; underrun: the target is %.2f ms of writer audio, the jitter spans 1 ms on each side",
+                           ((double) c.writerBlock / writerRate + c.readerBlock / c.readerRate) * 2000.0);
+            why += text;
         }
         if (r.lateReader > 0)
         {
