@@ -245,9 +245,10 @@ int ResamplingStream::write (double timeMs, const float* const* channels, int nu
         for (int i = 0; i < numTimestamps; ++i)
             timestamps[i].publish ({});
 
-        // A restart after a late block keeps the audio in the ring: position 0 follows the last sample
-        // written, and the positions before it read that audio, so the reader's first spans after the
-        // restart are not silence. After a configure (or a ring that grew meanwhile) they are.
+        // A restart for a late reader keeps the audio in the ring, which the reader has not played:
+        // position 0 follows the last sample written, and the positions before it read that audio, so
+        // the reader's first spans after the restart are not silence. After a configure, a late writer
+        // block (the reader played on meanwhile) or a ring that grew, they are.
         const uint32_t size = ringSize.load();
         if (freshStart.exchange (false) || size != writerRingSize)
         {
@@ -275,6 +276,8 @@ int ResamplingStream::write (double timeMs, const float* const* channels, int nu
 
     if (writerFilter.isLate())
     {
+        // The reader went on reading while the writer stalled: the audio in the ring has been played.
+        freshStart.store (true);
         resetPending.store (true);
         readerReset.store (false);
         return writeRestarted;

@@ -210,6 +210,44 @@ TEST (ResamplingStreamStatus, LateWriterRestartsBothSides)
     EXPECT_EQ (w.write (t), ResamplingStream::writeOk);
 }
 
+TEST (ResamplingStreamStatus, LateWriterRestartNeverReplaysWhatTheReaderPlayed)
+{
+    // The reader goes on reading while the writer stalls, so the audio before the stall has been
+    // played by the time the writer restarts: after the restart only new audio (or silence) comes out.
+    auto s = makeStream();
+    s->configure (48000.0, 480, 48000.0, 480, 100.0, 0.0);
+    Writer loud (*s, 480, 1.0f), quiet (*s, 480, 0.25f);
+    std::vector<float> out (480);
+    double t = 0.0;
+
+    for (int i = 0; i < 100; ++i, t += 10.0)
+    {
+        loud.write (t);
+        s->beginRead (t + 0.5, 480);
+    }
+
+    s->beginRead (t + 0.5, 480);
+    t += 30.0;
+    ASSERT_EQ (quiet.write (t), ResamplingStream::writeRestarted);
+    int delivered = 0;
+
+    for (int i = 0; i < 50; ++i, t += 10.0)
+    {
+        quiet.write (t);
+
+        if (s->beginRead (t + 0.5, 480) == ResamplingStream::readOk)
+        {
+            ++delivered;
+            s->readChannel (out.data(), 0, 480);
+
+            for (float v : out)
+                ASSERT_LE (std::abs (v), 0.25f * 1.1f);
+        }
+    }
+
+    EXPECT_GT (delivered, 40);
+}
+
 TEST (ResamplingStreamStatus, LateReaderRequestsWriterRestart)
 {
     auto s = makeStream();

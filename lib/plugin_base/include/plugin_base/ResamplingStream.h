@@ -80,8 +80,8 @@ public:
 
     /** Reader audio thread: the interpolator itself, reading ring `channel` from position start onwards
         with step writer samples per output sample. Positions before the stream's start read as the
-        audio written just before the writer's last restart, as far as the ring still holds it, and as
-        silence before that or after a configure. */
+        audio written just before the writer's last restart when a late reader asked for it, as far as
+        the ring still holds it, and as silence before that or after any other restart. */
     void interpolate (float* destination, int channel, int numFrames, Position start, double step, float gain) const noexcept;
 
     /** Writer audio thread: maps a writer sample position to the reader's sample position. */
@@ -141,7 +141,7 @@ private:
     std::atomic<uint32_t> writeIndex { 0 };
     std::atomic<int64_t> writtenSinceConfigure { 0 };
     // Ring index of writer position 0, and how many positions before 0 hold the audio written before
-    // the writer's restart: a restart after a late block continues the ring instead of discarding it.
+    // the writer's restart: a restart for a late reader continues the ring instead of discarding it.
     std::atomic<uint32_t> ringBase { 0 };
     std::atomic<int64_t> history { 0 };
     uint32_t writerRingSize = initialRingSize; // the ring size of the writer's last block
