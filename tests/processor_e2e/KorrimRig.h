@@ -84,7 +84,13 @@ struct KorrimRig
     {
         if (!waitUntil ([&] { return processor->getDeviceClient().isDeviceOpen() && slave->numAsyncConnections() >= 1; }, 10000))
             return false;
-        return waitUntilIdle();
+        for (int quiet = 0; quiet < 3; ++quiet)
+        {
+            if (!waitUntil ([&] { return processor->getWorker().getNumPendingReadRequests() == 0; }, 10000))
+                return false;
+            pumpMessages (50);
+        }
+        return true;
     }
 
     /** Waits until the messages posted so far are delivered, the processor's jobs and reads are done and

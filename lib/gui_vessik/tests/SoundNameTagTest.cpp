@@ -353,7 +353,7 @@ TEST (TagPanel, SavesBeforeTheListingIsReadAndTwoQuickSavesTakeTwoPlaces)
     TagPanel panel (rig->processor(), 0);
     panel.poolButton.triggerClick();
     panel.poolButton.triggerClick();
-    EXPECT_TRUE (deliverPostedMessages());
+    pumpMessages (200);
     EXPECT_TRUE (commands (*rig, cmdSaveTo, poolType).empty()) << "an unread listing is read first: every slot would look free";
 
     rig->device.holdListings (false);

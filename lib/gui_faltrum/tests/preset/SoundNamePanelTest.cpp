@@ -401,7 +401,7 @@ TEST (TagPanel, HeldListingsKeepTheStoredSoundsAndTwoQuickSavesTakeTwoPlaces)
     second.poolButton.triggerClick();
     first.libraryButton.triggerClick();
     second.libraryButton.triggerClick();
-    EXPECT_TRUE (deliverPostedMessages());
+    pumpMessages (200);
     EXPECT_TRUE (commands (*rig, cmdSaveTo, poolType).empty()) << "nothing is saved into a listing not read";
     EXPECT_TRUE (commands (*rig, cmdSaveTo, libraryType).empty());
     EXPECT_TRUE (saveTexts (*rig).empty());

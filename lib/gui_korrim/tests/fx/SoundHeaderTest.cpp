@@ -415,6 +415,7 @@ TEST (SoundSaving, SavesBeforeTheListingsAreReadWaitForThem)
     panel.poolButton.triggerClick();
     panel.libraryButton.triggerClick();
     deliver();
+    pumpMessages (200);
     EXPECT_TRUE (commands (*rig, 0x44, 35).empty()) << "no save into a slot the editor has not seen";
     EXPECT_TRUE (commands (*rig, 0x44, 37).empty());
     auto saveNotices = [&]
