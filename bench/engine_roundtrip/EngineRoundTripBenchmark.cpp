@@ -668,6 +668,7 @@ void EngineRoundTrip (benchmark::State& state)
     const double offset = double (latency.outputOffset) / kPeriod;
     state.counters["write_offset_periods"] = offset;
     state.counters["round_trip_less_write_offset_periods"] = roundTrip - offset;
+    state.counters["write_offset ratio_to_floor"] = floor > 0 ? offset / floor : 0;
     state.counters["offset beyond extra_output_request_periods"] = double (48 * heartbeat) / kPeriod;
     state.counters["offset beyond one_frame_periods"] = 48.0 / kPeriod;
     state.counters["offset beyond buffer_halvings_periods"] = double (48 * halvings (kPeriod) * int (heartbeat)) / kPeriod;

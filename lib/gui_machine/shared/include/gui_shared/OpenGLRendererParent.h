@@ -16,5 +16,14 @@ public:
         return value.isEmpty() || value == "0";
     }
 
-    virtual ~OpenGLRendererParent() = default;
+    OpenGLRendererParent();
+    /** The last editor of the process to close hands the heap's free memory back to the system: an
+        editor's pages, pictures and renderer leave megabytes of freed blocks behind. */
+    virtual ~OpenGLRendererParent();
+
+    OpenGLRendererParent (const OpenGLRendererParent&) = delete;
+    OpenGLRendererParent& operator= (const OpenGLRendererParent&) = delete;
+
+    /** Editors of this kind open in the process. */
+    static int openEditors() noexcept;
 };
