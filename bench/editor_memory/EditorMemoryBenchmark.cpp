@@ -1,4 +1,4 @@
-// What the drum machine's first editor leaves in its plug-in process. A child process (this program
+// What the first editor leaves in its plug-in process, the drum machine's and the effects processor's. A child process (this program
 // with --measure) holds the processor on the simulated instrument, reads its resident size and thread
 // count, opens the editor in a window on the desktop until the process settles, closes it, and does
 // that four times. The benchmark runs the child with OpenGL and with the software renderer
@@ -6,7 +6,10 @@
 // allowance of 15 MB and 2 threads; and once more with OpenGL, closing the framework's display
 // connection after each close, to show what the OpenGL driver keeps with it.
 #include "gui_harness/VirtualDisplay.h"
+#include "gui_ardelon/PluginAudioProcessorEditor.h"
 #include "gui_korrim/PluginAudioProcessorEditor.h"
+#include "gui_shared/OpenGLRendererParent.h"
+#include "support/ArdelonEditorRig.h"
 #include "support/KorrimEditorRig.h"
 #include "support/TestUtil.h"
 
@@ -98,12 +101,13 @@ Sample settle()
 // closes the framework's connection to the X display after each close (the next editor opens it
 // again): what the OpenGL driver keeps with that connection, which a plug-in cannot close under its
 // host (the host's wrapper and the framework's cursors hold on to it).
-int measure (bool closeDisplay)
+template <typename Rig, typename Editor, typename UsesOpenGl>
+int measure (bool closeDisplay, UsesOpenGl usesOpenGl)
 {
     VirtualDisplayAtoms atoms;
     juce::ScopedJuceInitialiser_GUI juce;
     {
-        tltest::KorrimEditorRig rig;
+        Rig rig;
         rig.waitUntilRead();
         rig.preferences->showWelcome = false;
         const Sample before = settle();
@@ -111,12 +115,12 @@ int measure (bool closeDisplay)
         for (int k = 0; k < kOpenings; ++k)
         {
             {
-                auto editor = std::make_unique<Korrim::PluginAudioProcessorEditor> (rig.processor());
+                auto editor = std::make_unique<Editor> (rig.processor());
                 editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
                 editor->setVisible (true);
                 rig.tick (1);
                 const Sample open = settle();
-                std::printf ("open %d %.3f %d %d\n", k, open.residentMb, open.threads, editor->usesOpenGL() ? 1 : 0);
+                std::printf ("open %d %.3f %d %d\n", k, open.residentMb, open.threads, usesOpenGl (*editor) ? 1 : 0);
             }
             if (closeDisplay)
             {
@@ -135,7 +139,7 @@ int measure (bool closeDisplay)
 std::string self;
 
 // The child's lines, with OpenGL or without.
-std::vector<std::string> runChild (bool openGl, bool closeDisplay)
+std::vector<std::string> runChild (const std::string& kind, bool openGl, bool closeDisplay)
 {
     std::vector<std::string> lines;
     int pipeFds[2];
@@ -155,8 +159,8 @@ std::vector<std::string> runChild (bool openGl, bool closeDisplay)
     for (auto& e : env)
         envp.push_back (e.data());
     envp.push_back (nullptr);
-    std::string flag = "--measure", how = closeDisplay ? "display" : "keep";
-    char* argv[] = { self.data(), flag.data(), how.data(), nullptr };
+    std::string flag = "--measure", which = kind, how = closeDisplay ? "display" : "keep";
+    char* argv[] = { self.data(), flag.data(), which.data(), how.data(), nullptr };
     pid_t pid = -1;
     const bool started = posix_spawn (&pid, self.c_str(), &actions, nullptr, argv, envp.data()) == 0;
     posix_spawn_file_actions_destroy (&actions);
@@ -174,11 +178,13 @@ std::vector<std::string> runChild (bool openGl, bool closeDisplay)
 
 void firstEditorMemory (benchmark::State& state)
 {
-    const bool openGl = state.range (0) != 0;
-    const bool closeDisplay = state.range (1) != 0;
+    const std::string kind = state.range (0) == 0 ? "korrim" : "ardelon";
+    const bool openGl = state.range (1) != 0;
+    const bool closeDisplay = state.range (2) != 0;
+    state.SetLabel (kind);
     std::vector<std::string> lines;
     for (auto _ : state)
-        lines = runChild (openGl, closeDisplay);
+        lines = runChild (kind, openGl, closeDisplay);
     Sample before;
     bool haveBefore = false;
     int usedOpenGl = 0;
@@ -227,10 +233,12 @@ void firstEditorMemory (benchmark::State& state)
     state.counters["worst_closed ratio_to_2_threads"] = worstClosedThreads / kAllowanceThreads;
 }
 BENCHMARK (firstEditorMemory)
-    ->ArgNames ({ "opengl", "display_closed" })
-    ->Args ({ 1, 0 })
-    ->Args ({ 0, 0 })
-    ->Args ({ 1, 1 })
+    ->ArgNames ({ "ardelon", "opengl", "display_closed" })
+    ->Args ({ 0, 1, 0 })
+    ->Args ({ 0, 0, 0 })
+    ->Args ({ 0, 1, 1 })
+    ->Args ({ 1, 1, 0 })
+    ->Args ({ 1, 0, 0 })
     ->Iterations (1)
     ->Unit (benchmark::kMillisecond)
     ->UseRealTime();
@@ -240,7 +248,12 @@ int main (int argc, char** argv)
 {
     if (argc > 1 && std::string (argv[1]) == "--measure")
     {
-        return measure (argc > 2 && std::string (argv[2]) == "display");
+        const bool closeDisplay = argc > 3 && std::string (argv[3]) == "display";
+        if (argc > 2 && std::string (argv[2]) == "ardelon")
+            return measure<tltest::ArdelonEditorRig, Ardelon::PluginAudioProcessorEditor> (
+                closeDisplay, [] (const Ardelon::PluginAudioProcessorEditor&) { return OpenGLRendererParent::openGlWanted(); });
+        return measure<tltest::KorrimEditorRig, Korrim::PluginAudioProcessorEditor> (
+            closeDisplay, [] (const Korrim::PluginAudioProcessorEditor& e) { return e.usesOpenGL(); });
     }
     self = argv[0];
     benchmark::Initialize (&argc, argv);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "gui_shared/OpenEditorCount.h"
+
 #include <juce_core/juce_core.h>
 
-/** Mix-in of editors that render through OpenGL. */
+/** Mix-in of editors that render through OpenGL; it counts the editor among those open. */
 class OpenGLRendererParent
 {
 public:
@@ -16,14 +18,8 @@ public:
         return value.isEmpty() || value == "0";
     }
 
-    OpenGLRendererParent();
-    /** The last editor of the process to close hands the heap's free memory back to the system: an
-        editor's pages, pictures and renderer leave megabytes of freed blocks behind. */
-    virtual ~OpenGLRendererParent();
+    virtual ~OpenGLRendererParent() = default;
 
-    OpenGLRendererParent (const OpenGLRendererParent&) = delete;
-    OpenGLRendererParent& operator= (const OpenGLRendererParent&) = delete;
-
-    /** Editors of this kind open in the process. */
-    static int openEditors() noexcept;
+private:
+    OpenEditorCount openEditor;
 };
