@@ -569,13 +569,14 @@ TEST (VessikInterface, ProjectImageAndSession)
     ASSERT_TRUE (waitUntil ([&] { return listener.sessions.load() == 1; }));
     EXPECT_EQ (rig.vessik->getTotalRecallState().getSessionId(), 0xDEADBEEFu);
 
-    // An empty image is no image: the read fails once cleared, the caller is not signalled.
+    // An empty image is no image: the answer ends the read at once as a failed transfer, without a
+    // second transmission, and the caller is not signalled.
     rig.device.setRecord (27, 0, {});
     auto second = std::make_shared<juce::WaitableEvent>();
     rig.vessik->updateProjectFromMachineAsync (second);
-    ASSERT_TRUE (waitUntil ([&] { return rig.readsOf (27) == 2; }));
-    rig.worker->clearPendingReadRequests();
-    ASSERT_TRUE (waitUntil ([&] { return listener.failures.load() == 1; }));
+    ASSERT_TRUE (waitUntil ([&] { return listener.failures.load() == 1; }, 5000));
+    EXPECT_EQ (rig.readsOf (27), 2u);
+    EXPECT_EQ (rig.worker->getNumPendingReadRequests(), 0);
     EXPECT_TRUE (log.contains (spdlog::level::err, "Project transfer has failed!"));
     EXPECT_FALSE (second->wait (0));
     EXPECT_EQ (listener.images.load(), 1);
