@@ -11,6 +11,7 @@
 #include "machine_data/RecordHelpers.h"
 #include "sim_dataport/DataPortInstrument.h"
 #include "sim_faltrum/SimFaltrumRecords.h"
+#include "sim_faltrum_device/FaltrumDevice.h"
 #include "storage_common/StorageOutput.h"
 #include "support/TestUtil.h"
 #include "zandorix/LogCapture.h"
@@ -431,3 +432,43 @@ TEST (FaltrumReads, SoundReadForAMidiTrackChangesNothing)
 }
 
 } // namespace
+
+TEST (FaltrumReads, ANewInstrumentsRecordsReadWithoutAWarningThePatternProjectsDoNot)
+{
+    // Every record the interface reads and range-checks, through the readers the update messages
+    // use, on this thread so that their messages are captured.
+    const auto warningsOf = [] (const SimFaltrum::FaltrumDevice& device)
+    {
+        StorageOutputCapture out;
+        const auto decode = [&] (auto traits, uint8_t dataType, uint16_t argument)
+        {
+            const auto bytes = device.servedRecord (dataType, argument);
+            return decltype (traits)::decode (bytes.data(), int (bytes.size()));
+        };
+        auto kit = decode (ReadRequestTraits<Received<kitStorageContainer_t>> {}, SimFaltrum::kitRecord, 0);
+        EXPECT_TRUE (kit && kit->complete && Serializer::upgradeKit (&kit->container) &&
+                     Serializer::readKit (std::make_unique<kit_t>().get(), &kit->container.v7));
+        for (uint16_t track = 0; track < 4; ++track)
+        {
+            auto sound = decode (ReadRequestTraits<Received<soundStorageContainer_t>> {}, SimFaltrum::trackSound, track);
+            EXPECT_TRUE (sound && sound->complete && Serializer::upgradeSound (&sound->container) &&
+                         Serializer::readSound (std::make_unique<sound_t>().get(), &sound->container.v4));
+        }
+        auto fx = decode (ReadRequestTraits<Received<fxSetupStorageContainer_t>> {}, SimFaltrum::fxSetupRecord, 8);
+        EXPECT_TRUE (fx && fx->complete && Serializer::readFxParams (std::make_unique<fxParams_t>().get(), &fx->container.v1));
+        auto voices = decode (ReadRequestTraits<kitVoiceConfigStorage_t> {}, SimFaltrum::voiceConfig, 0);
+        EXPECT_TRUE (voices && Serializer::readKitVoiceConfig (std::make_unique<kitVoiceConfigStorage_t>().get(), voices.get()));
+        auto settings = decode (ReadRequestTraits<Received<projectSettingsStorage_v5_t>> {}, SimFaltrum::settingsRecord, 0);
+        EXPECT_TRUE (settings && settings->complete &&
+                     Serializer::readSettings (std::make_unique<projectSettings_t>().get(), &settings->container));
+        return out.text();
+    };
+
+    SimFaltrum::FaltrumDevice device;
+    EXPECT_EQ (warningsOf (device), "");
+    device.serveProject (SimFaltrum::Project::pattern);
+    const auto pattern = warningsOf (device);
+    EXPECT_NE (pattern.find ("WARNING: 'src->"), std::string::npos) << pattern;
+    device.serveProject (SimFaltrum::Project::initial);
+    EXPECT_EQ (warningsOf (device), "");
+}
