@@ -21,7 +21,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace
@@ -471,4 +473,49 @@ TEST (FaltrumReads, ANewInstrumentsRecordsReadWithoutAWarningThePatternProjectsD
     EXPECT_NE (pattern.find ("WARNING: 'src->"), std::string::npos) << pattern;
     device.serveProject (SimFaltrum::Project::initial);
     EXPECT_EQ (warningsOf (device), "");
+}
+
+TEST (FaltrumReads, ANewInstrumentsSoundSetupsCarryTheirSoundsValues)
+{
+    // The editor shows a track's sound and its sound setup record side by side: the two agree.
+    SimFaltrum::FaltrumDevice device;
+    for (uint16_t track = 0; track < 4; ++track)
+    {
+        SCOPED_TRACE (track);
+        const auto soundBytes = device.servedRecord (SimFaltrum::trackSound, track);
+        const auto setupBytes = device.servedRecord (SimFaltrum::soundSetup, track);
+        auto in = ReadRequestTraits<Received<soundStorageContainer_t>>::decode (soundBytes.data(), int (soundBytes.size()));
+        auto setup = ReadRequestTraits<TlAsyncSoundSetupData>::decode (setupBytes.data(), int (setupBytes.size()));
+        ASSERT_TRUE (in && in->complete && setup);
+        auto sound = std::make_unique<sound_t>();
+        ASSERT_TRUE (Serializer::upgradeSound (&in->container) && Serializer::readSound (sound.get(), &in->container.v4));
+        EXPECT_EQ (setup->track, track);
+        EXPECT_EQ (std::string (setup->name, strnlen (setup->name, 16)), std::string (sound->name, strnlen (sound->name, 16)));
+        EXPECT_EQ (setup->tags, sound->tags);
+        const std::pair<int, int> fields[] = {
+            { setup->keyScalingA, sound->keyScalingA },
+            { setup->keyScalingB1, sound->keyScalingB1 },
+            { setup->keyScalingB2, sound->keyScalingB2 },
+            { setup->velocityVolMode, sound->velocityVolMode },
+            { setup->filterKeyTracking, sound->filterKeytracking1 },
+            { setup->pitchBendDepth, sound->pitchbend_depth },
+            { setup->transpose, sound->transpose },
+            { setup->arpDefaultMode, sound->defaultArpMode },
+            { setup->arpDefaultSpeed, sound->defaultArpSpeed },
+            { setup->arpDefaultRange, sound->defaultArpRange },
+            { setup->arpDefaultNoteLength, sound->defaultArpNoteLen },
+            { setup->arpPatternLength, sound->arpPattern.length },
+            { setup->arpPatternMask, sound->arpPattern.mask },
+            { setup->playMode, sound->playMode },
+            { setup->monoNotePriority, sound->mono_note_priority },
+            { (uint8_t) setup->portamentoAmount, sound->portamentoAmount },
+            { setup->portamentoType, sound->portamentoType },
+            { setup->portamentoStyle, sound->portamentoStyle },
+            { setup->portamentoSlope, sound->portamentoSlope },
+            { setup->portamentoGating, sound->portamentoGating },
+        };
+        for (size_t i = 0; i < std::size (fields); ++i)
+            EXPECT_EQ (fields[i].first, fields[i].second) << "field " << i;
+        EXPECT_EQ (std::memcmp (setup->arpPatternNotes, sound->arpPattern.notes, 16), 0);
+    }
 }
