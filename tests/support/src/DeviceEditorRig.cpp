@@ -117,9 +117,11 @@ bool DeviceEditorRig::waitUntilRead (int timeoutMs)
     auto& p = *processorBase;
     if (!waitUntil ([&] { return p.getDeviceClient().isDeviceOpen() && slave->numAsyncConnections() >= 1; }, timeoutMs))
         return false;
+    // A read is a job on the processor's pool: queued before its request exists and applying the
+    // answer after the request is closed, so the pool must be idle as well as the worker.
     for (int quiet = 0; quiet < 3; ++quiet)
     {
-        if (!waitUntil ([&] { return p.getWorker().getNumPendingReadRequests() == 0; }, timeoutMs))
+        if (!waitUntil ([&] { return p.getNumJobs() == 0 && p.getWorker().getNumPendingReadRequests() == 0; }, timeoutMs))
             return false;
         pumpMessages (50);
     }
