@@ -4,8 +4,16 @@
 // comes back every D + R frames, R being the round trip from the instrument's input through the
 // driver, the slave and the editor to the instrument's output. The floor is one input period, one
 // output period and the USB driver's output queue (its heartbeat times its output requests).
+// The driver client places the editor's output in the driver's output ring a fixed number of frames
+// ahead of the input it answers (the write offset the ASIO driver computes for the instrument), so the
+// round trip is that offset whenever the output is in time: a late slave or editor shows as missing
+// output, never as a longer trip. The benchmark prints the offset's terms beyond the floor, and where
+// the frames wait on their way out, from the device host's stamps (the editor's block, the driver's
+// submission of the transfer that carries them, the bus frame they are played in). It runs at the
+// driver's default performance mode (3 ms heartbeat, 3 output requests) and at its shortest (1 ms, 2).
 // The slave's CPU is taken with the clock at real-time pace, for 1, 3 and 6 Korrims at once (one
 // slave each, one editor each), per period and per thread of the slave.
+#include "asio_common/Latency.h"
 #include "ipc/IpcConnectionAsyncData.h"
 #include "ipc/IpcSocket.h"
 #include "ipc/SharedMemoryCommon.h"
@@ -17,6 +25,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,8 +57,17 @@ constexpr int kPeriod = 96; // frames: two USB frames at 48 kHz
 // The device host's step counts 125 us microframes: eight to a 1 ms frame.
 constexpr int kPeriodMicroframes = kPeriod / 48 * 8;
 constexpr int kLoopDelay = 96;     // frames from the instrument's output back to its input
-constexpr int kHeartbeatMs = 3;    // the driver's output heartbeat (PerformanceMode_USB_LEN)
-constexpr int kOutputRequests = 3; // output requests in flight (PerformanceMode_USB_NUM)
+constexpr int kHeartbeatMs = 3;    // the driver's default output heartbeat (PerformanceMode_USB_LEN)
+constexpr int kOutputRequests = 3; // its default output requests (PerformanceMode_USB_NUM)
+constexpr uint16_t kKorrimVendor = 0x1935, kKorrimProduct = 0x0008;
+
+// The monotonic clock in milliseconds, the one the slave stamps its blocks with.
+double monotonicMs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_MONOTONIC, &t);
+    return double (t.tv_sec) * 1e3 + double (t.tv_nsec) / 1e6;
+}
 
 std::string dword (const char* name, uint32_t v)
 {
@@ -134,6 +152,8 @@ struct Editor : IpcConnectionAudioDataCommon::Client
     std::atomic<bool> sendPulse { false };
     // The device host's 1 ms bus frame at the end of the step this block belongs to (stepped clock).
     std::atomic<uint64_t> busFrame { 0 };
+    // Milliseconds from the slave's buffer switch to this block, and spent in it, summed over blocks.
+    std::atomic<double> handOffMs { 0 }, processMs { 0 };
     std::mutex lock;
     std::vector<int64_t> arrivals;
     std::vector<uint64_t> arrivalBusFrames;
@@ -143,6 +163,8 @@ struct Editor : IpcConnectionAudioDataCommon::Client
     void audioFormatChanged (IpcConnectionAudioDataCommon&, int, int) override {}
     void processAudioBlock (IpcConnectionAudioDataCommon&, SharedMemoryAudioData& b) override
     {
+        const double start = monotonicMs();
+        handOffMs = handOffMs + (start - b.time);
         const int n = std::min<int> (b.frames, kSharedAudioMaxFrames);
         frames = n;
         latency = b.latency;
@@ -166,6 +188,7 @@ struct Editor : IpcConnectionAudioDataCommon::Client
             std::lock_guard<std::mutex> g (lock);
             sentBusFrame = busFrame;
         }
+        processMs = processMs + (monotonicMs() - start);
         blocks.fetch_add (1);
     }
 };
@@ -256,7 +279,7 @@ struct Rig
     static double cpuMicros (pid_t pid) { return statCpuMicros ("/proc/" + std::to_string (pid) + "/stat"); }
 
     // instruments Korrims with two outputs each; the clock stepped by the benchmark or at real time.
-    bool start (int instruments, bool steppedClock)
+    bool start (int instruments, bool steppedClock, int heartbeatMs = kHeartbeatMs, int outputRequests = kOutputRequests)
     {
         stepped = steppedClock;
         if (portInUse (46000))
@@ -280,8 +303,9 @@ struct Rig
         std::ofstream reg (home / "registry" / "HKEY_LOCAL_MACHINE.reg");
         reg << "TANDEMLINK REGISTRY 1\nK\nK System\nK System\\CurrentControlSet\nK System\\CurrentControlSet\\Services\nK " << service
             << "\nK " << service << "\\Parameters\n"
-            << dword ("DefBufferSize", kPeriod) << dword ("DefBufferSize_Force", 1) << dword ("PerformanceMode_USB_LEN", kHeartbeatMs)
-            << dword ("PerformanceMode_USB_NUM", kOutputRequests) << "K " << service << "\\Parameters_1935_0008\n";
+            << dword ("DefBufferSize", kPeriod) << dword ("DefBufferSize_Force", 1)
+            << dword ("PerformanceMode_USB_LEN", uint32_t (heartbeatMs)) << dword ("PerformanceMode_USB_NUM", uint32_t (outputRequests))
+            << "K " << service << "\\Parameters_1935_0008\n";
         for (int k = 0; k < instruments; ++k)
             reg << "K " << service << "\\Parameters_1935_0008_" << hexUid (kFirstUid + uint64_t (k), true) << "\n"
                 << dword ("Frequency", 48000) << dword ("InChannels", 2) << dword ("OutChannels", 2) << dword ("InResolution", 16)
@@ -479,10 +503,15 @@ struct Rig
     }
 };
 
-// The device host's frame-stamped output check: "out P@F ... in P@F ...", position and bus frame.
+// The device host's frame-stamped output check: "out P@F/S ... in P@F ...", position, bus frame and,
+// for the output, the bus frame the driver submitted the transfer in.
+struct Edge
+{
+    uint64_t position = 0, busFrame = 0, submitted = 0;
+};
 struct Edges
 {
-    std::vector<std::pair<uint64_t, uint64_t>> output, input;
+    std::vector<Edge> output, input;
 };
 
 Edges readEdges (const std::string& answer)
@@ -490,13 +519,20 @@ Edges readEdges (const std::string& answer)
     Edges e;
     std::istringstream in (answer);
     std::string token;
-    std::vector<std::pair<uint64_t, uint64_t>>* into = nullptr;
+    std::vector<Edge>* into = nullptr;
     while (in >> token)
     {
         if (token == "out" || token == "in")
             into = token == "out" ? &e.output : &e.input;
         else if (const auto at = token.find ('@'); into && at != std::string::npos)
-            into->emplace_back (std::stoull (token.substr (0, at)), std::stoull (token.substr (at + 1)));
+        {
+            Edge edge;
+            edge.position = std::stoull (token.substr (0, at));
+            edge.busFrame = std::stoull (token.substr (at + 1));
+            if (const auto slash = token.find ('/', at); slash != std::string::npos)
+                edge.submitted = std::stoull (token.substr (slash + 1));
+            into->push_back (edge);
+        }
     }
     return e;
 }
@@ -509,13 +545,27 @@ void skipAll (benchmark::State& state, const std::string& why)
     }
 }
 
+// Halvings of a buffer size until it is at most 32 frames.
+int halvings (int frames)
+{
+    int h = 0;
+    for (; frames > 32; frames /= 2)
+        ++h;
+    return h;
+}
+
+// Arguments: the driver's heartbeat in ms and its output requests (its performance mode).
 void EngineRoundTrip (benchmark::State& state)
 {
+    const int heartbeatMs = int (state.range (0));
+    const int outputRequests = int (state.range (1));
     Rig rig;
-    if (!rig.start (1, true))
+    if (!rig.start (1, true, heartbeatMs, outputRequests))
         return skipAll (state, rig.error);
     Editor& editor = rig.editor();
     double roundTrip = 0;
+    constexpr double kBusFramesPerPeriod = kPeriod / 48.0;
+    const auto periods = [] (double busFrames) { return busFrames / kBusFramesPerPeriod; };
     for (auto _ : state)
     {
         // The editor steps the clock now: one period, then the block it made.
@@ -530,6 +580,8 @@ void EngineRoundTrip (benchmark::State& state)
             editor.arrivalBusFrames.clear();
         }
         control ("audio 1 reset");
+        const uint32_t blocksBefore = editor.blocks;
+        const double handOffBefore = editor.handOffMs, processBefore = editor.processMs;
         editor.sendPulse = true;
         for (int i = 0; i < 400; ++i)
         {
@@ -556,41 +608,72 @@ void EngineRoundTrip (benchmark::State& state)
         }
         roundTrip = double (arrivals[1] - arrivals[0] - kLoopDelay) / kPeriod;
         // Where the second pass waits, in bus frames (two to a period): from the editor's block to the
-        // instrument's output (slave, driver and its output queue), inside the instrument beyond the
-        // loop-back's delay, and from the instrument's input to the editor's block (driver, slave,
-        // hand-off). The first pass, from the editor's pulse, is shown beside it.
+        // instrument's output, inside the instrument beyond the loop-back's delay, and from the
+        // instrument's input to the editor's block. The first pass, from the editor's pulse, beside it.
         if (edges.output.size() >= 2 && edges.input.size() >= 2)
         {
-            constexpr double kBusFramesPerPeriod = kPeriod / 48.0;
-            const auto periods = [] (double busFrames) { return busFrames / kBusFramesPerPeriod; };
-            state.counters["split editor_to_instrument_periods"] = periods (double (edges.output[1].second) - double (arrivalBus[0]));
+            const Edge& out = edges.output[1];
+            state.counters["split editor_to_instrument_periods"] = periods (double (out.busFrame) - double (arrivalBus[0]));
+            // The road out: in the driver's output ring until the driver fills the transfer that carries
+            // the frames (at its submission), then in the driver's queue until the frame it is due in.
+            state.counters["split road client_ring_periods"] = periods (double (out.submitted) - double (arrivalBus[0]));
+            state.counters["split road driver_queue_periods"] = periods (double (out.busFrame) - double (out.submitted));
             state.counters["split instrument_beyond_delay_periods"] =
-                periods (double (edges.input[1].second) - double (edges.output[1].second) - kLoopDelay / 48.0);
-            state.counters["split instrument_to_editor_periods"] = periods (double (arrivalBus[1]) - double (edges.input[1].second));
+                periods (double (edges.input[1].busFrame) - double (out.busFrame) - kLoopDelay / 48.0);
+            state.counters["split instrument_to_editor_periods"] = periods (double (arrivalBus[1]) - double (edges.input[1].busFrame));
             state.counters["split frame_in_editor_block"] = double (arrivals[1] % kPeriod);
-            state.counters["split first_pass editor_to_instrument_periods"] = periods (double (edges.output[0].second) - double (sentBus));
+            state.counters["split first_pass editor_to_instrument_periods"] =
+                periods (double (edges.output[0].busFrame) - double (sentBus));
             state.counters["split first_pass instrument_to_editor_periods"] =
-                periods (double (arrivalBus[0]) - double (edges.input[0].second));
+                periods (double (arrivalBus[0]) - double (edges.input[0].busFrame));
         }
         else
             state.counters["split missing"] = 1;
+        // The slave's hand-off to the editor and the editor's own time, in real time per block: the
+        // block's place in the ring is fixed, so neither adds to the trip while the output is in time.
+        if (const uint32_t served = editor.blocks - blocksBefore; served > 0)
+        {
+            constexpr double kPeriodMs = kPeriod / 48.0;
+            state.counters["split road slave_handoff_periods"] = (editor.handOffMs - handOffBefore) / served / kPeriodMs;
+            state.counters["split road plugin_periods"] = (editor.processMs - processBefore) / served / kPeriodMs;
+        }
     }
     // The output queue as the driver keeps it in its settings: heartbeat milliseconds times requests.
     const std::string parameters = "System\\CurrentControlSet\\Services\\ZANDORIX_TANDEMLINK_USB\\Parameters";
-    const uint32_t heartbeat = rig.registryDword (parameters, "PerformanceMode_USB_LEN", kHeartbeatMs);
-    const uint32_t requests = rig.registryDword (parameters, "PerformanceMode_USB_NUM", kOutputRequests);
+    const uint32_t heartbeat = rig.registryDword (parameters, "PerformanceMode_USB_LEN", uint32_t (heartbeatMs));
+    const uint32_t requests = rig.registryDword (parameters, "PerformanceMode_USB_NUM", uint32_t (outputRequests));
     const double floor = 2.0 + double (heartbeat * requests * 48) / kPeriod;
     state.counters["output_queue_ms"] = double (heartbeat * requests);
     state.counters["buffer_frames"] = editor.frames.load();
     state.counters["round_trip_periods"] = roundTrip;
     state.counters["floor_periods"] = floor;
     state.counters["ratio"] = floor > 0 ? roundTrip / floor : 0;
-    // The floor's parts, and what the measurement holds beyond them (waits no part of the floor names).
+    state.counters["ratio_to_goal_1.3"] = floor > 0 ? roundTrip / floor / 1.3 : 0;
+    // The floor's parts, and what the measurement holds beyond them.
     state.counters["floor input_periods"] = 1.0;
     state.counters["floor output_periods"] = 1.0;
     state.counters["floor output_queue_periods"] = floor - 2.0;
     state.counters["beyond_floor_periods"] = roundTrip - floor;
     state.counters["steps_without_block"] = rig.stepsWithoutBlock;
+    // The write offset the driver client computes for a Korrim at this mode and buffer size, and its
+    // terms beyond the floor: the output request one more than the count (the driver submits while
+    // no more than the count are pending), one 1 ms frame, the heartbeat once per halving of the
+    // buffer down to 32 frames, and 32 frames less than the floor's input and output periods.
+    PerformanceMode mode;
+    mode.setLength (heartbeat);
+    mode.setCount (requests);
+    asio_common::LatencyInfo latency;
+    latency.bufferSize = uint32_t (kPeriod);
+    asio_common::computeLatencies (mode, UsbDeviceId (kKorrimVendor, kKorrimProduct, 0), 0, latency, 48000, false);
+    const double offset = double (latency.outputOffset) / kPeriod;
+    state.counters["write_offset_periods"] = offset;
+    state.counters["round_trip_less_write_offset_periods"] = roundTrip - offset;
+    state.counters["write_offset ratio_to_floor"] = floor > 0 ? offset / floor : 0;
+    state.counters["offset beyond extra_output_request_periods"] = double (48 * heartbeat) / kPeriod;
+    state.counters["offset beyond one_frame_periods"] = 48.0 / kPeriod;
+    state.counters["offset beyond buffer_halvings_periods"] = double (48 * halvings (kPeriod) * int (heartbeat)) / kPeriod;
+    state.counters["offset beyond less_than_two_periods"] = double (kPeriod - 32 - 2 * kPeriod) / kPeriod;
+    state.counters["offset beyond_floor_periods"] = offset - floor;
     // The slave's own measurement of the driver's path (its marker, answered after the same delay):
     // what is left of the round trip beyond it is the editor's hand-off.
     state.counters["slave_measured_driver_periods"] = double (editor.latency.load() - kLoopDelay) / kPeriod;
@@ -665,7 +748,12 @@ void EngineSlaveCpu (benchmark::State& state)
 
 } // namespace
 
-BENCHMARK (EngineRoundTrip)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (EngineRoundTrip)
+    ->Args ({ kHeartbeatMs, kOutputRequests })
+    ->Args ({ 1, 2 })
+    ->Iterations (1)
+    ->Unit (benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK (EngineSlaveCpu)->Arg (1)->Arg (3)->Arg (6)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1009,12 +1009,13 @@ std::string DeviceHost::audioCommand (std::istream& in)
     {
         if (extra == "edges")
         {
-            // The frame-stamped check: "out" and "in" edges as position@busframe.
+            // The frame-stamped check: "out" and "in" edges as position@busframe, the output's with the
+            // bus frame its transfer was submitted in as position@busframe/submitted.
             const auto e = instrument.edgeStamps();
             std::ostringstream out;
             out << "out";
             for (const auto& stamp : e.output)
-                out << " " << stamp.position << "@" << stamp.busFrame;
+                out << " " << stamp.position << "@" << stamp.busFrame << "/" << stamp.submittedBusFrame;
             out << " in";
             for (const auto& stamp : e.input)
                 out << " " << stamp.position << "@" << stamp.busFrame;

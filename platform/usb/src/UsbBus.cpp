@@ -752,6 +752,7 @@ NTSTATUS UsbBus::Impl::urb (Port& p, PIRP irp, PURB u, std::vector<PIRP>& done)
                 x.ErrorCount = 0;
             }
             h.Status = USBD_STATUS_PENDING;
+            irp->Tail.Overlay.DriverContext[2] = reinterpret_cast<PVOID> (uintptr_t (now.load())); // submitted in
             NTSTATUS s = queueTransfer (p, pipe->queue, irp);
             if (s != STATUS_PENDING)
                 return result (USBD_STATUS_CANCELED);
@@ -811,6 +812,7 @@ void UsbBus::Impl::servePipe (Port& p, Pipe& pipe, uint64_t microframe, std::vec
             }
             else
             {
+                p.model->isochronousOutSubmitted (pipe.address, reinterpret_cast<uintptr_t> (irp->Tail.Overlay.DriverContext[2]));
                 p.model->out (pipe.address, unit, buffer + pk.Offset, std::min<ULONG> (pk.Length, pipe.maxPacket));
                 pk.Status = USBD_STATUS_SUCCESS;
                 p.stats.isoPacketsOut++;

@@ -209,6 +209,89 @@ TEST_F (BusFixture, IsochronousInOnePacketPerFrameFromTheStartFrame)
     EXPECT_EQ (bus->stats (port).lateIsoRequests, 1u);
 }
 
+// A device with one isochronous OUT endpoint (0x01, 64 bytes) on interface 0, which notes the
+// submission microframe the bus names before each packet it serves.
+class IsoOutDevice : public TinyDevice
+{
+public:
+    IsoOutDevice() : TinyDevice (false) {}
+    std::vector<uint8_t> configurationDescriptor (uint8_t index) const override
+    {
+        if (index != 0)
+            return {};
+        std::vector<uint8_t> c = { 9, 2, 0, 0, 1, 1, 0, 0x80, 50, 9, 4, 0, 0, 1, 0xFF, 0, 0, 0, 7, 5, 0x01, 0x01, 64, 0, 1 };
+        c[2] = uint8_t (c.size());
+        return c;
+    }
+    void isochronousOutSubmitted (uint8_t endpoint, uint64_t microframe) override
+    {
+        EXPECT_EQ (endpoint, 0x01);
+        submittedIn.push_back (microframe);
+    }
+    std::vector<uint64_t> submittedIn;
+};
+
+// Every packet of an isochronous OUT transfer is served with the microframe its transfer was
+// submitted in, however far ahead its start frame lies; a later transfer with its own.
+TEST_F (BusFixture, IsochronousOutPacketsCarryTheirSubmissionMicroframe)
+{
+    bus = std::make_unique<usb::UsbBus>();
+    auto isoOut = std::make_shared<IsoOutDevice>();
+    port = bus->attach (isoOut);
+    pdo = bus->physicalDevice (port);
+    ASSERT_NE (pdo, nullptr);
+    config = isoOut->configurationDescriptor (0);
+    auto* c = reinterpret_cast<USB_CONFIGURATION_DESCRIPTOR*> (config.data());
+    USBD_INTERFACE_LIST_ENTRY list[2] = {
+        { const_cast<USB_INTERFACE_DESCRIPTOR*> (usb::findInterface (c, config.size(), c, 0, 0, -1)), nullptr }, { nullptr, nullptr }
+    };
+    ASSERT_NE (list[0].InterfaceDescriptor, nullptr);
+    USHORT size = 0;
+    PURB selection = usb::createConfigurationRequest (c, list, &size);
+    ASSERT_EQ (USB::submitUrbAndWait (selection, pdo), STATUS_SUCCESS);
+    USBD_PIPE_HANDLE out = list[0].Interface->Pipes[0].PipeHandle;
+    ExFreePool (selection);
+
+    struct Transfer
+    {
+        std::vector<uint8_t> storage = std::vector<uint8_t> (isoUrbSize (3));
+        uint8_t data[3 * 64] = {};
+        KEVENT done;
+        IO_STATUS_BLOCK iosb {};
+    };
+    auto submit = [&] (Transfer& t, ULONG startFrame)
+    {
+        auto* x = reinterpret_cast<URB_ISOCH_TRANSFER*> (t.storage.data());
+        x->Hdr.Length = USHORT (t.storage.size());
+        x->Hdr.Function = URB_FUNCTION_ISOCH_TRANSFER;
+        x->PipeHandle = out;
+        x->TransferFlags = 0; // out
+        x->TransferBuffer = t.data;
+        x->TransferBufferLength = sizeof t.data;
+        x->NumberOfPackets = 3;
+        for (int i = 0; i < 3; ++i)
+        {
+            x->IsoPacket[i].Offset = ULONG (64 * i);
+            x->IsoPacket[i].Length = 64;
+        }
+        x->StartFrame = startFrame;
+        KeInitializeEvent (&t.done, NotificationEvent, FALSE);
+        return callPdo (pdo, reinterpret_cast<PURB> (x), &t.iosb, &t.done);
+    };
+    bus->stepFrames (10);
+    const uint64_t first = bus->microframe();
+    Transfer early, later;
+    ASSERT_EQ (submit (early, 16), STATUS_PENDING);
+    bus->step (3);
+    const uint64_t second = bus->microframe();
+    ASSERT_EQ (submit (later, 19), STATUS_PENDING);
+    bus->stepFrames (12);
+    ASSERT_EQ (KeReadStateEvent (&early.done), 1);
+    ASSERT_EQ (KeReadStateEvent (&later.done), 1);
+    EXPECT_EQ (isoOut->submittedIn, (std::vector<uint64_t> { first, first, first, second, second, second }));
+    EXPECT_EQ (isoOut->received.size(), 6u * 64);
+}
+
 TEST_F (BusFixture, InterruptInAcrossMicroframesAndBulkOut)
 {
     plug (true);

@@ -31,12 +31,13 @@ int32_t readSample (const uint8_t* p, int bytes, bool bigEndian)
 }
 
 // Stamps a rising edge of a sample past half of the width's full scale.
-void noteEdge (std::vector<Instrument::EdgeStamp>& stamps, bool& high, int32_t sample, int bits, uint64_t position, uint64_t busFrame)
+void noteEdge (std::vector<Instrument::EdgeStamp>& stamps, bool& high, int32_t sample, int bits, uint64_t position, uint64_t busFrame,
+               uint64_t submitted = 0)
 {
     const int64_t half = int64_t (1) << (bits - 2);
     const bool now = sample > half || sample < -half;
     if (now && !high && stamps.size() < Instrument::kMaxEdges)
-        stamps.push_back ({ position, busFrame });
+        stamps.push_back ({ position, busFrame, submitted });
     high = now;
 }
 
@@ -120,6 +121,12 @@ void Instrument::frameStarted (uint64_t frame)
     signalPath.unitStarted (frameCounter);
 }
 
+void Instrument::isochronousOutSubmitted (uint8_t, uint64_t microframe)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    outSubmitted = microframe / 8;
+}
+
 void Instrument::audioStreamSelected (uint8_t number)
 {
     const uint8_t inInterface = classCompliant() ? kUac1InInterface : highSpeed() ? kAudioInInterfaceGen2 : kAudioInInterfaceGen1;
@@ -144,7 +151,7 @@ void Instrument::checkFrames (const uint8_t* audio, int frames, int channels, in
         outPattern.frame (samples, channels, 8 * bytes);
         outTone.frame (samples, channels, 8 * bytes);
         if (channels > 0 && position + f >= 0)
-            noteEdge (edges.output, outputHigh, samples[0], 8 * bytes, uint64_t (position + f), busFrame);
+            noteEdge (edges.output, outputHigh, samples[0], 8 * bytes, uint64_t (position + f), busFrame, outSubmitted);
         const size_t at = size_t (f) * sidePerFrame;
         const bool hasSide = side && at + sidePerFrame <= sideArea;
         signalPath.outputFrame (position + f, samples, channels, 8 * bytes, hasSide ? side + at : nullptr, hasSide ? sidePerFrame : 0);

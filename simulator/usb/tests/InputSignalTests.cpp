@@ -29,6 +29,7 @@ struct Loop
     std::vector<uint32_t> pulsesAt;   // first-generation output frames whose channel 0 is set near full scale
     std::array<uint8_t, 2> marker { 0xEC, 0x40 };
     std::vector<uint8_t> pending; // a unit refused by the instrument's flow control, offered again
+    uint64_t submitLead = 0;      // first generation: frames between a packet's submission and its frame
 
     explicit Loop (const std::string& name, int inAlt = 6, int outAlt = 2)
     {
@@ -100,6 +101,8 @@ struct Loop
             if (at >= outFrame && at < outFrame + 48)
                 putSample (p.data() + 104 + size_t (at - outFrame) * size_t (outChannels * outBytes), 0x7000 << (8 * outBytes - 16),
                            outBytes, false);
+        if (submitLead > 0 && unit >= submitLead)
+            instrument->isochronousOutSubmitted (kAudioOutEndpoint, (unit - submitLead) * 8);
         ASSERT_TRUE (instrument->out (kAudioOutEndpoint, unit, p.data(), p.size()));
         outFrame += 48;
     }
@@ -221,19 +224,24 @@ TEST (InputSignal, LoopBackDelaysTheOutputsByD)
 
 // The frame-stamped check: a rising edge on channel 0 of what the computer sent, stamped with its place
 // on the time line and the bus frame it came in; its loop-back D frames later on the inputs, stamped
-// with the bus frame it left in. A pulse three frames long is one edge; a reset clears the stamps.
+// with the bus frame it left in. What the computer sent also carries the frame its transfer was
+// submitted in (microframes on the bus, 1 ms frames in the stamp). A pulse three frames long is one
+// edge; a reset clears the stamps.
 TEST (InputSignal, EdgesAreStampedWithTheirPositionAndBusFrame)
 {
     Loop loop ("korrim", 7, 2);
     ASSERT_EQ (loop.instrument->set ("loopback", "100"), "");
     loop.pulsesAt = { 500, 501, 502, 1000 };
+    loop.submitLead = 3;
     loop.run (30);
     auto e = loop.instrument->edgeStamps();
     ASSERT_EQ (e.output.size(), 2u);
     EXPECT_EQ (e.output[0].position, 500u);
     EXPECT_EQ (e.output[0].busFrame, 500u / 48);
+    EXPECT_EQ (e.output[0].submittedBusFrame, 500u / 48 - 3);
     EXPECT_EQ (e.output[1].position, 1000u);
     EXPECT_EQ (e.output[1].busFrame, 1000u / 48);
+    EXPECT_EQ (e.output[1].submittedBusFrame, 1000u / 48 - 3);
     ASSERT_EQ (e.input.size(), 2u);
     EXPECT_EQ (e.input[0].position, 600u);
     EXPECT_EQ (e.input[0].busFrame, 600u / 48);

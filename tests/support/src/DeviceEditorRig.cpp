@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace tltest
@@ -115,12 +116,21 @@ void DeviceEditorRig::bridge()
 bool DeviceEditorRig::waitUntilRead (int timeoutMs)
 {
     auto& p = *processorBase;
-    if (!waitUntil ([&] { return p.getDeviceClient().isDeviceOpen() && slave->numAsyncConnections() >= 1; }, timeoutMs))
+    const auto refuse = [&] (const char* what)
+    {
+        std::fprintf (stderr, "DeviceEditorRig: %s after %d ms (device open %d, %d data connections, %d jobs, %d pending reads)\n", what,
+                      timeoutMs, (int) p.getDeviceClient().isDeviceOpen(), slave->numAsyncConnections(), p.getNumJobs(),
+                      p.getWorker().getNumPendingReadRequests());
         return false;
+    };
+    if (!waitUntil ([&] { return p.getDeviceClient().isDeviceOpen() && slave->numAsyncConnections() >= 1; }, timeoutMs))
+        return refuse ("the device did not open");
+    // A read is a job on the processor's pool: queued before its request exists and applying the
+    // answer after the request is closed, so the pool must be idle as well as the worker.
     for (int quiet = 0; quiet < 3; ++quiet)
     {
-        if (!waitUntil ([&] { return p.getWorker().getNumPendingReadRequests() == 0; }, timeoutMs))
-            return false;
+        if (!waitUntil ([&] { return p.getNumJobs() == 0 && p.getWorker().getNumPendingReadRequests() == 0; }, timeoutMs))
+            return refuse ("the records were not read");
         pumpMessages (50);
     }
     return true;

@@ -3,6 +3,7 @@
 // ratio 1200:743, and the update timer and sample publisher running while it is open.
 
 #include "gui_machine/LookAndFeelZandorix.h"
+#include "gui_shared/OpenEditorCount.h"
 #include "zandorix/SafeChangeBroadcaster.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,7 +15,8 @@ namespace Ardelon
 class ArdelonAudioProcessor;
 class MainContentComponent;
 
-class PluginAudioProcessorEditor : public juce::AudioProcessorEditor, public SafeChangeListener
+// Counted among the open editors first, so the count falls once the rest of the editor is gone.
+class PluginAudioProcessorEditor : private OpenEditorCount, public juce::AudioProcessorEditor, public SafeChangeListener
 {
 public:
     static constexpr int designWidth = 1200;

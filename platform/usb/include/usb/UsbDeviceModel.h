@@ -52,6 +52,8 @@ public:
     virtual std::optional<size_t> in (uint8_t endpoint, uint64_t frame, uint8_t* data, size_t maxLength) = 0;
     // One transaction on an OUT endpoint; false for a NAK (the host retries later).
     virtual bool out (uint8_t endpoint, uint64_t frame, const uint8_t* data, size_t length) = 0;
+    // Called before each isochronous OUT packet is served: the microframe its transfer was submitted in.
+    virtual void isochronousOutSubmitted (uint8_t /*endpoint*/, uint64_t /*microframe*/) {}
 
     // Called once per (micro)frame before the endpoints are served.
     virtual void frameStarted (uint64_t /*frame*/) {}

@@ -103,6 +103,7 @@ public:
     void interfaceSelected (uint8_t interface, uint8_t alternate) override;
     std::optional<size_t> in (uint8_t endpoint, uint64_t frame, uint8_t* data, size_t maxLength) override;
     bool out (uint8_t endpoint, uint64_t frame, const uint8_t* data, size_t length) override;
+    void isochronousOutSubmitted (uint8_t endpoint, uint64_t microframe) override;
     void frameStarted (uint64_t frame) override;
 
     // Audio packets (first generation) or units (second) sent and received so far.
@@ -129,11 +130,14 @@ public:
     virtual AudioCheck audioCheck() const;
     // Frame stamps of the first channel's rising edges past half scale, on what the computer sent and
     // on what the instrument sent: the frame's position on the input time line and the 1 ms bus frame
-    // it crossed the bus in. At most kMaxEdges of each; resetOutputCheck clears them.
+    // it crossed the bus in; for what the computer sent also the bus frame the driver submitted the
+    // transfer in (the driver fills a transfer as it submits it). At most kMaxEdges of each;
+    // resetOutputCheck clears them.
     struct EdgeStamp
     {
         uint64_t position = 0;
         uint64_t busFrame = 0;
+        uint64_t submittedBusFrame = 0;
     };
     struct EdgeStamps
     {
@@ -250,6 +254,7 @@ private:
     std::array<uint8_t, 8> alternates {};
     uint64_t frameCounter = 0; // frames of audio sent
     uint64_t busFrame = 0;     // the 1 ms frame being served
+    uint64_t outSubmitted = 0; // the 1 ms frame the isochronous output being served was submitted in
     bool outputHigh = false, inputHigh = false;
     EdgeStamps edges;
     uint64_t inPackets = 0, outPackets = 0;

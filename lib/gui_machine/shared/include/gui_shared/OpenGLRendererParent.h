@@ -1,8 +1,10 @@
 #pragma once
 
+#include "gui_shared/OpenEditorCount.h"
+
 #include <juce_core/juce_core.h>
 
-/** Mix-in of editors that render through OpenGL. */
+/** Mix-in of editors that render through OpenGL; it counts the editor among those open. */
 class OpenGLRendererParent
 {
 public:
@@ -17,4 +19,7 @@ public:
     }
 
     virtual ~OpenGLRendererParent() = default;
+
+private:
+    OpenEditorCount openEditor;
 };
