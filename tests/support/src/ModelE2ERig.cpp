@@ -1,9 +1,8 @@
 #include "support/ModelE2ERig.h"
 
+#include "support/DeviceBridge.h"
 #include "support/EditorClient.h"
 #include "support/TestUtil.h"
-
-#include <chrono>
 
 namespace tltest
 {
@@ -118,15 +117,5 @@ std::string ModelRigBase::text (const MachineDataObject& object, const juce::Ide
 }
 
 // The engine's writer hands each frame of the editor to the instrument as it comes.
-void ModelRigBase::bridge()
-{
-    size_t seen = 0;
-    while (!stopBridge)
-    {
-        const auto frames = slave->framesFromEditor();
-        for (; seen < frames.size(); ++seen)
-            bridged->receive (frames[seen].data(), frames[seen].size());
-        std::this_thread::sleep_for (std::chrono::microseconds (200));
-    }
-}
+void ModelRigBase::bridge() { bridgeEditorFrames (*slave, *bridged, stopBridge); }
 } // namespace tltest
