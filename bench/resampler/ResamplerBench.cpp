@@ -6,11 +6,12 @@
 // of tones above the output's Nyquist frequency, for all four.
 
 #include "plugin_base/ResamplingStream.h"
+#include "support/SineFit.h"
 
 #include <benchmark/benchmark.h>
 
 #if TL_HAVE_SAMPLERATE
-#include <samplerate.h>
+#include "SamplerateConverter.h"
 #endif
 #if TL_HAVE_SOXR
 #include <soxr.h>
@@ -91,43 +92,17 @@ private:
 class SamplerateConverter : public Converter
 {
 public:
-    SamplerateConverter (double inRate, int maxBlock) : ratio (outputRate / inRate)
-    {
-        int error = 0;
-        state = src_new (SRC_SINC_FASTEST, numChannels, &error);
-        interleavedIn.resize ((size_t) maxBlock * numChannels);
-        interleavedOut.resize ((size_t) (maxBlock * ratio + 64) * numChannels);
-    }
-    ~SamplerateConverter() override { src_delete (state); }
+    SamplerateConverter (double inRate, int maxBlock) : converter (SRC_SINC_FASTEST, numChannels, outputRate / inRate, maxBlock) {}
 
     void process (const std::vector<const float*>& in, int n, std::vector<std::vector<float>>& out) override
     {
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < numChannels; ++c)
-                interleavedIn[(size_t) (i * numChannels + c)] = in[(size_t) c][i];
-
-        SRC_DATA d {};
-        d.data_in = interleavedIn.data();
-        d.data_out = interleavedOut.data();
-        d.input_frames = n;
-        d.output_frames = (long) (interleavedOut.size() / numChannels);
-        d.src_ratio = ratio;
-        d.end_of_input = 0;
-        src_process (state, &d);
-        appendPlanar (d.output_frames_gen, out);
+        const long produced = converter.process (in.data(), n);
+        for (int c = 0; c < numChannels; ++c)
+            out[(size_t) c].insert (out[(size_t) c].end(), converter.output (c), converter.output (c) + produced);
     }
 
 private:
-    void appendPlanar (long frames, std::vector<std::vector<float>>& out)
-    {
-        for (int c = 0; c < numChannels; ++c)
-            for (long i = 0; i < frames; ++i)
-                out[(size_t) c].push_back (interleavedOut[(size_t) (i * numChannels + c)]);
-    }
-
-    SRC_STATE* state = nullptr;
-    double ratio;
-    std::vector<float> interleavedIn, interleavedOut;
+    tlbench::SamplerateConverter converter;
 };
 #endif
 
@@ -281,32 +256,8 @@ struct Fit
 
 Fit fitTone (const std::vector<float>& y, double frequency, double rate)
 {
-    double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
-
-    for (size_t i = 0; i < y.size(); ++i)
-    {
-        const double a = 2 * pi * frequency * (double) i / rate;
-        const double s = std::sin (a), c = std::cos (a);
-        ss += s * s;
-        sc += s * c;
-        cc += c * c;
-        ys += y[i] * s;
-        yc += y[i] * c;
-    }
-
-    const double det = ss * cc - sc * sc;
-    const double A = (ys * cc - yc * sc) / det, B = (yc * ss - ys * sc) / det;
-    double residual = 0, signal = 0;
-
-    for (size_t i = 0; i < y.size(); ++i)
-    {
-        const double a = 2 * pi * frequency * (double) i / rate;
-        const double f = A * std::sin (a) + B * std::cos (a);
-        residual += (y[i] - f) * (y[i] - f);
-        signal += f * f;
-    }
-
-    return { std::sqrt (A * A + B * B), 10 * std::log10 (std::max (residual, 1e-30) / std::max (signal, 1e-30)) };
+    const auto fit = tltest::fitSine (y.data(), y.size(), 0, frequency / rate);
+    return { fit.amplitude, -fit.snrDb };
 }
 
 std::vector<float> convertTone (const Implementation& impl, double inRate, double frequency)

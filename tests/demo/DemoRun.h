@@ -25,8 +25,8 @@ struct DemoRun
     std::string err;
 };
 
-/** The Korrim uid of this process's demo runs (the demo takes it from TL_DEMO_UID): no two test
-    processes share its shared memory. */
+/** The Korrim uid of this process's demo runs (the demo takes it from TL_DEMO_UID; another kind's
+    uid has that kind's first two bytes): no two test processes share its shared memory. */
 inline std::string demoUid()
 {
     char uid[24];
@@ -34,7 +34,10 @@ inline std::string demoUid()
     return uid;
 }
 
-/** `environment`: assignments the demo starts with ("NAME=value ..."). */
+/** The part of the uid every kind's run shares. */
+inline std::string demoUidTail() { return demoUid().substr (4); }
+
+/** `environment`: what env(1) takes before the demo ("NAME=value ...", "-u NAME" to leave one out). */
 inline DemoRun runDemo (const std::string& extra = {}, const std::string& environment = {})
 {
     setenv ("TL_DEMO_UID", demoUid().c_str(), 1);
@@ -101,7 +104,8 @@ inline std::vector<std::string> shmOfDemo()
     std::vector<std::string> out;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator ("/dev/shm", ec))
-        if (e.path().filename().string().find ("TL0x" + demoUid()) != std::string::npos)
+        if (const auto name = e.path().filename().string();
+            name.find ("TL0x") != std::string::npos && name.find (demoUidTail()) != std::string::npos)
             out.push_back (e.path().filename().string());
     return out;
 }

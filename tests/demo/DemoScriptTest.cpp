@@ -1,4 +1,4 @@
-// ./scripts/demo's refusals: the engine's port taken, bad options.
+// ./scripts/demo's refusals: the engine's port taken, bad options and unknown instruments.
 #include "DemoRun.h"
 
 #include "support/TestUtil.h"
@@ -19,10 +19,26 @@ TEST (Demo, WithTheEnginesPortTakenItSaysSoAndLeavesThatEngineAlone)
 
 TEST (Demo, BadOptionsAreRefusedBeforeAnythingStarts)
 {
-    for (const std::string bad : { "--seconds 0", "--seconds x", "--seconds", "--frobnicate" })
+    struct Case
     {
-        const auto run = demotest::runDemo (bad);
-        EXPECT_EQ (run.exitCode, 2) << bad << "\n" << demotest::joined (run);
-        EXPECT_NE (run.err.find ("usage"), std::string::npos) << bad << "\n" << demotest::joined (run);
+        const char* options;
+        const char* says; // besides the usage
+    };
+    const Case cases[] = {
+        { "--seconds 0", "--seconds takes" },
+        { "--seconds x", "--seconds takes" },
+        { "--seconds", "usage" },
+        { "--frobnicate", "unknown option --frobnicate" },
+        { "--instrument nosuch", "unknown instrument \"nosuch\"" },
+        { "--instrument Korrim", "unknown instrument \"Korrim\"" },
+        { "--instrument", "usage" },
+    };
+    for (const Case& c : cases)
+    {
+        const auto run = demotest::runDemo (c.options);
+        EXPECT_EQ (run.exitCode, 2) << c.options << "\n" << demotest::joined (run);
+        EXPECT_NE (run.err.find ("usage"), std::string::npos) << c.options << "\n" << demotest::joined (run);
+        EXPECT_NE (run.err.find (c.says), std::string::npos) << c.options << "\n" << demotest::joined (run);
+        EXPECT_TRUE (run.lines.empty()) << c.options << "\n" << demotest::joined (run);
     }
 }

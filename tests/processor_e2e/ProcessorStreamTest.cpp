@@ -4,6 +4,8 @@
 
 #include "ProcessorRig.h"
 
+#include "support/SineFit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -136,6 +138,7 @@ TEST (ProcessorStream, InstrumentAudioReturnsWithinFiftyMillisecondsAfterAHostPa
     const Case cases[] = { { "pause 0.2 s", 0.2 },
                            { "pause 1 s at 44100/128", 1.0, 44100.0, 128 },
                            { "pause 1 s", 1.0 },
+                           { "pause 1 s at 48000/1024", 1.0, 48000.0, 1024 },
                            { "pause 10 s", 10.0 },
                            { "prepare again at 44100 Hz / 128", 0.0, 44100.0, 128 },
                            { "prepare again at 96000 Hz / 1024", 0.0, 96000.0, 1024 } };
@@ -211,30 +214,11 @@ TEST (ProcessorStream, HostOutputKeepsThePitchOnIdealClocks)
         ASSERT_GE (window.size(), (size_t) c.rate / 10);
 
         // A 1 kHz sine of amplitude 0.5 fitted to 100 ms of the output: the residual is what the kernel leaves.
-        const double f = 1000.0 / c.rate;
-        double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
-        for (size_t i = 0; i < window.size(); ++i)
-        {
-            const double a = 2.0 * pi * std::fmod (f * (double) i, 1.0);
-            ss += std::sin (a) * std::sin (a);
-            sc += std::sin (a) * std::cos (a);
-            cc += std::cos (a) * std::cos (a);
-            ys += window[i] * std::sin (a);
-            yc += window[i] * std::cos (a);
-        }
-        const double det = ss * cc - sc * sc, A = (ys * cc - yc * sc) / det, B = (yc * ss - ys * sc) / det;
-        double residual = 0, signal = 0;
-        for (size_t i = 0; i < window.size(); ++i)
-        {
-            const double a = 2.0 * pi * std::fmod (f * (double) i, 1.0);
-            const double v = A * std::sin (a) + B * std::cos (a);
-            residual += (window[i] - v) * (window[i] - v);
-            signal += v * v;
-        }
-        const double snr = 10.0 * std::log10 (signal / residual);
+        const SineFit fit = fitSine (window.data(), window.size(), 0, 1000.0 / c.rate);
+        const double snr = fit.snrDb;
         std::printf ("%.0f Hz / %d: worst step error %.3g, worst change %.3g, 1 kHz SNR %.1f dB\n", c.rate, c.block, worstStep, worstChange,
                      snr);
-        EXPECT_NEAR (std::sqrt (A * A + B * B), 0.5, 0.005);
+        EXPECT_NEAR (fit.amplitude, 0.5, 0.005);
         EXPECT_GE (snr, 100.0); // the kernel leaves 112 dB or more at every rate
     }
 }

@@ -191,6 +191,7 @@ double ResamplingStream::configure (double wRate, int wBlock, double rRate, int 
 {
     valid.store (false);
     writtenSinceConfigure.store (0);
+    freshStart.store (true);
 
     if (!(rRate >= minReaderRate && rRate <= maxReaderRate))
         return std::numeric_limits<double>::infinity();
@@ -223,8 +224,8 @@ double ResamplingStream::configure (double wRate, int wBlock, double rRate, int 
 
     // The rings are not cleared here: both audio sides may be running, and clearing up to 16 MiB would
     // race with them (and stall the calling thread). Nothing stale is ever read: the writer restarts its
-    // count at 0, the reader only reads positions it has written since, and earlier positions read as
-    // silence.
+    // count at 0 without the audio written before (freshStart), the reader only reads positions it has
+    // written since, and earlier positions read as silence.
 
     resetPending.store (true);
     writerFilter.setBandwidth (0.99999);
@@ -244,6 +245,25 @@ int ResamplingStream::write (double timeMs, const float* const* channels, int nu
         for (int i = 0; i < numTimestamps; ++i)
             timestamps[i].publish ({});
 
+        // A restart for a late reader keeps the audio in the ring, which the reader has not played:
+        // position 0 follows the last sample written, and the positions before it read that audio, so
+        // the reader's first spans after the restart are not silence. After a configure, a late writer
+        // block (the reader played on meanwhile) or a ring that grew, they are.
+        const uint32_t size = ringSize.load();
+        if (freshStart.exchange (false) || size != writerRingSize)
+        {
+            history.store (0, std::memory_order_relaxed);
+            ringBase.store (0, std::memory_order_relaxed);
+        }
+        else
+        {
+            const int64_t before = written.load (std::memory_order_relaxed);
+            const uint32_t base = ringBase.load (std::memory_order_relaxed);
+            history.store (std::min<int64_t> (before + history.load (std::memory_order_relaxed), size), std::memory_order_relaxed);
+            ringBase.store ((uint32_t) ((before + base) & (size - 1)), std::memory_order_relaxed);
+        }
+        writerRingSize = size;
+
         written.store (0);
         writeIndex.store (0);
         writerFilter.reset (writerRate.load(), writerBlock.load());
@@ -256,6 +276,8 @@ int ResamplingStream::write (double timeMs, const float* const* channels, int nu
 
     if (writerFilter.isLate())
     {
+        // The reader went on reading while the writer stalled: the audio in the ring has been played.
+        freshStart.store (true);
         resetPending.store (true);
         readerReset.store (false);
         return writeRestarted;
@@ -273,7 +295,7 @@ int ResamplingStream::write (double timeMs, const float* const* channels, int nu
     // A block longer than the ring keeps only its newest ring's worth of samples.
     const int skip = n > (int) size ? n - (int) size : 0;
     const int count = n - skip;
-    const uint32_t begin = (uint32_t) ((position + skip) & mask);
+    const uint32_t begin = (uint32_t) ((position + skip + ringBase.load (std::memory_order_relaxed)) & mask);
     const uint32_t first = std::min<uint32_t> ((uint32_t) count, size - begin);
 
     if (channels != nullptr)
@@ -362,6 +384,8 @@ int ResamplingStream::beginRead (double timeMs, int n) noexcept
         readerFilter.reset (rRate, rBlock);
         positionFilter.reset (rRate, rBlock);
         firstReadTime = t;
+        readerBase = ringBase.load (std::memory_order_relaxed);
+        readerHistory = history.load (std::memory_order_relaxed);
         readerReset.store (false);
     }
 
@@ -442,28 +466,31 @@ void ResamplingStream::interpolate (float* destination, int channel, int n, Posi
 
     int64_t integer = start.integer;
     double fraction = start.fraction;
+    // Positions from -readerHistory on hold audio; the ring index of a position is offset by the base.
+    const int64_t oldest = -readerHistory;
+    const int64_t base = readerBase;
 
     for (int i = 0; i < n; ++i)
     {
         const int64_t first = integer - 16;
 
-        const int64_t begin = first & mask;
+        const int64_t begin = (first + base) & mask;
 
-        if (first >= 0 && begin + paddedTaps <= (int64_t) size)
+        if (first >= oldest && begin + paddedTaps <= (int64_t) size)
         {
             std::memcpy (window, src + begin, sizeof (float) * paddedTaps);
             window[33] = window[34] = window[35] = 0.0f;
         }
-        else if (first >= 0)
+        else if (first >= oldest)
         {
             for (int j = 0; j < numTaps; ++j)
-                window[j] = src[(first + j) & mask];
+                window[j] = src[(first + base + j) & mask];
         }
         else
         {
-            // Samples before the stream's first one are silence.
+            // Samples before the oldest one are silence.
             for (int j = 0; j < numTaps; ++j)
-                window[j] = first + j >= 0 ? src[(first + j) & mask] : 0.0f;
+                window[j] = first + j >= oldest ? src[(first + base + j) & mask] : 0.0f;
         }
 
         const double phase = fraction * numPhases;
@@ -491,6 +518,12 @@ int64_t ResamplingStream::writerPositionToReaderPosition (int64_t p) noexcept
         t = s.timeNow + (double) (p - s.countNow) * (s.timeNext - s.timeNow) / counts;
 
     return readerFilter.positionAtTime (t).integer;
+}
+
+double ResamplingStream::getRatioEstimate() const noexcept
+{
+    const int n = readerBlock.load();
+    return n > 0 ? positionFilter.current().filteredPeriod * writerRate.load() / n : 0.0;
 }
 
 float ResamplingStream::kernelTap (int phase, int tap) noexcept

@@ -1,10 +1,12 @@
 #include "plugin_base/ResamplingStream.h"
 #include "plugin_base/HostType.h"
+#include "support/SineFit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -208,6 +210,44 @@ TEST (ResamplingStreamStatus, LateWriterRestartsBothSides)
     EXPECT_EQ (w.write (t), ResamplingStream::writeOk);
 }
 
+TEST (ResamplingStreamStatus, LateWriterRestartNeverReplaysWhatTheReaderPlayed)
+{
+    // The reader goes on reading while the writer stalls, so the audio before the stall has been
+    // played by the time the writer restarts: after the restart only new audio (or silence) comes out.
+    auto s = makeStream();
+    s->configure (48000.0, 480, 48000.0, 480, 100.0, 0.0);
+    Writer loud (*s, 480, 1.0f), quiet (*s, 480, 0.25f);
+    std::vector<float> out (480);
+    double t = 0.0;
+
+    for (int i = 0; i < 100; ++i, t += 10.0)
+    {
+        loud.write (t);
+        s->beginRead (t + 0.5, 480);
+    }
+
+    s->beginRead (t + 0.5, 480);
+    t += 30.0;
+    ASSERT_EQ (quiet.write (t), ResamplingStream::writeRestarted);
+    int delivered = 0;
+
+    for (int i = 0; i < 50; ++i, t += 10.0)
+    {
+        quiet.write (t);
+
+        if (s->beginRead (t + 0.5, 480) == ResamplingStream::readOk)
+        {
+            ++delivered;
+            s->readChannel (out.data(), 0, 480);
+
+            for (float v : out)
+                ASSERT_LE (std::abs (v), 0.25f * 1.1f);
+        }
+    }
+
+    EXPECT_GT (delivered, 40);
+}
+
 TEST (ResamplingStreamStatus, LateReaderRequestsWriterRestart)
 {
     auto s = makeStream();
@@ -356,35 +396,10 @@ TEST (ResamplingStreamInterpolator, SineKeepsItsShapeThroughRateConversion)
         }
     }
 
-    // Least-squares fit of a 1 kHz sine and cosine plus offset; the residual is distortion and noise.
-    double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
-
-    for (size_t i = 0; i < collected.size(); ++i)
-    {
-        const double a = 2.0 * pi * 1000.0 * (double) i / 44100.0;
-        const double sn = std::sin (a), cs = std::cos (a);
-        ss += sn * sn;
-        sc += sn * cs;
-        cc += cs * cs;
-        ys += collected[i] * sn;
-        yc += collected[i] * cs;
-    }
-
-    const double det = ss * cc - sc * sc;
-    const double A = (ys * cc - yc * sc) / det;
-    const double B = (yc * ss - ys * sc) / det;
-    double residual = 0.0, signal = 0.0;
-
-    for (size_t i = 0; i < collected.size(); ++i)
-    {
-        const double a = 2.0 * pi * 1000.0 * (double) i / 44100.0;
-        const double fit = A * std::sin (a) + B * std::cos (a);
-        residual += (collected[i] - fit) * (collected[i] - fit);
-        signal += fit * fit;
-    }
-
-    EXPECT_NEAR (std::sqrt (A * A + B * B), 1.0, 1e-3);
-    EXPECT_LT (10.0 * std::log10 (residual / signal), -60.0);
+    // The residual after a fitted 1 kHz sine is distortion and noise.
+    const auto fit = tltest::fitSine (collected.data(), collected.size(), 0, 1000.0 / 44100.0);
+    EXPECT_NEAR (fit.amplitude, 1.0, 1e-3);
+    EXPECT_GT (fit.snrDb, 60.0);
 }
 
 namespace
@@ -656,8 +671,10 @@ namespace
 // the start of its callback), so writer blocks stamped after the reader's time are often there already.
 // The writer plays a sine of the given frequency (in writer samples); onRead sees each reader block
 // with its status and the reader's frame index at the block's start.
+// While readerPaused says so for a block's time, the reader skips that block.
 void runIdealClocks (ResamplingStream& s, double writerRate, int writerBlock, double readerRate, int readerBlock, double seconds,
-                     double sineHz, const std::function<void (int status, int64_t readerFrame)>& onRead)
+                     double sineHz, const std::function<void (int status, int64_t readerFrame)>& onRead,
+                     const std::function<bool (double timeMs)>& readerPaused = {})
 {
     std::vector<float> data ((size_t) writerBlock, 0.5f);
     const float* channels[1] = { data.data() };
@@ -682,7 +699,8 @@ void runIdealClocks (ResamplingStream& s, double writerRate, int writerBlock, do
         }
         else
         {
-            onRead (s.beginRead (nextRead, readerBlock), readerFrames);
+            if (!readerPaused || !readerPaused (nextRead))
+                onRead (s.beginRead (nextRead, readerBlock), readerFrames);
             readerFrames += readerBlock;
         }
     }
@@ -690,25 +708,7 @@ void runIdealClocks (ResamplingStream& s, double writerRate, int writerBlock, do
 
 /** Phase (radians) of a sine of frequency f (cycles per sample) fitted to y, with sample i at index
     first + i. */
-double fittedPhase (const std::vector<float>& y, int64_t first, double f)
-{
-    double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
-
-    for (size_t i = 0; i < y.size(); ++i)
-    {
-        const double a = 2.0 * pi * std::fmod (f * (double) (first + (int64_t) i), 1.0);
-        const double sn = std::sin (a), cs = std::cos (a);
-        ss += sn * sn;
-        sc += sn * cs;
-        cc += cs * cs;
-        ys += y[i] * sn;
-        yc += y[i] * cs;
-    }
-
-    const double det = ss * cc - sc * sc;
-    const double A = (ys * cc - yc * sc) / det, B = (yc * ss - ys * sc) / det;
-    return std::atan2 (B, A);
-}
+double fittedPhase (const std::vector<float>& y, int64_t first, double f) { return tltest::fitSine (y.data(), y.size(), first, f).phase; }
 } // namespace
 
 TEST (ResamplingStreamPitch, IdealClocksHoldTheStepOnEveryBlock)
@@ -817,5 +817,88 @@ TEST (ResamplingStreamPitch, SinePhaseStaysPutOnIdealClocks)
         }
 
         EXPECT_LE (worst, 2.0) << "phase wander in us";
+    }
+}
+
+TEST (ResamplingStreamStatus, ReaderPauseCostsAtMostFiftyMillisecondsOfSilence)
+{
+    // The host stops reading for a second while the instrument goes on writing a 997 Hz sine. The first
+    // block after the pause is late and restarts the writer; the audio written before that restart
+    // fills the reader's first spans, so the reader is silent for the late block and the start delay
+    // only, and the sine runs on across the restart without a break and at the latency it had before.
+    struct Case
+    {
+        double readerRate;
+        int readerBlock;
+    };
+
+    for (const auto& c :
+         { Case { 44100.0, 128 }, Case { 48000.0, 512 }, Case { 48000.0, 1024 }, Case { 96000.0, 2048 }, Case { 192000.0, 4096 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.readerRate << " Hz, " << c.readerBlock << " frames");
+        ResamplingStream s (0.01);
+        s.configure (48000.0, 96, c.readerRate, c.readerBlock, 100.0, 0.0);
+        std::vector<float> out ((size_t) c.readerBlock), before, after;
+        const int64_t beforeStart = (int64_t) (2.5 * c.readerRate);
+        const double pauseFrom = 1000.0 + 3000.0, pauseTo = pauseFrom + 1000.0;
+        int64_t resumed = -1, back = -1;
+        int firstStatus = -1, restarts = 0;
+        bool delivering = false;
+
+        runIdealClocks (
+            s, 48000.0, 96, c.readerRate, c.readerBlock, 6.0, 997.0,
+            [&] (int status, int64_t frame)
+            {
+                delivering = delivering || status == ResamplingStream::readOk;
+                s.readChannel (out.data(), 0, c.readerBlock);
+
+                if (frame < (int64_t) ((pauseFrom - 1000.0) * c.readerRate / 1000.0))
+                {
+                    for (int i = 0; i < c.readerBlock; ++i)
+                        if (frame + i >= beforeStart && before.size() < (size_t) (0.1 * c.readerRate))
+                            before.push_back (out[(size_t) i]);
+                    return;
+                }
+
+                if (resumed < 0)
+                {
+                    resumed = frame;
+                    firstStatus = status;
+                }
+                else if (back >= 0)
+                {
+                    restarts += status != ResamplingStream::readOk ? 1 : 0;
+                }
+
+                for (int i = 0; i < c.readerBlock; ++i)
+                {
+                    if (back < 0 && std::abs (out[(size_t) i]) > 0.05f)
+                        back = frame + i;
+
+                    if (back >= 0 && after.size() < (size_t) (0.1 * c.readerRate))
+                        after.push_back (out[(size_t) i]);
+                }
+            },
+            [&] (double t) { return t >= pauseFrom && t < pauseTo; });
+
+        ASSERT_TRUE (delivering);
+        EXPECT_EQ (firstStatus, ResamplingStream::readLate);
+        ASSERT_GE (back, 0) << "the audio never came back";
+        const double silenceMs = (double) (back - resumed) * 1000.0 / c.readerRate;
+        EXPECT_LE (silenceMs, 50.0);
+        EXPECT_EQ (restarts, 0);
+
+        // The first 100 ms after the return (the writer's restart among them) are one clean sine.
+        ASSERT_EQ (after.size(), (size_t) (0.1 * c.readerRate));
+        const double f = 997.0 / c.readerRate;
+        const auto fit = tltest::fitSine (after.data(), after.size(), back, f);
+        EXPECT_NEAR (fit.amplitude, 0.5, 0.005);
+        EXPECT_GE (fit.snrDb, 90.0);
+        ASSERT_EQ (before.size(), after.size());
+        const double shiftUs = std::remainder (fit.phase - tltest::fitSine (before.data(), before.size(), beforeStart, f).phase, 2.0 * pi) /
+                               (2.0 * pi * 997.0) * 1e6;
+        EXPECT_LE (std::abs (shiftUs), 5.0) << "us the latency moved";
+        std::printf ("%.0f Hz / %d frames: %.2f ms of silence after the pause, then %.1f dB, latency moved %.2f us\n", c.readerRate,
+                     c.readerBlock, silenceMs, fit.snrDb, shiftUs);
     }
 }

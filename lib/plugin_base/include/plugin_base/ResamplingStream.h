@@ -79,7 +79,9 @@ public:
     void readChannel (float* destination, int channel, int numFrames) const noexcept;
 
     /** Reader audio thread: the interpolator itself, reading ring `channel` from position start onwards
-        with step writer samples per output sample. Positions before the stream's start read as silence. */
+        with step writer samples per output sample. Positions before the stream's start read as the
+        audio written just before the writer's last restart when a late reader asked for it, as far as
+        the ring still holds it, and as silence before that or after any other restart. */
     void interpolate (float* destination, int channel, int numFrames, Position start, double step, float gain) const noexcept;
 
     /** Writer audio thread: maps a writer sample position to the reader's sample position. */
@@ -89,6 +91,11 @@ public:
     int64_t getWritten() const noexcept { return written.load(); }
     int64_t getSamplesRead() const noexcept { return samplesRead.load(); }
     double getStep() const noexcept { return step.load(); }
+    /** Reader audio thread: the position loop's estimate of writer samples per reader sample (its
+        filtered period), without the phase correction that the step of each span adds. */
+    double getRatioEstimate() const noexcept;
+    /** Reader audio thread: the position loop's bandwidth in Hz. */
+    double getPositionBandwidth() const noexcept { return positionFilter.getBandwidth(); }
     bool isValid() const noexcept { return valid.load(); }
     bool isOutputValid() const noexcept { return outputValid.load(); }
     uint32_t getRingSize() const noexcept { return ringSize.load(); }
@@ -133,6 +140,12 @@ private:
     std::atomic<int64_t> written { 0 };
     std::atomic<uint32_t> writeIndex { 0 };
     std::atomic<int64_t> writtenSinceConfigure { 0 };
+    // Ring index of writer position 0, and how many positions before 0 hold the audio written before
+    // the writer's restart: a restart for a late reader continues the ring instead of discarding it.
+    std::atomic<uint32_t> ringBase { 0 };
+    std::atomic<int64_t> history { 0 };
+    uint32_t writerRingSize = initialRingSize; // the ring size of the writer's last block
+    std::atomic<bool> freshStart { true };     // the next writer restart discards the ring's audio
 
     // Reader side
     std::atomic<double> readerRate { 48000.0 };
@@ -144,6 +157,8 @@ private:
     std::atomic<double> step { 1.0 };
     std::atomic<int64_t> samplesRead { 0 };
     double firstReadTime = 0.0;
+    uint32_t readerBase = 0; // the reader's copies of ringBase and history, taken at its restart
+    int64_t readerHistory = 0;
     const double startDelay;
     std::atomic<bool> outputValid { false };
 
