@@ -1,5 +1,6 @@
 #include "support/DeviceEditorRig.h"
 
+#include "support/DeviceBridge.h"
 #include "support/TestUtil.h"
 
 #include "zandorix/ByteOrder.h"
@@ -101,17 +102,7 @@ void DeviceEditorRig::stop()
     device->setSender ({});
 }
 
-void DeviceEditorRig::bridge()
-{
-    size_t seen = 0;
-    while (!stopBridge)
-    {
-        const auto frames = slave->framesFromEditor();
-        for (; seen < frames.size(); ++seen)
-            device->receive (frames[seen].data(), frames[seen].size());
-        std::this_thread::sleep_for (std::chrono::microseconds (200));
-    }
-}
+void DeviceEditorRig::bridge() { bridgeEditorFrames (*slave, *device, stopBridge); }
 
 bool DeviceEditorRig::waitUntilRead (int timeoutMs)
 {

@@ -1,0 +1,19 @@
+#include "support/DeviceBridge.h"
+
+#include <chrono>
+#include <thread>
+
+namespace tltest
+{
+void bridgeEditorFrames (const FakeSlave& slave, TlSim::DataPortDevice& device, const std::atomic<bool>& stop)
+{
+    size_t seen = 0;
+    while (!stop)
+    {
+        const auto frames = slave.framesFromEditor();
+        for (; seen < frames.size(); ++seen)
+            device.receive (frames[seen].data(), frames[seen].size());
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+}
+} // namespace tltest
