@@ -1,8 +1,10 @@
 # Compiler settings shared by every target.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+  # -Werror changes no object, only whether a warning fails the compile, and ccache keeps a result only
+  # of a compile that succeeded: left out of the hash, it costs no rebuild of what is cached.
+  set(CMAKE_C_COMPILER_LAUNCHER "${CMAKE_COMMAND};-E;env;CCACHE_IGNOREOPTIONS=-Werror;${CCACHE_PROGRAM}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${CMAKE_COMMAND};-E;env;CCACHE_IGNOREOPTIONS=-Werror;${CCACHE_PROGRAM}")
 endif()
 
 # Debug information compressed in objects and programs: the tree links some two hundred programs,
@@ -10,8 +12,14 @@ endif()
 add_compile_options(-gz)
 add_link_options(-gz)
 
+# Our own code builds without a warning, so with g++ (the default, debug and asan presets) a new one
+# fails the build. The framework's library and third-party code do not link tl_warnings.
+option(TL_WERROR "Warnings in the project's own targets are errors (g++)" ON)
 add_library(tl_warnings INTERFACE)
 target_compile_options(tl_warnings INTERFACE -Wall -Wextra)
+if(TL_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(tl_warnings INTERFACE -Werror)
+endif()
 
 if(TL_SANITIZE)
   # Wire and storage records are packed structs by design; x86 reads them unaligned at no cost, so
@@ -29,7 +37,7 @@ if(TL_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# tl_target(<target>): warnings on for one of our own targets.
+# tl_target(<target>): warnings on (and errors, see TL_WERROR) for one of our own targets.
 function(tl_target target)
   target_link_libraries(${target} PRIVATE tl_warnings)
 endfunction()

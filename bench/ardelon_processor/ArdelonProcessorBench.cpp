@@ -5,6 +5,8 @@
 #include "plugin_base/Ardelon/ArdelonAudioProcessor.h"
 #include "plugin_base/Ardelon/ArdelonPrivateData.h"
 
+#include "bench_ratio/PeerRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,33 +18,7 @@ namespace
 constexpr int frames = 256;
 constexpr int peerRuns = 100000;
 
-template <typename Work>
-double nanosecondsPer (Work&& work, int runs)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i)
-    {
-        work();
-        benchmark::ClobberMemory();
-    }
-    return std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - t0).count() / runs;
-}
-
-template <typename Work, typename Peer>
-void measure (benchmark::State& state, Work&& work, Peer&& peer)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state)
-    {
-        work();
-        benchmark::ClobberMemory();
-    }
-    const double ours =
-        std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - t0).count() / static_cast<double> (state.iterations());
-    const double theirs = nanosecondsPer (peer, peerRuns);
-    state.counters["peer_ns"] = benchmark::Counter (theirs);
-    state.counters["ratio"] = benchmark::Counter (theirs / ours);
-}
+using tlbench::runAgainst;
 
 juce::AudioBuffer<float> block()
 {
@@ -63,22 +39,22 @@ void multiplyPeer (juce::AudioBuffer<float>& b)
 void BM_Trim (benchmark::State& state)
 {
     auto ours = block(), theirs = block();
-    measure (
-        state, [&] { Ardelon::ArdelonAudioProcessor::encodeBus (ours, 1.0f, false); }, [&] { multiplyPeer (theirs); });
+    runAgainst (
+        state, peerRuns, [&] { Ardelon::ArdelonAudioProcessor::encodeBus (ours, 1.0f, false); }, [&] { multiplyPeer (theirs); });
 }
 
 void BM_TrimAndEncodeMidSide (benchmark::State& state)
 {
     auto ours = block(), theirs = block();
-    measure (
-        state, [&] { Ardelon::ArdelonAudioProcessor::encodeBus (ours, 1.0f, true); }, [&] { multiplyPeer (theirs); });
+    runAgainst (
+        state, peerRuns, [&] { Ardelon::ArdelonAudioProcessor::encodeBus (ours, 1.0f, true); }, [&] { multiplyPeer (theirs); });
 }
 
 void BM_DecodeMidSide (benchmark::State& state)
 {
     auto ours = block(), theirs = block();
-    measure (
-        state, [&] { Ardelon::ArdelonAudioProcessor::decodeBus (ours, true); }, [&] { multiplyPeer (theirs); });
+    runAgainst (
+        state, peerRuns, [&] { Ardelon::ArdelonAudioProcessor::decodeBus (ours, true); }, [&] { multiplyPeer (theirs); });
 }
 
 std::vector<uint8_t> records()
@@ -108,8 +84,8 @@ void BM_DecoderPass (benchmark::State& state)
         Ardelon::byteSwapPrivateDataRecord (wire, r);
         Ardelon::decodePrivateDataRecord (r, values, nullptr, 1.0f, counter);
     };
-    measure (
-        state,
+    runAgainst (
+        state, peerRuns,
         [&]
         {
             assembler.reset();

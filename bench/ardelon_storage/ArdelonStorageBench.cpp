@@ -6,6 +6,8 @@
 
 #include "sim_ardelon/SimArdelonRecords.h"
 
+#include "bench_ratio/PeerRatio.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -16,33 +18,7 @@ namespace
 {
 constexpr int peerRuns = 200000;
 
-template <typename Work>
-double nanosecondsPerCall (Work&& work, int runs)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i)
-    {
-        work();
-        benchmark::ClobberMemory();
-    }
-    return std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - t0).count() / runs;
-}
-
-template <typename Work, typename Peer>
-void runAgainst (benchmark::State& state, Work&& work, Peer&& peer)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state)
-    {
-        work();
-        benchmark::ClobberMemory();
-    }
-    const double ours =
-        std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - t0).count() / static_cast<double> (state.iterations());
-    const double theirs = nanosecondsPerCall (peer, peerRuns);
-    state.counters["peer_ns"] = benchmark::Counter (theirs);
-    state.counters["ratio"] = benchmark::Counter (theirs / ours);
-}
+using tlbench::runAgainst;
 
 const SimArdelon::Bytes& record()
 {
@@ -56,7 +32,7 @@ void BM_ReadPresetV3 (benchmark::State& state)
     Ardelon::preset_t preset {};
     std::uint8_t copy[142];
     runAgainst (
-        state,
+        state, peerRuns,
         [&]
         {
             benchmark::DoNotOptimize (Ardelon::Serializer::readPreset (preset, *host));
@@ -78,7 +54,7 @@ void BM_WritePresetV3 (benchmark::State& state)
     Ardelon::Preset_storage_container out;
     std::uint8_t copy[142];
     runAgainst (
-        state,
+        state, peerRuns,
         [&]
         {
             Ardelon::Serializer::writePreset (preset, out);
@@ -96,7 +72,7 @@ void BM_Crc32Of126Bytes (benchmark::State& state)
 {
     const auto* bytes = record().data() + 16;
     runAgainst (
-        state, [&] { benchmark::DoNotOptimize (Ardelon::calculateCrc32 (0, bytes, 126)); },
+        state, peerRuns, [&] { benchmark::DoNotOptimize (Ardelon::calculateCrc32 (0, bytes, 126)); },
         [&] { benchmark::DoNotOptimize (crc32 (0L, bytes, 126)); });
 }
 BENCHMARK (BM_Crc32Of126Bytes);

@@ -8,6 +8,8 @@
 
 #include "sim_faltrum/SimFaltrumRecords.h"
 
+#include "bench_ratio/PeerRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,27 +22,6 @@
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;
-
-/// Best of several timed runs of memcpy over `bytes` bytes, in GB/s.
-double memcpyGBps (std::size_t bytes)
-{
-    Bytes from (bytes, 1), to (bytes);
-    double best = 0;
-    const int reps = std::max<int> (4, int (200000000 / std::max<std::size_t> (bytes, 1) / 50));
-    for (int run = 0; run < 7; ++run)
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < reps; ++i)
-        {
-            benchmark::DoNotOptimize (from.data());
-            std::memcpy (to.data(), from.data(), bytes);
-            benchmark::ClobberMemory();
-        }
-        const double s = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
-        best = std::max (best, double (bytes) * reps / s / 1e9);
-    }
-    return best;
-}
 
 Bytes deviceKit (std::uint32_t version)
 {
@@ -69,12 +50,7 @@ void kitPath (benchmark::State& state, std::uint32_t version)
         benchmark::ClobberMemory();
         capture.clear();
     }
-    const double s = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
-    const double gbps = double (device.size()) * double (state.iterations()) / s / 1e9;
-    const double peer = memcpyGBps (device.size());
-    state.SetBytesProcessed (int64_t (state.iterations()) * int64_t (device.size()));
-    state.counters["memcpy_GBps"] = benchmark::Counter (peer);
-    state.counters["ratio"] = benchmark::Counter (gbps / peer);
+    tlbench::reportAgainstMemcpy (state, device.size(), std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count());
 }
 
 void BM_KitV7ToDecoded (benchmark::State& state) { kitPath (state, 7); }

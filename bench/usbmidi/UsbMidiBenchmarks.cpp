@@ -3,6 +3,8 @@
 // bytes; the counters give MB/s and the ratio to memcpy (memcpy is the ceiling).
 #include "midi/UsbMidiCoding.h"
 
+#include "bench_ratio/PeerRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -82,25 +84,7 @@ struct Capture : MidiCaptureTarget
     uint64_t sum = 0;
 };
 
-double memcpyMBps (size_t bytes)
-{
-    std::vector<uint8_t> from (bytes, 1), to (bytes);
-    double best = 0;
-    for (int run = 0; run < 5; ++run)
-    {
-        const int reps = 50;
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < reps; ++i)
-        {
-            benchmark::DoNotOptimize (from.data());
-            std::memcpy (to.data(), from.data(), bytes);
-            benchmark::ClobberMemory();
-        }
-        const double s = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
-        best = std::max (best, double (bytes) * reps / s / 1e6);
-    }
-    return best;
-}
+double memcpyMBps (size_t bytes) { return tlbench::memcpyBytesPerSecond (bytes, 5, 50) / 1e6; }
 
 // `seconds` is the wall time of the timed loop, measured beside the library's own clock.
 void report (benchmark::State& state, size_t bytes, double peer, double seconds)

@@ -7,6 +7,8 @@
 
 #include "sim_vessik/SimVessikLegacyImage.h"
 
+#include "bench_ratio/PeerRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,43 +20,7 @@ namespace
 {
 using Bytes = std::vector<std::uint8_t>;
 
-/// Best of several timed runs of memcpy over `bytes` bytes, in GB/s of bytes converted.
-double memcpyGBps (std::size_t bytes)
-{
-    Bytes from (bytes, 1), to (bytes);
-    double best = 0;
-    const int reps = std::max<int> (4, int (200000000 / std::max<std::size_t> (bytes, 1) / 50));
-    for (int run = 0; run < 7; ++run)
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < reps; ++i)
-        {
-            benchmark::DoNotOptimize (from.data());
-            std::memcpy (to.data(), from.data(), bytes);
-            benchmark::ClobberMemory();
-        }
-        const double s = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
-        best = std::max (best, double (bytes) * reps / s / 1e9);
-    }
-    return best;
-}
-
-template <typename Convert>
-void runAgainstMemcpy (benchmark::State& state, std::size_t bytes, Convert&& convert)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state)
-    {
-        convert();
-        benchmark::ClobberMemory();
-    }
-    const double s = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
-    const double gbps = double (bytes) * double (state.iterations()) / s / 1e9;
-    const double peer = memcpyGBps (bytes);
-    state.SetBytesProcessed (int64_t (state.iterations()) * int64_t (bytes));
-    state.counters["memcpy_GBps"] = benchmark::Counter (peer);
-    state.counters["ratio"] = benchmark::Counter (gbps / peer);
-}
+using tlbench::runAgainstMemcpy;
 
 void BM_KitV10 (benchmark::State& state)
 {

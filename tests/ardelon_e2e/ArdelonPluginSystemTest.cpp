@@ -22,10 +22,6 @@ TEST (ArdelonPluginSystem, AStoredPresetGoesToTheInstrumentAndComesBackInTheChun
     juce::ScopedJuceInitialiser_GUI juce;
     enginee2e::EngineRig rig ("ardelon", 0x414c500000000000ull | (uint64_t)::getpid());
     ASSERT_TRUE (rig.hostReady());
-    ASSERT_TRUE (rig.startMaster());
-    // The slave offers the instrument once its latency measurement has ended.
-    ASSERT_TRUE (enginee2e::waitFor ([&] { return rig.masterLog().find ("Slave process ready") != std::string::npos; }, 60000))
-        << rig.masterLog();
 
     // The project's chunk, made by the state class the plug-in keeps.
     const auto wire = SimArdelon::presetRecord (SimArdelon::distinctPreset ("FROM THE PROJECT"), 3);
@@ -53,6 +49,12 @@ TEST (ArdelonPluginSystem, AStoredPresetGoesToTheInstrumentAndComesBackInTheChun
     InteractiveHost plugin ({ TL_ARDELON_PLUGIN, "-" }, environment);
     ASSERT_TRUE (plugin.running());
     ASSERT_TRUE (plugin.command ("set-chunk " + in, 30000).has_value());
+    // Only now the engine starts: had the plug-in opened the instrument before it had the project, it
+    // would rightly have read the instrument's preset.
+    ASSERT_TRUE (rig.startMaster());
+    // The slave offers the instrument once its latency measurement has ended.
+    ASSERT_TRUE (enginee2e::waitFor ([&] { return rig.masterLog().find ("Slave process ready") != std::string::npos; }, 60000))
+        << rig.masterLog();
     ASSERT_TRUE (plugin.command ("editor-open", 30000).has_value());
     const auto connected = [&] {
         return countTransactions (rig.control ("transactions 1"), 0x10, 3) >= 1 &&

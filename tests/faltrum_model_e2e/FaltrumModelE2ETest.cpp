@@ -5,151 +5,47 @@
 #include "faltrum_model/FaltrumInterface.h"
 #include "faltrum_storage/FaltrumParameterIds.h"
 
-#include "ipc/JobExecutor.h"
-#include "ipc/RemoteDeviceClient.h"
 #include "sim_faltrum_device/FaltrumDevice.h"
 #include "storage_common/StorageOutput.h"
 
-#include "support/AsyncDataForwarder.h"
-#include "support/EditorClient.h"
-#include "support/FakeEngineMaster.h"
-#include "support/FakeSlave.h"
+#include "support/ModelE2ERig.h"
 #include "support/TestUtil.h"
-
-#include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <memory>
-#include <thread>
 
 namespace
 {
 using namespace Faltrum;
 
-class Rig
+struct FaltrumKind
 {
-public:
-    Rig()
+    using Device = SimFaltrum::FaltrumDevice;
+    using Interface = FaltrumInterface;
+    static tltest::ModelRigInstrument instrument() { return { 20, "Faltrum", { 20, 28 } }; }
+    // The processor starts the kit's and the settings' threads when the instrument opens.
+    static void startThreads (Interface& faltrum)
     {
-        uid = tltest::uniqueUid();
-        const int base = tltest::findFreePortBlock (4);
-        tltest::FakeSlave::Config cfg;
-        cfg.uid = uid;
-        cfg.basePort = base + 1;
-        slave = std::make_unique<tltest::FakeSlave> (cfg);
-        master = std::make_unique<tltest::FakeEngineMaster> (base);
-        DeviceDescription d;
-        d.uid = uid;
-        d.productId = 20;
-        d.name = "Faltrum";
-        d.tandemlinkProtocolVersion = 112;
-        master->setDevices ({ d });
-        master->setConnectionData (uid, slave->connectionData());
-        client = tltest::makeEditorClient (base, { 20, 28 });
-        client->setDeviceListener (&listener);
-        worker = std::make_unique<TlAsyncDataWorker> (client.get());
-        listener.ioProcessor = &worker->getIoProcessor();
-        executor = std::make_unique<JobExecutor> (4);
-        faltrum = std::make_unique<FaltrumInterface> (worker.get(), executor.get());
-        device.setSender ([this] (const std::vector<uint8_t>& block) { slave->deliverToEditor (block); });
-        bridgeThread = std::thread ([this] { bridge(); });
+        faltrum.getKit().startThread();
+        faltrum.getSettings().startThread();
     }
-
-    ~Rig()
+    static void stopThreads (Interface& faltrum)
     {
-        executor->shutdownJobs (1000);
-        stopBridge = true;
-        bridgeThread.join();
-        faltrum->getSettings().stopThread (5000);
-        faltrum->getKit().stopThread (5000);
-        worker->stopThread (5000);
-        worker->getIoProcessor().stopThread (5000);
-        faltrum.reset();
-        executor.reset();
-        listener.ioProcessor = nullptr;
-        client->setDeviceListener (nullptr);
-        client->closeDevice();
-        client.reset();
-        worker.reset();
-        master->stop();
-        slave->stop();
+        faltrum.getSettings().stopThread (5000);
+        faltrum.getKit().stopThread (5000);
     }
+};
 
-    bool open()
-    {
-        if (!slave->start() || !master->start())
-            return false;
-        client->start();
-        if (!tltest::waitUntil ([this] { return client->getDeviceList()->contains (uid); }, 10000))
-            return false;
-        client->setSelectedDeviceUID (uid);
-        if (!tltest::waitUntil ([this] { return client->isDeviceOpen() && slave->numAsyncConnections() == 1; }, 10000))
-            return false;
-        worker->getIoProcessor().startThread (juce::Thread::Priority::high);
-        worker->startThread();
-        // The processor starts the kit's and the settings' threads when the instrument opens.
-        faltrum->getKit().startThread();
-        faltrum->getSettings().startThread();
-        return tltest::waitUntil ([this] { return worker->getIoProcessor().isThreadRunning(); }, 5000);
-    }
+/** The readers report the simulator's patterned fields: kept out of the test's output. */
+struct QuietStorageOutput
+{
+    StorageOutputCapture quiet;
+};
 
-    bool settle (int timeoutMs = 20000)
-    {
-        return tltest::waitUntil ([this] { return executor->getNumJobs() == 0 && worker->getNumPendingReadRequests() == 0; }, timeoutMs);
-    }
-
-    size_t readsOf (uint8_t dataType)
-    {
-        size_t n = 0;
-        for (const auto& t : device.port().receivedWithCommand (0x20))
-            n += t.dataType == dataType ? 1 : 0;
-        return n;
-    }
-
-    static int value (MachineDataObject& object, const juce::Identifier& id)
-    {
-        int v = -99999;
-        object.getValue (id, v);
-        return v;
-    }
-
-    static juce::String text (MachineDataObject& object, const juce::Identifier& id)
-    {
-        juce::String s;
-        object.getStringValue (id, s);
-        return s;
-    }
-
-    juce::ScopedJuceInitialiser_GUI juceInit; // first in, last out: the message manager
-    StorageOutputCapture quiet;               // the readers report the simulator's patterned fields
-    SimFaltrum::FaltrumDevice device;
-    std::unique_ptr<tltest::FakeSlave> slave;
-    std::unique_ptr<tltest::FakeEngineMaster> master;
-    std::unique_ptr<RemoteDeviceClient> client;
-    tltest::AsyncDataForwarder listener;
-    std::unique_ptr<TlAsyncDataWorker> worker;
-    std::unique_ptr<JobExecutor> executor;
-    std::unique_ptr<FaltrumInterface> faltrum;
-    uint64_t uid = 0;
-
-private:
-    void bridge()
-    {
-        size_t seen = 0;
-        while (!stopBridge)
-        {
-            const auto frames = slave->framesFromEditor();
-            for (; seen < frames.size(); ++seen)
-                device.receive (frames[seen].data(), frames[seen].size());
-            std::this_thread::sleep_for (std::chrono::microseconds (200));
-        }
-    }
-    std::atomic<bool> stopBridge { false };
-    std::thread bridgeThread;
+class Rig : private QuietStorageOutput, public tltest::ModelE2ERig<FaltrumKind>
+{
 };
 
 int16_t be16At (const std::vector<uint8_t>& b, size_t at) { return int16_t (b[at] << 8 | b[at + 1]); }
@@ -159,7 +55,7 @@ TEST (FaltrumModelEndToEnd, OpeningReadsEverythingAndValuesTravelBothWays)
     Rig rig;
     ASSERT_TRUE (rig.open());
 
-    rig.faltrum->updateAllFromMachineAsync();
+    rig.model->updateAllFromMachineAsync();
     ASSERT_TRUE (tltest::waitUntil (
         [&] {
             return rig.readsOf (13) == 1 && rig.readsOf (25) == 1 && rig.readsOf (36) == 1 && rig.readsOf (6) == 4 && rig.readsOf (38) == 8;
@@ -169,7 +65,7 @@ TEST (FaltrumModelEndToEnd, OpeningReadsEverythingAndValuesTravelBothWays)
     EXPECT_TRUE (rig.device.port().protocolErrors().empty());
 
     // The objects hold the instrument's records.
-    auto& kit = rig.faltrum->getKit();
+    auto& kit = rig.model->getKit();
     const auto kitRecord = rig.device.kit();
     EXPECT_EQ (Rig::text (kit, Kit_Name), "SIM KIT");
     const juce::Identifier* levels[] = { &Kit_TrackLevel1, &Kit_TrackLevel2, &Kit_TrackLevel3, &Kit_TrackLevel4 };
@@ -177,11 +73,11 @@ TEST (FaltrumModelEndToEnd, OpeningReadsEverythingAndValuesTravelBothWays)
     {
         EXPECT_EQ (be16At (kitRecord, 20 + 2 * size_t (t)), SimFaltrum::FaltrumDevice::initialTrackLevel (t));
         EXPECT_EQ (Rig::value (kit, *levels[t]), SimFaltrum::FaltrumDevice::initialTrackLevel (t)) << t;
-        EXPECT_EQ (Rig::text (kit.getSound (t), Sound_Name), juce::String (SimFaltrum::FaltrumDevice::initialSoundName (t))) << t;
+        EXPECT_EQ (Rig::text (kit.getSound (t), Sound_Name), SimFaltrum::FaltrumDevice::initialSoundName (t)) << t;
     }
-    EXPECT_TRUE (rig.faltrum->getSoundPool().isListingRead());
+    EXPECT_TRUE (rig.model->getSoundPool().isListingRead());
     for (int b = 0; b < 8; ++b)
-        EXPECT_TRUE (rig.faltrum->getSoundLibrary().isBankRead (b)) << b;
+        EXPECT_TRUE (rig.model->getSoundLibrary().isBankRead (b)) << b;
 
     // A value changed on the instrument reaches its object.
     rig.device.turnKnob (14, 2, 10, 3000); // track level of track 3
@@ -199,28 +95,28 @@ TEST (FaltrumModelEndToEnd, PoolSaveChangesTheListingAndItsNotificationRefreshes
 {
     Rig rig;
     ASSERT_TRUE (rig.open());
-    rig.faltrum->updateSoundPoolAsync();
+    rig.model->updateSoundPoolAsync();
     ASSERT_TRUE (rig.settle());
-    EXPECT_FALSE (rig.faltrum->getSoundPool().getEntries()[5].used);
+    EXPECT_FALSE (rig.model->getSoundPool().getEntries()[5].used);
 
-    ASSERT_TRUE (rig.faltrum->saveTrackSoundToPool (1, 5)); // the command alone; notification 37 refreshes
+    ASSERT_TRUE (rig.model->saveTrackSoundToPool (1, 5)); // the command alone; notification 37 refreshes
     EXPECT_TRUE (tltest::waitUntil (
         [&]
         {
-            const auto e = rig.faltrum->getSoundPool().getEntries()[5];
+            const auto e = rig.model->getSoundPool().getEntries()[5];
             return e.used && e.name == "SIM SOUND 2";
         }));
     EXPECT_GE (rig.readsOf (36), 2u);
 
-    ASSERT_TRUE (rig.faltrum->getSoundLibrary().saveTrackSound (0, 300));
-    EXPECT_TRUE (tltest::waitUntil ([&] { return rig.faltrum->getSoundLibrary().getEntry (300).name == "SIM SOUND 1"; }));
+    ASSERT_TRUE (rig.model->getSoundLibrary().saveTrackSound (0, 300));
+    EXPECT_TRUE (tltest::waitUntil ([&] { return rig.model->getSoundLibrary().getEntry (300).name == "SIM SOUND 1"; }));
 }
 
 TEST (FaltrumModelEndToEnd, SilentInstrumentLeavesTheObjectsAsTheyWere)
 {
     Rig rig;
     ASSERT_TRUE (rig.open());
-    auto& kit = rig.faltrum->getKit();
+    auto& kit = rig.model->getKit();
     const auto nameBefore = Rig::text (kit, Kit_Name);
     const int levelBefore = Rig::value (kit, Kit_TrackLevel1);
     rig.device.setAnswerFault (SimFaltrum::kitRecord, SimFaltrum::AnswerFault::never);

@@ -1,10 +1,13 @@
-#include "KorrimE2ERig.h"
 #include "KorrimModelExpectations.h"
 
+#include "korrim_model/KorrimInterface.h"
 #include "korrim_storage/KorrimParameterIds.h"
 #include "korrim_storage/KorrimStorageDecoder.h"
 #include "machine_data/MachineDataListener.h"
 
+#include "sim_korrim_device/KorrimDevice.h"
+
+#include "support/ModelE2ERig.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +16,23 @@
 #include <map>
 
 using namespace Korrim;
-using korrim_e2e::Rig;
-
 namespace
 {
+struct KorrimKind
+{
+    using Device = SimKorrim::KorrimDevice;
+    using Interface = KorrimInterface;
+    static tltest::ModelRigInstrument instrument() { return { 8, "Korrim", { 8, 16 }, 8, 5000 }; }
+    static void startThreads (Interface& korrim)
+    {
+        korrim.getKit().startThread (juce::Thread::Priority::high);
+        korrim.getSettings().startThread (juce::Thread::Priority::high);
+        korrim.getGlobals().startThread (juce::Thread::Priority::high);
+    }
+    static void stopThreads (Interface&) {}
+};
+using Rig = tltest::ModelE2ERig<KorrimKind>;
+
 struct TimerProvider : MachineDataUpdateTimer::Provider
 {
     MachineDataUpdateTimer& getMachineDataUpdateTimer() override { return timer; }
@@ -40,7 +56,7 @@ TEST (KorrimModelEndToEnd, OpeningRunsTheRefreshAndTheModelEqualsTheInstrument)
 {
     Rig rig;
     ASSERT_TRUE (rig.open());
-    rig.korrim->updateAllFromMachineAsync();
+    rig.model->updateAllFromMachineAsync();
     ASSERT_TRUE (tltest::waitUntil ([&] { return rig.readsOf (33) == 1; }, 10000));
     ASSERT_TRUE (rig.settle());
 
@@ -49,14 +65,14 @@ TEST (KorrimModelEndToEnd, OpeningRunsTheRefreshAndTheModelEqualsTheInstrument)
     EXPECT_EQ (rig.readsOf (38), 16u);
     EXPECT_TRUE (rig.device.port().protocolErrors().empty());
 
-    ASSERT_NO_FATAL_FAILURE (korrimtest::expectModelEqualsRecords (*rig.korrim, rig.device));
+    ASSERT_NO_FATAL_FAILURE (korrimtest::expectModelEqualsRecords (*rig.model, rig.device));
 
-    EXPECT_EQ (rig.korrim->getKitName (2), "003 TECHNO #2");
-    EXPECT_EQ (rig.korrim->getSoundPool().getEntry (1).name, "SNARE");
-    EXPECT_EQ (rig.korrim->getSoundLibrary().getEntry (15 * 256).name, "BANK KICK");
-    ASSERT_EQ (rig.korrim->getSampleFileSystem().getEntries().size(), 2u);
+    EXPECT_EQ (rig.model->getKitName (2), "003 TECHNO #2");
+    EXPECT_EQ (rig.model->getSoundPool().getEntry (1).name, "SNARE");
+    EXPECT_EQ (rig.model->getSoundLibrary().getEntry (15 * 256).name, "BANK KICK");
+    ASSERT_EQ (rig.model->getSampleFileSystem().getEntries().size(), 2u);
     juce::String sampleName;
-    EXPECT_TRUE (rig.korrim->getSettings().sampleNameCache.getName (0x12345678, sampleName));
+    EXPECT_TRUE (rig.model->getSettings().sampleNameCache.getName (0x12345678, sampleName));
     EXPECT_EQ (sampleName, "KICK 01");
 }
 
@@ -64,7 +80,7 @@ TEST (KorrimModelEndToEnd, EditsCommandsAndChangesOnTheInstrument)
 {
     Rig rig;
     ASSERT_TRUE (rig.open());
-    auto& kit = rig.korrim->getKit();
+    auto& kit = rig.model->getKit();
 
     // A sound parameter of track 3: one realtime item {5, 3, {3, 60, value}} on channel 0.
     kit.getSound (3).setValueFromGui2 (Sound_FilterFrequency, 0x1234);
@@ -106,8 +122,8 @@ TEST (KorrimModelEndToEnd, EditsCommandsAndChangesOnTheInstrument)
 
     // Loading pool sound 17 to track 3 goes out with its bytes; loading pool sound 0 makes the
     // instrument report the new sound of track 3, which the model reads.
-    ASSERT_TRUE (rig.korrim->loadPoolSoundToTrack (3, 17));
-    ASSERT_TRUE (rig.korrim->getSoundPool().loadToTrack (3, 0));
+    ASSERT_TRUE (rig.model->loadPoolSoundToTrack (3, 17));
+    ASSERT_TRUE (rig.model->getSoundPool().loadToTrack (3, 0));
     ASSERT_TRUE (tltest::waitUntil ([&] { return rig.device.storageCommands().size() == 2; }, 5000));
     const auto commands = rig.device.storageCommands();
     EXPECT_EQ (commands[0].command, 0x43);
@@ -125,13 +141,13 @@ TEST (KorrimModelEndToEnd, EditsCommandsAndChangesOnTheInstrument)
 
     // A sound saved to the pool on the instrument: the pool listing is read again.
     rig.device.saveSoundToPool (3, 40);
-    ASSERT_TRUE (tltest::waitUntil ([&] { return rig.korrim->getSoundPool().getEntry (40).name == "KICK"; }, 10000));
+    ASSERT_TRUE (tltest::waitUntil ([&] { return rig.model->getSoundPool().getEntry (40).name == "KICK"; }, 10000));
 
     // Another kit loaded on the instrument.
     auto other = rig.device.record (13);
     std::memcpy (other.data() + 4, "HOUSE BASICS\0\0\0\0", 16);
     rig.device.loadKit (1, other);
-    ASSERT_TRUE (tltest::waitUntil ([&] { return rig.korrim->getActiveKitIndex() == 1; }, 5000));
+    ASSERT_TRUE (tltest::waitUntil ([&] { return rig.model->getActiveKitIndex() == 1; }, 5000));
     ASSERT_TRUE (tltest::waitUntil (
         [&]
         {

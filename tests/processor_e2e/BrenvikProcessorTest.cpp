@@ -8,7 +8,7 @@
 #include "brenvik_storage/BrenvikParameterIds.h"
 #include "sim_brenvik/SimBrenvikImages.h"
 #include "sim_brenvik_device/BrenvikDevice.h"
-#include "support/DeviceEditorRig.h"
+#include "support/BrenvikEditorRig.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -19,32 +19,9 @@ namespace tltest
 {
 namespace
 {
-using Brenvik::BrenvikAudioProcessor;
 
-class JuceEnvironment : public ::testing::Environment
+struct BrenvikRig : BrenvikEditorRig
 {
-public:
-    void SetUp() override { juce_ = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { juce_.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce_;
-};
-[[maybe_unused]] auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment);
-
-struct BrenvikRig : DeviceEditorRig
-{
-    BrenvikRig()
-    {
-        start (device, RigInstrument { 12, "Brenvik", 12 },
-               [] (std::shared_ptr<SynthPluginState> s, std::shared_ptr<GlobalPreferencesIfc> p, std::unique_ptr<RemoteDeviceClient> c,
-                   HostContext h) { return std::make_unique<BrenvikAudioProcessor> (std::move (s), std::move (p), std::move (c), h); },
-               {});
-    }
-    ~BrenvikRig() override { stop(); }
-
-    BrenvikAudioProcessor& processor() { return static_cast<BrenvikAudioProcessor&> (synthProcessor()); }
-
     MachineParameter* findParameter (MachineDataObject& object, const juce::Identifier& id)
     {
         for (auto* p : processor().getParameters())
@@ -52,8 +29,6 @@ struct BrenvikRig : DeviceEditorRig
                 return mp;
         return nullptr;
     }
-
-    SimBrenvik::BrenvikDevice device;
 };
 
 /** The threads of this process. */

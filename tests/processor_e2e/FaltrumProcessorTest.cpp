@@ -10,7 +10,7 @@
 #include "sim_faltrum/SimFaltrumPrivateData.h"
 #include "sim_faltrum_device/FaltrumDevice.h"
 #include "storage_common/StorageOutput.h"
-#include "support/DeviceEditorRig.h"
+#include "support/FaltrumEditorRig.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -21,37 +21,19 @@ namespace tltest
 {
 namespace
 {
-class JuceEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { juce_ = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { juce_.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce_;
-};
-[[maybe_unused]] auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment);
-
-std::unique_ptr<SynthAudioProcessor> makeFaltrum (std::shared_ptr<SynthPluginState> s, std::shared_ptr<GlobalPreferencesIfc> p,
-                                                  std::unique_ptr<RemoteDeviceClient> c, HostContext h)
-{
-    return std::make_unique<FaltrumAudioProcessor> (std::move (s), std::move (p), std::move (c), h);
-}
-
 /** The FM synthesizer's processor with the simulated Faltrum (product 20, twelve channels). */
-struct FaltrumRig : DeviceEditorRig
+struct FaltrumRig : FaltrumEditorRig
 {
     /** quietStorage: the readers' reports on the simulator's patterned fields are kept from the output
         (off: a capture of the test's own sees them). */
-    explicit FaltrumRig (bool quietStorage = true)
-    {
-        if (quietStorage)
-            quiet = std::make_unique<StorageOutputCapture>();
-        start (device, RigInstrument { 20, "Faltrum", 12 }, makeFaltrum, {});
-    }
-    ~FaltrumRig() override { stop(); }
+    explicit FaltrumRig (bool quietStorage = true) : FaltrumEditorRig (options (quietStorage)) {}
 
-    FaltrumAudioProcessor& processor() { return static_cast<FaltrumAudioProcessor&> (synthProcessor()); }
+    static FaltrumEditorRigOptions options (bool quietStorage)
+    {
+        FaltrumEditorRigOptions o;
+        o.quietStorage = quietStorage;
+        return o;
+    }
 
     MachineParameter* findParameter (const juce::String& name)
     {
@@ -60,9 +42,6 @@ struct FaltrumRig : DeviceEditorRig
                 return mp;
         return nullptr;
     }
-
-    std::unique_ptr<StorageOutputCapture> quiet;
-    SimFaltrum::FaltrumDevice device;
 };
 } // namespace
 

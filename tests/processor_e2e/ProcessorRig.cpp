@@ -10,21 +10,6 @@
 
 namespace tltest
 {
-namespace
-{
-/** The JUCE message thread (timers, change broadcasts) is the test's main thread. */
-class JuceEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { juce_ = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { juce_.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce_;
-};
-[[maybe_unused]] auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment);
-} // namespace
-
 juce::StringArray drumBusNames() { return { "Main", "BD", "SD", "RS/CP", "BT", "LT", "MT/HT", "CH/OH", "CY/CB", "Input" }; }
 
 std::set<int> drumStereoBuses() { return { 0, 3, 6, 7, 8, 9 }; }

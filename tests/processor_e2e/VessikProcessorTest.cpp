@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using SimVessik::ControllerItem;
@@ -28,17 +29,6 @@ namespace tltest
 {
 namespace
 {
-class JuceEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { juce_ = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { juce_.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce_;
-};
-[[maybe_unused]] auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment);
-
 using Commands = std::vector<std::pair<uint8_t, uint32_t>>;
 
 MachineParameter* machineParameter (juce::AudioProcessor& p, int index)
@@ -181,7 +171,7 @@ TEST (VessikProcessor, EachBuildsFactoryListsOnlyItsOwnProducts)
             return std::set<uint64_t> (uids.begin(), uids.end());
         };
         ASSERT_TRUE (waitUntil ([&] { return listed().size() == c.listed.size(); }, 10000));
-        EXPECT_TRUE (deliverPostedMessages());
+        pumpMessages (100);
         EXPECT_EQ (listed(), c.listed);
         EXPECT_EQ (processor->getName(), c.keyboard ? "Ombrel" : "Vessik");
     }
@@ -476,36 +466,27 @@ TEST (VessikZazozUzaverE2E, StoredSessionIsRecalledOrTheInstrumentKeepsItsOwnPro
     }
 }
 
-TEST (VessikZazozUzaverE2E, AnUnreadableProjectImageEndsInStateZeroWithOneChangeMessage)
+TEST (VessikZazozUzaverE2E, AnEmptyProjectImageEndsTheReadAsOneFailedTransfer)
 {
     VessikEditorRig rig;
     ASSERT_TRUE (rig.waitUntilRead());
     rig.device.setAnswerFault (SimVessik::projectImage, SimVessik::AnswerFault::empty);
     auto manager = rig.processor().getTotalRecallManager();
-
-    struct Counter : SafeChangeListener
-    {
-        void sourceUpdated (SafeChangeBroadcaster&) override { ++changes; }
-        std::atomic<int> changes { 0 };
-    } counter;
-    manager->addChangeListener (&counter);
     Zandorix::LogCapture log;
     manager->startSession();
-    // The instrument answers the image read with nothing, which is no image: the read stays pending
-    // until the worker drops it.
+    // The instrument answers the image read with nothing, which is no image: that answer ends the read
+    // as a failed transfer, with nothing left pending, nothing stored and no second failure after it.
+    // (The instrument's own state report after the read may still follow the failure.)
     auto& worker = rig.processor().getWorker();
-    ASSERT_TRUE (waitUntil ([&] { return worker.getNumPendingReadRequests() == 1 && manager->getState() == 2; }, 10000));
-    EXPECT_TRUE (deliverPostedMessages());
-    counter.changes = 0; // the session's own state changes so far
-    worker.clearPendingReadRequests();
-    ASSERT_TRUE (waitUntil ([&] { return log.contains ("Project transfer has failed!"); }, 5000)) << "state " << (int) manager->getState();
-    ASSERT_TRUE (waitUntil ([&] { return counter.changes.load() >= 1; }, 5000));
-    EXPECT_TRUE (deliverPostedMessages());
-    EXPECT_EQ (counter.changes.load(), 1);
-    EXPECT_EQ (manager->getState(), TotalRecallManager::noSession);
+    ASSERT_TRUE (waitUntil ([&] { return log.contains ("Project transfer has failed!"); }, 10000)) << "state " << (int) manager->getState();
+    EXPECT_EQ (worker.getNumPendingReadRequests(), 0);
+    pumpMessages (500);
+    EXPECT_EQ (log.count ("Project transfer has failed!"), 1u);
+    const auto reads = rig.device.port().receivedWithCommand (0x20);
+    EXPECT_EQ (std::count_if (reads.begin(), reads.end(), [] (const auto& t) { return t.dataType == SimVessik::projectImage; }), 1)
+        << "the image is read once";
     juce::MemoryBlock stored;
     EXPECT_FALSE (rig.state->getTotalRecallData (stored));
-    manager->removeChangeListener (&counter);
 }
 
 TEST (VessikZazozUzaverE2E, SavingWithSyncOnSaveReadsTheProjectFirst)

@@ -2,10 +2,12 @@
 // model equals the instrument's records (expected values read here from the records' bytes at the
 // offsets of the record layouts), knobs turned on the instrument reach their objects, and edits
 // reach the instrument as realtime items or records.
-#include "VessikE2ERig.h"
-
+#include "vessik_model/VessikInterface.h"
 #include "vessik_model/VessikParameterIds.h"
 #include "sim_vessik/SimVessikRecords.h"
+#include "sim_vessik_device/VessikDevice.h"
+
+#include "support/ModelE2ERig.h"
 
 #include "support/TestUtil.h"
 
@@ -18,10 +20,18 @@
 #include <string>
 
 using namespace Vessik;
-using vessik_e2e::Rig;
-
 namespace
 {
+struct VessikKind
+{
+    using Device = SimVessik::VessikDevice;
+    using Interface = VessikInterface;
+    static tltest::ModelRigInstrument instrument() { return { 4, "Vessik", { 4, 14, 6 }, 8, 5000 }; } // the synthesizers' product ids
+    static void startThreads (Interface& vessik) { vessik.startDataObjectThreads(); }
+    static void stopThreads (Interface&) {}
+};
+using Rig = tltest::ModelE2ERig<VessikKind>;
+
 using Bytes = std::vector<uint8_t>;
 
 int be16s (const Bytes& b, size_t at) { return static_cast<int16_t> ((b.at (at) << 8) | b.at (at + 1)); }
@@ -266,14 +276,14 @@ TEST (VessikModelEndToEnd, OpeningReadsEverythingAndTheModelEqualsTheInstrument)
     std::map<juce::String, int> globalsValues;
     rig.device.setRecord (21, 0, testGlobals (globalsValues));
     ASSERT_TRUE (rig.open());
-    rig.vessik->updateAllFromMachineAsync();
+    rig.model->updateAllFromMachineAsync();
     ASSERT_TRUE (tltest::waitUntil ([&] { return rig.readsOf (38) == 16; }, 20000));
     ASSERT_TRUE (rig.settle());
     for (uint8_t dt : { 13, 41, 42, 24, 21, 36 })
         EXPECT_EQ (rig.readsOf (dt), 1u) << int (dt);
     EXPECT_TRUE (rig.device.port().protocolErrors().empty());
 
-    auto& kit = rig.vessik->getKit();
+    auto& kit = rig.model->getKit();
     Kit freshKit (nullptr);
     int fromRecord = 0;
     const auto noText = [] (const juce::Identifier&) -> std::optional<juce::String> { return std::nullopt; };
@@ -368,7 +378,7 @@ TEST (VessikModelEndToEnd, OpeningReadsEverythingAndTheModelEqualsTheInstrument)
 
     Settings freshSettings (nullptr);
     ASSERT_NO_FATAL_FAILURE (expectObject (
-        rig.vessik->getSettings(), freshSettings,
+        rig.model->getSettings(), freshSettings,
         [&] (const juce::Identifier& id) -> std::optional<int>
         {
             const auto it = settingsValues.find (id.toString());
@@ -378,7 +388,7 @@ TEST (VessikModelEndToEnd, OpeningReadsEverythingAndTheModelEqualsTheInstrument)
     Globals freshGlobals;
     int globalsFromRecord = 0;
     ASSERT_NO_FATAL_FAILURE (expectObject (
-        rig.vessik->getGlobals(), freshGlobals,
+        rig.model->getGlobals(), freshGlobals,
         [&] (const juce::Identifier& id) -> std::optional<int>
         {
             const auto it = globalsValues.find (id.toString());
@@ -389,17 +399,17 @@ TEST (VessikModelEndToEnd, OpeningReadsEverythingAndTheModelEqualsTheInstrument)
     EXPECT_EQ (globalsFromRecord, int (freshGlobals.getIds().size()));
     EXPECT_GT (fromRecord, 700);
 
-    ASSERT_EQ (rig.vessik->getKitNames().size(), 128);
-    EXPECT_EQ (rig.vessik->getKitNames()[0], "E2E KIT");
-    EXPECT_EQ (rig.vessik->getKitNames()[1], juce::String (SimVessik::VessikDevice::initialKitName (1)));
-    EXPECT_EQ (rig.vessik->getActiveKitIndex(), 0);
+    ASSERT_EQ (rig.model->getKitNames().size(), 128);
+    EXPECT_EQ (rig.model->getKitNames()[0], "E2E KIT");
+    EXPECT_EQ (rig.model->getKitNames()[1], juce::String (SimVessik::VessikDevice::initialKitName (1)));
+    EXPECT_EQ (rig.model->getActiveKitIndex(), 0);
 }
 
 TEST (VessikModelEndToEnd, KnobsOnTheInstrumentReachTheirObjectsWithinASecond)
 {
     Rig rig;
     ASSERT_TRUE (rig.open());
-    auto& v = *rig.vessik;
+    auto& v = *rig.model;
     struct Case
     {
         uint8_t code;
@@ -430,7 +440,7 @@ TEST (VessikModelEndToEnd, EditsReachTheInstrument)
 {
     Rig rig;
     ASSERT_TRUE (rig.open());
-    auto& kit = rig.vessik->getKit();
+    auto& kit = rig.model->getKit();
     const auto hasItem =
         [&] (uint8_t type, uint16_t argument, uint16_t track, const juce::Identifier& id, const MachineDataObject& o, int value)
     {
@@ -455,13 +465,13 @@ TEST (VessikModelEndToEnd, EditsReachTheInstrument)
     kit.getFx().setValueFromGui2 (FX_DelayFeedback, 11 * 256);
     kit.getCv().setValueFromGui2 (CV_CvFine1, 12 * 256);
     kit.setValueFromGui2 (Kit_TrackLevel3, 13 * 256);
-    rig.vessik->getSettings().setValueFromGui2 (Settings_TrackMute2, Settings::mutedValue);
+    rig.model->getSettings().setValueFromGui2 (Settings_TrackMute2, Settings::mutedValue);
     EXPECT_TRUE (tltest::waitUntil ([&] { return hasItem (5, 2, 2, Sound_AmpPan, kit.getSound (2), 10 * 256); }, 5000));
     EXPECT_TRUE (tltest::waitUntil ([&] { return hasItem (8, 4, 4, FX_DelayFeedback, kit.getFx(), 11 * 256); }, 5000));
     EXPECT_TRUE (tltest::waitUntil ([&] { return hasItem (11, 5, 5, CV_CvFine1, kit.getCv(), 12 * 256); }, 5000));
     EXPECT_TRUE (tltest::waitUntil ([&] { return hasItem (14, 0, 2, Kit_TrackLevel3, kit, 13 * 256); }, 5000));
     EXPECT_TRUE (
-        tltest::waitUntil ([&] { return hasItem (25, 0, 1, Settings_TrackMute2, rig.vessik->getSettings(), Settings::mutedValue); }, 5000));
+        tltest::waitUntil ([&] { return hasItem (25, 0, 1, Settings_TrackMute2, rig.model->getSettings(), Settings::mutedValue); }, 5000));
 
     // Record edits: the sound setup, the effect and CV modulation blocks, the kit setup, a macro.
     kit.getSound (1).setValueFromGui2 (Sound_Name, juce::String ("e2e lead"));
@@ -480,8 +490,8 @@ TEST (VessikModelEndToEnd, EditsReachTheInstrument)
     EXPECT_EQ (nameAt (rig.device.kit(), kPerfAt + 38 * 4), "E2E M5");
 
     // Commands: a kit loaded into a slot, the instrument reports the change, the model reads it.
-    ASSERT_TRUE (rig.vessik->loadKit (3));
-    EXPECT_TRUE (tltest::waitUntil ([&] { return rig.vessik->getActiveKitIndex() == 3; }, 5000));
+    ASSERT_TRUE (rig.model->loadKit (3));
+    EXPECT_TRUE (tltest::waitUntil ([&] { return rig.model->getActiveKitIndex() == 3; }, 5000));
     EXPECT_TRUE (tltest::waitUntil (
         [&]
         {

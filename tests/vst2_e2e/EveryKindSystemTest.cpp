@@ -1,8 +1,8 @@
 // Every kind's plug-in on the whole system as a new user meets it: the device host with that kind's
 // simulated instrument as it comes (no stored stream format, nothing changed), the engine and its
 // slave, the plug-in in vst2_host playing in real time. On the instrument's own signal no output
-// sample goes above full scale, and reading the instrument's records prints no range warning (where
-// the simulated project is a new instrument's).
+// sample goes above full scale, and reading the instrument's records (a new instrument's project)
+// prints no range warning and no overlong name.
 #include "EngineRig.h"
 #include "HostRunner.h"
 
@@ -21,23 +21,46 @@ struct Kind
     const char* name; // the device host's instrument
     const char* plugin;
     uint64_t uidTag; // the top bytes of this kind's uids
-    // The simulated instrument's project reads without a range warning. The synthesizers' simulated
-    // projects still hold the records' pattern in every field, which their readers warn of.
-    bool rangesChecked;
 };
 
 const Kind kinds[] = {
-    { "korrim", TL_KORRIM_PLUGIN, 0x4b52, true },   { "vessik", TL_VESSIK_PLUGIN, 0x5653, false },
-    { "ombrel", TL_OMBREL_PLUGIN, 0x4f4d, false },  { "faltrum", TL_FALTRUM_PLUGIN, 0x4654, false },
-    { "brenvik", TL_BRENVIK_PLUGIN, 0x4252, true }, { "ardelon", TL_ARDELON_PLUGIN, 0x414c, true },
+    { "korrim", TL_KORRIM_PLUGIN, 0x4b52 },   { "vessik", TL_VESSIK_PLUGIN, 0x5653 },   { "ombrel", TL_OMBREL_PLUGIN, 0x4f4d },
+    { "faltrum", TL_FALTRUM_PLUGIN, 0x4654 }, { "brenvik", TL_BRENVIK_PLUGIN, 0x4252 }, { "ardelon", TL_ARDELON_PLUGIN, 0x414c },
 };
 
-/** Lines a plug-in prints when a record it reads holds a field outside its range or an overlong name. */
+/** Whether the text is well-formed UTF-8 (no overlong forms, no surrogates). */
+bool isUtf8 (const std::string& text)
+{
+    for (size_t i = 0; i < text.size();)
+    {
+        const auto c = (unsigned char) text[i];
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > text.size())
+            return false;
+        uint32_t code = n == 1 ? c : c & (0x7F >> n);
+        for (size_t k = 1; k < n; ++k)
+        {
+            const auto d = (unsigned char) text[i + k];
+            if ((d & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (d & 0x3F);
+        }
+        const uint32_t least[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        if (code < least[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+/** Lines a plug-in prints when a record it reads holds a field outside its range or a name it
+    refuses, and lines that are not text. */
 int rangeWarnings (const std::vector<std::string>& lines, std::string& first)
 {
     int n = 0;
     for (const auto& line : lines)
-        if (line.find ("WARNING: '") != std::string::npos || line.find ("String too long") != std::string::npos)
+        if (line.find ("WARNING: '") != std::string::npos || line.find ("String too long") != std::string::npos ||
+            line.find ("Invalid char in name") != std::string::npos || !isUtf8 (line))
             if (n++ == 0)
                 first = line;
     return n;
@@ -125,11 +148,7 @@ TEST_P (EveryKindSystem, OnTheInstrumentsOwnSignalNoOutputGoesAboveFullScale)
 
     ASSERT_TRUE (run ("idle 5", 10000).has_value());
     std::string first;
-    const int warnings = rangeWarnings (printed, first);
-    if (kind.rangesChecked)
-    {
-        EXPECT_EQ (warnings, 0) << "first: " << first;
-    }
+    EXPECT_EQ (rangeWarnings (printed, first), 0) << "first: " << first;
 }
 
 INSTANTIATE_TEST_SUITE_P (Kinds, EveryKindSystem, ::testing::ValuesIn (kinds),

@@ -41,8 +41,9 @@ TEST (FaltrumEditorEndToEnd, TheHostOpensTheEditorAtItsSizeAndShowsTheInProcessR
     cfg.basePort = tltest::findFreePortBlock (3);
     cfg.numInputs = cfg.numOutputs = 12;
     tltest::FakeSlave slave (cfg);
-    // The simulated instrument's own records, as the golden was rendered on.
-    editore2e::BridgedInstrument<SimFaltrum::FaltrumDevice> instrument (slave);
+    // The simulated instrument's pattern project, as the golden was rendered on.
+    editore2e::BridgedInstrument<SimFaltrum::FaltrumDevice> instrument (slave, [] (SimFaltrum::FaltrumDevice& d)
+                                                                        { d.serveProject (SimFaltrum::Project::pattern); });
     tltest::FakeEngineMaster master (kEngineMessagePort);
     master.setDevices ({ DeviceDescription { cfg.uid, 20, "Faltrum", kSupportedDeviceProtocolVersion, 0, 0 } });
     master.setConnectionData (cfg.uid, slave.connectionData());

@@ -75,7 +75,8 @@ TEST (SynthEditorEndToEnd, BothPlugInsShowTheirEditorInTheHostsWindowAsRenderedI
         cfg.basePort = tltest::findFreePortBlock (3);
         cfg.numInputs = cfg.numOutputs = 8;
         tltest::FakeSlave slave (cfg);
-        Instrument instrument (slave);
+        // The pattern project, as editor_snapshot's rig serves it.
+        Instrument instrument (slave, [] (SimVessik::VessikDevice& d) { d.serveProject (SimVessik::Project::pattern); });
         tltest::FakeEngineMaster master (kEngineMessagePort);
         master.setDevices ({ DeviceDescription { cfg.uid, b.productId, b.name, 112, 0, 0 } });
         master.setConnectionData (cfg.uid, slave.connectionData());

@@ -22,6 +22,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -132,6 +134,12 @@ public:
 private:
     void serve()
     {
+        // A client that hangs up mid-handshake (one that does not trust the certificate) is an error
+        // of that connection: the server's writes raise no SIGPIPE, which would end the program.
+        sigset_t pipeSignal;
+        sigemptyset (&pipeSignal);
+        sigaddset (&pipeSignal, SIGPIPE);
+        pthread_sigmask (SIG_BLOCK, &pipeSignal, nullptr);
         while (!stopping)
         {
             pollfd p { listener.fd, POLLIN, 0 };

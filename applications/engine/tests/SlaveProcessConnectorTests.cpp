@@ -416,7 +416,9 @@ TEST (MasterSlaveConnectionServer, AcceptsConcurrentPeersAndRefusesAfterStop)
     EXPECT_TRUE (log.contains ("exceeds the limit"));
     char byte = 0;
     uint8_t hello[64];
-    EXPECT_GT (b.read (hello, 8, true), 0) << "the other peer got its hello";
+    // The hello is sent from the message thread, which may not have reached b's connection yet.
+    ASSERT_TRUE (pumpUntil ([&] { return b.waitUntilReady (true, 0) == 1; })) << "the other peer got its hello";
+    EXPECT_EQ (b.read (hello, 8, true), 8);
     int r = 0;
     while ((r = a.read (&byte, 1, true)) > 0)
     {

@@ -19,6 +19,15 @@ bool isTaken (bool used, bool flag, const juce::String& name) { return used || f
 //==============================================================================
 SoundPoolCommon::SoundPoolCommon() : entries (static_cast<size_t> (numEntries)) {}
 
+void SoundPoolCommon::setListing (const TlAsyncSoundPoolListing& listing)
+{
+    std::vector<Entry> list;
+    list.reserve (numEntries);
+    for (const auto& e : listing.entries)
+        list.push_back (makeListingEntry (e));
+    setEntries (list);
+}
+
 void SoundPoolCommon::setEntries (const std::vector<Entry>& list)
 {
     const juce::ScopedLock sl (lock);

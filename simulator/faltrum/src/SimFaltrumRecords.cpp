@@ -280,4 +280,152 @@ Bytes makeRecord (Kind kind, std::uint32_t version, Order order)
     return out;
 }
 
+// ---- default records
+
+namespace
+{
+// Parameter defaults of a new instrument, by record slot.
+const std::uint16_t soundSlotDefaults[80] = {
+    0,    24576, 24576, 1280,  1280,  16384, 16384, 0,     0,     0,     0,   0,     0,    0,     0,     16384, 16384, 0,     768, 768,
+    120,  16128, 0,     0,     0,     256,   0,     0,     8192,  32512, 0,   0,     8192, 32512, 0,     0,     256,   256,   0,   256,
+    256,  0,     16384, 16384, 16384, 16384, 16384, 16384, 16384, 16384, 256, 32512, 0,    16384, 0,     16384, 0,     16384, 0,   32512,
+    2048, 8192,  24576, 6144,  0,     16384, 28160, 0,     0,     0,     256, 16128, 9984, 16384, 16384, 16384, 16384, 0,     0,   0,
+};
+const std::uint16_t fxSlotDefaults[48] = {
+    0, 32512, 8192, 0,     32512, 0,     0,    25600, 0,     5888,  0, 16384, 8192, 8192,  24576,
+    0, 28160, 4096, 12288, 16384, 15360, 8192, 24576, 28160, 25600, 0, 16384, 0,    16384,
+};
+const std::uint16_t midiSlotDefaults[80] = {
+    0,    24576, 24576, 768, 768, 16384, 16384, 0, 0, 0, 0, 0, 0,     0,     0,     16384, 16384, 0,     0,     0,     0,
+    8192, 0,     0,     0,   0,   0,     0,     0, 0, 0, 0, 0, 17920, 18176, 18432, 18688, 18944, 19200, 19456, 19712,
+};
+
+void putText (Bytes& b, std::size_t at, const std::string& text) { Writer (b, Order::device).name (at, text); }
+} // namespace
+
+Bytes defaultSound (const std::string& name)
+{
+    Bytes b (302, 0);
+    Writer w (b, Order::device);
+    w.value32 (0, soundMagic);
+    w.value32 (4, 4);
+    w.name (12, name);
+    for (std::size_t slot = 0; slot < 80; ++slot)
+        w.value16 (28 + 2 * slot, soundSlotDefaults[slot]);
+    w.value8 (188, 2);       // velocity volume mode
+    w.value8 (251, 9);       // arpeggiator speed
+    w.value8 (253, 14);      // arpeggiator note length
+    w.value8 (254, 15);      // pattern length
+    w.value16 (255, 0xFFFF); // every step on
+    w.value8 (279, 2);       // pitch bend depth
+    w.value8 (283, 100);     // portamento amount
+    w.value8 (286, 1);       // portamento slope
+    w.value32 (298, soundEndMagic);
+    return b;
+}
+
+Bytes defaultKit (const std::string& name)
+{
+    Bytes b (2560, 0);
+    Writer w (b, Order::device);
+    const auto c = kitContents (7);
+    w.value32 (0, 7);
+    w.name (4, name);
+    for (std::size_t t = 0; t < 4; ++t)
+    {
+        w.value16 (20 + 2 * t, 25600);
+        const auto sound = defaultSound ("SOUND " + std::to_string (t + 1));
+        std::copy (sound.begin(), sound.end(), b.begin() + static_cast<long> (c.soundsAt + t * c.soundSize));
+    }
+    w.value32 (c.fxAt, 1);
+    for (std::size_t slot = 0; slot < 48; ++slot)
+        w.value16 (c.fxAt + 4 + 2 * slot, fxSlotDefaults[slot]);
+    for (std::size_t t = 0; t < 4; ++t)
+    {
+        const std::size_t at = c.midiAt + 172 * t;
+        w.value32 (at, 0);
+        for (std::size_t slot = 0; slot < 80; ++slot)
+            w.value16 (at + 4 + 2 * slot, midiSlotDefaults[slot]);
+    }
+    w.value16 (c.masksAt, 0xFFFF);     // tracks muted from the main out: none chosen
+    w.value16 (c.masksAt + 2, 0xFFFF); // from the effects
+    for (std::size_t m = 0; m < 8; ++m)
+        putText (b, c.macrosAt + 9 + 29 * m, "MACRO " + std::to_string (m + 1));
+    return b;
+}
+
+Bytes soundSetupOf (int track, const Bytes& sound)
+{
+    Bytes b (119, 0);
+    if (sound.size() != 302)
+        return b;
+    Writer w (b, Order::device);
+    w.value16 (0, static_cast<std::uint16_t> (track));
+    auto copy = [&] (std::size_t to, std::size_t from, std::size_t count)
+    {
+        std::copy (sound.begin() + static_cast<long> (from), sound.begin() + static_cast<long> (from + count),
+                   b.begin() + static_cast<long> (to));
+    };
+    copy (2, 8, 4);     // tags
+    copy (6, 12, 16);   // name
+    copy (22, 274, 3);  // key scaling
+    copy (25, 188, 1);  // velocity volume mode
+    copy (26, 277, 1);  // filter key tracking
+    copy (27, 279, 2);  // pitch bend depth, transpose
+    copy (29, 250, 4);  // arpeggiator mode, speed, range, note length
+    copy (33, 254, 19); // pattern length, mask, notes
+    copy (52, 281, 7);  // play mode to portamento gating
+    // velocity, pitch bend, mod wheel, breath, aftertouch: four entries each
+    copy (59, 190, 60);
+    return b;
+}
+
+Bytes defaultProjectSettings()
+{
+    Bytes b (11776, 0);
+    Writer w (b, Order::device);
+    w.value32 (0, 5);
+    w.value16 (4, 14400); // tempo
+    w.value8 (6, 1);      // pattern tempo
+    // click numerator, denominator, volume and pitch; effect and automatic channels
+    w.value8 (19, 3);
+    w.value8 (20, 2);
+    w.value8 (22, 64);
+    w.value8 (24, 64);
+    w.value8 (25, 8);
+    w.value8 (26, 9);
+    for (std::size_t t = 0; t < 8; ++t)
+        w.value8 (27 + t, static_cast<std::uint8_t> (t));
+    w.value8 (35, 0xFF); // program change receive channel: none
+    w.value8 (36, 0xFF); // program change send channel: none
+    w.value8 (37, 0xFF); // multi-map channel: none
+    // input and output filter; sync and transport in; note and parameter input
+    w.value8 (40, 3);
+    w.value8 (41, 1);
+    w.value8 (43, 1);
+    w.value8 (45, 1);
+    w.value8 (49, 1);
+    w.value8 (50, 1);
+    // note, encoder, mute and analog outputs
+    w.value8 (53, 1);
+    w.value8 (55, 1);
+    w.value8 (56, 1);
+    w.value8 (57, 1);
+    w.value8 (63, 1); // internal output mode
+    for (std::size_t slot = 0; slot < 8; ++slot)
+    {
+        const std::size_t at = 11338 + 39 * slot;
+        w.value8 (at, 15);    // channel
+        w.value8 (at + 1, 4); // octave
+        for (std::size_t i = 0; i < 16; ++i)
+            w.value8 (at + 2 + i, 0xFF); // controller numbers: none
+        w.value8 (at + 34, 2);           // keyboard
+        w.value8 (at + 35, 2);           // user knobs
+        w.value8 (at + 37, 2);           // mod wheel and pitch bend
+    }
+    w.value8 (11683, 1);     // external keyboard output
+    w.value16 (11684, 4400); // master tune
+    return b;
+}
+
 } // namespace SimFaltrum

@@ -120,25 +120,37 @@ std::string FaltrumDevice::initialSoundName (int track) { return "SIM SOUND " + 
 FaltrumDevice::FaltrumDevice (Sender sender) : DataPortDevice (kNumTracks, kNumBanks, std::move (sender))
 {
     setTotalRecallCodes (totalRecallStateNotice, totalRecallSessionNotice);
-    workingKit = makeRecord (Kind::kit, 7, Order::device);
+    const std::lock_guard<std::mutex> l (lock);
+    fillLocked();
+}
+
+void FaltrumDevice::serveProject (Project chosen)
+{
+    const std::lock_guard<std::recursive_mutex> port (portMutex);
+    const std::lock_guard<std::mutex> l (lock);
+    project = chosen;
+    fillLocked();
+}
+
+void FaltrumDevice::fillLocked()
+{
+    const bool initial = project == Project::initial;
+    workingKit = initial ? defaultKit (initialKitName) : makeRecord (Kind::kit, 7, Order::device);
     putName (workingKit, 4, initialKitName);
     for (int t = 0; t < kNumTracks; ++t)
         putBe16 (workingKit, 20 + 2 * std::size_t (t), std::uint16_t (initialTrackLevel (t)));
+    setups.clear();
     for (int t = 0; t < kNumTracks; ++t)
     {
         auto sound = soundOfKitLocked (t);
         putName (sound, soundNameOffset, initialSoundName (t));
         setSoundOfKitLocked (t, sound);
-    }
-    settings = makeRecord (Kind::projectSettings, 5, Order::device);
-    for (int t = 0; t < kNumTracks; ++t)
-    {
-        auto setup = makeRecord (Kind::soundSetup, 0, Order::device);
+        auto setup = initial ? soundSetupOf (t, sound) : makeRecord (Kind::soundSetup, 0, Order::device);
         putBe16 (setup, 0, std::uint16_t (t));
         putName (setup, 6, initialSoundName (t));
         setups.push_back (std::move (setup));
     }
-    const std::lock_guard<std::mutex> l (lock);
+    settings = initial ? defaultProjectSettings() : makeRecord (Kind::projectSettings, 5, Order::device);
     publishLocked();
 }
 
@@ -484,10 +496,14 @@ bool FaltrumDevice::applyOwnCommandLocked (const TlSim::PortTransaction& t, std:
         // Clear: the track's sound back to the default sound, header only, the track as argument.
         if (validTrack (t.argument))
         {
-            const auto fresh = makeRecord (Kind::kit, 7, Order::device);
-            const auto c = kitContents (7);
-            const auto from = fresh.begin() + long (c.soundsAt + std::size_t (t.argument) * kSoundSize);
-            setSoundOfKitLocked (int (t.argument), Bytes (from, from + long (kSoundSize)));
+            if (project == Project::initial)
+                setSoundOfKitLocked (int (t.argument), defaultSound ("NEW SOUND"));
+            else
+            {
+                const auto fresh = makeRecord (Kind::kit, 7, Order::device);
+                const auto from = fresh.begin() + long (kitContents (7).soundsAt + std::size_t (t.argument) * kSoundSize);
+                setSoundOfKitLocked (int (t.argument), Bytes (from, from + long (kSoundSize)));
+            }
             publishLocked();
             out.push_back ({ trackSound, t.argument, 0 });
         }

@@ -271,6 +271,7 @@ TEST (FaltrumDevice, RealtimeWritesChangeTheRecordsTheyBelongTo)
     {
         SCOPED_TRACE (k.what);
         FaltrumDevice device;
+        device.serveProject (Project::pattern); // a value of its own in every slot, so the written one shows
         ASSERT_NE (be16 (device.servedRecord (k.recordType, k.recordArgument), k.offset), k.value);
         send (device, realtime (1, k.dataType, k.argument, { k.track, k.objectId, k.value }));
         EXPECT_EQ (be16 (device.servedRecord (k.recordType, k.recordArgument), k.offset), k.value);

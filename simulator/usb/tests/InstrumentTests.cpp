@@ -4,6 +4,7 @@
 #include "kernel/Simulation.h"
 #include "usb/SubmitUrb.h"
 #include "usb/UsbBus.h"
+#include "usbdriver/ProductInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,9 @@ TEST (InstrumentTable, GenerationsProductIdsAndReleases)
         ASSERT_EQ (d.size(), 18u);
         EXPECT_EQ (d[8] | d[9] << 8, 0x1935);
         EXPECT_EQ (d[10] | d[11] << 8, k.productId);
-        bool gen1 = k.productId == 4 || k.productId == 6 || k.productId == 8;
+        const ProductInfo* product = findProduct (k.productId);
+        ASSERT_NE (product, nullptr) << k.name;
+        const bool gen1 = product->generation == LinkGeneration::first;
         EXPECT_EQ (k.generation == Generation::first, gen1) << k.name;
         EXPECT_EQ (d[12] | d[13] << 8, gen1 ? 0x0003 : 0x0001) << k.name;
         EXPECT_EQ (i.highSpeed(), !gen1);

@@ -500,4 +500,60 @@ Bytes defaultKit()
     return b;
 }
 
+Bytes defaultProjectSettings()
+{
+    Bytes b (62, 0);
+    Writer w (b, Order::device);
+    w.value32 (0, 5);
+    w.value16 (4, 14400); // tempo
+    w.value8 (30, 15);    // external MIDI control: channel
+    w.value8 (31, 100);   // channel volume
+    for (std::size_t i = 0; i < 10; ++i)
+        w.value8 (41 + i, 0xFF); // controller numbers: none
+    return b;
+}
+
+Bytes defaultProjectGlobals()
+{
+    Bytes b (2277, 0);
+    Writer w (b, Order::device);
+    w.value32 (0, 11);
+    // click numerator, denominator, volume and pitch; the automatic MIDI channel
+    w.value8 (5, 3);
+    w.value8 (6, 2);
+    w.value8 (8, 64);
+    w.value8 (10, 64);
+    w.value8 (11, 8);
+    for (std::size_t t = 0; t < 6; ++t)
+        w.value8 (12 + t, static_cast<std::uint8_t> (t)); // track channels
+    w.value8 (18, 0xFF);                                  // program change receive channel: none
+    w.value8 (19, 0xFF);                                  // program change send channel: none
+    w.value8 (20, 7);                                     // performance channel
+    // input filter, output filter, encoder output type, sync in, transport in
+    w.value8 (23, 3);
+    w.value8 (24, 1);
+    w.value8 (25, 1);
+    w.value8 (26, 1);
+    w.value8 (28, 1);
+    // note and parameter input, joystick, keyboard and mute outputs
+    w.value8 (32, 1);
+    w.value8 (33, 1);
+    w.value8 (34, 1);
+    w.value8 (36, 1);
+    w.value8 (38, 1);
+    // Four CV outputs of ten 32-bit fields: type, note 0, volt 0, note 1, volt 1, trigger polarity,
+    // level and length, value range.
+    const std::uint32_t types[4] = { 5, 0, 1, 0 };
+    for (std::size_t cv = 0; cv < 4; ++cv)
+    {
+        const std::size_t at = 43 + 40 * cv;
+        const std::uint32_t fields[10] = { types[cv], 60, 0, 72, 1000, 0, 5000, 32, 0, 5000 };
+        for (std::size_t f = 0; f < 10; ++f)
+            w.value32 (at + 4 * f, fields[f]);
+    }
+    w.value8 (208, 1); // track channels in live recording
+    std::memcpy (b.data() + 2257, "GLOBAL 1", 8);
+    return b;
+}
+
 } // namespace SimVessik

@@ -117,23 +117,42 @@ std::string VessikDevice::initialSoundName (int slot, int track)
 
 VessikDevice::VessikDevice (Sender s) : DataPortDevice (kNumTracks, kNumBanks, std::move (s))
 {
-    // Every field of the stored kits as the records' pattern gives it, only the names legible.
-    for (int slot = 0; slot < kNumStoredKits; ++slot)
+    const std::lock_guard<std::mutex> l (lock);
+    fillLocked (Project::initial);
+}
+
+void VessikDevice::serveProject (Project project)
+{
+    const std::lock_guard<std::recursive_mutex> port (portMutex);
+    const std::lock_guard<std::mutex> l (lock);
+    fillLocked (project);
+}
+
+void VessikDevice::fillLocked (Project project)
+{
+    for (int slot = 0; slot < kNumKitSlots; ++slot)
     {
-        Bytes kit = makeRecord (Kind::kit, 10, Order::device);
-        putName (kit, kKitNameAt, initialKitName (slot));
+        auto& stored = storedKits[static_cast<std::size_t> (slot)];
+        stored.clear();
+        if (slot >= kNumStoredKits)
+            continue;
+        // The pattern project keeps the names legible, and the performance blocks' names as a new
+        // instrument has them.
+        stored = project == Project::initial ? defaultKit() : makeRecord (Kind::kit, 10, Order::device);
+        putName (stored, kKitNameAt, initialKitName (slot));
         for (int t = 0; t < kNumTracks; ++t)
-            putName (kit, soundAt (t) + kSoundNameAt, initialSoundName (slot, t));
+            putName (stored, soundAt (t) + kSoundNameAt, initialSoundName (slot, t));
         for (int p = 0; p < kNumPerfBlocks; ++p)
-            copyInto (kit, perfAt (p), defaultPerfParam (p), 0, kNameSize);
-        storedKits[static_cast<std::size_t> (slot)] = std::move (kit);
+            copyInto (stored, perfAt (p), defaultPerfParam (p), 0, kNameSize);
     }
     workingKit = storedKits[0];
-    instrument.setObject (settingsRecord, 0, makeRecord (Kind::projectSettings, 5, Order::device));
-    instrument.setObject (globalsRecord, 0, makeRecord (Kind::projectGlobals, 11, Order::device));
-
-    const std::lock_guard<std::mutex> l (lock);
+    activeSlot = 0;
+    instrument.setObject (settingsRecord, 0,
+                          project == Project::initial ? defaultProjectSettings() : makeRecord (Kind::projectSettings, 5, Order::device));
+    instrument.setObject (globalsRecord, 0,
+                          project == Project::initial ? defaultProjectGlobals() : makeRecord (Kind::projectGlobals, 11, Order::device));
     publishLocked();
+
     // Two sounds in the pool and two in the library, at its first and last positions.
     const std::pair<int, const char*> pool[] = { { 0, "POOL SOUND 1" }, { 1, "POOL SOUND 2" } };
     const std::pair<int, const char*> library[] = { { 0, "LIBRARY SOUND 1" }, { kNumBanks * 256 - 1, "LIBRARY SOUND 2" } };

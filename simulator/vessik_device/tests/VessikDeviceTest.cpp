@@ -124,33 +124,50 @@ struct Fixture
 } // namespace
 
 //==============================================================================
-TEST (VessikDeviceRecords, TheKitIsTheRecordsPatternWithLegibleNames)
+TEST (VessikDeviceRecords, TheKitIsTheProjectsRecordWithLegibleNames)
 {
-    Fixture f;
-    const Bytes pattern = makeRecord (Kind::kit, 10, Order::device);
-    const auto kit = f.read (kitRecord);
-    ASSERT_TRUE (kit);
-    ASSERT_EQ (kit->size(), kKitSize);
-    EXPECT_EQ (*kit, f.device.kit());
-
-    // Names: the kit's, each sound's, each performance block's. Every other byte is the pattern's.
-    std::vector<bool> isName (kKitSize, false);
-    auto name = [&] (size_t at)
+    const struct
     {
-        std::fill (isName.begin() + (long) at, isName.begin() + (long) at + 16, true);
-        return nameAt (*kit, at);
+        const char* what;
+        Project project;
+        Bytes record;
+    } projects[] = {
+        { "a new instrument's project", Project::initial, defaultKit() },
+        { "the pattern project", Project::pattern, makeRecord (Kind::kit, 10, Order::device) },
     };
-    EXPECT_EQ (name (4), "KIT 001");
-    const char* perfNames[] = { "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "IN1", "IN2" };
-    for (int t = 0; t < 4; ++t)
-        EXPECT_EQ (name (kSoundsAt + kSoundSize * t + 12), "K001 SOUND " + std::to_string (t + 1));
-    for (int p = 0; p < 12; ++p)
-        EXPECT_EQ (name (kPerfAt + 38 * p), perfNames[p]);
-    for (size_t i = 0; i < kKitSize; ++i)
+    for (const auto& p : projects)
     {
-        if (isName[i])
-            continue;
-        ASSERT_EQ ((*kit)[i], pattern[i]) << "byte " << i;
+        SCOPED_TRACE (p.what);
+        Fixture f;
+        if (p.project != Project::initial)
+            f.device.serveProject (p.project);
+        const auto kit = f.read (kitRecord);
+        ASSERT_TRUE (kit);
+        ASSERT_EQ (kit->size(), kKitSize);
+        EXPECT_EQ (*kit, f.device.kit());
+        EXPECT_EQ (f.device.storedKit (0), *kit);
+
+        // Names: the kit's, each sound's, each performance block's. Every other byte is the record's.
+        std::vector<bool> isName (kKitSize, false);
+        auto name = [&] (size_t at)
+        {
+            std::fill (isName.begin() + (long) at, isName.begin() + (long) at + 16, true);
+            return nameAt (*kit, at);
+        };
+        EXPECT_EQ (name (4), "KIT 001");
+        const char* perfNames[] = { "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "IN1", "IN2" };
+        for (int t = 0; t < 4; ++t)
+            EXPECT_EQ (name (kSoundsAt + kSoundSize * t + 12), "K001 SOUND " + std::to_string (t + 1));
+        for (int k = 0; k < 12; ++k)
+            EXPECT_EQ (name (kPerfAt + 38 * k), perfNames[k]);
+        for (size_t i = 0; i < kKitSize; ++i)
+        {
+            if (isName[i])
+                continue;
+            ASSERT_EQ ((*kit)[i], p.record[i]) << "byte " << i;
+        }
+        EXPECT_EQ (nameAt (f.device.storedKit (7), 4), "KIT 008");
+        EXPECT_TRUE (f.device.storedKit (8).empty());
     }
 }
 
@@ -172,8 +189,8 @@ TEST (VessikDeviceRecords, ThePartsOfTheKitAreServedByDataTypeAndArgument)
         { cvSetup, 5, slice (kit, kCvAt, 252) },
         { perfSetup, 0, slice (kit, kPerfAt, 38) },
         { perfSetup, 11, slice (kit, kPerfAt + 11 * 38, 38) },
-        { settingsRecord, 0, makeRecord (Kind::projectSettings, 5, Order::device) },
-        { globalsRecord, 0, makeRecord (Kind::projectGlobals, 11, Order::device) },
+        { settingsRecord, 0, defaultProjectSettings() },
+        { globalsRecord, 0, defaultProjectGlobals() },
         { activeKit, 0, { 0 } },
         { totalRecallSession, 0, { 0, 0, 0, 0 } },
     };
@@ -682,8 +699,8 @@ TEST (VessikDeviceHostile, AnswersShortLongWithAnotherVersionOrGarbage)
     const auto noise = f.read (settingsRecord);
     ASSERT_TRUE (noise);
     EXPECT_EQ (noise->size(), 62u);
-    EXPECT_NE (*noise, makeRecord (Kind::projectSettings, 5, Order::device));
-    EXPECT_EQ (f.device.record (settingsRecord), makeRecord (Kind::projectSettings, 5, Order::device));
+    EXPECT_NE (*noise, defaultProjectSettings());
+    EXPECT_EQ (f.device.record (settingsRecord), defaultProjectSettings());
     EXPECT_EQ (f.device.kit(), kit);
 }
 

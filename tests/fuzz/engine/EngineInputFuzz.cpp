@@ -6,8 +6,10 @@
 #include "app/CommandLine.h"
 #include "master/IpcMessageConnection.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,19 @@ juce::ScopedJuceInitialiser_GUI& juceForFuzzing()
 {
     static juce::ScopedJuceInitialiser_GUI juce;
     return juce;
+}
+
+/** Runs what the master posted to the message thread (the lost connection's clean-up), without
+    waiting out a time slice per input: once a marker posted now has run, so has all before it. */
+void deliverPostedMessages()
+{
+    auto* mm = juce::MessageManager::getInstance();
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    if (!juce::MessageManager::callAsync ([delivered] { delivered->store (true); }))
+        return;
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (!delivered->load() && juce::Time::getMillisecondCounter() < deadline)
+        mm->runDispatchLoopUntil (0); // one message, no sleep while any is pending
 }
 
 void fuzzCommandLine (const uint8_t* data, size_t size)
@@ -60,7 +75,7 @@ void fuzzMessages (const uint8_t* data, size_t size)
         pos += n;
     }
     raw->handleConnectionLost();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    deliverPostedMessages();
 }
 } // namespace
 

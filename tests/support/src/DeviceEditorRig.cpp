@@ -1,5 +1,6 @@
 #include "support/DeviceEditorRig.h"
 
+#include "support/DeviceBridge.h"
 #include "support/Settle.h"
 #include "support/TestUtil.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace tltest
@@ -101,34 +103,35 @@ void DeviceEditorRig::stop()
     device->setSender ({});
 }
 
-void DeviceEditorRig::bridge()
-{
-    size_t seen = 0;
-    while (!stopBridge)
-    {
-        const auto frames = slave->framesFromEditor();
-        for (; seen < frames.size(); ++seen)
-            device->receive (frames[seen].data(), frames[seen].size());
-        framesForwarded = seen;
-        std::this_thread::sleep_for (std::chrono::microseconds (200));
-    }
-}
+void DeviceEditorRig::bridge() { bridgeEditorFrames (*slave, *device, stopBridge, &framesForwarded); }
 
 bool DeviceEditorRig::waitUntilRead (int timeoutMs)
 {
     auto& p = *processorBase;
-    if (!waitUntil ([&] { return p.getDeviceClient().isDeviceOpen() && slave->numAsyncConnections() >= 1; }, timeoutMs))
+    const auto refuse = [&] (const char* what)
+    {
+        std::fprintf (stderr, "DeviceEditorRig: %s after %d ms (device open %d, %d data connections, %d jobs, %d pending reads)\n", what,
+                      timeoutMs, (int) p.getDeviceClient().isDeviceOpen(), slave->numAsyncConnections(), p.getNumJobs(),
+                      p.getWorker().getNumPendingReadRequests());
         return false;
-    // Read: no request pending, and a round of the messages the answers posted asks for no more records
-    // (the read requests, 0x20, the device received; other traffic may go on meanwhile).
+    };
+    if (!waitUntil ([&] { return p.getDeviceClient().isDeviceOpen() && slave->numAsyncConnections() >= 1; }, timeoutMs))
+        return refuse ("the device did not open");
+    // A read is a job on the processor's pool: queued before its request exists and applying the
+    // answer after the request is closed, so the pool must be idle as well as the worker. Read once a
+    // round of the messages the answers posted asks for no more records (the read requests, 0x20, the
+    // device received; other traffic may go on meanwhile).
     std::size_t sent = 0;
-    return waitUntilSettled ([&] { return p.getWorker().getNumPendingReadRequests() == 0 && framesForwarded.load() >= sent; },
-                             [&]
-                             {
-                                 sent = slave->framesFromEditor().size();
-                                 return device->port().receivedWithCommand (0x20).size();
-                             },
-                             timeoutMs);
+    if (!waitUntilSettled (
+            [&] { return p.getNumJobs() == 0 && p.getWorker().getNumPendingReadRequests() == 0 && framesForwarded.load() >= sent; },
+            [&]
+            {
+                sent = slave->framesFromEditor().size();
+                return device->port().receivedWithCommand (0x20).size();
+            },
+            timeoutMs))
+        return refuse ("the records were not read");
+    return true;
 }
 
 bool DeviceEditorRig::waitUntilIdle (int timeoutMs)

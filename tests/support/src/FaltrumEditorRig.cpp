@@ -14,6 +14,8 @@ std::unique_ptr<SynthAudioProcessor> makeFaltrum (std::shared_ptr<SynthPluginSta
 
 FaltrumEditorRig::FaltrumEditorRig (FaltrumEditorRigOptions options)
 {
+    // Every field of the records the pattern's, so a value read from the wrong place shows.
+    device.serveProject (SimFaltrum::Project::pattern);
     if (options.quietStorage)
         quiet = std::make_unique<StorageOutputCapture>();
     if (options.prepareDevice)

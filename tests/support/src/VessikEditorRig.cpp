@@ -4,6 +4,8 @@ namespace tltest
 {
 VessikEditorRig::VessikEditorRig (VessikEditorRigOptions options) : keyboardBuild (options.keyboardBuild)
 {
+    // Every field of the records the pattern's, so a value read from the wrong place shows.
+    device.serveProject (SimVessik::Project::pattern);
     if (options.prepareDevice)
         options.prepareDevice (device);
     if (options.prepareState)

@@ -11,6 +11,7 @@
 #include "machine_data/RecordHelpers.h"
 #include "sim_dataport/DataPortInstrument.h"
 #include "sim_faltrum/SimFaltrumRecords.h"
+#include "sim_faltrum_device/FaltrumDevice.h"
 #include "storage_common/StorageOutput.h"
 #include "support/TestUtil.h"
 #include "zandorix/LogCapture.h"
@@ -20,7 +21,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace
@@ -431,3 +434,88 @@ TEST (FaltrumReads, SoundReadForAMidiTrackChangesNothing)
 }
 
 } // namespace
+
+TEST (FaltrumReads, ANewInstrumentsRecordsReadWithoutAWarningThePatternProjectsDoNot)
+{
+    // Every record the interface reads and range-checks, through the readers the update messages
+    // use, on this thread so that their messages are captured.
+    const auto warningsOf = [] (const SimFaltrum::FaltrumDevice& device)
+    {
+        StorageOutputCapture out;
+        const auto decode = [&] (auto traits, uint8_t dataType, uint16_t argument)
+        {
+            const auto bytes = device.servedRecord (dataType, argument);
+            return decltype (traits)::decode (bytes.data(), int (bytes.size()));
+        };
+        auto kit = decode (ReadRequestTraits<Received<kitStorageContainer_t>> {}, SimFaltrum::kitRecord, 0);
+        EXPECT_TRUE (kit && kit->complete && Serializer::upgradeKit (&kit->container) &&
+                     Serializer::readKit (std::make_unique<kit_t>().get(), &kit->container.v7));
+        for (uint16_t track = 0; track < 4; ++track)
+        {
+            auto sound = decode (ReadRequestTraits<Received<soundStorageContainer_t>> {}, SimFaltrum::trackSound, track);
+            EXPECT_TRUE (sound && sound->complete && Serializer::upgradeSound (&sound->container) &&
+                         Serializer::readSound (std::make_unique<sound_t>().get(), &sound->container.v4));
+        }
+        auto fx = decode (ReadRequestTraits<Received<fxSetupStorageContainer_t>> {}, SimFaltrum::fxSetupRecord, 8);
+        EXPECT_TRUE (fx && fx->complete && Serializer::readFxParams (std::make_unique<fxParams_t>().get(), &fx->container.v1));
+        auto voices = decode (ReadRequestTraits<kitVoiceConfigStorage_t> {}, SimFaltrum::voiceConfig, 0);
+        EXPECT_TRUE (voices && Serializer::readKitVoiceConfig (std::make_unique<kitVoiceConfigStorage_t>().get(), voices.get()));
+        auto settings = decode (ReadRequestTraits<Received<projectSettingsStorage_v5_t>> {}, SimFaltrum::settingsRecord, 0);
+        EXPECT_TRUE (settings && settings->complete &&
+                     Serializer::readSettings (std::make_unique<projectSettings_t>().get(), &settings->container));
+        return out.text();
+    };
+
+    SimFaltrum::FaltrumDevice device;
+    EXPECT_EQ (warningsOf (device), "");
+    device.serveProject (SimFaltrum::Project::pattern);
+    const auto pattern = warningsOf (device);
+    EXPECT_NE (pattern.find ("WARNING: 'src->"), std::string::npos) << pattern;
+    device.serveProject (SimFaltrum::Project::initial);
+    EXPECT_EQ (warningsOf (device), "");
+}
+
+TEST (FaltrumReads, ANewInstrumentsSoundSetupsCarryTheirSoundsValues)
+{
+    // The editor shows a track's sound and its sound setup record side by side: the two agree.
+    SimFaltrum::FaltrumDevice device;
+    for (uint16_t track = 0; track < 4; ++track)
+    {
+        SCOPED_TRACE (track);
+        const auto soundBytes = device.servedRecord (SimFaltrum::trackSound, track);
+        const auto setupBytes = device.servedRecord (SimFaltrum::soundSetup, track);
+        auto in = ReadRequestTraits<Received<soundStorageContainer_t>>::decode (soundBytes.data(), int (soundBytes.size()));
+        auto setup = ReadRequestTraits<TlAsyncSoundSetupData>::decode (setupBytes.data(), int (setupBytes.size()));
+        ASSERT_TRUE (in && in->complete && setup);
+        auto sound = std::make_unique<sound_t>();
+        ASSERT_TRUE (Serializer::upgradeSound (&in->container) && Serializer::readSound (sound.get(), &in->container.v4));
+        EXPECT_EQ (setup->track, track);
+        EXPECT_EQ (std::string (setup->name, strnlen (setup->name, 16)), std::string (sound->name, strnlen (sound->name, 16)));
+        EXPECT_EQ (setup->tags, sound->tags);
+        const std::pair<int, int> fields[] = {
+            { setup->keyScalingA, sound->keyScalingA },
+            { setup->keyScalingB1, sound->keyScalingB1 },
+            { setup->keyScalingB2, sound->keyScalingB2 },
+            { setup->velocityVolMode, sound->velocityVolMode },
+            { setup->filterKeyTracking, sound->filterKeytracking1 },
+            { setup->pitchBendDepth, sound->pitchbend_depth },
+            { setup->transpose, sound->transpose },
+            { setup->arpDefaultMode, sound->defaultArpMode },
+            { setup->arpDefaultSpeed, sound->defaultArpSpeed },
+            { setup->arpDefaultRange, sound->defaultArpRange },
+            { setup->arpDefaultNoteLength, sound->defaultArpNoteLen },
+            { setup->arpPatternLength, sound->arpPattern.length },
+            { setup->arpPatternMask, sound->arpPattern.mask },
+            { setup->playMode, sound->playMode },
+            { setup->monoNotePriority, sound->mono_note_priority },
+            { (uint8_t) setup->portamentoAmount, sound->portamentoAmount },
+            { setup->portamentoType, sound->portamentoType },
+            { setup->portamentoStyle, sound->portamentoStyle },
+            { setup->portamentoSlope, sound->portamentoSlope },
+            { setup->portamentoGating, sound->portamentoGating },
+        };
+        for (size_t i = 0; i < std::size (fields); ++i)
+            EXPECT_EQ (fields[i].first, fields[i].second) << "field " << i;
+        EXPECT_EQ (std::memcmp (setup->arpPatternNotes, sound->arpPattern.notes, 16), 0);
+    }
+}

@@ -17,20 +17,12 @@ namespace
 constexpr int kNumPoolSlots = 128;
 constexpr int kNumLibraryPositions = 4096;
 constexpr int kNumBanks = 16;
-
-bool validTrack (int track) { return track >= 0 && track < numDrumTracks; }
-bool validPoolSlot (int slot) { return slot >= 0 && slot < kNumPoolSlots; }
-bool validPosition (int position) { return position >= 0 && position < kNumLibraryPositions; }
-
-bool refuse (const char* what, int a, int b = 0)
-{
-    TL_LOG_ERROR ("Storage command refused, argument out of range: {} ({}, {})", what, a, b);
-    return false;
-}
 } // namespace
 
 KorrimInterface::KorrimInterface (TlAsyncDataWorker* workerToUse, JobExecutor* executor)
-    : KorrimMessageDispatcher::Client (executor, workerToUse),
+    : StorageCommands (workerToUse != nullptr ? &workerToUse->getIoProcessor() : nullptr,
+                       { numDrumTracks, kNumPoolSlots, kNumLibraryPositions, numKitSlots }, "Storage command refused"),
+      KorrimMessageDispatcher::Client (executor, workerToUse),
       worker (workerToUse),
       ioProcessor (workerToUse != nullptr ? &workerToUse->getIoProcessor() : nullptr)
 {
@@ -79,20 +71,6 @@ juce::String KorrimInterface::getKitName (int index) const
 }
 
 //==============================================================================
-bool KorrimInterface::sendPair (uint8_t command, uint8_t dataType, uint32_t first, uint32_t second)
-{
-    if (ioProcessor == nullptr)
-        return false;
-    return ioProcessor->getChannel1().getTransmitter().sendUint32Pair (ioProcessor->nextSeqNr(), command, dataType, 0, first, second);
-}
-
-bool KorrimInterface::sendHeaderOnly (uint8_t command, uint8_t dataType, uint16_t argument)
-{
-    if (ioProcessor == nullptr)
-        return false;
-    return ioProcessor->getChannel1().getTransmitter().sendCommand (ioProcessor->nextSeqNr(), command, dataType, argument);
-}
-
 bool KorrimInterface::loadSampleToSlot (int slot, uint32_t fileHash, uint32_t fileSize)
 {
     if (slot < -1 || slot > 0xFFFF)
@@ -128,72 +106,6 @@ bool KorrimInterface::stopSamplePreview()
     return ioProcessor->getChannel1().getTransmitter().sendCommand52 (ioProcessor->nextSeqNr(), 0, 0, 0, 0);
 }
 
-bool KorrimInterface::saveTrackSoundToPool (int track, int poolSlot)
-{
-    if (!validTrack (track) || !validPoolSlot (poolSlot))
-        return refuse ("saveTrackSoundToPool", track, poolSlot);
-    return sendPair (TlAsync::cmdSaveTo, TlAsync::dtSoundPool, static_cast<uint32_t> (track), static_cast<uint32_t> (poolSlot));
-}
-
-bool KorrimInterface::loadPoolSoundToTrack (int track, int poolSlot)
-{
-    if (!validTrack (track) || !validPoolSlot (poolSlot))
-        return refuse ("loadPoolSoundToTrack", track, poolSlot);
-    return sendPair (TlAsync::cmdLoad, TlAsync::dtSoundPool, static_cast<uint32_t> (poolSlot), static_cast<uint32_t> (track));
-}
-
-bool KorrimInterface::removePoolSound (int poolSlot)
-{
-    if (!validPoolSlot (poolSlot))
-        return refuse ("removePoolSound", poolSlot);
-    return sendHeaderOnly (TlAsync::cmdClear, TlAsync::dtSoundPool, static_cast<uint16_t> (poolSlot));
-}
-
-bool KorrimInterface::saveTrackSoundToLibrary (int track, int position)
-{
-    if (!validTrack (track) || !validPosition (position))
-        return refuse ("saveTrackSoundToLibrary", track, position);
-    return sendPair (TlAsync::cmdSaveTo, TlAsync::dtSoundLibrary, static_cast<uint32_t> (track), static_cast<uint32_t> (position));
-}
-
-bool KorrimInterface::loadLibrarySoundToTrack (int track, int position)
-{
-    if (!validTrack (track) || !validPosition (position))
-        return refuse ("loadLibrarySoundToTrack", track, position);
-    return sendPair (TlAsync::cmdLoad, TlAsync::dtSoundLibrary, static_cast<uint32_t> (position), static_cast<uint32_t> (track));
-}
-
-bool KorrimInterface::copyPoolSoundToLibrary (int poolSlot, int position)
-{
-    if (!validPoolSlot (poolSlot) || !validPosition (position))
-        return refuse ("copyPoolSoundToLibrary", poolSlot, position);
-    return sendPair (TlAsync::cmdCopy, TlAsync::dtSoundPool, static_cast<uint32_t> (poolSlot), static_cast<uint32_t> (position));
-}
-
-bool KorrimInterface::copyLibrarySoundToPool (int position, int poolSlot)
-{
-    if (!validPosition (position) || !validPoolSlot (poolSlot))
-        return refuse ("copyLibrarySoundToPool", position, poolSlot);
-    return sendPair (TlAsync::cmdCopy, TlAsync::dtSoundLibrary, static_cast<uint32_t> (position), static_cast<uint32_t> (poolSlot));
-}
-
-bool KorrimInterface::removeLibrarySound (int position)
-{
-    if (!validPosition (position))
-        return refuse ("removeLibrarySound", position);
-    return sendHeaderOnly (TlAsync::cmdClear, TlAsync::dtSoundLibrary, static_cast<uint16_t> (position));
-}
-
-bool KorrimInterface::transmitTotalRecallRequest (const TotalRecallRequest& request)
-{
-    if (ioProcessor == nullptr)
-        return false;
-    const uint8_t bytes[5] = { request.code, static_cast<uint8_t> (request.value >> 24), static_cast<uint8_t> (request.value >> 16),
-                               static_cast<uint8_t> (request.value >> 8), static_cast<uint8_t> (request.value) };
-    return ioProcessor->getChannel1().getTransmitter().doTransactionOfBytes (ioProcessor->nextSeqNr(), TlAsync::cmdTotalRecallRequest, 0, 0,
-                                                                             bytes, 5);
-}
-
 bool KorrimInterface::reloadTrackSound (int track)
 {
     if (!validTrack (track))
@@ -206,26 +118,6 @@ bool KorrimInterface::clearTrackSound (int track)
     if (!validTrack (track))
         return refuse ("clearTrackSound", track);
     return sendHeaderOnly (TlAsync::cmdClear, TlAsync::dtTrackSound, static_cast<uint16_t> (track));
-}
-
-bool KorrimInterface::reloadKit() { return sendHeaderOnly (TlAsync::cmdReload, TlAsync::dtKit, 0); }
-
-bool KorrimInterface::saveKit() { return sendHeaderOnly (TlAsync::cmdSave, TlAsync::dtKit, 0); }
-
-bool KorrimInterface::clearKit() { return sendHeaderOnly (TlAsync::cmdClear, TlAsync::dtKit, 0); }
-
-bool KorrimInterface::loadKit (int slot)
-{
-    if (slot < 0 || slot >= numKitSlots)
-        return refuse ("loadKit", slot);
-    return sendHeaderOnly (TlAsync::cmdLoad, TlAsync::dtKit, static_cast<uint16_t> (slot));
-}
-
-bool KorrimInterface::saveKitToSlot (int slot)
-{
-    if (slot < 0 || slot >= numKitSlots)
-        return refuse ("saveKitToSlot", slot);
-    return sendHeaderOnly (TlAsync::cmdSaveTo, TlAsync::dtKit, static_cast<uint16_t> (slot));
 }
 
 //==============================================================================
@@ -426,14 +318,7 @@ void KorrimInterface::handleResult (const RecordPtr<projectSettings_t>& settings
 
 void KorrimInterface::handleResult (const RecordPtr<projectGlobals_t>& globalsRecord) { globals->setFromGlobalsStorage (*globalsRecord); }
 
-void KorrimInterface::handleResult (const RecordPtr<TlAsyncSoundPoolListing>& listing)
-{
-    std::vector<SoundPool::Entry> entries;
-    entries.reserve (SoundPool::numEntries);
-    for (const auto& e : listing->entries)
-        entries.push_back (makeListingEntry (e));
-    soundPool->setEntries (entries);
-}
+void KorrimInterface::handleResult (const RecordPtr<TlAsyncSoundPoolListing>& listing) { soundPool->setListing (*listing); }
 
 void KorrimInterface::handleResult (const RecordPtr<TlAsyncSoundBankListing>& listing) { soundLibrary->setBankEntries (*listing); }
 

@@ -8,12 +8,6 @@ namespace Vessik
 {
 namespace
 {
-struct TableParameter
-{
-    const juce::Identifier* id;
-    int row;
-};
-
 // The table parameters in registration order, which is the order of the host parameters.
 const TableParameter tableParameters[] = {
     { &CV_CvCoarse1, 198 },      { &CV_CvCoarse2, 205 },      { &CV_CvCoarse3, 212 },      { &CV_CvCoarse4, 219 },
@@ -34,13 +28,6 @@ const TableParameter tableParameters[] = {
     { &CV_BendDepth1, 203 },     { &CV_BendDepth2, 210 },     { &CV_BendDepth3, 217 },     { &CV_BendDepth4, 224 },
     { &CV_NoteSlidetime1, 204 }, { &CV_NoteSlidetime2, 211 }, { &CV_NoteSlidetime3, 218 }, { &CV_NoteSlidetime4, 225 },
     { &CV_None, 197 },
-};
-
-struct ModulationSource
-{
-    const juce::Identifier* value;
-    ModulationIds::Lookup depth;
-    ModulationIds::Lookup destination;
 };
 
 // Registration order of the sources; the modulation block has its own order (modulationIds()).
@@ -66,18 +53,8 @@ const ModulationIds& Cv::modulationIds()
 
 Cv::Cv (VessikInterface* interface) : VessikDataObject (interface)
 {
-    for (const auto& p : tableParameters)
-        addTableParameter (*this, *p.id, p.row, true);
-    for (const auto& s : modulationSources)
-    {
-        addRangedParameter (*s.value, 0, { 0, 32512 }, -1, -1, 0, 0);
-        for (std::uint64_t slot = 0; slot < 5; ++slot)
-            addRangedParameter (s.depth (slot), 32768, { 0, 65536 }, -1, -1, 0, 0);
-        for (std::uint64_t slot = 0; slot < 5; ++slot)
-            addRangedParameter (s.destination (slot), 0, { 0, 32512 }, -1, -1, 0, 0);
-        if (s.value == &CV_Velocity)
-            addRangedParameter (CV_VelocityBipolar, 0, { 0, 1 }, -1, -1, 0, 0);
-    }
+    addTableParameters (*this, tableParameters, true);
+    addModulationSources (modulationSources, CV_Velocity, modulationIds());
 }
 
 Cv::~Cv() { stopThread (5000); }
@@ -91,30 +68,9 @@ bool Cv::transmitToMachine (const juce::Identifier& id, std::int32_t value)
 
 bool Cv::resendToMachine (const juce::Identifier& id)
 {
-    if (hasParameterNumber (id))
-    {
-        int number = 0, value = 0;
-        if (!getParameterNumber (id, number) || !getValue (id, value))
-            return false;
-        return transmitToMachine (id, value);
-    }
-    // Any other identifier (a modulation slot, or one this object does not know) sends the whole block.
-    modulationBlock_t block;
-    if (!readModulationBlock (modulationIds(), block))
-        return false;
-    return sendModulationBlock (block, TlAsync::dtCvSetupRecord, trackNumber);
+    return resendValueOrModulationBlock (id, modulationIds(), TlAsync::dtCvSetupRecord, trackNumber);
 }
 
-bool Cv::setFromCvSetupStorage (const cvSetup_t& record)
-{
-    for (int slot = 0; slot < numCvParams; ++slot)
-    {
-        const auto id = findIdByModulationDestination (slot);
-        if (!id.isNull())
-            setValueFromMachine (id, static_cast<std::int16_t> (record.params[slot]), false);
-    }
-    takeModulation (modulationIds(), record.velocityMod, record.pitchBendMod, record.modWheelMod, record.breathMod, record.aftertouchMod);
-    return true;
-}
+bool Cv::setFromCvSetupStorage (const cvSetup_t& record) { return takeSetup (record, numCvParams, modulationIds()); }
 
 } // namespace Vessik

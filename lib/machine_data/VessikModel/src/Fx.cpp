@@ -8,12 +8,6 @@ namespace Vessik
 {
 namespace
 {
-struct TableParameter
-{
-    const juce::Identifier* id;
-    int row;
-};
-
 // The table parameters in registration order, which is the order of the host parameters.
 const TableParameter tableParameters[] = {
     { &FX_ExtIn1Lev, 145 },
@@ -75,13 +69,6 @@ const TableParameter tableParameters[] = {
     { &FX_None, 140 },
 };
 
-struct ModulationSource
-{
-    const juce::Identifier* value;
-    ModulationIds::Lookup depth;
-    ModulationIds::Lookup destination;
-};
-
 // Registration order of the sources; the modulation block has its own order (modulationIds()).
 const ModulationSource modulationSources[] = {
     { &FX_Velocity, getFxVelocityDepthId, getFxVelocityDestinationId },
@@ -105,18 +92,8 @@ const ModulationIds& Fx::modulationIds()
 
 Fx::Fx (VessikInterface* interface) : VessikDataObject (interface)
 {
-    for (const auto& p : tableParameters)
-        addTableParameter (*this, *p.id, p.row, true);
-    for (const auto& s : modulationSources)
-    {
-        addRangedParameter (*s.value, 0, { 0, 32512 }, -1, -1, 0, 0);
-        for (std::uint64_t slot = 0; slot < 5; ++slot)
-            addRangedParameter (s.depth (slot), 32768, { 0, 65536 }, -1, -1, 0, 0);
-        for (std::uint64_t slot = 0; slot < 5; ++slot)
-            addRangedParameter (s.destination (slot), 0, { 0, 32512 }, -1, -1, 0, 0);
-        if (s.value == &FX_Velocity)
-            addRangedParameter (FX_VelocityBipolar, 0, { 0, 1 }, -1, -1, 0, 0);
-    }
+    addTableParameters (*this, tableParameters, true);
+    addModulationSources (modulationSources, FX_Velocity, modulationIds());
 }
 
 Fx::~Fx() { stopThread (5000); }
@@ -130,30 +107,9 @@ bool Fx::transmitToMachine (const juce::Identifier& id, std::int32_t value)
 
 bool Fx::resendToMachine (const juce::Identifier& id)
 {
-    if (hasParameterNumber (id))
-    {
-        int number = 0, value = 0;
-        if (!getParameterNumber (id, number) || !getValue (id, value))
-            return false;
-        return transmitToMachine (id, value);
-    }
-    // Any other identifier (a modulation slot, or one this object does not know) sends the whole block.
-    modulationBlock_t block;
-    if (!readModulationBlock (modulationIds(), block))
-        return false;
-    return sendModulationBlock (block, TlAsync::dtFxSetupRecord, trackNumber);
+    return resendValueOrModulationBlock (id, modulationIds(), TlAsync::dtFxSetupRecord, trackNumber);
 }
 
-bool Fx::setFromFxSetupStorage (const fxSetup_t& record)
-{
-    for (int slot = 0; slot < numFxParams; ++slot)
-    {
-        const auto id = findIdByModulationDestination (slot);
-        if (!id.isNull())
-            setValueFromMachine (id, static_cast<std::int16_t> (record.params[slot]), false);
-    }
-    takeModulation (modulationIds(), record.velocityMod, record.pitchBendMod, record.modWheelMod, record.breathMod, record.aftertouchMod);
-    return true;
-}
+bool Fx::setFromFxSetupStorage (const fxSetup_t& record) { return takeSetup (record, numFxParams, modulationIds()); }
 
 } // namespace Vessik

@@ -97,3 +97,30 @@ void VessikDataObject::takeModulation (const Vessik::ModulationIds& ids, const V
             setValueFromMachine (*ids.bipolar, velocity.bipolar, false);
     }
 }
+
+void VessikDataObject::addModulationSource (const Vessik::ModulationSource& source, const juce::Identifier* bipolar)
+{
+    addRangedParameter (*source.value, 0, { 0, 32512 }, -1, -1, 0, 0);
+    for (std::uint64_t slot = 0; slot < 5; ++slot)
+        addRangedParameter (source.depth (slot), 32768, { 0, 65536 }, -1, -1, 0, 0);
+    for (std::uint64_t slot = 0; slot < 5; ++slot)
+        addRangedParameter (source.destination (slot), 0, { 0, 32512 }, -1, -1, 0, 0);
+    if (bipolar != nullptr)
+        addRangedParameter (*bipolar, 0, { 0, 1 }, -1, -1, 0, 0);
+}
+
+bool VessikDataObject::resendValueOrModulationBlock (const juce::Identifier& id, const Vessik::ModulationIds& ids, std::uint8_t blockType,
+                                                     std::uint16_t argument)
+{
+    if (hasParameterNumber (id))
+    {
+        int number = 0, value = 0;
+        if (!getParameterNumber (id, number) || !getValue (id, value))
+            return false;
+        return transmitToMachine (id, value);
+    }
+    Vessik::modulationBlock_t block;
+    if (!readModulationBlock (ids, block))
+        return false;
+    return sendModulationBlock (block, blockType, argument);
+}

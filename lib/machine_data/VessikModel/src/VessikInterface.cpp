@@ -12,22 +12,13 @@ namespace Vessik
 {
 namespace
 {
-bool validTrack (int track) { return track >= 0 && track < numSoundTracks; }
-bool validPoolSlot (int slot) { return slot >= 0 && slot < VessikInterface::numPoolSlots; }
-bool validPosition (int position) { return position >= 0 && position < VessikInterface::numLibraryPositions; }
-bool validKitSlot (int slot) { return slot >= 0 && slot < VessikInterface::numKitSlots; }
-
-bool refuse (const char* what, int a, int b = 0)
-{
-    TL_LOG_ERROR ("Command refused, argument out of range: {} ({}, {})", what, a, b);
-    return false;
-}
-
 std::int32_t signedByte (std::uint8_t b) { return static_cast<std::int8_t> (b); }
 } // namespace
 
 VessikInterface::VessikInterface (TlAsyncDataWorker* workerToUse, JobExecutor* executor)
-    : VessikMessageDispatcher::Client (executor, workerToUse),
+    : StorageCommands (workerToUse != nullptr ? &workerToUse->getIoProcessor() : nullptr,
+                       { numSoundTracks, numPoolSlots, numLibraryPositions, numKitSlots }, "Command refused"),
+      VessikMessageDispatcher::Client (executor, workerToUse),
       worker (workerToUse),
       ioProcessor (workerToUse != nullptr ? &workerToUse->getIoProcessor() : nullptr)
 {
@@ -88,104 +79,6 @@ void VessikInterface::stopDataObjectThreads()
 }
 
 //==============================================================================
-bool VessikInterface::sendPair (uint8_t command, uint8_t dataType, uint32_t first, uint32_t second)
-{
-    auto* transmitter = getTransmitter();
-    return transmitter != nullptr && transmitter->sendUint32Pair (nextSequenceNumber(), command, dataType, 0, first, second);
-}
-
-bool VessikInterface::sendHeaderOnly (uint8_t command, uint8_t dataType, uint16_t argument)
-{
-    auto* transmitter = getTransmitter();
-    return transmitter != nullptr && transmitter->sendCommand (nextSequenceNumber(), command, dataType, argument);
-}
-
-bool VessikInterface::saveTrackSoundToPool (int track, int poolSlot)
-{
-    if (!validTrack (track) || !validPoolSlot (poolSlot))
-        return refuse ("saveTrackSoundToPool", track, poolSlot);
-    return sendPair (TlAsync::cmdSaveTo, TlAsync::dtSoundPool, static_cast<uint32_t> (track), static_cast<uint32_t> (poolSlot));
-}
-
-bool VessikInterface::loadPoolSoundToTrack (int track, int poolSlot)
-{
-    if (!validTrack (track) || !validPoolSlot (poolSlot))
-        return refuse ("loadPoolSoundToTrack", track, poolSlot);
-    return sendPair (TlAsync::cmdLoad, TlAsync::dtSoundPool, static_cast<uint32_t> (poolSlot), static_cast<uint32_t> (track));
-}
-
-bool VessikInterface::removePoolSound (int poolSlot)
-{
-    if (!validPoolSlot (poolSlot))
-        return refuse ("removePoolSound", poolSlot);
-    return sendHeaderOnly (TlAsync::cmdClear, TlAsync::dtSoundPool, static_cast<uint16_t> (poolSlot));
-}
-
-bool VessikInterface::saveTrackSoundToLibrary (int track, int position)
-{
-    if (!validTrack (track) || !validPosition (position))
-        return refuse ("saveTrackSoundToLibrary", track, position);
-    return sendPair (TlAsync::cmdSaveTo, TlAsync::dtSoundLibrary, static_cast<uint32_t> (track), static_cast<uint32_t> (position));
-}
-
-bool VessikInterface::loadLibrarySoundToTrack (int track, int position)
-{
-    if (!validTrack (track) || !validPosition (position))
-        return refuse ("loadLibrarySoundToTrack", track, position);
-    return sendPair (TlAsync::cmdLoad, TlAsync::dtSoundLibrary, static_cast<uint32_t> (position), static_cast<uint32_t> (track));
-}
-
-bool VessikInterface::copyPoolSoundToLibrary (int poolSlot, int position)
-{
-    if (!validPoolSlot (poolSlot) || !validPosition (position))
-        return refuse ("copyPoolSoundToLibrary", poolSlot, position);
-    return sendPair (TlAsync::cmdCopy, TlAsync::dtSoundPool, static_cast<uint32_t> (poolSlot), static_cast<uint32_t> (position));
-}
-
-bool VessikInterface::copyLibrarySoundToPool (int position, int poolSlot)
-{
-    if (!validPosition (position) || !validPoolSlot (poolSlot))
-        return refuse ("copyLibrarySoundToPool", position, poolSlot);
-    return sendPair (TlAsync::cmdCopy, TlAsync::dtSoundLibrary, static_cast<uint32_t> (position), static_cast<uint32_t> (poolSlot));
-}
-
-bool VessikInterface::removeLibrarySound (int position)
-{
-    if (!validPosition (position))
-        return refuse ("removeLibrarySound", position);
-    return sendHeaderOnly (TlAsync::cmdClear, TlAsync::dtSoundLibrary, static_cast<uint16_t> (position));
-}
-
-bool VessikInterface::transmitTotalRecallRequest (const TotalRecallRequest& request)
-{
-    auto* transmitter = getTransmitter();
-    if (transmitter == nullptr)
-        return false;
-    const uint8_t bytes[5] = { request.code, static_cast<uint8_t> (request.value >> 24), static_cast<uint8_t> (request.value >> 16),
-                               static_cast<uint8_t> (request.value >> 8), static_cast<uint8_t> (request.value) };
-    return transmitter->doTransactionOfBytes (nextSequenceNumber(), TlAsync::cmdTotalRecallRequest, 0, 0, bytes, 5);
-}
-
-bool VessikInterface::reloadKit() { return sendHeaderOnly (TlAsync::cmdReload, TlAsync::dtKit, 0); }
-
-bool VessikInterface::saveKit() { return sendHeaderOnly (TlAsync::cmdSave, TlAsync::dtKit, 0); }
-
-bool VessikInterface::clearKit() { return sendHeaderOnly (TlAsync::cmdClear, TlAsync::dtKit, 0); }
-
-bool VessikInterface::loadKit (int slot)
-{
-    if (!validKitSlot (slot))
-        return refuse ("loadKit", slot);
-    return sendHeaderOnly (TlAsync::cmdLoad, TlAsync::dtKit, static_cast<uint16_t> (slot));
-}
-
-bool VessikInterface::saveKitToSlot (int slot)
-{
-    if (!validKitSlot (slot))
-        return refuse ("saveKitToSlot", slot);
-    return sendHeaderOnly (TlAsync::cmdSaveTo, TlAsync::dtKit, static_cast<uint16_t> (slot));
-}
-
 //==============================================================================
 void VessikInterface::updateSoundPoolAsync()
 {
@@ -394,14 +287,7 @@ void VessikInterface::handleResult (const RecordPtr<projectSettings_t>& settings
 
 void VessikInterface::handleResult (const RecordPtr<projectGlobals_t>& globalsRecord) { globals->setFromGlobalsStorage (*globalsRecord); }
 
-void VessikInterface::handleResult (const RecordPtr<TlAsyncSoundPoolListing>& listing)
-{
-    std::vector<SoundPool::Entry> entries;
-    entries.reserve (SoundPool::numEntries);
-    for (const auto& e : listing->entries)
-        entries.push_back (makeListingEntry (e));
-    soundPool->setEntries (entries);
-}
+void VessikInterface::handleResult (const RecordPtr<TlAsyncSoundPoolListing>& listing) { soundPool->setListing (*listing); }
 
 void VessikInterface::handleResult (const RecordPtr<TlAsyncSoundBankListing>& listing) { soundLibrary->setBankEntries (*listing); }
 

@@ -3,7 +3,10 @@
 // read on opening, the project image and the interface's end.
 #include "VessikInterfaceRig.h"
 
+#include "storage_common/StorageOutput.h"
 #include "vessik_model/VessikParameterIds.h"
+#include "vessik_model/VessikReadRequests.h"
+#include "vessik_storage/VessikSerializer.h"
 #include "zandorix/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -569,13 +572,14 @@ TEST (VessikInterface, ProjectImageAndSession)
     ASSERT_TRUE (waitUntil ([&] { return listener.sessions.load() == 1; }));
     EXPECT_EQ (rig.vessik->getTotalRecallState().getSessionId(), 0xDEADBEEFu);
 
-    // An empty image is no image: the read fails once cleared, the caller is not signalled.
+    // An empty image is no image: the answer ends the read at once as a failed transfer, without a
+    // second transmission, and the caller is not signalled.
     rig.device.setRecord (27, 0, {});
     auto second = std::make_shared<juce::WaitableEvent>();
     rig.vessik->updateProjectFromMachineAsync (second);
-    ASSERT_TRUE (waitUntil ([&] { return rig.readsOf (27) == 2; }));
-    rig.worker->clearPendingReadRequests();
-    ASSERT_TRUE (waitUntil ([&] { return listener.failures.load() == 1; }));
+    ASSERT_TRUE (waitUntil ([&] { return listener.failures.load() == 1; }, 5000));
+    EXPECT_EQ (rig.readsOf (27), 2u);
+    EXPECT_EQ (rig.worker->getNumPendingReadRequests(), 0);
     EXPECT_TRUE (log.contains (spdlog::level::err, "Project transfer has failed!"));
     EXPECT_FALSE (second->wait (0));
     EXPECT_EQ (listener.images.load(), 1);
@@ -661,4 +665,51 @@ TEST (VessikInterface, PoolAndLibraryActionsSendThenReadTheirListingAgain)
     EXPECT_EQ (sent[2].dataType, 37);
     EXPECT_EQ (sent[2].argument, 600);
     EXPECT_EQ (rig.reads().size(), rig.readsOf (36) + rig.readsOf (38, 2)); // only the pool and bank 2
+}
+
+TEST (VessikInterface, ANewInstrumentsRecordsReadWithoutAWarningThePatternProjectsDoNot)
+{
+    // Every record the interface reads and range-checks, through the readers the update messages
+    // use, on this thread so that their messages are captured.
+    const auto warningsOf = [] (const SimVessik::VessikDevice& device)
+    {
+        StorageOutputCapture out;
+        const auto decode = [&] (auto traits, uint8_t dataType, uint16_t argument)
+        {
+            const auto bytes = device.record (dataType, argument);
+            return decltype (traits)::decode (bytes.data(), static_cast<int> (bytes.size()));
+        };
+        auto kit = decode (ReadRequestTraits<kitStorageContainer_t> {}, 13, 0);
+        EXPECT_TRUE (kit && Serializer::upgradeKit (kit.get()) && Serializer::readKit (std::make_unique<kit_t>().get(), &kit->v10));
+        for (uint16_t track = 0; track < 4; ++track)
+        {
+            auto sound = decode (ReadRequestTraits<soundStorageContainer_t> {}, 4, track);
+            EXPECT_TRUE (sound && Serializer::upgradeSound (sound.get()) &&
+                         Serializer::readSound (std::make_unique<sound_t>().get(), &sound->v5));
+        }
+        auto fx = decode (ReadRequestTraits<fxSetupStorageContainer_t> {}, 9, 4);
+        EXPECT_TRUE (fx && Serializer::upgradeFxSetup (fx.get()) &&
+                     Serializer::readFxParams (std::make_unique<fxSetup_t>().get(), &fx->v4));
+        auto cv = decode (ReadRequestTraits<cvSetupStorageContainer_t> {}, 12, 5);
+        EXPECT_TRUE (cv && Serializer::upgradeCvSetup (cv.get()) &&
+                     Serializer::readCvParams (std::make_unique<cvSetup_t>().get(), &cv->v5));
+        for (uint16_t block = 0; block < 12; ++block)
+        {
+            auto perf = decode (ReadRequestTraits<perfParamStorage_v0_t> {}, 16, block);
+            EXPECT_TRUE (perf && Serializer::readModulationBlock (std::make_unique<perfParam_t>().get(), perf.get()));
+        }
+        auto settings = decode (ReadRequestTraits<projectSettingsStorage_v5_t> {}, 24, 0);
+        EXPECT_TRUE (settings && Serializer::readSettings (std::make_unique<projectSettings_t>().get(), settings.get()));
+        auto globals = decode (ReadRequestTraits<projectGlobalsStorage_v11_t> {}, 21, 0);
+        EXPECT_TRUE (globals && Serializer::readGlobals (std::make_unique<projectGlobals_t>().get(), globals.get()));
+        return out.text();
+    };
+
+    SimVessik::VessikDevice device;
+    EXPECT_EQ (warningsOf (device), "");
+    device.serveProject (SimVessik::Project::pattern);
+    const auto pattern = warningsOf (device);
+    EXPECT_NE (pattern.find ("WARNING: 'src->"), std::string::npos) << pattern;
+    device.serveProject (SimVessik::Project::initial);
+    EXPECT_EQ (warningsOf (device), "");
 }

@@ -39,6 +39,8 @@ public:
 
     /** Takes the first entries of the list (at most 128); the rest stay as they are. */
     void setEntries (const std::vector<Entry>& list);
+    /** Takes every entry of a listing from the instrument. */
+    void setListing (const TlAsyncSoundPoolListing& listing);
     std::vector<Entry> getEntries() const;
     /** True once a listing from the instrument has been stored; before that every entry reads empty. */
     bool isListingRead() const;

@@ -94,4 +94,22 @@ private:
     Order order;
 };
 
+// ---- a new instrument's records, in device order, every field inside its range
+
+/** soundStorage_v4_t, 302 bytes: every parameter at its default, velocity volume mode 2, the
+    arpeggiator at speed 9, note length 14 and a full pattern of 16 steps, pitch bend depth 2, full
+    portamento, no modulation. */
+Bytes defaultSound (const std::string& name);
+/** kitStorage_v7_t, 2560 bytes: named `name`, track levels 25600, four default sounds named
+    "SOUND 1" to "SOUND 4", the effect setup and MIDI tracks at their defaults, no voice locked, both
+    mute masks -1, macros "MACRO 1" to "MACRO 8" without modulation. */
+Bytes defaultKit (const std::string& name);
+/** The sound setup record (119 bytes) of a track holding `sound` (a version-4 sound): its name,
+    tags, single bytes and modulation. */
+Bytes soundSetupOf (int track, const Bytes& sound);
+/** projectSettingsStorage_v5_t, 11776 bytes: tempo 14400 with the pattern tempo on, the click in
+    3/2 at volume and pitch 64, track i on MIDI channel i, the usual MIDI routing, no multi-map
+    entry, the external MIDI slots on channel 15 in octave 4 without controllers, master tune 4400. */
+Bytes defaultProjectSettings();
+
 } // namespace SimFaltrum

@@ -75,6 +75,15 @@ enum class AnswerFault
     never,       // no answer
 };
 
+/** What the instrument holds: `initial` a new instrument's project (its default records, every field
+    inside its range); `pattern` the records' pattern in every field but the names and track levels, so
+    that a field read from the wrong place or in the wrong byte order shows. */
+enum class Project
+{
+    initial,
+    pattern,
+};
+
 class FaltrumDevice : public TlSim::DataPortDevice
 {
 public:
@@ -95,6 +104,11 @@ public:
     int currentValue (std::uint8_t dataType, std::uint16_t track, std::uint16_t objectId) const;
     /** The Zazoz Uzaver requests received: {code, session id}. */
     std::vector<std::pair<std::uint8_t, std::uint32_t>> totalRecallRequests() const;
+
+    /** Replaces the working kit, the sound setups and the settings by the project's; a new
+        instrument holds the initial one. The names and track levels are the initial ones in either.
+        No notification. */
+    void serveProject (Project project);
 
     /** The sound name of a track as the instrument starts: "SIM SOUND 1" to "SIM SOUND 4". */
     static std::string initialSoundName (int track);
@@ -129,6 +143,7 @@ private:
         std::uint32_t amount = 0;
     };
 
+    void fillLocked();
     void publishLocked();
     Bytes soundOfKitLocked (int track) const;
     void setSoundOfKitLocked (int track, const Bytes& sound);
@@ -137,6 +152,7 @@ private:
     /** Stores a realtime value and writes it into its record; false when no record holds it. */
     bool applyRealtimeLocked (const RealtimeValue& v);
 
+    Project project = Project::initial;
     Bytes workingKit;
     Bytes settings;
     std::vector<Bytes> setups;

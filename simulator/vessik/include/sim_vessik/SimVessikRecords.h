@@ -100,5 +100,11 @@ Bytes defaultPerfParam (int index); // 38 bytes
 /** kitStorage_v10_t, 2410 bytes: "NEW KIT", levels 25600, the default sounds, effect and CV setups and
     performance blocks, poly mode 1, unison detune and pan spread 32, both voice masks -1. */
 Bytes defaultKit();
+/** projectSettingsStorage_v5_t, 62 bytes: tempo 14400, the external MIDI control on channel 15 at
+    volume 100 with no controllers, every other field 0. */
+Bytes defaultProjectSettings();
+/** projectGlobalsStorage_v11_t, 2277 bytes: the click in 3/2 at volume and pitch 64, track i on MIDI
+    channel i, the CV outputs at their usual scales, no multi-map entry, the slot named "GLOBAL 1". */
+Bytes defaultProjectGlobals();
 
 } // namespace SimVessik

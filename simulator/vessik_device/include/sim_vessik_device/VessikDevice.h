@@ -75,6 +75,15 @@ enum class AnswerFault
     never,       // no answer
 };
 
+/** What the instrument holds: `initial` a new instrument's project (its default records, every field
+    inside its range); `pattern` the records' pattern in every field but the names, so that a field read
+    from the wrong place or in the wrong byte order shows. */
+enum class Project
+{
+    initial,
+    pattern,
+};
+
 class VessikDevice : public TlSim::DataPortDevice
 {
 public:
@@ -98,10 +107,16 @@ public:
     std::vector<ControllerItem> controllerLog() const;
     void clearControllerLog();
 
-    /** The legible names the kit of a slot holds after construction: "KIT 001" for slot 0, its sounds
-        "K001 SOUND 1" to "K001 SOUND 4"; every other field as `makeRecord (Kind::kit, 10, ...)` has it. */
+    /** The names the kit of a stored slot holds in either project: "KIT 001" for slot 0, its sounds
+        "K001 SOUND 1" to "K001 SOUND 4". In the initial project every other field is `defaultKit()`'s, in
+        the pattern project `makeRecord (Kind::kit, 10, ...)`'s. */
     static std::string initialKitName (int slot);
     static std::string initialSoundName (int slot, int track);
+
+    /** Replaces everything the instrument holds (the stored kits, the working kit from slot 0, the
+        settings and globals, the pool and library sounds) by the project; a new instrument holds the
+        initial one. No notification. */
+    void serveProject (Project project);
 
     // Changes made on the instrument
     /** Another kit loaded from a slot: the record becomes the working kit and the slot's kit; notifications
@@ -138,6 +153,7 @@ private:
         Bytes served;   // what the read was answered with
     };
 
+    void fillLocked (Project project);
     void logRealtimeLocked (const TlSim::PortTransaction& t);
     bool applyWriteLocked (const TlSim::PortTransaction& t);
     bool applyKitCommandLocked (const TlSim::PortTransaction& t, std::vector<PendingNotification>& out);

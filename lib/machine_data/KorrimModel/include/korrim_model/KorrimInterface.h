@@ -10,6 +10,7 @@
 
 #include "machine_data/AsyncDataWorker.h"
 #include "machine_data/DeviceModelIfc.h"
+#include "machine_data/StorageCommands.h"
 
 #include <juce_core/juce_core.h>
 
@@ -24,8 +25,7 @@ namespace Korrim
     sends its storage commands and keeps the copies current through update jobs. */
 class KorrimInterface : public DeviceModelIfc,
                         public MachineSampleFileSystemIfc,
-                        public MachineSoundPoolIfc,
-                        public MachineSoundLibraryIfc,
+                        public StorageCommands,
                         public TlAsyncDataWorker::Listener,
                         public KorrimMessageDispatcher::Client
 {
@@ -67,24 +67,12 @@ public:
     bool removeSampleFromSlot (int slot) override;
     bool startSamplePreview (uint32_t fileHash, uint32_t fileSize, uint8_t track) override;
     bool stopSamplePreview() override;
-    bool saveTrackSoundToPool (int track, int poolSlot) override;
-    bool loadPoolSoundToTrack (int track, int poolSlot) override;
-    bool removePoolSound (int poolSlot) override;
-    bool saveTrackSoundToLibrary (int track, int position) override;
-    bool loadLibrarySoundToTrack (int track, int position) override;
-    bool copyPoolSoundToLibrary (int poolSlot, int position) override;
-    bool copyLibrarySoundToPool (int position, int poolSlot) override;
-    bool removeLibrarySound (int position) override;
-    bool transmitTotalRecallRequest (const TotalRecallRequest& request) override;
+    // The pool, library and kit commands are StorageCommands'.
+    bool transmitTotalRecallRequest (const TotalRecallRequest& request) override { return sendTotalRecallRequest (request); }
 
-    // Kit commands: header-only packets of data type 13. False without a connection, and for a
-    // slot outside 0 to 127 before anything is sent.
+    // Kit commands (StorageCommands): header-only packets of data type 13. False without a
+    // connection, and for a slot outside 0 to 127 before anything is sent.
     static constexpr int numKitSlots = 128;
-    bool reloadKit();
-    bool saveKit();
-    bool clearKit();
-    bool loadKit (int slot);
-    bool saveKitToSlot (int slot);
 
     // Track sound commands: header-only packets of data type 4 with the track as argument. False
     // without a connection, and for a track outside 0 to 11 before anything is sent.
@@ -135,8 +123,6 @@ public:
 
 private:
     void applyParameterChange (MachineDataObject& object, const TlAsyncParamData& data, bool withIndex);
-    bool sendPair (uint8_t command, uint8_t dataType, uint32_t first, uint32_t second);
-    bool sendHeaderOnly (uint8_t command, uint8_t dataType, uint16_t argument);
 
     TlAsyncDataWorker* const worker;
     AsyncIoProcessor* const ioProcessor;

@@ -2,6 +2,7 @@
 
 #include "machine_data/MachineDataObject.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -16,5 +17,20 @@ MachineDataObject::DescriptorRow descriptorRow (int row);
     logical id as its device parameter number. */
 void addTableParameter (MachineDataObject& object, const juce::Identifier& id, int logicalId, bool automatable,
                         std::optional<std::int32_t> trackIndex = std::nullopt);
+
+/** An identifier and its table row. */
+struct TableParameter
+{
+    const juce::Identifier* id;
+    int row;
+};
+
+/** Registers each parameter from its table row, in the order given (the order of the host parameters). */
+template <std::size_t N>
+void addTableParameters (MachineDataObject& object, const TableParameter (&parameters)[N], bool automatable)
+{
+    for (const auto& p : parameters)
+        addTableParameter (object, *p.id, p.row, automatable);
+}
 
 } // namespace Vessik

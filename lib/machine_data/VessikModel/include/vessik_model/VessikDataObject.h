@@ -4,6 +4,7 @@
 #include "vessik_storage/VessikStorageRecords.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 class TlAsyncDataWorker;
@@ -24,6 +25,15 @@ struct ModulationIds
     };
     Source sources[5];
     const juce::Identifier* bipolar;
+};
+
+/** A MIDI modulation source as it registers: its value and the lookups of its five depth and five
+    destination slots. */
+struct ModulationSource
+{
+    const juce::Identifier* value;
+    ModulationIds::Lookup depth;
+    ModulationIds::Lookup destination;
 };
 
 /** The 16-bit depth a depth value (32768 = no modulation) travels as. 65536, the top of the
@@ -69,6 +79,38 @@ protected:
     /** Sends the block (device order) as command 16 with the data type and argument. */
     bool sendModulationBlock (const Vessik::modulationBlock_t& block, std::uint8_t dataType, std::uint16_t argument);
 
+    /** Registers per source, in the order given, its value, its depths and its destinations; after
+        the source whose value is `velocity`, the bipolar switch of `ids`. */
+    template <std::size_t N>
+    void addModulationSources (const Vessik::ModulationSource (&sources)[N], const juce::Identifier& velocity,
+                               const Vessik::ModulationIds& ids)
+    {
+        for (const auto& s : sources)
+            addModulationSource (s, s.value == &velocity ? ids.bipolar : nullptr);
+    }
+
+    /** A registered parameter goes again as its controller value; any other identifier (a modulation
+        slot, or one this object does not know) sends the whole block as `blockType`. */
+    bool resendValueOrModulationBlock (const juce::Identifier& id, const Vessik::ModulationIds& ids, std::uint8_t blockType,
+                                       std::uint16_t argument);
+
+    /** Takes a decoded setup record: its parameter words by modulation destination, then its MIDI
+        modulation; true. */
+    template <typename Setup>
+    bool takeSetup (const Setup& record, int numParams, const Vessik::ModulationIds& ids)
+    {
+        for (int slot = 0; slot < numParams; ++slot)
+        {
+            const auto id = findIdByModulationDestination (slot);
+            if (!id.isNull())
+                setValueFromMachine (id, static_cast<std::int16_t> (record.params[slot]), false);
+        }
+        takeModulation (ids, record.velocityMod, record.pitchBendMod, record.modWheelMod, record.breathMod, record.aftertouchMod);
+        return true;
+    }
+
 private:
+    void addModulationSource (const Vessik::ModulationSource& source, const juce::Identifier* bipolar);
+
     std::atomic<Vessik::VessikInterface*> interface;
 };

@@ -10,6 +10,7 @@
 #include "machine_data/DeviceModelIfc.h"
 #include "machine_data/SoundLibrary.h"
 #include "machine_data/SoundPool.h"
+#include "machine_data/StorageCommands.h"
 #include "machine_data/TlAsyncChannelTransport.h"
 #include "machine_data/TotalRecallState.h"
 
@@ -37,8 +38,7 @@ using ::TotalRecallState;
 
     Jobs run on the executor and call back into the interface: the executor's jobs must be shut
     down before the interface is destroyed (the processor does so). */
-class VessikInterface : public MachineSoundPoolIfc,
-                        public MachineSoundLibraryIfc,
+class VessikInterface : public StorageCommands,
                         public TlAsyncDataWorker::Listener,
                         public VessikMessageDispatcher::Client,
                         public DeviceModelIfc
@@ -84,25 +84,11 @@ public:
     void startDataObjectThreads() override;
     void stopDataObjectThreads() override;
 
-    // Pool and library commands (one transaction each, no answer awaited). False without a
-    // connection, and for a track, slot or position out of range before anything is sent.
-    bool saveTrackSoundToPool (int track, int poolSlot) override;
-    bool loadPoolSoundToTrack (int track, int poolSlot) override;
-    bool removePoolSound (int poolSlot) override;
-    bool saveTrackSoundToLibrary (int track, int position) override;
-    bool loadLibrarySoundToTrack (int track, int position) override;
-    bool copyPoolSoundToLibrary (int poolSlot, int position) override;
-    bool copyLibrarySoundToPool (int position, int poolSlot) override;
-    bool removeLibrarySound (int position) override;
+    // Pool, library and kit commands (StorageCommands: one transaction each, no answer awaited).
+    // False without a connection, and for a track, slot or position out of range before anything
+    // is sent.
     /** Command 80: the code byte and the value big-endian. */
-    bool transmitTotalRecallRequest (const TotalRecallRequest& request) override;
-
-    // Kit commands: header-only packets of data type 13. A slot outside 0..127 sends nothing.
-    bool reloadKit();
-    bool saveKit();
-    bool clearKit();
-    bool loadKit (int slot);
-    bool saveKitToSlot (int slot);
+    bool transmitTotalRecallRequest (const TotalRecallRequest& request) override { return sendTotalRecallRequest (request); }
 
     // Update requests (dropped while the executor refuses jobs)
     void updateSoundPoolAsync() override;
@@ -141,8 +127,6 @@ private:
     /** A parameter notification on one object. withTrack: the track word must match the
         parameter's track where the number is registered with one. */
     void applyParameterChange (MachineDataObject& object, const TlAsyncParamData& data, bool withTrack);
-    bool sendPair (uint8_t command, uint8_t dataType, uint32_t first, uint32_t second);
-    bool sendHeaderOnly (uint8_t command, uint8_t dataType, uint16_t argument);
 
     TlAsyncDataWorker* const worker;
     AsyncIoProcessor* const ioProcessor;

@@ -128,7 +128,8 @@ private:
     bool delivered = false;
 };
 
-/** The byte vector (the project image): any non-empty payload. */
+/** The byte vector (the project image): any payload. An empty one is an answer too (no image, which
+    the caller takes as a failed transfer): taken as none, the read would wait out every retransmission. */
 template <>
 class ReadRequest<std::vector<uint8_t>> : public TlAsyncDataWorker::AbstractReadRequest
 {
@@ -142,10 +143,10 @@ public:
 
     bool decode (const uint8_t* data, int length) override
     {
-        if (data == nullptr || length <= 0 || delivered)
+        if (length < 0 || (data == nullptr && length > 0) || delivered)
             return false;
         delivered = true;
-        promise.set_value (std::vector<uint8_t> (data, data + length));
+        promise.set_value (length > 0 ? std::vector<uint8_t> (data, data + length) : std::vector<uint8_t> {});
         return true;
     }
 
