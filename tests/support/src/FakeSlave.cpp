@@ -86,10 +86,12 @@ public:
             EditorConnection c;
             c.socket = std::make_unique<IpcSocket> (std::move (s));
             IpcSocket* raw = c.socket.get();
-            // The audio socket carries nothing, but reading it notices when the editor closes it.
-            c.reader = std::thread ([this, raw, which] { readLoop (raw, which); });
+            // Listed before its reader starts: an answer to the editor's first frame must find the
+            // connection to go back on. The audio socket carries nothing, but reading it notices
+            // when the editor closes it.
             std::lock_guard<std::mutex> l (lock_);
             connections_[which].push_back (std::move (c));
+            connections_[which].back().reader = std::thread ([this, raw, which] { readLoop (raw, which); });
         }
     }
 
