@@ -176,7 +176,7 @@ TEST (ArdelonInterface, NotificationsFromTheInstrument)
     ASSERT_TRUE (rig.settle());
     EXPECT_EQ (rig.device.port().receivedWithCommand (0x20).size(), reads);
     EXPECT_TRUE (waitUntil ([&] { return log.contains (spdlog::level::err, "Unhandled machine notification: 9"); }));
-    EXPECT_TRUE (log.contains (spdlog::level::err, "Unhandled machine notification: 5"));
+    EXPECT_TRUE (waitUntil ([&] { return log.contains (spdlog::level::err, "Unhandled machine notification: 5"); }));
     rig.ardelon->onTlAsyncNotification (3, 0, nullptr); // without payload: nothing
     ASSERT_TRUE (rig.settle());
     EXPECT_EQ (rig.device.port().receivedWithCommand (0x20).size(), reads);
