@@ -57,9 +57,16 @@ TEST (XTestSoundBrowserE2E, DraggingALibrarySoundOntoAStripLoadsItIntoTheTrack)
             seen.insert (target.trackAndName->dropState);
         }
         input.release();
-        // Done once the drag image is gone (a refused one first slides back): only then may a new drag start.
+        // Done once the drag image is gone (a refused one first slides back, on the desktop's animator):
+        // only then may a new drag start, and no image outlives the display.
         auto* container = juce::DragAndDropContainer::findParentDragContainerFor (&library);
-        EXPECT_TRUE (waitUntil ([&] { return !buttonHeld() && (container == nullptr || !container->isDragAndDropActive()); }, 5000));
+        EXPECT_TRUE (waitUntil (
+            [&]
+            {
+                return !buttonHeld() && (container == nullptr || !container->isDragAndDropActive()) &&
+                       !juce::Desktop::getInstance().getAnimator().isAnimating();
+            },
+            5000));
         EXPECT_TRUE (deliverPostedMessages());
         EXPECT_EQ (target.trackAndName->dropState, TrackComponent::noDrag);
         return seen;
@@ -113,6 +120,7 @@ TEST (XTestSoundBrowserE2E, DraggingALibrarySoundOntoAStripLoadsItIntoTheTrack)
     EXPECT_EQ (menus, 1);
     EXPECT_EQ (firstItem, "Load sound into track 1");
     EXPECT_TRUE (pool.isRowSelected (2));
+    EXPECT_TRUE (waitUntil ([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }, 5000));
     page.removeFromDesktop();
 }
 } // namespace tltest
