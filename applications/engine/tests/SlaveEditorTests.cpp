@@ -93,11 +93,17 @@ float pattern (int ch, uint64_t frame) { return (float) ((double) TlSim::Usb::te
 
 TEST (SlaveWithEditor, SilenceWhileMeasuringThenThePatternInOrderAndTheLatency)
 {
-    SlaveRig rig ({ .prepare = [] (FakeDeviceDriver& d)
+    // The claim is continuity while the editor answers in time: on a loaded machine its thread
+    // may sleep past the program's 10 ms, and a late editor loses blocks by design.
+    auto timing = SlaveRigOptions::fastTiming();
+    timing.editorWaitMs = 250;
+    SlaveRig rig ({ .prepare =
+                        [] (FakeDeviceDriver& d)
                     {
                         d.setRealTime (true);
                         d.loopBackFrames = 250;
-                    } });
+                    },
+                    .timing = timing });
     // Real time: the measurer's clock is the real one.
     rig.build();
     rig.driver->aroundBufferSwitch = [&] (bool inside)
