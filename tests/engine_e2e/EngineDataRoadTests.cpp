@@ -61,12 +61,9 @@ TEST (EngineDataRoad, HostParameterChangesReachTheInstrumentAndKnobTurnsReachThe
     EXPECT_EQ (lines[before].rfind ("5 ", 0), 0u) << received;
 
     // The knob at 100 of 127 on the instrument: the host sees 100/127.
-    ASSERT_EQ (rig.control ("turn 1 5 0 78 " + std::to_string (100 * 256)), "ok");
-    const auto seen = host.command ("wait-param " + std::to_string (volume) + " 0.787402 5000", 10000);
-    ASSERT_TRUE (seen.has_value());
-    bool matched = false;
-    for (const auto& line : *seen)
-        matched = matched || line.rfind ("param\t" + std::to_string (volume) + "\t", 0) == 0;
-    EXPECT_TRUE (matched);
+    std::string last;
+    EXPECT_TRUE (turnReachesHostParameter (
+        host, [&] { return rig.control ("turn 1 5 0 78 " + std::to_string (100 * 256)) == "ok"; }, volume, 100.0 / 127.0, 5000, last))
+        << last;
 }
 } // namespace

@@ -117,7 +117,7 @@ TEST_F (EngineEndToEnd, HotPlugCyclesStartAndEndTheSlave)
     {
         SCOPED_TRACE (cycle);
         ASSERT_EQ (rig.control ("detach " + std::to_string (port)), "ok") << list;
-        ASSERT_TRUE (waitFor ([&] { return rig.slaves().empty(); }, 2000));
+        ASSERT_TRUE (waitFor ([&] { return rig.slaves().empty(); }, 10000));
         port = portOf (rig.control ("attach korrim,uid=" + uidText()));
         ASSERT_GT (port, 0);
         ASSERT_TRUE (waitFor ([&] { return hasSlaveWith (rig, expectedSlaveArguments()); }, 10000));

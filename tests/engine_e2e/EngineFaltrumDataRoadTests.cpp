@@ -3,7 +3,7 @@
 // the knob turned there; and a processor in this process, whose realtime states follow the private
 // data the instrument sends beside its audio.
 #include "EngineRig.h"
-#include "HostRunner.h"
+#include "PluginHost.h"
 
 #include "plugin_base/Faltrum/FaltrumAudioProcessor.h"
 
@@ -88,13 +88,11 @@ TEST (EngineFaltrumDataRoad, AmpVolumeReachesTheInstrumentAndTheKnobMovesTheHost
     EXPECT_EQ (written.size(), std::string ("5 0 0000004e1234").size()) << written;
 
     // The knob at 100 of 127 on the instrument: the host sees 100/127.
-    ASSERT_EQ (rig.control ("turn 1 5 0 78 " + std::to_string (100 * 256)), "ok");
-    const auto seen = host.command ("wait-param " + std::to_string (volume) + " 0.787402 5000", 10000);
-    ASSERT_TRUE (seen.has_value());
-    bool matched = false;
-    for (const auto& line : *seen)
-        matched = matched || line.rfind ("param\t" + std::to_string (volume) + "\t", 0) == 0;
-    EXPECT_TRUE (matched);
+    std::string last;
+    EXPECT_TRUE (turnReachesHostParameter (
+        host, [&] { return rig.control ("turn 1 5 0 78 " + std::to_string (100 * 256)) == "ok"; }, volume, 100.0 / 127.0, 5000, last))
+        << last << "\n"
+        << rig.control ("transactions 1");
 }
 
 TEST (EngineFaltrumDataRoad, AnLfoRecordOfTheInstrumentReachesTheProcessorsRealtimeStates)

@@ -247,15 +247,10 @@ struct EveryKind : ::testing::TestWithParam<size_t>
             60000);
         ASSERT_TRUE (arrived) << received;
 
-        ASSERT_EQ (rig.control ("turn " + std::to_string (port) + " " + kind.turn), "ok");
-        char target[32];
-        std::snprintf (target, sizeof target, "%.6f", kind.turned);
-        const auto seen = host.command ("wait-param " + std::to_string (index) + " " + target + " 10000", 20000);
-        ASSERT_TRUE (seen.has_value());
-        bool matched = false;
-        for (const auto& line : *seen)
-            matched = matched || line.rfind ("param\t" + std::to_string (index) + "\t", 0) == 0;
-        EXPECT_TRUE (matched) << "the turn did not reach the host's parameter";
+        std::string last;
+        EXPECT_TRUE (turnReachesHostParameter (
+            host, [&] { return rig.control ("turn " + std::to_string (port) + " " + kind.turn) == "ok"; }, index, kind.turned, 10000, last))
+            << "the turn did not reach the host's parameter: " << last;
     }
 };
 

@@ -4,8 +4,12 @@
 
 #include "HostRunner.h"
 
+#include <chrono>
+#include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace enginee2e
@@ -37,5 +41,37 @@ inline size_t lineCount (const std::string& text)
     for (char c : text)
         n += c == '\n' ? 1 : 0;
     return n;
+}
+
+/** Turns a knob on the instrument (turn sends it) until the host's parameter `index` holds `target`,
+    each try waiting up to tryMs. While the plug-in applies its first read of the instrument, a
+    record answered before the turn may land after it: a second turn of the same knob then shows.
+    `last` is the parameter's last "param" line; false when no try got there. */
+inline bool turnReachesHostParameter (InteractiveHost& host, const std::function<bool()>& turn, int index, double target, int tryMs,
+                                      std::string& last)
+{
+    const std::string prefix = "param\t" + std::to_string (index) + "\t";
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (!turn())
+            return false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (tryMs);
+        do
+        {
+            const auto lines = host.command ("idle 5", 10000) ? host.command ("param " + std::to_string (index), 10000) : std::nullopt;
+            if (!lines)
+                return false;
+            for (const auto& line : *lines)
+                if (line.rfind (prefix, 0) == 0)
+                {
+                    last = line;
+                    const auto fields = split (line, '\t');
+                    if (fields.size() > 3 && std::fabs (std::stod (fields[3]) - target) <= 1.0e-4)
+                        return true;
+                }
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        } while (std::chrono::steady_clock::now() < end);
+    }
+    return false;
 }
 } // namespace enginee2e

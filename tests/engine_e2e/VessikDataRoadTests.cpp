@@ -3,7 +3,7 @@
 // instrument reaches the plug-in's parameter, host notes and pressure reach it as trigs and controller
 // records, and each output bus carries the instrument channel it maps.
 #include "EngineRig.h"
-#include "HostRunner.h"
+#include "PluginHost.h"
 #include "PanelChannelMap.h"
 #include "support/TestUtil.h"
 
@@ -15,19 +15,6 @@
 #include <sstream>
 
 using namespace enginee2e;
-
-namespace
-{
-std::vector<std::string> split (const std::string& text, char by)
-{
-    std::vector<std::string> out;
-    std::stringstream s (text);
-    for (std::string part; std::getline (s, part, by);)
-        out.push_back (part);
-    return out;
-}
-
-} // namespace
 
 TEST (VessikDataRoad, HostParameterChangesReachTheInstrumentAndKnobTurnsReachThePlugin)
 {
@@ -71,13 +58,10 @@ TEST (VessikDataRoad, HostParameterChangesReachTheInstrumentAndKnobTurnsReachThe
     ASSERT_TRUE (answered) << received << rig.slaveLog();
 
     // The knob at 16384 on the instrument: the host sees 16384 of the parameter's 32512.
-    ASSERT_EQ (rig.control ("turn 1 5 1 61 16384"), "ok");
-    const auto seen = host.command ("wait-param " + std::to_string (level) + " 0.503937 5000", 10000);
-    ASSERT_TRUE (seen.has_value());
-    bool matched = false;
-    for (const auto& line : *seen)
-        matched = matched || line.rfind ("param\t" + std::to_string (level) + "\t", 0) == 0;
-    EXPECT_TRUE (matched);
+    std::string last;
+    EXPECT_TRUE (turnReachesHostParameter (
+        host, [&] { return rig.control ("turn 1 5 1 61 16384") == "ok"; }, level, 16384.0 / 32512.0, 5000, last))
+        << last;
 }
 
 TEST (VessikDataRoad, EachPlugInConnectsToItsOwnModelOnly)

@@ -381,6 +381,7 @@ TEST (BrenvikInterface, PatternSettingsSoundSetupAndKitSetup)
     rig.device.emitNotification (6, 2, 0, 0);
     auto& sound = kit.getSound (2);
     ASSERT_TRUE (waitUntil ([&] { return Rig::text (sound, Sound_Name) == "ABCDEFGHIJKLMNOP"; }));
+    ASSERT_TRUE (rig.settle()); // the name is the record's first field; the job sets the others after it
     EXPECT_EQ (Rig::value (sound, Sound_Tags), 0x00010203);
     EXPECT_EQ (Rig::value (sound, Sound_MachineType), 1);
     EXPECT_EQ (Rig::value (sound, Sound_VelocityVolMode), 2);
