@@ -3,13 +3,12 @@
 #pragma once
 
 #include "HostRunner.h"
+#include "support/TestUtil.h"
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace enginee2e
@@ -51,26 +50,26 @@ inline bool turnReachesHostParameter (InteractiveHost& host, const std::function
                                       std::string& last)
 {
     const std::string prefix = "param\t" + std::to_string (index) + "\t";
+    bool hostGone = false;
+    auto holdsTarget = [&]
+    {
+        const auto lines = host.command ("idle 5", 10000) ? host.command ("param " + std::to_string (index), 10000) : std::nullopt;
+        hostGone = !lines;
+        for (const auto& line : lines.value_or (std::vector<std::string> {}))
+            if (line.rfind (prefix, 0) == 0)
+            {
+                last = line;
+                const auto fields = split (line, '\t');
+                return fields.size() > 3 && std::fabs (std::stod (fields[3]) - target) <= 1.0e-4;
+            }
+        return hostGone;
+    };
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         if (!turn())
             return false;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (tryMs);
-        do
-        {
-            const auto lines = host.command ("idle 5", 10000) ? host.command ("param " + std::to_string (index), 10000) : std::nullopt;
-            if (!lines)
-                return false;
-            for (const auto& line : *lines)
-                if (line.rfind (prefix, 0) == 0)
-                {
-                    last = line;
-                    const auto fields = split (line, '\t');
-                    if (fields.size() > 3 && std::fabs (std::stod (fields[3]) - target) <= 1.0e-4)
-                        return true;
-                }
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        } while (std::chrono::steady_clock::now() < end);
+        if (tltest::waitUntil (holdsTarget, tryMs))
+            return !hostGone;
     }
     return false;
 }
