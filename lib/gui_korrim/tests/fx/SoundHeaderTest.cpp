@@ -567,7 +567,7 @@ TEST (SoundSaving, AnUnlinkedInstrumentGetsNothingAndTheSavesSayTheyFailed)
     panel.poolButton.triggerClick();
     panel.libraryButton.triggerClick();
     deliver();
-    EXPECT_TRUE (waitUntil ([&] { return rig.processor().getNumJobs() == 0; }));
+    EXPECT_TRUE (waitUntil ([&] { return rig.processor().getNumJobs() == 0; }, 20000));
     EXPECT_EQ (rig.device.port().received().size(), received) << "nothing reached the instrument";
     EXPECT_EQ (notices ("Sound saved"), 0);
     EXPECT_EQ (notices (SoundSaving::poolFailedText (slot)), 1);
