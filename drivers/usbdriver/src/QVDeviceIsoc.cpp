@@ -120,30 +120,34 @@ bool QVDevice::requestIsocOut()
             lengths[i] = frames[i] * frameBytes;
             total += lengths[i];
         }
-        StreamingFilesLocker locker (this);
-        StreamingFiles& list = *locker.files();
-        if (link1)
         {
-            uint8_t* packet = block->dataBuffer();
-            for (uint32_t i = 0; i < packets; ++i)
+            StreamingFilesLocker locker (this);
+            StreamingFiles& list = *locker.files();
+            if (link1)
             {
-                packet[0] = uint8_t (frames[i]);
-                mOutputFrameCount += frames[i];
-                packet[2] = uint8_t (mOutputFrameCount >> 24);
-                packet[3] = uint8_t (mOutputFrameCount >> 16);
-                packet[4] = uint8_t (mOutputFrameCount >> 8);
-                packet[5] = uint8_t (mOutputFrameCount);
-                fillZandorixIsocOutPacket (list, packet);
-                lengths[i] += kLinkOutHeaderBytes;
-                packet += lengths[i];
+                uint8_t* packet = block->dataBuffer();
+                for (uint32_t i = 0; i < packets; ++i)
+                {
+                    packet[0] = uint8_t (frames[i]);
+                    mOutputFrameCount += frames[i];
+                    packet[2] = uint8_t (mOutputFrameCount >> 24);
+                    packet[3] = uint8_t (mOutputFrameCount >> 16);
+                    packet[4] = uint8_t (mOutputFrameCount >> 8);
+                    packet[5] = uint8_t (mOutputFrameCount);
+                    fillZandorixIsocOutPacket (list, packet);
+                    lengths[i] += kLinkOutHeaderBytes;
+                    packet += lengths[i];
+                }
+            }
+            else
+            {
+                uint32_t framesOut = 0;
+                rtsProcessIsocOutDirect (list, block, framesOut, total);
             }
         }
-        else
-        {
-            uint32_t framesOut = 0;
-            rtsProcessIsocOutDirect (list, block, framesOut, total);
-        }
         layOutPackets (block, lengths, packets);
+        // Submitted with the lock released: the completion of a request the bus fails at once runs
+        // inside the call, and asks for the next output under the same lock.
         if (!mpKernelDevice || !mpKernelDevice->submitIsocOut (block, mNextOutFrame, packets, lengths, m_pcOutPipe))
         {
             block->unuse();

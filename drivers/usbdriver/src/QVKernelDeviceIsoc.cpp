@@ -144,7 +144,10 @@ bool QVKernelDevice::sendIsoc (QVIsocRB* block, PIO_COMPLETION_ROUTINE routine, 
     block->setDevice (this);
     IoSetCompletionRoutine (irp, routine, block, TRUE, TRUE, TRUE);
     __atomic_add_fetch (pending, 1u, __ATOMIC_SEQ_CST);
-    return IoCallDriver (m_pLowerDriver, irp) == STATUS_PENDING;
+    // Pending or not, the request went down: one the bus fails at once (a frame that has passed, a
+    // device that is gone) has run its completion routine, which released the block, inside the call.
+    IoCallDriver (m_pLowerDriver, irp);
+    return true;
 }
 
 // Completions ---------------------------------------------------------------------------------------

@@ -259,6 +259,31 @@ TEST_F (IsocStream, LateInputStopsAndTheLastCompletionRestartsTheStream)
     EXPECT_GE (memory().mCapturePosition, 0);
 }
 
+TEST_F (IsocStream, ALateOutputRequestFailsAtOnceWithoutTakingTheStreamLockTwice)
+{
+    plug();
+    startClient();
+    rig.bus().stepFrames (30);
+    ASSERT_TRUE (device->mStreamingStarted);
+    const uint64_t mark = sim::bugCheckMark();
+    const uint64_t lateBefore = rig.bus().stats (port).lateIsoRequests;
+    {
+        // The bus fails a request for a frame that has passed within the call: its completion, which
+        // asks for the next output at once, runs before the request returns.
+        sim::ScopedIrql dpc (DISPATCH_LEVEL);
+        device->mNextOutFrame = rig.bus().frame();
+        device->requestIsocOut();
+    }
+    EXPECT_GT (rig.bus().stats (port).lateIsoRequests, lateBefore);
+    const auto checks = sim::bugChecksSince (mark);
+    EXPECT_TRUE (checks.empty()) << sim::describeBugChecks (checks);
+    // The output goes on.
+    const uint64_t outBefore = rig.bus().stats (port).isoPacketsOut;
+    rig.bus().stepFrames (30);
+    EXPECT_GT (rig.bus().stats (port).isoPacketsOut, outBefore);
+    EXPECT_TRUE (sim::bugChecksSince (mark).empty()) << sim::describeBugChecks (sim::bugChecksSince (mark));
+}
+
 TEST_F (IsocStream, StartStopChangesQueueRecoveryOnlyPastTheLimit)
 {
     plug();
