@@ -393,6 +393,9 @@ TEST_F (BusFixture, CyclePortEnumeratesTheDeviceAgain)
     } counter;
     plug (false);
     bus->setListener (&counter);
+    // Held, as a driver holds the device object it sends to: the re-enumeration may delete it before
+    // the second cycle below is built.
+    ObReferenceObject (pdo);
     ULONG portStatus = 0;
     for (ULONG code : { IOCTL_INTERNAL_USB_GET_PORT_STATUS, IOCTL_INTERNAL_USB_CYCLE_PORT })
     {
@@ -413,6 +416,7 @@ TEST_F (BusFixture, CyclePortEnumeratesTheDeviceAgain)
         const NTSTATUS second = IoCallDriver (pdo, irp);
         EXPECT_TRUE (second == STATUS_DEVICE_NOT_CONNECTED || counter.arrived == 1) << std::hex << second;
     }
+    ObDereferenceObject (pdo);
     for (int i = 0; i < 500 && counter.arrived < 1; ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     EXPECT_EQ (counter.left, 1);
