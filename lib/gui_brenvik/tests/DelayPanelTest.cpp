@@ -153,6 +153,7 @@ TEST (BrenvikDelay, HighlightsFadeAndSettle)
 {
     Delay d;
     auto& p = *d.page;
+    p.stopTimer(); // the test counts the ticks itself: one of the page's own while a wait pumps would be extra
     d.fromInstrument (d.fx(), FX_DelayVolume, 5000);
     for (int i = 0; i < 40; ++i)
         p.timerCallback();
