@@ -67,10 +67,17 @@ bool loopbackUp()
     return ok;
 }
 
-// Outgoing connections take their local ports above the engine's fixed ones (46000 and its slaves'
-// 46010, 46020, ...): Linux's default range begins at 32768, and a client that got 46010 would keep a
-// slave from listening there. The range belongs to the network namespace.
-void keepEphemeralPortsOffTheEnginesPorts() { writeFile ("/proc/sys/net/ipv4/ip_local_port_range", "50000 60999\n"); }
+// The new network namespace's loopback, up. Outgoing connections take their local ports above the
+// engine's fixed ones (46000 and its slaves' 46010, 46020, ...): Linux's default range begins at
+// 32768, and a client that got 46010 would keep a slave from listening there. The range belongs to
+// the network namespace.
+bool setUpPrivateNetwork()
+{
+    if (!loopbackUp())
+        return false;
+    writeFile ("/proc/sys/net/ipv4/ip_local_port_range", "50000 60999\n");
+    return true;
+}
 
 // A network namespace of this process's own. Root keeps its privileges in a plain network namespace;
 // anyone else enters a user namespace that maps only its own ids (so file permissions read as before).
@@ -79,12 +86,7 @@ bool enterPrivateNetwork()
     if (const char* off = std::getenv ("TL_NO_NETNS"); off != nullptr && *off != '\0' && *off != '0')
         return false;
     if (::geteuid() == 0)
-    {
-        if (::unshare (CLONE_NEWNET) != 0 || !loopbackUp())
-            return false;
-        keepEphemeralPortsOffTheEnginesPorts();
-        return true;
-    }
+        return ::unshare (CLONE_NEWNET) == 0 && setUpPrivateNetwork();
     const uid_t uid = ::geteuid();
     const gid_t gid = ::getegid();
     if (::unshare (CLONE_NEWUSER | CLONE_NEWNET) != 0)
@@ -94,10 +96,7 @@ bool enterPrivateNetwork()
     writeFile ("/proc/self/setgroups", "deny"); // absent on old kernels; the gid map then needs no deny
     if (!writeFile ("/proc/self/gid_map", std::to_string (gid) + " " + std::to_string (gid) + " 1\n"))
         return false;
-    if (!loopbackUp())
-        return false;
-    keepEphemeralPortsOffTheEnginesPorts();
-    return true;
+    return setUpPrivateNetwork();
 }
 
 // A /dev/shm of this process's own: a fresh tmpfs in a mount namespace whose mounts do not travel back.
