@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace tltest
@@ -44,14 +45,14 @@ struct SimulatedLink
         {
             // The host takes its block's time half a millisecond before it reads the instrument's
             // stream, so device blocks due meanwhile are written first.
-            const double nextDevice = startMs + (double) deviceFrames * 1000.0 / 48000.0;
+            const double nextDevice = startMs + (double) deviceFrames * 1000.0 / (48000.0 * (1.0 + devicePpm * 1e-6));
             if (nextDevice <= hostTimeMs + 0.5)
             {
-                nowMs = nextDevice;
+                nowMs = nextDevice + (jitter ? jitter() : 0.0);
                 deviceBlockNow();
                 continue;
             }
-            nowMs = hostTimeMs;
+            nowMs = hostTimeMs + (jitter ? jitter() : 0.0);
             if (!hostPaused || !hostPaused (hostTimeMs))
                 hostBlockNow();
             hostFrames += rig.hostBlock;
@@ -97,6 +98,8 @@ struct SimulatedLink
     int64_t deviceFrames = 0, hostFrames = 0;
     std::vector<float> deviceIn[deviceChannels], deviceOut[deviceChannels];
     std::function<void (const float*, int, double)> onHostBlock;
+    double devicePpm = 0.0;         // the instrument's clock runs this much fast
+    std::function<double()> jitter; // ms added to each side's time stamps
 };
 
 /** Where the host's output is silent after the host called again: the time from its first call to the
@@ -220,6 +223,162 @@ TEST (ProcessorStream, HostOutputKeepsThePitchOnIdealClocks)
                      snr);
         EXPECT_NEAR (fit.amplitude, 0.5, 0.005);
         EXPECT_GE (snr, 100.0); // the kernel leaves 112 dB or more at every rate
+    }
+}
+
+namespace
+{
+struct ClockFigures
+{
+    double loopPpm30 = 0.0, loopPpm60 = 0.0; // worst |ratio estimate / true ratio - 1| from 30 s and 60 s
+    double snrDb = 1e9;                      // worst 1 kHz SNR of 100 ms windows every 5 s from 5 s
+    int restarts = 0;                        // reads after the first delivered span that were not delivered
+};
+
+/** Collects the figures of one run from the reader's blocks: the stream, its reader's frame index and
+    (when delivered) the block's samples. */
+struct FigureCollector
+{
+    FigureCollector (double rate, double ratio) : readerRate (rate), trueRatio (ratio) {}
+
+    void block (const ResamplingStream& s, int64_t frame, bool delivered, const float* y, int n)
+    {
+        const double t = (double) frame / readerRate;
+        delivering = delivering || delivered;
+        figures.restarts += delivering && !delivered ? 1 : 0;
+        if (!delivered)
+            return;
+        const double loop = std::abs (s.getRatioEstimate() / trueRatio - 1.0) * 1e6;
+        if (t >= 30.0)
+            figures.loopPpm30 = std::max (figures.loopPpm30, loop);
+        if (t >= 60.0)
+            figures.loopPpm60 = std::max (figures.loopPpm60, loop);
+        for (int i = 0; i < n; ++i)
+        {
+            const int64_t k = frame + i;
+            if (k < windowStart)
+                continue;
+            window.push_back (y[i]);
+            if ((int64_t) window.size() == (int64_t) (0.1 * readerRate))
+            {
+                const double f = 1000.0 * trueRatio / 48000.0;
+                figures.snrDb = std::min (figures.snrDb, fitSine (window.data(), window.size(), windowStart, f).snrDb);
+                window.clear();
+                windowStart += (int64_t) (5.0 * readerRate);
+            }
+        }
+    }
+
+    double readerRate, trueRatio;
+    int64_t windowStart = (int64_t) (5.0 * readerRate);
+    std::vector<float> window;
+    ClockFigures figures;
+    bool delivering = false;
+};
+
+/** The bare stream on the same clocks as the processor's device-to-host stream: the instrument writes
+    its 1 kHz sine in 96-frame blocks, the host reads. */
+ClockFigures bareStreamFigures (double rate, int block, double devicePpm, double jitterMs, double seconds, unsigned seed)
+{
+    ResamplingStream s (0.01);
+    s.configure (48000.0, deviceBlock, rate, block, 100.0, 0.0);
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<double> jitter (-jitterMs, jitterMs);
+    const double deviceRate = 48000.0 * (1.0 + devicePpm * 1e-6);
+    FigureCollector collector (rate, deviceRate / rate);
+    std::vector<float> data ((size_t) deviceBlock), out ((size_t) block);
+    const float* channels[1] = { data.data() };
+    int64_t writerFrames = 0, readerFrames = 0;
+    const double start = 1000.0;
+
+    while (readerFrames < (int64_t) (seconds * rate))
+    {
+        const double nextWrite = start + (double) writerFrames * 1000.0 / deviceRate;
+        const double nextRead = start + 0.25 + (double) readerFrames * 1000.0 / rate;
+        if (nextWrite <= nextRead + 0.5)
+        {
+            for (int i = 0; i < deviceBlock; ++i)
+                data[(size_t) i] = (float) (0.5 * std::sin (2.0 * pi * std::fmod (1000.0 * (double) (writerFrames + i) / 48000.0, 1.0)));
+            s.write (nextWrite + jitter (rng), channels, 1, deviceBlock);
+            writerFrames += deviceBlock;
+            continue;
+        }
+        const bool delivered = s.beginRead (nextRead + jitter (rng), block) == ResamplingStream::readOk;
+        s.readChannel (out.data(), 0, block);
+        collector.block (s, readerFrames, delivered, out.data(), block);
+        readerFrames += block;
+    }
+    return collector.figures;
+}
+} // namespace
+
+TEST (ProcessorStream, HostOutputOnJitteredAndDriftingClocksBesideTheBareStream)
+{
+    // The processor's device-to-host stream under +-0.5 ms of time-stamp jitter on both sides and with the
+    // instrument's clock 100 ppm fast or slow, beside the bare stream on the same clocks: the position
+    // loop's ratio estimate meets the same goals (200 ppm from 30 s and 50 ppm from 60 s under jitter, 5
+    // ppm from 30 s on a drifting clock), nothing restarts, and the host's 1 kHz output is as clean as the
+    // stream's own.
+    struct Case
+    {
+        const char* name;
+        double rate;
+        int block;
+        double devicePpm, jitterMs;
+    };
+    const Case cases[] = {
+        { "48000/512, jitter", 48000.0, 512, 0.0, 0.5 },      { "48000/512, +100 ppm", 48000.0, 512, 100.0, 0.0 },
+        { "48000/512, -100 ppm", 48000.0, 512, -100.0, 0.0 }, { "44100/128, jitter", 44100.0, 128, 0.0, 0.5 },
+        { "44100/128, +100 ppm", 44100.0, 128, 100.0, 0.0 },  { "44100/128, -100 ppm", 44100.0, 128, -100.0, 0.0 },
+    };
+    constexpr double seconds = 65.0;
+    unsigned seed = 1;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const ClockFigures bare = bareStreamFigures (c.rate, c.block, c.devicePpm, c.jitterMs, seconds, seed);
+
+        SimulatedLink link (c.rate, c.block);
+        std::mt19937 rng (seed++);
+        std::uniform_real_distribution<double> jitter (-c.jitterMs, c.jitterMs);
+        if (c.jitterMs > 0.0)
+            link.jitter = [&] { return jitter (rng); };
+        link.devicePpm = c.devicePpm;
+        auto& stream = link.rig.processor->getDeviceToHostStream();
+        FigureCollector collector (c.rate, 48000.0 * (1.0 + c.devicePpm * 1e-6) / c.rate);
+        int64_t frame = 0;
+        bool faded = false;
+        link.onHostBlock = [&] (const float* y, int n, double)
+        {
+            // The processor holds its output for a second after the link starts and fades in over the next:
+            // its figures count from there, as the restarts do.
+            faded = faded || link.rig.processor->getFadeGain() == 1.0f;
+            collector.block (stream, frame, faded && stream.isOutputValid(), y, n);
+            frame += n;
+        };
+        link.run (seconds);
+        const ClockFigures& ours = collector.figures;
+
+        std::printf ("%s: ratio %.2f ppm from 30 s, %.2f ppm from 60 s, 1 kHz SNR %.1f dB, %d restarts; the bare stream %.2f, %.2f ppm, "
+                     "%.1f dB, %d restarts\n",
+                     c.name, ours.loopPpm30, ours.loopPpm60, ours.snrDb, ours.restarts, bare.loopPpm30, bare.loopPpm60, bare.snrDb,
+                     bare.restarts);
+        for (const ClockFigures* f : { &bare, &ours })
+        {
+            SCOPED_TRACE (f == &bare ? "the bare stream" : "the processor");
+            EXPECT_EQ (f->restarts, 0);
+            if (c.jitterMs > 0.0)
+            {
+                EXPECT_LE (f->loopPpm30, 200.0);
+                EXPECT_LE (f->loopPpm60, 50.0);
+            }
+            else
+            {
+                EXPECT_LE (f->loopPpm30, 5.0);
+            }
+        }
+        EXPECT_GE (ours.snrDb, bare.snrDb - 3.0);
     }
 }
 } // namespace tltest

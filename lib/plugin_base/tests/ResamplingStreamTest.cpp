@@ -713,84 +713,97 @@ double fittedPhase (const std::vector<float>& y, int64_t first, double f) { retu
 
 TEST (ResamplingStreamPitch, IdealClocksHoldTheStepOnEveryBlock)
 {
-    // The instrument writes 96-frame blocks at 48 kHz, the host reads at every rate and block size; on
-    // ideal clocks the step must be the rate ratio on every block once the loops have started.
-    for (double readerRate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+    // The instrument's side runs 96-frame blocks at 48 kHz, the host's side every rate and block size, in
+    // both directions: the instrument writing and the host reading, and the host writing and the
+    // instrument reading. On ideal clocks the step must be the rate ratio on every block once the loops
+    // have started.
+    for (const bool hostWrites : { false, true })
     {
-        for (int readerBlock : { 32, 64, 128, 256, 512, 1024, 2048, 4096 })
+        for (double hostRate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
         {
-            SCOPED_TRACE (testing::Message() << readerRate << " Hz, " << readerBlock << " frames");
-            ResamplingStream s (0.01);
-            s.configure (48000.0, 96, readerRate, readerBlock, 100.0, 0.0);
-            const double expected = 48000.0 / readerRate;
-            int64_t firstDelivered = -1;
-            int badSteps = 0, badChanges = 0, restarts = 0;
-            double worstStep = 0.0, worstChange = 0.0, previous = 0.0;
+            for (int hostBlock : { 32, 64, 128, 256, 512, 1024, 2048, 4096 })
+            {
+                SCOPED_TRACE (testing::Message() << (hostWrites ? "host to instrument, " : "instrument to host, ") << hostRate << " Hz, "
+                                                 << hostBlock << " frames");
+                const double writerRate = hostWrites ? hostRate : 48000.0, readerRate = hostWrites ? 48000.0 : hostRate;
+                const int writerBlock = hostWrites ? hostBlock : 96, readerBlock = hostWrites ? 96 : hostBlock;
+                ResamplingStream s (0.01);
+                s.configure (writerRate, writerBlock, readerRate, readerBlock, 100.0, 0.0);
+                const double expected = writerRate / readerRate;
+                int64_t firstDelivered = -1;
+                int badSteps = 0, badChanges = 0, restarts = 0;
+                double worstStep = 0.0, worstChange = 0.0, previous = 0.0;
 
-            runIdealClocks (s, 48000.0, 96, readerRate, readerBlock, 60.0, 0.0,
-                            [&] (int status, int64_t frame)
-                            {
-                                if (status != ResamplingStream::readOk)
+                runIdealClocks (s, writerRate, writerBlock, readerRate, readerBlock, 60.0, 0.0,
+                                [&] (int status, int64_t frame)
                                 {
-                                    restarts += firstDelivered >= 0 ? 1 : 0;
-                                    return;
-                                }
+                                    if (status != ResamplingStream::readOk)
+                                    {
+                                        restarts += firstDelivered >= 0 ? 1 : 0;
+                                        return;
+                                    }
 
-                                if (firstDelivered < 0)
-                                    firstDelivered = frame;
+                                    if (firstDelivered < 0)
+                                        firstDelivered = frame;
 
-                                const double step = s.getStep();
+                                    const double step = s.getStep();
 
-                                if (frame - firstDelivered >= (int64_t) readerRate)
-                                {
-                                    const double e = std::abs (step - expected), c = std::abs (step - previous);
-                                    badSteps += e > 1e-5 ? 1 : 0;
-                                    badChanges += c > 1e-5 ? 1 : 0;
-                                    worstStep = std::max (worstStep, e);
-                                    worstChange = std::max (worstChange, c);
-                                }
+                                    if (frame - firstDelivered >= (int64_t) readerRate)
+                                    {
+                                        const double e = std::abs (step - expected), c = std::abs (step - previous);
+                                        badSteps += e > 1e-5 ? 1 : 0;
+                                        badChanges += c > 1e-5 ? 1 : 0;
+                                        worstStep = std::max (worstStep, e);
+                                        worstChange = std::max (worstChange, c);
+                                    }
 
-                                previous = step;
-                            });
+                                    previous = step;
+                                });
 
-            EXPECT_GE (firstDelivered, 0);
-            EXPECT_EQ (restarts, 0);
-            EXPECT_EQ (badSteps, 0) << "worst step error " << worstStep;
-            EXPECT_EQ (badChanges, 0) << "worst change between blocks " << worstChange;
+                EXPECT_GE (firstDelivered, 0);
+                EXPECT_EQ (restarts, 0);
+                EXPECT_EQ (badSteps, 0) << "worst step error " << worstStep;
+                EXPECT_EQ (badChanges, 0) << "worst change between blocks " << worstChange;
+            }
         }
     }
 }
 
 TEST (ResamplingStreamPitch, SinePhaseStaysPutOnIdealClocks)
 {
-    // A 1 kHz sine read by the host: its phase in 50 ms windows, one a second from 2 s on, may wander
-    // by no more than 2 us over 30 s.
+    // A 1 kHz sine through the stream, in both directions: its phase in 50 ms windows, one a second from
+    // 2 s on, may wander by no more than 2 us over 30 s.
     struct Case
     {
-        double readerRate;
-        int readerBlock;
+        bool hostWrites;
+        double hostRate;
+        int hostBlock;
     };
 
-    for (const auto& c : { Case { 48000.0, 512 }, Case { 44100.0, 128 } })
+    for (const auto& c : { Case { false, 48000.0, 512 }, Case { false, 44100.0, 128 }, Case { true, 48000.0, 512 },
+                           Case { true, 44100.0, 128 }, Case { true, 96000.0, 1024 }, Case { true, 192000.0, 32 } })
     {
-        SCOPED_TRACE (testing::Message() << c.readerRate << " Hz, " << c.readerBlock << " frames");
+        SCOPED_TRACE (testing::Message() << (c.hostWrites ? "host to instrument, " : "instrument to host, ") << c.hostRate << " Hz, "
+                                         << c.hostBlock << " frames");
+        const double writerRate = c.hostWrites ? c.hostRate : 48000.0, readerRate = c.hostWrites ? 48000.0 : c.hostRate;
+        const int writerBlock = c.hostWrites ? c.hostBlock : 96, readerBlock = c.hostWrites ? 96 : c.hostBlock;
         ResamplingStream s (0.01);
-        s.configure (48000.0, 96, c.readerRate, c.readerBlock, 100.0, 0.0);
-        const int64_t window = (int64_t) (c.readerRate * 0.05), period = (int64_t) c.readerRate;
-        std::vector<float> out ((size_t) c.readerBlock), collected;
+        s.configure (writerRate, writerBlock, readerRate, readerBlock, 100.0, 0.0);
+        const int64_t window = (int64_t) (readerRate * 0.05), period = (int64_t) readerRate;
+        std::vector<float> out ((size_t) readerBlock), collected;
         int64_t windowStart = 2 * period;
         std::vector<double> phases;
         int restarts = 0;
         bool delivering = false;
 
-        runIdealClocks (s, 48000.0, 96, c.readerRate, c.readerBlock, 32.5, 1000.0,
+        runIdealClocks (s, writerRate, writerBlock, readerRate, readerBlock, 32.5, 1000.0,
                         [&] (int status, int64_t frame)
                         {
                             delivering = delivering || status == ResamplingStream::readOk;
                             restarts += delivering && status != ResamplingStream::readOk ? 1 : 0;
-                            s.readChannel (out.data(), 0, c.readerBlock);
+                            s.readChannel (out.data(), 0, readerBlock);
 
-                            for (int i = 0; i < c.readerBlock; ++i)
+                            for (int i = 0; i < readerBlock; ++i)
                             {
                                 const int64_t k = frame + i;
 
@@ -799,7 +812,7 @@ TEST (ResamplingStreamPitch, SinePhaseStaysPutOnIdealClocks)
 
                                 if (k + 1 == windowStart + window)
                                 {
-                                    phases.push_back (fittedPhase (collected, windowStart, 1000.0 / c.readerRate));
+                                    phases.push_back (fittedPhase (collected, windowStart, 1000.0 / readerRate));
                                     collected.clear();
                                     windowStart += period;
                                 }
