@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -23,76 +24,174 @@ struct InterpolationKernel
     KernelRow next[ResamplingStream::numPhases];
 };
 
-double besselI0 (double x)
+// The interpolation kernel. Phase p, tap j weighs window sample j (the ring sample at the read position's
+// integer - 16 + j) by h (j - 15 - (2p + 1) / 64), h a symmetric low-pass prototype: the output is the
+// writer's audio 63/64 of a writer sample before the read position. The table samples h at
+// x = +-(i + 1/2) / 32, i = 0..511 (h is 0 from 16 + 1/64 on, so every phase's last tap is 0); the pair
+// of phase 31 (phase 0 one tap later) lies on the same grid.
+//
+// Phase 0's taps 13 to 17 and its first tap are given: six of the 512 samples, which set the cutoff near
+// 0.9 of the writer's Nyquist frequency. The others make the least-squares prototype through them whose
+// response is closest to 1 below the pass edge and to 0 above the stop edge, where the images of the
+// writer's audio band fall (weighted 10^7 to 1), with the taps of every phase summing to 1 / outputScale.
+// At 48 kHz its response is within 0.12 dB up to 18 kHz (0.08 dB low at 1 kHz, as the given taps sum
+// short of the DC gain), -0.7 dB at 20 kHz, -3.4 dB at 21 kHz, -37 dB at 24 kHz and below -116 dB from
+// 28.8 kHz on: a 1 kHz tone keeps its images more than 110 dB down at every host rate.
+struct KernelDesign
 {
-    double sum = 1.0, term = 1.0;
+    double cutoff = 0.5;         // cycles per writer sample: the writer's Nyquist frequency
+    double halfTransition = 0.1; // the pass and stop edges lie this far on either side (19.2 and 28.8 kHz)
+    double stopWeight = 1e7;
+};
 
-    for (int k = 1; k < 64; ++k)
-    {
-        const double f = x / (2.0 * k);
-        term *= f * f;
-        sum += term;
+constexpr int gridSamples = 512; // h at (i + 1/2) / 32
+constexpr int givenCount = 6;
+// Phase 0's first tap and taps 13 to 17, at their grid samples.
+constexpr struct
+{
+    int sample;
+    double tap;
+} givenTaps[givenCount] = {
+    { 480, 3.637271e-05 }, { 64, -0.002625838 }, { 32, 0.002611223 }, { 0, 0.02808614 }, { 31, 0.003533641 }, { 63, -0.003010949 },
+};
 
-        if (term < sum * 1e-17)
-            break;
-    }
-
-    return sum;
+// The grid sample of phase p, tap j (-1: past the prototype's end).
+int gridSample (int p, int j) noexcept
+{
+    const int n = ResamplingStream::numPhases * j - p - 481;
+    const int i = n >= 0 ? n : -n - 1;
+    return i < gridSamples ? i : -1;
 }
 
-// A Kaiser-windowed sinc sampled at 1/32 of a sample over +-16 samples. Phase p, tap j holds the kernel
-// at x = j - 16 - p / 32, so that tap 16 of phase 0 weighs the sample at the read position itself.
-// Every phase is scaled so that its taps sum to 1 / outputScale (unity gain at DC). A beta of 10 keeps the
-// error on a 1 kHz tone more than 100 dB below the tone at every host rate; the cutoff keeps the
-// response within 0.14 dB up to 18 kHz at 48 kHz.
+// Solves a x = b in place (Gaussian elimination with partial pivoting; a is n x n, row major).
+void solveInPlace (std::vector<double>& a, std::vector<double>& b, int n)
+{
+    for (int c = 0; c < n; ++c)
+    {
+        int pivot = c;
+        for (int r = c + 1; r < n; ++r)
+            if (std::abs (a[(size_t) r * n + c]) > std::abs (a[(size_t) pivot * n + c]))
+                pivot = r;
+        if (pivot != c)
+        {
+            std::swap_ranges (a.begin() + (ptrdiff_t) c * n, a.begin() + (ptrdiff_t) (c + 1) * n, a.begin() + (ptrdiff_t) pivot * n);
+            std::swap (b[(size_t) c], b[(size_t) pivot]);
+        }
+        const double* rowC = &a[(size_t) c * n];
+        for (int r = c + 1; r < n; ++r)
+        {
+            double* rowR = &a[(size_t) r * n];
+            const double f = rowR[c] / rowC[c];
+            if (f == 0.0)
+                continue;
+            for (int k = c; k < n; ++k)
+                rowR[k] -= f * rowC[k];
+            b[(size_t) r] -= f * b[(size_t) c];
+        }
+    }
+    for (int c = n - 1; c >= 0; --c)
+    {
+        double v = b[(size_t) c];
+        for (int k = c + 1; k < n; ++k)
+            v -= a[(size_t) c * n + k] * b[(size_t) k];
+        b[(size_t) c] = v / a[(size_t) c * n + c];
+    }
+}
+
+// The prototype's grid samples, in table units (each phase's taps sum to 1 / outputScale).
+std::vector<double> designPrototype (const KernelDesign& d)
+{
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double top = ResamplingStream::numPhases / 2.0; // the grid's own Nyquist frequency
+    // The response: H (f) = sum over i of scale * h_i * cos (2 pi f x_i).
+    const double scale = 2.0 * ResamplingStream::outputScale / ResamplingStream::numPhases;
+    const double passEdge = d.cutoff - d.halfTransition, stopEdge = d.cutoff + d.halfTransition;
+    auto x = [] (int i) { return (i + 0.5) / ResamplingStream::numPhases; };
+    // The integral of cos (2 pi f u) over f from f1 to f2.
+    auto band = [] (double u, double f1, double f2)
+    { return u == 0.0 ? f2 - f1 : (std::sin (2.0 * pi * f2 * u) - std::sin (2.0 * pi * f1 * u)) / (2.0 * pi * u); };
+    // The objective's matrix: integral of cos (2 pi f x_i) cos (2 pi f x_k), weighted, over both bands.
+    auto gram = [&] (int i, int k)
+    {
+        const double u = x (i) - x (k), v = x (i) + x (k);
+        return scale * scale * 0.5 *
+               (d.stopWeight * (band (u, stopEdge, top) + band (v, stopEdge, top)) + band (u, 0.0, passEdge) + band (v, 0.0, passEdge));
+    };
+
+    std::vector<int> given (gridSamples, -1), unknown;
+    for (int g = 0; g < givenCount; ++g)
+        given[(size_t) givenTaps[g].sample] = g;
+    for (int i = 0; i < gridSamples; ++i)
+        if (given[(size_t) i] < 0)
+            unknown.push_back (i);
+
+    // Stationary point of the objective over the unknown samples, with one sum per pair of mirrored
+    // phases (p and 31 - p sample the same grid points) held by a Lagrange multiplier.
+    const int nu = (int) unknown.size(), sums = ResamplingStream::numPhases / 2, n = nu + sums;
+    std::vector<int> column (gridSamples, -1);
+    for (int r = 0; r < nu; ++r)
+        column[(size_t) unknown[(size_t) r]] = r;
+    std::vector<double> a ((size_t) n * n, 0.0), b ((size_t) n, 0.0);
+
+    for (int r = 0; r < nu; ++r)
+    {
+        const int i = unknown[(size_t) r];
+        for (int c = r; c < nu; ++c)
+            a[(size_t) r * n + c] = a[(size_t) c * n + r] = gram (i, unknown[(size_t) c]);
+        double v = scale * band (x (i), 0.0, passEdge);
+        for (const auto& g : givenTaps)
+            v -= gram (i, g.sample) * g.tap;
+        b[(size_t) r] = v;
+    }
+
+    for (int p = 0; p < sums; ++p)
+    {
+        double rest = 1.0 / ResamplingStream::outputScale;
+        for (int j = 0; j < ResamplingStream::numTaps; ++j)
+        {
+            const int i = gridSample (p, j);
+            if (i < 0)
+                continue;
+            if (given[(size_t) i] >= 0)
+                rest -= givenTaps[given[(size_t) i]].tap;
+            else
+                a[(size_t) (nu + p) * n + column[(size_t) i]] = a[(size_t) column[(size_t) i] * n + nu + p] = 1.0;
+        }
+        b[(size_t) (nu + p)] = rest;
+    }
+
+    solveInPlace (a, b, n);
+    std::vector<double> h ((size_t) gridSamples);
+    for (const auto& g : givenTaps)
+        h[(size_t) g.sample] = g.tap;
+    for (int r = 0; r < nu; ++r)
+        h[(size_t) unknown[(size_t) r]] = b[(size_t) r];
+    return h;
+}
+
 const InterpolationKernel& kernel()
 {
     static const InterpolationKernel table = []
     {
         constexpr int P = ResamplingStream::numPhases;
         constexpr int N = ResamplingStream::numTaps;
-        constexpr double cutoff = 0.88; // of the writer's Nyquist frequency
-        constexpr double beta = 10.0;
-        constexpr double halfWidth = 16.0;
-        constexpr double pi = 3.14159265358979323846;
+        const std::vector<double> h = designPrototype (KernelDesign {});
 
         // 32 x 33 pairs of (tap, next phase's tap)
         static double pairs[P * N * 2];
-        double proto[P][N];
-        const double i0Beta = besselI0 (beta);
-
-        for (int p = 0; p < P; ++p)
+        auto tap = [&] (int p, int j)
         {
-            double sum = 0.0;
-
-            for (int j = 0; j < N; ++j)
-            {
-                const double x = j - 16.0 - p / (double) P;
-                double v = 0.0;
-
-                if (std::abs (x) < halfWidth)
-                {
-                    const double r = x / halfWidth;
-                    const double w = besselI0 (beta * std::sqrt (1.0 - r * r)) / i0Beta;
-                    const double s = x == 0.0 ? cutoff : std::sin (pi * cutoff * x) / (pi * x);
-                    v = s * w;
-                }
-
-                proto[p][j] = v;
-                sum += v;
-            }
-
-            for (int j = 0; j < N; ++j)
-                proto[p][j] /= sum * ResamplingStream::outputScale;
-        }
+            const int i = gridSample (p, j);
+            return i < 0 ? 0.0 : h[(size_t) i];
+        };
 
         for (int p = 0; p < P; ++p)
         {
             for (int j = 0; j < N; ++j)
             {
-                pairs[(p * N + j) * 2] = proto[p][j];
+                pairs[(p * N + j) * 2] = tap (p, j);
                 // The pair of the last phase is phase 0 one tap later.
-                pairs[(p * N + j) * 2 + 1] = p + 1 < P ? proto[p + 1][j] : (j == 0 ? 0.0 : proto[0][j - 1]);
+                pairs[(p * N + j) * 2 + 1] = p + 1 < P ? tap (p + 1, j) : (j == 0 ? 0.0 : tap (0, j - 1));
             }
         }
 

@@ -331,6 +331,55 @@ TEST (ResamplingStreamInterpolator, KernelPairingAndDcNormalisation)
         EXPECT_EQ (ResamplingStream::kernelNextTap (31, j), ResamplingStream::kernelTap (0, j - 1));
 }
 
+TEST (ResamplingStreamInterpolator, KernelHoldsTheGivenTapsOfPhaseZero)
+{
+    // Phase 0's taps 13 to 17, its first and its last tap; its tap 15 is the largest of the whole table.
+    const float given[] = { -0.002625838f, 0.002611223f, 0.02808614f, 0.003533641f, -0.003010949f };
+
+    for (int j = 13; j <= 17; ++j)
+        EXPECT_EQ (ResamplingStream::kernelTap (0, j), given[j - 13]) << "tap " << j;
+
+    EXPECT_EQ (ResamplingStream::kernelTap (0, 0), 3.637271e-05f);
+    EXPECT_EQ (ResamplingStream::kernelTap (0, ResamplingStream::numTaps - 1), 0.0f);
+
+    float largest = 0.0f;
+
+    for (int p = 0; p < ResamplingStream::numPhases; ++p)
+        for (int j = 0; j < ResamplingStream::paddedTaps; ++j)
+            largest = std::max ({ largest, ResamplingStream::kernelTap (p, j), ResamplingStream::kernelNextTap (p, j) });
+
+    EXPECT_EQ (largest, 0.02808614f);
+}
+
+TEST (ResamplingStreamInterpolator, KernelCentreLiesJustUnderOneSampleBeforeTheReadPosition)
+{
+    // The kernel is symmetric about tap 15 of phase 0 plus 1/64 of a sample: at step 1 every output is
+    // the input 63/64 of a writer sample before its read position, at every fraction.
+    auto s = makeStream();
+    s->configure (48000.0, 512, 48000.0, 512, 100.0, 0.0);
+    const double f = 500.0 / 48000.0;
+    std::vector<float> data (512);
+    const float* channels[1] = { data.data() };
+
+    for (int b = 0; b < 8; ++b)
+    {
+        for (int i = 0; i < 512; ++i)
+            data[(size_t) i] = (float) (0.5 * std::sin (2.0 * pi * f * (b * 512 + i)));
+        s->write (b * 512.0 / 48.0, channels, 1, 512);
+    }
+
+    std::vector<float> out (2000);
+
+    for (double fraction : { 0.0, 0.01, 0.25, 0.5, 0.9, 0.99 })
+    {
+        s->interpolate (out.data(), 0, (int) out.size(), { 1000, fraction }, 1.0, 1.0f);
+        // Output k is the sine at 1000 + fraction + k - delay.
+        const auto fit = tltest::fitSine (out.data(), out.size(), 0, f);
+        const double delay = std::remainder (2.0 * pi * f * (1000.0 + fraction) - fit.phase, 2.0 * pi) / (2.0 * pi * f);
+        EXPECT_NEAR (delay, 63.0 / 64.0, 1e-4) << "fraction " << fraction;
+    }
+}
+
 TEST (ResamplingStreamInterpolator, ConstantInputComesOutAsUnityAtAnyStep)
 {
     auto s = makeStream();
@@ -397,8 +446,9 @@ TEST (ResamplingStreamInterpolator, SineKeepsItsShapeThroughRateConversion)
     }
 
     // The residual after a fitted 1 kHz sine is distortion and noise.
+    // Its level is within the kernel's response (0.12 dB up to 18 kHz; 1 kHz comes out 0.08 dB low).
     const auto fit = tltest::fitSine (collected.data(), collected.size(), 0, 1000.0 / 44100.0);
-    EXPECT_NEAR (fit.amplitude, 1.0, 1e-3);
+    EXPECT_NEAR (fit.amplitude, 1.0, 0.014);
     EXPECT_GT (fit.snrDb, 60.0);
 }
 
@@ -913,5 +963,46 @@ TEST (ResamplingStreamStatus, ReaderPauseCostsAtMostFiftyMillisecondsOfSilence)
         EXPECT_LE (std::abs (shiftUs), 5.0) << "us the latency moved";
         std::printf ("%.0f Hz / %d frames: %.2f ms of silence after the pause, then %.1f dB, latency moved %.2f us\n", c.readerRate,
                      c.readerBlock, silenceMs, fit.snrDb, shiftUs);
+    }
+}
+
+TEST (ResamplingStreamInterpolator, TrebleKeepsItsLevelUpTo18kHz)
+{
+    // 10, 16 and 18 kHz written at 48 kHz and read on ideal clocks at 48000 and 44100 Hz: each within
+    // the kernel's stated response (0.12 dB up to 18 kHz) and clean of images.
+    struct Case
+    {
+        double readerRate;
+        double toneHz;
+    };
+
+    const Case cases[] = { { 48000.0, 10000.0 }, { 48000.0, 16000.0 }, { 48000.0, 18000.0 },
+                           { 44100.0, 10000.0 }, { 44100.0, 16000.0 }, { 44100.0, 18000.0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.toneHz << " Hz read at " << c.readerRate << " Hz");
+        ResamplingStream s (0.01);
+        s.configure (48000.0, 96, c.readerRate, 512, 100.0, 0.0);
+        std::vector<float> out (512), collected;
+        const int64_t from = (int64_t) (2.0 * c.readerRate), length = (int64_t) (0.1 * c.readerRate);
+        int64_t first = -1;
+
+        runIdealClocks (s, 48000.0, 96, c.readerRate, 512, 2.5, c.toneHz,
+                        [&] (int status, int64_t frame)
+                        {
+                            if (status != ResamplingStream::readOk || frame < from || (int64_t) collected.size() >= length)
+                                return;
+                            s.readChannel (out.data(), 0, 512);
+                            first = first < 0 ? frame : first;
+                            collected.insert (collected.end(), out.begin(), out.end());
+                        });
+
+        ASSERT_GE ((int64_t) collected.size(), length);
+        const auto fit = tltest::fitSine (collected.data(), collected.size(), first, c.toneHz / c.readerRate);
+        const double levelDb = 20.0 * std::log10 (fit.amplitude / 0.5);
+        EXPECT_LE (std::abs (levelDb), 0.12) << "dB";
+        EXPECT_GE (fit.snrDb, 70.0);
+        std::printf ("%.0f Hz read at %.0f Hz: %+.3f dB, %.1f dB SNR\n", c.toneHz, c.readerRate, levelDb, fit.snrDb);
     }
 }
