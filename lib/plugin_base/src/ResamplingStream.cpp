@@ -55,7 +55,7 @@ constexpr struct
     { 480, 3.637271e-05 }, { 64, -0.002625838 }, { 32, 0.002611223 }, { 0, 0.02808614 }, { 31, 0.003533641 }, { 63, -0.003010949 },
 };
 
-// The grid sample of phase p, tap j (-1: past the prototype's end).
+// The grid sample of phase p, tap j, which lies at x = (32j - p - 480.5) / 32 (-1: past the prototype's end).
 int gridSample (int p, int j) noexcept
 {
     const int n = ResamplingStream::numPhases * j - p - 481;
