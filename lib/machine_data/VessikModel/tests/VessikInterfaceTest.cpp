@@ -254,7 +254,7 @@ TEST (VessikInterface, KitAndSoundSetupReplies)
     const uint8_t tags[4] = { 0x81, 0x22, 0x33, 0x44 };
     std::memcpy (setup.data() + 2, tags, 4);
     putName (setup, 6, "PAD");
-    const uint8_t bytes[5] = { 0, 1, 2, 3, 0 }; // drift, portamento, legato, velocity volume, resonance boost
+    const uint8_t bytes[5] = { 1, 1, 2, 3, 0 }; // drift, portamento, legato, velocity volume, resonance boost
     std::memcpy (setup.data() + 22, bytes, 5);
     putSlot (setup, 27, 0x1000, 0, 7);       // velocity A
     setup[48] = 1;                           // velocity bipolar
@@ -266,7 +266,7 @@ TEST (VessikInterface, KitAndSoundSetupReplies)
     ASSERT_TRUE (waitUntil ([&] { return valueOf (sound, getSoundAftertouchDestinationId (4)) == 5 * 256; }));
     EXPECT_EQ (static_cast<uint32_t> (valueOf (sound, Sound_Tags)), 0x81223344u);
     EXPECT_EQ (textOf (sound, Sound_Name), "PAD");
-    EXPECT_EQ (valueOf (sound, Sound_OscillatorDrift), 0);
+    EXPECT_EQ (valueOf (sound, Sound_OscillatorDrift), 1);
     EXPECT_EQ (valueOf (sound, Sound_PortamentoMode), 1);
     EXPECT_EQ (valueOf (sound, Sound_LegatoMode), 2);
     EXPECT_EQ (valueOf (sound, Sound_VelocityVolMode), 3);
