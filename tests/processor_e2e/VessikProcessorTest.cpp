@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <set>
 
 using SimVessik::ControllerItem;
@@ -466,27 +465,36 @@ TEST (VessikZazozUzaverE2E, StoredSessionIsRecalledOrTheInstrumentKeepsItsOwnPro
     }
 }
 
-TEST (VessikZazozUzaverE2E, AnEmptyProjectImageEndsTheReadAsOneFailedTransfer)
+TEST (VessikZazozUzaverE2E, AnUnreadableProjectImageEndsInStateZeroWithOneChangeMessage)
 {
     VessikEditorRig rig;
     ASSERT_TRUE (rig.waitUntilRead());
     rig.device.setAnswerFault (SimVessik::projectImage, SimVessik::AnswerFault::empty);
     auto manager = rig.processor().getTotalRecallManager();
+
+    struct Counter : SafeChangeListener
+    {
+        void sourceUpdated (SafeChangeBroadcaster&) override { ++changes; }
+        std::atomic<int> changes { 0 };
+    } counter;
+    manager->addChangeListener (&counter);
     Zandorix::LogCapture log;
     manager->startSession();
-    // The instrument answers the image read with nothing, which is no image: that answer ends the read
-    // as a failed transfer, with nothing left pending, nothing stored and no second failure after it.
-    // (The instrument's own state report after the read may still follow the failure.)
+    // The instrument answers the image read with nothing, which is no image: the read stays pending
+    // until the worker drops it.
     auto& worker = rig.processor().getWorker();
-    ASSERT_TRUE (waitUntil ([&] { return log.contains ("Project transfer has failed!"); }, 10000)) << "state " << (int) manager->getState();
-    EXPECT_EQ (worker.getNumPendingReadRequests(), 0);
-    pumpMessages (500);
-    EXPECT_EQ (log.count ("Project transfer has failed!"), 1u);
-    const auto reads = rig.device.port().receivedWithCommand (0x20);
-    EXPECT_EQ (std::count_if (reads.begin(), reads.end(), [] (const auto& t) { return t.dataType == SimVessik::projectImage; }), 1)
-        << "the image is read once";
+    ASSERT_TRUE (waitUntil ([&] { return worker.getNumPendingReadRequests() == 1 && manager->getState() == 2; }, 10000));
+    pumpMessages (100);
+    counter.changes = 0; // the session's own state changes so far
+    worker.clearPendingReadRequests();
+    ASSERT_TRUE (waitUntil ([&] { return log.contains ("Project transfer has failed!"); }, 5000)) << "state " << (int) manager->getState();
+    ASSERT_TRUE (waitUntil ([&] { return counter.changes.load() >= 1; }, 5000));
+    pumpMessages (100);
+    EXPECT_EQ (counter.changes.load(), 1);
+    EXPECT_EQ (manager->getState(), TotalRecallManager::noSession);
     juce::MemoryBlock stored;
     EXPECT_FALSE (rig.state->getTotalRecallData (stored));
+    manager->removeChangeListener (&counter);
 }
 
 TEST (VessikZazozUzaverE2E, SavingWithSyncOnSaveReadsTheProjectFirst)

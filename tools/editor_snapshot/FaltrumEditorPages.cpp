@@ -1,6 +1,7 @@
 #include "FaltrumEditorPages.h"
 #include "PageBackdrop.h"
 
+#include "faltrum_model/Settings.h"
 #include "faltrum_storage/FaltrumParameterIds.h"
 #include "gui_faltrum/MainContentComponent.h"
 #include "gui_faltrum/PluginAudioProcessorEditor.h"
@@ -65,7 +66,11 @@ void applyRandomFixture (tltest::FaltrumEditorRig& rig, std::uint32_t seed)
             rig.modulate (t, pick (-4, Faltrum::numModulationNumbers + 4), level());
     }
     auto& settings = rig.processor().getSettings();
-    settings.setPlainValueFromMachine (Faltrum::Settings_ActiveEditTrack, pick (-3, 9));
+    // The edit track is held as the track times 256: mostly one of the four, now and then a value
+    // past them or between two.
+    constexpr int step = Faltrum::trackSettingStep;
+    const int editTrack = pick (0, 3) == 0 ? pick (-3 * step, 9 * step) : pick (0, Faltrum::numTracks - 1) * step;
+    settings.setPlainValueFromMachine (Faltrum::Settings_ActiveEditTrack, editTrack);
     settings.setPlainValueFromMachine (Faltrum::Settings_ActiveSynthParamPage, pick (-3, 300));
 }
 

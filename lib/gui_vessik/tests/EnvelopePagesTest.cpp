@@ -116,6 +116,29 @@ void releaseHandleWhileInfinite (Fixture& f, const juce::Identifier& releaseId, 
                                               { return w.parameter == releaseNumber && w.value == dragged << 8; }));
     EXPECT_FALSE (infinite.getToggleState());
 }
+/** Shape values from the instrument at and past the last shape: 10 is the last shape, 11 the same
+    with restart, and anything beyond is held to 11. */
+template <typename Fixture>
+void shapesAtAndPastTheLast (Fixture& f, const juce::Identifier& shapeId)
+{
+    struct Case
+    {
+        int value, shown, shape;
+        bool restart;
+    };
+    for (const auto& c : { Case { 10, 10, 5, false }, Case { 11, 11, 5, true }, Case { 12, 11, 5, true }, Case { 255, 11, 5, true } })
+    {
+        SCOPED_TRACE (c.value);
+        f.page.onDataChanged (&f.sound, shapeId, 0);
+        ASSERT_EQ (f.page.shapeRow.getValue(), 0);
+        f.page.onDataChanged (&f.sound, shapeId, c.value << 8);
+        EXPECT_EQ (f.page.shapeRow.getValue(), c.shown);
+        EXPECT_EQ (f.page.graph.envelope.type, c.shape);
+        EXPECT_EQ (f.page.graph.restart, c.restart);
+        EXPECT_TRUE (f.page.shapeRow.shapeButtons[(size_t) c.shape]->getToggleState());
+        EXPECT_EQ (f.page.shapeRow.restartButton.getToggleState(), c.restart);
+    }
+}
 } // namespace
 
 TEST (FilterEnvelopePage, ConstructionAndBinding)
@@ -204,6 +227,12 @@ TEST (FilterEnvelopePage, InstrumentValuesReachTheControls)
     // Identifiers the page does not bind change nothing.
     f.page.onDataChanged (&f.sound, Sound_EnvAmpAttack, 90 << 8);
     EXPECT_EQ (f.page.graph.envelope.attack, 50);
+}
+
+TEST (FilterEnvelopePage, ShapesAtAndPastTheLast)
+{
+    FilterFixture f;
+    shapesAtAndPastTheLast (f, Sound_EnvFilterShape);
 }
 
 TEST (FilterEnvelopePage, UserEditsWriteTheirEncodings)
@@ -423,6 +452,12 @@ TEST (AmpEnvelopePage, EditsAndDragsWriteAndMoveBoxAndBar)
     f.click (*f.page.shapeRow.shapeButtons[5]);
     EXPECT_EQ (f.written (Sound_EnvAmpShape), 10 << 8);
     EXPECT_EQ (f.page.graph.envelope.type, 5);
+}
+
+TEST (AmpEnvelopePage, ShapesAtAndPastTheLast)
+{
+    AmpFixture f;
+    shapesAtAndPastTheLast (f, Sound_EnvAmpShape);
 }
 
 TEST (AmpEnvelopePage, RightClickOrderAndLayout)

@@ -33,7 +33,13 @@ TEST (VessikKitIds, TrackLevelIdentifiers)
         EXPECT_TRUE (kit.getParameterIndex (id, track)) << name;
         EXPECT_EQ (track, static_cast<int> (index)) << name;
     }
-    EXPECT_EQ (&getTrackLevelId (2), &getTrackLevelId (2)) << "one table, built once";
+
+    // A returned reference may be held: it stays that track's identifier whatever is asked for later.
+    const juce::Identifier& held = getTrackLevelId (2);
+    for (const std::size_t other : { std::size_t (0), std::size_t (4), std::size_t (9) })
+        static_cast<void> (getTrackLevelId (other));
+    EXPECT_EQ (held, Kit_TrackLevel3);
+    EXPECT_EQ (held.toString(), "Kit_TrackLevel3");
 }
 
 TEST (VessikMultiplierKnob, TextsAndIconsByValue)

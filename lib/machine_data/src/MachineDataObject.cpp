@@ -488,8 +488,9 @@ bool MachineDataObject::setValueFromGui2 (const juce::Identifier& id, const juce
 {
     TL_LOG_DEBUG ("MachineDataObject::setValueFromGui2: ID={}, stringValue={}", id.toString().toStdString(), textIn.toStdString());
     juce::String text = textIn;
+    // A text that overruns the field keeps one character fewer than the field holds; one that fills it stays whole.
     if (text.length() > maxStringLength)
-        text = text.substring (0, maxStringLength);
+        text = text.substring (0, maxStringLength - 1);
     text = text.toUpperCase();
 
     juce::String lastSent;

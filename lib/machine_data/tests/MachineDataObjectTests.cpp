@@ -214,12 +214,13 @@ TEST_F (MachineDataObjectTest, TextEditsAreCutUpperCasedAndSentOnceOnTheCallingT
         const char* stored;
     };
     const Case cases[] = {
-        // A longer text keeps as many characters as the field holds.
-        { 16, "abcdefghijklmnopq", "ABCDEFGHIJKLMNOP" },
-        { 16, "abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOP" },
+        // A text longer than the field keeps one character fewer than the field holds; a text that
+        // fills the field stays whole.
+        { 16, "abcdefghijklmnopq", "ABCDEFGHIJKLMNO" },
+        { 16, "abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNO" },
         { 16, "abcdefghijklmnop", "ABCDEFGHIJKLMNOP" },
         { 16, "abcdefghijklmno", "ABCDEFGHIJKLMNO" },
-        { 32, "abcdefghijklmnopqrstuvwxyz0123456", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345" },
+        { 32, "abcdefghijklmnopqrstuvwxyz0123456", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234" },
         { 32, "abcdefghijklmnopqrstuvwxyz012345", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345" },
     };
     for (const auto& c : cases)

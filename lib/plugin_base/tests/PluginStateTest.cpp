@@ -225,17 +225,26 @@ TEST_F (PluginStateTest, RestoreUpgradesOrRefusesTrees)
     EXPECT_FALSE (state.setStateTree (other));
     EXPECT_EQ (state.getInt (StateIds::UIScale, 0), 120);
 
-    // Another plug-in's tree with a settings child of our name: refused as a tree and as a chunk.
+    // A root of another type with a settings child is taken, as a tree and as a chunk, and keeps its
+    // type and properties: only a missing settings child is refused.
     juce::ValueTree foreign ("OtherPluginState");
+    foreign.setProperty ("RootNote", "kept", nullptr);
     foreign.appendChild (juce::ValueTree ("PluginSettings").setProperty (StateIds::UIScale, 175, nullptr), nullptr);
-    EXPECT_FALSE (state.setStateTree (foreign));
-    EXPECT_EQ (state.getInt (StateIds::UIScale, 0), 120);
     juce::MemoryOutputStream chunk;
     foreign.writeToStream (chunk);
+    EXPECT_TRUE (state.setStateTree (foreign));
+    EXPECT_EQ (state.getInt (StateIds::UIScale, 0), 175);
+    EXPECT_EQ (state.copyState().getType().toString(), "OtherPluginState");
+    EXPECT_EQ (state.copyState()["RootNote"].toString(), "kept");
+    EXPECT_TRUE (state.getBool (StateIds::AutoSelectDeviceEnabled, false)) << "upgraded";
+
+    PluginState restored;
+    restored.setInt (StateIds::UIScale, 120);
     Zandorix::LogCapture log;
-    EXPECT_FALSE (state.restoreFromChunk (chunk.getData(), chunk.getDataSize()));
-    EXPECT_EQ (state.getInt (StateIds::UIScale, 0), 120);
-    EXPECT_TRUE (log.contains ("Refused plug-in state chunk"));
+    EXPECT_TRUE (restored.restoreFromChunk (chunk.getData(), chunk.getDataSize()));
+    EXPECT_EQ (restored.getInt (StateIds::UIScale, 0), 175);
+    EXPECT_EQ (restored.copyState().getType().toString(), "OtherPluginState");
+    EXPECT_FALSE (log.contains ("Refused plug-in state chunk"));
 }
 
 TEST_F (PluginStateTest, EverySetterAnnouncesEvenWithoutChange)

@@ -4,6 +4,10 @@
 
 #include "faltrum_storage/FaltrumParameterIds.h"
 #include "synth/SynthTestSupport.h"
+#include "zandorix/ByteOrder.h"
+
+#include <utility>
+#include <vector>
 
 using namespace Faltrum;
 using namespace tltest;
@@ -211,5 +215,51 @@ TEST (FaltrumSoundBrowser, TrackStripsSetAndShowTheInstrumentsActiveTrack)
         f.rig->tick();
         for (int t = 0; t < 4; ++t)
             EXPECT_EQ (strips[(size_t) t]->isActiveTrack, t == track) << t;
+    }
+}
+
+// A pool or library sound loaded from the tables goes to the instrument's active track, which the
+// setting holds as the track times 256.
+TEST (FaltrumSoundBrowser, TablesLoadIntoTheActiveTrack)
+{
+    FaltrumEditorRigOptions options;
+    options.prepareDevice = [] (SimFaltrum::FaltrumDevice& d) { d.storeSoundsAtSlotZero ("POOLZERO", "VAULTZERO"); };
+    auto rig = std::make_unique<FaltrumEditorRig> (std::move (options));
+    ASSERT_TRUE (rig->waitUntilRead());
+    rig->tick();
+    SoundBrowser browser (rig->processor());
+    browser.setBounds (0, 0, 1200, 728);
+    auto& slots = *browser.slotsPanel->table;
+    auto& explorer = browser.explorer->table;
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            pumpMessages (5);
+            return !slots.getRows().empty() && slots.getRows()[0].used && !explorer.getRows().empty() && explorer.getRows()[0].used;
+        }))
+        << "the pool and library listings hold slot 0";
+
+    constexpr std::uint8_t cmdLoad = 0x43, poolType = 36, libraryType = 38;
+    auto loads = [&] (std::uint8_t type)
+    {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> out; // {slot, track}
+        for (const auto& t : rig->device.port().received())
+            if (t.command == cmdLoad && t.dataType == type && t.payload.size() == 8)
+                out.emplace_back (Zandorix::readBe32 (t.payload.data()), Zandorix::readBe32 (t.payload.data() + 4));
+        return out;
+    };
+    auto& settings = rig->processor().getSettings();
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> expected;
+    for (const int track : { 3, 1, 2, 0 })
+    {
+        SCOPED_TRACE (track);
+        ASSERT_TRUE (settings.setValueFromMachine (Settings_ActiveEditTrack, track * 256, false));
+        expected.emplace_back (0u, (std::uint32_t) track);
+        slots.loadRow (0);
+        ASSERT_TRUE (waitUntil ([&] { return loads (poolType).size() == expected.size(); }));
+        EXPECT_EQ (loads (poolType), expected);
+        explorer.loadPatch (0);
+        ASSERT_TRUE (waitUntil ([&] { return loads (libraryType).size() == expected.size(); }));
+        EXPECT_EQ (loads (libraryType), expected);
     }
 }

@@ -2,6 +2,7 @@
 // modulation ranges from the realtime states, the right-click menu and the layout.
 
 #include "gui_faltrum/LfoPanel.h"
+#include "gui_machine/LookAndFeelZandorix.h"
 
 #include "faltrum_storage/FaltrumParameterIds.h"
 #include "gui_machine/MenuRunner.h"
@@ -168,10 +169,41 @@ TEST (LfoPanel, PlayPositionsAndModulationRangesFromTheRealtimeStates)
     EXPECT_FALSE (f.lfo2.waveform.isCoveredByModulation (0));
     for (int i = 1; i < 7; ++i)
         EXPECT_TRUE (f.lfo2.waveform.isCoveredByModulation (i)) << i; // 1 + 0.75 x 6 reaches the last
+
+    // The covered buttons carry a 2-pixel strip of the row's hue along their bottom; the others do not.
+    auto& row = f.lfo2.waveform;
+    auto render = [&] { return row.createComponentSnapshot (row.getLocalBounds(), false, 1.0f); };
+    const auto* lf = LookAndFeelZandorix::from (row);
+    const auto mark = lf != nullptr ? lf->getHueShades (row.hue).bright : juce::Colour (0xfff0f0f0);
+    const auto marked = render();
     f.rig->clearModulation();
     f.lfo2.timerCallback();
-    EXPECT_EQ (f.lfo2.waveform.getModulationRange(), (std::pair<float, float> { 0.0f, 0.0f }));
-    EXPECT_FALSE (f.lfo2.waveform.isCoveredByModulation (1));
+    EXPECT_EQ (row.getModulationRange(), (std::pair<float, float> { 0.0f, 0.0f }));
+    EXPECT_FALSE (row.isCoveredByModulation (1));
+    const auto plain = render();
+    int unmarkedBefore = 0;
+    for (int i = 0; i < 7; ++i)
+    {
+        const auto b = row.getButton (i).getBounds();
+        ASSERT_GT (b.getHeight(), 2) << i;
+        int strip = 0, changed = 0;
+        for (int y = b.getBottom() - 2; y < b.getBottom(); ++y)
+            for (int x = b.getX(); x < b.getRight(); ++x)
+            {
+                strip += marked.getPixelAt (x, y) == mark ? 1 : 0;
+                changed += marked.getPixelAt (x, y) != plain.getPixelAt (x, y) ? 1 : 0;
+                unmarkedBefore += i > 0 && plain.getPixelAt (x, y) != mark ? 1 : 0;
+            }
+        if (i == 0)
+            EXPECT_EQ (changed, 0) << "the selected waveform is not covered";
+        else
+            EXPECT_EQ (strip, 2 * b.getWidth()) << "button " << i;
+        // Nothing but the strip changes.
+        for (int y = 0; y < b.getBottom() - 2; ++y)
+            for (int x = b.getX(); x < b.getRight(); ++x)
+                ASSERT_EQ (marked.getPixelAt (x, y), plain.getPixelAt (x, y)) << i << " at " << x << "," << y;
+    }
+    EXPECT_GT (unmarkedBefore, 0) << "without the range the strips are not there";
 }
 
 TEST (LfoPanel, RightClickOpensTheMenuOnControlsInOrder)

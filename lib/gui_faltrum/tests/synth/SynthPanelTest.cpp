@@ -8,6 +8,8 @@
 #include "gui_machine/LookAndFeelZandorix.h"
 #include "gui_machine/MenuRunner.h"
 
+#include <tuple>
+
 namespace tltest
 {
 using namespace Faltrum;
@@ -197,7 +199,31 @@ TEST (FaltrumSynthPanel, DataMovesTheControlsAndWritesNothingBack)
               EXPECT_EQ (p.envB.levelBox.getValue(), 70);
               EXPECT_EQ (p.envB.levelBar.value, 70);
           } },
-        { Sound_RatioOffsetB1, 20000, [&] { EXPECT_EQ (p.b1Offset.getValue(), 20000); } },
+        // Each operator's offset reaches its own box and bar.
+        { Sound_RatioOffsetC, 11000,
+          [&]
+          {
+              EXPECT_EQ (p.cOffset.getValue(), 11000);
+              EXPECT_EQ (p.cOffsetBar.value, 11000);
+          } },
+        { Sound_RatioOffsetA, 12000,
+          [&]
+          {
+              EXPECT_EQ (p.aOffset.getValue(), 12000);
+              EXPECT_EQ (p.aOffsetBar.value, 12000);
+          } },
+        { Sound_RatioOffsetB1, 20000,
+          [&]
+          {
+              EXPECT_EQ (p.b1Offset.getValue(), 20000);
+              EXPECT_EQ (p.b1OffsetBar.value, 20000);
+          } },
+        { Sound_RatioOffsetB2, 13000,
+          [&]
+          {
+              EXPECT_EQ (p.b2Offset.getValue(), 13000);
+              EXPECT_EQ (p.b2OffsetBar.value, 13000);
+          } },
         { Sound_FmDetune, 512,
           [&]
           {
@@ -277,8 +303,15 @@ TEST (FaltrumSynthPanel, ControlsWriteTheirConversions)
     p.envA.attack.setValue (10, juce::sendNotificationSync);
     EXPECT_EQ (value (Sound_FmAAttack), 10 << 8);
     EXPECT_EQ (p.envA.graph.envelope.attack, 10);
-    p.aOffset.setValue (1000, juce::sendNotificationSync);
-    EXPECT_EQ (value (Sound_RatioOffsetA), 1000);
+    // Each offset box writes its own operator's offset.
+    const std::tuple<juce::Slider*, juce::Identifier, int> offsets[] = { { &p.cOffset, Sound_RatioOffsetC, 900 },
+                                                                         { &p.aOffset, Sound_RatioOffsetA, 1000 },
+                                                                         { &p.b1Offset, Sound_RatioOffsetB1, 1100 },
+                                                                         { &p.b2Offset, Sound_RatioOffsetB2, 1200 } };
+    for (const auto& [box, id, v] : offsets)
+        box->setValue (v, juce::sendNotificationSync);
+    for (const auto& [box, id, v] : offsets)
+        EXPECT_EQ (value (id), v) << id.toString();
     p.detuneBox.setValue (300, juce::sendNotificationSync);
     EXPECT_EQ (value (Sound_FmDetune), 300);
     p.feedbackChanged (12.7);
@@ -350,7 +383,12 @@ TEST (FaltrumSynthPanel, LayoutTooltipsAndHeadings)
         { &p.mixBox, { 22, H - 28, 120, 20 } },
         { &p.aRatio, { 186, 46, 48, 20 } },
         { &p.b1RatioBar, { 266, 124, 24, 8 } },
+        { &p.aOffset, { 186, 184, 48, 16 } },
         { &p.b2Offset, { 254, 184, 48, 16 } },
+        { &p.cOffset, { 186, 228, 48, 16 } },
+        { &p.b1Offset, { 254, 228, 48, 16 } },
+        { &p.aOffsetLabel, { 170, 172, 80, 12 } },
+        { &p.cOffsetLabel, { 170, 216, 80, 12 } },
         { &p.envB.graph, { 624, 28, 228, H - 160 } },
         { &p.harmonics, { 354, H - 82, 88, 32 } },
         { &p.feedbackBar, { 674, H - 16, 24, 8 } },

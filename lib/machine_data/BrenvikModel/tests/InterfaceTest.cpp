@@ -601,15 +601,19 @@ TEST (BrenvikInterface, ProjectImageAndItsFailure)
     EXPECT_EQ (rig.brenvik->getTotalRecallState().getProjectData(), juce::MemoryBlock (image.data(), image.size()));
     EXPECT_EQ (listener.images.load(), 1);
 
-    // An empty image is never taken: its answer ends the read, without a second transmission, the
-    // failure is reported and the caller's event is signalled.
+    // An empty image is never taken; once the read is given up the failure is reported and the
+    // caller's event is signalled.
     Zandorix::LogCapture log;
     rig.device.setRecord (27, 0, {});
     auto second = std::make_shared<juce::WaitableEvent>();
     rig.brenvik->updateProject (second);
+    for (std::size_t sends = 1; sends <= 4; ++sends)
+    {
+        ASSERT_TRUE (waitUntil ([&] { return rig.readsOf (27) == sends + 1; })) << sends;
+        rig.passTimeout();
+    }
     ASSERT_TRUE (second->wait (10000));
     EXPECT_EQ (listener.failures.load(), 1);
-    EXPECT_EQ (rig.readsOf (27), 2u);
     EXPECT_TRUE (log.contains (spdlog::level::err, "Project transfer has failed!"));
     EXPECT_EQ (rig.brenvik->getTotalRecallState().getProjectData(), juce::MemoryBlock (image.data(), image.size()));
     rig.brenvik->getTotalRecallState().removeListener (&listener);

@@ -65,6 +65,44 @@ TEST (FaltrumObjects, AVoiceValueSendsTheWholeVoiceConfiguration)
     EXPECT_EQ (s.payload, expected);
 }
 
+TEST (FaltrumObjects, EveryVoiceConfigFieldLandsUnderItsTracksIdentifier)
+{
+    Rig rig;
+    auto& kit = *rig.kit;
+    kitVoiceConfigStorage_t config {};
+    config.voiceSteal = 1;
+    for (std::uint64_t t = 0; t < 4; ++t)
+    {
+        auto& v = config.voicePerTrack[t];
+        const auto base = static_cast<int8_t> (10 * t);
+        v.layer = (int8_t) (base + 1);
+        v.lockedVoices = (int8_t) (base + 2);
+        v.unison = (int8_t) (base + 3);
+        v.unisonSpread = (int8_t) (base + 4);
+        v.voice_reuse = (int8_t) (base + 5);
+    }
+    kit.setVoiceConfig (config);
+    for (std::uint64_t t = 0; t < 4; ++t)
+    {
+        SCOPED_TRACE (t);
+        const int base = 10 * (int) t;
+        const std::pair<juce::Identifier, int> expected[] = { { getLayerId (t), base + 1 },
+                                                              { getLockedVoicesId (t), base + 2 },
+                                                              { getUnisonId (t), base + 3 },
+                                                              { getUnisonSpreadId (t), base + 4 },
+                                                              { getVoiceReuseId (t), base + 5 } };
+        for (const auto& [id, value] : expected)
+        {
+            int v = -1;
+            ASSERT_TRUE (kit.getValue (id, v)) << id.toString();
+            EXPECT_EQ (v, value) << id.toString();
+        }
+    }
+    int steal = -1;
+    ASSERT_TRUE (kit.getValue (Kit_VoiceAllocationVoiceSteal, steal));
+    EXPECT_EQ (steal, 1);
+}
+
 TEST (FaltrumObjects, ValuesFromTheInstrumentAreKeptAndNotSentBack)
 {
     Rig rig;

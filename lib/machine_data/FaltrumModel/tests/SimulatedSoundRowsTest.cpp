@@ -17,6 +17,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -88,13 +89,25 @@ TEST (FaltrumSimulatedSound, EverySoundRowWrittenComesBackUnderItsIdentifierOnly
     StorageOutputCapture quiet;
     buildParameterMaps();
     constexpr int track = 2;
+    // The rows of the groups a sound block holds (its sections, the two LFOs and the shared row); of
+    // these only three are not the sound's own: row 15 ("None", number 0) stands for no parameter in
+    // every block, and rows 55 and 64 are the MIDI track's narrow LFO multipliers, whose numbers the
+    // sound gives to its wide ones (48, 57).
+    const std::vector<int> notTheSounds { 15, 55, 64 };
+    std::vector<int> skipped;
     int rowsSeen = 0;
     for (int id = 0; id < numParameters; ++id)
     {
         const auto& row = parameterTable[(size_t) id];
+        const bool soundGroup = (row.group >= 0 && row.group <= 3) || row.group == 12 || row.group == 13 || row.group == 16;
         // The sound's own rows: numbers of the sound domain that map back to this row.
         if (row.number <= 0 || row.number >= numBlockNumbers || soundParamMap[row.number] != id)
+        {
+            if (soundGroup)
+                skipped.push_back (id);
             continue;
+        }
+        EXPECT_TRUE (soundGroup) << "row " << id << " of group " << row.group;
         ++rowsSeen;
         SCOPED_TRACE ("row " + std::to_string (id) + " " + row.longName + ", object id " + std::to_string (row.objectId));
         const auto identifier = identifierOfObjectId (row.objectId);
@@ -118,5 +131,6 @@ TEST (FaltrumSimulatedSound, EverySoundRowWrittenComesBackUnderItsIdentifierOnly
             }
         }
     }
-    EXPECT_GE (rowsSeen, 70);
+    EXPECT_EQ (skipped, notTheSounds);
+    EXPECT_EQ (rowsSeen, 74);
 }

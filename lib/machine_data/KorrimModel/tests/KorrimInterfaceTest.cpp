@@ -418,14 +418,18 @@ TEST (KorrimInterface, ProjectImageAndSession)
     rig.device.emitNotification (40, 0, 0, 0);
     ASSERT_TRUE (waitUntil ([&] { return rig.korrim->getTotalRecallState().getSessionId() == 0xDEADBEEF; }));
 
-    // An empty image is no image: its answer ends the read as a failed transfer, at once and
-    // without a second transmission, and the caller is not signalled.
+    // An empty image is not taken: the read stays pending, and clearing it fails the job without
+    // signalling the caller.
+    Zandorix::LogCapture log;
     rig.device.setRecord (27, 0, {});
     auto second = std::make_shared<juce::WaitableEvent>();
     rig.korrim->updateProjectFromMachineAsync (second);
+    ASSERT_TRUE (waitUntil ([&] { return rig.readsOf (27) == 2; }));
+    EXPECT_FALSE (second->wait (200));
+    EXPECT_EQ (rig.worker->getNumPendingReadRequests(), 1);
+    rig.worker->clearPendingReadRequests();
     ASSERT_TRUE (waitUntil ([&] { return listener.failures.load() == 1; }));
-    EXPECT_EQ (rig.readsOf (27), 2u);
-    EXPECT_EQ (rig.worker->getNumPendingReadRequests(), 0);
+    EXPECT_TRUE (log.contains ("Error: "));
     EXPECT_FALSE (second->wait (0));
     EXPECT_EQ (listener.images.load(), 1);
     rig.korrim->getTotalRecallState().removeListener (&listener);
@@ -517,16 +521,13 @@ TEST (ReadRequests, DecodingPadsShortPayloads)
     for (size_t i = 2682; i < sizeof (kitStorageContainer_t); ++i)
         EXPECT_EQ (kit->bytes[i], 0) << i;
 
-    // An empty image answer ends the read (no image, which its caller takes as a failed transfer);
-    // nothing is taken after it.
+    // An empty image answer is no answer: the request waits for the next one.
     ReadRequest<std::vector<uint8_t>> image (27, 0, 0, 0);
     auto answer = image.getFuture();
-    EXPECT_TRUE (image.decode (ten, 0));
-    EXPECT_TRUE (answer.get().empty());
-    EXPECT_FALSE (image.decode (ten, 10));
-    ReadRequest<std::vector<uint8_t>> broken (27, 0, 0, 0);
-    EXPECT_FALSE (broken.decode (nullptr, 10));
-    EXPECT_FALSE (broken.decode (ten, -1));
+    EXPECT_FALSE (image.decode (ten, 0));
+    EXPECT_FALSE (image.decode (nullptr, 10));
+    EXPECT_TRUE (image.decode (ten, 10));
+    EXPECT_EQ (answer.get(), std::vector<uint8_t> (ten, ten + 10));
 }
 
 TEST (ReadRequests, HelperStopsWithItsJobAndFailsOnClearedRequests)

@@ -1,7 +1,8 @@
 #pragma once
 // The synthesizers' interface on a data worker whose bytes go straight to the simulated
 // instrument, in this process; the instrument's packets come back the same way. The job executor
-// is shut down before the interface goes, as the processor does.
+// is shut down before the interface goes, as the processor does. The worker's clock is the wall
+// clock, which a test may move past a read's time-out.
 
 #include "vessik_model/VessikInterface.h"
 
@@ -12,6 +13,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -19,12 +22,23 @@ namespace vessiktest
 {
 using tltest::waitUntil;
 
+class OffsetClock : public TlAsyncDataWorker::Clock
+{
+public:
+    std::int64_t nowMs() override
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds> (steady_clock::now().time_since_epoch()).count() + offset.load();
+    }
+    std::atomic<std::int64_t> offset { 0 };
+};
+
 class InterfaceRig : public IpcAsyncOutputStream::AsyncInterface
 {
 public:
     explicit InterfaceRig (int jobThreads = 8)
     {
-        worker = std::make_unique<TlAsyncDataWorker> (this);
+        worker = std::make_unique<TlAsyncDataWorker> (this, &clock);
         device.setSender ([this] (const std::vector<uint8_t>& block)
                           { worker->getIoProcessor().handlePartialAsyncData (block.data(), static_cast<int> (block.size())); });
         executor = std::make_unique<JobExecutor> (jobThreads);
@@ -64,6 +78,13 @@ public:
         return n;
     }
 
+    /** Moves the worker's clock past a read's time-out. */
+    void passTimeout()
+    {
+        clock.offset += 31'000;
+        worker->notify();
+    }
+
     /** Waits until the job pool and the worker are idle. */
     bool settle (int timeoutMs = 10000)
     {
@@ -71,6 +92,7 @@ public:
     }
 
     juce::ScopedJuceInitialiser_GUI juceInit;
+    OffsetClock clock;
     SimVessik::VessikDevice device;
     std::unique_ptr<TlAsyncDataWorker> worker;
     std::unique_ptr<JobExecutor> executor;

@@ -254,7 +254,7 @@ TEST (VessikInterface, KitAndSoundSetupReplies)
     const uint8_t tags[4] = { 0x81, 0x22, 0x33, 0x44 };
     std::memcpy (setup.data() + 2, tags, 4);
     putName (setup, 6, "PAD");
-    const uint8_t bytes[5] = { 0, 1, 2, 3, 0 }; // drift, portamento, legato, velocity volume, resonance boost
+    const uint8_t bytes[5] = { 1, 1, 2, 3, 0 }; // drift, portamento, legato, velocity volume, resonance boost
     std::memcpy (setup.data() + 22, bytes, 5);
     putSlot (setup, 27, 0x1000, 0, 7);       // velocity A
     setup[48] = 1;                           // velocity bipolar
@@ -266,7 +266,7 @@ TEST (VessikInterface, KitAndSoundSetupReplies)
     ASSERT_TRUE (waitUntil ([&] { return valueOf (sound, getSoundAftertouchDestinationId (4)) == 5 * 256; }));
     EXPECT_EQ (static_cast<uint32_t> (valueOf (sound, Sound_Tags)), 0x81223344u);
     EXPECT_EQ (textOf (sound, Sound_Name), "PAD");
-    EXPECT_EQ (valueOf (sound, Sound_OscillatorDrift), 0);
+    EXPECT_EQ (valueOf (sound, Sound_OscillatorDrift), 1);
     EXPECT_EQ (valueOf (sound, Sound_PortamentoMode), 1);
     EXPECT_EQ (valueOf (sound, Sound_LegatoMode), 2);
     EXPECT_EQ (valueOf (sound, Sound_VelocityVolMode), 3);
@@ -572,17 +572,33 @@ TEST (VessikInterface, ProjectImageAndSession)
     ASSERT_TRUE (waitUntil ([&] { return listener.sessions.load() == 1; }));
     EXPECT_EQ (rig.vessik->getTotalRecallState().getSessionId(), 0xDEADBEEFu);
 
-    // An empty image is no image: the answer ends the read at once as a failed transfer, without a
-    // second transmission, and the caller is not signalled.
+    // An empty answer is no image: the read stays pending and is sent again at its deadline, where
+    // the instrument's real image is taken.
+    rig.device.setAnswerFault (SimVessik::projectImage, SimVessik::AnswerFault::empty);
+    auto retried = std::make_shared<juce::WaitableEvent>();
+    rig.vessik->updateProjectFromMachineAsync (retried);
+    ASSERT_TRUE (waitUntil ([&] { return log.contains (spdlog::level::err, "Could not handle response data!"); }));
+    EXPECT_EQ (rig.readsOf (27), 2u);
+    EXPECT_EQ (rig.worker->getNumPendingReadRequests(), 1);
+    EXPECT_EQ (listener.failures.load(), 0);
+    rig.device.setAnswerFault (SimVessik::projectImage, SimVessik::AnswerFault::none);
+    rig.passTimeout();
+    ASSERT_TRUE (retried->wait (10000));
+    EXPECT_EQ (rig.readsOf (27), 3u);
+    EXPECT_EQ (listener.images.load(), 2);
+    EXPECT_EQ (listener.failures.load(), 0);
+    EXPECT_EQ (rig.vessik->getTotalRecallState().getProjectData(), juce::MemoryBlock (image.data(), image.size()));
+
+    // An instrument that holds no image: the read fails once cleared, the caller is not signalled.
     rig.device.setRecord (27, 0, {});
     auto second = std::make_shared<juce::WaitableEvent>();
     rig.vessik->updateProjectFromMachineAsync (second);
-    ASSERT_TRUE (waitUntil ([&] { return listener.failures.load() == 1; }, 5000));
-    EXPECT_EQ (rig.readsOf (27), 2u);
-    EXPECT_EQ (rig.worker->getNumPendingReadRequests(), 0);
+    ASSERT_TRUE (waitUntil ([&] { return rig.readsOf (27) == 4; }));
+    rig.worker->clearPendingReadRequests();
+    ASSERT_TRUE (waitUntil ([&] { return listener.failures.load() == 1; }));
     EXPECT_TRUE (log.contains (spdlog::level::err, "Project transfer has failed!"));
     EXPECT_FALSE (second->wait (0));
-    EXPECT_EQ (listener.images.load(), 1);
+    EXPECT_EQ (listener.images.load(), 2);
     EXPECT_EQ (rig.vessik->getTotalRecallState().getProjectData().getSize(), image.size());
     rig.vessik->getTotalRecallState().removeListener (&listener);
 }

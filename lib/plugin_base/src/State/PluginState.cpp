@@ -60,8 +60,8 @@ bool PluginState::setStateTree (juce::ValueTree tree)
 {
     const juce::ScopedLock sl (lock);
 
-    // The root names the tree as ours: a chunk of another plug-in may hold a child of the same name.
-    if (!tree.hasType (StateIds::PluginSettings) || !tree.getChildWithName (StateIds::PluginSettings).isValid())
+    // A tree from the host keeps whatever root it brought: only the settings child is required.
+    if (!tree.getChildWithName (StateIds::PluginSettings).isValid())
         return false;
 
     state = tree;
@@ -139,13 +139,6 @@ bool PluginState::restoreFromChunk (const void* data, size_t size)
     if (!tree.isValid())
     {
         TL_LOG_ERROR ("Refused plug-in state chunk of {} bytes ({}); keeping the current state", size, error.toStdString());
-        return false;
-    }
-
-    if (!tree.hasType (StateIds::PluginSettings))
-    {
-        TL_LOG_ERROR ("Refused plug-in state chunk of {} bytes (a tree \"{}\", not our settings); keeping the current state", size,
-                      tree.getType().toString().toStdString());
         return false;
     }
 

@@ -128,8 +128,8 @@ private:
     bool delivered = false;
 };
 
-/** The byte vector (the project image): any payload. An empty one is an answer too (no image, which
-    the caller takes as a failed transfer): taken as none, the read would wait out every retransmission. */
+/** The byte vector (the project image): any non-empty payload. An empty one is no image: the request
+    stays pending and is sent again at its deadline. */
 template <>
 class ReadRequest<std::vector<uint8_t>> : public TlAsyncDataWorker::AbstractReadRequest
 {
@@ -143,10 +143,10 @@ public:
 
     bool decode (const uint8_t* data, int length) override
     {
-        if (length < 0 || (data == nullptr && length > 0) || delivered)
+        if (data == nullptr || length <= 0 || delivered)
             return false;
         delivered = true;
-        promise.set_value (length > 0 ? std::vector<uint8_t> (data, data + length) : std::vector<uint8_t> {});
+        promise.set_value (std::vector<uint8_t> (data, data + length));
         return true;
     }
 
