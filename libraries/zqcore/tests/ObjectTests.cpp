@@ -207,8 +207,7 @@ TEST (ZqReadWriteLock, ReadersShareAndAWriterWaitsForThemAll)
     kernel::sim::waitForBlockedThreads (1);
     // An alert ends the writer's wait but must not let it in.
     kernel::sim::alertThread (writerThread);
-    std::this_thread::sleep_for (std::chrono::milliseconds (20)); // lets the alerted wait end and retry
-    kernel::sim::waitForBlockedThreads (1);
+    kernel::sim::waitForBlockedThreads (1); // the alerted wait has ended and the writer waits anew
     EXPECT_FALSE (writerIn.load());
     lock.readUnlock();
     EXPECT_FALSE (writerIn.load());

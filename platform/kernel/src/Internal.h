@@ -36,6 +36,8 @@ namespace kernel::detail
 std::mutex& dispatcherMutex();
 std::condition_variable& dispatcherCv();
 void notifyWaiters();
+// Wakes every waiter as notifyWaiters does and marks every current wait as stale for waitForBlockedThreads.
+void wakeEveryWaiter();
 
 void bugCheck (const char* format, ...);
 // The last `count` complete debug lines, oldest first.

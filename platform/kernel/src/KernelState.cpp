@@ -19,7 +19,11 @@ constexpr size_t kBugCheckLogLines = 6;
 
 sim::RealClock gRealClock;
 std::atomic<sim::Clock*> gClock { &gRealClock };
-int gBlocked = 0; // guarded by the dispatcher lock
+// Threads blocked in a kernel wait, and those among them that blocked after the clock last moved or a
+// thread was last alerted (the others are about to wake and look again); guarded by the dispatcher lock.
+int gBlocked = 0;
+int gBlockedSinceWake = 0;
+uint64_t gWakeGeneration = 0;
 
 thread_local KIRQL tIrql = PASSIVE_LEVEL;
 
@@ -52,6 +56,13 @@ std::condition_variable& dispatcherCv()
 // blocked threads; both change under the dispatcher lock. A signal with nobody waiting wakes nobody.
 std::atomic<int> gWaiting { 0 };
 int gBlockWatchers = 0;
+
+void wakeEveryWaiter()
+{
+    ++gWakeGeneration;
+    gBlockedSinceWake = 0;
+    notifyWaiters();
+}
 
 void notifyWaiters()
 {
@@ -115,9 +126,11 @@ NTSTATUS waitLocked (std::unique_lock<std::mutex>& lock, const std::function<boo
         int64_t now = c.interruptTime();
         if (hasDeadline && now >= deadline)
             return STATUS_TIMEOUT;
+        const uint64_t generation = gWakeGeneration;
         if (!self->internal)
         {
             ++gBlocked;
+            ++gBlockedSinceWake;
             if (gBlockWatchers > 0)
                 dispatcherCv().notify_all(); // lets waitForBlockedThreads see the new count
         }
@@ -128,7 +141,11 @@ NTSTATUS waitLocked (std::unique_lock<std::mutex>& lock, const std::function<boo
             dispatcherCv().wait_for (lock, std::chrono::nanoseconds ((deadline - now) * 100));
         gWaiting.fetch_sub (1, std::memory_order_relaxed);
         if (!self->internal)
+        {
             --gBlocked;
+            if (generation == gWakeGeneration)
+                --gBlockedSinceWake;
+        }
     }
 }
 
@@ -175,7 +192,7 @@ void ManualClock::advance (int64_t interval)
 {
     now += interval;
     std::lock_guard<std::mutex> lock (detail::dispatcherMutex());
-    detail::notifyWaiters();
+    detail::wakeEveryWaiter();
 }
 
 bool ManualClock::sleepByAdvancing (int64_t interval)
@@ -195,20 +212,34 @@ void setClock (Clock* c)
 
 Clock& clock() { return *gClock.load(); }
 
-void waitForBlockedThreads (int count)
+void waitForBlockedThreads (int count) { waitForBlockedThreadsFor (count, -1); }
+
+bool waitForBlockedThreadsFor (int count, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock (detail::dispatcherMutex());
     ++detail::gBlockWatchers;
     detail::gWaiting.fetch_add (1, std::memory_order_relaxed);
-    detail::dispatcherCv().wait (lock, [&] { return gBlocked >= count; });
+    auto enough = [&] { return gBlockedSinceWake >= count; };
+    bool reached = true;
+    if (timeoutMs < 0)
+        detail::dispatcherCv().wait (lock, enough);
+    else
+        reached = detail::dispatcherCv().wait_for (lock, std::chrono::milliseconds (timeoutMs), enough);
     detail::gWaiting.fetch_sub (1, std::memory_order_relaxed);
     --detail::gBlockWatchers;
+    return reached;
 }
 
 int blockedThreadCount()
 {
     std::lock_guard<std::mutex> lock (detail::dispatcherMutex());
     return gBlocked;
+}
+
+int blockedThreadCountSinceWake()
+{
+    std::lock_guard<std::mutex> lock (detail::dispatcherMutex());
+    return gBlockedSinceWake;
 }
 
 void setCurrentIrql (KIRQL irql) { tIrql = irql; }
@@ -225,7 +256,7 @@ void alertThread (PKTHREAD thread, bool asUserApc)
         thread->userApcPending = true;
     else
         thread->alertPending = true;
-    detail::notifyWaiters();
+    detail::wakeEveryWaiter();
 }
 
 std::vector<std::string> bugChecks()

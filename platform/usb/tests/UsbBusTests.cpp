@@ -446,8 +446,9 @@ TEST_F (BusFixture, SubmitAndWaitWaitsTwiceThenCancels)
         int64_t moved = 0;
         while (!finished.load() && moved < limitMs)
         {
-            sim::waitForBlockedThreads (1);
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            // One step per look of the caller at the clock; it may have finished instead of waiting again.
+            if (!sim::waitForBlockedThreadsFor (1, 50))
+                continue;
             clock.advanceMs (100);
             moved += 100;
         }

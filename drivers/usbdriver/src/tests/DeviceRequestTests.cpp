@@ -249,6 +249,8 @@ TEST_F (DeviceRequestTest, HeldRequestIsCancelledAfterTwoWaitsAndFails)
     NTSTATUS result = STATUS_PENDING;
     uint8_t buffer[4];
     ULONG length = sizeof buffer;
+    // The rig's own threads wait too: the caller is the one beyond them.
+    const int others = kernel::sim::blockedThreadCount();
     std::thread caller (
         [&]
         {
@@ -259,8 +261,9 @@ TEST_F (DeviceRequestTest, HeldRequestIsCancelledAfterTwoWaitsAndFails)
     int64_t moved = 0;
     while (!finished.load() && moved < 10000)
     {
-        kernel::sim::waitForBlockedThreads (1);
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        // One step per look of the caller at the clock; it may have finished instead of waiting again.
+        if (!kernel::sim::waitForBlockedThreadsFor (others + 1, 50))
+            continue;
         rig.clock().advanceMs (100);
         moved += 100;
     }

@@ -68,9 +68,16 @@ private:
 void setClock (Clock* clock);
 Clock& clock();
 
-// Blocks until at least `count` threads wait in a kernel wait (tests advance a manual clock after it).
+// Blocks until at least `count` threads wait in a kernel wait that began after the manual clock last
+// moved or a thread was last alerted: a thread woken by either counts again only once it has looked at
+// the new time and waits anew, so a test that steps the clock after this call steps it once per look.
 void waitForBlockedThreads (int count);
+// The same for at most `timeoutMs` of real time: false when the count was not reached (the waiter a test
+// steps the clock for may have finished instead).
+bool waitForBlockedThreadsFor (int count, int timeoutMs);
+// Threads in a kernel wait, and (as above) those whose wait began after the last move or alert.
 int blockedThreadCount();
+int blockedThreadCountSinceWake();
 
 // Processor level of the calling thread, for tests that run code as a DPC would.
 void setCurrentIrql (KIRQL irql);
