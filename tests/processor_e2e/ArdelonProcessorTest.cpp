@@ -315,6 +315,8 @@ TEST (ArdelonProcessor, AProjectsProcessingModeCodesTheAudioAndReachesTheInstrum
 
         // Loaded again while open (a revert to the saved project after another choice).
         rig.state->setInt (ChannelProcessingMode, c.modeBefore);
+        // Its announcement arrives now, not after the load (where it would read the loaded mode).
+        ASSERT_TRUE (deliverPostedMessages());
         ASSERT_TRUE (waitUntil (
             [&] {
                 return rig.processor->isMidSide() == (c.modeBefore != 0) &&
