@@ -33,7 +33,9 @@ using namespace tltest;
 
 struct ArdelonProcessorRig
 {
-    explicit ArdelonProcessorRig (const std::function<void (ArdelonPluginState&)>& prepareState = {}) : uid (uniqueUid())
+    explicit ArdelonProcessorRig (const std::function<void (ArdelonPluginState&)>& prepareState = {},
+                                  const std::function<void (SimArdelon::ArdelonDevice&)>& prepareDevice = {})
+        : uid (uniqueUid())
     {
         {
             const juce::ScopedLock sl (state->getLock());
@@ -41,6 +43,8 @@ struct ArdelonProcessorRig
         }
         if (prepareState)
             prepareState (*state);
+        if (prepareDevice)
+            prepareDevice (device);
         const int masterPort = findFreePortBlock (1);
         FakeSlave::Config cfg;
         cfg.uid = uid;
@@ -68,6 +72,9 @@ struct ArdelonProcessorRig
             std::make_unique<SharedMemoryAudioConnection> (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>()), messages, options);
         processor = std::make_unique<ArdelonAudioProcessor> (
             state, preferences, std::move (client), HostContext { HostType::Reaper, false, juce::AudioProcessor::wrapperType_VST });
+        // What the state announced while it was prepared reaches the processor now, not after a
+        // test's first load (where it would read the loaded values and stand in for the load's own).
+        deliverPostedMessages();
     }
 
     ~ArdelonProcessorRig()
@@ -272,6 +279,7 @@ TEST (ArdelonProcessor, AProjectsProcessingModeCodesTheAudioAndReachesTheInstrum
         int modeBefore; // what the processor ran before the load: another coding or other active channels
     };
     const Case cases[] = { { 0, false, 0, 3 }, { 1, true, 0, 2 }, { 2, true, 1, 3 }, { 3, true, 2, 0 } };
+    const auto activeFor = [] (int mode) { return mode == 2 ? 1 : mode == 3 ? 2 : 0; };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.mode);
@@ -282,7 +290,15 @@ TEST (ArdelonProcessor, AProjectsProcessingModeCodesTheAudioAndReachesTheInstrum
                 s.setPresetData (presetText (SimArdelon::distinctPreset ("PROJECT")));
                 s.setInt (ChannelProcessingMode, c.mode);
             });
-        ArdelonProcessorRig rig ([&] (ArdelonPluginState& s) { s.setInt (ChannelProcessingMode, c.modeBefore); });
+        // Before the load the processor and the instrument run the other mode.
+        ArdelonProcessorRig rig ([&] (ArdelonPluginState& s) { s.setInt (ChannelProcessingMode, c.modeBefore); },
+                                 [&] (SimArdelon::ArdelonDevice& d)
+                                 {
+                                     auto settings = d.settings();
+                                     settings.fxActiveOnChannels = (std::int8_t) activeFor (c.modeBefore);
+                                     d.setSettings (settings);
+                                 });
+        ASSERT_EQ (rig.processor->isMidSide(), c.modeBefore != 0);
         // The host sets the project's state right after making the plug-in, before the instrument is open.
         rig.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
         ASSERT_TRUE (rig.waitUntilOpenAndRead());
@@ -299,7 +315,13 @@ TEST (ArdelonProcessor, AProjectsProcessingModeCodesTheAudioAndReachesTheInstrum
 
         // Loaded again while open (a revert to the saved project after another choice).
         rig.state->setInt (ChannelProcessingMode, c.modeBefore);
-        ASSERT_TRUE (waitUntil ([&] { return rig.processor->isMidSide() == (c.modeBefore != 0); }));
+        // Its announcement arrives now, not after the load (where it would read the loaded mode).
+        ASSERT_TRUE (deliverPostedMessages());
+        ASSERT_TRUE (waitUntil (
+            [&] {
+                return rig.processor->isMidSide() == (c.modeBefore != 0) &&
+                       rig.device.settings().fxActiveOnChannels == activeFor (c.modeBefore);
+            }));
         rig.processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
         EXPECT_TRUE (waitUntil (
             [&] { return rig.processor->isMidSide() == c.midSide && rig.device.settings().fxActiveOnChannels == c.activeOnChannels; }));

@@ -4,6 +4,7 @@
 #include "brenvik_model/Sound.h"
 
 #include <cmath>
+#include <utility>
 
 namespace Brenvik
 {
@@ -408,31 +409,38 @@ void EnvelopePanel::resized()
         left -= got;
         return std::pair { at, got };
     };
+    // A column's label, box and bar; the bar and the label never leave the panel's width.
+    const int panelRight = 8 + W;
     auto column =
         [&] (juce::Component& label, juce::Component& box, juce::Component& bar, int cx, int cw, int labelShift = 0, int labelWiden = 0)
     {
-        label.setBounds (nonNegative (cx - labelShift, y0, cw + labelWiden, labelH));
+        const int labelX = juce::jmax (8, cx - labelShift);
+        label.setBounds (nonNegative (labelX, y0, juce::jmin (cx + cw + labelWiden - labelShift, panelRight) - labelX, labelH));
         box.setBounds (nonNegative (cx, y0 + labelH, cw, boxH));
-        bar.setBounds (cx + (cw - 24) / 2, barY, 24, 8);
+        const int barW = juce::jmin (24, cw);
+        bar.setBounds (cx + (cw - barW) / 2, barY, barW, 8);
     };
     auto infColumn = [&] (juce::Component& label, juce::Component& toggle, int cx, int cw)
     {
         label.setBounds (nonNegative (cx, y0, cw, labelH));
-        toggle.setBounds (cx + (cw - 16) / 2, y0 + labelH + 8, 16, 8);
+        const int toggleW = juce::jmin (16, cw);
+        toggle.setBounds (cx + (cw - toggleW) / 2, y0 + labelH + 8, toggleW, 8);
     };
+    // A decay or release group keeps its "Inf" column whole while it can; its box takes the rest.
+    auto infGroup = [] (int gw) { return std::pair { gw - juce::jmin (28, gw), juce::jmin (28, gw) }; };
     {
         const auto [ax, aw] = take (48);
         column (attackLabel, attack, attackBar, ax, aw);
         const auto [dx, dw] = take (74);
-        const int dLeft = juce::jmin (46, dw);
+        const auto [dLeft, dInf] = infGroup (dw);
         column (decayLabel, decay, decayBar, dx, dLeft);
-        infColumn (decayInfLabel, decayInfinite, dx + dLeft, dw - dLeft);
+        infColumn (decayInfLabel, decayInfinite, dx + dLeft, dInf);
         const auto [sx, sw] = take (50);
         column (sustainLabel, sustain, sustainBar, sx, sw);
         const auto [rx, rw] = take (74);
-        const int rLeft = juce::jmin (46, rw);
+        const auto [rLeft, rInf] = infGroup (rw);
         column (releaseLabel, release, releaseBar, rx, rLeft, 4, 8);
-        infColumn (releaseInfLabel, releaseInfinite, rx + rLeft, rw - rLeft);
+        infColumn (releaseInfLabel, releaseInfinite, rx + rLeft, rInf);
     }
 
     // Lower panel: heading, the type row, the filter graph and the bottom row of boxes.
@@ -456,7 +464,8 @@ void EnvelopePanel::resized()
         const int lh = juce::jmin (12, bottomH), sh = juce::jmin (28, bottomH - lh);
         label.setBounds (nonNegative (cx, bottomY, cw, lh));
         slider.setBounds (nonNegative (cx, bottomY + lh, cw, sh));
-        bar.setBounds (cx + (cw - 36) / 2, bottomY + lh + sh - 4, 36, 8);
+        const int barW = juce::jmin (36, cw);
+        bar.setBounds (cx + (cw - barW) / 2, bottomY + lh + sh - 4, barW, 8);
     };
     filterColumn (frequencyLabel, frequency, frequencyBar, 8, sideW);
     filterColumn (resonanceLabel, resonance, resonanceBar, 8 + sideW, W - 2 * sideW);

@@ -59,6 +59,7 @@ void SampleSelectionComponent::onDataChanged (MachineDataObject*, const juce::Id
     storageTable.setTrack (value);
     slotTable.setTrack (value);
     shownSlotValue.reset();
+    showingUnknownSlot = false;
     showTrackSlot();
 }
 
@@ -73,19 +74,31 @@ Sound& SampleSelectionComponent::trackSound() const
     return processor.getBrenvikInterface().getKit().getSound (juce::jlimit (0, numTracks - 1, currentTrack));
 }
 
+bool SampleSelectionComponent::readTrackSlot (int& value) const { return trackSound().getValue (Sound_SampleSlot, value); }
+
 void SampleSelectionComponent::showTrackSlot()
 {
     // The row follows the slot the track has, also when that changes after the track was chosen:
     // a stale row would swallow a click on it.
     int slotValue = 0;
-    const bool known = trackSound().getValue (Sound_SampleSlot, slotValue);
-    if (known && shownSlotValue == slotValue)
-        return;
-    shownSlotValue = known ? std::optional<int> (slotValue) : std::nullopt;
-    const int slot = slotValue >> 8;
-    if (!known || !juce::isPositiveAndBelow (slot, SampleTable::numSlots))
+    if (!readTrackSlot (slotValue))
     {
-        // A slot not yet known, or one the list does not have: no row stands for it.
+        // A slot not yet known: the row of an earlier slot goes, once, so that a click on it counts;
+        // a row the user picks meanwhile stays.
+        if (!showingUnknownSlot)
+            slotTable.deselectAllRows();
+        showingUnknownSlot = true;
+        shownSlotValue.reset();
+        return;
+    }
+    showingUnknownSlot = false;
+    if (shownSlotValue == slotValue)
+        return;
+    shownSlotValue = slotValue;
+    const int slot = slotValue >> 8;
+    if (!juce::isPositiveAndBelow (slot, SampleTable::numSlots))
+    {
+        // A slot the list does not have: no row stands for it.
         slotTable.deselectAllRows();
         return;
     }

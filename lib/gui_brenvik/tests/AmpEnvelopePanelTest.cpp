@@ -188,6 +188,47 @@ TEST (BrenvikAmpPage, ControlsSwitchesAndGraphWriteWhatTheInstrumentReceives)
     EXPECT_TRUE (f.instrumentReceived (kit, getTrackLevelId (ampTrack), levelDefault, from));
 }
 
+TEST (BrenvikAmpPage, ADoubleClickWritesEachControlsRegisteredDefault)
+{
+    AmpPage f;
+    auto& p = *f.page;
+    struct Case
+    {
+        const char* what;
+        juce::Slider* control;
+        MachineDataObject* object;
+        juce::Identifier id;
+        bool wholeSteps; // the control shows value >> 8: the default arrives on its step
+    };
+    const Case cases[] = {
+        { "attack", &p.attack, &f.sound(), Sound_AmpAttack, true },
+        { "hold", &p.hold, &f.sound(), Sound_AmpHold, true },
+        { "decay", &p.decay, &f.sound(), Sound_AmpDecay, true },
+        { "overdrive", &p.overdrive, &f.sound(), Sound_AmpOverdrive, false },
+        { "delay send", &p.delaySend, &f.sound(), Sound_AmpDelaySend, false },
+        { "reverb send", &p.reverbSend, &f.sound(), Sound_AmpReverbSend, false },
+        { "volume", &p.volume, &f.sound(), Sound_AmpVolume, false },
+        { "pan", &p.pan, &f.sound(), Sound_AmpPan, true },
+        { "track level", &p.trackLevel, &f.kit(), getTrackLevelId (ampTrack), true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        int registered = 0;
+        ASSERT_TRUE (c.object->getDefaultValue (c.id, registered));
+        const int expected = c.wholeSteps ? (registered >> 8) << 8 : registered;
+        // Somewhere else first (never the special 127 of hold and decay, which disables the box).
+        const int away = expected == (20 << 8) ? 30 << 8 : 20 << 8;
+        f.fromInstrument (*c.object, c.id, away);
+        ASSERT_TRUE (AmpPage::holds (*c.object, c.id, away));
+        const auto from = f.sentSoFar();
+        doubleClick (*c.control);
+        EXPECT_TRUE (tltest::deliverPostedMessages());
+        EXPECT_TRUE (AmpPage::holds (*c.object, c.id, expected)) << AmpPage::valueOf (*c.object, c.id) << " for " << expected;
+        EXPECT_TRUE (f.instrumentReceived (*c.object, c.id, expected, from));
+    }
+}
+
 TEST (BrenvikAmpPage, ModulationRightClickOrderAndLayout)
 {
     AmpPage f;

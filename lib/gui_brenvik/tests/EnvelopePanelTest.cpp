@@ -1,5 +1,6 @@
 // A track's filter page on the sampler's rig: the switch rule, device values on boxes, bars, graphs and
 // switches, what controls and dragged graphs write, live modulation spans, the layout.
+#include "FilterPageLayout.h"
 #include "KitPageFixture.h"
 
 #include "brenvik_storage/BrenvikParameterIds.h"
@@ -407,9 +408,12 @@ TEST (BrenvikFilterPage, HueRightClickOrderAndLayout)
     EXPECT_EQ (p.decayInfLabel.getBounds(), juce::Rectangle<int> (102, 194, 28, 12));
     EXPECT_EQ (p.decayInfinite.getBounds(), juce::Rectangle<int> (108, 214, 16, 8));
     EXPECT_EQ (p.sustain.getBounds(), juce::Rectangle<int> (130, 206, 50, 20));
-    EXPECT_EQ (p.releaseLabel.getBounds(), juce::Rectangle<int> (176, 194, 54, 12));
-    EXPECT_EQ (p.release.getBounds(), juce::Rectangle<int> (180, 206, 46, 20));
-    EXPECT_EQ (p.releaseInfLabel.getBounds(), juce::Rectangle<int> (226, 194, 14, 12)) << "the release group runs out of width";
+    // The release group gets the 60 pixels left: its "Inf" column stays whole and the box takes the rest.
+    EXPECT_EQ (p.releaseLabel.getBounds(), juce::Rectangle<int> (176, 194, 40, 12));
+    EXPECT_EQ (p.release.getBounds(), juce::Rectangle<int> (180, 206, 32, 20));
+    EXPECT_EQ (p.releaseBar.getBounds(), juce::Rectangle<int> (184, 226, 24, 8));
+    EXPECT_EQ (p.releaseInfLabel.getBounds(), juce::Rectangle<int> (212, 194, 28, 12));
+    EXPECT_EQ (p.releaseInfinite.getBounds(), juce::Rectangle<int> (218, 214, 16, 8));
     EXPECT_EQ (p.filterHeading.getBounds(), juce::Rectangle<int> (8, 254, 232, 20));
     EXPECT_EQ (p.offButton.getBounds(), juce::Rectangle<int> (8 + (232 - 90) / 2, 278, 30, 24));
     EXPECT_EQ (p.typeSelector.getBounds(), juce::Rectangle<int> (8 + (232 - 90) / 2 + 30, 280, 60, 24));
@@ -419,6 +423,14 @@ TEST (BrenvikFilterPage, HueRightClickOrderAndLayout)
     EXPECT_EQ (p.frequencyBar.getBounds(), juce::Rectangle<int> (24, 468, 36, 8));
     EXPECT_EQ (p.filterGraph.getBounds(), juce::Rectangle<int> (16, 310, 216, 122));
 
+    expectFilterPageControlsInPlace (p, "248 x 492");
+
+    // Narrower pages: the widths shrink, and still each control keeps to its plate and its column.
+    for (const int width : { 240, 200, 160, 120 })
+    {
+        p.setSize (width, 492);
+        expectFilterPageControlsInPlace (p, juce::String (width) + " x 492");
+    }
     for (const auto size : { juce::Point<int> (120, 492), juce::Point<int> (248, 80), juce::Point<int> (10, 10), juce::Point<int> (0, 0) })
     {
         p.setSize (size.x, size.y);

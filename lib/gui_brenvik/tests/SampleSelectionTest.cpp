@@ -59,6 +59,17 @@ struct Page
     std::unique_ptr<SampleSelectionComponent> page;
 };
 
+/** The page with one track whose slot the instrument has not reported yet. */
+struct PageWithAnUnknownSlot : SampleSelectionComponent
+{
+    using SampleSelectionComponent::SampleSelectionComponent;
+    bool readTrackSlot (int& value) const override
+    {
+        return getCurrentTrack() != unknownTrack && SampleSelectionComponent::readTrackSlot (value);
+    }
+    int unknownTrack = -1;
+};
+
 std::vector<SimBrenvik::RealtimeItem> slotWrites (BrenvikEditorRig& rig, std::size_t from)
 {
     std::vector<SimBrenvik::RealtimeItem> out;
@@ -207,6 +218,44 @@ TEST (BrenvikSampleAssign, AClickOnTheRowOfAnEarlierSlotAssignsIt)
             },
             5000));
     }
+    EXPECT_EQ (p.slotValue (2), 5 << 8) << "the first track keeps its slot";
+}
+
+TEST (BrenvikSampleAssign, AClickWhileTheTracksSlotIsNotYetKnownAssignsIt)
+{
+    // The instrument reports the track before its sound: the row of the track before must not stay
+    // selected, or a click on that row would change nothing and be lost.
+    Page p;
+    auto owned = std::make_unique<PageWithAnUnknownSlot> (p.rig.processor());
+    auto& page = *owned;
+    page.unknownTrack = 6;
+    page.setBounds (0, 0, 1200, 694);
+    p.page = std::move (owned);
+    ASSERT_TRUE (p.sound (2).setValueFromMachine (Sound_SampleSlot, 5 << 8, false));
+    ASSERT_TRUE (p.sound (6).setValueFromMachine (Sound_SampleSlot, 9 << 8, false));
+    ASSERT_TRUE (p.instrumentEdits (2));
+    ASSERT_EQ (page.slotTable.getSelectedRow (0), 5);
+    p.deliver();
+
+    ASSERT_TRUE (p.instrumentEdits (6));
+    p.deliver();
+    EXPECT_EQ (page.slotTable.getNumSelectedRows(), 0) << "no row stands for a slot not known";
+
+    const auto from = p.rig.instrumentItems().size();
+    page.slotTable.selectRow (5); // as a click on the row does
+    p.deliver();
+    EXPECT_EQ (p.slotValue (6), 5 << 8);
+    EXPECT_TRUE (waitUntil (
+        [&]
+        {
+            for (const auto& w : slotWrites (p.rig, from))
+                if (w.index == 6 && w.value == 5 << 8)
+                    return true;
+            return false;
+        },
+        5000));
+    p.rig.tick (3);
+    EXPECT_EQ (page.slotTable.getSelectedRow (0), 5) << "the picked row stays while the slot is still not known";
     EXPECT_EQ (p.slotValue (2), 5 << 8) << "the first track keeps its slot";
 }
 

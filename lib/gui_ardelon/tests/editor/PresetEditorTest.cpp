@@ -293,6 +293,36 @@ TEST (PresetNamePanel, TheSaveMenuTicksTheCurrentSlotAndSavesTheChoice)
         const bool wanted = (id == 0 && text == "33-64") || id == 140;
         EXPECT_EQ (ticked, wanted) << id << " " << text;
     }
+    // The banks' edges: exactly the bank that holds the slot is ticked, with the slot's item.
+    struct Edge
+    {
+        int slot;
+        const char* bank;
+    };
+    for (const auto& e : { Edge { 0, "1-32" }, Edge { 31, "1-32" }, Edge { 32, "33-64" }, Edge { 127, "97-128" } })
+    {
+        SCOPED_TRACE (e.slot);
+        ASSERT_TRUE (rig->model().getSettings().setValueFromMachine (Settings_Preset, e.slot, false));
+        int tickedBanks = 0, tickedItems = 0;
+        for (const auto& [id, text, ticked] : flatten (s.panel.buildSaveMenu()))
+        {
+            if (!ticked)
+                continue;
+            if (id == 0)
+            {
+                ++tickedBanks;
+                EXPECT_EQ (text, juce::String (e.bank));
+            }
+            else
+            {
+                ++tickedItems;
+                EXPECT_EQ (id, PresetNamePanel::firstSlotId + e.slot);
+            }
+        }
+        EXPECT_EQ (tickedBanks, 1);
+        EXPECT_EQ (tickedItems, 1);
+    }
+    ASSERT_TRUE (rig->model().getSettings().setValueFromMachine (Settings_Preset, 40, false));
 
     // Dismissed or "no choice": nothing.
     auto from = editortest::numCommands (*rig);

@@ -38,6 +38,10 @@ public:
     SampleTable slotTable;
     VaultbayTable storageTable;
 
+protected:
+    /** The edited track's slot value; false while the instrument has not reported it. */
+    virtual bool readTrackSlot (int& value) const;
+
 private:
     Sound& trackSound() const;
     void showTrackSlot();
@@ -45,5 +49,7 @@ private:
     int currentTrack = 0;
     /** The track's slot value the selection shows; none when it was not known. */
     std::optional<int> shownSlotValue;
+    /** The selection was cleared for a track whose slot is not known yet. */
+    bool showingUnknownSlot = false;
 };
 } // namespace Brenvik

@@ -1,16 +1,19 @@
 // The sampler's editor window and main content: sizes under zoom and keyboard, the header and band
 // rectangles, sections, the keyboard's channel, the snapshot key, several editors, whole renders.
 #include "EditorRig.h"
+#include "FilterPageLayout.h"
 
 #include "brenvik_model/Kit.h"
 #include "brenvik_model/Settings.h"
 #include "brenvik_storage/BrenvikParameterIds.h"
+#include "gui_brenvik/AmpEnvelopePanel.h"
 #include "gui_brenvik/MainContentComponent.h"
 #include "gui_brenvik/MidiPadsComponent.h"
 #include "gui_brenvik/PluginAudioProcessorEditor.h"
 #include "gui_brenvik/SoundBrowser.h"
 #include "gui_brenvik/SoundEditor.h"
 #include "gui_brenvik/SoundNamePanel.h"
+#include "gui_brenvik/TrackIds.h"
 #include "gui_shared/AudioCaptureControlPanelButton.h"
 #include "gui_shared/FooterBar.h"
 #include "gui_shared/HeaderSyncSettings.h"
@@ -339,22 +342,31 @@ TEST (BrenvikEditor, HostileValuesFromTheInstrumentSwitchNothingAndNeverCrash)
 
 namespace
 {
-/** No slider below `root` stands outside its range, and no box selects an item it does not have. */
-void expectControlsWithinTheirRanges (juce::Component& root, const juce::String& where)
+int storedValue (const MachineDataObject& object, const juce::Identifier& id)
 {
-    for (auto* c : root.getChildren())
+    int v = 0;
+    object.getValue (id, v);
+    return v;
+}
+
+/** Each track's pages show the values the random instrument left in the model, each converted as its
+    page converts it and held to the control's range. */
+void expectPagesShowTheStoredValues (Brenvik::SoundEditor& soundEditor, Brenvik::Kit& kit, const juce::String& where)
+{
+    using namespace Brenvik;
+    for (int t = 0; t < SoundEditor::numTrackTabs; ++t)
     {
-        if (auto* s = dynamic_cast<juce::Slider*> (c))
-        {
-            EXPECT_TRUE (std::isfinite (s->getValue())) << where << ": " << s->getName();
-            EXPECT_GE (s->getValue(), s->getMinimum()) << where << ": " << s->getName();
-            EXPECT_LE (s->getValue(), s->getMaximum()) << where << ": " << s->getName();
-        }
-        if (auto* box = dynamic_cast<juce::ComboBox*> (c); box != nullptr && box->getSelectedId() != 0)
-        {
-            EXPECT_GE (box->indexOfItemId (box->getSelectedId()), 0) << where << ": " << box->getName();
-        }
-        expectControlsWithinTheirRanges (*c, where);
+        auto& tab = *soundEditor.getTrackTab (t);
+        auto& sound = kit.getSound (t);
+        const std::tuple<const char*, juce::Slider*, double> shown[] = {
+            { "filter frequency", &tab.filterPage->frequency, storedValue (sound, Sound_FilterFrequency) },
+            { "amp volume", &tab.ampPage->volume, storedValue (sound, Sound_AmpVolume) },
+            { "amp pan", &tab.ampPage->pan, (storedValue (sound, Sound_AmpPan) >> 8) - 64 },
+            { "track level", &tab.ampPage->trackLevel, storedValue (kit, getTrackLevelId (t)) >> 8 },
+        };
+        for (const auto& [what, control, value] : shown)
+            EXPECT_EQ (control->getValue(), juce::jlimit (control->getMinimum(), control->getMaximum(), value))
+                << where << " TR " << t + 1 << " " << what << " from " << value;
     }
 }
 } // namespace
@@ -386,14 +398,28 @@ TEST (BrenvikEditor, RandomValuesRenderAtEveryZoomAsPlugInAndStandalone)
                 {
                     content.sectionBar.getButton (section)->triggerClick();
                     EXPECT_TRUE (deliverPostedMessages());
-                    // Drawing them must not crash; and what the controls show stays within their ranges.
+                    // Drawing them must not crash; and the pages show what the instrument sent, held to their ranges.
                     const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
                     EXPECT_EQ (image.getWidth(), PluginAudioProcessorEditor::sizeFor (zoom, keyboard).getWidth());
-                    expectControlsWithinTheirRanges (editor, juce::String (zoom) + "% section " + juce::String (section));
+                    expectPagesShowTheStoredValues (content.getSoundEditor(), kit,
+                                                    juce::String (zoom) + "% section " + juce::String (section));
                 }
             }
         }
 }
+
+namespace
+{
+/** The component and every parent up to the window are visible (the window itself is on no desktop,
+    so `isShowing` would answer false for all). */
+bool visibleIn (const juce::Component& window, const juce::Component& c)
+{
+    for (auto* p = &c; p != nullptr && p != &window; p = p->getParentComponent())
+        if (!p->isVisible())
+            return false;
+    return window.isParentOf (&c);
+}
+} // namespace
 
 TEST (BrenvikEditor, EveryControlSitsInsideItsPanelAndTheWindowAtEveryZoom)
 {
@@ -413,6 +439,7 @@ TEST (BrenvikEditor, EveryControlSitsInsideItsPanelAndTheWindowAtEveryZoom)
     for (auto* panel : { &kit.mixerPanel, &kit.delayPanel, &kit.reverbPanel, &kit.compressorPanel })
         panels.emplace_back ("FX/MASTER " + panel->getName(), panel);
 
+    int panelsChecked = 0, filterPagesChecked = 0;
     for (int zoom : { 80, 100, 120, 140 })
     {
         content.zoomBox.setSelectedId (zoom, juce::sendNotificationSync);
@@ -423,8 +450,9 @@ TEST (BrenvikEditor, EveryControlSitsInsideItsPanelAndTheWindowAtEveryZoom)
             EXPECT_TRUE (deliverPostedMessages());
             for (const auto& [name, panel] : panels)
             {
-                if (!panel->isShowing())
+                if (!visibleIn (editor, *panel))
                     continue;
+                ++panelsChecked;
                 // In window pixels: the panel's area within the window, and each control's.
                 const auto panelArea = editor.getLocalArea (panel, panel->getLocalBounds()).toFloat();
                 EXPECT_TRUE (editor.getLocalBounds().toFloat().expanded (0.01f).contains (panelArea))
@@ -444,8 +472,18 @@ TEST (BrenvikEditor, EveryControlSitsInsideItsPanelAndTheWindowAtEveryZoom)
                 };
                 visit (*panel);
             }
+            // The filter page, control by control: on its painted plates, in its columns, none over another.
+            for (int t = 0; t < SoundEditor::numTrackTabs; ++t)
+                if (auto* filter = soundEditor.getTrackTab (t)->filterPage; filter != nullptr && visibleIn (editor, *filter))
+                {
+                    ++filterPagesChecked;
+                    expectFilterPageControlsInPlace (*filter, juce::String (zoom) + "% TR " + juce::String (t + 1));
+                }
         }
     }
+    // Each tab's pages were looked at, at every zoom.
+    EXPECT_EQ (panelsChecked, 4 * (5 * SoundEditor::numTrackTabs + 4));
+    EXPECT_EQ (filterPagesChecked, 4 * SoundEditor::numTrackTabs);
 }
 
 TEST (BrenvikEditor, TolerantGoldenPictures)

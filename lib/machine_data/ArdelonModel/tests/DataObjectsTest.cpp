@@ -101,6 +101,13 @@ TEST (ArdelonDataObjects, ApplyPresetSetsValuesAndKeepsTheGateInTheImage)
     image = sound.getPresetImage();
     EXPECT_EQ (image->value[36], 20000);
     EXPECT_STREQ (image->name, "RENAMED");
+
+    // A shorter name leaves nothing of the longer one behind it: the field is zero to its end.
+    sound.setStringValueFromMachine (Preset_Name, "AB");
+    image = sound.getPresetImage();
+    EXPECT_STREQ (image->name, "AB");
+    for (size_t i = 2; i < sizeof image->name; ++i)
+        EXPECT_EQ (image->name[i], 0) << i;
 }
 
 TEST (ArdelonDataObjects, ImageCopiesAreAlwaysOneWholeState)

@@ -366,11 +366,14 @@ TEST (BrenvikInterface, PatternSettingsSoundSetupAndKitSetup)
 {
     Rig rig;
     auto& kit = rig.brenvik->getKit();
-    rig.device.setRecord (42, 0, { 0x81 });
+    // Bit t mutes track t: a mask that reads otherwise in reverse order (tracks 2, 3 and 8).
+    rig.device.setRecord (42, 0, { 0x86 });
     rig.device.emitNotification (42, 0, 0, 0);
-    ASSERT_TRUE (waitUntil ([&] { return Rig::value (kit, Kit_PatternTrackMute8) == 256; }));
+    ASSERT_TRUE (
+        waitUntil ([&] { return Rig::value (kit, Kit_PatternTrackMute2) == 256 || Rig::value (kit, Kit_PatternTrackMute1) == 256; }));
+    ASSERT_TRUE (rig.settle());
     for (int t = 0; t < 8; ++t)
-        EXPECT_EQ (Rig::value (kit, getPatternTrackMuteId (t)), (t == 0 || t == 7) ? 256 : 0) << t;
+        EXPECT_EQ (Rig::value (kit, getPatternTrackMuteId (t)), (t == 1 || t == 2 || t == 7) ? 256 : 0) << t;
 
     // The setup of track 2: a 16-character name, tags, machine type, velocity mode, reset bits.
     auto setup = rig.device.record (6, 2);
