@@ -284,6 +284,168 @@ TEST_F (IsocStream, ALateOutputRequestFailsAtOnceWithoutTakingTheStreamLockTwice
     EXPECT_TRUE (sim::bugChecksSince (mark).empty()) << sim::describeBugChecks (sim::bugChecksSince (mark));
 }
 
+namespace
+{
+// Stands in the bus driver's place for internal requests while it lives: passes each one down and,
+// when the bus failed a request of the watched ring at once (its completion has run inside the call),
+// claims that block again, as the next request on another processor would the moment the completion
+// released it. A requester that releases the block a second time takes it from under that claim.
+struct ReclaimBehindTheBus
+{
+    static inline PDRIVER_DISPATCH sBus = nullptr;
+    static inline QVIsocRBRing* sRing = nullptr;
+    static inline QVIsocRB* sReclaimed = nullptr;
+    static inline int sFailedAtOnce = 0;
+
+    PDRIVER_OBJECT driver;
+    ReclaimBehindTheBus (PDEVICE_OBJECT lower, QVIsocRBRing& ring) : driver (lower->DriverObject)
+    {
+        sRing = &ring;
+        sReclaimed = nullptr;
+        sFailedAtOnce = 0;
+        sBus = driver->MajorFunction[IRP_MJ_INTERNAL_DEVICE_CONTROL];
+        driver->MajorFunction[IRP_MJ_INTERNAL_DEVICE_CONTROL] = &dispatch;
+    }
+    ~ReclaimBehindTheBus()
+    {
+        driver->MajorFunction[IRP_MJ_INTERNAL_DEVICE_CONTROL] = sBus;
+        sRing = nullptr;
+    }
+    ReclaimBehindTheBus (const ReclaimBehindTheBus&) = delete;
+    ReclaimBehindTheBus& operator= (const ReclaimBehindTheBus&) = delete;
+
+    static NTSTATUS dispatch (PDEVICE_OBJECT device, PIRP irp)
+    {
+        const NTSTATUS status = sBus (device, irp);
+        QVIsocRBRing* ring = sRing;
+        if (status != STATUS_PENDING && ring)
+            for (int32_t i = 0; i < ring->count(); ++i)
+                if (ring->block (i).irp() == irp)
+                {
+                    ++sFailedAtOnce;
+                    if (ring->block (i).claim (0))
+                        sReclaimed = &ring->block (i);
+                }
+        return status;
+    }
+};
+
+enum class Submission
+{
+    input,
+    feedback,
+    keepAlive
+};
+
+struct IsocImmediateFailure : IsocStream, ::testing::WithParamInterface<Submission>
+{
+};
+} // namespace
+
+// A request the bus fails within the call (its frame has passed) has run its completion, which
+// released the block, before the submission returns: the requester must not release it again.
+TEST_P (IsocImmediateFailure, TheBlockIsReleasedOnceAndThePendingCountComesBack)
+{
+    plug();
+    startClient();
+    rig.bus().stepFrames (30);
+    ASSERT_TRUE (device->mStreamingStarted);
+    const Submission kind = GetParam();
+    // Keep-alive and feedback completions schedule the service thread: it stays counted, not run.
+    if (kind != Submission::input)
+        device->threadBank().disableThreadFunction();
+    QVIsocRBRing& ring = kind == Submission::input      ? device->mIsocInRing
+                         : kind == Submission::feedback ? device->mFeedbackRing
+                                                        : device->mKeepAliveRing;
+    volatile uint32_t& pending = kind == Submission::input      ? device->mStreamingParams.mPendingIn
+                                 : kind == Submission::feedback ? device->mStreamingParams.mPendingFeedback
+                                                                : device->mStreamingParams.mPendingKeepAlive;
+    const uint64_t mark = sim::bugCheckMark();
+    const uint64_t lateBefore = rig.bus().stats (port).lateIsoRequests;
+    const int32_t scheduledBefore = device->threadBank().keepAliveTransactions();
+    const uint32_t pendingBefore = pending;
+    sim::clearDebugLines();
+    {
+        ReclaimBehindTheBus behind (kd->lowerDriver(), ring);
+        sim::ScopedIrql dpc (DISPATCH_LEVEL);
+        const uint32_t now = rig.bus().frame(); // a start frame equal to the current one is late
+        switch (kind)
+        {
+            case Submission::input:
+                device->mNextInFrame = now;
+                device->requestIsocInZandorix();
+                break;
+            case Submission::feedback:
+                // The first generation has no feedback pipe: its input pipe stands in for one request.
+                device->mFeedbackPipe = device->m_pcInPipeIsoc;
+                ring.bindPipe (device->mFeedbackPipe);
+                device->mNextFeedbackFrame = now;
+                device->requestIOFeedback();
+                device->mFeedbackPipe = nullptr;
+                break;
+            case Submission::keepAlive:
+                device->m_pcOutPipeKeepAlive = device->m_pcOutPipe;
+                ring.bindPipe (device->m_pcOutPipeKeepAlive);
+                device->mNextKeepAliveFrame = now;
+                device->requestIOKeepAlive();
+                device->m_pcOutPipeKeepAlive = nullptr;
+                break;
+        }
+    }
+    EXPECT_EQ (rig.bus().stats (port).lateIsoRequests, lateBefore + 1);
+    EXPECT_EQ (ReclaimBehindTheBus::sFailedAtOnce, 1);
+    QVIsocRB* reclaimed = ReclaimBehindTheBus::sReclaimed;
+    ASSERT_NE (reclaimed, nullptr) << "the completion did not release the block";
+    EXPECT_EQ (reclaimed->useCount(), 1) << "the requester released the block a second time";
+    reclaimed->unuse();
+    EXPECT_EQ (pending, pendingBefore);
+    const auto checks = sim::bugChecksSince (mark);
+    EXPECT_TRUE (checks.empty()) << sim::describeBugChecks (checks);
+
+    switch (kind)
+    {
+        case Submission::input:
+        {
+            // The failed input stops the stream; the last request to return restarts it.
+            EXPECT_TRUE (sim::hasDebugLine ("isocReadCompleteZandorix STOPPING due to URBStatus"));
+            EXPECT_EQ (kd->streamingDoneCode(), 7u);
+            rig.bus().stepFrames (40);
+            ASSERT_TRUE (waitForLine ("DO_WORK_RESTART_STREAM done"));
+            ASSERT_TRUE (device->mStreamingStarted);
+            const uint32_t before = capture().mWritePosition;
+            rig.bus().stepFrames (30);
+            EXPECT_GT (capture().mWritePosition, before);
+            break;
+        }
+        case Submission::feedback:
+            // A failed feedback request is a hardware failure that stops the stream.
+            EXPECT_TRUE (device->hasHardwareFailure());
+            EXPECT_FALSE (device->mStreamingStarted);
+            EXPECT_TRUE (waitForLine ("WORK_STOP_STREAM_AFTER_HW_ERROR"));
+            break;
+        case Submission::keepAlive:
+        {
+            // Any failure but a cancel schedules the service; the stream goes on.
+            EXPECT_EQ (device->threadBank().keepAliveTransactions(), scheduledBefore + 1);
+            ASSERT_TRUE (device->mStreamingStarted);
+            const uint64_t outBefore = rig.bus().stats (port).isoPacketsOut;
+            rig.bus().stepFrames (30);
+            EXPECT_GT (rig.bus().stats (port).isoPacketsOut, outBefore);
+            EXPECT_TRUE (device->mStreamingStarted);
+            break;
+        }
+    }
+    EXPECT_TRUE (sim::bugChecksSince (mark).empty()) << sim::describeBugChecks (sim::bugChecksSince (mark));
+}
+
+INSTANTIATE_TEST_SUITE_P (Korrim, IsocImmediateFailure, ::testing::Values (Submission::input, Submission::feedback, Submission::keepAlive),
+                          [] (const ::testing::TestParamInfo<Submission>& i)
+                          {
+                              return i.param == Submission::input      ? std::string ("Input")
+                                     : i.param == Submission::feedback ? std::string ("Feedback")
+                                                                       : std::string ("KeepAlive");
+                          });
+
 TEST_F (IsocStream, StartStopChangesQueueRecoveryOnlyPastTheLimit)
 {
     plug();
