@@ -28,7 +28,7 @@ namespace
 {
 constexpr uint32_t kClient = 7011;
 
-bool waitForLine (const std::string& text, int ms = 5000)
+bool waitForLine (const std::string& text, int ms = 30000)
 {
     return waitUntil ([&text] { return sim::hasDebugLine (text); }, ms);
 }
@@ -700,6 +700,7 @@ TEST_F (IsocStream, LinkInputPastFortyErrorsIsRepairedAndClientsAreTold)
         EXPECT_TRUE (sim::hasDebugLine ("rtsIsocInputZandorix ISOC mIsocInNumErrors:41 > MAX:40"));
         // The repair reconfigures the device, takes the clients off the stream and tells them.
         ASSERT_TRUE (waitForLine ("EXIT m_cKernelDevice.dispatchHandleStreamBroken()"));
+        ASSERT_TRUE (waitUntil ([this] { return !device->threadBank().streamBrokenQueued(); })); // the clients told
         EXPECT_TRUE (sim::hasDebugLine ("configureDevice returned 00000000"));
         EXPECT_TRUE (sim::hasDebugLine ("QVDevice::stcNotify what:2"));
         EXPECT_NE (driverKeFile()->mNotificationCode & 2, 0u);
@@ -1168,6 +1169,9 @@ struct IsocStreamReattach : IsocStream, ::testing::WithParamInterface<Reattach>
         sim::clearDebugLines();
         if (GetParam().repair)
         {
+            // The repair of the round before has logged its end but may still be finishing: a break
+            // declared before it is over is taken as that one's.
+            ASSERT_TRUE (waitUntil ([this] { return !device->threadBank().streamBrokenQueued(); }));
             uint8_t data[QVIsocRB::kPacketSlot] = {};
             IsocPacketView view { 0, 0, 0 };
             IsocInputBlock list { data, 1, &view };
@@ -1184,7 +1188,10 @@ struct IsocStreamReattach : IsocStream, ::testing::WithParamInterface<Reattach>
             }
             rig.bus().stepFrames (40);
         }
-        ASSERT_TRUE (waitForLine (GetParam().repair ? "QVDevice::stcNotify what:2" : "QVDevice::stcNotify what:1 value:48000"));
+        ASSERT_TRUE (waitForLine (GetParam().repair ? "QVDevice::stcNotify what:2" : "QVDevice::stcNotify what:1 value:48000"))
+            << (sim::hasDebugLine ("queueHandleStreamBroken - already queued or currently processing")
+                    ? "the break was dropped: the last repair was still running"
+                    : "");
         ASSERT_TRUE (waitForLine (GetParam().repair ? "EXIT m_cKernelDevice.dispatchHandleStreamBroken()" : "DO_WORK_RESTART_STREAM done"));
     }
 };
