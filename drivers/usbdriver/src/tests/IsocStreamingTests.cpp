@@ -332,7 +332,8 @@ struct ReclaimBehindTheBus
 
 enum class Submission
 {
-    input,
+    linkInput,
+    regularInput,
     feedback,
     keepAlive
 };
@@ -346,18 +347,17 @@ struct IsocImmediateFailure : IsocStream, ::testing::WithParamInterface<Submissi
 // released the block, before the submission returns: the requester must not release it again.
 TEST_P (IsocImmediateFailure, TheBlockIsReleasedOnceAndThePendingCountComesBack)
 {
-    plug();
+    const Submission kind = GetParam();
+    const bool input = kind == Submission::linkInput || kind == Submission::regularInput;
+    plug (kind == Submission::regularInput ? "uac1" : "korrim"); // the class-compliant interface reads regular input
     startClient();
     rig.bus().stepFrames (30);
     ASSERT_TRUE (device->mStreamingStarted);
-    const Submission kind = GetParam();
     // Keep-alive and feedback completions schedule the service thread: it stays counted, not run.
-    if (kind != Submission::input)
+    if (!input)
         device->threadBank().disableThreadFunction();
-    QVIsocRBRing& ring = kind == Submission::input      ? device->mIsocInRing
-                         : kind == Submission::feedback ? device->mFeedbackRing
-                                                        : device->mKeepAliveRing;
-    volatile uint32_t& pending = kind == Submission::input      ? device->mStreamingParams.mPendingIn
+    QVIsocRBRing& ring = input ? device->mIsocInRing : kind == Submission::feedback ? device->mFeedbackRing : device->mKeepAliveRing;
+    volatile uint32_t& pending = input                          ? device->mStreamingParams.mPendingIn
                                  : kind == Submission::feedback ? device->mStreamingParams.mPendingFeedback
                                                                 : device->mStreamingParams.mPendingKeepAlive;
     const uint64_t mark = sim::bugCheckMark();
@@ -371,9 +371,13 @@ TEST_P (IsocImmediateFailure, TheBlockIsReleasedOnceAndThePendingCountComesBack)
         const uint32_t now = rig.bus().frame(); // a start frame equal to the current one is late
         switch (kind)
         {
-            case Submission::input:
+            case Submission::linkInput:
                 device->mNextInFrame = now;
                 device->requestIsocInZandorix();
+                break;
+            case Submission::regularInput:
+                device->mNextInFrame = now;
+                device->requestIsocIn();
                 break;
             case Submission::feedback:
                 // The first generation has no feedback pipe: its input pipe stands in for one request.
@@ -404,10 +408,12 @@ TEST_P (IsocImmediateFailure, TheBlockIsReleasedOnceAndThePendingCountComesBack)
 
     switch (kind)
     {
-        case Submission::input:
+        case Submission::linkInput:
+        case Submission::regularInput:
         {
             // The failed input stops the stream; the last request to return restarts it.
-            EXPECT_TRUE (sim::hasDebugLine ("isocReadCompleteZandorix STOPPING due to URBStatus"));
+            EXPECT_TRUE (sim::hasDebugLine (kind == Submission::linkInput ? "isocReadCompleteZandorix STOPPING due to URBStatus"
+                                                                          : "isocReadCompleteRegular STOPPING due to URBStatus"));
             EXPECT_EQ (kd->streamingDoneCode(), 7u);
             rig.bus().stepFrames (40);
             ASSERT_TRUE (waitForLine ("DO_WORK_RESTART_STREAM done"));
@@ -438,13 +444,15 @@ TEST_P (IsocImmediateFailure, TheBlockIsReleasedOnceAndThePendingCountComesBack)
     EXPECT_TRUE (sim::bugChecksSince (mark).empty()) << sim::describeBugChecks (sim::bugChecksSince (mark));
 }
 
-INSTANTIATE_TEST_SUITE_P (Korrim, IsocImmediateFailure, ::testing::Values (Submission::input, Submission::feedback, Submission::keepAlive),
-                          [] (const ::testing::TestParamInfo<Submission>& i)
-                          {
-                              return i.param == Submission::input      ? std::string ("Input")
-                                     : i.param == Submission::feedback ? std::string ("Feedback")
-                                                                       : std::string ("KeepAlive");
-                          });
+std::string submissionName (const ::testing::TestParamInfo<Submission>& i)
+{
+    const char* names[] = { "LinkInput", "RegularInput", "Feedback", "KeepAlive" };
+    return names[int (i.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P (Submissions, IsocImmediateFailure,
+                          ::testing::Values (Submission::linkInput, Submission::regularInput, Submission::feedback, Submission::keepAlive),
+                          submissionName);
 
 TEST_F (IsocStream, StartStopChangesQueueRecoveryOnlyPastTheLimit)
 {
