@@ -16,10 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <chrono>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace sim = kernel::sim;
@@ -531,8 +529,7 @@ TEST_F (IsocStream, ReplugWorkSendsTheRequestCodeOfTheDevice)
         sim::clearDebugLines();
         ASSERT_TRUE (kd->workThread().queueCmd (4, "test"));
         ASSERT_TRUE (waitForLine ("RESET REQUEST TO DEVICE"));
-        for (int i = 0; i < 1000 && instrument->replugRequests().empty(); ++i)
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        EXPECT_TRUE (waitUntil ([this] { return !instrument->replugRequests().empty(); }));
         EXPECT_EQ (instrument->replugRequests(), (std::vector<uint8_t> { c.request }));
         ASSERT_TRUE (rig.detach (port));
     }
@@ -986,8 +983,7 @@ TEST_P (IsocStreamInputErrors, RegularInputPastItsLimit)
             EXPECT_EQ (device->hardwareFailureStatus(), STATUS_DEVICE_DATA_ERROR);
             EXPECT_FALSE (sim::hasDebugLine ("QVDevice::irqlOnStreamBroken"));
             EXPECT_TRUE (waitForLine ("RESET REQUEST TO DEVICE"));
-            for (int i = 0; i < 1000 && instrument->replugRequests().empty(); ++i)
-                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            EXPECT_TRUE (waitUntil ([this] { return !instrument->replugRequests().empty(); }));
             EXPECT_EQ (instrument->replugRequests(), (std::vector<uint8_t> { 'r' }));
             break;
     }
