@@ -99,15 +99,22 @@ public:
         }
         unlink (socket.c_str());
     }
-    // Waits until the host answers control commands.
+    // Waits until the host answers control commands. It answers once its instruments are plugged in
+    // and started, which on a busy machine takes many seconds: the bound only ends a host that never
+    // comes up.
     bool ready()
     {
-        for (int i = 0; i < 1000 && pid > 0; ++i)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (90);
+        while (pid > 0 && std::chrono::steady_clock::now() < end)
         {
             std::string answer;
             if (win32::DevhostControl ("clients", answer))
                 return true;
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            int status;
+            if (waitpid (pid, &status, WNOHANG) == pid)
+                pid = -1; // it ended without coming up
+            else
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
         }
         return false;
     }

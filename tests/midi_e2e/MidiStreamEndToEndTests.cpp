@@ -455,12 +455,13 @@ TEST_P (MidiStream, ADetachWithOutputQueuedAndAPinOpenFailsThePin)
     midi_client::Pin render, capture;
     ASSERT_TRUE (render.open (rig.midiPath, false)) << render.error();
     ASSERT_TRUE (capture.open (rig.midiPath, true)) << capture.error();
+    // The instrument takes nothing from here on: what is sent stays queued until the instrument goes.
+    ASSERT_EQ (rig.host->control ("set 1 midiout hold"), "ok");
+    rig.host->control ("midiout 1"); // whatever came before
     std::vector<uint8_t> sysex;
-    sysexPackets (60000, sysex);
+    sysexPackets (12000, sysex); // within what a render pin holds
     ASSERT_TRUE (render.send (sysex)) << render.error();
-    // Far from all of it has left when the instrument goes.
-    const size_t arrived = bytesOf (rig.host->control ("midiout 1")).size();
-    EXPECT_LT (arrived, 20000u * 4) << arrived;
+    EXPECT_EQ (rig.host->control ("midiout 1"), "");
     ASSERT_EQ (rig.host->control ("detach 1"), "ok");
 
     // The host lives on, and the pins fail rather than hang.

@@ -328,8 +328,14 @@ TEST (UsbDriverIoctlEndToEnd, CyclePortReEnumeratesTheInstrument)
     win32::UnregisterDeviceNotification (registration);
     const std::string again = waitForPath();
     ASSERT_FALSE (again.empty());
-    win32::HANDLE reopened = win32::CreateFileA ((again + "\\CONTROL").c_str());
-    ASSERT_NE (reopened, win32::INVALID_HANDLE_VALUE);
+    // The interface comes back as the device is added; the device turns opens away until it has
+    // started, which on a busy machine can come well after.
+    win32::HANDLE reopened = win32::INVALID_HANDLE_VALUE;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    while ((reopened = win32::CreateFileA ((again + "\\CONTROL").c_str())) == win32::INVALID_HANDLE_VALUE &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    ASSERT_NE (reopened, win32::INVALID_HANDLE_VALUE) << std::hex << uint32_t (win32::lastNtStatus());
     EXPECT_EQ (control (reopened, QVIOCTL_READ_INTERFACE_VERSION, &word, 4).status, 0);
     EXPECT_EQ (word, kQvInterfaceVersion);
     EXPECT_TRUE (win32::CloseHandle (reopened));

@@ -20,6 +20,9 @@ namespace
 using usbdrv_e2e::parseCounts;
 using usbdrv_e2e::pattern;
 const win32::GUID kInterface = usbdrv_e2e::kDriverInterface;
+// The frames the client keeps its output ahead of the device: 128 ms, so that a busy machine's stall
+// of the client's thread does not leave the device frames to read that were never written.
+constexpr uint32_t kOutputLead = 6144;
 
 struct Host : usbdrv_e2e::StreamingHost
 {
@@ -77,7 +80,7 @@ TEST_P (IsoEndToEnd, CaptureAndOutputFollowThePatternBitExact)
         captured += n;
         // The output runs ahead of the capture: keep a good lead over the device's reads.
         const AudioSM::Geometry& g = client.outputGeometry();
-        const uint32_t count = client.outputFramesWanted (2048);
+        const uint32_t count = client.outputFramesWanted (kOutputLead);
         if (count && g.channels)
         {
             out.resize (size_t (count) * g.channels);
@@ -369,7 +372,7 @@ struct DuplexWatch
             // The lead is measured on the ring, from the attach on: a wake before the attach writes
             // nothing, and a stream the driver re-synchronised is filled again.
             const AudioSM::Geometry& g = client.outputGeometry();
-            const uint32_t count = client.outputFramesWanted (2048);
+            const uint32_t count = client.outputFramesWanted (kOutputLead);
             if (count && g.channels)
             {
                 out.resize (size_t (count) * g.channels);

@@ -105,6 +105,56 @@ TEST (SlaveAudio, ConversionsScaleClampAndRoundTiesToEven)
         EXPECT_EQ (expected[k], last[base + k]) << k;
 }
 
+// Every output the driver hands over carries what the editor wrote, beyond the input count too: the
+// drum machine streams 10 inputs and 12 outputs.
+TEST (SlaveAudio, OutputsBeyondTheInputCountCarryTheEditorsBlock)
+{
+    SlaveRig rig ({ .prepare = [] (FakeDeviceDriver& d)
+                    {
+                        d.numInputs = 10;
+                        d.numOutputs = 12;
+                    } });
+    rig.build();
+    rig.start();
+    EditorSocket plugin (rig.basePort);
+    EditorSocket audio (rig.basePort + 1);
+    ASSERT_TRUE (rig.waitCounts (1, 1));
+    ASSERT_TRUE (rig.stepUntilMeasured());
+    rig.waitJobs();
+
+    SharedMemoryUser<SharedMemoryAudioData> editor;
+    editor.connect (makeAudioStreamId (rig.uid));
+    auto* block = editor.getData();
+    block->attached = 1;
+    auto level = [] (int ch) { return float (ch + 1) / 64.0f; };
+    std::atomic<int> channelsSeen { -1 };
+    std::thread answer (
+        [&]
+        {
+            if (editor.waitForInput (2000))
+            {
+                channelsSeen = block->numOutputChannels;
+                for (int ch = 0; ch < 12; ++ch)
+                    for (int i = 0; i < block->frames; ++i)
+                        block->outputs[ch][i] = level (ch);
+                editor.signalOutput();
+            }
+        });
+    rig.driver->step();
+    answer.join();
+    block->attached = 0;
+    EXPECT_EQ (channelsSeen.load(), 12);
+    const auto outputs = rig.driver->recordedOutputs();
+    ASSERT_EQ (outputs.size(), 12u);
+    for (int ch = 0; ch < 12; ++ch)
+    {
+        ASSERT_GE (outputs[(size_t) ch].size(), 128u);
+        const size_t base = outputs[(size_t) ch].size() - 128;
+        for (size_t i = 0; i < 128; i += 31)
+            EXPECT_EQ (slave_samples::outputSample (level (ch)), outputs[(size_t) ch][base + i]) << "output " << ch << " frame " << i;
+    }
+}
+
 // The block conversions give the bits of the one-sample forms at every length and offset (the
 // four-sample path and its tail), for the values where rounding, limits and NaN matter.
 TEST (SlaveAudio, BlockConversionsMatchTheSampleFormsAtEveryLength)

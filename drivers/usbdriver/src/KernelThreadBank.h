@@ -24,6 +24,8 @@ public:
     ServiceRoutine rtsFunc() const { return mPFNServiceFunction; }
     void disableThreadFunction() { mbDisableThreadFunc = 1; }
     void queueHandleStreamBroken();
+    // A repair queued or running: a break declared meanwhile is taken as the same one.
+    bool streamBrokenQueued() const { return __atomic_load_n (&mStreamBrokenState, __ATOMIC_SEQ_CST) != 0; }
     // The notes of the service pass are logged once per stream start.
     void resetNotes() { mNoted = 0; }
     void stop();

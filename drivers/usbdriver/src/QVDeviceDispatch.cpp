@@ -352,6 +352,7 @@ NTSTATUS QVDevice::dispatchStreaming (QVDeviceFile* file, DispatchRecord& r)
             if (token)
             {
                 mpStreamingClientFile = file;
+                // One 8-byte store: the clients read the token, aligned to 4 only, by its halves.
                 ring.mStreamingClientToken = token;
                 // A marker for the clients to test; never an address of the driver.
                 ring.mStreamingClientMarker = 1;

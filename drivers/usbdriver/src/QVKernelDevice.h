@@ -85,8 +85,10 @@ public:
     void dispatchHandleStreamBroken();
     void releaseMessageLoopThread();
 
-    // Isochronous requests of the stream (QVKernelDeviceIsoc.cpp): each true when the lower driver
-    // kept the request pending.
+    // Isochronous requests of the stream (QVKernelDeviceIsoc.cpp): each true once the request went to
+    // the lower driver, pending or not, and its completion routine owns the block from then on (a
+    // request failed at once has run it, and released the block, inside the call); false when nothing
+    // was sent, and the caller releases the block.
     bool submitIsocInZandorix (QVIsocRB* block, uint32_t startFrame, uint32_t packets, UsbPipe* pipe);
     bool submitIsocIn (QVIsocRB* block, uint32_t startFrame, uint32_t packets, UsbPipe* pipe);
     bool submitFeedbackRequest (QVIsocRB* block, uint32_t startFrame, uint32_t packets, UsbPipe* pipe);

@@ -623,6 +623,8 @@ bool Instrument::out (uint8_t ep, uint64_t, const uint8_t* data, size_t length)
     }
     if (ep == kMidiOutEndpoint)
     {
+        if (midiOutHeld)
+            return false;
         midi.insert (midi.end(), data, data + length);
         return true;
     }

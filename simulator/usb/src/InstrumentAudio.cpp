@@ -296,6 +296,14 @@ std::string Instrument::set (const std::string& key, const std::string& value)
         std::lock_guard<std::mutex> lock (mutex);
         if (InputSignal::isKey (key))
             return signalPath.set (key, value);
+        if (key == "midiout")
+        {
+            // "hold": the MIDI OUT endpoint takes nothing (NAK) until "drain".
+            if (value != "hold" && value != "drain")
+                return "midiout takes hold or drain";
+            midiOutHeld = value == "hold";
+            return {};
+        }
     }
     return setIdentity (key, value);
 }

@@ -3,6 +3,7 @@
 
 #include "asio_client/QVWinDevice.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -193,6 +194,24 @@ void SampleBuffer::mixHalf (const SampleBuffer& other)
 
 namespace
 {
+// The streaming-client token of the driver's ring. The ring sits 4 bytes into the driver's block,
+// whose layout is fixed, so the token is aligned to 4 only and no 8-byte atomic load can be had for
+// it. The driver changes it, rarely, with one 8-byte store (it never crosses a cache line there);
+// each half is read atomically, and the low half once more after the high one: when both reads of
+// it agree, no store fell between the first read and the high one, so the halves belong together.
+uint64_t streamingClientToken (const AudioSM& ring)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*> (&ring) + offsetof (AudioSM, mStreamingClientToken);
+    const auto* halves = reinterpret_cast<const uint32_t*> (bytes); // little-endian: the low half first
+    for (;;)
+    {
+        const uint32_t low = __atomic_load_n (&halves[0], __ATOMIC_ACQUIRE);
+        const uint32_t high = __atomic_load_n (&halves[1], __ATOMIC_ACQUIRE);
+        if (__atomic_load_n (&halves[0], __ATOMIC_ACQUIRE) == low)
+            return uint64_t (high) << 32 | low;
+    }
+}
+
 // Reads one buffer of the driver's input ring into scratch. A ring whose frames do not fit the
 // block, or a ring header that is not a ring, gives silence; the read position advances either way.
 // Returns the ring's channel count (0 for silence). side, when given, receives sideBytes a frame of
@@ -218,7 +237,7 @@ uint32_t readInput (QVWinDevice* device, BufferBlock* input, bool exactChannels,
     uint8_t* extra = side && sideBytes && g.extraBytes == sideBytes ? side : nullptr;
     AudioSM::readFrames (block->mAudio, g, &position, input->scratch, frames, audioInt32CopySet, extra, nullptr);
     __atomic_store_n (&cb->readPosition, position, __ATOMIC_RELEASE);
-    const uint64_t owner = __atomic_load_n (&block->mAudio.mStreamingClientToken, __ATOMIC_ACQUIRE);
+    const uint64_t owner = streamingClientToken (block->mAudio);
     if (owner != 0 && owner != device->exclusiveToken())
     {
         std::memset (input->scratch, 0, size_t (g.channels) * frames * 4);

@@ -81,6 +81,55 @@ TEST_F (TransferTest, FirstGenerationInputsTakeTheRingChannelsInTheOrderOfTheEna
     }
 }
 
+// The channels the device says it carries: on the first link the enabled channels take the stream's
+// channels one by one; on the second link and the generic path channel c carries stream channel c,
+// up to the last one of the stream.
+TEST_F (TransferTest, StreamedChannelsAreTheEnabledOnesOnTheFirstLinkAndEveryStreamChannelOtherwise)
+{
+    struct Case
+    {
+        const char* name;
+        uint16_t product; // 4: first generation, 12: second, 0x99: generic
+        uint32_t ringChannels, outChannels;
+        std::vector<int> enabledIn, enabledOut;
+        std::vector<int> carriedIn, carriedOut;
+    } cases[] = {
+        { "first link", 4, 4, 2, { 0, 2, 4, 6, 7 }, { 1, 3, 5 }, { 0, 2, 4, 6 }, { 1, 3 } },
+        { "second link", 12, 10, 12, {}, {}, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 } },
+        { "generic", 0x99, 2, 2, {}, {}, { 0, 1 }, { 0, 1 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FakeDevice& fd = device (c.product, c.ringChannels, c.outChannels);
+        OpenDevice d (fd);
+        d->setProfileChannels (8, 8);
+        StreamFormat f = owner.format;
+        f.inChannels = c.ringChannels;
+        f.outChannels = c.outChannels;
+        startAt (d, owner, f);
+        uint8_t in[16] = {}, out[16] = {};
+        for (int i : c.enabledIn)
+            in[i] = 1;
+        for (int i : c.enabledOut)
+            out[i] = 1;
+        if (c.product == 4)
+            d->setChannelFlags (in, out); // after the start, which reads the driver's map
+        uint8_t carriedIn[16], carriedOut[16];
+        ASSERT_TRUE (d->streamedChannels (true, carriedIn));
+        ASSERT_TRUE (d->streamedChannels (false, carriedOut));
+        uint8_t expectedIn[16] = {}, expectedOut[16] = {};
+        for (int i : c.carriedIn)
+            expectedIn[i] = 1;
+        for (int i : c.carriedOut)
+            expectedOut[i] = 1;
+        EXPECT_EQ (std::vector<uint8_t> (carriedIn, carriedIn + 16), std::vector<uint8_t> (expectedIn, expectedIn + 16));
+        EXPECT_EQ (std::vector<uint8_t> (carriedOut, carriedOut + 16), std::vector<uint8_t> (expectedOut, expectedOut + 16));
+        d->stopStreaming();
+        fake.driver.unplug (1); // its files fail from now on; the device closes them at the end of the case
+    }
+}
+
 TEST_F (TransferTest, OutputSamplesReachTheRingShiftedOrDividedByTheirPath)
 {
     struct Case

@@ -1,6 +1,7 @@
 #include "usbdriver/UsbDeviceId.h"
 
 #include "usbdriver/DeviceGroups.h"
+#include "usbdriver/ProductInfo.h"
 
 using namespace UsbDeviceGroups;
 
@@ -12,26 +13,15 @@ const DeviceIdRow* UsbDeviceId::findIn (const DeviceIdRow* rows, size_t count) c
     return nullptr;
 }
 
+// The link generations are the product table's.
 bool UsbDeviceId::isTandemlink1Device() const
 {
-    return idVendor == VENDOR_ZANDORIX && (idProduct == 4 || idProduct == 6 || idProduct == 8);
+    return idVendor == VENDOR_ZANDORIX && linkGenerationOf (idProduct) == LinkGeneration::first;
 }
 
 bool UsbDeviceId::isTandemlink2Device() const
 {
-    if (idVendor != VENDOR_ZANDORIX)
-        return false;
-    switch (idProduct)
-    {
-        case 10:
-        case 12:
-        case 14:
-        case 16:
-        case 20:
-        case 22:
-        case 28: return true;
-        default: return false;
-    }
+    return idVendor == VENDOR_ZANDORIX && linkGenerationOf (idProduct) == LinkGeneration::second;
 }
 
 bool UsbDeviceId::isTandemlinkDevice() const { return isTandemlink1Device() || isTandemlink2Device(); }

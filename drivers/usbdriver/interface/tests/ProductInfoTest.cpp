@@ -35,6 +35,24 @@ TEST (ProductInfo, EveryLinkDeviceIsSimulated)
         EXPECT_EQ (simulated.count (p.productId) != 0, p.generation != LinkGeneration::none) << p.modelName;
 }
 
+// The driver's generation tests read the table: every product id of the maker, and none of another.
+TEST (ProductInfo, TheDeviceIdentitysLinkGenerationsAreTheTables)
+{
+    for (uint32_t id = 0; id <= 0xFFFF; ++id)
+    {
+        const UsbDeviceId maker (kZandorixVendorId, uint16_t (id), 0);
+        const LinkGeneration g = linkGenerationOf (int32_t (id));
+        ASSERT_EQ (maker.isTandemlink1Device(), g == LinkGeneration::first) << id;
+        ASSERT_EQ (maker.isTandemlink2Device(), g == LinkGeneration::second) << id;
+        const UsbDeviceId other (uint16_t (kZandorixVendorId + 1), uint16_t (id), 0);
+        ASSERT_FALSE (other.isTandemlinkDevice()) << id;
+    }
+    EXPECT_EQ (linkGenerationOf (8), LinkGeneration::first);
+    EXPECT_EQ (linkGenerationOf (28), LinkGeneration::second);
+    EXPECT_EQ (linkGenerationOf (25), LinkGeneration::none);
+    EXPECT_EQ (linkGenerationOf (18), LinkGeneration::none);
+}
+
 TEST (ProductInfo, SyncSampleWidthIsTwoBytesOnlyForTheFirstGeneration)
 {
     // Written out: 2 bytes for products 4, 6 and 8; 4 for every other id, unknown ones and 0 included.

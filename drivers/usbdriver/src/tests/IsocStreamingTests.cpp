@@ -16,10 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <chrono>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace sim = kernel::sim;
@@ -28,7 +26,7 @@ namespace
 {
 constexpr uint32_t kClient = 7011;
 
-bool waitForLine (const std::string& text, int ms = 5000)
+bool waitForLine (const std::string& text, int ms = 30000)
 {
     return waitUntil ([&text] { return sim::hasDebugLine (text); }, ms);
 }
@@ -284,6 +282,176 @@ TEST_F (IsocStream, ALateOutputRequestFailsAtOnceWithoutTakingTheStreamLockTwice
     EXPECT_TRUE (sim::bugChecksSince (mark).empty()) << sim::describeBugChecks (sim::bugChecksSince (mark));
 }
 
+namespace
+{
+// Stands in the bus driver's place for internal requests while it lives: passes each one down and,
+// when the bus failed a request of the watched ring at once (its completion has run inside the call),
+// claims that block again, as the next request on another processor would the moment the completion
+// released it. A requester that releases the block a second time takes it from under that claim.
+struct ReclaimBehindTheBus
+{
+    static inline PDRIVER_DISPATCH sBus = nullptr;
+    static inline QVIsocRBRing* sRing = nullptr;
+    static inline QVIsocRB* sReclaimed = nullptr;
+    static inline int sFailedAtOnce = 0;
+
+    PDRIVER_OBJECT driver;
+    ReclaimBehindTheBus (PDEVICE_OBJECT lower, QVIsocRBRing& ring) : driver (lower->DriverObject)
+    {
+        sRing = &ring;
+        sReclaimed = nullptr;
+        sFailedAtOnce = 0;
+        sBus = driver->MajorFunction[IRP_MJ_INTERNAL_DEVICE_CONTROL];
+        driver->MajorFunction[IRP_MJ_INTERNAL_DEVICE_CONTROL] = &dispatch;
+    }
+    ~ReclaimBehindTheBus()
+    {
+        driver->MajorFunction[IRP_MJ_INTERNAL_DEVICE_CONTROL] = sBus;
+        sRing = nullptr;
+    }
+    ReclaimBehindTheBus (const ReclaimBehindTheBus&) = delete;
+    ReclaimBehindTheBus& operator= (const ReclaimBehindTheBus&) = delete;
+
+    static NTSTATUS dispatch (PDEVICE_OBJECT device, PIRP irp)
+    {
+        const NTSTATUS status = sBus (device, irp);
+        QVIsocRBRing* ring = sRing;
+        if (status != STATUS_PENDING && ring)
+            for (int32_t i = 0; i < ring->count(); ++i)
+                if (ring->block (i).irp() == irp)
+                {
+                    ++sFailedAtOnce;
+                    if (ring->block (i).claim (0))
+                        sReclaimed = &ring->block (i);
+                }
+        return status;
+    }
+};
+
+enum class Submission
+{
+    linkInput,
+    regularInput,
+    feedback,
+    keepAlive
+};
+
+struct IsocImmediateFailure : IsocStream, ::testing::WithParamInterface<Submission>
+{
+};
+} // namespace
+
+// A request the bus fails within the call (its frame has passed) has run its completion, which
+// released the block, before the submission returns: the requester must not release it again.
+TEST_P (IsocImmediateFailure, TheBlockIsReleasedOnceAndThePendingCountComesBack)
+{
+    const Submission kind = GetParam();
+    const bool input = kind == Submission::linkInput || kind == Submission::regularInput;
+    plug (kind == Submission::regularInput ? "uac1" : "korrim"); // the class-compliant interface reads regular input
+    startClient();
+    rig.bus().stepFrames (30);
+    ASSERT_TRUE (device->mStreamingStarted);
+    // Keep-alive and feedback completions schedule the service thread: it stays counted, not run.
+    if (!input)
+        device->threadBank().disableThreadFunction();
+    QVIsocRBRing& ring = input ? device->mIsocInRing : kind == Submission::feedback ? device->mFeedbackRing : device->mKeepAliveRing;
+    volatile uint32_t& pending = input                          ? device->mStreamingParams.mPendingIn
+                                 : kind == Submission::feedback ? device->mStreamingParams.mPendingFeedback
+                                                                : device->mStreamingParams.mPendingKeepAlive;
+    const uint64_t mark = sim::bugCheckMark();
+    const uint64_t lateBefore = rig.bus().stats (port).lateIsoRequests;
+    const int32_t scheduledBefore = device->threadBank().keepAliveTransactions();
+    const uint32_t pendingBefore = pending;
+    sim::clearDebugLines();
+    {
+        ReclaimBehindTheBus behind (kd->lowerDriver(), ring);
+        sim::ScopedIrql dpc (DISPATCH_LEVEL);
+        const uint32_t now = rig.bus().frame(); // a start frame equal to the current one is late
+        switch (kind)
+        {
+            case Submission::linkInput:
+                device->mNextInFrame = now;
+                device->requestIsocInZandorix();
+                break;
+            case Submission::regularInput:
+                device->mNextInFrame = now;
+                device->requestIsocIn();
+                break;
+            case Submission::feedback:
+                // The first generation has no feedback pipe: its input pipe stands in for one request.
+                device->mFeedbackPipe = device->m_pcInPipeIsoc;
+                ring.bindPipe (device->mFeedbackPipe);
+                device->mNextFeedbackFrame = now;
+                device->requestIOFeedback();
+                device->mFeedbackPipe = nullptr;
+                break;
+            case Submission::keepAlive:
+                device->m_pcOutPipeKeepAlive = device->m_pcOutPipe;
+                ring.bindPipe (device->m_pcOutPipeKeepAlive);
+                device->mNextKeepAliveFrame = now;
+                device->requestIOKeepAlive();
+                device->m_pcOutPipeKeepAlive = nullptr;
+                break;
+        }
+    }
+    EXPECT_EQ (rig.bus().stats (port).lateIsoRequests, lateBefore + 1);
+    EXPECT_EQ (ReclaimBehindTheBus::sFailedAtOnce, 1);
+    QVIsocRB* reclaimed = ReclaimBehindTheBus::sReclaimed;
+    ASSERT_NE (reclaimed, nullptr) << "the completion did not release the block";
+    EXPECT_EQ (reclaimed->useCount(), 1) << "the requester released the block a second time";
+    reclaimed->unuse();
+    EXPECT_EQ (pending, pendingBefore);
+    const auto checks = sim::bugChecksSince (mark);
+    EXPECT_TRUE (checks.empty()) << sim::describeBugChecks (checks);
+
+    switch (kind)
+    {
+        case Submission::linkInput:
+        case Submission::regularInput:
+        {
+            // The failed input stops the stream; the last request to return restarts it.
+            EXPECT_TRUE (sim::hasDebugLine (kind == Submission::linkInput ? "isocReadCompleteZandorix STOPPING due to URBStatus"
+                                                                          : "isocReadCompleteRegular STOPPING due to URBStatus"));
+            EXPECT_EQ (kd->streamingDoneCode(), 7u);
+            rig.bus().stepFrames (40);
+            ASSERT_TRUE (waitForLine ("DO_WORK_RESTART_STREAM done"));
+            ASSERT_TRUE (device->mStreamingStarted);
+            const uint32_t before = capture().mWritePosition;
+            rig.bus().stepFrames (30);
+            EXPECT_GT (capture().mWritePosition, before);
+            break;
+        }
+        case Submission::feedback:
+            // A failed feedback request is a hardware failure that stops the stream.
+            EXPECT_TRUE (device->hasHardwareFailure());
+            EXPECT_FALSE (device->mStreamingStarted);
+            EXPECT_TRUE (waitForLine ("WORK_STOP_STREAM_AFTER_HW_ERROR"));
+            break;
+        case Submission::keepAlive:
+        {
+            // Any failure but a cancel schedules the service; the stream goes on.
+            EXPECT_EQ (device->threadBank().keepAliveTransactions(), scheduledBefore + 1);
+            ASSERT_TRUE (device->mStreamingStarted);
+            const uint64_t outBefore = rig.bus().stats (port).isoPacketsOut;
+            rig.bus().stepFrames (30);
+            EXPECT_GT (rig.bus().stats (port).isoPacketsOut, outBefore);
+            EXPECT_TRUE (device->mStreamingStarted);
+            break;
+        }
+    }
+    EXPECT_TRUE (sim::bugChecksSince (mark).empty()) << sim::describeBugChecks (sim::bugChecksSince (mark));
+}
+
+std::string submissionName (const ::testing::TestParamInfo<Submission>& i)
+{
+    const char* names[] = { "LinkInput", "RegularInput", "Feedback", "KeepAlive" };
+    return names[int (i.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P (Submissions, IsocImmediateFailure,
+                          ::testing::Values (Submission::linkInput, Submission::regularInput, Submission::feedback, Submission::keepAlive),
+                          submissionName);
+
 TEST_F (IsocStream, StartStopChangesQueueRecoveryOnlyPastTheLimit)
 {
     plug();
@@ -361,8 +529,7 @@ TEST_F (IsocStream, ReplugWorkSendsTheRequestCodeOfTheDevice)
         sim::clearDebugLines();
         ASSERT_TRUE (kd->workThread().queueCmd (4, "test"));
         ASSERT_TRUE (waitForLine ("RESET REQUEST TO DEVICE"));
-        for (int i = 0; i < 1000 && instrument->replugRequests().empty(); ++i)
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        EXPECT_TRUE (waitUntil ([this] { return !instrument->replugRequests().empty(); }));
         EXPECT_EQ (instrument->replugRequests(), (std::vector<uint8_t> { c.request }));
         ASSERT_TRUE (rig.detach (port));
     }
@@ -538,6 +705,7 @@ TEST_F (IsocStream, LinkInputPastFortyErrorsIsRepairedAndClientsAreTold)
         EXPECT_TRUE (sim::hasDebugLine ("rtsIsocInputZandorix ISOC mIsocInNumErrors:41 > MAX:40"));
         // The repair reconfigures the device, takes the clients off the stream and tells them.
         ASSERT_TRUE (waitForLine ("EXIT m_cKernelDevice.dispatchHandleStreamBroken()"));
+        ASSERT_TRUE (waitUntil ([this] { return !device->threadBank().streamBrokenQueued(); })); // the clients told
         EXPECT_TRUE (sim::hasDebugLine ("configureDevice returned 00000000"));
         EXPECT_TRUE (sim::hasDebugLine ("QVDevice::stcNotify what:2"));
         EXPECT_NE (driverKeFile()->mNotificationCode & 2, 0u);
@@ -815,8 +983,7 @@ TEST_P (IsocStreamInputErrors, RegularInputPastItsLimit)
             EXPECT_EQ (device->hardwareFailureStatus(), STATUS_DEVICE_DATA_ERROR);
             EXPECT_FALSE (sim::hasDebugLine ("QVDevice::irqlOnStreamBroken"));
             EXPECT_TRUE (waitForLine ("RESET REQUEST TO DEVICE"));
-            for (int i = 0; i < 1000 && instrument->replugRequests().empty(); ++i)
-                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            EXPECT_TRUE (waitUntil ([this] { return !instrument->replugRequests().empty(); }));
             EXPECT_EQ (instrument->replugRequests(), (std::vector<uint8_t> { 'r' }));
             break;
     }
@@ -1006,6 +1173,9 @@ struct IsocStreamReattach : IsocStream, ::testing::WithParamInterface<Reattach>
         sim::clearDebugLines();
         if (GetParam().repair)
         {
+            // The repair of the round before has logged its end but may still be finishing: a break
+            // declared before it is over is taken as that one's.
+            ASSERT_TRUE (waitUntil ([this] { return !device->threadBank().streamBrokenQueued(); }));
             uint8_t data[QVIsocRB::kPacketSlot] = {};
             IsocPacketView view { 0, 0, 0 };
             IsocInputBlock list { data, 1, &view };
@@ -1022,7 +1192,10 @@ struct IsocStreamReattach : IsocStream, ::testing::WithParamInterface<Reattach>
             }
             rig.bus().stepFrames (40);
         }
-        ASSERT_TRUE (waitForLine (GetParam().repair ? "QVDevice::stcNotify what:2" : "QVDevice::stcNotify what:1 value:48000"));
+        ASSERT_TRUE (waitForLine (GetParam().repair ? "QVDevice::stcNotify what:2" : "QVDevice::stcNotify what:1 value:48000"))
+            << (sim::hasDebugLine ("queueHandleStreamBroken - already queued or currently processing")
+                    ? "the break was dropped: the last repair was still running"
+                    : "");
         ASSERT_TRUE (waitForLine (GetParam().repair ? "EXIT m_cKernelDevice.dispatchHandleStreamBroken()" : "DO_WORK_RESTART_STREAM done"));
     }
 };

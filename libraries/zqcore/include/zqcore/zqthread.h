@@ -103,13 +103,13 @@ private:
     // Posters write the push list and the wake semaphore; the owner's queue and the read-mostly state
     // word (read by every post and every dispatch) sit on cache lines of their own, so that a post
     // does not take them away from the other processors.
-    char mPadBeforePush[64] = {};
+    [[maybe_unused]] char mPadBeforePush[64] = {};
     Message* volatile mPushList = nullptr;
-    char mPadAfterPush[64] = {};
+    [[maybe_unused]] char mPadAfterPush[64] = {};
     Message* mFifoList = nullptr;
-    char mPadAfterFifo[64] = {};
+    [[maybe_unused]] char mPadAfterFifo[64] = {};
     volatile int32_t mMessageState = 0;
-    char mPadAfterState[64] = {};
+    [[maybe_unused]] char mPadAfterState[64] = {};
     KSEMAPHORE mWakeSemaphore;
     MessageOwner mMessageOwner;
     volatile int32_t mThreadState = 0;

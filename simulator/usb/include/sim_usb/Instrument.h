@@ -146,8 +146,9 @@ public:
     static constexpr size_t kMaxEdges = 64;
     EdgeStamps edgeStamps() const;
 
-    // The input signal: "latency <D>", "loopback <D>|off", "tone <Hz>|off", or one of the identity
-    // keys of setIdentity. Empty on success, else what is wrong.
+    // The input signal: "latency <D>", "loopback <D>|off", "tone <Hz>|off", the MIDI OUT endpoint's
+    // intake: "midiout hold|drain", or one of the identity keys of setIdentity. Empty on success, else
+    // what is wrong.
     std::string set (const std::string& key, const std::string& value);
     struct SignalState
     {
@@ -266,6 +267,7 @@ private:
     InputSignal signalPath;
     uint64_t uac1InPackets = 0; // packets of the running class-compliant input stream
     std::vector<uint8_t> midi;
+    bool midiOutHeld = false; // the MIDI OUT endpoint NAKs every transaction
     std::deque<uint8_t> midiIn;
     std::deque<uint8_t> privateIn;
     std::vector<uint8_t> privateStream; // the device's own stream of one unit

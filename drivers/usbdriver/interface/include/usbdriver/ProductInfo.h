@@ -51,6 +51,14 @@ constexpr const ProductInfo* findProduct (std::int32_t productId)
     return nullptr;
 }
 
+/** The link generation of a product id of the maker: none for a model that is no link device and
+    for an id the table does not know. */
+constexpr LinkGeneration linkGenerationOf (std::int32_t productId)
+{
+    const auto* p = findProduct (productId);
+    return p != nullptr ? p->generation : LinkGeneration::none;
+}
+
 /** Bytes per sync-area frame: 2 for the first link generation, 4 for every other id (0 included). */
 constexpr int syncSampleWidthForProduct (std::int32_t productId)
 {
