@@ -230,6 +230,78 @@ TEST (VessikInterface, ParameterNotificationsSetOneValueOfTheirObject)
     EXPECT_TRUE (rig.reads().empty());
 }
 
+namespace
+{
+/** The interface whose kit record, once it has arrived, waits until the test lets it be applied:
+    the job of a freshly opened plug-in on a loaded machine that runs late. */
+class LateKitInterface : public VessikInterface
+{
+public:
+    using VessikInterface::VessikInterface;
+    using VessikInterface::handleResult;
+
+    void handleResult (const RecordPtr<kit_t>& kitRecord) override
+    {
+        arrived.set_value();
+        release.wait();
+        VessikInterface::handleResult (kitRecord);
+    }
+
+    std::promise<void> arrived;
+    std::promise<void> letGo;
+    std::shared_future<void> release = letGo.get_future().share();
+};
+
+/** The host's parameter: every change it is given comes straight back as the host's own. */
+struct EchoingHostParameter : MachineParameterIfc
+{
+    EchoingHostParameter (MachineDataObject& o, juce::Identifier i) : object (o), id (std::move (i)) {}
+    void setValueFromMachine (float normalised) override
+    {
+        last = normalised;
+        object.setValueFromHost (id, normalised);
+    }
+    MachineDataObject& object;
+    juce::Identifier id;
+    std::atomic<float> last { -1.0f };
+};
+} // namespace
+
+TEST (VessikInterface, AKnobTurnedWhileTheOpeningKitRecordWaitsToBeAppliedStaysTurned)
+{
+    LateKitInterface* late = nullptr;
+    InterfaceRig rig (8,
+                      [&] (TlAsyncDataWorker* w, JobExecutor* e)
+                      {
+                          auto made = std::make_unique<LateKitInterface> (w, e);
+                          late = made.get();
+                          return made;
+                      });
+    auto& sound = rig.vessik->getKit().getSound (1);
+    EchoingHostParameter host (sound, Sound_AmpPan);
+    sound.bindHostParameter (Sound_AmpPan, &host);
+    int transmit = 0;
+    ASSERT_TRUE (sound.getTransmitNumber (Sound_AmpPan, transmit));
+    const int turned = 40 * 256;
+    ASSERT_NE (valueOf (sound, Sound_AmpPan), turned);
+
+    // The kit record is answered first; the knob is turned after the answer and its notification
+    // is applied while the record waits.
+    rig.vessik->updateAllFromMachineAsync();
+    ASSERT_EQ (late->arrived.get_future().wait_for (std::chrono::seconds (20)), std::future_status::ready);
+    rig.device.turnKnob (5, 1, static_cast<uint16_t> (transmit), static_cast<uint16_t> (turned));
+    ASSERT_TRUE (waitUntil ([&] { return valueOf (sound, Sound_AmpPan) == turned; }));
+    late->letGo.set_value();
+    ASSERT_TRUE (rig.settle());
+
+    EXPECT_EQ (valueOf (sound, Sound_AmpPan), turned);
+    float normalised = 0.0f;
+    ASSERT_TRUE (sound.getNormalisedValue (Sound_AmpPan, normalised));
+    EXPECT_FLOAT_EQ (host.last.load(), normalised);
+    // The rest of the record is taken: the sound's name, which no notification told of.
+    EXPECT_EQ (textOf (sound, Sound_Name), juce::String (SimVessik::VessikDevice::initialSoundName (0, 1)).toUpperCase());
+}
+
 TEST (VessikInterface, KitAndSoundSetupReplies)
 {
     InterfaceRig rig;
