@@ -8,6 +8,8 @@
 #include "machine_data/TlAsyncDataHeader.h"
 #include "zandorix/ZandorixLogger.h"
 
+#include <algorithm>
+
 namespace Vessik
 {
 namespace
@@ -156,8 +158,8 @@ void VessikInterface::onTlAsyncNotification (uint8_t code, uint16_t argument, st
                 UpdateSoundAsync::updateSoundAsync (entry<UpdateSoundAsync>(), track);
             break;
         case TlAsync::dtSoundParameter:
-            if (!soundTrackRefused())
-                applyParameterChange (kit->getSound (track), data, false);
+            // A track above the last counts as the last.
+            applyParameterChange (kit->getSound (std::min (track, numSoundTracks - 1)), data, false);
             break;
         case TlAsync::dtSoundSetup:
             if (!soundTrackRefused())

@@ -141,13 +141,9 @@ TEST (VessikInterface, NotificationsThatReadNothing)
     EXPECT_TRUE (listener.lockedDuringCall.load());
 
     rig.device.emitNotification (200, 0, 0, 0);
-    // A track word above 3 on the sound codes, a macro above 9 (9 is the last one read): nothing
-    // posted, nothing changed.
-    const int pan = valueOf (sound, Sound_AmpPan);
-    int panNumber = 0;
-    ASSERT_TRUE (sound.getTransmitNumber (Sound_AmpPan, panNumber));
+    // A track word above 3 on the sound record and sound setup codes, a macro above 9 (9 is the
+    // last one read): nothing posted, nothing changed.
     rig.device.emitNotification (4, 4, 0, 0);
-    rig.device.emitNotification (5, 4, static_cast<uint16_t> (panNumber), static_cast<uint16_t> (pan + 256));
     rig.device.emitNotification (6, 4, 0, 0);
     rig.device.emitNotification (16, 0, 0, 10);
     rig.vessik->onTlAsyncNotification (13, 0, nullptr);
@@ -155,10 +151,9 @@ TEST (VessikInterface, NotificationsThatReadNothing)
     ASSERT_TRUE (rig.settle());
 
     EXPECT_TRUE (rig.reads().empty());
-    EXPECT_EQ (valueOf (sound, Sound_AmpPan), pan);
     EXPECT_EQ (textOf (sound, Sound_Name), name);
     EXPECT_EQ (log.count ("Unhandled machine notification: 200"), 1u);
-    EXPECT_EQ (log.count ("for track 4 ignored"), 3u);
+    EXPECT_EQ (log.count ("for track 4 ignored"), 2u);
     EXPECT_EQ (log.count ("for macro 10 ignored"), 1u);
     rig.vessik->getTotalRecallState().removeListener (&listener);
 }
@@ -177,6 +172,9 @@ TEST (VessikInterface, ParameterNotificationsSetOneValueOfTheirObject)
     };
     const Case cases[] = {
         { 5, 2, [&]() -> MachineDataObject& { return v.getKit().getSound (2); }, Sound_AmpPan, 40 * 256 },
+        // A sound parameter of a track above 3 is one of track 3.
+        { 5, 4, [&]() -> MachineDataObject& { return v.getKit().getSound (3); }, Sound_AmpPan, 44 * 256 },
+        { 5, 0xFFFF, [&]() -> MachineDataObject& { return v.getKit().getSound (3); }, Sound_AmpPan, 46 * 256 },
         { 8, 4, [&]() -> MachineDataObject& { return v.getKit().getFx(); }, FX_DelayFeedback, 50 * 256 },
         { 11, 5, [&]() -> MachineDataObject& { return v.getKit().getCv(); }, CV_CvFine2, 60 * 256 },
         { 14, 1, [&]() -> MachineDataObject& { return v.getKit(); }, Kit_TrackLevel2, 70 * 256 },
