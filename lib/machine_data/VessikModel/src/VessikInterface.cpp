@@ -27,10 +27,7 @@ VessikInterface::VessikInterface (TlAsyncDataWorker* workerToUse, JobExecutor* e
     kit = std::make_unique<Kit> (this);
     settings = std::make_unique<Settings> (this);
     globals = std::make_unique<Globals> (this);
-    soundPool = std::make_unique<SoundPool> (this);
-    soundLibrary = std::make_unique<SoundLibrary> (this, numLibraryBanks, SoundLibrary::PastEnd::placeAtLast);
-    totalRecallState = std::make_unique<TotalRecallState>();
-    kitNames = std::make_unique<juce::StringArray>();
+    makeSharedObjects (this, this, numLibraryBanks);
     if (worker != nullptr)
         worker->addListener (this);
 }
@@ -40,23 +37,7 @@ VessikInterface::~VessikInterface()
     if (worker != nullptr)
         worker->removeListener (this);
     masterReference.clear();
-    stopDataObjectThreads();
-    {
-        const juce::ScopedLock sl (kitNamesLock);
-        kitNames.reset();
-    }
-    totalRecallState.reset();
-    soundLibrary.reset();
-    soundPool.reset();
-    globals.reset();
-    settings.reset();
-    kit.reset();
-}
-
-juce::StringArray VessikInterface::getKitNames() const
-{
-    const juce::ScopedLock sl (kitNamesLock);
-    return kitNames != nullptr ? *kitNames : juce::StringArray();
+    stopAndReleaseObjects();
 }
 
 TlAsyncChannelTransport::Transmitter* VessikInterface::getTransmitter() const
@@ -66,19 +47,9 @@ TlAsyncChannelTransport::Transmitter* VessikInterface::getTransmitter() const
 
 uint32_t VessikInterface::nextSequenceNumber() const { return ioProcessor != nullptr ? ioProcessor->nextSeqNr() : 0; }
 
-void VessikInterface::startDataObjectThreads()
-{
-    kit->startThread (juce::Thread::Priority::high);
-    settings->startThread (juce::Thread::Priority::high);
-    globals->startThread (juce::Thread::Priority::high);
-}
+void VessikInterface::startDataObjectThreads() { startObjectThreads(); }
 
-void VessikInterface::stopDataObjectThreads()
-{
-    globals->stopThread (5000);
-    settings->stopThread (5000);
-    kit->stopThread (5000);
-}
+void VessikInterface::stopDataObjectThreads() { stopObjectThreads(); }
 
 //==============================================================================
 //==============================================================================
@@ -220,12 +191,7 @@ juce::StringArray VessikInterface::buildKitNames (const TlAsyncKitNameListing& l
     return names;
 }
 
-void VessikInterface::handleResult (const RecordPtr<TlAsyncKitNameListing>& listing)
-{
-    auto fresh = std::make_unique<juce::StringArray> (buildKitNames (*listing));
-    const juce::ScopedLock sl (kitNamesLock);
-    std::swap (kitNames, fresh);
-}
+void VessikInterface::handleResult (const RecordPtr<TlAsyncKitNameListing>& listing) { takeKitNames (buildKitNames (*listing)); }
 
 void VessikInterface::handleResult (const RecordPtr<kit_t>& kitRecord) { kit->setFromKitStorage (*kitRecord); }
 
