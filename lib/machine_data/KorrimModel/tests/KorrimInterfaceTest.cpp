@@ -8,6 +8,8 @@
 #include "korrim_storage/KorrimStorageDecoder.h"
 #include "sim_korrim/SimKorrimRecords.h"
 
+#include "../../tests/LateRecordInterface.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -217,28 +219,7 @@ TEST (KorrimInterface, NotificationsApplyValuesOrPostTheirJobs)
     EXPECT_EQ (rig.readsOf (13), 2u);
 }
 
-namespace
-{
-/** The interface whose kit record, once it has arrived, waits until the test lets it be applied:
-    the job of a freshly opened plug-in on a loaded machine that runs late. */
-class LateKitInterface : public KorrimInterface
-{
-public:
-    using KorrimInterface::handleResult;
-    using KorrimInterface::KorrimInterface;
-
-    void handleResult (const RecordPtr<kitParams_t>& kitRecord) override
-    {
-        arrived.set_value();
-        release.wait();
-        KorrimInterface::handleResult (kitRecord);
-    }
-
-    std::promise<void> arrived;
-    std::promise<void> letGo;
-    std::shared_future<void> release = letGo.get_future().share();
-};
-} // namespace
+using LateKitInterface = LateRecordInterface<KorrimInterface, kitParams_t>;
 
 TEST (KorrimInterface, AKnobTurnedWhileTheOpeningKitRecordWaitsToBeAppliedStaysTurned)
 {

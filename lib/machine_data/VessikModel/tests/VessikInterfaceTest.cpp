@@ -9,6 +9,9 @@
 #include "vessik_storage/VessikSerializer.h"
 #include "zandorix/LogCapture.h"
 
+#include "../../tests/LateRecordInterface.h"
+#include "../../tests/TestObjects.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -228,42 +231,7 @@ TEST (VessikInterface, ParameterNotificationsSetOneValueOfTheirObject)
     EXPECT_TRUE (rig.reads().empty());
 }
 
-namespace
-{
-/** The interface whose kit record, once it has arrived, waits until the test lets it be applied:
-    the job of a freshly opened plug-in on a loaded machine that runs late. */
-class LateKitInterface : public VessikInterface
-{
-public:
-    using VessikInterface::VessikInterface;
-    using VessikInterface::handleResult;
-
-    void handleResult (const RecordPtr<kit_t>& kitRecord) override
-    {
-        arrived.set_value();
-        release.wait();
-        VessikInterface::handleResult (kitRecord);
-    }
-
-    std::promise<void> arrived;
-    std::promise<void> letGo;
-    std::shared_future<void> release = letGo.get_future().share();
-};
-
-/** The host's parameter: every change it is given comes straight back as the host's own. */
-struct EchoingHostParameter : MachineParameterIfc
-{
-    EchoingHostParameter (MachineDataObject& o, juce::Identifier i) : object (o), id (std::move (i)) {}
-    void setValueFromMachine (float normalised) override
-    {
-        last = normalised;
-        object.setValueFromHost (id, normalised);
-    }
-    MachineDataObject& object;
-    juce::Identifier id;
-    std::atomic<float> last { -1.0f };
-};
-} // namespace
+using LateKitInterface = LateRecordInterface<VessikInterface, kit_t>;
 
 TEST (VessikInterface, AKnobTurnedWhileTheOpeningKitRecordWaitsToBeAppliedStaysTurned)
 {
@@ -276,7 +244,7 @@ TEST (VessikInterface, AKnobTurnedWhileTheOpeningKitRecordWaitsToBeAppliedStaysT
                           return made;
                       });
     auto& sound = rig.vessik->getKit().getSound (1);
-    EchoingHostParameter host (sound, Sound_AmpPan);
+    testobjects::LoopbackHostParameter host (sound, Sound_AmpPan);
     sound.bindHostParameter (Sound_AmpPan, &host);
     int transmit = 0;
     ASSERT_TRUE (sound.getTransmitNumber (Sound_AmpPan, transmit));
@@ -295,7 +263,8 @@ TEST (VessikInterface, AKnobTurnedWhileTheOpeningKitRecordWaitsToBeAppliedStaysT
     EXPECT_EQ (valueOf (sound, Sound_AmpPan), turned);
     float normalised = 0.0f;
     ASSERT_TRUE (sound.getNormalisedValue (Sound_AmpPan, normalised));
-    EXPECT_FLOAT_EQ (host.last.load(), normalised);
+    ASSERT_FALSE (host.received.empty());
+    EXPECT_FLOAT_EQ (host.received.back(), normalised);
     // The rest of the record is taken: the sound's name, which no notification told of.
     EXPECT_EQ (textOf (sound, Sound_Name), juce::String (SimVessik::VessikDevice::initialSoundName (0, 1)).toUpperCase());
 }
