@@ -42,11 +42,10 @@ inline size_t lineCount (const std::string& text)
     return n;
 }
 
-/** Turns a knob on the instrument (turn sends it) until the host's parameter `index` holds `target`,
-    each try waiting up to tryMs. While the plug-in applies its first read of the instrument, a
-    record answered before the turn may land after it: a second turn of the same knob then shows.
-    `last` is the parameter's last "param" line; false when no try got there. */
-inline bool turnReachesHostParameter (InteractiveHost& host, const std::function<bool()>& turn, int index, double target, int tryMs,
+/** Turns a knob on the instrument once (turn sends it) and waits up to timeoutMs until the host's
+    parameter `index` holds `target`. `last` is the parameter's last "param" line; false when the turn
+    failed, the host went away or the parameter did not get there. */
+inline bool turnReachesHostParameter (InteractiveHost& host, const std::function<bool()>& turn, int index, double target, int timeoutMs,
                                       std::string& last)
 {
     const std::string prefix = "param\t" + std::to_string (index) + "\t";
@@ -64,13 +63,6 @@ inline bool turnReachesHostParameter (InteractiveHost& host, const std::function
             }
         return hostGone;
     };
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        if (!turn())
-            return false;
-        if (tltest::waitUntil (holdsTarget, tryMs))
-            return !hostGone;
-    }
-    return false;
+    return turn() && tltest::waitUntil (holdsTarget, timeoutMs) && !hostGone;
 }
 } // namespace enginee2e

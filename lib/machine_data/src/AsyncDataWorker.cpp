@@ -1,5 +1,7 @@
 #include "machine_data/AsyncDataWorker.h"
 
+#include "machine_data/MachineReportOrder.h"
+
 #include "zandorix/ZandorixLogger.h"
 #include "zandorix/ByteOrder.h"
 
@@ -128,6 +130,8 @@ void TlAsyncDataWorker::run()
 //==============================================================================
 void TlAsyncDataWorker::handleTransaction (const TlAsyncDataHeader& header, const uint8_t* payload, int length)
 {
+    // Numbered in arrival order: an answer decoded here and a notification applied here carry it.
+    const MachineReportOrder::Scope order (MachineReportOrder::next());
     const int channel = header.channel & 0x0F;
     if (channel <= 1)
     {
@@ -161,6 +165,7 @@ void TlAsyncDataWorker::handleTransaction (const TlAsyncDataHeader& header, cons
                 TL_LOG_ERROR ("Wrong data type in read response!");
                 break;
             }
+            match->answerStamp->store (MachineReportOrder::current());
             if (!match->decode (payload, length))
             {
                 TL_LOG_ERROR ("Could not handle response data!");

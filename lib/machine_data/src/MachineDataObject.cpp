@@ -1,6 +1,7 @@
 #include "machine_data/MachineDataObject.h"
 
 #include "machine_data/DeviceString.h"
+#include "machine_data/MachineReportOrder.h"
 #include "machine_data/RecordHelpers.h"
 #include "zandorix/ZandorixLogger.h"
 
@@ -548,6 +549,16 @@ bool MachineDataObject::setValueFromHost (const juce::Identifier& id, float norm
     return ok;
 }
 
+bool MachineDataObject::takeReportLocked (const juce::Identifier& id)
+{
+    const auto stamp = MachineReportOrder::current();
+    auto& own = reportStamps[id];
+    if (own > stamp)
+        return false;
+    own = stamp;
+    return true;
+}
+
 bool MachineDataObject::setValueFromMachine (const juce::Identifier& id, int32_t value, bool notifyHost)
 {
     std::optional<Range> range;
@@ -562,22 +573,29 @@ bool MachineDataObject::setValueFromMachine (const juce::Identifier& id, int32_t
     }
     const int32_t clamped = juce::jlimit (range->minimum, range->maximum, value);
     const float normalised = range->maximum > range->minimum ? normalisedIn (clamped, *range) : 0.0f;
-    gestures.touch (id, clamped);
-
-    if (host != nullptr && notifyHost)
     {
+        const std::lock_guard<std::recursive_mutex> order (reportMutex);
+        if (!takeReportLocked (id))
+            return false;
+        gestures.touch (id, clamped);
+
+        if (host != nullptr && notifyHost)
+        {
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                lastSentValues[id] = clamped;
+            }
+            // Off the message thread this posts the change there: under reportMutex the posts keep
+            // the order of the reports.
+            host->setValueFromMachine (normalised);
+        }
+        else
         {
             const std::lock_guard<std::mutex> lock (mutex);
+            if (auto it = values.find (id); it != values.end())
+                it->second->store (clamped);
             lastSentValues[id] = clamped;
         }
-        host->setValueFromMachine (normalised);
-    }
-    else
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        if (auto it = values.find (id); it != values.end())
-            it->second->store (clamped);
-        lastSentValues[id] = clamped;
     }
     valueChanged (id, clamped);
     return true;
@@ -587,6 +605,9 @@ bool MachineDataObject::setStringValueFromMachine (const juce::Identifier& id, c
 {
     const juce::String text = DeviceString::fromDevice (deviceText).toUpperCase();
     {
+        const std::lock_guard<std::recursive_mutex> order (reportMutex);
+        if (!takeReportLocked (id))
+            return false;
         const std::lock_guard<std::mutex> lock (mutex);
         stringValues[id] = text;
         lastSentStrings[id] = text;
@@ -601,6 +622,9 @@ bool MachineDataObject::setPlainValueFromMachine (const juce::Identifier& id, in
         return false;
     bool registered = false;
     {
+        const std::lock_guard<std::recursive_mutex> order (reportMutex);
+        if (!takeReportLocked (id))
+            return false;
         const std::lock_guard<std::mutex> lock (mutex);
         if (auto it = values.find (id); it != values.end())
         {

@@ -6,9 +6,13 @@
 #include "machine_data/SoundPool.h"
 #include "machine_data/TotalRecallState.h"
 #include "messagedispatchers/CommonUpdateMessages.h"
+#include "messagedispatchers/InterfaceHelpers.h"
+
+#include "TestObjects.h"
 
 #include "ipc/JobExecutor.h"
 #include "sim_dataport/DataPortInstrument.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -254,4 +258,152 @@ TEST_F (SharedModel, UpdateMessagesReadTheSharedRecordsForAnyModel)
     executor.shutdownJobs();
     worker.stopThread (2000);
     worker.getIoProcessor().stopThread (2000);
+}
+
+namespace
+{
+/** One value in two forms, as a record gives it: the bound number and a text made of it. */
+void takeRecord (testobjects::RecordingObject& object, uint32_t value)
+{
+    object.setValueFromMachine (testobjects::boundId, static_cast<int32_t> (value), true);
+    object.setStringValueFromMachine (testobjects::nameId, "V" + std::to_string (value));
+}
+
+/** The model's side of the worker: a notification sets the bound value at once, on the worker's thread. */
+struct KnobListener : TlAsyncDataWorker::Listener
+{
+    explicit KnobListener (testobjects::RecordingObject& o) : object (o) {}
+    void onTlAsyncNotification (uint8_t, uint16_t, std::shared_ptr<TlAsyncParamData> data) override
+    {
+        object.setValueFromMachine (testobjects::boundId, data->value, true);
+    }
+    testobjects::RecordingObject& object;
+};
+
+/** A read job whose result waits, once the answer has arrived, until the test lets it go on: the
+    pool thread of a loaded machine that runs late. Let go at the latest when it is destroyed. */
+class HeldRead
+{
+public:
+    HeldRead (JobExecutor& executor, TlAsyncDataWorker& worker, testobjects::RecordingObject& object)
+    {
+        executor.addJob ("HeldRead",
+                         [s = state, w = &worker, o = &object] (juce::ThreadPoolJob* job)
+                         {
+                             startReadRequestHelper<uint32_t> (job, w, 0, 0, TlAsync::dtTotalRecallSessionId, 0,
+                                                               [s, o] (uint32_t value)
+                                                               {
+                                                                   s->arrived.set_value();
+                                                                   s->released.wait();
+                                                                   takeRecord (*o, value);
+                                                                   s->done.set_value();
+                                                               },
+                                                               {});
+                         });
+    }
+    ~HeldRead() { release(); }
+
+    bool arrived() { return within10s (state->arrived.get_future()); }
+    void release()
+    {
+        if (!released)
+            state->release.set_value();
+        released = true;
+    }
+    bool done() { return within10s (state->done.get_future()); }
+
+private:
+    static bool within10s (std::future<void> f) { return f.wait_for (std::chrono::seconds (10)) == std::future_status::ready; }
+
+    struct State
+    {
+        std::promise<void> arrived, release, done;
+        std::shared_future<void> released = release.get_future().share();
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+    bool released = false;
+};
+
+int boundValue (const MachineDataObject& o)
+{
+    int v = -1;
+    EXPECT_TRUE (o.getValue (testobjects::boundId, v));
+    return v;
+}
+
+juce::String nameValue (const MachineDataObject& o)
+{
+    juce::String s;
+    EXPECT_TRUE (o.getStringValue (testobjects::nameId, s));
+    return s;
+}
+} // namespace
+
+TEST_F (SharedModel, AValueReportedAfterARecordWasAnsweredOutlivesThatRecordAppliedLate)
+{
+    Loop loop;
+    TlAsyncDataWorker worker (&loop);
+    loop.instrument.setSender ([&] (const std::vector<uint8_t>& b)
+                               { worker.getIoProcessor().handlePartialAsyncData (b.data(), static_cast<int> (b.size())); });
+    testobjects::RecordingObject object;
+    testobjects::LoopbackHostParameter host (object, testobjects::boundId);
+    object.bindHostParameter (testobjects::boundId, &host);
+    KnobListener knob (object);
+    worker.addListener (&knob);
+    worker.getIoProcessor().startThread();
+    worker.startThread();
+    JobExecutor executor (2);
+    const auto record = [&] (uint32_t v) {
+        loop.instrument.setObject (TlAsync::dtTotalRecallSessionId, 0, { 0, 0, uint8_t (v >> 8), uint8_t (v) });
+    };
+
+    // The record is answered with 100; the knob is turned to 700 after that answer, and the
+    // notification is applied before the record: the turned value stays, in the host's parameter too.
+    record (100);
+    {
+        HeldRead read (executor, worker, object);
+        ASSERT_TRUE (read.arrived());
+        loop.instrument.emitNotification (5, 0, 0, 1, 700);
+        ASSERT_TRUE (tltest::waitUntil ([&] { return boundValue (object) == 700; }));
+        read.release();
+        ASSERT_TRUE (read.done());
+    }
+    EXPECT_EQ (boundValue (object), 700);
+    ASSERT_FALSE (host.received.empty());
+    EXPECT_FLOAT_EQ (host.received.back(), 0.7f);
+    EXPECT_EQ (nameValue (object), "V100"); // no notification told of the text
+
+    // Two answers applied in the reverse order: the later answer's values stay.
+    record (200);
+    {
+        HeldRead early (executor, worker, object);
+        ASSERT_TRUE (early.arrived());
+        record (300);
+        HeldRead late (executor, worker, object);
+        ASSERT_TRUE (late.arrived());
+        late.release();
+        ASSERT_TRUE (late.done());
+        early.release();
+        ASSERT_TRUE (early.done());
+    }
+    EXPECT_EQ (boundValue (object), 300);
+    EXPECT_EQ (nameValue (object), "V300");
+
+    // A record answered after the notification is newer: it sets the value again.
+    loop.instrument.emitNotification (5, 0, 0, 1, 900);
+    ASSERT_TRUE (tltest::waitUntil ([&] { return boundValue (object) == 900; }));
+    record (400);
+    {
+        HeldRead read (executor, worker, object);
+        ASSERT_TRUE (read.arrived());
+        read.release();
+        ASSERT_TRUE (read.done());
+    }
+    EXPECT_EQ (boundValue (object), 400);
+    EXPECT_EQ (nameValue (object), "V400");
+
+    executor.shutdownJobs();
+    worker.stopThread (2000);
+    worker.getIoProcessor().stopThread (2000);
+    worker.removeListener (&knob);
 }

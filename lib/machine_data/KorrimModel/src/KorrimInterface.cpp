@@ -29,11 +29,8 @@ KorrimInterface::KorrimInterface (TlAsyncDataWorker* workerToUse, JobExecutor* e
     kit = std::make_unique<Kit> (this);
     settings = std::make_unique<Settings> (this);
     globals = std::make_unique<Globals>();
-    soundPool = std::make_unique<SoundPool> (this);
-    soundLibrary = std::make_unique<SoundLibrary> (this, numLibraryBanks, SoundLibrary::PastEnd::placeAtLast);
-    totalRecallState = std::make_unique<TotalRecallState>();
+    makeSharedObjects (this, this, numLibraryBanks);
     sampleFileSystem = std::make_unique<SampleFileSystem> (this);
-    kitNames = std::make_unique<juce::StringArray>();
     if (worker != nullptr)
         worker->addListener (this);
 }
@@ -42,32 +39,7 @@ KorrimInterface::~KorrimInterface()
 {
     if (worker != nullptr)
         worker->removeListener (this);
-    globals->stopThread (5000);
-    settings->stopThread (5000);
-    kit->stopThread (5000);
-    {
-        const juce::ScopedLock sl (kitNamesLock);
-        kitNames.reset();
-    }
-    sampleFileSystem.reset();
-    totalRecallState.reset();
-    soundLibrary.reset();
-    soundPool.reset();
-    globals.reset();
-    settings.reset();
-    kit.reset();
-}
-
-juce::StringArray KorrimInterface::getKitNames() const
-{
-    const juce::ScopedLock sl (kitNamesLock);
-    return kitNames != nullptr ? *kitNames : juce::StringArray();
-}
-
-juce::String KorrimInterface::getKitName (int index) const
-{
-    const juce::ScopedLock sl (kitNamesLock);
-    return kitNames != nullptr ? (*kitNames)[index] : juce::String();
+    stopAndReleaseObjects ([this] { sampleFileSystem.reset(); });
 }
 
 //==============================================================================
@@ -159,19 +131,9 @@ void KorrimInterface::updateAllFromMachineAsync()
     updateSampleDirListingAsync (rootDirectory);
 }
 
-void KorrimInterface::startDataObjectThreads()
-{
-    kit->startThread (juce::Thread::Priority::high);
-    settings->startThread (juce::Thread::Priority::high);
-    globals->startThread (juce::Thread::Priority::high);
-}
+void KorrimInterface::startDataObjectThreads() { startObjectThreads(); }
 
-void KorrimInterface::stopDataObjectThreads()
-{
-    globals->stopThread (5000);
-    settings->stopThread (5000);
-    kit->stopThread (5000);
-}
+void KorrimInterface::stopDataObjectThreads() { stopObjectThreads(); }
 
 void KorrimInterface::updateProjectFromMachineAsync (std::weak_ptr<juce::WaitableEvent> done)
 {
@@ -336,12 +298,7 @@ juce::StringArray KorrimInterface::buildKitNames (const TlAsyncKitNameListing& l
     return names;
 }
 
-void KorrimInterface::handleResult (const RecordPtr<TlAsyncKitNameListing>& listing)
-{
-    auto fresh = std::make_unique<juce::StringArray> (buildKitNames (*listing));
-    const juce::ScopedLock sl (kitNamesLock);
-    std::swap (kitNames, fresh);
-}
+void KorrimInterface::handleResult (const RecordPtr<TlAsyncKitNameListing>& listing) { takeKitNames (buildKitNames (*listing)); }
 
 void KorrimInterface::handleResult (const RecordPtr<TlAsyncSampleFsFileInfo>& info, uint32_t fileHash, uint32_t fileSize)
 {

@@ -8,9 +8,13 @@
 #include "korrim_storage/KorrimStorageDecoder.h"
 #include "sim_korrim/SimKorrimRecords.h"
 
+#include "../../tests/LateRecordInterface.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 
 using namespace Korrim;
 using korrimtest::Rig;
@@ -213,6 +217,43 @@ TEST (KorrimInterface, NotificationsApplyValuesOrPostTheirJobs)
     ASSERT_TRUE (waitUntil ([&] { return rig.readsOf (13) == 2; }));
     ASSERT_TRUE (rig.settle());
     EXPECT_EQ (rig.readsOf (13), 2u);
+}
+
+using LateKitInterface = LateRecordInterface<KorrimInterface, kitParams_t>;
+
+TEST (KorrimInterface, AKnobTurnedWhileTheOpeningKitRecordWaitsToBeAppliedStaysTurned)
+{
+    LateKitInterface* late = nullptr;
+    Rig rig (
+        [&] (TlAsyncDataWorker* w, JobExecutor* e)
+        {
+            auto made = std::make_unique<LateKitInterface> (w, e);
+            late = made.get();
+            return made;
+        });
+    auto& sound = rig.korrim->getKit().getSound (0);
+    ASSERT_NE (valueOf (sound, Sound_FilterFrequency), 20000);
+
+    // The kit record is answered first; the knob is turned after the answer and its notification
+    // is applied while the record waits.
+    rig.korrim->updateAllFromMachineAsync();
+    ASSERT_EQ (late->arrived.get_future().wait_for (std::chrono::seconds (20)), std::future_status::ready);
+    rig.device.turnKnob (5, 0, 60, 20000);
+    ASSERT_TRUE (waitUntil ([&] { return valueOf (sound, Sound_FilterFrequency) == 20000; }));
+    late->letGo.set_value();
+    ASSERT_TRUE (rig.settle());
+
+    EXPECT_EQ (valueOf (sound, Sound_FilterFrequency), 20000);
+    // Apart from the turned knob, the kit and the sound are the record's.
+    auto kitRecord = std::make_unique<kitParams_t>();
+    std::memset (kitRecord.get(), 0, sizeof (kitParams_t));
+    const auto kitBytes = rig.device.record (13);
+    ASSERT_TRUE (decodeKit (kitBytes.data(), kitBytes.size(), *kitRecord));
+    Kit expected (nullptr);
+    expected.setFromKitStorage (*kitRecord);
+    expected.getSound (0).setValueFromMachine (Sound_FilterFrequency, 20000, false);
+    ASSERT_NO_FATAL_FAILURE (korrimtest::expectSameValues (rig.korrim->getKit(), expected, "kit"));
+    ASSERT_NO_FATAL_FAILURE (korrimtest::expectSameValues (sound, expected.getSound (0), "track 0"));
 }
 
 TEST (KorrimInterface, SetupRecordsFromTheInstrument)

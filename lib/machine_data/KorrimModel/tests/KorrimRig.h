@@ -23,13 +23,16 @@ using tltest::waitUntil;
 class Rig : public IpcAsyncOutputStream::AsyncInterface
 {
 public:
-    Rig()
+    /** Builds the interface itself, or one of a class derived from it. */
+    using MakeInterface = std::function<std::unique_ptr<Korrim::KorrimInterface> (TlAsyncDataWorker*, JobExecutor*)>;
+
+    explicit Rig (const MakeInterface& make = {})
     {
         worker = std::make_unique<TlAsyncDataWorker> (this);
         device.setSender ([this] (const std::vector<uint8_t>& block)
                           { worker->getIoProcessor().handlePartialAsyncData (block.data(), static_cast<int> (block.size())); });
         executor = std::make_unique<JobExecutor> (8);
-        korrim = std::make_unique<Korrim::KorrimInterface> (worker.get(), executor.get());
+        korrim = make ? make (worker.get(), executor.get()) : std::make_unique<Korrim::KorrimInterface> (worker.get(), executor.get());
         worker->getIoProcessor().startThread (juce::Thread::Priority::high);
         waitUntil ([this] { return worker->getIoProcessor().isThreadRunning(); });
         worker->startThread();

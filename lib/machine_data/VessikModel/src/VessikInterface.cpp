@@ -8,6 +8,8 @@
 #include "machine_data/TlAsyncDataHeader.h"
 #include "zandorix/ZandorixLogger.h"
 
+#include <algorithm>
+
 namespace Vessik
 {
 namespace
@@ -25,10 +27,7 @@ VessikInterface::VessikInterface (TlAsyncDataWorker* workerToUse, JobExecutor* e
     kit = std::make_unique<Kit> (this);
     settings = std::make_unique<Settings> (this);
     globals = std::make_unique<Globals> (this);
-    soundPool = std::make_unique<SoundPool> (this);
-    soundLibrary = std::make_unique<SoundLibrary> (this, numLibraryBanks, SoundLibrary::PastEnd::placeAtLast);
-    totalRecallState = std::make_unique<TotalRecallState>();
-    kitNames = std::make_unique<juce::StringArray>();
+    makeSharedObjects (this, this, numLibraryBanks);
     if (worker != nullptr)
         worker->addListener (this);
 }
@@ -38,23 +37,7 @@ VessikInterface::~VessikInterface()
     if (worker != nullptr)
         worker->removeListener (this);
     masterReference.clear();
-    stopDataObjectThreads();
-    {
-        const juce::ScopedLock sl (kitNamesLock);
-        kitNames.reset();
-    }
-    totalRecallState.reset();
-    soundLibrary.reset();
-    soundPool.reset();
-    globals.reset();
-    settings.reset();
-    kit.reset();
-}
-
-juce::StringArray VessikInterface::getKitNames() const
-{
-    const juce::ScopedLock sl (kitNamesLock);
-    return kitNames != nullptr ? *kitNames : juce::StringArray();
+    stopAndReleaseObjects();
 }
 
 TlAsyncChannelTransport::Transmitter* VessikInterface::getTransmitter() const
@@ -64,19 +47,9 @@ TlAsyncChannelTransport::Transmitter* VessikInterface::getTransmitter() const
 
 uint32_t VessikInterface::nextSequenceNumber() const { return ioProcessor != nullptr ? ioProcessor->nextSeqNr() : 0; }
 
-void VessikInterface::startDataObjectThreads()
-{
-    kit->startThread (juce::Thread::Priority::high);
-    settings->startThread (juce::Thread::Priority::high);
-    globals->startThread (juce::Thread::Priority::high);
-}
+void VessikInterface::startDataObjectThreads() { startObjectThreads(); }
 
-void VessikInterface::stopDataObjectThreads()
-{
-    globals->stopThread (5000);
-    settings->stopThread (5000);
-    kit->stopThread (5000);
-}
+void VessikInterface::stopDataObjectThreads() { stopObjectThreads(); }
 
 //==============================================================================
 //==============================================================================
@@ -156,8 +129,8 @@ void VessikInterface::onTlAsyncNotification (uint8_t code, uint16_t argument, st
                 UpdateSoundAsync::updateSoundAsync (entry<UpdateSoundAsync>(), track);
             break;
         case TlAsync::dtSoundParameter:
-            if (!soundTrackRefused())
-                applyParameterChange (kit->getSound (track), data, false);
+            // A track above the last counts as the last.
+            applyParameterChange (kit->getSound (std::min (track, numSoundTracks - 1)), data, false);
             break;
         case TlAsync::dtSoundSetup:
             if (!soundTrackRefused())
@@ -218,12 +191,7 @@ juce::StringArray VessikInterface::buildKitNames (const TlAsyncKitNameListing& l
     return names;
 }
 
-void VessikInterface::handleResult (const RecordPtr<TlAsyncKitNameListing>& listing)
-{
-    auto fresh = std::make_unique<juce::StringArray> (buildKitNames (*listing));
-    const juce::ScopedLock sl (kitNamesLock);
-    std::swap (kitNames, fresh);
-}
+void VessikInterface::handleResult (const RecordPtr<TlAsyncKitNameListing>& listing) { takeKitNames (buildKitNames (*listing)); }
 
 void VessikInterface::handleResult (const RecordPtr<kit_t>& kitRecord) { kit->setFromKitStorage (*kitRecord); }
 

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,13 +37,16 @@ public:
 class InterfaceRig : public IpcAsyncOutputStream::AsyncInterface
 {
 public:
-    explicit InterfaceRig (int jobThreads = 8)
+    /** Builds the interface itself, or one of a class derived from it. */
+    using MakeInterface = std::function<std::unique_ptr<Vessik::VessikInterface> (TlAsyncDataWorker*, JobExecutor*)>;
+
+    explicit InterfaceRig (int jobThreads = 8, const MakeInterface& make = {})
     {
         worker = std::make_unique<TlAsyncDataWorker> (this, &clock);
         device.setSender ([this] (const std::vector<uint8_t>& block)
                           { worker->getIoProcessor().handlePartialAsyncData (block.data(), static_cast<int> (block.size())); });
         executor = std::make_unique<JobExecutor> (jobThreads);
-        vessik = std::make_unique<Vessik::VessikInterface> (worker.get(), executor.get());
+        vessik = make ? make (worker.get(), executor.get()) : std::make_unique<Vessik::VessikInterface> (worker.get(), executor.get());
         worker->getIoProcessor().startThread (juce::Thread::Priority::high);
         waitUntil ([this] { return worker->getIoProcessor().isThreadRunning(); });
         worker->startThread();

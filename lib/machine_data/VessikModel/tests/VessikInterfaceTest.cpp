@@ -9,6 +9,9 @@
 #include "vessik_storage/VessikSerializer.h"
 #include "zandorix/LogCapture.h"
 
+#include "../../tests/LateRecordInterface.h"
+#include "../../tests/TestObjects.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -141,13 +144,9 @@ TEST (VessikInterface, NotificationsThatReadNothing)
     EXPECT_TRUE (listener.lockedDuringCall.load());
 
     rig.device.emitNotification (200, 0, 0, 0);
-    // A track word above 3 on the sound codes, a macro above 9 (9 is the last one read): nothing
-    // posted, nothing changed.
-    const int pan = valueOf (sound, Sound_AmpPan);
-    int panNumber = 0;
-    ASSERT_TRUE (sound.getTransmitNumber (Sound_AmpPan, panNumber));
+    // A track word above 3 on the sound record and sound setup codes, a macro above 9 (9 is the
+    // last one read): nothing posted, nothing changed.
     rig.device.emitNotification (4, 4, 0, 0);
-    rig.device.emitNotification (5, 4, static_cast<uint16_t> (panNumber), static_cast<uint16_t> (pan + 256));
     rig.device.emitNotification (6, 4, 0, 0);
     rig.device.emitNotification (16, 0, 0, 10);
     rig.vessik->onTlAsyncNotification (13, 0, nullptr);
@@ -155,10 +154,9 @@ TEST (VessikInterface, NotificationsThatReadNothing)
     ASSERT_TRUE (rig.settle());
 
     EXPECT_TRUE (rig.reads().empty());
-    EXPECT_EQ (valueOf (sound, Sound_AmpPan), pan);
     EXPECT_EQ (textOf (sound, Sound_Name), name);
     EXPECT_EQ (log.count ("Unhandled machine notification: 200"), 1u);
-    EXPECT_EQ (log.count ("for track 4 ignored"), 3u);
+    EXPECT_EQ (log.count ("for track 4 ignored"), 2u);
     EXPECT_EQ (log.count ("for macro 10 ignored"), 1u);
     rig.vessik->getTotalRecallState().removeListener (&listener);
 }
@@ -177,6 +175,9 @@ TEST (VessikInterface, ParameterNotificationsSetOneValueOfTheirObject)
     };
     const Case cases[] = {
         { 5, 2, [&]() -> MachineDataObject& { return v.getKit().getSound (2); }, Sound_AmpPan, 40 * 256 },
+        // A sound parameter of a track above 3 is one of track 3.
+        { 5, 4, [&]() -> MachineDataObject& { return v.getKit().getSound (3); }, Sound_AmpPan, 44 * 256 },
+        { 5, 0xFFFF, [&]() -> MachineDataObject& { return v.getKit().getSound (3); }, Sound_AmpPan, 46 * 256 },
         { 8, 4, [&]() -> MachineDataObject& { return v.getKit().getFx(); }, FX_DelayFeedback, 50 * 256 },
         { 11, 5, [&]() -> MachineDataObject& { return v.getKit().getCv(); }, CV_CvFine2, 60 * 256 },
         { 14, 1, [&]() -> MachineDataObject& { return v.getKit(); }, Kit_TrackLevel2, 70 * 256 },
@@ -228,6 +229,44 @@ TEST (VessikInterface, ParameterNotificationsSetOneValueOfTheirObject)
     EXPECT_EQ (valueOf (cv, CV_None), cvNone);
     ASSERT_TRUE (rig.settle());
     EXPECT_TRUE (rig.reads().empty());
+}
+
+using LateKitInterface = LateRecordInterface<VessikInterface, kit_t>;
+
+TEST (VessikInterface, AKnobTurnedWhileTheOpeningKitRecordWaitsToBeAppliedStaysTurned)
+{
+    LateKitInterface* late = nullptr;
+    InterfaceRig rig (8,
+                      [&] (TlAsyncDataWorker* w, JobExecutor* e)
+                      {
+                          auto made = std::make_unique<LateKitInterface> (w, e);
+                          late = made.get();
+                          return made;
+                      });
+    auto& sound = rig.vessik->getKit().getSound (1);
+    testobjects::LoopbackHostParameter host (sound, Sound_AmpPan);
+    sound.bindHostParameter (Sound_AmpPan, &host);
+    int transmit = 0;
+    ASSERT_TRUE (sound.getTransmitNumber (Sound_AmpPan, transmit));
+    const int turned = 40 * 256;
+    ASSERT_NE (valueOf (sound, Sound_AmpPan), turned);
+
+    // The kit record is answered first; the knob is turned after the answer and its notification
+    // is applied while the record waits.
+    rig.vessik->updateAllFromMachineAsync();
+    ASSERT_EQ (late->arrived.get_future().wait_for (std::chrono::seconds (20)), std::future_status::ready);
+    rig.device.turnKnob (5, 1, static_cast<uint16_t> (transmit), static_cast<uint16_t> (turned));
+    ASSERT_TRUE (waitUntil ([&] { return valueOf (sound, Sound_AmpPan) == turned; }));
+    late->letGo.set_value();
+    ASSERT_TRUE (rig.settle());
+
+    EXPECT_EQ (valueOf (sound, Sound_AmpPan), turned);
+    float normalised = 0.0f;
+    ASSERT_TRUE (sound.getNormalisedValue (Sound_AmpPan, normalised));
+    ASSERT_FALSE (host.received.empty());
+    EXPECT_FLOAT_EQ (host.received.back(), normalised);
+    // The rest of the record is taken: the sound's name, which no notification told of.
+    EXPECT_EQ (textOf (sound, Sound_Name), juce::String (SimVessik::VessikDevice::initialSoundName (0, 1)).toUpperCase());
 }
 
 TEST (VessikInterface, KitAndSoundSetupReplies)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "machine_data/AsyncIoProcessor.h"
+#include "machine_data/MachineReportOrder.h"
 #include "machine_data/TlAsyncDataHeader.h"
 
 #include <juce_core/juce_core.h>
@@ -55,6 +56,9 @@ public:
         int64_t deadline = 0;               // due at once before the first transmission
         int transmissions = 0;
         int maxTransmissions = 4;
+        /** The number of the response handed to decode (MachineReportOrder), set before decode runs;
+            shared, so that the reader of the result keeps it after the request is gone. */
+        std::shared_ptr<std::atomic<MachineReportOrder::Stamp>> answerStamp = std::make_shared<std::atomic<MachineReportOrder::Stamp>> (0);
     };
 
     class Listener

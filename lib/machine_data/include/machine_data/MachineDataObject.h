@@ -162,6 +162,9 @@ public:
     bool setValueFromGui2 (const juce::Identifier& id, int32_t value);
     bool setValueFromGui2 (const juce::Identifier& id, const juce::String& text);
     bool setValueFromHost (const juce::Identifier& id, float normalisedValue);
+    /** The three operations below take a value as the instrument reports it. Each value remembers
+        the report it came from (MachineReportOrder): one from an earlier report than the value's
+        own is left out (false), so a record applied late never undoes a later notification. */
     bool setValueFromMachine (const juce::Identifier& id, int32_t value, bool notifyHost);
     bool setStringValueFromMachine (const juce::Identifier& id, const std::string& deviceText);
     /** A plain value (registered without a range) as the instrument reports it: stored as it comes,
@@ -204,6 +207,9 @@ private:
     /** Runs due throttled calls; returns the time-out until the next one, or -1 for none. */
     int runDueThrottledCalls();
     void enqueueFailed (const juce::Identifier& id);
+    /** Whether a report of now (MachineReportOrder::current) may set the identifier, noting it when
+        it may; the caller holds reportMutex. */
+    bool takeReportLocked (const juce::Identifier& id);
     std::optional<Range> getRangeUnlocked (const juce::Identifier& id) const;
     const ParameterInfo* findInfoUnlocked (const juce::Identifier& id) const;
     ParameterInfo& infoForRegistrationUnlocked (const juce::Identifier& id);
@@ -228,6 +234,10 @@ private:
     IdMap<int32_t> lastSentValues;
     IdMap<juce::String> lastSentStrings;
     ParameterGestures gestures;
+    // Held while a reported value is taken, from the check of its report to its store (and the host
+    // parameter's update), so that two reports of one identifier land in their order. Before `mutex`.
+    std::recursive_mutex reportMutex;
+    IdMap<uint64_t> reportStamps; // the report each identifier's value came from; under reportMutex
     moodycamel::ConcurrentQueue<ParameterUpdate> updateQueue;
     // Updates refused by a full controller queue; touched by the object's thread only.
     IdMap<ParameterUpdate> refusedUpdates;

@@ -10,6 +10,7 @@
 
 #include "machine_data/AsyncDataWorker.h"
 #include "machine_data/DeviceModelIfc.h"
+#include "machine_data/OwnedDeviceObjects.h"
 #include "machine_data/StorageCommands.h"
 
 #include <juce_core/juce_core.h>
@@ -27,7 +28,8 @@ class KorrimInterface : public DeviceModelIfc,
                         public MachineSampleFileSystemIfc,
                         public StorageCommands,
                         public TlAsyncDataWorker::Listener,
-                        public KorrimMessageDispatcher::Client
+                        public KorrimMessageDispatcher::Client,
+                        public OwnedDeviceObjects<Kit, Settings, Globals>
 {
 public:
     static constexpr uint32_t rootDirectory = 2;
@@ -54,10 +56,7 @@ public:
     TotalRecallState& getTotalRecallState() override { return *totalRecallState; }
     SampleFileSystem& getSampleFileSystem() { return *sampleFileSystem; }
 
-    /** A copy of the kit names ("001 NAME" ... "128 --"); empty before the first listing. */
-    juce::StringArray getKitNames() const;
-    juce::String getKitName (int index) const;
-    int getActiveKitIndex() const { return activeKitIndex.load(); }
+    // The kit names (getKitNames, getKitName) read "001 NAME" ... "128 --".
 
     TlAsyncDataWorker* getWorker() const { return worker; }
     AsyncIoProcessor* getIoProcessor() const { return ioProcessor; }
@@ -126,19 +125,7 @@ private:
 
     TlAsyncDataWorker* const worker;
     AsyncIoProcessor* const ioProcessor;
-    std::unique_ptr<Kit> kit;
-    std::unique_ptr<Settings> settings;
-    std::unique_ptr<Globals> globals;
-    std::unique_ptr<SoundPool> soundPool;
-    std::unique_ptr<SoundLibrary> soundLibrary;
-    std::unique_ptr<TotalRecallState> totalRecallState;
     std::unique_ptr<SampleFileSystem> sampleFileSystem;
-
-    // Rebuilt on pool threads while the editor reads it: a new list is built aside and swapped in.
-    mutable juce::CriticalSection kitNamesLock;
-    std::unique_ptr<juce::StringArray> kitNames;
-
-    std::atomic<int> activeKitIndex { 0 };
     bool samplePreviewRunning = false;
 };
 } // namespace Korrim

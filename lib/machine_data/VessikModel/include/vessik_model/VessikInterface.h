@@ -8,6 +8,7 @@
 
 #include "machine_data/AsyncDataWorker.h"
 #include "machine_data/DeviceModelIfc.h"
+#include "machine_data/OwnedDeviceObjects.h"
 #include "machine_data/SoundLibrary.h"
 #include "machine_data/SoundPool.h"
 #include "machine_data/StorageCommands.h"
@@ -41,7 +42,8 @@ using ::TotalRecallState;
 class VessikInterface : public StorageCommands,
                         public TlAsyncDataWorker::Listener,
                         public VessikMessageDispatcher::Client,
-                        public DeviceModelIfc
+                        public DeviceModelIfc,
+                        public OwnedDeviceObjects<Kit, Settings, Globals>
 {
 public:
     static constexpr int numKitSlots = 128;
@@ -63,10 +65,6 @@ public:
     SoundPool& getSoundPool() { return *soundPool; }
     SoundLibrary& getSoundLibrary() { return *soundLibrary; }
     TotalRecallState& getTotalRecallState() override { return *totalRecallState; }
-
-    /** A copy of the 128 kit names (index = kit slot); empty before the first listing. */
-    juce::StringArray getKitNames() const;
-    int getActiveKitIndex() const { return activeKitIndex.load(); }
 
     TlAsyncDataWorker* getWorker() const { return worker; }
     /** The request channel's sender; null without a worker. */
@@ -130,18 +128,6 @@ private:
 
     TlAsyncDataWorker* const worker;
     AsyncIoProcessor* const ioProcessor;
-    std::unique_ptr<Kit> kit;
-    std::unique_ptr<Settings> settings;
-    std::unique_ptr<Globals> globals;
-    std::unique_ptr<SoundPool> soundPool;
-    std::unique_ptr<SoundLibrary> soundLibrary;
-    std::unique_ptr<TotalRecallState> totalRecallState;
-
-    // Rebuilt on pool threads while the editor reads it: a new list is built aside and swapped in.
-    mutable juce::CriticalSection kitNamesLock;
-    std::unique_ptr<juce::StringArray> kitNames;
-
-    std::atomic<int> activeKitIndex { 0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VessikInterface)
     JUCE_DECLARE_NON_COPYABLE (VessikInterface)

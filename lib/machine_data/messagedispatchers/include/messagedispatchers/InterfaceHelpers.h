@@ -5,6 +5,7 @@
 
 #include "ipc/JobExecutor.h"
 #include "machine_data/AsyncDataWorker.h"
+#include "machine_data/MachineReportOrder.h"
 #include "machine_data/TlAsyncDataHeader.h"
 #include "storage_common/ListingRecords.h"
 #include "zandorix/ByteOrder.h"
@@ -12,6 +13,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -159,10 +161,13 @@ private:
 
 constexpr int kReadRequestTransmissions = 4;
 
-/** Queues a read of T and returns its future. dataType 0 takes the type's own data type. */
+/** Queues a read of T and returns its future. dataType 0 takes the type's own data type. When
+    answerStamp is given, it receives where the worker notes the number of the response that
+    answered (MachineReportOrder), readable once the future is ready. */
 template <typename T>
 std::future<typename ReadRequest<T>::Value> readAsync (TlAsyncDataWorker& worker, uint32_t first, uint32_t second, uint8_t dataType = 0,
-                                                       int32_t argument = 0)
+                                                       int32_t argument = 0,
+                                                       std::shared_ptr<const std::atomic<MachineReportOrder::Stamp>>* answerStamp = nullptr)
 {
     if (dataType == 0)
     {
@@ -174,6 +179,8 @@ std::future<typename ReadRequest<T>::Value> readAsync (TlAsyncDataWorker& worker
     auto request = std::make_shared<ReadRequest<T>> (dataType, argument, first, second);
     request->maxTransmissions = kReadRequestTransmissions;
     auto future = request->getFuture();
+    if (answerStamp != nullptr)
+        *answerStamp = request->answerStamp;
     worker.queueReadRequest (std::move (request));
     return future;
 }
@@ -184,7 +191,8 @@ using ReadResultArg = std::conditional_t<std::is_arithmetic_v<T>, T, typename Re
 
 /** Runs one read for a job: waits in one-second slices (returning at once, without calling
     anything, once the job is asked to stop) and hands the result to onResult, or calls onFailure
-    when the read fails. */
+    when the read fails. onResult runs in the order scope of the response that answered, so the
+    values it sets give way to those a later notification set while the job waited to run. */
 template <typename T>
 void startReadRequestHelper (juce::ThreadPoolJob* job, TlAsyncDataWorker* worker, uint32_t first, uint32_t second, uint8_t dataType,
                              int32_t argument, const std::function<void (ReadResultArg<T>)>& onResult,
@@ -192,7 +200,8 @@ void startReadRequestHelper (juce::ThreadPoolJob* job, TlAsyncDataWorker* worker
 {
     if (worker == nullptr)
         return;
-    auto future = readAsync<T> (*worker, first, second, dataType, argument);
+    std::shared_ptr<const std::atomic<MachineReportOrder::Stamp>> answerStamp;
+    auto future = readAsync<T> (*worker, first, second, dataType, argument, &answerStamp);
     while (future.wait_for (std::chrono::seconds (1)) != std::future_status::ready)
         if (job != nullptr && job->shouldExit())
             return;
@@ -200,6 +209,7 @@ void startReadRequestHelper (juce::ThreadPoolJob* job, TlAsyncDataWorker* worker
     try
     {
         auto value = future.get();
+        const MachineReportOrder::Scope order (answerStamp->load());
         if constexpr (std::is_same_v<T, std::vector<uint8_t>>)
         {
             if (onResult)
