@@ -820,85 +820,130 @@ TEST (ResamplingStreamPitch, SinePhaseStaysPutOnIdealClocks)
     }
 }
 
-TEST (ResamplingStreamStatus, ReaderPauseCostsAtMostFiftyMillisecondsOfSilence)
+namespace
 {
-    // The host stops reading for a second while the instrument goes on writing a 997 Hz sine. The first
-    // block after the pause is late and restarts the writer; the audio written before that restart
-    // fills the reader's first spans, so the reader is silent for the late block and the start delay
-    // only, and the sine runs on across the restart without a break and at the latency it had before.
-    struct Case
-    {
-        double readerRate;
-        int readerBlock;
-    };
+struct PauseCase
+{
+    double readerRate;
+    int readerBlock;
+};
 
-    for (const auto& c :
-         { Case { 44100.0, 128 }, Case { 48000.0, 512 }, Case { 48000.0, 1024 }, Case { 96000.0, 2048 }, Case { 192000.0, 4096 } })
+// The host reading at every rate and block size of a real host, the instrument writing 96 frames.
+const PauseCase pauseCases[] = { { 44100.0, 128 }, { 48000.0, 512 }, { 48000.0, 1024 }, { 96000.0, 2048 }, { 192000.0, 4096 } };
+
+// The host stops reading for a second at each of `pauseStarts` (ms on the simulated clock, the first
+// block at 1000 ms) while the instrument goes on writing a 997 Hz sine. The first block after each pause
+// is late and restarts the writer; the audio written before that restart fills the reader's first
+// spans, so the reader is silent for the late block and the start delay only, and the sine runs on
+// across every restart without a break, at its level and at the latency it had before the first pause.
+void expectPausesCostOnlyTheRestart (const PauseCase& c, const std::vector<double>& pauseStarts)
+{
+    SCOPED_TRACE (testing::Message() << c.readerRate << " Hz, " << c.readerBlock << " frames, " << pauseStarts.size() << " pauses");
+    ResamplingStream s (0.01);
+    s.configure (48000.0, 96, c.readerRate, c.readerBlock, 100.0, 0.0);
+    const size_t window = (size_t) (0.1 * c.readerRate);
+    std::vector<float> out ((size_t) c.readerBlock), before;
+    const int64_t beforeStart = (int64_t) (2.5 * c.readerRate);
+    const double pauseLength = 1000.0;
+
+    struct Return
     {
-        SCOPED_TRACE (testing::Message() << c.readerRate << " Hz, " << c.readerBlock << " frames");
-        ResamplingStream s (0.01);
-        s.configure (48000.0, 96, c.readerRate, c.readerBlock, 100.0, 0.0);
-        std::vector<float> out ((size_t) c.readerBlock), before, after;
-        const int64_t beforeStart = (int64_t) (2.5 * c.readerRate);
-        const double pauseFrom = 1000.0 + 3000.0, pauseTo = pauseFrom + 1000.0;
         int64_t resumed = -1, back = -1;
         int firstStatus = -1, restarts = 0;
-        bool delivering = false;
+        std::vector<float> after;
+    };
+    std::vector<Return> returns (pauseStarts.size());
+    int pause = -1; // the last pause the reader has returned from
+    bool delivering = false;
 
-        runIdealClocks (
-            s, 48000.0, 96, c.readerRate, c.readerBlock, 6.0, 997.0,
-            [&] (int status, int64_t frame)
+    auto paused = [&] (double t)
+    {
+        for (double p : pauseStarts)
+            if (t >= p && t < p + pauseLength)
+                return true;
+        return false;
+    };
+
+    runIdealClocks (
+        s, 48000.0, 96, c.readerRate, c.readerBlock, pauseStarts.back() / 1000.0 + 1.0, 997.0,
+        [&] (int status, int64_t frame)
+        {
+            delivering = delivering || status == ResamplingStream::readOk;
+            s.readChannel (out.data(), 0, c.readerBlock);
+            const double t = 1000.0 + (double) frame * 1000.0 / c.readerRate;
+
+            while (pause + 1 < (int) pauseStarts.size() && t >= pauseStarts[(size_t) pause + 1])
+                ++pause;
+
+            if (pause < 0)
             {
-                delivering = delivering || status == ResamplingStream::readOk;
-                s.readChannel (out.data(), 0, c.readerBlock);
-
-                if (frame < (int64_t) ((pauseFrom - 1000.0) * c.readerRate / 1000.0))
-                {
-                    for (int i = 0; i < c.readerBlock; ++i)
-                        if (frame + i >= beforeStart && before.size() < (size_t) (0.1 * c.readerRate))
-                            before.push_back (out[(size_t) i]);
-                    return;
-                }
-
-                if (resumed < 0)
-                {
-                    resumed = frame;
-                    firstStatus = status;
-                }
-                else if (back >= 0)
-                {
-                    restarts += status != ResamplingStream::readOk ? 1 : 0;
-                }
-
                 for (int i = 0; i < c.readerBlock; ++i)
-                {
-                    if (back < 0 && std::abs (out[(size_t) i]) > 0.05f)
-                        back = frame + i;
+                    if (frame + i >= beforeStart && before.size() < window)
+                        before.push_back (out[(size_t) i]);
+                return;
+            }
 
-                    if (back >= 0 && after.size() < (size_t) (0.1 * c.readerRate))
-                        after.push_back (out[(size_t) i]);
-                }
-            },
-            [&] (double t) { return t >= pauseFrom && t < pauseTo; });
+            Return& r = returns[(size_t) pause];
 
-        ASSERT_TRUE (delivering);
-        EXPECT_EQ (firstStatus, ResamplingStream::readLate);
-        ASSERT_GE (back, 0) << "the audio never came back";
-        const double silenceMs = (double) (back - resumed) * 1000.0 / c.readerRate;
+            if (r.resumed < 0)
+            {
+                r.resumed = frame;
+                r.firstStatus = status;
+            }
+            else if (r.back >= 0)
+            {
+                r.restarts += status != ResamplingStream::readOk ? 1 : 0;
+            }
+
+            for (int i = 0; i < c.readerBlock; ++i)
+            {
+                if (r.back < 0 && std::abs (out[(size_t) i]) > 0.05f)
+                    r.back = frame + i;
+
+                if (r.back >= 0 && r.after.size() < window)
+                    r.after.push_back (out[(size_t) i]);
+            }
+        },
+        paused);
+
+    ASSERT_TRUE (delivering);
+    ASSERT_EQ (before.size(), window);
+    const double f = 997.0 / c.readerRate;
+    const double beforePhase = tltest::fitSine (before.data(), before.size(), beforeStart, f).phase;
+
+    for (size_t k = 0; k < returns.size(); ++k)
+    {
+        SCOPED_TRACE (testing::Message() << "after pause " << k + 1);
+        const Return& r = returns[k];
+        EXPECT_EQ (r.firstStatus, ResamplingStream::readLate);
+        ASSERT_GE (r.back, 0) << "the audio never came back";
+        const double silenceMs = (double) (r.back - r.resumed) * 1000.0 / c.readerRate;
         EXPECT_LE (silenceMs, 50.0);
-        EXPECT_EQ (restarts, 0);
+        EXPECT_EQ (r.restarts, 0);
 
         // The first 100 ms after the return (the writer's restart among them) are one clean sine.
-        ASSERT_EQ (after.size(), (size_t) (0.1 * c.readerRate));
-        const double f = 997.0 / c.readerRate;
-        const auto fit = tltest::fitSine (after.data(), after.size(), back, f);
+        ASSERT_EQ (r.after.size(), window);
+        const auto fit = tltest::fitSine (r.after.data(), r.after.size(), r.back, f);
         EXPECT_NEAR (fit.amplitude, 0.5, 0.005);
         EXPECT_GE (fit.snrDb, 90.0);
-        ASSERT_EQ (before.size(), after.size());
-        const double shiftUs = std::remainder (fit.phase - tltest::fitSine (before.data(), before.size(), beforeStart, f).phase, 2.0 * pi) /
-                               (2.0 * pi * 997.0) * 1e6;
+        const double shiftUs = std::remainder (fit.phase - beforePhase, 2.0 * pi) / (2.0 * pi * 997.0) * 1e6;
         EXPECT_LE (std::abs (shiftUs), 5.0) << "us the latency moved";
-        std::printf ("%.0f Hz / %d frames: %.2f ms of silence after the pause, then %.1f dB, latency moved %.2f us\n", c.readerRate,
-                     c.readerBlock, silenceMs, fit.snrDb, shiftUs);
+        std::printf ("%.0f Hz / %d frames, pause %zu: %.2f ms of silence after it, then %.1f dB, latency moved %.2f us\n", c.readerRate,
+                     c.readerBlock, k + 1, silenceMs, fit.snrDb, shiftUs);
     }
+}
+} // namespace
+
+TEST (ResamplingStreamStatus, ReaderPauseCostsAtMostFiftyMillisecondsOfSilence)
+{
+    for (const auto& c : pauseCases)
+        expectPausesCostOnlyTheRestart (c, { 4000.0 });
+}
+
+TEST (ResamplingStreamStatus, TwoReaderPausesInARowEachCostOnlyTheRestart)
+{
+    // The second restart continues the ring from where the first left it: its audio before the
+    // restart is found through both restarts' offsets.
+    for (const auto& c : pauseCases)
+        expectPausesCostOnlyTheRestart (c, { 4000.0, 5500.0 });
 }
