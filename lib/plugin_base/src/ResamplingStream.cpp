@@ -469,37 +469,43 @@ void ResamplingStream::interpolate (float* destination, int channel, int n, Posi
     // Positions from -readerHistory on hold audio; the ring index of a position is offset by the base.
     const int64_t oldest = -readerHistory;
     const int64_t base = readerBase;
+    // Where the audio begins after silence (the first start, or a restart that discards the ring), the
+    // kernel would ring at the step by a tenth of the level: the output stays silent until the kernel's
+    // window holds audio only and then fades in over 5 ms of writer samples.
+    const double fadeIn = std::max (1.0, writerRate.load (std::memory_order_relaxed) * 0.005);
 
     for (int i = 0; i < n; ++i)
     {
         const int64_t first = integer - 16;
-
         const int64_t begin = (first + base) & mask;
+        const double intoAudio = (double) (first - oldest) + fraction;
 
-        if (first >= oldest && begin + paddedTaps <= (int64_t) size)
+        if (intoAudio < 0.0)
         {
-            std::memcpy (window, src + begin, sizeof (float) * paddedTaps);
-            window[33] = window[34] = window[35] = 0.0f;
-        }
-        else if (first >= oldest)
-        {
-            for (int j = 0; j < numTaps; ++j)
-                window[j] = src[(first + base + j) & mask];
+            destination[i] = 0.0f;
         }
         else
         {
-            // Samples before the oldest one are silence.
-            for (int j = 0; j < numTaps; ++j)
-                window[j] = first + j >= oldest ? src[(first + base + j) & mask] : 0.0f;
-        }
+            if (begin + paddedTaps <= (int64_t) size)
+            {
+                std::memcpy (window, src + begin, sizeof (float) * paddedTaps);
+                window[33] = window[34] = window[35] = 0.0f;
+            }
+            else
+            {
+                for (int j = 0; j < numTaps; ++j)
+                    window[j] = src[(first + base + j) & mask];
+            }
 
-        const double phase = fraction * numPhases;
-        int p = (int) phase;
-        p = std::clamp (p, 0, numPhases - 1);
-        const double f = phase - p;
-        double a, b;
-        dot36Pair (k.phase[p].taps, k.next[p].taps, window, a, b);
-        destination[i] = (float) (((1.0 - f) * outputScale * a + f * outputScale * b) * gain);
+            const double phase = fraction * numPhases;
+            int p = (int) phase;
+            p = std::clamp (p, 0, numPhases - 1);
+            const double f = phase - p;
+            double a, b;
+            dot36Pair (k.phase[p].taps, k.next[p].taps, window, a, b);
+            const double fade = intoAudio < fadeIn ? intoAudio / fadeIn : 1.0;
+            destination[i] = (float) (((1.0 - f) * outputScale * a + f * outputScale * b) * gain * fade);
+        }
 
         const double u = std::floor (fraction + stepSize);
         integer += (int64_t) u;

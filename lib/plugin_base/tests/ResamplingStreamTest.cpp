@@ -342,11 +342,12 @@ TEST (ResamplingStreamInterpolator, ConstantInputComesOutAsUnityAtAnyStep)
 
     std::vector<float> out (300);
 
+    // Past the fade-in at the stream's start (5 ms of writer samples).
     for (double step : { 0.25, 0.918, 1.0, 1.0884, 2.0, 3.9 })
     {
         for (double fraction : { 0.0, 0.013, 0.5, 0.97 })
         {
-            s->interpolate (out.data(), 0, (int) out.size(), { 100, fraction }, step, 1.0f);
+            s->interpolate (out.data(), 0, (int) out.size(), { 1000, fraction }, step, 1.0f);
 
             for (float v : out)
                 ASSERT_NEAR (v, 1.0f, 4e-5) << "step " << step << " fraction " << fraction;
@@ -357,7 +358,7 @@ TEST (ResamplingStreamInterpolator, ConstantInputComesOutAsUnityAtAnyStep)
     s->interpolate (out.data(), 0, 1, { -100, 0.0 }, 1.0, 1.0f);
     EXPECT_EQ (out[0], 0.0f);
     out[0] = 7.0f;
-    s->interpolate (out.data(), 0, 1, { 100, std::nan ("") }, 1.0, 1.0f);
+    s->interpolate (out.data(), 0, 1, { 1000, std::nan ("") }, 1.0, 1.0f);
     EXPECT_EQ (out[0], 7.0f);
 }
 
@@ -946,4 +947,58 @@ TEST (ResamplingStreamStatus, TwoReaderPausesInARowEachCostOnlyTheRestart)
     // restart is found through both restarts' offsets.
     for (const auto& c : pauseCases)
         expectPausesCostOnlyTheRestart (c, { 4000.0, 5500.0 });
+}
+
+TEST (ResamplingStreamStatus, AudioAfterTheStartOrAWriterRestartNeverRisesAboveItsLevel)
+{
+    // The instrument writes a constant 0.5 and stalls once for 30 ms: its next block is late and restarts
+    // the stream afresh, so the reader's first spans after the restart (as after the first start) lie
+    // before any audio. Where the audio begins the output fades in instead of stepping up from
+    // silence, which the interpolator would overshoot by a tenth of the level; then it plays 0.5 again.
+    for (const auto& c : pauseCases)
+    {
+        SCOPED_TRACE (testing::Message() << c.readerRate << " Hz, " << c.readerBlock << " frames");
+        ResamplingStream s (0.01);
+        s.configure (48000.0, 96, c.readerRate, c.readerBlock, 100.0, 0.0);
+        std::vector<float> data (96, 0.5f), out ((size_t) c.readerBlock);
+        const float* channels[1] = { data.data() };
+        const double start = 1000.0, stallFrom = 3000.0, stallTo = stallFrom + 30.0;
+        int64_t writerFrames = 0, readerFrames = 0;
+        int restarts = 0;
+        float peak = 0.0f;
+        double backAfterStall = -1.0;
+
+        while (true)
+        {
+            const double nextWrite = start + (double) writerFrames * 1000.0 / 48000.0;
+            const double nextRead = start + 0.37 + (double) readerFrames * 1000.0 / c.readerRate;
+
+            if (nextRead > start + 4000.0)
+                break;
+
+            if (nextWrite <= nextRead + 0.5)
+            {
+                if (nextWrite < stallFrom || nextWrite >= stallTo)
+                    restarts += s.write (nextWrite, channels, 1, 96) == ResamplingStream::writeRestarted ? 1 : 0;
+                writerFrames += 96;
+            }
+            else
+            {
+                s.beginRead (nextRead, c.readerBlock);
+                s.readChannel (out.data(), 0, c.readerBlock);
+
+                for (float v : out)
+                    peak = std::max (peak, std::abs (v));
+
+                if (backAfterStall < 0.0 && nextRead > stallTo && std::abs (out.back() - 0.5f) < 1e-4f)
+                    backAfterStall = nextRead - stallFrom;
+                readerFrames += c.readerBlock;
+            }
+        }
+
+        EXPECT_EQ (restarts, 1);
+        EXPECT_LE (peak, 0.5f * (1.0f + 1e-4f));
+        EXPECT_GT (backAfterStall, 0.0) << "the level never came back";
+        EXPECT_LE (backAfterStall, 150.0) << "ms from the stall to the level again";
+    }
 }

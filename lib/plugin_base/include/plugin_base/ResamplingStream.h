@@ -81,7 +81,9 @@ public:
     /** Reader audio thread: the interpolator itself, reading ring `channel` from position start onwards
         with step writer samples per output sample. Positions before the stream's start read as the
         audio written just before the writer's last restart when a late reader asked for it, as far as
-        the ring still holds it, and as silence before that or after any other restart. */
+        the ring still holds it, and as silence before that or after any other restart. Where the audio
+        begins after such silence, the output is silent until the kernel's window holds audio only and
+        then fades in over 5 ms of writer samples (a step up from silence would ring above the level). */
     void interpolate (float* destination, int channel, int numFrames, Position start, double step, float gain) const noexcept;
 
     /** Writer audio thread: maps a writer sample position to the reader's sample position. */
