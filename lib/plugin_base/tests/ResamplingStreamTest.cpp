@@ -964,7 +964,6 @@ TEST (ResamplingStreamStatus, AudioAfterTheStartOrAWriterRestartNeverRisesAboveI
         const float* channels[1] = { data.data() };
         const double start = 1000.0, stallFrom = 3000.0, stallTo = stallFrom + 30.0;
         int64_t writerFrames = 0, readerFrames = 0;
-        int restarts = 0;
         float peak = 0.0f;
         double backAfterStall = -1.0;
 
@@ -979,7 +978,7 @@ TEST (ResamplingStreamStatus, AudioAfterTheStartOrAWriterRestartNeverRisesAboveI
             if (nextWrite <= nextRead + 0.5)
             {
                 if (nextWrite < stallFrom || nextWrite >= stallTo)
-                    restarts += s.write (nextWrite, channels, 1, 96) == ResamplingStream::writeRestarted ? 1 : 0;
+                    s.write (nextWrite, channels, 1, 96);
                 writerFrames += 96;
             }
             else
@@ -996,9 +995,134 @@ TEST (ResamplingStreamStatus, AudioAfterTheStartOrAWriterRestartNeverRisesAboveI
             }
         }
 
-        EXPECT_EQ (restarts, 1);
+        EXPECT_EQ (s.getRestarts().total(), 1u);
         EXPECT_LE (peak, 0.5f * (1.0f + 1e-4f));
         EXPECT_GT (backAfterStall, 0.0) << "the level never came back";
         EXPECT_LE (backAfterStall, 150.0) << "ms from the stall to the level again";
+    }
+}
+
+TEST (ResamplingStreamStatus, WriterClockShiftShortOfTheLateRuleCostsOneShortRestart)
+{
+    // The host writes a 997 Hz sine to the instrument, which reads 128 frames at 48000 Hz. After 20 s the
+    // host's blocks start coming later by two to three periods and stay on that later grid (a host that
+    // takes up its pace again after a pause): not late enough to restart the writer, but the writer's
+    // clock loop then promises blocks that have not been written yet, and the reader runs into the write
+    // position. One restart follows, which takes up the writer's clock again: the reader is back right
+    // after the start delay and the sine soon after, at its level, and it stays.
+    struct Case
+    {
+        double writerRate;
+        int writerBlock;
+    };
+
+    for (const auto& c : { Case { 44100.0, 128 }, Case { 48000.0, 256 }, Case { 48000.0, 512 }, Case { 96000.0, 1024 } })
+    {
+        for (double periods : { 2.0, 2.5, 2.9 })
+        {
+            SCOPED_TRACE (testing::Message() << c.writerRate << " Hz, " << c.writerBlock << " frames, shifted by " << periods
+                                             << " periods");
+            ResamplingStream s (0.01);
+            s.configure (c.writerRate, c.writerBlock, 48000.0, 128, 100.0, 0.0);
+            const double period = 1000.0 * c.writerBlock / c.writerRate, shiftAt = 21000.0, end = shiftAt + 3000.0;
+            std::vector<float> data ((size_t) c.writerBlock), out (128), played;
+            const float* channels[1] = { data.data() };
+            int64_t writerFrames = 0, readerFrames = 0;
+            int restarts = 0, writerRestarts = 0;
+            double invalidFrom = -1.0, longestInvalid = 0.0, back = -1.0;
+            int64_t backFrame = -1, shiftFrame = -1;
+
+            while (true)
+            {
+                const double nextWrite = 1000.0 + (double) writerFrames * 1000.0 / c.writerRate;
+                const double shiftedWrite = nextWrite + (nextWrite >= shiftAt ? periods * period : 0.0);
+                const double nextRead = 1000.0 + 0.37 + (double) readerFrames * 1000.0 / 48000.0;
+
+                if (nextRead > end)
+                    break;
+
+                if (shiftedWrite <= nextRead)
+                {
+                    for (int i = 0; i < c.writerBlock; ++i)
+                        data[(size_t) i] = (float) (0.5 * std::sin (2.0 * pi * 997.0 * (double) (writerFrames + i) / c.writerRate));
+                    writerRestarts += s.write (shiftedWrite, channels, 1, c.writerBlock) != ResamplingStream::writeOk ? 1 : 0;
+                    writerFrames += c.writerBlock;
+                    continue;
+                }
+
+                const int status = s.beginRead (nextRead, 128);
+                s.readChannel (out.data(), 0, 128);
+                readerFrames += 128;
+
+                if (nextRead < shiftAt)
+                    continue;
+
+                if (shiftFrame < 0)
+                    shiftFrame = readerFrames - 128;
+                played.insert (played.end(), out.begin(), out.end());
+
+                if (status != ResamplingStream::readOk)
+                {
+                    if (invalidFrom < 0.0)
+                    {
+                        invalidFrom = nextRead;
+                        ++restarts;
+                    }
+                    continue;
+                }
+
+                if (invalidFrom >= 0.0)
+                    longestInvalid = std::max (longestInvalid, nextRead - invalidFrom);
+                invalidFrom = -1.0;
+
+                for (int i = 0; i < 128 && back < 0.0 && restarts > 0; ++i)
+                {
+                    if (std::abs (out[(size_t) i]) > 0.45f)
+                    {
+                        back = nextRead + i / 48.0 - shiftAt;
+                        backFrame = readerFrames - 128 + i;
+                    }
+                }
+            }
+
+            EXPECT_EQ (writerRestarts, 0);
+            EXPECT_LE (restarts, 1);
+            EXPECT_LT (invalidFrom, 0.0) << "still restarting at the end";
+            // The restart waits for the writer's next block, then the start delay.
+            EXPECT_LE (longestInvalid, s.getStartDelay() * 1000.0 + period + 128 / 48.0 * 3.0) << "ms without a span";
+            EXPECT_EQ (s.getRestarts().total(), (uint32_t) restarts);
+
+            if (restarts > 0)
+            {
+                EXPECT_GE (back, 0.0) << "the sine never came back";
+                EXPECT_LE (back, 100.0) << "ms from the shift to the sine";
+            }
+
+            // From its return (or from the shift) to the end, the sine plays on without a break: every
+            // 10 ms peak at its level (past a fade-in of 5 ms), no jump between two samples beyond the
+            // sine's own slope. Its pitch bends for a while as the loops take up the shift.
+            const size_t from = backFrame >= 0 ? (size_t) (backFrame - shiftFrame) : 0;
+            ASSERT_GT (played.size(), from + 48000);
+            double lowPeak = 1.0, highPeak = 0.0, jump = 0.0;
+
+            for (size_t w = from + 240; w + 480 <= played.size(); w += 480)
+            {
+                float peak = 0.0f;
+                for (size_t i = w; i < w + 480; ++i)
+                    peak = std::max (peak, std::abs (played[i]));
+                lowPeak = std::min (lowPeak, (double) peak);
+                highPeak = std::max (highPeak, (double) peak);
+            }
+
+            for (size_t i = from + 1; i < played.size(); ++i)
+                jump = std::max (jump, (double) std::abs (played[i] - played[i - 1]));
+
+            EXPECT_GE (lowPeak, 0.495);
+            EXPECT_LE (highPeak, 0.5005);
+            EXPECT_LE (jump, 1.05 * 0.5 * 2.0 * pi * 997.0 / 48000.0) << "a break in the sine";
+            std::printf ("%.0f Hz / %d frames, %.1f periods later: %d restarts, %.1f ms without a span, the sine back %.1f ms after the "
+                         "shift, peaks %.4f to %.4f\n",
+                         c.writerRate, c.writerBlock, periods, restarts, longestInvalid, back, lowPeak, highPeak);
+        }
     }
 }
