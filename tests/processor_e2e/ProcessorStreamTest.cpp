@@ -49,7 +49,10 @@ struct SimulatedLink
             if (nextDevice <= hostTimeMs + 0.5)
             {
                 nowMs = nextDevice + (jitter ? jitter() : 0.0);
-                deviceBlockNow();
+                if (onDeviceBlock)
+                    onDeviceBlock();
+                else
+                    deviceBlockNow();
                 continue;
             }
             nowMs = hostTimeMs + (jitter ? jitter() : 0.0);
@@ -87,6 +90,10 @@ struct SimulatedLink
     {
         rig.buffer.clear();
         rig.midi.clear();
+        if (hostInput)
+            for (int c = 0; c < rig.processor->getTotalNumInputChannels(); ++c)
+                for (int i = 0; i < rig.hostBlock; ++i)
+                    rig.buffer.setSample (c, i, hostInput (hostFrames + i));
         rig.processor->processBlock (rig.buffer, rig.midi);
         if (onHostBlock)
             onHostBlock (rig.buffer.getReadPointer (0), rig.hostBlock, hostTimeMs);
@@ -98,8 +105,10 @@ struct SimulatedLink
     int64_t deviceFrames = 0, hostFrames = 0;
     std::vector<float> deviceIn[deviceChannels], deviceOut[deviceChannels];
     std::function<void (const float*, int, double)> onHostBlock;
-    double devicePpm = 0.0;         // the instrument's clock runs this much fast
-    std::function<double()> jitter; // ms added to each side's time stamps
+    double devicePpm = 0.0;                             // the instrument's clock runs this much fast
+    std::function<double()> jitter;                     // ms added to each side's time stamps
+    std::function<float (int64_t hostFrame)> hostInput; // what the host plays into the processor's inputs
+    std::function<void()> onDeviceBlock;                // runs each device block in place of deviceBlockNow
 };
 
 /** Where the host's output is silent after the host called again: the time from its first call to the
@@ -178,6 +187,74 @@ TEST (ProcessorStream, InstrumentAudioReturnsWithinFiftyMillisecondsAfterAHostPa
         RecordProperty (std::string ("silence_ms_") + std::to_string ((int) (c.pauseSeconds * 10)) + "_" + std::to_string ((int) c.rate),
                         std::to_string (meter.back));
         std::printf ("%s: the instrument's audio is back %.2f ms after the host's first call\n", c.name, meter.back);
+    }
+}
+
+TEST (ProcessorStream, HostToneReachesTheInstrumentAgainSoonAfterTheHostTakesUpItsPaceLater)
+{
+    // The host plays a 1 kHz sine at half of full scale into the processor's inputs, which reach the
+    // instrument's outputs 1 and 2. After 20 s the host's blocks come later by two to three periods and
+    // stay on that grid, as a host that takes up its pace again after a pause between two commands:
+    // too little for the stream's late rule, but its clock loop promises blocks that are not there yet.
+    // The stream restarts once and says so in the log; the tone at the instrument has one gap of a few
+    // blocks at most and plays on without a break around it.
+    for (double periods : { 2.0, 2.5, 2.9 })
+    {
+        SCOPED_TRACE (testing::Message() << "host blocks " << periods << " periods later");
+        SimulatedLink link (48000.0, 256);
+        link.hostInput = [] (int64_t k) { return (float) (0.5 * std::sin (2.0 * pi * std::fmod (1000.0 * (double) k / 48000.0, 1.0))); };
+        std::vector<float> received;
+        link.run (20.0);
+        LogCapture log;
+        link.rig.processor->logStreamRestarts();
+        const auto before = link.rig.processor->getHostToDeviceStream().getRestarts().total();
+        const double shift = periods * 256.0 / 48.0;
+        link.hostStartMs += shift;
+        link.hostTimeMs += shift;
+        link.onDeviceBlock = [&]
+        {
+            link.deviceBlockNow();
+            received.insert (received.end(), link.deviceOut[0].begin(), link.deviceOut[0].end());
+        };
+        link.run (3.0);
+
+        const auto restarts = link.rig.processor->getHostToDeviceStream().getRestarts().total() - before;
+        EXPECT_LE (restarts, 1u);
+        link.rig.processor->logStreamRestarts();
+        if (restarts > 0)
+        {
+            EXPECT_TRUE (log.contains ("The audio stream to the instrument restarted (1 times): 0 late writer blocks, 0 late reader "
+                                       "blocks, 1 underruns, 0 overruns"));
+        }
+
+        // Each 10 ms of the instrument's output holds the tone at its level (a peak of 0.5) or belongs to
+        // the one gap, whose edges, a fade-in of 5 ms among them, take one more window each.
+        constexpr size_t window = 480;
+        ASSERT_GT (received.size(), 100 * window);
+        std::vector<bool> tone;
+        for (size_t w = 0; w + window <= received.size(); w += window)
+        {
+            float peak = 0.0f;
+            for (size_t i = w; i < w + window; ++i)
+                peak = std::max (peak, std::abs (received[i]));
+            EXPECT_LE (peak, 0.5005f) << "at " << w / 48.0 << " ms";
+            tone.push_back (peak >= 0.495f);
+        }
+        const auto firstGap = std::find (tone.begin(), tone.end(), false);
+        const auto gapEnd = std::find (firstGap, tone.end(), true);
+        EXPECT_EQ (std::find (gapEnd, tone.end(), false), tone.end()) << "a second gap";
+        const double gapMs = (double) (gapEnd - firstGap) * 10.0;
+        EXPECT_LE (gapMs, 40.0) << "ms without the tone";
+        EXPECT_EQ (firstGap == tone.end(), restarts == 0);
+
+        // Away from the gap, no jump between two samples beyond the sine's own slope.
+        const size_t gapFrom = (size_t) (firstGap - tone.begin()), gapTo = (size_t) (gapEnd - tone.begin());
+        double jump = 0.0;
+        for (size_t i = 1; i < received.size(); ++i)
+            if (i / window + 1 < gapFrom || i / window > gapTo)
+                jump = std::max (jump, (double) std::abs (received[i] - received[i - 1]));
+        EXPECT_LE (jump, 1.05 * 0.5 * 2.0 * pi * 1000.0 / 48000.0) << "a break in the tone";
+        std::printf ("%.1f periods later: %u restarts, %.0f ms without the tone at the instrument\n", periods, restarts, gapMs);
     }
 }
 

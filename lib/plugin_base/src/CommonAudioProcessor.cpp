@@ -77,6 +77,7 @@ CommonAudioProcessor::CommonAudioProcessor (const juce::String& model, const juc
     autoSelectWasEnabled = pluginState->getBool (StateIds::AutoSelectDeviceEnabled, true);
 
     pluginState->addChangeListener (this);
+    restartLogTimer.startTimer (500);
     scratchBuffer.setSize (16, 2048);
     keyboardEvents.ensureSize (4096);
     preferences->addListener (this);
@@ -132,6 +133,7 @@ void CommonAudioProcessor::privateDataReceived (const uint8_t* bytes, int count)
 
 CommonAudioProcessor::~CommonAudioProcessor()
 {
+    restartLogTimer.stopTimer();
     if (linkStarted)
         shutdownDeviceLink();
     shutdownJobs (5000);
@@ -222,6 +224,22 @@ void CommonAudioProcessor::suspendAndResetStreams()
     fadeStartTimeMs.store (std::numeric_limits<double>::max());
     suspendProcessing (true);
     configureStreams (1.0, 1.0);
+}
+
+void CommonAudioProcessor::logStreamRestarts()
+{
+    for (int direction = 0; direction < 2; ++direction)
+    {
+        const auto now = (direction == 0 ? deviceToHost : hostToDevice).getRestarts();
+        auto& before = loggedRestarts[direction];
+        if (now.total() == before.total())
+            continue;
+        TL_LOG_WARN ("The audio stream {} the instrument restarted ({} times): {} late writer blocks, {} late reader blocks, {} underruns, "
+                     "{} overruns",
+                     direction == 0 ? "from" : "to", now.total() - before.total(), now.lateWriter - before.lateWriter,
+                     now.lateReader - before.lateReader, now.underrun - before.underrun, now.overrun - before.overrun);
+        before = now;
+    }
 }
 
 void CommonAudioProcessor::updateLatency()

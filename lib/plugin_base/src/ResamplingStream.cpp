@@ -339,28 +339,36 @@ int ResamplingStream::write (double timeMs, const float* const* channels, int nu
     if (!valid.load())
         return writeNotConfigured;
 
+    n = std::max (0, n);
+
     if (resetPending.load())
     {
         for (int i = 0; i < numTimestamps; ++i)
             timestamps[i].publish ({});
 
-        // A restart for a late reader keeps the audio in the ring, which the reader has not played:
-        // position 0 follows the last sample written, and the positions before it read that audio, so
-        // the reader's first spans after the restart are not silence. After a configure, a late writer
-        // block (the reader played on meanwhile) or a ring that grew, they are.
+        // A restart the reader asked for (its block came late, or it ran into the write position) keeps
+        // the audio in the ring that the reader has not played: position 0 follows the last sample
+        // written, and the positions before it read that audio (with the kernel's half width of what
+        // was played before it), so the reader goes on where it stopped and never plays a sample twice.
+        // After a configure, a late writer block (the reader played on meanwhile), a writer that comes
+        // back late to the restart or a ring that grew, the ring's audio is dropped.
         const uint32_t size = ringSize.load();
-        if (freshStart.exchange (false) || size != writerRingSize)
+        const int64_t before = written.load (std::memory_order_relaxed);
+        const int64_t end = origin.load (std::memory_order_relaxed) + before;
+        if (freshStart.exchange (false) || size != writerRingSize || writerFilter.wouldBeLate (timeMs * 0.001, n))
         {
             history.store (0, std::memory_order_relaxed);
             ringBase.store (0, std::memory_order_relaxed);
         }
         else
         {
-            const int64_t before = written.load (std::memory_order_relaxed);
             const uint32_t base = ringBase.load (std::memory_order_relaxed);
-            history.store (std::min<int64_t> (before + history.load (std::memory_order_relaxed), size), std::memory_order_relaxed);
+            const int64_t unplayed = std::max<int64_t> (0, end - played.load (std::memory_order_relaxed)) + 16;
+            const int64_t kept = std::min<int64_t> ({ unplayed, before + history.load (std::memory_order_relaxed), (int64_t) size });
+            history.store (kept, std::memory_order_relaxed);
             ringBase.store ((uint32_t) ((before + base) & (size - 1)), std::memory_order_relaxed);
         }
+        origin.store (end, std::memory_order_relaxed);
         writerRingSize = size;
 
         written.store (0);
@@ -370,12 +378,12 @@ int ResamplingStream::write (double timeMs, const float* const* channels, int nu
         readerReset.store (true);
     }
 
-    n = std::max (0, n);
     const double tw = writerFilter.update (timeMs * 0.001, n);
 
     if (writerFilter.isLate())
     {
         // The reader went on reading while the writer stalled: the audio in the ring has been played.
+        lateWriterRestarts.fetch_add (1, std::memory_order_relaxed);
         freshStart.store (true);
         resetPending.store (true);
         readerReset.store (false);
@@ -485,6 +493,7 @@ int ResamplingStream::beginRead (double timeMs, int n) noexcept
         firstReadTime = t;
         readerBase = ringBase.load (std::memory_order_relaxed);
         readerHistory = history.load (std::memory_order_relaxed);
+        readerOrigin = origin.load (std::memory_order_relaxed);
         readerReset.store (false);
     }
 
@@ -496,6 +505,7 @@ int ResamplingStream::beginRead (double timeMs, int n) noexcept
 
     if (readerFilter.isLate())
     {
+        lateReaderRestarts.fetch_add (1, std::memory_order_relaxed);
         resetPending.store (true);
         return readLate;
     }
@@ -524,18 +534,29 @@ int ResamplingStream::beginRead (double timeMs, int n) noexcept
 
     const int64_t writePosition = written.load (std::memory_order_acquire);
 
-    // A reader that fell so far behind that the writer's next block would overwrite its span restarts
-    // as after an underrun, instead of reading samples that are being replaced.
-    const bool overrun = writePosition + writerBlock.load() - (readStart.integer - 16) > (int64_t) ringSize.load();
-
-    if (readEnd.integer + 32 < writePosition && !overrun)
+    // A reader that fell so far behind that the writer's next block would overwrite its span restarts,
+    // instead of reading samples that are being replaced.
+    if (writePosition + writerBlock.load() - (readStart.integer - 16) > (int64_t) ringSize.load())
     {
-        outputValid.store (true);
-        return readOk;
+        overrunRestarts.fetch_add (1, std::memory_order_relaxed);
+        readerReset.store (true);
+        return readUnderrun;
     }
 
-    readerReset.store (true);
-    return readUnderrun;
+    // A reader that runs into the write position was promised blocks that are not there: the writer's
+    // clock loop runs ahead of its blocks (they come later than it predicts, but not late enough to
+    // restart it), and a restart of the reader alone would read the same positions again. Both sides
+    // restart, and the reader goes on from what it has played.
+    if (readEnd.integer + 32 >= writePosition)
+    {
+        underrunRestarts.fetch_add (1, std::memory_order_relaxed);
+        resetPending.store (true);
+        return readUnderrun;
+    }
+
+    played.store (readerOrigin + readEnd.integer, std::memory_order_relaxed);
+    outputValid.store (true);
+    return readOk;
 }
 
 void ResamplingStream::readChannel (float* destination, int channel, int n) const noexcept
@@ -568,37 +589,43 @@ void ResamplingStream::interpolate (float* destination, int channel, int n, Posi
     // Positions from -readerHistory on hold audio; the ring index of a position is offset by the base.
     const int64_t oldest = -readerHistory;
     const int64_t base = readerBase;
+    // Where the audio begins after silence (the first start, or a restart that discards the ring), the
+    // kernel would ring at the step by a tenth of the level: the output stays silent until the kernel's
+    // window holds audio only and then fades in over 5 ms of writer samples.
+    const double fadeIn = std::max (1.0, writerRate.load (std::memory_order_relaxed) * 0.005);
 
     for (int i = 0; i < n; ++i)
     {
         const int64_t first = integer - 16;
-
         const int64_t begin = (first + base) & mask;
+        const double intoAudio = (double) (first - oldest) + fraction;
 
-        if (first >= oldest && begin + paddedTaps <= (int64_t) size)
+        if (intoAudio < 0.0)
         {
-            std::memcpy (window, src + begin, sizeof (float) * paddedTaps);
-            window[33] = window[34] = window[35] = 0.0f;
-        }
-        else if (first >= oldest)
-        {
-            for (int j = 0; j < numTaps; ++j)
-                window[j] = src[(first + base + j) & mask];
+            destination[i] = 0.0f;
         }
         else
         {
-            // Samples before the oldest one are silence.
-            for (int j = 0; j < numTaps; ++j)
-                window[j] = first + j >= oldest ? src[(first + base + j) & mask] : 0.0f;
-        }
+            if (begin + paddedTaps <= (int64_t) size)
+            {
+                std::memcpy (window, src + begin, sizeof (float) * paddedTaps);
+                window[33] = window[34] = window[35] = 0.0f;
+            }
+            else
+            {
+                for (int j = 0; j < numTaps; ++j)
+                    window[j] = src[(first + base + j) & mask];
+            }
 
-        const double phase = fraction * numPhases;
-        int p = (int) phase;
-        p = std::clamp (p, 0, numPhases - 1);
-        const double f = phase - p;
-        double a, b;
-        dot36Pair (k.phase[p].taps, k.next[p].taps, window, a, b);
-        destination[i] = (float) (((1.0 - f) * outputScale * a + f * outputScale * b) * gain);
+            const double phase = fraction * numPhases;
+            int p = (int) phase;
+            p = std::clamp (p, 0, numPhases - 1);
+            const double f = phase - p;
+            double a, b;
+            dot36Pair (k.phase[p].taps, k.next[p].taps, window, a, b);
+            const double fade = intoAudio < fadeIn ? intoAudio / fadeIn : 1.0;
+            destination[i] = (float) (((1.0 - f) * outputScale * a + f * outputScale * b) * gain * fade);
+        }
 
         const double u = std::floor (fraction + stepSize);
         integer += (int64_t) u;
@@ -617,6 +644,16 @@ int64_t ResamplingStream::writerPositionToReaderPosition (int64_t p) noexcept
         t = s.timeNow + (double) (p - s.countNow) * (s.timeNext - s.timeNow) / counts;
 
     return readerFilter.positionAtTime (t).integer;
+}
+
+ResamplingStream::Restarts ResamplingStream::getRestarts() const noexcept
+{
+    Restarts r;
+    r.lateWriter = lateWriterRestarts.load (std::memory_order_relaxed);
+    r.lateReader = lateReaderRestarts.load (std::memory_order_relaxed);
+    r.underrun = underrunRestarts.load (std::memory_order_relaxed);
+    r.overrun = overrunRestarts.load (std::memory_order_relaxed);
+    return r;
 }
 
 double ResamplingStream::getRatioEstimate() const noexcept

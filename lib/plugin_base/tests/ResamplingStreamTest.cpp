@@ -391,11 +391,12 @@ TEST (ResamplingStreamInterpolator, ConstantInputComesOutAsUnityAtAnyStep)
 
     std::vector<float> out (300);
 
+    // Past the fade-in at the stream's start (5 ms of writer samples).
     for (double step : { 0.25, 0.918, 1.0, 1.0884, 2.0, 3.9 })
     {
         for (double fraction : { 0.0, 0.013, 0.5, 0.97 })
         {
-            s->interpolate (out.data(), 0, (int) out.size(), { 100, fraction }, step, 1.0f);
+            s->interpolate (out.data(), 0, (int) out.size(), { 1000, fraction }, step, 1.0f);
 
             for (float v : out)
                 ASSERT_NEAR (v, 1.0f, 4e-5) << "step " << step << " fraction " << fraction;
@@ -406,7 +407,7 @@ TEST (ResamplingStreamInterpolator, ConstantInputComesOutAsUnityAtAnyStep)
     s->interpolate (out.data(), 0, 1, { -100, 0.0 }, 1.0, 1.0f);
     EXPECT_EQ (out[0], 0.0f);
     out[0] = 7.0f;
-    s->interpolate (out.data(), 0, 1, { 100, std::nan ("") }, 1.0, 1.0f);
+    s->interpolate (out.data(), 0, 1, { 1000, std::nan ("") }, 1.0, 1.0f);
     EXPECT_EQ (out[0], 7.0f);
 }
 
@@ -883,86 +884,309 @@ TEST (ResamplingStreamPitch, SinePhaseStaysPutOnIdealClocks)
     }
 }
 
-TEST (ResamplingStreamStatus, ReaderPauseCostsAtMostFiftyMillisecondsOfSilence)
+namespace
 {
-    // The host stops reading for a second while the instrument goes on writing a 997 Hz sine. The first
-    // block after the pause is late and restarts the writer; the audio written before that restart
-    // fills the reader's first spans, so the reader is silent for the late block and the start delay
-    // only, and the sine runs on across the restart without a break and at the latency it had before.
-    struct Case
+struct PauseCase
+{
+    double readerRate;
+    int readerBlock;
+};
+
+// The host reading at every rate and block size of a real host, the instrument writing 96 frames.
+const PauseCase pauseCases[] = { { 44100.0, 128 }, { 48000.0, 512 }, { 48000.0, 1024 }, { 96000.0, 2048 }, { 192000.0, 4096 } };
+
+// The host stops reading for a second at each of `pauseStarts` (ms on the simulated clock, the first
+// block at 1000 ms) while the instrument goes on writing a 997 Hz sine. The first block after each pause
+// is late and restarts the writer; the audio written before that restart fills the reader's first
+// spans, so the reader is silent for the late block and the start delay only, and the sine runs on
+// across every restart without a break, at its level and at the latency it had before the first pause.
+void expectPausesCostOnlyTheRestart (const PauseCase& c, const std::vector<double>& pauseStarts)
+{
+    SCOPED_TRACE (testing::Message() << c.readerRate << " Hz, " << c.readerBlock << " frames, " << pauseStarts.size() << " pauses");
+    ResamplingStream s (0.01);
+    s.configure (48000.0, 96, c.readerRate, c.readerBlock, 100.0, 0.0);
+    const size_t window = (size_t) (0.1 * c.readerRate);
+    std::vector<float> out ((size_t) c.readerBlock), before;
+    const int64_t beforeStart = (int64_t) (2.5 * c.readerRate);
+    const double pauseLength = 1000.0;
+
+    struct Return
     {
-        double readerRate;
-        int readerBlock;
+        int64_t resumed = -1, back = -1;
+        int firstStatus = -1, restarts = 0;
+        std::vector<float> after;
+    };
+    std::vector<Return> returns (pauseStarts.size());
+    int pause = -1; // the last pause the reader has returned from
+    bool delivering = false;
+
+    auto paused = [&] (double t)
+    {
+        for (double p : pauseStarts)
+            if (t >= p && t < p + pauseLength)
+                return true;
+        return false;
     };
 
-    for (const auto& c :
-         { Case { 44100.0, 128 }, Case { 48000.0, 512 }, Case { 48000.0, 1024 }, Case { 96000.0, 2048 }, Case { 192000.0, 4096 } })
+    runIdealClocks (
+        s, 48000.0, 96, c.readerRate, c.readerBlock, pauseStarts.back() / 1000.0 + 1.0, 997.0,
+        [&] (int status, int64_t frame)
+        {
+            delivering = delivering || status == ResamplingStream::readOk;
+            s.readChannel (out.data(), 0, c.readerBlock);
+            const double t = 1000.0 + (double) frame * 1000.0 / c.readerRate;
+
+            while (pause + 1 < (int) pauseStarts.size() && t >= pauseStarts[(size_t) pause + 1])
+                ++pause;
+
+            if (pause < 0)
+            {
+                for (int i = 0; i < c.readerBlock; ++i)
+                    if (frame + i >= beforeStart && before.size() < window)
+                        before.push_back (out[(size_t) i]);
+                return;
+            }
+
+            Return& r = returns[(size_t) pause];
+
+            if (r.resumed < 0)
+            {
+                r.resumed = frame;
+                r.firstStatus = status;
+            }
+            else if (r.back >= 0)
+            {
+                r.restarts += status != ResamplingStream::readOk ? 1 : 0;
+            }
+
+            for (int i = 0; i < c.readerBlock; ++i)
+            {
+                if (r.back < 0 && std::abs (out[(size_t) i]) > 0.05f)
+                    r.back = frame + i;
+
+                if (r.back >= 0 && r.after.size() < window)
+                    r.after.push_back (out[(size_t) i]);
+            }
+        },
+        paused);
+
+    ASSERT_TRUE (delivering);
+    ASSERT_EQ (before.size(), window);
+    const double f = 997.0 / c.readerRate;
+    const double beforePhase = tltest::fitSine (before.data(), before.size(), beforeStart, f).phase;
+
+    for (size_t k = 0; k < returns.size(); ++k)
+    {
+        SCOPED_TRACE (testing::Message() << "after pause " << k + 1);
+        const Return& r = returns[k];
+        EXPECT_EQ (r.firstStatus, ResamplingStream::readLate);
+        ASSERT_GE (r.back, 0) << "the audio never came back";
+        const double silenceMs = (double) (r.back - r.resumed) * 1000.0 / c.readerRate;
+        EXPECT_LE (silenceMs, 50.0);
+        EXPECT_EQ (r.restarts, 0);
+
+        // The first 100 ms after the return (the writer's restart among them) are one clean sine.
+        ASSERT_EQ (r.after.size(), window);
+        const auto fit = tltest::fitSine (r.after.data(), r.after.size(), r.back, f);
+        EXPECT_NEAR (fit.amplitude, 0.5, 0.005);
+        EXPECT_GE (fit.snrDb, 90.0);
+        const double shiftUs = std::remainder (fit.phase - beforePhase, 2.0 * pi) / (2.0 * pi * 997.0) * 1e6;
+        EXPECT_LE (std::abs (shiftUs), 5.0) << "us the latency moved";
+        std::printf ("%.0f Hz / %d frames, pause %zu: %.2f ms of silence after it, then %.1f dB, latency moved %.2f us\n", c.readerRate,
+                     c.readerBlock, k + 1, silenceMs, fit.snrDb, shiftUs);
+    }
+}
+} // namespace
+
+TEST (ResamplingStreamStatus, ReaderPauseCostsAtMostFiftyMillisecondsOfSilence)
+{
+    for (const auto& c : pauseCases)
+        expectPausesCostOnlyTheRestart (c, { 4000.0 });
+}
+
+TEST (ResamplingStreamStatus, TwoReaderPausesInARowEachCostOnlyTheRestart)
+{
+    // The second restart continues the ring from where the first left it: its audio before the
+    // restart is found through both restarts' offsets.
+    for (const auto& c : pauseCases)
+        expectPausesCostOnlyTheRestart (c, { 4000.0, 5500.0 });
+}
+
+TEST (ResamplingStreamStatus, AudioAfterTheStartOrAWriterRestartNeverRisesAboveItsLevel)
+{
+    // The instrument writes a constant 0.5 and stalls once for 30 ms: its next block is late and restarts
+    // the stream afresh, so the reader's first spans after the restart (as after the first start) lie
+    // before any audio. Where the audio begins the output fades in instead of stepping up from
+    // silence, which the interpolator would overshoot by a tenth of the level; then it plays 0.5 again.
+    for (const auto& c : pauseCases)
     {
         SCOPED_TRACE (testing::Message() << c.readerRate << " Hz, " << c.readerBlock << " frames");
         ResamplingStream s (0.01);
         s.configure (48000.0, 96, c.readerRate, c.readerBlock, 100.0, 0.0);
-        std::vector<float> out ((size_t) c.readerBlock), before, after;
-        const int64_t beforeStart = (int64_t) (2.5 * c.readerRate);
-        const double pauseFrom = 1000.0 + 3000.0, pauseTo = pauseFrom + 1000.0;
-        int64_t resumed = -1, back = -1;
-        int firstStatus = -1, restarts = 0;
-        bool delivering = false;
+        std::vector<float> data (96, 0.5f), out ((size_t) c.readerBlock);
+        const float* channels[1] = { data.data() };
+        const double start = 1000.0, stallFrom = 3000.0, stallTo = stallFrom + 30.0;
+        int64_t writerFrames = 0, readerFrames = 0;
+        float peak = 0.0f;
+        double backAfterStall = -1.0;
 
-        runIdealClocks (
-            s, 48000.0, 96, c.readerRate, c.readerBlock, 6.0, 997.0,
-            [&] (int status, int64_t frame)
+        while (true)
+        {
+            const double nextWrite = start + (double) writerFrames * 1000.0 / 48000.0;
+            const double nextRead = start + 0.37 + (double) readerFrames * 1000.0 / c.readerRate;
+
+            if (nextRead > start + 4000.0)
+                break;
+
+            if (nextWrite <= nextRead + 0.5)
             {
-                delivering = delivering || status == ResamplingStream::readOk;
+                if (nextWrite < stallFrom || nextWrite >= stallTo)
+                    s.write (nextWrite, channels, 1, 96);
+                writerFrames += 96;
+            }
+            else
+            {
+                s.beginRead (nextRead, c.readerBlock);
                 s.readChannel (out.data(), 0, c.readerBlock);
 
-                if (frame < (int64_t) ((pauseFrom - 1000.0) * c.readerRate / 1000.0))
+                for (float v : out)
+                    peak = std::max (peak, std::abs (v));
+
+                if (backAfterStall < 0.0 && nextRead > stallTo && std::abs (out.back() - 0.5f) < 1e-4f)
+                    backAfterStall = nextRead - stallFrom;
+                readerFrames += c.readerBlock;
+            }
+        }
+
+        EXPECT_EQ (s.getRestarts().total(), 1u);
+        EXPECT_LE (peak, 0.5f * (1.0f + 1e-4f));
+        EXPECT_GT (backAfterStall, 0.0) << "the level never came back";
+        EXPECT_LE (backAfterStall, 150.0) << "ms from the stall to the level again";
+    }
+}
+
+TEST (ResamplingStreamStatus, WriterClockShiftShortOfTheLateRuleCostsOneShortRestart)
+{
+    // The host writes a 997 Hz sine to the instrument, which reads 128 frames at 48000 Hz. After 20 s the
+    // host's blocks start coming later by two to three periods and stay on that later grid (a host that
+    // takes up its pace again after a pause): not late enough to restart the writer, but the writer's
+    // clock loop then promises blocks that have not been written yet, and the reader runs into the write
+    // position. One restart follows, which takes up the writer's clock again: the reader is back right
+    // after the start delay and the sine soon after, at its level, and it stays.
+    struct Case
+    {
+        double writerRate;
+        int writerBlock;
+    };
+
+    for (const auto& c : { Case { 44100.0, 128 }, Case { 48000.0, 256 }, Case { 48000.0, 512 }, Case { 96000.0, 1024 } })
+    {
+        for (double periods : { 2.0, 2.5, 2.9 })
+        {
+            SCOPED_TRACE (testing::Message() << c.writerRate << " Hz, " << c.writerBlock << " frames, shifted by " << periods
+                                             << " periods");
+            ResamplingStream s (0.01);
+            s.configure (c.writerRate, c.writerBlock, 48000.0, 128, 100.0, 0.0);
+            const double period = 1000.0 * c.writerBlock / c.writerRate, shiftAt = 21000.0, end = shiftAt + 3000.0;
+            std::vector<float> data ((size_t) c.writerBlock), out (128), played;
+            const float* channels[1] = { data.data() };
+            int64_t writerFrames = 0, readerFrames = 0;
+            int restarts = 0, writerRestarts = 0;
+            double invalidFrom = -1.0, longestInvalid = 0.0, back = -1.0;
+            int64_t backFrame = -1, shiftFrame = -1;
+
+            while (true)
+            {
+                const double nextWrite = 1000.0 + (double) writerFrames * 1000.0 / c.writerRate;
+                const double shiftedWrite = nextWrite + (nextWrite >= shiftAt ? periods * period : 0.0);
+                const double nextRead = 1000.0 + 0.37 + (double) readerFrames * 1000.0 / 48000.0;
+
+                if (nextRead > end)
+                    break;
+
+                if (shiftedWrite <= nextRead)
                 {
-                    for (int i = 0; i < c.readerBlock; ++i)
-                        if (frame + i >= beforeStart && before.size() < (size_t) (0.1 * c.readerRate))
-                            before.push_back (out[(size_t) i]);
-                    return;
+                    for (int i = 0; i < c.writerBlock; ++i)
+                        data[(size_t) i] = (float) (0.5 * std::sin (2.0 * pi * 997.0 * (double) (writerFrames + i) / c.writerRate));
+                    writerRestarts += s.write (shiftedWrite, channels, 1, c.writerBlock) != ResamplingStream::writeOk ? 1 : 0;
+                    writerFrames += c.writerBlock;
+                    continue;
                 }
 
-                if (resumed < 0)
+                const int status = s.beginRead (nextRead, 128);
+                s.readChannel (out.data(), 0, 128);
+                readerFrames += 128;
+
+                if (nextRead < shiftAt)
+                    continue;
+
+                if (shiftFrame < 0)
+                    shiftFrame = readerFrames - 128;
+                played.insert (played.end(), out.begin(), out.end());
+
+                if (status != ResamplingStream::readOk)
                 {
-                    resumed = frame;
-                    firstStatus = status;
+                    if (invalidFrom < 0.0)
+                    {
+                        invalidFrom = nextRead;
+                        ++restarts;
+                    }
+                    continue;
                 }
-                else if (back >= 0)
+
+                if (invalidFrom >= 0.0)
+                    longestInvalid = std::max (longestInvalid, nextRead - invalidFrom);
+                invalidFrom = -1.0;
+
+                for (int i = 0; i < 128 && back < 0.0 && restarts > 0; ++i)
                 {
-                    restarts += status != ResamplingStream::readOk ? 1 : 0;
+                    if (std::abs (out[(size_t) i]) > 0.45f)
+                    {
+                        back = nextRead + i / 48.0 - shiftAt;
+                        backFrame = readerFrames - 128 + i;
+                    }
                 }
+            }
 
-                for (int i = 0; i < c.readerBlock; ++i)
-                {
-                    if (back < 0 && std::abs (out[(size_t) i]) > 0.05f)
-                        back = frame + i;
+            EXPECT_EQ (writerRestarts, 0);
+            EXPECT_LE (restarts, 1);
+            EXPECT_LT (invalidFrom, 0.0) << "still restarting at the end";
+            // The restart waits for the writer's next block, then the start delay.
+            EXPECT_LE (longestInvalid, s.getStartDelay() * 1000.0 + period + 128 / 48.0 * 3.0) << "ms without a span";
+            EXPECT_EQ (s.getRestarts().total(), (uint32_t) restarts);
 
-                    if (back >= 0 && after.size() < (size_t) (0.1 * c.readerRate))
-                        after.push_back (out[(size_t) i]);
-                }
-            },
-            [&] (double t) { return t >= pauseFrom && t < pauseTo; });
+            if (restarts > 0)
+            {
+                EXPECT_GE (back, 0.0) << "the sine never came back";
+                EXPECT_LE (back, 100.0) << "ms from the shift to the sine";
+            }
 
-        ASSERT_TRUE (delivering);
-        EXPECT_EQ (firstStatus, ResamplingStream::readLate);
-        ASSERT_GE (back, 0) << "the audio never came back";
-        const double silenceMs = (double) (back - resumed) * 1000.0 / c.readerRate;
-        EXPECT_LE (silenceMs, 50.0);
-        EXPECT_EQ (restarts, 0);
+            // From its return (or from the shift) to the end, the sine plays on without a break: every
+            // 10 ms peak at its level (past a fade-in of 5 ms), no jump between two samples beyond the
+            // sine's own slope. Its pitch bends for a while as the loops take up the shift.
+            const size_t from = backFrame >= 0 ? (size_t) (backFrame - shiftFrame) : 0;
+            ASSERT_GT (played.size(), from + 48000);
+            double lowPeak = 1.0, highPeak = 0.0, jump = 0.0;
 
-        // The first 100 ms after the return (the writer's restart among them) are one clean sine.
-        ASSERT_EQ (after.size(), (size_t) (0.1 * c.readerRate));
-        const double f = 997.0 / c.readerRate;
-        const auto fit = tltest::fitSine (after.data(), after.size(), back, f);
-        EXPECT_NEAR (fit.amplitude, 0.5, 0.005);
-        EXPECT_GE (fit.snrDb, 90.0);
-        ASSERT_EQ (before.size(), after.size());
-        const double shiftUs = std::remainder (fit.phase - tltest::fitSine (before.data(), before.size(), beforeStart, f).phase, 2.0 * pi) /
-                               (2.0 * pi * 997.0) * 1e6;
-        EXPECT_LE (std::abs (shiftUs), 5.0) << "us the latency moved";
-        std::printf ("%.0f Hz / %d frames: %.2f ms of silence after the pause, then %.1f dB, latency moved %.2f us\n", c.readerRate,
-                     c.readerBlock, silenceMs, fit.snrDb, shiftUs);
+            for (size_t w = from + 240; w + 480 <= played.size(); w += 480)
+            {
+                float peak = 0.0f;
+                for (size_t i = w; i < w + 480; ++i)
+                    peak = std::max (peak, std::abs (played[i]));
+                lowPeak = std::min (lowPeak, (double) peak);
+                highPeak = std::max (highPeak, (double) peak);
+            }
+
+            for (size_t i = from + 1; i < played.size(); ++i)
+                jump = std::max (jump, (double) std::abs (played[i] - played[i - 1]));
+
+            EXPECT_GE (lowPeak, 0.495);
+            EXPECT_LE (highPeak, 0.5005);
+            EXPECT_LE (jump, 1.05 * 0.5 * 2.0 * pi * 997.0 / 48000.0) << "a break in the sine";
+            std::printf ("%.0f Hz / %d frames, %.1f periods later: %d restarts, %.1f ms without a span, the sine back %.1f ms after the "
+                         "shift, peaks %.4f to %.4f\n",
+                         c.writerRate, c.writerBlock, periods, restarts, longestInvalid, back, lowPeak, highPeak);
+        }
     }
 }
 

@@ -192,6 +192,8 @@ public:
     const std::vector<std::shared_ptr<Notification>>& getHostNotifications() const noexcept { return hostNotifications; }
     /** Replaces the host's realtime/offline query (tests). */
     void setNonRealtimeQuery (std::function<bool()> q) { nonRealtimeQuery = std::move (q); }
+    /** Logs the restarts of each stream since the last call (message thread; a timer calls it twice a second). */
+    void logStreamRestarts();
 
 protected:
     /** The device model hooks the common lifecycle calls; empty here. */
@@ -226,6 +228,16 @@ private:
         ResamplingStream& stream;
     };
 
+    class RestartLogTimer : public juce::Timer
+    {
+    public:
+        explicit RestartLogTimer (CommonAudioProcessor& p) : processor (p) {}
+        void timerCallback() override { processor.logStreamRestarts(); }
+
+    private:
+        CommonAudioProcessor& processor;
+    };
+
     template <typename ParameterType>
     bool addParameters (MachineDataObject& object, int track, int group, int kind, const juce::String& prefix);
     void createNotifications();
@@ -245,6 +257,8 @@ private:
     ResamplingStream deviceToHost;
     ResamplingStream hostToDevice;
     HostClock hostClock { hostToDevice };
+    ResamplingStream::Restarts loggedRestarts[2]; // device to host, host to device
+    RestartLogTimer restartLogTimer { *this };
     std::array<std::atomic<int32_t>, numRoutingEntries> inputRouting;
     std::array<std::atomic<bool>, numRoutingEntries> trackHasInput;
     std::atomic<int32_t> hostBlockSize { 0 };

@@ -52,6 +52,19 @@ public:
 
     using Position = StreamClockFilter::Position;
 
+    /** Restarts since construction, by cause: a writer block three periods late, a reader block three
+        periods late, a reader that ran into the write position, a reader so far behind that the writer
+        would overwrite its span. */
+    struct Restarts
+    {
+        uint32_t lateWriter = 0;
+        uint32_t lateReader = 0;
+        uint32_t underrun = 0;
+        uint32_t overrun = 0;
+
+        uint32_t total() const noexcept { return lateWriter + lateReader + underrun + overrun; }
+    };
+
     /** startDelaySeconds: how long the reader waits after each restart before it delivers (see
         startDelayForHost). */
     explicit ResamplingStream (double startDelaySeconds = 0.01);
@@ -81,7 +94,9 @@ public:
     /** Reader audio thread: the interpolator itself, reading ring `channel` from position start onwards
         with step writer samples per output sample. Positions before the stream's start read as the
         audio written just before the writer's last restart when a late reader asked for it, as far as
-        the ring still holds it, and as silence before that or after any other restart. */
+        the ring still holds it, and as silence before that or after any other restart. Where the audio
+        begins after such silence, the output is silent until the kernel's window holds audio only and
+        then fades in over 5 ms of writer samples (a step up from silence would ring above the level). */
     void interpolate (float* destination, int channel, int numFrames, Position start, double step, float gain) const noexcept;
 
     /** Writer audio thread: maps a writer sample position to the reader's sample position. */
@@ -102,6 +117,8 @@ public:
     Position getReadStart() const noexcept { return readStart; }
     Position getReadEnd() const noexcept { return readEnd; }
     double getStartDelay() const noexcept { return startDelay; }
+    /** Any thread. */
+    Restarts getRestarts() const noexcept;
 
     /** The interpolation kernel: phase p, tap j (and the next phase's taps, for linear interpolation
         between phases). Exposed for tests. */
@@ -144,6 +161,10 @@ private:
     // the writer's restart: a restart for a late reader continues the ring instead of discarding it.
     std::atomic<uint32_t> ringBase { 0 };
     std::atomic<int64_t> history { 0 };
+    // Writer position 0 counted from the stream's construction, over every restart; the reader's end
+    // of the last span it delivered on that count (so what it played is known through restarts).
+    std::atomic<int64_t> origin { 0 };
+    std::atomic<int64_t> played { 0 };
     uint32_t writerRingSize = initialRingSize; // the ring size of the writer's last block
     std::atomic<bool> freshStart { true };     // the next writer restart discards the ring's audio
 
@@ -157,10 +178,13 @@ private:
     std::atomic<double> step { 1.0 };
     std::atomic<int64_t> samplesRead { 0 };
     double firstReadTime = 0.0;
-    uint32_t readerBase = 0; // the reader's copies of ringBase and history, taken at its restart
+    uint32_t readerBase = 0; // the reader's copies of ringBase, history and origin, taken at its restart
     int64_t readerHistory = 0;
+    int64_t readerOrigin = 0;
     const double startDelay;
     std::atomic<bool> outputValid { false };
+
+    std::atomic<uint32_t> lateWriterRestarts { 0 }, lateReaderRestarts { 0 }, underrunRestarts { 0 }, overrunRestarts { 0 };
 
     // Shared
     std::atomic<double> target { 0.0 };

@@ -117,6 +117,16 @@ public:
 
     bool isLate() const noexcept { return late; }
 
+    /** Owner thread: whether a block of `frames` at time t would be late (update() would set the flag),
+        without feeding it. */
+    bool wouldBeLate (double t, int frames) const noexcept
+    {
+        if (!initialised || first)
+            return false;
+        const double predicted = state.timeNow + frames * inverseFrames * (state.timeNext - state.timeNow);
+        return t - predicted >= 3.0 * nominalPeriod;
+    }
+
     double getBandwidth() const noexcept { return bandwidth.load (std::memory_order_relaxed); }
     void setBandwidth (double b) noexcept { bandwidth.store (b, std::memory_order_relaxed); }
 
