@@ -1,6 +1,7 @@
 // OutputDebugStringA: callers (audio threads among them) copy their text into a fixed ring under a
 // spin flag held only for the copy; a writer thread moves it into the capture and, when
-// TANDEMLINK_DEBUG_OUTPUT names a file, appends it there. The writer sleeps on a semaphore that the
+// TANDEMLINK_DEBUG_OUTPUT names a file, appends it there (the variable is read at every drain, so a
+// name set, changed or cleared later takes effect with the next text). The writer sleeps on a semaphore that the
 // caller who finds the ring empty posts (sem_post neither blocks nor allocates), so it wakes only
 // when there is something to write.
 #include "win32/Sync.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <pthread.h>
@@ -41,7 +43,7 @@ struct Ring
     std::mutex drainMutex;
     std::deque<std::string> captured;
     FILE* file = nullptr;
-    bool fileChecked = false;
+    std::string fileName; // what TANDEMLINK_DEBUG_OUTPUT named when `file` was chosen
 
     void lock()
     {
@@ -79,16 +81,28 @@ struct Ring
         head += n;
     }
 
+    // The file TANDEMLINK_DEBUG_OUTPUT names now; a name that cannot be opened is not tried again
+    // until the variable changes.
+    void chooseFile()
+    {
+        const char* name = std::getenv ("TANDEMLINK_DEBUG_OUTPUT");
+        if (!name)
+            name = "";
+        if (fileName == name)
+            return;
+        if (file)
+            std::fclose (file);
+        file = nullptr;
+        fileName = name;
+        if (*name)
+            file = std::fopen (name, "a");
+    }
+
     // Moves everything in the ring into the capture and the file.
     void drain()
     {
         std::lock_guard<std::mutex> guard (drainMutex);
-        if (!fileChecked)
-        {
-            fileChecked = true;
-            if (const char* name = std::getenv ("TANDEMLINK_DEBUG_OUTPUT"); name && *name)
-                file = std::fopen (name, "a");
-        }
+        chooseFile();
         for (;;)
         {
             char piece[kMaxPiece];
