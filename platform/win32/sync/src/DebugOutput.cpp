@@ -1,9 +1,9 @@
 // OutputDebugStringA: callers (audio threads among them) copy their text into a fixed ring under a
 // spin flag held only for the copy; a writer thread moves it into the capture and, when
-// TANDEMLINK_DEBUG_OUTPUT names a file, appends it there (the variable is read at every drain, so a
-// name set, changed or cleared later takes effect with the next text). The writer sleeps on a semaphore that the
-// caller who finds the ring empty posts (sem_post neither blocks nor allocates), so it wakes only
-// when there is something to write.
+// TANDEMLINK_DEBUG_OUTPUT names a file, appends it there. The variable is read at every drain: a name
+// set, changed or cleared later, or its file removed, takes effect with the next text. The writer
+// sleeps on a semaphore that the caller who finds the ring empty posts (sem_post neither blocks nor
+// allocates), so it wakes only when there is something to write.
 #include "win32/Sync.h"
 
 #include <atomic>
@@ -19,6 +19,7 @@
 
 #include <pthread.h>
 #include <semaphore.h>
+#include <sys/stat.h>
 
 namespace win32
 {
@@ -81,14 +82,14 @@ struct Ring
         head += n;
     }
 
-    // The file TANDEMLINK_DEBUG_OUTPUT names now; a name that cannot be opened is not tried again
-    // until the variable changes.
+    // The file TANDEMLINK_DEBUG_OUTPUT names now, opened again when it was removed or replaced since;
+    // a name that cannot be opened is not tried again until the variable changes.
     void chooseFile()
     {
         const char* name = std::getenv ("TANDEMLINK_DEBUG_OUTPUT");
         if (!name)
             name = "";
-        if (fileName == name)
+        if (fileName == name && (!file || isStillNamed (file, name)))
             return;
         if (file)
             std::fclose (file);
@@ -96,6 +97,14 @@ struct Ring
         fileName = name;
         if (*name)
             file = std::fopen (name, "a");
+    }
+
+    static bool isStillNamed (FILE* f, const char* name)
+    {
+        struct stat open
+        {
+        }, named {};
+        return ::fstat (fileno (f), &open) == 0 && ::stat (name, &named) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
     }
 
     // Moves everything in the ring into the capture and the file.

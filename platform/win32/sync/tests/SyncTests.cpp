@@ -310,10 +310,19 @@ TEST (Win32Sync, DebugOutputFileFollowsTheVariableWhenItIsSetChangedOrCleared)
     setenv ("TANDEMLINK_DEBUG_OUTPUT", second.c_str(), 1);
     OutputDebugStringA ("to the second\n");
     EXPECT_TRUE (tltest::waitUntil ([&] { return holds (second, "to the second\n"); }));
+    // A file removed under the same name is made again.
+    std::remove (first.c_str());
+    setenv ("TANDEMLINK_DEBUG_OUTPUT", first.c_str(), 1);
+    OutputDebugStringA ("first again\n");
+    EXPECT_TRUE (tltest::waitUntil ([&] { return holds (first, "first again\n"); }));
+    std::remove (second.c_str());
+    setenv ("TANDEMLINK_DEBUG_OUTPUT", second.c_str(), 1);
+    OutputDebugStringA ("to the second\n");
+    EXPECT_TRUE (tltest::waitUntil ([&] { return holds (second, "to the second\n"); }));
     unsetenv ("TANDEMLINK_DEBUG_OUTPUT");
     OutputDebugStringA ("captured only\n");
     takeDebugOutput();
-    EXPECT_EQ (readFile (first), "to the first\n");
+    EXPECT_EQ (readFile (first), "first again\n");
     EXPECT_EQ (readFile (second), "to the second\n");
     std::remove (first.c_str());
     std::remove (second.c_str());
