@@ -101,10 +101,10 @@ struct Ring
 
     static bool isStillNamed (FILE* f, const char* name)
     {
-        struct stat open
-        {
-        }, named {};
-        return ::fstat (fileno (f), &open) == 0 && ::stat (name, &named) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+        struct stat opened = {};
+        struct stat named = {};
+        return ::fstat (fileno (f), &opened) == 0 && ::stat (name, &named) == 0 && opened.st_dev == named.st_dev &&
+               opened.st_ino == named.st_ino;
     }
 
     // Moves everything in the ring into the capture and the file.
