@@ -98,7 +98,7 @@ TEST (SoundPagesEndToEnd, MachineChangedOnTheInstrumentKeepsTheVelocityRouting)
     rig.device.changeMachine (0, dualVco);
     ASSERT_TRUE (pollUntil (rig, [&] { return box.selector.getText() == fourthOf (dualVco); })) << box.selector.getText();
     rig.tick (3);
-    tltest::pumpMessages (200);
+    EXPECT_TRUE (rig.waitUntilIdle());
     EXPECT_TRUE (rig.realtimeWrites (from).empty()) << "the page wrote nothing";
     EXPECT_EQ (valueOf (sound, Sound_VelocityADestination), routedDestination * 256);
     EXPECT_EQ (rig.device.record (SimKorrim::soundSetup, 0)[setupVelocityADestinationByte], routedWord) << "kept on the instrument";

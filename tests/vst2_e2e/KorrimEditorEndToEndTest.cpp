@@ -50,7 +50,10 @@ void expectLooksLike (const juce::Image& image, const juce::String& golden)
 using editore2e::HostWithoutLeakChecker;
 using editore2e::quietPreferences;
 
+using systemeditor::boundsOf;
+using systemeditor::Bounds;
 using systemeditor::brightestRow;
+using systemeditor::windowOrigin;
 using tltest::haveXdotool;
 using tltest::xdotool;
 
@@ -142,34 +145,23 @@ TEST (KorrimEditorEndToEnd, ALevelDraggedInTheWindowReachesTheInstrumentAndComes
     auto& instrument = *rig.instrument;
     quietPreferences();
 
-    setenv ("TL_NO_OPENGL", "1", 1);
-    const auto png = tempPath ("dragged.png");
-    const HostWithoutLeakChecker noLeakChecker;
-    HostRun run;
-    std::thread host ([&] { run = runHost ({ plugin, "editor", "20000", png }, 60000); });
-    struct Joiner
-    {
-        std::thread& t;
-        ~Joiner()
-        {
-            if (t.joinable())
-                t.join();
-        }
-    } joiner { host };
+    const juce::ScopedJuceInitialiser_GUI juce; // images of the window
 
-    // The host's window lies at the screen's origin (no window manager), the editor fills it.
-    std::string window;
-    ASSERT_TRUE (tltest::waitUntil (
-        [&]
-        {
-            window = xdotool ("search --name '^vst2_host editor$'");
-            return !window.empty();
-        },
-        20000));
-    // Track 1's level fader on the kit tab at 100 %: its column, its track's rows and the handle at the
-    // showcase's level.
-    constexpr int kitTabX = 443, tabY = 62;
-    constexpr int faderX = 37, faderTop = 276, faderBottom = 396, handleY = 290;
+    auto environment = pluginHostEnvironment (TemporaryHome::home);
+    environment.push_back ("TL_NO_OPENGL=1");
+    if (const char* xauthority = std::getenv ("XAUTHORITY"))
+        environment.push_back (std::string ("XAUTHORITY=") + xauthority);
+    const HostWithoutLeakChecker noLeakChecker;
+    InteractiveHost host ({ plugin, "--rate", "48000", "--block", "256", "-" }, environment);
+    ASSERT_TRUE (host.running());
+    const auto opened = host.command ("editor-open", 30000);
+    ASSERT_TRUE (opened.has_value());
+    ASSERT_EQ (InteractiveHost::valueOf (*opened, "editor_open"), "1");
+    std::optional<juce::Point<int>> origin;
+    ASSERT_TRUE (tltest::waitUntil ([&] { return (origin = windowOrigin()).has_value(); }, 20000));
+    auto clickAt = [&] (const Bounds& b)
+    { xdotool ("mousemove " + std::to_string (origin->x + b.centreX()) + " " + std::to_string (origin->y + b.y + b.h / 2) + " click 1"); };
+
     const auto before = instrument.writes().size();
     auto levelWrites = [&]
     {
@@ -180,45 +172,69 @@ TEST (KorrimEditorEndToEnd, ALevelDraggedInTheWindowReachesTheInstrumentAndComes
                 values.push_back (all[i].value);
         return values;
     };
-    // The lowest level written: a second drag starts above the moved handle and raises it again.
+    // The lowest level written: a later drag starts above the moved handle and raises it again.
     auto lowestLevel = [&]
     {
         const auto written = levelWrites();
         return written.empty() ? std::numeric_limits<int>::max() : *std::min_element (written.begin(), written.end()) >> 8;
     };
-    // The editor opens on the edit track's tab once the first update ticks ran; the kit tab, then the
-    // handle down by 60 pixels in steps, as a hand moves. Tried again while the editor is still opening
-    // (a tab switch in the middle of a drag ends it early, with a level near the showcase's).
-    std::string drag = "mousemove " + std::to_string (faderX) + " " + std::to_string (handleY) + " mousedown 1";
-    for (int dy = 10; dy <= 60; dy += 10)
-        drag += " sleep 0.05 mousemove " + std::to_string (faderX) + " " + std::to_string (handleY + dy);
-    drag += " sleep 0.1 mouseup 1";
-    for (int attempt = 0; attempt < 4 && lowestLevel() >= 100; ++attempt)
-    {
-        std::this_thread::sleep_for (std::chrono::milliseconds (1500));
-        xdotool ("mousemove " + std::to_string (kitTabX) + " " + std::to_string (tabY) + " click 1");
-        std::this_thread::sleep_for (std::chrono::milliseconds (800));
-        xdotool (drag);
-        tltest::waitUntil ([&] { return lowestLevel() < 100; }, 4000);
-    }
-    ASSERT_FALSE (levelWrites().empty()) << "the instrument got no level of track 1";
+    // The editor opens on the edit track's tab once the first update ticks ran: the kit tab is chosen
+    // until track 1's level fader shows, then the fader is pressed and dragged down in steps, as a hand
+    // moves. Tried again (each time from another place) until a level below the showcase's is written:
+    // a tab switch in the middle of a drag ends it early, and the plug-in finds the engine on its own.
+    std::optional<Bounds> fader;
+    int attempt = 0;
+    const bool reached = tltest::waitUntil (
+        [&]
+        {
+            fader = boundsOf (host, "level1");
+            if (!fader)
+            {
+                if (const auto welcome = boundsOf (host, "Continue"))
+                    clickAt (*welcome);
+                else if (const auto kitTab = boundsOf (host, "KIT"))
+                    clickAt (*kitTab);
+                host.command ("editor-idle 200", 10000);
+                return false;
+            }
+            const int x = origin->x + fader->centreX();
+            const int pressed = origin->y + fader->y + fader->h * (attempt++ % 2 == 0 ? 3 : 2) / 4;
+            std::string drag = "mousemove " + std::to_string (x) + " " + std::to_string (pressed) + " mousedown 1";
+            for (int step = 1; step <= 4; ++step)
+                drag += " sleep 0.05 mousemove " + std::to_string (x) + " " + std::to_string (pressed + step * fader->h / 20);
+            drag += " sleep 0.1 mouseup 1";
+            xdotool (drag);
+            return tltest::waitUntil ([&] { return lowestLevel() < 100; }, 3000);
+        },
+        90000);
+    ASSERT_TRUE (reached) << "the instrument got no lower level of track 1 (" << levelWrites().size() << " level writes)";
     const int dragged = lowestLevel();
     EXPECT_LT (dragged, 100) << "dragged down from the showcase's level";
     EXPECT_GE (dragged, 0);
 
-    // Turned to the top on the instrument: the window's fader follows.
-    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    // Turned to the top on the instrument: the window's fader handle rises to the top of its track.
     instrument.device.turnKnob (14, 0, 10, 127 << 8);
+    const auto png = tempPath ("dragged.png");
+    int handle = -1;
+    const bool risen = tltest::waitUntil (
+        [&]
+        {
+            if (!host.command ("editor-png " + png, 10000))
+                return false;
+            const auto image = juce::ImageFileFormat::loadFrom (juce::File (png));
+            if (!image.isValid())
+                return false;
+            handle = brightestRow (image, fader->centreX(), fader->y, fader->y + fader->h);
+            return handle >= 0 && handle < fader->y + fader->h / 4;
+        },
+        10000);
+    EXPECT_TRUE (risen) << "the handle stands at row " << handle << " of " << fader->y << ".." << fader->y + fader->h;
 
-    host.join();
-    ASSERT_EQ (run.exitCode, 0) << run.err;
-    const auto image = juce::ImageFileFormat::loadFrom (juce::File (png));
-    ASSERT_TRUE (image.isValid());
-    const int handle = brightestRow (image, faderX, faderTop, faderBottom);
-    EXPECT_LT (handle, handleY - 10) << "the fader stands above where the drag began (" << handle << ")";
+    const auto closed = host.command ("editor-close", 30000);
+    ASSERT_TRUE (closed.has_value());
+    EXPECT_EQ (InteractiveHost::valueOf (*closed, "editor_closed"), "1");
     if (::testing::Test::HasFailure())
         std::printf ("window kept: %s\n", png.c_str());
     else
         std::remove (png.c_str());
-    unsetenv ("TL_NO_OPENGL");
 }

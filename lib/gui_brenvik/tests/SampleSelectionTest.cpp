@@ -53,7 +53,7 @@ struct Page
         return arrived;
     }
     /** Runs the message loop until the slot list's change messages have been delivered. */
-    void deliver() { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); }
+    void deliver() { EXPECT_TRUE (tltest::deliverPostedMessages()); }
 
     BrenvikEditorRig rig;
     std::unique_ptr<SampleSelectionComponent> page;

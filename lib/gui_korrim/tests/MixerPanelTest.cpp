@@ -171,8 +171,9 @@ TEST (MixerPanelE2E, InstrumentChangesMoveTheControlsAtTheNextTickAndSendNothing
     EXPECT_EQ (strip.pan.getValue(), 10 - 64);
     EXPECT_TRUE (strip.mute.getToggleState()) << "a mute set on the instrument lights M";
 
-    pumpMessages (300);
+    EXPECT_TRUE (rig.waitUntilIdle());
     rig.tick (3);
+    EXPECT_TRUE (rig.waitUntilIdle());
     EXPECT_EQ (rig.numRealtimeWrites(), before) << "delivered values are not written back";
 }
 

@@ -149,7 +149,7 @@ TEST (SoundNamePanel, NameFromTheInstrumentAndTheEditorsCommittedText)
     f.sound.setStringValueFromMachine (Sound_Name, "FAT BASS");
     f.rig->tick();
     EXPECT_EQ (f.panel.nameEditor.getText(), "FAT BASS");
-    pumpMessages (100);
+    EXPECT_TRUE (f.rig->waitUntilIdle());
     EXPECT_EQ (f.rig->device.receivedWrites().size(), writes) << "a device name is shown silently";
 
     f.panel.nameEditor.showEditor();
@@ -185,7 +185,7 @@ TEST (SoundNamePanel, TagsTextAndTheTagButtons)
     for (int bit = 0; bit < 32; ++bit)
         EXPECT_EQ (tags.tags.getButton (bit).getToggleState(), bit == 0 || bit == 2) << bit;
     f.rig->tick (2);
-    pumpMessages (100);
+    EXPECT_TRUE (f.rig->waitUntilIdle());
     EXPECT_EQ (valueOf (f.sound, Sound_Tags), 5);
     EXPECT_TRUE (f.rig->device.controllerLog().empty()) << "nothing goes back for a device value";
 

@@ -345,7 +345,7 @@ TEST (TrackTab, IdleTicksOfTheFourTabsWriteRepaintAndAllocateNothing)
     AllocationCounter::setCounting (false);
     EXPECT_EQ (AllocationCounter::count(), 0);
     EXPECT_EQ (counter->count, 0) << "nothing repainted";
-    pumpMessages (100);
+    EXPECT_TRUE (rig->waitUntilIdle());
     EXPECT_EQ (rig->numRealtimeWrites(), writes);
     EXPECT_EQ (rig->device.receivedWrites().size(), setupWrites);
 

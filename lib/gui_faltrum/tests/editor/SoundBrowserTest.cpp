@@ -20,16 +20,18 @@ struct Fixture
     Fixture() : rig (startedFaltrumRig()), browser (rig->processor())
     {
         browser.setBounds (0, 0, 1200, 728);
-        pumpMessages (30);
+        EXPECT_TRUE (deliverPostedMessages()) << "what the browser posted while it was made";
     }
 
     SoundExplorerPanel& explorer() { return *browser.explorer; }
 
+    /** The tag buttons announce a mask; waits until the explorer has taken it. */
     void tags (uint32_t mask)
     {
         explorer().tagButtons->tagMask = mask;
         explorer().tagButtons->sendChangeMessage();
-        pumpMessages (20);
+        EXPECT_TRUE (deliverPostedMessages());
+        EXPECT_TRUE (waitUntil ([&] { return explorer().table.tagMask == mask; })) << mask;
     }
 
     std::unique_ptr<FaltrumEditorRig> rig;
@@ -98,7 +100,7 @@ TEST (FaltrumSoundBrowser, FiltersFoldAwayAndNameTheActiveTags)
     // Clearing empties tags, mask and text; the bank stays.
     e.bankButtons.selectedBank = 5;
     e.bankButtons.sendChangeMessage();
-    pumpMessages (20);
+    EXPECT_TRUE (waitUntil ([&] { return e.table.bank == 5; })) << "the table shows bank " << e.table.bank;
     e.clearFiltersButton.setToggleState (false, juce::dontSendNotification);
     e.buttonClicked (&e.clearFiltersButton);
     EXPECT_EQ (e.table.tagMask, 0u);
@@ -132,13 +134,7 @@ TEST (FaltrumSoundBrowser, EightBankButtonsForTheLibrarysEightBanks)
     for (const int i : { 3, 7, 0 })
     {
         banks.getButton (i).triggerClick();
-        EXPECT_TRUE (waitUntil (
-            [&]
-            {
-                pumpMessages (5);
-                return e.table.bank == i;
-            }))
-            << "bank " << i << ", the table shows " << e.table.bank;
+        EXPECT_TRUE (waitUntil ([&] { return e.table.bank == i; })) << "bank " << i << ", the table shows " << e.table.bank;
         EXPECT_EQ (banks.selectedBank, i);
     }
 
@@ -147,8 +143,7 @@ TEST (FaltrumSoundBrowser, EightBankButtonsForTheLibrarysEightBanks)
     {
         banks.selectedBank = chosen;
         banks.sendChangeMessage();
-        pumpMessages (20);
-        EXPECT_EQ (e.table.bank, expected) << chosen;
+        EXPECT_TRUE (waitUntil ([&] { return e.table.bank == expected; })) << chosen << ": the table shows bank " << e.table.bank;
     }
 }
 

@@ -90,7 +90,7 @@ TEST (LfoPanel, ValuesShownFromTheSoundAndWrittenBack)
         f.fromDevice (c.id, c.raw);
         EXPECT_EQ (c.shown(), c.expected) << c.id.toString() << " " << c.raw;
     }
-    pumpMessages (50);
+    EXPECT_TRUE (f.rig->waitUntilIdle());
     EXPECT_EQ (f.rig->numRealtimeWrites(), before) << "shown values are not written back";
     EXPECT_EQ (lfoMultiplierToText (12), "1");
     EXPECT_EQ (lfoMultiplierToText (11), "2k");

@@ -183,7 +183,7 @@ TEST (SoundNamePanel, ShowsTheNameAndWritesACommittedEdit)
     f.rig->sound (track).setStringValueFromMachine (Sound_Name, "FROM DEVICE");
     f.rig->tick();
     EXPECT_EQ (label.getText(), "FROM DEVICE");
-    pumpMessages (50);
+    EXPECT_TRUE (f.rig->waitUntilIdle());
     EXPECT_EQ (f.rig->device.receivedWrites().size(), writes) << "a shown name is not written back";
 
     // Typed text goes through the name filter: upper case, the device's characters, 16 at most.

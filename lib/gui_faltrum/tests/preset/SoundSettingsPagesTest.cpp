@@ -79,7 +79,7 @@ TEST_F (SettingsPages, OtherPageShowsAndWritesItsValues)
             EXPECT_EQ (box.getText(), c.text) << c.id.toString() << " " << c.device;
         }
     }
-    pumpMessages (50);
+    EXPECT_TRUE (rig->waitUntilIdle());
     EXPECT_EQ (rig->numRealtimeWrites(), writesBefore) << "values from the sound are shown, never written back";
 
     // The user's edits.
@@ -179,7 +179,7 @@ TEST_F (SettingsPages, PortamentoPageShowsAndWritesItsValues)
     EXPECT_EQ (page.type.getText(), "Legato Only");
     EXPECT_EQ (page.slope.getText(), "Const. Time");
     EXPECT_EQ (page.style.getText(), "Glissando");
-    pumpMessages (50);
+    EXPECT_TRUE (rig->waitUntilIdle());
     EXPECT_EQ (rig->numRealtimeWrites(), writesBefore);
 
     click (page.onOff); // 0x4000 was shown: on to off

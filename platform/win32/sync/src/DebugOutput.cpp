@@ -1,8 +1,9 @@
 // OutputDebugStringA: callers (audio threads among them) copy their text into a fixed ring under a
 // spin flag held only for the copy; a writer thread moves it into the capture and, when
-// TANDEMLINK_DEBUG_OUTPUT names a file, appends it there. The writer sleeps on a semaphore that the
-// caller who finds the ring empty posts (sem_post neither blocks nor allocates), so it wakes only
-// when there is something to write.
+// TANDEMLINK_DEBUG_OUTPUT names a file, appends it there. The variable is read at every drain: a name
+// set, changed or cleared later, or its file removed, takes effect with the next text. The writer
+// sleeps on a semaphore that the caller who finds the ring empty posts (sem_post neither blocks nor
+// allocates), so it wakes only when there is something to write.
 #include "win32/Sync.h"
 
 #include <atomic>
@@ -13,10 +14,12 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <pthread.h>
 #include <semaphore.h>
+#include <sys/stat.h>
 
 namespace win32
 {
@@ -41,7 +44,7 @@ struct Ring
     std::mutex drainMutex;
     std::deque<std::string> captured;
     FILE* file = nullptr;
-    bool fileChecked = false;
+    std::string fileName; // what TANDEMLINK_DEBUG_OUTPUT named when `file` was chosen
 
     void lock()
     {
@@ -79,16 +82,36 @@ struct Ring
         head += n;
     }
 
+    // The file TANDEMLINK_DEBUG_OUTPUT names now, opened again when it was removed or replaced since;
+    // a name that cannot be opened is not tried again until the variable changes.
+    void chooseFile()
+    {
+        const char* name = std::getenv ("TANDEMLINK_DEBUG_OUTPUT");
+        if (!name)
+            name = "";
+        if (fileName == name && (!file || isStillNamed (file, name)))
+            return;
+        if (file)
+            std::fclose (file);
+        file = nullptr;
+        fileName = name;
+        if (*name)
+            file = std::fopen (name, "a");
+    }
+
+    static bool isStillNamed (FILE* f, const char* name)
+    {
+        struct stat opened = {};
+        struct stat named = {};
+        return ::fstat (fileno (f), &opened) == 0 && ::stat (name, &named) == 0 && opened.st_dev == named.st_dev &&
+               opened.st_ino == named.st_ino;
+    }
+
     // Moves everything in the ring into the capture and the file.
     void drain()
     {
         std::lock_guard<std::mutex> guard (drainMutex);
-        if (!fileChecked)
-        {
-            fileChecked = true;
-            if (const char* name = std::getenv ("TANDEMLINK_DEBUG_OUTPUT"); name && *name)
-                file = std::fopen (name, "a");
-        }
+        chooseFile();
         for (;;)
         {
             char piece[kMaxPiece];

@@ -223,7 +223,6 @@ TEST (Win32Sync, TlsSlotsAndTimers)
 
 TEST (Win32Sync, DebugOutputIsCapturedAndCopiedToTheFile)
 {
-    // The file is opened by the first drain; this test runs in a process of its own under CTest.
     std::string path = tempPath ("debug");
     std::remove (path.c_str());
     setenv ("TANDEMLINK_DEBUG_OUTPUT", path.c_str(), 1);
@@ -235,12 +234,7 @@ TEST (Win32Sync, DebugOutputIsCapturedAndCopiedToTheFile)
     ASSERT_EQ (got.size(), 2u);
     EXPECT_EQ (got[0], "first line\n");
     EXPECT_EQ (got[1].size(), 4096u); // one piece is cut at 4096 bytes
-    std::string file = readFile (path);
-    if (!file.empty())
-    {
-        // set before the first drain of this process
-        EXPECT_EQ (file.substr (0, 11), "first line\n");
-    }
+    EXPECT_EQ (readFile (path).substr (0, 11), "first line\n");
     // Many writers at once lose nothing that fits the ring.
     std::vector<std::thread> writers;
     for (int w = 0; w < 4; ++w)
@@ -298,6 +292,40 @@ TEST (Win32Sync, DebugOutputWriterWakesForTextAndSleepsWhileThereIsNone)
     EXPECT_TRUE (tltest::waitUntil ([&] { return readFile (path).find ("again\n") != std::string::npos; }));
     std::remove (path.c_str());
     unsetenv ("TANDEMLINK_DEBUG_OUTPUT");
+}
+
+TEST (Win32Sync, DebugOutputFileFollowsTheVariableWhenItIsSetChangedOrCleared)
+{
+    const std::string first = tempPath ("follow-1"), second = tempPath ("follow-2");
+    std::remove (first.c_str());
+    std::remove (second.c_str());
+    auto holds = [] (const std::string& path, const std::string& text) { return readFile (path).find (text) != std::string::npos; };
+    // Text before any name goes to no file; the drain that ran then does not fix the choice.
+    unsetenv ("TANDEMLINK_DEBUG_OUTPUT");
+    OutputDebugStringA ("nowhere\n");
+    takeDebugOutput();
+    setenv ("TANDEMLINK_DEBUG_OUTPUT", first.c_str(), 1);
+    OutputDebugStringA ("to the first\n");
+    EXPECT_TRUE (tltest::waitUntil ([&] { return holds (first, "to the first\n"); }));
+    setenv ("TANDEMLINK_DEBUG_OUTPUT", second.c_str(), 1);
+    OutputDebugStringA ("to the second\n");
+    EXPECT_TRUE (tltest::waitUntil ([&] { return holds (second, "to the second\n"); }));
+    // A file removed under the same name is made again.
+    std::remove (first.c_str());
+    setenv ("TANDEMLINK_DEBUG_OUTPUT", first.c_str(), 1);
+    OutputDebugStringA ("first again\n");
+    EXPECT_TRUE (tltest::waitUntil ([&] { return holds (first, "first again\n"); }));
+    std::remove (second.c_str());
+    setenv ("TANDEMLINK_DEBUG_OUTPUT", second.c_str(), 1);
+    OutputDebugStringA ("to the second\n");
+    EXPECT_TRUE (tltest::waitUntil ([&] { return holds (second, "to the second\n"); }));
+    unsetenv ("TANDEMLINK_DEBUG_OUTPUT");
+    OutputDebugStringA ("captured only\n");
+    takeDebugOutput();
+    EXPECT_EQ (readFile (first), "first again\n");
+    EXPECT_EQ (readFile (second), "to the second\n");
+    std::remove (first.c_str());
+    std::remove (second.c_str());
 }
 
 TEST (Win32Sync, ProfileFiles)
