@@ -223,7 +223,7 @@ TEST (EngineEndToEndPorts, ASlaveWhosePortIsTakenNamesItAndListensOnceItIsFree)
     const std::string failed = "Failed to start plugin async IPC server @ port 46010";
     const std::string retrying = "Port 46010 could not be taken; trying again every";
     ASSERT_TRUE (waitFor ([&] { return rig.slaveLog().find (failed) != std::string::npos; }, 10000));
-    EXPECT_NE (rig.slaveLog().find (retrying), std::string::npos);
+    EXPECT_TRUE (waitFor ([&] { return rig.slaveLog().find (retrying) != std::string::npos; }, 10000));
     // The slave's other ports did not wait for this one (the RPC port is probed: a probe of the audio
     // port would hold the slave's one audio connection).
     EXPECT_TRUE (waitFor ([] { return accepts (46012); }, 10000));
@@ -231,7 +231,8 @@ TEST (EngineEndToEndPorts, ASlaveWhosePortIsTakenNamesItAndListensOnceItIsFree)
 
     held.release();
     EXPECT_TRUE (waitFor ([] { return accepts (46010); }, 10000)) << rig.slaveLog();
-    EXPECT_NE (rig.slaveLog().find ("Port 46010 is free now: IPC server started"), std::string::npos);
+    // The line follows the listen: wait for it too.
+    EXPECT_TRUE (waitFor ([&] { return rig.slaveLog().find ("Port 46010 is free now: IPC server started") != std::string::npos; }, 10000));
     EXPECT_EQ (rig.slaves().size(), 1u);
 }
 } // namespace
