@@ -1,10 +1,10 @@
 # Compiler settings shared by every target.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  # -Werror changes no object, only whether a warning fails the compile, and ccache keeps a result only
-  # of a compile that succeeded: left out of the hash, it costs no rebuild of what is cached.
-  set(CMAKE_C_COMPILER_LAUNCHER "${CMAKE_COMMAND};-E;env;CCACHE_IGNOREOPTIONS=-Werror;${CCACHE_PROGRAM}")
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${CMAKE_COMMAND};-E;env;CCACHE_IGNOREOPTIONS=-Werror;${CCACHE_PROGRAM}")
+  # -Werror stays in ccache's hash (also against an ignore_options of the user's configuration), so an
+  # object compiled with warnings while the gate was off is never served to a build with it on.
+  set(CMAKE_C_COMPILER_LAUNCHER "${CMAKE_COMMAND};-E;env;CCACHE_IGNOREOPTIONS=;${CCACHE_PROGRAM}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${CMAKE_COMMAND};-E;env;CCACHE_IGNOREOPTIONS=;${CCACHE_PROGRAM}")
 endif()
 
 # Debug information compressed in objects and programs: the tree links some two hundred programs,
@@ -12,12 +12,13 @@ endif()
 add_compile_options(-gz)
 add_link_options(-gz)
 
-# Our own code builds without a warning, so with g++ (the default, debug and asan presets) a new one
-# fails the build. The framework's library and third-party code do not link tl_warnings.
-option(TL_WERROR "Warnings in the project's own targets are errors (g++)" ON)
+# Our own code builds without a warning, so with g++ (the default, debug and asan presets) and with
+# clang (the fuzz preset) a new one fails the build. The framework's library and third-party code do
+# not link tl_warnings.
+option(TL_WERROR "Warnings in the project's own targets are errors" ON)
 add_library(tl_warnings INTERFACE)
 target_compile_options(tl_warnings INTERFACE -Wall -Wextra)
-if(TL_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(TL_WERROR AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
   target_compile_options(tl_warnings INTERFACE -Werror)
 endif()
 

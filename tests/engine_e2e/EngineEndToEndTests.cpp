@@ -11,6 +11,11 @@
 #include <fstream>
 #include <string>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace enginee2e;
 
 namespace
@@ -38,6 +43,66 @@ bool running (pid_t pid)
     std::string text ((std::istreambuf_iterator<char> (stat)), std::istreambuf_iterator<char>());
     const auto close = text.rfind (')');
     return close == std::string::npos || close + 2 >= text.size() || text[close + 2] != 'Z';
+}
+
+sockaddr_in loopback (int port)
+{
+    sockaddr_in where {};
+    where.sin_family = AF_INET;
+    where.sin_port = htons ((uint16_t) port);
+    where.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    return where;
+}
+
+/** Holds a loopback port as the local end of an outgoing connection, the way any program's connection
+    may take a port of the local range; freed with an abortive close, so no TIME_WAIT keeps it. The
+    sockets are closed on exec: the engine started afterwards must not inherit them. */
+class HeldPort
+{
+public:
+    explicit HeldPort (int port)
+    {
+        server = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        auto any = loopback (0);
+        socklen_t length = sizeof any;
+        if (::bind (server, reinterpret_cast<sockaddr*> (&any), sizeof any) != 0 || ::listen (server, 1) != 0 ||
+            ::getsockname (server, reinterpret_cast<sockaddr*> (&any), &length) != 0)
+            return;
+        client = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const auto local = loopback (port);
+        held = ::bind (client, reinterpret_cast<const sockaddr*> (&local), sizeof local) == 0 &&
+               ::connect (client, reinterpret_cast<const sockaddr*> (&any), sizeof any) == 0;
+        peer = held ? ::accept4 (server, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+    }
+    ~HeldPort() { release(); }
+    bool isHeld() const { return held; }
+    void release()
+    {
+        if (client >= 0)
+        {
+            const linger abortive { 1, 0 };
+            ::setsockopt (client, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+            ::close (client);
+        }
+        for (int fd : { peer, server })
+            if (fd >= 0)
+                ::close (fd);
+        client = peer = server = -1;
+        held = false;
+    }
+
+private:
+    int server = -1, client = -1, peer = -1;
+    bool held = false;
+};
+
+bool accepts (int port)
+{
+    const int fd = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto where = loopback (port);
+    const bool connected = ::connect (fd, reinterpret_cast<const sockaddr*> (&where), sizeof where) == 0;
+    ::close (fd);
+    return connected;
 }
 
 int portOf (const std::string& answer) { return answer.rfind ("port ", 0) == 0 ? std::stoi (answer.substr (5)) : -1; }
@@ -143,4 +208,31 @@ TEST_F (EngineEndToEnd, AKilledSlaveIsReportedAndReplaced)
         10000));
 }
 
+// Any outgoing connection may hold a slave's fixed port (they lie in Linux's default local port
+// range): the slave names the port and takes it once it is free.
+TEST (EngineEndToEndPorts, ASlaveWhosePortIsTakenNamesItAndListensOnceItIsFree)
+{
+    if (!enginePortFree (30000))
+        TL_SKIP_OR_FAIL_ON_BUSY_PORT ("port 46000 is in use (another engine runs)");
+    EngineRig rig;
+    ASSERT_TRUE (rig.hostReady());
+    HeldPort held (46010);
+    ASSERT_TRUE (held.isHeld());
+    ASSERT_TRUE (rig.startMaster());
+    ASSERT_TRUE (waitFor ([&] { return hasSlaveWith (rig, expectedSlaveArguments()); }, 10000));
+    const std::string failed = "Failed to start plugin async IPC server @ port 46010";
+    const std::string retrying = "Port 46010 could not be taken; trying again every";
+    ASSERT_TRUE (waitFor ([&] { return rig.slaveLog().find (failed) != std::string::npos; }, 10000));
+    EXPECT_TRUE (waitFor ([&] { return rig.slaveLog().find (retrying) != std::string::npos; }, 10000));
+    // The slave's other ports did not wait for this one (the RPC port is probed: a probe of the audio
+    // port would hold the slave's one audio connection).
+    EXPECT_TRUE (waitFor ([] { return accepts (46012); }, 10000));
+    EXPECT_FALSE (accepts (46010));
+
+    held.release();
+    EXPECT_TRUE (waitFor ([] { return accepts (46010); }, 10000)) << rig.slaveLog();
+    // The line follows the listen: wait for it too.
+    EXPECT_TRUE (waitFor ([&] { return rig.slaveLog().find ("Port 46010 is free now: IPC server started") != std::string::npos; }, 10000));
+    EXPECT_EQ (rig.slaves().size(), 1u);
+}
 } // namespace

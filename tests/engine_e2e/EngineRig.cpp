@@ -3,6 +3,7 @@
 #include "asio_client/ClientRecords.h"
 #include "asio_client/DeviceIo.h"
 #include "asio_common/DriverIdentity.h"
+#include "sim_usb/Instrument.h"
 #include "support/TestUtil.h"
 #include "usbdriver/DeviceControls.h"
 #include "win32/Registry.h"
@@ -100,27 +101,14 @@ std::string makeHome (uint64_t instrumentUid, const std::optional<StoredFormat>&
     chooses a format. */
 std::optional<StoredFormat> storedFormatOf (const std::string& kind, bool storedFormat)
 {
-    struct Kind
-    {
-        const char* name;
-        uint16_t product;
-        bool secondGeneration;
-    };
-    static const Kind kinds[] = {
-        { "vessik", 4, false },  { "ombrel", 6, false },  { "korrim", 8, false },  { "ardelon", 10, true },  { "brenvik", 12, true },
-        { "vessik2", 14, true }, { "korrim2", 16, true }, { "faltrum", 20, true }, { "ardelon2", 22, true }, { "faltrumkeys", 28, true },
-    };
-    if (!storedFormat)
+    const auto* k = TlSim::Usb::findKind (kind);
+    if (!storedFormat || k == nullptr || k->vendorId != TlSim::Usb::kVendorZandorix ||
+        (k->generation != TlSim::Usb::Generation::first && k->generation != TlSim::Usb::Generation::second))
         return std::nullopt;
-    for (const auto& k : kinds)
-        if (kind == k.name)
-        {
-            StoredFormat format;
-            format.product = k.product;
-            format.bits = k.secondGeneration ? 24 : kStreamBits;
-            return format;
-        }
-    return std::nullopt;
+    StoredFormat format;
+    format.product = k->productId;
+    format.bits = k->generation == TlSim::Usb::Generation::second ? 24 : kStreamBits;
+    return format;
 }
 
 pid_t parentOf (pid_t pid)

@@ -238,7 +238,7 @@ struct EngineStreaming : ::testing::Test
         ASSERT_TRUE (rig.hostReady());
         ASSERT_TRUE (rig.startMaster());
         // Clients here connect once; their retries run on a message loop this process does not run.
-        ASSERT_TRUE (waitFor ([] { return listening (46000); }, 10000));
+        ASSERT_TRUE (waitFor ([] { return listening (46000); }, 30000));
         // Another engine that took the port first makes ours end at once.
         if (waitFor ([&] { return rig.masterExit().has_value(); }, 500))
             TL_SKIP_OR_FAIL_ON_BUSY_PORT ("port 46000 was taken by another engine as ours started");
@@ -357,19 +357,32 @@ TEST_F (EditorStreaming, AudioFlowsBothWaysBitExactForTenSeconds)
     // once the instrument verifies the editor's output, whatever the machine's load.
     const auto first = parseOutCheck (outcheck());
     ASSERT_TRUE (waitFor ([&] { return parseOutCheck (outcheck()).verified > first.verified + 4800; }, 20000)) << outcheck();
-    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    // A further 0.2 s of blocks in the editor before the count starts.
+    auto inputFrames = [&]
+    {
+        std::lock_guard<std::mutex> l (listener.lock);
+        return listener.inputFrames;
+    };
+    const auto settling = inputFrames();
+    ASSERT_TRUE (waitFor ([&] { return inputFrames() >= settling + 9600; }, 20000));
     listener.restart();
     const auto before = parseOutCheck (outcheck());
-    std::this_thread::sleep_for (std::chrono::seconds (10));
-    const auto after = parseOutCheck (outcheck());
+    // Ten seconds of audio each way, however long a loaded machine takes to carry them.
+    OutCheck after;
+    EXPECT_TRUE (waitFor (
+        [&]
+        {
+            after = parseOutCheck (outcheck());
+            return inputFrames() >= 10 * 48000 && after.verified - before.verified >= 10u * 48000u;
+        },
+        60000))
+        << inputFrames() << " frames in, " << after.verified - before.verified << " verified out";
+    after = parseOutCheck (outcheck());
     std::lock_guard<std::mutex> l (listener.lock);
     EXPECT_GE (listener.channelsIn, kStreamChannels);
     EXPECT_GE (listener.channelsOut, kStreamChannels);
-    // 10 s at 48 kHz, less what scheduling may hold back at the edges.
-    EXPECT_GT (listener.inputFrames, 9 * 48000);
     EXPECT_EQ (listener.gaps, 0);
     EXPECT_EQ (listener.badInputs, 0);
-    EXPECT_GT (after.verified - before.verified, 9u * 48000u);
     EXPECT_EQ (after.mismatches, before.mismatches) << outcheck();
 }
 

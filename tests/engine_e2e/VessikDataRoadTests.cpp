@@ -78,13 +78,16 @@ TEST (VessikDataRoad, EachPlugInConnectsToItsOwnModelOnly)
         const char* plugin;
         const char* port;
         const char* otherPort;
+        const char* values[2];
     };
-    // "T1 Osc1 Coarse Tune" (transmit 57) of track 0.
+    // "T1 Osc1 Coarse Tune" (transmit 57) of track 0. Each plug-in sets values of its own: the first
+    // host's last writes may still be on their way to its instrument (late on a loaded machine) when
+    // the second host starts, and are not taken for the second's.
     const std::string item = "5 0 00000039";
-    for (const auto& c : { Case { TL_OMBREL_PLUGIN, "2", "1" }, Case { TL_VESSIK_PLUGIN, "1", "2" } })
+    for (const auto& c :
+         { Case { TL_OMBREL_PLUGIN, "2", "1", { " 0.5", " 0.25" } }, Case { TL_VESSIK_PLUGIN, "1", "2", { " 0.75", " 0.125" } } })
     {
         SCOPED_TRACE (c.plugin);
-        const auto otherBefore = rig.control (std::string ("writes ") + c.otherPort);
         InteractiveHost host ({ c.plugin, "--rate", "48000", "--block", "256", "--realtime", "-" },
                               pluginHostEnvironment (rig.homeFolder()));
         ASSERT_TRUE (host.running());
@@ -93,7 +96,7 @@ TEST (VessikDataRoad, EachPlugInConnectsToItsOwnModelOnly)
         const bool answered = waitFor (
             [&]
             {
-                const char* value = ++attempt % 2 ? " 0.5" : " 0.25";
+                const char* value = c.values[++attempt % 2];
                 if (!host.command (std::string ("set-param 0") + value, 10000) || !host.command ("idle 5", 10000))
                     return false;
                 received = rig.control (std::string ("writes ") + c.port);
@@ -101,7 +104,13 @@ TEST (VessikDataRoad, EachPlugInConnectsToItsOwnModelOnly)
             },
             30000);
         ASSERT_TRUE (answered) << received << rig.slaveLog();
-        EXPECT_EQ (rig.control (std::string ("writes ") + c.otherPort), otherBefore);
+        // None of this host's values reached the other instrument.
+        const auto other = rig.control (std::string ("writes ") + c.otherPort);
+        for (const auto& line : split (received, '\n'))
+            if (line.rfind (item, 0) == 0)
+            {
+                EXPECT_EQ (other.find (line), std::string::npos) << line << " also at port " << c.otherPort << ":\n" << other;
+            }
     }
 }
 

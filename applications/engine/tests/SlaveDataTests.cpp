@@ -67,6 +67,32 @@ TEST (SlaveConnections, OnePluginAndAudioConnectionAtATimeAndTheCounts)
     EXPECT_TRUE (eventuallyTrue ([&] { return rig.driver->asyncCloses.load() >= 1; }));
 }
 
+// A port that another program holds is named and taken once it is free; the other two listen at once.
+TEST (SlaveConnections, AHeldPortIsNamedAndTakenOnceItIsFree)
+{
+    SlaveRigOptions o;
+    o.timing.serverRetryPeriodMs = 20;
+    SlaveRig rig (o);
+    const int rpcPort = rig.basePort + 2;
+    auto holder = std::make_unique<juce::StreamingSocket>();
+    ASSERT_TRUE (holder->createListener (rpcPort, "127.0.0.1"));
+    rig.build();
+    rig.start();
+    EXPECT_TRUE (rig.capture.contains (spdlog::level::err, fmt::format ("Failed to start RPC async IPC server @ port {}", rpcPort)));
+    EXPECT_TRUE (rig.capture.contains (spdlog::level::warn, fmt::format ("Port {} could not be taken; trying again every 20 ms", rpcPort)));
+    EditorSocket plugin (rig.basePort);
+    EditorSocket audio (rig.basePort + 1);
+    ASSERT_TRUE (rig.waitCounts (1, 1));
+
+    holder.reset();
+    ASSERT_TRUE (eventuallyTrue ([&] { return rig.capture.contains (fmt::format ("Port {} is free now: IPC server started", rpcPort)); }));
+    EditorSocket rpc (rpcPort);
+    EXPECT_TRUE (rig.waitCounts (2, 1));
+    // Named once, not at every attempt.
+    EXPECT_EQ (rig.capture.count ("could not be taken"), 1u);
+    EXPECT_EQ (rig.capture.count ("Failed to start"), 1u);
+}
+
 TEST (SlaveConnections, RpcChannelsAreHandedOutInOrderAndReused)
 {
     StartedRig s;

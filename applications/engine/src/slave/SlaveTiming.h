@@ -17,6 +17,7 @@ struct SlaveTiming
     int testCheckPeriodMs = 1000;          // timer 4
     int testPacketPeriodMs = 10;           // timer 5
     int testPaceTogglePeriodMs = 10000;    // timer 6
+    int serverRetryPeriodMs = 1000;        // timer 8: a server whose port another program holds
 
     int editorWaitMs = 10; // the buffer switch's wait for the editor's outputs
     int firstMeasurementDelayMs = 1000;

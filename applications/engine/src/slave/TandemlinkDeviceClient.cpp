@@ -25,6 +25,7 @@ enum TimerId
     kTestPacketTimer = 5,
     kTestPaceTimer = 6,
     kTestEndTimer = 7,
+    kServerRetryTimer = 8,
 };
 
 constexpr double kToneStep = 0.02879793265790644;
@@ -465,13 +466,7 @@ void TandemlinkDeviceClient::start()
     TL_LOG_INFO ("Started audio streaming");
     sendSlaveProcessStatusMessage (SlaveProcessStatus::MeasuringLatency);
 
-    const std::string host = "127.0.0.1";
-    if (audioServer == nullptr || !audioServer->start (baseServerPort + 1, host))
-        TL_LOG_ERROR ("Failed to start audio IPC server @ port {}", baseServerPort + 1);
-    if (pluginAsyncServer == nullptr || !pluginAsyncServer->start (baseServerPort, host))
-        TL_LOG_ERROR ("Failed to start plugin async IPC server @ port {}", baseServerPort);
-    if (rpcAsyncServer == nullptr || !rpcAsyncServer->start (baseServerPort + 2, host))
-        TL_LOG_ERROR ("Failed to start RPC async IPC server @ port {}", baseServerPort + 2);
+    startServers();
 
     readDataHandlerThread->startThread (juce::Thread::Priority::high);
     writerThread->startThread (juce::Thread::Priority::high);
@@ -491,6 +486,61 @@ void TandemlinkDeviceClient::start()
     else
         startTimer (kDeviceHeartbeatTimer, timing.deviceHeartbeatPeriodMs);
     startTimer (kErrorCounterTimer, timing.errorCounterPeriodMs);
+}
+
+// One attempt for every server that does not listen yet, in the order audio (b+1), plugin async (b),
+// RPC async (b+2). A port that another program holds (any outgoing connection may take one of the
+// local port range) is logged on the first attempt and tried again by the retry timer until it is free.
+void TandemlinkDeviceClient::startServers()
+{
+    std::lock_guard<std::mutex> lock (serversLock);
+    if (serversStopped)
+        return;
+    const bool firstAttempt = !serversTried;
+    serversTried = true;
+    const std::string host = "127.0.0.1";
+    bool retry = false;
+    auto attempt = [&] (IpcConnectionServerIfc* server, int port, bool& listening)
+    {
+        if (listening)
+            return true;
+        if (server == nullptr || !server->start (port, host))
+            return false;
+        listening = true;
+        if (!firstAttempt)
+            TL_LOG_INFO ("Port {} is free now: IPC server started", port);
+        return true;
+    };
+    auto held = [&] (IpcConnectionServerIfc* server, int port)
+    {
+        if (server == nullptr)
+            return;
+        retry = true;
+        if (firstAttempt)
+            TL_LOG_WARN ("Port {} could not be taken; trying again every {} ms", port, timing.serverRetryPeriodMs);
+    };
+    if (!attempt (audioServer.get(), baseServerPort + 1, audioServerListening))
+    {
+        if (firstAttempt)
+            TL_LOG_ERROR ("Failed to start audio IPC server @ port {}", baseServerPort + 1);
+        held (audioServer.get(), baseServerPort + 1);
+    }
+    if (!attempt (pluginAsyncServer.get(), baseServerPort, pluginAsyncServerListening))
+    {
+        if (firstAttempt)
+            TL_LOG_ERROR ("Failed to start plugin async IPC server @ port {}", baseServerPort);
+        held (pluginAsyncServer.get(), baseServerPort);
+    }
+    if (!attempt (rpcAsyncServer.get(), baseServerPort + 2, rpcAsyncServerListening))
+    {
+        if (firstAttempt)
+            TL_LOG_ERROR ("Failed to start RPC async IPC server @ port {}", baseServerPort + 2);
+        held (rpcAsyncServer.get(), baseServerPort + 2);
+    }
+    if (!retry)
+        stopTimer (kServerRetryTimer);
+    else if (firstAttempt)
+        startTimer (kServerRetryTimer, timing.serverRetryPeriodMs);
 }
 
 void TandemlinkDeviceClient::close()
@@ -524,9 +574,14 @@ void TandemlinkDeviceClient::close()
     writerThread->notify();
     readDataHandlerThread->stopThread (timing.threadStopMs);
     writerThread->stopThread (timing.threadStopMs);
-    for (auto* server : { audioServer.get(), pluginAsyncServer.get(), rpcAsyncServer.get() })
-        if (server != nullptr)
-            server->stop();
+    {
+        std::lock_guard<std::mutex> lock (serversLock);
+        serversStopped = true;
+        stopTimer (kServerRetryTimer);
+        for (auto* server : { audioServer.get(), pluginAsyncServer.get(), rpcAsyncServer.get() })
+            if (server != nullptr)
+                server->stop();
+    }
     stopAudioStreaming();
     stopAsync();
     if (deviceDriver->isDeviceOpen())
@@ -684,6 +739,7 @@ void TandemlinkDeviceClient::runTimer (int timerId)
             TL_LOG_INFO ("{}", high ? "Switching to high-pace test transmission mode" : "Switching to sporadic test transmission mode");
             break;
         }
+        case kServerRetryTimer: startServers(); break;
         case kTestEndTimer:
             TL_LOG_INFO ("Stopping test mode after {} seconds", testDuration.value_or (0));
             close();

@@ -160,6 +160,7 @@ private:
     bool readAsyncData (int index);
     bool sendAsyncData (const void* data, int32_t length);
     void sendDeviceNameMessage();
+    void startServers();
     void endOfMeasurementJob();
     void serviceAudioRequests();
     bool allocateChannel (const std::shared_ptr<IpcConnectionAsyncData>& connection);
@@ -207,6 +208,9 @@ private:
     std::unique_ptr<SharedMemoryAudioData> socketAudioBlock;
     LatencyMeasurer latencyMeasurer;
     std::unique_ptr<IpcConnectionServerIfc> audioServer, pluginAsyncServer, rpcAsyncServer;
+    std::mutex serversLock;
+    bool serversTried = false, serversStopped = false;
+    bool audioServerListening = false, pluginAsyncServerListening = false, rpcAsyncServerListening = false;
     std::atomic<int64_t> lastDeviceHeartbeatTime { 0 };
     std::recursive_mutex connectionsLock;
     std::shared_ptr<IpcConnectionAudioData> audioConnection;

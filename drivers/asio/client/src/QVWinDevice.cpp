@@ -22,8 +22,6 @@ using win32::INVALID_HANDLE_VALUE;
 namespace
 {
 constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
-constexpr uint32_t kStatusDeviceAlreadyAttached = 0xC0000038u;
-constexpr uint32_t kStatusInvalidParameter = 0xC000000Du;
 constexpr int32_t kHidNoData = int32_t (0xC0000120u);
 
 #if TL_ASIO_CLIENT_ENGINE

@@ -96,10 +96,11 @@ struct ToneRig
         return value;
     }
 
-    /** Lets queued writes leave, then the number of realtime items so far. */
+    /** Waits until the editor side is quiet (every queued write handed to the instrument), then the
+        number of realtime items so far. */
     std::size_t settledWrites()
     {
-        tltest::pumpMessages (150);
+        EXPECT_TRUE (rig.waitUntilIdle()) << "writes still on their way";
         return rig.numRealtimeWrites();
     }
 

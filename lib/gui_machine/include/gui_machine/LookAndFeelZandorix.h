@@ -131,6 +131,7 @@ public:
     void drawCustomSectionTabButton (juce::Graphics&, CustomSectionTabButton&, bool isHighlighted, bool isDown) override;
     void drawCallOutBoxBackground (CustomCallOutBox&, juce::Graphics&, const juce::Path&, juce::Image& cachedImage) override;
     int getCallOutBoxBorderSize (const CustomCallOutBox&) override;
+    using juce::LookAndFeel_V4::getCallOutBoxBorderSize;
     void drawStaticPanel (juce::Graphics&, Zandorix::StaticPanel&, bool isMouseOver) override;
 
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW, int buttonH,

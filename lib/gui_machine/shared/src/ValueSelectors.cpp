@@ -27,8 +27,8 @@ TriggerModeSelector::TriggerModeSelector() : RadioButtonSelector ({})
     static const char* const tips[] = {
         "The default free-running mode. It makes the LFO run continuously, never restarting or stopping.",
         "Makes the LFO restart when triggered.",
-        "Makes the LFO run free in the background, but when triggered the LFO output level is latched and held still until the next "
-        "trigger.",
+        ("Makes the LFO run free in the background, but when triggered the LFO output level is latched and held still until the next "
+         "trigger."),
         "Makes the LFO start from the beginning when triggered, run for one cycle and then stop, similar to an envelope.",
         "Makes the LFO start from the beginning when triggered, run for half a cycle and then stop."
     };
@@ -267,8 +267,8 @@ SidechainEQSelector::SidechainEQSelector()
         "OFF lets the sidechain signal remain unchanged.",
         "Lowpass filters the signal prior to analysis, making the compressor react mostly to the bass.",
         "Passes the signal through a highpass filter before it is analyzed, making the compressor react less to the bass.",
-        "Results in a balanced equalization of the sidechain signal, making the compressor react similarly to all frequencies of the "
-        "signal."
+        ("Results in a balanced equalization of the sidechain signal, making the compressor react similarly to all frequencies of the "
+         "signal.")
     };
     for (int i = 0; i < 4; ++i)
     {
