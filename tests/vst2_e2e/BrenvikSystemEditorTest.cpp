@@ -133,19 +133,8 @@ TEST (BrenvikSystemEditor, TheLevelDraggedReachesTheInstrumentAndItsTrackAndLeve
     writesBefore = parseWrites (rig.control ("writes 1")).size();
     ASSERT_EQ (rig.control ("turn 1 " + std::to_string (kitType) + " 0 " + std::to_string (levelObject) + " " + std::to_string (127 << 8)),
                "ok");
-    int handle = -1;
-    const bool risen = waitFor (
-        [&]
-        {
-            if (!host.command ("editor-png " + png, 10000))
-                return false;
-            const auto image = juce::ImageFileFormat::loadFrom (juce::File (png));
-            if (!image.isValid())
-                return false;
-            handle = brightestRow (image, fader->centreX(), fader->y, fader->y + fader->h);
-            return handle >= 0 && handle < fader->y + fader->h / 4;
-        },
-        30000);
+    int handle;
+    const bool risen = handleRisesToTheTop (host, png, *fader, 30000, handle);
     EXPECT_TRUE (risen) << "the handle stands at row " << handle << " of " << fader->y << ".." << fader->y + fader->h;
     for (const auto& w : newWrites())
         EXPECT_FALSE (w.dataType == kitType && w.value == (127 << 8)) << "the instrument's own change was sent back";

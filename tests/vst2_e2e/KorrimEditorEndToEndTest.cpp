@@ -52,7 +52,7 @@ using editore2e::quietPreferences;
 
 using systemeditor::boundsOf;
 using systemeditor::Bounds;
-using systemeditor::brightestRow;
+using systemeditor::handleRisesToTheTop;
 using systemeditor::windowOrigin;
 using tltest::haveXdotool;
 using tltest::xdotool;
@@ -215,19 +215,8 @@ TEST (KorrimEditorEndToEnd, ALevelDraggedInTheWindowReachesTheInstrumentAndComes
     // Turned to the top on the instrument: the window's fader handle rises to the top of its track.
     instrument.device.turnKnob (14, 0, 10, 127 << 8);
     const auto png = tempPath ("dragged.png");
-    int handle = -1;
-    const bool risen = tltest::waitUntil (
-        [&]
-        {
-            if (!host.command ("editor-png " + png, 10000))
-                return false;
-            const auto image = juce::ImageFileFormat::loadFrom (juce::File (png));
-            if (!image.isValid())
-                return false;
-            handle = brightestRow (image, fader->centreX(), fader->y, fader->y + fader->h);
-            return handle >= 0 && handle < fader->y + fader->h / 4;
-        },
-        10000);
+    int handle;
+    const bool risen = handleRisesToTheTop (host, png, *fader, 10000, handle);
     EXPECT_TRUE (risen) << "the handle stands at row " << handle << " of " << fader->y << ".." << fader->y + fader->h;
 
     const auto closed = host.command ("editor-close", 30000);

@@ -124,19 +124,8 @@ TEST (KorrimSystemEditor, AFaderDraggedReachesTheInstrumentAndAKnobTurnedThereMo
     // Turned to the top on the instrument: the window's fader handle rises to the top of its track.
     ASSERT_EQ (rig.control ("turn 1 14 0 10 " + std::to_string (127 << 8)), "ok");
     const auto png = tempPath ("system-editor.png");
-    int handle = -1;
-    const bool risen = waitFor (
-        [&]
-        {
-            if (!host.command ("editor-png " + png, 10000))
-                return false;
-            const auto image = juce::ImageFileFormat::loadFrom (juce::File (png));
-            if (!image.isValid())
-                return false;
-            handle = brightestRow (image, fader->centreX(), fader->y, fader->y + fader->h);
-            return handle >= 0 && handle < fader->y + fader->h / 4;
-        },
-        10000);
+    int handle;
+    const bool risen = handleRisesToTheTop (host, png, *fader, 10000, handle);
     EXPECT_TRUE (risen) << "the handle stands at row " << handle << " of " << fader->y << ".." << fader->y + fader->h;
     const auto afterTurn = newWrites();
     EXPECT_FALSE (!afterTurn.empty() && afterTurn.back().value == (127 << 8)) << "the instrument's own change is not sent back";

@@ -4,6 +4,7 @@
 // on the screen and the preferences of a machine in use.
 
 #include "HostRunner.h"
+#include "support/TestUtil.h"
 #include "support/Xdotool.h"
 
 #include "zandorix/GlobalPreferences.h"
@@ -91,6 +92,25 @@ inline int brightestRow (const juce::Image& image, int x, int top, int bottom, f
             best = y;
         }
     return best;
+}
+
+/** Takes pictures of the open editor into `png` until the fader's handle (its brightest row) stands in
+    the top quarter of its track, or `timeoutMs` passes; `handle` is where it stood last (-1: nowhere). */
+inline bool handleRisesToTheTop (InteractiveHost& host, const std::string& png, const Bounds& fader, int timeoutMs, int& handle)
+{
+    handle = -1;
+    return ::tltest::waitUntil (
+        [&]
+        {
+            if (!host.command ("editor-png " + png, 10000))
+                return false;
+            const auto image = juce::ImageFileFormat::loadFrom (juce::File (png));
+            if (!image.isValid())
+                return false;
+            handle = brightestRow (image, fader.centreX(), fader.y, fader.y + fader.h);
+            return handle >= 0 && handle < fader.y + fader.h / 4;
+        },
+        timeoutMs);
 }
 
 /** The welcome screen and the power plan notice already seen, in the engine's home, as on a machine
