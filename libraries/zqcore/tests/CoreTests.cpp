@@ -112,7 +112,8 @@ TEST (CoreMemBlock, OnlyTheOwnerFreesTheData)
         EXPECT_EQ (moved.deleter(), countingDeleter);
         Core::MemBlock assigned;
         assigned = std::move (moved);
-        assigned = std::move (assigned); // self-move keeps the data
+        Core::MemBlock& same = assigned; // through a reference, so that the compiler lets the self-move be
+        assigned = std::move (same);     // a self-move keeps the data
         EXPECT_NE (assigned.data(), nullptr);
         EXPECT_EQ (gDeletes, 0);
     }
