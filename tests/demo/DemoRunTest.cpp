@@ -217,12 +217,7 @@ TEST (Demo, EveryKindInTurnRunsEveryStepAndEndsCleanly)
     expectEveryKind (demotest::runDemo ("--instrument all --seconds 2", "-u DISPLAY"));
 }
 
-// Disabled: on a machine this loaded one kind in two or three runs still receives exact silence
-// during the tone check. The plug-in writes the tone into the shared block on most blocks and the slave
-// takes every block's outputs in time; the USB driver's output stream then reads frames of the slave's
-// output ring before the slave has written them and sends zeros for them (its count of missing frames
-// grows by hundreds to thousands every half second, its smallest lead stays 0).
-TEST (Demo, DISABLED_EveryKindPlaysTheHostsToneToTheInstrumentWhileEveryCoreIsBusy)
+TEST (Demo, EveryKindPlaysTheHostsToneToTheInstrumentWhileEveryCoreIsBusy)
 {
     // The machine as loaded as a full test run makes it: a busy loop on every core from before the first
     // kind starts to after the last ends. The host's tone reaches every kind's instrument and every

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace TlSim::Usb
 {
@@ -148,27 +149,53 @@ std::vector<ToneCheck::Channel> ToneCheck::measure (double rate) const
     if (filled < size_t (kFrames) || !(rate > 0.0))
         return out;
     constexpr float kHysteresis = 0.01f; // of full scale: noise around zero is no crossing
+    std::vector<double> periods;
     for (int ch = 0; ch < channels; ++ch)
     {
         float peak = 0.0f;
         bool below = false;
-        int crossings = 0;
-        size_t first = 0, last = 0;
+        bool crossed = false;
+        double last = 0.0;
+        float previous = 0.0f;
+        periods.clear();
         for (size_t i = 0; i < size_t (kFrames); ++i)
         {
             const float y = ring[((next + i) % size_t (kFrames)) * size_t (channels) + size_t (ch)];
             peak = std::max (peak, std::abs (y));
-            if (y < -kHysteresis)
-                below = true;
-            else if (below && y >= 0.0f)
+            if (y == 0.0f)
             {
-                below = false;
-                if (crossings++ == 0)
-                    first = i;
-                last = i;
+                // Digital silence, as where a stream restarted: the periods start anew after it.
+                below = crossed = false;
             }
+            else if (y < -kHysteresis)
+                below = true;
+            else if (below && y > 0.0f)
+            {
+                // Where the line between the two samples crosses zero, between whole frames.
+                const double at = double (i) - double (y) / double (y - previous);
+                below = false;
+                if (crossed)
+                    periods.push_back (at - last);
+                crossed = true;
+                last = at;
+            }
+            previous = y;
         }
-        const double hz = crossings >= 2 ? double (crossings - 1) * rate / double (last - first) : 0.0;
+        // The frequency over the periods of the tone itself: a period cut short or stretched by a silent
+        // stretch (a stream that restarted) is left out, so a gap does not read as another frequency.
+        double hz = 0.0;
+        if (!periods.empty())
+        {
+            std::vector<double> sorted (periods);
+            std::nth_element (sorted.begin(), sorted.begin() + std::ptrdiff_t (sorted.size() / 2), sorted.end());
+            const double median = sorted[sorted.size() / 2];
+            double frames = 0.0;
+            size_t count = 0;
+            for (double p : periods)
+                if (p >= median / 1.5 && p <= 1.5 * median)
+                    frames += p, ++count;
+            hz = double (count) * rate / frames;
+        }
         out.push_back ({ peak > 0.0f ? 20.0 * std::log10 (double (peak)) : -INFINITY, hz });
     }
     return out;

@@ -184,8 +184,19 @@ TEST (OutputTone, PeakAndFrequencyOfTheWindow)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     auto sine = [] (double amplitude, double hz)
     { return [=] (int n) { return amplitude * std::sin (2 * M_PI * hz * n / 48000.0 + 0.3); }; };
+    // A stream that restarts on a loaded machine: silent stretches in the tone, the longest 20 ms.
+    auto gapped = [=] (double hz)
+    {
+        return [=] (int n)
+        {
+            const int at = n % 4000;
+            return at >= 3040 && at < 3040 + 960 * (n / 4000 % 2 ? 1 : n / 4000 % 3) / 2 ? 0.0 : sine (0.5, hz) (n);
+        };
+    };
     const Case cases[] = {
         { "a half-scale sine at 16 bits", sine (0.5, 1000), 16, -6.02, 1000 },
+        { "a sine with silent gaps", gapped (1000), 16, -6.02, 1000 },
+        { "a sine 1.5 % high with silent gaps", gapped (1015), 24, -6.02, 1015 },
         { "the same at 24 bits", sine (0.5, 1000), 24, -6.02, 1000 },
         { "a quiet sine", sine (0.05, 1000), 16, -26.02, 1000 },
         { "another frequency", sine (0.5, 441), 16, -6.02, 441 },

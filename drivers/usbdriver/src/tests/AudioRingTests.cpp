@@ -142,6 +142,43 @@ TEST (AudioRing, UnderrunZeroesTheMissingFramesAndCountsThem)
     EXPECT_EQ (small, std::vector<int32_t> (16, 0));
 }
 
+// A client places its blocks by position (its write position plus its output offset), not by time: a
+// block written after the reader took its frames is lost alone, and the next block on time is whole.
+TEST (AudioRing, AWriterLateForOneBlockLosesThatBlockOnly)
+{
+    Ring r (2);
+    const int32_t offset = 934;
+    const uint32_t block = 128;
+    auto write = [&] (uint32_t k)
+    {
+        std::vector<int32_t> src (block * 2);
+        for (uint32_t f = 0; f < block; ++f)
+            src[f * 2] = src[f * 2 + 1] = int32_t (k * block + f + 1);
+        AudioSM::writeFrames (*r.ring, r.g, src.data(), block, nullptr, offset);
+    };
+    uint32_t stats[2] = { 0, 0xFFFFFFFFu };
+    auto read = [&] (uint32_t k)
+    {
+        uint32_t position = uint32_t (offset) + k * block;
+        std::vector<int32_t> dst (block * 2, -1);
+        AudioSM::readFrames (*r.ring, r.g, &position, dst.data(), block, audioInt32CopySet, nullptr, stats);
+        return dst;
+    };
+    write (0);
+    EXPECT_EQ (read (0)[0], 1);
+    EXPECT_EQ (read (1), std::vector<int32_t> (block * 2, 0)); // not written yet
+    EXPECT_EQ (stats[0], block);
+    write (1); // too late
+    for (uint32_t k = 2; k < 6; ++k)
+    {
+        write (k);
+        const auto got = read (k);
+        for (uint32_t f = 0; f < block; ++f)
+            ASSERT_EQ (got[f * 2], int32_t (k * block + f + 1)) << "block " << k << " frame " << f;
+    }
+    EXPECT_EQ (stats[0], block);
+}
+
 TEST (AudioRing, SmallestLeadIsKept)
 {
     Ring r (2);

@@ -65,7 +65,7 @@ public:
     struct Channel
     {
         double peakDb; // the largest sample in dB of full scale; -inf for silence
-        double hz;     // 0 with fewer than two upward zero crossings
+        double hz;     // over the periods between upward zero crossings; 0 without two in a row
     };
     // One entry per channel; empty until kFrames frames of one channel count arrived.
     std::vector<Channel> measure (double rate) const;
