@@ -44,8 +44,13 @@ void TlAsyncDataWorker::clearPendingReadRequests()
 {
     std::vector<std::shared_ptr<AbstractReadRequest>> dropped;
     {
+        // Those queued but not yet taken by a cycle go too (locks in the order runCycle takes them).
         const juce::ScopedWriteLock lock (pendingLock);
+        const juce::ScopedLock incomingScope (incomingLock);
         dropped.swap (pending);
+        for (auto& r : incoming)
+            dropped.push_back (std::move (r));
+        incoming.clear();
         publishPendingCount();
     }
     // The promises break here, outside the lock, when the last references go.
@@ -73,21 +78,14 @@ bool TlAsyncDataWorker::runCycle()
     for (int i = 0; i < kMaxTransactionsPerCycle && ioProcessor.popReceivedTransaction (t); ++i)
         handleTransaction (t.header, t.payload.empty() ? nullptr : t.payload.data(), static_cast<int> (t.payload.size()));
 
-    for (;;)
-    {
-        std::shared_ptr<AbstractReadRequest> request;
-        {
-            const juce::ScopedLock lock (incomingLock);
-            if (incoming.empty())
-                break;
-            request = std::move (incoming.front());
-            incoming.pop_front();
-        }
-        const juce::ScopedWriteLock lock (pendingLock);
-        pending.push_back (std::move (request));
-    }
-
     const juce::ScopedWriteLock lock (pendingLock);
+    {
+        // Taken under both locks: a clear in between never misses a request on its way.
+        const juce::ScopedLock incomingScope (incomingLock);
+        for (auto& r : incoming)
+            pending.push_back (std::move (r));
+        incoming.clear();
+    }
     publishPendingCount();
     const int64_t now = clock->nowMs();
     for (auto it = pending.begin(); it != pending.end();)

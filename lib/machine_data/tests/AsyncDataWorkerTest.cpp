@@ -342,6 +342,17 @@ TEST (TlAsyncDataWorker, ClearingBreaksEveryPendingPromise)
     EXPECT_EQ (f.worker.getNumPendingReadRequests(), 0);
     EXPECT_THROW (fa.get(), std::future_error);
     EXPECT_THROW (fb.get(), std::future_error);
+
+    // A request queued but not yet taken by a cycle goes as well: it must not outlive the clear.
+    auto c = f.request (13);
+    auto fc = c->promise.get_future();
+    c.reset();
+    const auto seen = f.readsSeen();
+    f.worker.clearPendingReadRequests();
+    f.cycle();
+    EXPECT_EQ (f.readsSeen(), seen) << "nothing is sent for it";
+    ASSERT_EQ (f.worker.getNumPendingReadRequests(), 0);
+    EXPECT_THROW (fc.get(), std::future_error);
 }
 
 namespace

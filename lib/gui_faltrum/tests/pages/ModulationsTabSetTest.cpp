@@ -98,7 +98,9 @@ TEST (ModulationsTabSet, DepthsShowAsFixedPointAndEditsWriteTheirRow)
     EXPECT_EQ (destinationText (0), before);
     EXPECT_NE (destinationText (2), before);
 
-    // A knob moved to 2.5 writes 640.
+    // A knob moved to 2.5 writes 640. Its fade is counted here: one of the content's own ticks while
+    // the wait pumps would be extra.
+    velocity.stopTimer();
     const auto writes = f.rig->numRealtimeWrites();
     velocity.knobs[3]->setValue (640, juce::sendNotificationSync);
     EXPECT_EQ (velocity.knobs[3]->getValue(), 640);

@@ -567,7 +567,8 @@ TEST (SoundSaving, AnUnlinkedInstrumentGetsNothingAndTheSavesSayTheyFailed)
     panel.poolButton.triggerClick();
     panel.libraryButton.triggerClick();
     deliver();
-    EXPECT_TRUE (waitUntil ([&] { return rig.processor().getNumJobs() == 0; }, 20000));
+    // The clicks send and say what happened at once. The listing re-reads the saves ask for stay
+    // queued while the link is down and end once it is back, so they are not waited for here.
     EXPECT_EQ (rig.device.port().received().size(), received) << "nothing reached the instrument";
     EXPECT_EQ (notices ("Sound saved"), 0);
     EXPECT_EQ (notices (SoundSaving::poolFailedText (slot)), 1);
@@ -582,6 +583,9 @@ TEST (SoundSaving, AnUnlinkedInstrumentGetsNothingAndTheSavesSayTheyFailed)
     deliver();
     ASSERT_TRUE (waitUntil ([&] { return commands (rig, 0x44, 35).size() == 1; }));
     EXPECT_EQ (be32 (commands (rig, 0x44, 35).front().payload, 4), (std::uint32_t) slot);
+    EXPECT_TRUE (rig.waitUntilIdle());
+    EXPECT_EQ (commands (rig, 0x44, 35).size(), 1u) << "the unlinked save never goes out later";
+    EXPECT_TRUE (commands (rig, 0x44, 37).empty());
     EXPECT_EQ (notices ("Sound saved to Sound Pool position "), 1);
     EXPECT_EQ (rig.model().getSoundPool().getEntry (0).name, "POOLZERO");
 }

@@ -448,7 +448,9 @@ TEST_F (FxPagesTest, AParameterWithoutDefaultOrDestinationGetsNeitherValueNorMen
 
 TEST_F (FxPagesTest, EveryHighlightFadesWithThePagesTimer)
 {
+    // Each page's ticks are counted here: one of its own timer's while a wait pumps would be extra.
     auto c = chorus();
+    c->stopTimer();
     fromInstrument (FX_ChorusDelaySend, 3 << 8);
     fromInstrument (FX_ChorusSendLevel, 4 << 8);
     c->speed.setValue (90.0, juce::sendNotificationSync); // a user edit restarts the knob's highlight
@@ -469,6 +471,7 @@ TEST_F (FxPagesTest, EveryHighlightFadesWithThePagesTimer)
     EXPECT_EQ (c->speed.highlight, settled); // no further below
 
     auto r = reverb();
+    r->stopTimer();
     fromInstrument (FX_ReverbDecayTime, 20 << 8);
     EXPECT_FLOAT_EQ (r->decayGraph.highlight, 1.0f);
     for (int i = 0; i < 31; ++i)
@@ -477,6 +480,7 @@ TEST_F (FxPagesTest, EveryHighlightFadesWithThePagesTimer)
 
     // The external input restarts its sends' highlights on an edit as well.
     auto e = extIn();
+    e->stopTimer();
     for (int i = 0; i < 31; ++i)
         e->timerCallback();
     e->delaySend.setValue (e->delaySend.getValue() == 5.0 ? 6.0 : 5.0, juce::sendNotificationSync);
