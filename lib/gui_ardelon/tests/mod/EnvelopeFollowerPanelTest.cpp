@@ -180,7 +180,10 @@ TEST (EnvelopeFollowerPanel, MenusOpenForTheModeAndTheThresholdNotForDepthOrGrap
         p.mouseDown (mouseEventOn (*c, { 5.0f, 5.0f }, rightButton()));
         EXPECT_EQ (f.rig.written (from, Preset_EnvMode), std::optional<int> (modeDefault)) << c->getName();
     }
+    // The edit's own write has reached the instrument before the reset is looked for after it.
+    const auto edited = f.rig.rig.numRealtimeWrites();
     p.triggerLevel.slider->setValue (100.0, juce::sendNotificationSync);
+    ASSERT_TRUE (f.rig.written (edited, Preset_EnvThreshold).has_value());
     const auto from = f.rig.settledWrites();
     p.mouseDown (mouseEventOn (p.triggerLevel, { 10.0f, 40.0f }, rightButton()));
     EXPECT_EQ (f.rig.written (from, Preset_EnvThreshold), std::optional<int> (thresholdDefault));
