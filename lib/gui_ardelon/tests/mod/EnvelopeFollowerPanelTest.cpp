@@ -86,7 +86,7 @@ TEST (EnvelopeFollowerPanel, TheGraphsDragIsWrittenWithinRange)
     for (const auto& w : writes)
     {
         w.slider->setValue (w.value + 1.0, juce::sendNotificationSync);
-        const auto at = f.rig.settledWrites();
+        const auto at = f.rig.settledWritesOf (*w.id);
         w.slider->setValue (w.value, juce::sendNotificationSync);
         EXPECT_EQ (f.rig.written (at, *w.id), std::optional<int> (w.raw)) << w.id->toString();
     }
@@ -180,11 +180,8 @@ TEST (EnvelopeFollowerPanel, MenusOpenForTheModeAndTheThresholdNotForDepthOrGrap
         p.mouseDown (mouseEventOn (*c, { 5.0f, 5.0f }, rightButton()));
         EXPECT_EQ (f.rig.written (from, Preset_EnvMode), std::optional<int> (modeDefault)) << c->getName();
     }
-    // The edit's own write has reached the instrument before the reset is looked for after it.
-    const auto edited = f.rig.rig.numRealtimeWrites();
     p.triggerLevel.slider->setValue (100.0, juce::sendNotificationSync);
-    ASSERT_TRUE (f.rig.written (edited, Preset_EnvThreshold).has_value());
-    const auto from = f.rig.settledWrites();
+    const auto from = f.rig.settledWritesOf (Preset_EnvThreshold); // the edit's own write is in
     p.mouseDown (mouseEventOn (p.triggerLevel, { 10.0f, 40.0f }, rightButton()));
     EXPECT_EQ (f.rig.written (from, Preset_EnvThreshold), std::optional<int> (thresholdDefault));
     EXPECT_EQ (menus.shown, 3);

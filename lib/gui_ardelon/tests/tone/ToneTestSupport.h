@@ -96,10 +96,33 @@ struct ToneRig
         return value;
     }
 
-    /** Waits until the editor side is quiet (every queued write handed to the instrument), then the
-        number of realtime items so far. */
+    /** Waits until the instrument's newest item for the parameter carries the value the model holds
+        (an edit's own write has arrived), then as settledWrites. */
+    std::size_t settledWritesOf (const juce::Identifier& id)
+    {
+        const int object = objectIdOf (id, sound());
+        EXPECT_TRUE (tltest::waitUntil (
+            [&]
+            {
+                int held = 0;
+                if (!sound().getValue (id, held))
+                    return false;
+                std::optional<int> newest;
+                for (const auto& w : rig.realtimeWrites())
+                    if (w.dataType == 4 && w.parameter == object)
+                        newest = w.value;
+                return newest == held;
+            }))
+            << id.toString() << ": the edit's own write did not arrive";
+        return settledWrites();
+    }
+
+    /** Lets queued writes leave, then the number of realtime items so far. An edit's write passes the
+        data object's thread and the worker's realtime queue, neither of which says when it is empty,
+        so this still lets them run for a fixed time; settledWritesOf waits for a known edit instead. */
     std::size_t settledWrites()
     {
+        tltest::pumpMessages (150);
         EXPECT_TRUE (rig.waitUntilIdle()) << "writes still on their way";
         return rig.numRealtimeWrites();
     }
