@@ -1,8 +1,10 @@
 #include "sim_vessik_device/VessikDevice.h"
 
+#include "vessik_storage/VessikParameterTable.h"
 #include "zandorix/ByteOrder.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace SimVessik
 {
@@ -39,6 +41,14 @@ constexpr std::size_t kSoundModulationAt = 244;
 constexpr std::size_t kModulationBlockSize = 102;
 constexpr std::size_t kFxModulationAt = 156;
 constexpr std::size_t kCvModulationAt = 148;
+
+// The parameter slots of a sound, an effect setup and a CV setup, 16-bit words each, in the record
+// order of the parameter table's destinations.
+constexpr std::size_t kSoundParamsAt = 28;
+constexpr std::size_t kSoundParams = 104;
+constexpr std::size_t kSetupParamsAt = 4; // after the version word
+constexpr std::size_t kFxParams = 76;
+constexpr std::size_t kCvParams = 72;
 
 // The sound setup record: track, tags, name, setup bytes, modulation block.
 constexpr std::size_t kSoundSetupSize = 129;
@@ -98,6 +108,29 @@ bool isControllerType (std::uint8_t dataType)
 {
     return dataType == soundParameter || dataType == fxParameter || dataType == cvParameter || dataType == kitParameter ||
            dataType == settingsParameter;
+}
+
+/** The record slot that holds a realtime parameter: the destination of the table's row with that
+    object id, when the row is one of the data type's own (a sound's, the effects' or the CV's). */
+std::optional<std::size_t> parameterSlot (std::uint8_t dataType, std::uint16_t objectId)
+{
+    int category = -1;
+    std::size_t slots = 0;
+    switch (dataType)
+    {
+        case soundParameter: category = 1, slots = kSoundParams; break;
+        case fxParameter: category = 7, slots = kFxParams; break;
+        case cvParameter: category = 8, slots = kCvParams; break;
+        default: return std::nullopt;
+    }
+    for (const auto& row : Vessik::parameterTable)
+        if (row.transmitNumber == objectId)
+        {
+            if (row.category != category || row.modulationDestination < 0 || std::size_t (row.modulationDestination) >= slots)
+                return std::nullopt;
+            return std::size_t (row.modulationDestination);
+        }
+    return std::nullopt;
 }
 
 /** The slot's number as the instrument shows it, from 001. */
@@ -365,12 +398,19 @@ void VessikDevice::logRealtimeLocked (const TlSim::PortTransaction& t)
     const auto& p = t.payload;
     if (t.command == kCommandWrite && isControllerType (t.dataType))
     {
+        bool changed = false;
         // {track, transmit number, value}, 16 bits each
         for (std::size_t at = 0; at + 6 <= p.size(); at += 6)
         {
-            const std::uint32_t key = (std::uint32_t (Zandorix::readBe16 (p.data() + at + 2)) << 16) | Zandorix::readBe16 (p.data() + at);
-            controllers.push_back ({ t.dataType, t.argument, key, Zandorix::readBe16 (p.data() + at + 4) });
+            const std::uint16_t track = Zandorix::readBe16 (p.data() + at);
+            const std::uint16_t objectId = Zandorix::readBe16 (p.data() + at + 2);
+            const std::uint16_t value = Zandorix::readBe16 (p.data() + at + 4);
+            controllers.push_back ({ t.dataType, t.argument, (std::uint32_t (objectId) << 16) | track, value });
+            // The value is the instrument's own from now on: a record read afterwards holds it.
+            changed = applyRealtimeValueLocked (t.dataType, track, objectId, value) || changed;
         }
+        if (changed)
+            publishLocked();
     }
     else if (t.command == kCommandTrigNote && t.dataType == trigNote)
     {
@@ -394,6 +434,37 @@ void VessikDevice::logRealtimeLocked (const TlSim::PortTransaction& t)
                                              Zandorix::readBe16 (p.data() + 2 * (base + 1 + f)) });
         }
     }
+}
+
+bool VessikDevice::applyRealtimeValueLocked (std::uint8_t dataType, std::uint16_t track, std::uint16_t objectId, std::uint16_t value)
+{
+    const auto slot = parameterSlot (dataType, objectId);
+    if (!slot || workingKit.size() != kKitSize)
+        return false;
+    std::size_t at = 0;
+    switch (dataType)
+    {
+        case soundParameter:
+            if (track >= kNumTracks)
+                return false;
+            at = soundAt (track) + kSoundParamsAt;
+            break;
+        case fxParameter: at = kKit.fxAt + kSetupParamsAt; break;
+        default: at = kKit.cvAt + kSetupParamsAt; break;
+    }
+    Zandorix::writeBe16 (workingKit.data() + at + 2 * *slot, value);
+    return true;
+}
+
+void VessikDevice::turnKnob (std::uint8_t dataType, std::uint16_t index, std::uint16_t transmitNumber, std::uint16_t value)
+{
+    const std::lock_guard<std::recursive_mutex> port (portMutex);
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        if (applyRealtimeValueLocked (dataType, index, transmitNumber, value))
+            publishLocked();
+    }
+    DataPortDevice::turnKnob (dataType, index, transmitNumber, value);
 }
 
 bool VessikDevice::applyWriteLocked (const TlSim::PortTransaction& t)

@@ -627,6 +627,63 @@ TEST (VessikDeviceRealtime, MalformedItemsAndWritesChangeNothing)
     EXPECT_EQ (f.read (kitRecord), kit) << "and answers afterwards";
 }
 
+TEST (VessikDeviceRealtime, ParameterValuesLandInTheRecordsThatHoldThem)
+{
+    // A record read after a knob turn or a realtime write holds the new value, in the track's sound and
+    // in the kit alike: {data type, track, object id, value} and where the value sits.
+    struct Case
+    {
+        const char* what;
+        uint8_t type;
+        uint16_t track, objectId, value;
+        uint8_t recordType;
+        uint16_t argument;
+        size_t at;    // in that record
+        size_t kitAt; // in the kit
+    };
+    const Case cases[] = {
+        { "sound slot 6 (Osc1 Level)", soundParameter, 1, 61, 16384, trackSound, 1, 28 + 2 * 6, kSoundsAt + kSoundSize + 28 + 2 * 6 },
+        { "sound slot 0 of track 3", soundParameter, 3, 57, 0x1234, trackSound, 3, 28, kSoundsAt + 3 * kSoundSize + 28 },
+        { "effect slot 27", fxParameter, 4, 201, 13056, fxSetup, 4, 4 + 2 * 27, kFxAt + 4 + 2 * 27 },
+        { "CV slot 1", cvParameter, 5, 270, 0x2345, cvSetup, 5, 4 + 2 * 1, kCvAt + 4 + 2 * 1 },
+    };
+    for (const bool turned : { true, false })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.what) + (turned ? ", turned" : ", written"));
+            Fixture f;
+            if (turned)
+                f.device.turnKnob (c.type, c.track, c.objectId, c.value);
+            else
+            {
+                Bytes item;
+                TlSim::appendBe16 (item, c.track);
+                TlSim::appendBe16 (item, c.objectId);
+                TlSim::appendBe16 (item, c.value);
+                f.realtime (0x10, c.type, c.track, item);
+            }
+            const auto record = f.read (c.recordType, c.argument);
+            ASSERT_TRUE (record.has_value());
+            EXPECT_EQ (readBe16 (record->data() + c.at), c.value);
+            const auto kit = f.device.kit();
+            ASSERT_EQ (kit.size(), kKitSize);
+            EXPECT_EQ (readBe16 (kit.data() + c.kitAt), c.value);
+            EXPECT_EQ (f.notes(), turned ? Lines { "note " + std::to_string (c.type) + " " + std::to_string (c.track) + " " +
+                                                   std::to_string (c.objectId) + " " + std::to_string (c.value) }
+                                         : Lines {});
+        }
+
+    // An object id of another kind of parameter, one the table does not hold, or a track that is not
+    // there changes no record.
+    Fixture f;
+    const Bytes kit = f.device.kit();
+    f.device.turnKnob (soundParameter, 1, 201, 7); // an effect's id
+    f.device.turnKnob (soundParameter, 4, 61, 7);  // no such track
+    f.device.turnKnob (fxParameter, 4, 400, 7);    // no such id
+    f.device.turnKnob (kitParameter, 0, 10, 7);    // a macro: not a slot of these records
+    EXPECT_EQ (f.device.kit(), kit);
+}
+
 //==============================================================================
 TEST (VessikDeviceInstrument, ChangesMadeOnTheInstrumentNotify)
 {

@@ -130,6 +130,9 @@ public:
     /** A track's sound saved into the library from the instrument's own menu: notification 38 with the
         position. */
     void saveSoundToLibrary (int track, int position);
+    /** A knob turned on the instrument: a sound's, the effects' or the CV's parameter also lands in its
+        record (and the kit's), as a realtime write of the editor does; then the notification. */
+    void turnKnob (std::uint8_t dataType, std::uint16_t index, std::uint16_t transmitNumber, std::uint16_t value) override;
 
     // Hostile behaviour, for tests
     /** Reads of a data type (any argument) are answered with this fault from now on; `none` ends it. */
@@ -156,6 +159,8 @@ private:
     void fillLocked (Project project);
     void logRealtimeLocked (const TlSim::PortTransaction& t);
     bool applyWriteLocked (const TlSim::PortTransaction& t);
+    /** A realtime parameter value put into the working kit's record that holds it; false when none does. */
+    bool applyRealtimeValueLocked (std::uint8_t dataType, std::uint16_t track, std::uint16_t objectId, std::uint16_t value);
     bool applyKitCommandLocked (const TlSim::PortTransaction& t, std::vector<PendingNotification>& out);
     bool applySoundCommandLocked (const TlSim::PortTransaction& t, std::vector<PendingNotification>& out);
     bool loadStoredSoundLocked (const TlSim::PortTransaction& t, std::vector<PendingNotification>& out);
