@@ -98,6 +98,7 @@ bool AsyncIoProcessor::queueControllerValue (uint8_t dataType, int32_t argument,
         return false;
     const int slot = scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2;
     realtimeSlots[static_cast<size_t> (slot)] = { dataType, argument, v.index, v.parameter, v.value };
+    ++unsentRealtime;
     return true;
 }
 
@@ -223,6 +224,13 @@ void AsyncIoProcessor::sendRealtimeBatch (int& attemptsLeft)
     std::vector<RealtimeChangeItem> batch;
     int discarded = 0;
     int taken = 0;
+    // The changes taken count as unsent until their frame has gone (or been given up).
+    struct TakenDone
+    {
+        std::atomic<int>& unsent;
+        const int& taken;
+        ~TakenDone() { unsent -= taken; }
+    } takenDone { unsentRealtime, taken };
     while (taken < kMaxBatch && realtimeFifo.getNumReady() > 0 && !threadShouldExit())
     {
         RealtimeChangeItem item;

@@ -478,8 +478,12 @@ bool MachineDataObject::setValueFromGui2 (const juce::Identifier& id, int32_t va
         else
             unregisteredValues[id] = value;
     }
+    ++unsentUpdates;
     if (!updateQueue.enqueue (ParameterUpdate { id, value, false }))
+    {
+        --unsentUpdates;
         enqueueFailed (id);
+    }
     notify();
     valueChanged (id, value);
     return true;
@@ -536,9 +540,12 @@ bool MachineDataObject::setValueFromHost (const juce::Identifier& id, float norm
     // reported value is an edit of its own ("3 -> 0 -> 3" must end at 3).
     if (!gestures.isEcho (id, value))
     {
+        ++unsentUpdates;
         ok = updateQueue.enqueue (ParameterUpdate { id, value, true });
         if (ok)
             gestures.release (id);
+        else
+            --unsentUpdates;
     }
     if (!ok)
         enqueueFailed (id);
@@ -668,7 +675,8 @@ void MachineDataObject::sendUpdate (const ParameterUpdate& update)
     if (update.id.isNull())
         return;
     // A newer value of an identifier replaces a refusal still waiting for its retry.
-    refusedUpdates.erase (update.id);
+    if (refusedUpdates.erase (update.id) != 0)
+        --unsentUpdates;
     {
         const std::lock_guard<std::mutex> lock (mutex);
         // An identifier never sent nor reported has no entry: its first value is always sent.
@@ -688,7 +696,8 @@ void MachineDataObject::sendUpdate (const ParameterUpdate& update)
         // missing interface or an unknown identifier would fail the same way again and are dropped.
         if (refusedUpdates.empty())
             nextRetryTicks = now() + int64_t (retryIntervalMs) * 10000;
-        refusedUpdates[update.id] = update;
+        if (refusedUpdates.insert_or_assign (update.id, update).second)
+            ++unsentUpdates;
     }
     else
     {
@@ -707,8 +716,12 @@ int MachineDataObject::retryRefusedUpdates()
     for (const auto& [id, update] : refusedUpdates)
         due.push_back (update);
     refusedUpdates.clear();
+    // Each stays counted until its own send is over.
     for (const auto& update : due)
+    {
         sendUpdate (update);
+        --unsentUpdates;
+    }
     return refusedUpdates.empty() ? -1 : retryIntervalMs;
 }
 
@@ -751,6 +764,7 @@ void MachineDataObject::run()
         if (updateQueue.try_dequeue (update))
         {
             sendUpdate (update);
+            --unsentUpdates;
             continue;
         }
         int timeout = runDueThrottledCalls();

@@ -222,6 +222,43 @@ TEST (AsyncIoProcessor, WhileClosedNothingIsKeptForTheNextInstrument)
     EXPECT_EQ (f.sink.frames[0].size(), 34u);
 }
 
+TEST (AsyncIoProcessor, RealtimeChangesCountAsUnsentUntilTheirFrameHasGone)
+{
+    // A sink that notes the count while a frame is being handed to it.
+    struct NotingSink : RecordingSink
+    {
+        AsyncIoProcessor* io = nullptr;
+        std::vector<int> unsentWhileSending;
+        bool sendAsyncData (const uint8_t* bytes, int count) override
+        {
+            if (io != nullptr)
+                unsentWhileSending.push_back (io->getNumUnsentRealtimeChanges());
+            return RecordingSink::sendAsyncData (bytes, count);
+        }
+    };
+    NotingSink sink;
+    CountingListener listener;
+    AsyncIoProcessor io { &sink, &listener };
+    io.setRetryPause ([] {});
+    sink.io = &io;
+
+    for (int i = 1; i <= 300; ++i)
+        ASSERT_TRUE (io.queueControllerValue (5, 2, { 2, 40, static_cast<int16_t> (i) }));
+    EXPECT_EQ (io.getNumUnsentRealtimeChanges(), 300);
+    io.runCycle(); // takes a batch of 201, merged into one packet
+    EXPECT_EQ (sink.unsentWhileSending, std::vector<int> { 300 }) << "the batch counts until its frame has gone";
+    EXPECT_EQ (io.getNumUnsentRealtimeChanges(), 99);
+    io.runCycle();
+    EXPECT_EQ (io.getNumUnsentRealtimeChanges(), 0);
+
+    // Changes given up (the link refuses them) are no longer waiting either.
+    sink.open = false;
+    for (int i = 0; i < 40; ++i)
+        io.queueControllerValue (5, 0, { 0, static_cast<uint16_t> (i), 1 });
+    io.runCycle();
+    EXPECT_EQ (io.getNumUnsentRealtimeChanges(), 0);
+}
+
 TEST (AsyncIoProcessor, RealtimeQueueReportsWhenFull)
 {
     Fixture f;

@@ -392,3 +392,64 @@ TEST (MachineDataObjectThreads, SenderThreadStopsPromptly)
     EXPECT_TRUE (o.stopThread (5000));
     EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5));
 }
+
+namespace
+{
+/** A recording object whose sends wait at a gate, so a test sees an edit while it is being sent. */
+class GatedObject : public RecordingObject
+{
+public:
+    ~GatedObject() override
+    {
+        open();
+        stopThread (5000);
+    }
+    bool resendToMachine (const juce::Identifier& id) override
+    {
+        std::unique_lock<std::mutex> l (gateLock);
+        ++entered;
+        gate.notify_all();
+        gate.wait (l, [&] { return isOpen; });
+        l.unlock();
+        return RecordingObject::resendToMachine (id);
+    }
+    void open()
+    {
+        const std::lock_guard<std::mutex> l (gateLock);
+        isOpen = true;
+        gate.notify_all();
+    }
+    bool waitUntilEntered (int sends)
+    {
+        std::unique_lock<std::mutex> l (gateLock);
+        return gate.wait_for (l, std::chrono::seconds (5), [&] { return entered >= sends; });
+    }
+
+private:
+    std::mutex gateLock;
+    std::condition_variable gate;
+    bool isOpen = false;
+    int entered = 0;
+};
+} // namespace
+
+TEST (MachineDataObjectThreads, AnEditCountsAsUnsentFromItsQueueingUntilItsSendIsOver)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    GatedObject o;
+    EXPECT_EQ (o.getNumUnsentUpdates(), 0);
+    o.setValueFromGui2 (levelId, 5);
+    o.setValueFromGui2 (tuneId, 7);
+    EXPECT_EQ (o.getNumUnsentUpdates(), 2) << "both queued, the thread not running";
+
+    o.startThread();
+    ASSERT_TRUE (o.waitUntilEntered (1));
+    EXPECT_EQ (o.getNumUnsentUpdates(), 2) << "the first is being sent, the second queued";
+    o.open();
+    ASSERT_TRUE (o.flush());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (o.getNumUnsentUpdates() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ (o.getNumUnsentUpdates(), 0);
+    EXPECT_EQ (o.sentWithoutFlush(), (std::vector<Sent> { { levelId, 5, false }, { tuneId, 7, false } }));
+}

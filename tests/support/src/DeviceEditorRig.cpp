@@ -134,13 +134,19 @@ bool DeviceEditorRig::waitUntilRead (int timeoutMs)
     return true;
 }
 
-bool DeviceEditorRig::waitUntilIdle (int timeoutMs)
+bool DeviceEditorRig::waitUntilIdle (int timeoutMs, const std::function<bool()>& alsoIdle)
 {
     auto& p = *processorBase;
-    // Each round waits for the frames sent before it to reach the device.
+    // Each round waits for the realtime changes queued before it to leave and for the frames sent
+    // before it to reach the device.
     std::size_t sent = 0;
     return waitUntilSettled (
-        [&] { return p.getNumJobs() == 0 && p.getWorker().getNumPendingReadRequests() == 0 && framesForwarded.load() >= sent; },
+        [&]
+        {
+            return p.getNumJobs() == 0 && p.getWorker().getNumPendingReadRequests() == 0 &&
+                   p.getWorker().getIoProcessor().getNumUnsentRealtimeChanges() == 0 && framesForwarded.load() >= sent &&
+                   (!alsoIdle || alsoIdle());
+        },
         [&]
         {
             sent = slave->framesFromEditor().size();

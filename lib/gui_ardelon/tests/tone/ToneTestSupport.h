@@ -117,13 +117,13 @@ struct ToneRig
         return settledWrites();
     }
 
-    /** Lets queued writes leave, then the number of realtime items so far. An edit's write passes the
-        data object's thread and the worker's realtime queue, neither of which says when it is empty,
-        so this still lets them run for a fixed time; settledWritesOf waits for a known edit instead. */
+    /** Waits until every edit made so far has reached the instrument (the posted messages delivered,
+        the data objects' queues handed on, the realtime queue sent), then the number of realtime items
+        so far. */
     std::size_t settledWrites()
     {
-        tltest::pumpMessages (150);
-        EXPECT_TRUE (rig.waitUntilIdle()) << "writes still on their way";
+        EXPECT_TRUE (rig.waitUntilIdle (10000, [&] { return sound().getNumUnsentUpdates() == 0 && settings().getNumUnsentUpdates() == 0; }))
+            << "writes still on their way";
         return rig.numRealtimeWrites();
     }
 

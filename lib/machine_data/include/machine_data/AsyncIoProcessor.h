@@ -87,6 +87,9 @@ public:
 
     /** Appends a realtime change; false (change dropped) when the queue is full. Any thread. */
     bool queueControllerValue (uint8_t dataType, int32_t argument, const RealtimeValue& value);
+    /** Realtime changes queued or in the frame being sent: 0 once every change queued so far has been
+        handed to the link (or given up). Any thread. */
+    int getNumUnsentRealtimeChanges() const noexcept { return unsentRealtime.load(); }
     /** One MIDI controller value of one track; ignored for a track above the last. One producer. */
     void queueMidiControllers (int track, uint16_t value, bool aftertouch, bool modulationWheel, bool pitchBend, bool breath);
     /** The tracks of the model's controller record (1 to kMaxControllerTracks; others are refused):
@@ -131,6 +134,7 @@ private:
     juce::AbstractFifo realtimeFifo { kRealtimeQueueSize };
     std::vector<RealtimeChangeItem> realtimeSlots;
     std::mutex realtimeProducerMutex;
+    std::atomic<int> unsentRealtime { 0 };
 
     std::atomic<int> numControllerTracks { kNumControllerTracks };
     juce::AbstractFifo midiFifo { kMidiQueueSize };

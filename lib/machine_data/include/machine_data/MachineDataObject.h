@@ -174,6 +174,11 @@ public:
 
     void callThrottled (const std::string& key, std::function<void()> function, int64_t intervalMs);
 
+    /** Edits queued for the instrument that this object's thread has not yet handed on (to the
+        worker's realtime queue, or as a record), those it is handing on now, and refusals kept for a
+        retry. Any thread. */
+    int getNumUnsentUpdates() const noexcept { return unsentUpdates.load(); }
+
     ParameterGestures& getGestures() { return gestures; }
     void setClock (Clock newClock);
 
@@ -241,6 +246,9 @@ private:
     moodycamel::ConcurrentQueue<ParameterUpdate> updateQueue;
     // Updates refused by a full controller queue; touched by the object's thread only.
     IdMap<ParameterUpdate> refusedUpdates;
+    // Queued, being sent or kept for a retry: a queued update counts from before its enqueue until
+    // after its send (or its refusal is kept) on the object's thread.
+    std::atomic<int> unsentUpdates { 0 };
     int64_t nextRetryTicks = 0;
     Clock clock;
 

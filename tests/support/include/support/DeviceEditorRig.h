@@ -95,9 +95,9 @@ public:
     /** Waits until the device is open and every record asked for on opening has been read. */
     bool waitUntilRead (int timeoutMs = 15000);
     /** Waits until the editor side is quiet: the messages posted so far delivered, the processor's
-        jobs and reads done, every frame it sent handed to the device, and a further round of all that
-        sends nothing new. */
-    bool waitUntilIdle (int timeoutMs = 10000);
+        jobs and reads done, the realtime changes queued sent, every frame it sent handed to the
+        device, `alsoIdle` (when given) true, and a further round of all that sends nothing new. */
+    bool waitUntilIdle (int timeoutMs = 10000, const std::function<bool()>& alsoIdle = {});
     /** Runs the update timer's poll n times, as its 33 ms timer would. */
     void tick (int n = 1);
 
