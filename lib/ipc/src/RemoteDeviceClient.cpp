@@ -383,7 +383,10 @@ bool RemoteDeviceClient::sendAsyncData (const uint8_t* bytes, int count)
     }
     if (asyncConnection_->getSocket() == nullptr || count < 0)
         return false;
-    return asyncConnection_->getSocket()->sendMessage (bytes, (size_t) count);
+    if (!asyncConnection_->getSocket()->sendMessage (bytes, (size_t) count))
+        return false;
+    ++asyncFramesSent_;
+    return true;
 }
 
 void RemoteDeviceClient::asyncIpcPacketReceived (IpcConnectionAsyncData&, const std::vector<uint8_t>& payload)

@@ -137,14 +137,16 @@ bool DeviceEditorRig::waitUntilRead (int timeoutMs)
 bool DeviceEditorRig::waitUntilIdle (int timeoutMs, const std::function<bool()>& alsoIdle)
 {
     auto& p = *processorBase;
-    // Each round waits for the realtime changes queued before it to leave and for the frames sent
-    // before it to reach the device.
+    // Each round waits for the realtime changes queued before it to leave, for every frame the client
+    // has put on the data socket to reach the slave, and for the frames the slave had before it to
+    // reach the device; a frame the slave got meanwhile makes another round.
     std::size_t sent = 0;
     return waitUntilSettled (
         [&]
         {
             return p.getNumJobs() == 0 && p.getWorker().getNumPendingReadRequests() == 0 &&
-                   p.getWorker().getIoProcessor().getNumUnsentRealtimeChanges() == 0 && framesForwarded.load() >= sent &&
+                   p.getWorker().getIoProcessor().getNumUnsentRealtimeChanges() == 0 &&
+                   slave->numFramesReceivedFromEditor() >= p.getDeviceClient().getNumAsyncFramesSent() && framesForwarded.load() >= sent &&
                    (!alsoIdle || alsoIdle());
         },
         [&]

@@ -106,6 +106,7 @@ public:
                     std::lock_guard<std::mutex> l (lock_);
                     fromEditor_.push_back (frame);
                 }
+                ++framesReceived_;
                 std::function<void (const std::vector<uint8_t>&)> handler;
                 {
                     std::lock_guard<std::mutex> l (owner_.hookLock_);
@@ -199,6 +200,7 @@ public:
     mutable std::mutex lock_;
     std::vector<EditorConnection> connections_[3];
     std::vector<std::vector<uint8_t>> fromEditor_;
+    std::atomic<std::size_t> framesReceived_ { 0 }; // after each is recorded; never cleared
     std::vector<std::vector<float>> lastOutputs_;
     std::vector<uint8_t> lastSync_;
 };
@@ -271,6 +273,8 @@ std::vector<std::vector<uint8_t>> FakeSlave::framesFromEditor() const
     std::lock_guard<std::mutex> l (impl_->lock_);
     return impl_->fromEditor_;
 }
+
+std::size_t FakeSlave::numFramesReceivedFromEditor() const { return impl_ ? impl_->framesReceived_.load() : 0; }
 
 void FakeSlave::clearFramesFromEditor()
 {

@@ -99,6 +99,8 @@ public:
 
     // IpcAsyncOutputStream::AsyncInterface
     bool sendAsyncData (const uint8_t* bytes, int count) override;
+    /** Frames handed to the instrument's data socket so far (each successful sendAsyncData). */
+    uint64_t getNumAsyncFramesSent() const noexcept { return asyncFramesSent_.load(); }
 
     // IpcConnection::ConnectionListener
     void ipcConnected (IpcConnection& connection, bool isOpen) override;
@@ -137,6 +139,7 @@ private:
     std::shared_ptr<RemoteIpcMessageConnectionIfc> messageConnection_;
     std::atomic<uint64_t> wantedDeviceUID_ { 0 };
     std::atomic<bool> initialized_ { false };
+    std::atomic<uint64_t> asyncFramesSent_ { 0 };
     std::atomic<float> inputGain_ { 1.0f };
     std::array<const float*, kSharedAudioMaxChannels> inputPointers_ {};
     std::array<float*, kSharedAudioMaxChannels> outputPointers_ {};

@@ -56,6 +56,9 @@ public:
         recorded), e.g. to let a simulated instrument answer at once through deliverToEditor. */
     void setFromEditorHandler (std::function<void (const std::vector<uint8_t>&)> handler);
     void clearFramesFromEditor();
+    /** Every frame the editor sent that has been recorded, since the slave started (not reset by
+        clearFramesFromEditor). */
+    std::size_t numFramesReceivedFromEditor() const;
     bool waitForFramesFromEditor (size_t count, int timeoutMs) const;
     int numAsyncConnections() const;
     int numAudioConnections() const;
