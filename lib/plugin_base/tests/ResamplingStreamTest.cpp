@@ -1190,18 +1190,22 @@ TEST (ResamplingStreamStatus, WriterClockShiftShortOfTheLateRuleCostsOneShortRes
     }
 }
 
-TEST (ResamplingStreamInterpolator, TrebleKeepsItsLevelUpTo18kHz)
+TEST (ResamplingStreamInterpolator, TrebleFollowsTheKernelsStatedResponse)
 {
-    // 10, 16 and 18 kHz written at 48 kHz and read on ideal clocks at 48000 and 44100 Hz: each within
-    // the kernel's stated response (0.12 dB up to 18 kHz) and clean of images.
+    // Tones written at 48 kHz and read on ideal clocks at 48000 and 44100 Hz: each at the kernel's
+    // stated response (within 0.12 dB up to 18 kHz, -0.7 dB at 20 kHz, -3.4 dB at 21 kHz) and clean of
+    // images. The edge of the band pins where the pass band ends and how fast it falls.
     struct Case
     {
         double readerRate;
         double toneHz;
+        double levelDb;
+        double toleranceDb;
     };
 
-    const Case cases[] = { { 48000.0, 10000.0 }, { 48000.0, 16000.0 }, { 48000.0, 18000.0 },
-                           { 44100.0, 10000.0 }, { 44100.0, 16000.0 }, { 44100.0, 18000.0 } };
+    const Case cases[] = { { 48000.0, 10000.0, 0.0, 0.12 }, { 48000.0, 16000.0, 0.0, 0.12 }, { 48000.0, 18000.0, 0.0, 0.12 },
+                           { 44100.0, 10000.0, 0.0, 0.12 }, { 44100.0, 16000.0, 0.0, 0.12 }, { 44100.0, 18000.0, 0.0, 0.12 },
+                           { 48000.0, 20000.0, -0.7, 0.1 }, { 48000.0, 21000.0, -3.4, 0.2 } };
 
     for (const auto& c : cases)
     {
@@ -1225,7 +1229,7 @@ TEST (ResamplingStreamInterpolator, TrebleKeepsItsLevelUpTo18kHz)
         ASSERT_GE ((int64_t) collected.size(), length);
         const auto fit = tltest::fitSine (collected.data(), collected.size(), first, c.toneHz / c.readerRate);
         const double levelDb = 20.0 * std::log10 (fit.amplitude / 0.5);
-        EXPECT_LE (std::abs (levelDb), 0.12) << "dB";
+        EXPECT_NEAR (levelDb, c.levelDb, c.toleranceDb) << "dB";
         EXPECT_GE (fit.snrDb, 70.0);
         std::printf ("%.0f Hz read at %.0f Hz: %+.3f dB, %.1f dB SNR\n", c.toneHz, c.readerRate, levelDb, fit.snrDb);
     }
