@@ -28,6 +28,10 @@ if(TL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize=alignment -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Programs are linked position dependent: each sanitizer check keeps a record that points at its
+  # source, and in a position-independent program every such pointer is a relocation, a third of the
+  # program's size (some 10 GB over the tree). Libraries and plug-ins stay position independent.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 if(TL_FUZZ)
