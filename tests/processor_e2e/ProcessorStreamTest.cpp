@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace tltest
@@ -389,73 +390,88 @@ ClockFigures bareStreamFigures (double rate, int block, double devicePpm, double
 }
 } // namespace
 
-TEST (ProcessorStream, HostOutputOnJitteredAndDriftingClocksBesideTheBareStream)
+// The processor's device-to-host stream under +-0.5 ms of time-stamp jitter on both sides and with the
+// instrument's clock 100 ppm fast or slow, beside the bare stream on the same clocks: the position loop's
+// ratio estimate meets the same goals (200 ppm from 30 s and 50 ppm from 60 s under jitter, 5 ppm from
+// 30 s on a drifting clock), nothing restarts, and the host's 1 kHz output is as clean as the stream's
+// own. A case each, as each streams 65 simulated seconds twice.
+namespace
 {
-    // The processor's device-to-host stream under +-0.5 ms of time-stamp jitter on both sides and with the
-    // instrument's clock 100 ppm fast or slow, beside the bare stream on the same clocks: the position
-    // loop's ratio estimate meets the same goals (200 ppm from 30 s and 50 ppm from 60 s under jitter, 5
-    // ppm from 30 s on a drifting clock), nothing restarts, and the host's 1 kHz output is as clean as the
-    // stream's own.
-    struct Case
-    {
-        const char* name;
-        double rate;
-        int block;
-        double devicePpm, jitterMs;
-    };
-    const Case cases[] = {
-        { "48000/512, jitter", 48000.0, 512, 0.0, 0.5 },      { "48000/512, +100 ppm", 48000.0, 512, 100.0, 0.0 },
-        { "48000/512, -100 ppm", 48000.0, 512, -100.0, 0.0 }, { "44100/128, jitter", 44100.0, 128, 0.0, 0.5 },
-        { "44100/128, +100 ppm", 44100.0, 128, 100.0, 0.0 },  { "44100/128, -100 ppm", 44100.0, 128, -100.0, 0.0 },
-    };
+struct ClockCase
+{
+    const char* name;
+    double rate;
+    int block;
+    double devicePpm, jitterMs;
+    unsigned seed;
+};
+
+void PrintTo (const ClockCase& c, std::ostream* os) { *os << c.name; }
+
+class ProcessorStreamClocks : public ::testing::TestWithParam<ClockCase>
+{
+};
+} // namespace
+
+TEST_P (ProcessorStreamClocks, HostOutputOnJitteredAndDriftingClocksBesideTheBareStream)
+{
+    const ClockCase& c = GetParam();
     constexpr double seconds = 65.0;
-    unsigned seed = 1;
+    const ClockFigures bare = bareStreamFigures (c.rate, c.block, c.devicePpm, c.jitterMs, seconds, c.seed);
 
-    for (const auto& c : cases)
+    SimulatedLink link (c.rate, c.block);
+    std::mt19937 rng (c.seed);
+    std::uniform_real_distribution<double> jitter (-c.jitterMs, c.jitterMs);
+    if (c.jitterMs > 0.0)
+        link.jitter = [&] { return jitter (rng); };
+    link.devicePpm = c.devicePpm;
+    auto& stream = link.rig.processor->getDeviceToHostStream();
+    FigureCollector collector (c.rate, 48000.0 * (1.0 + c.devicePpm * 1e-6) / c.rate);
+    int64_t frame = 0;
+    bool faded = false;
+    link.onHostBlock = [&] (const float* y, int n, double)
     {
-        SCOPED_TRACE (c.name);
-        const ClockFigures bare = bareStreamFigures (c.rate, c.block, c.devicePpm, c.jitterMs, seconds, seed);
+        // The processor holds its output for a second after the link starts and fades in over the next:
+        // its figures count from there, as the restarts do.
+        faded = faded || link.rig.processor->getFadeGain() == 1.0f;
+        collector.block (stream, frame, faded && stream.isOutputValid(), y, n);
+        frame += n;
+    };
+    link.run (seconds);
+    const ClockFigures& ours = collector.figures;
 
-        SimulatedLink link (c.rate, c.block);
-        std::mt19937 rng (seed++);
-        std::uniform_real_distribution<double> jitter (-c.jitterMs, c.jitterMs);
+    std::printf ("%s: ratio %.2f ppm from 30 s, %.2f ppm from 60 s, 1 kHz SNR %.1f dB, %d restarts; the bare stream %.2f, %.2f ppm, "
+                 "%.1f dB, %d restarts\n",
+                 c.name, ours.loopPpm30, ours.loopPpm60, ours.snrDb, ours.restarts, bare.loopPpm30, bare.loopPpm60, bare.snrDb,
+                 bare.restarts);
+    for (const ClockFigures* f : { &bare, &ours })
+    {
+        SCOPED_TRACE (f == &bare ? "the bare stream" : "the processor");
+        EXPECT_EQ (f->restarts, 0);
         if (c.jitterMs > 0.0)
-            link.jitter = [&] { return jitter (rng); };
-        link.devicePpm = c.devicePpm;
-        auto& stream = link.rig.processor->getDeviceToHostStream();
-        FigureCollector collector (c.rate, 48000.0 * (1.0 + c.devicePpm * 1e-6) / c.rate);
-        int64_t frame = 0;
-        bool faded = false;
-        link.onHostBlock = [&] (const float* y, int n, double)
         {
-            // The processor holds its output for a second after the link starts and fades in over the next:
-            // its figures count from there, as the restarts do.
-            faded = faded || link.rig.processor->getFadeGain() == 1.0f;
-            collector.block (stream, frame, faded && stream.isOutputValid(), y, n);
-            frame += n;
-        };
-        link.run (seconds);
-        const ClockFigures& ours = collector.figures;
-
-        std::printf ("%s: ratio %.2f ppm from 30 s, %.2f ppm from 60 s, 1 kHz SNR %.1f dB, %d restarts; the bare stream %.2f, %.2f ppm, "
-                     "%.1f dB, %d restarts\n",
-                     c.name, ours.loopPpm30, ours.loopPpm60, ours.snrDb, ours.restarts, bare.loopPpm30, bare.loopPpm60, bare.snrDb,
-                     bare.restarts);
-        for (const ClockFigures* f : { &bare, &ours })
-        {
-            SCOPED_TRACE (f == &bare ? "the bare stream" : "the processor");
-            EXPECT_EQ (f->restarts, 0);
-            if (c.jitterMs > 0.0)
-            {
-                EXPECT_LE (f->loopPpm30, 200.0);
-                EXPECT_LE (f->loopPpm60, 50.0);
-            }
-            else
-            {
-                EXPECT_LE (f->loopPpm30, 5.0);
-            }
+            EXPECT_LE (f->loopPpm30, 200.0);
+            EXPECT_LE (f->loopPpm60, 50.0);
         }
-        EXPECT_GE (ours.snrDb, bare.snrDb - 3.0);
+        else
+        {
+            EXPECT_LE (f->loopPpm30, 5.0);
+        }
     }
+    EXPECT_GE (ours.snrDb, bare.snrDb - 3.0);
 }
+
+INSTANTIATE_TEST_SUITE_P (Cases, ProcessorStreamClocks,
+                          ::testing::Values (ClockCase { "48000/512, jitter", 48000.0, 512, 0.0, 0.5, 1 },
+                                             ClockCase { "48000/512, +100 ppm", 48000.0, 512, 100.0, 0.0, 2 },
+                                             ClockCase { "48000/512, -100 ppm", 48000.0, 512, -100.0, 0.0, 3 },
+                                             ClockCase { "44100/128, jitter", 44100.0, 128, 0.0, 0.5, 4 },
+                                             ClockCase { "44100/128, +100 ppm", 44100.0, 128, 100.0, 0.0, 5 },
+                                             ClockCase { "44100/128, -100 ppm", 44100.0, 128, -100.0, 0.0, 6 }),
+                          [] (const ::testing::TestParamInfo<ClockCase>& info)
+                          {
+                              const ClockCase& c = info.param;
+                              const char* kind = c.jitterMs > 0.0 ? "Jitter" : c.devicePpm > 0.0 ? "Fast100ppm" : "Slow100ppm";
+                              return "At" + std::to_string (int (c.rate)) + "Block" + std::to_string (c.block) + kind;
+                          });
 } // namespace tltest
