@@ -54,6 +54,19 @@ struct Page
     }
     /** Runs the message loop until the slot list's change messages have been delivered. */
     void deliver() { EXPECT_TRUE (tltest::deliverPostedMessages()); }
+    /** Delivers the posted messages and waits until every write they made has reached the instrument,
+        so that items counted from here are the next step's only. */
+    void settle()
+    {
+        EXPECT_TRUE (rig.waitUntilIdle (10000,
+                                        [&]
+                                        {
+                                            for (int track = 0; track < 8; ++track)
+                                                if (sound (track).getNumUnsentUpdates() != 0)
+                                                    return false;
+                                            return rig.model().getSettings().getNumUnsentUpdates() == 0;
+                                        }));
+    }
 
     BrenvikEditorRig rig;
     std::unique_ptr<SampleSelectionComponent> page;
@@ -168,10 +181,10 @@ TEST (BrenvikSampleAssign, FollowsTheInstrumentsTrackAndAssignsTheClickedSlot)
 
     // No row selected is no choice: nothing is written (not -256, which would unassign the sample).
     page.slotTable.selectRow (9);
-    p.deliver();
+    p.settle();
     const auto from = p.rig.instrumentItems().size();
     page.slotTable.deselectAllRows();
-    p.deliver();
+    p.settle();
     EXPECT_EQ (p.slotValue (3), 9 << 8);
     EXPECT_TRUE (slotWrites (p.rig, from).empty());
 }
@@ -285,13 +298,13 @@ TEST (BrenvikSampleAssign, HostileTracksAndSlotsSelectNothingAndWriteNothing)
     {
         SCOPED_TRACE (value);
         page.slotTable.selectRow (5);
-        p.deliver();
+        p.settle();
         p.sound (6).setValueFromMachine (Sound_SampleSlot, value, false);
         int stored = 0;
         p.sound (6).getValue (Sound_SampleSlot, stored);
         const auto from = p.rig.instrumentItems().size();
         page.onDataChanged (&p.rig.model().getSettings(), Settings_ActiveEditTrack, 6);
-        p.deliver();
+        p.settle();
         if (!juce::isPositiveAndBelow (stored >> 8, 128))
         {
             EXPECT_EQ (page.slotTable.getNumSelectedRows(), 0);
