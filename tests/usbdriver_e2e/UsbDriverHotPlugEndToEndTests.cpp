@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -357,6 +358,19 @@ private:
     std::string pending;
 };
 
+// True once `done` holds, false when it still does not after `ms`.
+bool waitFor (const std::function<bool()>& done, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    return true;
+}
+
 // Every kstats field; the first cycle makes what the host keeps for good (registry, parameters).
 std::string kernelCounts (DevhostProcess& host) { return host.control ("kstats"); }
 
@@ -373,6 +387,22 @@ struct HotPlugEndToEnd : ::testing::Test
         std::filesystem::remove_all (folder);
         std::filesystem::create_directories (folder);
         setenv ("TANDEMLINK_REGISTRY_DIR", folder.c_str(), 1);
+    }
+    // Whether the host still runs, and the end of its log: what a failed step says of it.
+    std::string hostState (DevhostProcess& host)
+    {
+        std::string state = "\nhost: ";
+        int status = 0;
+        if (host.pid > 0 && waitpid (host.pid, &status, WNOHANG) == host.pid)
+        {
+            host.pid = -1;
+            state += "ended, status " + std::to_string (status);
+        }
+        else
+            state += host.pid > 0 ? "running" : "ended";
+        std::ifstream in (log);
+        const std::string text ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+        return state + "\nend of its log:\n" + text.substr (text.size() > 6000 ? text.size() - 6000 : 0);
     }
     void TearDown() override
     {
@@ -407,7 +437,7 @@ TEST_F (HotPlugEndToEnd, HundredCyclesOfTwoInstrumentsWhileAClientStreamsLeaveTh
             for (const char* kind : kinds)
             {
                 const std::string answer = host.control (std::string ("attach ") + kind);
-                ASSERT_EQ (answer.rfind ("port ", 0), 0u) << answer;
+                ASSERT_EQ (answer.rfind ("port ", 0), 0u) << "cycle " << n << ": " << answer << hostState (host);
                 ports.push_back (answer.substr (5));
             }
             for (int streams = 0; streams < 2 && !early; ++streams)
@@ -435,12 +465,17 @@ TEST_F (HotPlugEndToEnd, HundredCyclesOfTwoInstrumentsWhileAClientStreamsLeaveTh
         };
         cycle (0);
         ASSERT_FALSE (HasFatalFailure());
+        // The baseline is taken once the first cycle's work has ended and the client's files are closed.
         std::string baseline;
-        for (int i = 0; i < 300 && (baseline = kernelCounts (host)).find ("threads=0 ") == std::string::npos; ++i)
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        const auto settled = [&]
+        {
+            baseline = kernelCounts (host);
+            return baseline.find ("threads=0 ") != std::string::npos && baseline.find (" handles=0 ") != std::string::npos;
+        };
+        ASSERT_TRUE (waitFor (settled, 30000)) << baseline;
         for (int n = 1; n <= 100 && !HasFatalFailure(); ++n)
             cycle (n);
-        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_FALSE (HasFatalFailure()) << hostState (host);
         client.endInput();
         // The MIDI ports were served through most arrivals.
         const std::string midi = client.line (10000);
@@ -450,8 +485,7 @@ TEST_F (HotPlugEndToEnd, HundredCyclesOfTwoInstrumentsWhileAClientStreamsLeaveTh
         EXPECT_GE (sent, opened) << midi;
         EXPECT_EQ (client.wait (10000), 0);
         std::string now;
-        for (int i = 0; i < 300 && (now = kernelCounts (host)) != baseline; ++i)
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        waitFor ([&] { return (now = kernelCounts (host)) == baseline; }, 30000);
         EXPECT_EQ (now, baseline);
 
         // The host quits by itself and reports what the drivers left behind; a bug check on the way
