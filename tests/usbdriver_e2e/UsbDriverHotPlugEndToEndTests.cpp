@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -358,19 +357,6 @@ private:
     std::string pending;
 };
 
-// True once `done` holds, false when it still does not after `ms`.
-bool waitFor (const std::function<bool()>& done, int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-    return true;
-}
-
 // Every kstats field; the first cycle makes what the host keeps for good (registry, parameters).
 std::string kernelCounts (DevhostProcess& host) { return host.control ("kstats"); }
 
@@ -467,12 +453,13 @@ TEST_F (HotPlugEndToEnd, HundredCyclesOfTwoInstrumentsWhileAClientStreamsLeaveTh
         ASSERT_FALSE (HasFatalFailure());
         // The baseline is taken once the first cycle's work has ended and the client's files are closed.
         std::string baseline;
-        const auto settled = [&]
-        {
-            baseline = kernelCounts (host);
-            return baseline.find ("threads=0 ") != std::string::npos && baseline.find (" handles=0 ") != std::string::npos;
-        };
-        ASSERT_TRUE (waitFor (settled, 30000)) << baseline;
+        bool settled = false;
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+             !(settled = (baseline = kernelCounts (host)).find ("threads=0 ") != std::string::npos &&
+                         baseline.find (" handles=0 ") != std::string::npos) &&
+             std::chrono::steady_clock::now() < end;)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        ASSERT_TRUE (settled) << baseline;
         for (int n = 1; n <= 100 && !HasFatalFailure(); ++n)
             cycle (n);
         ASSERT_FALSE (HasFatalFailure()) << hostState (host);
@@ -485,7 +472,9 @@ TEST_F (HotPlugEndToEnd, HundredCyclesOfTwoInstrumentsWhileAClientStreamsLeaveTh
         EXPECT_GE (sent, opened) << midi;
         EXPECT_EQ (client.wait (10000), 0);
         std::string now;
-        waitFor ([&] { return (now = kernelCounts (host)) == baseline; }, 30000);
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+             (now = kernelCounts (host)) != baseline && std::chrono::steady_clock::now() < end;)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
         EXPECT_EQ (now, baseline);
 
         // The host quits by itself and reports what the drivers left behind; a bug check on the way
