@@ -205,7 +205,7 @@ bool AudioRecorder::write (const float* const* channels, int numSamples) noexcep
 bool AudioRecorder::isIdle() const
 {
     const std::lock_guard<std::mutex> l (writerMutex);
-    return captureWriter == nullptr && retiring.empty();
+    return captureWriter == nullptr && retiring.empty() && completing == 0;
 }
 
 void AudioRecorder::addListener (int channel, std::weak_ptr<SampleSubscriberIfc> listener)
@@ -273,6 +273,17 @@ void AudioRecorder::releaseRetiredWriters()
                     retiring.erase (it);
                 }
             }
+
+            if (last != nullptr)
+                ++completing;
+        }
+
+        // The file completes here, outside the lock; until then the recorder is not idle.
+        if (last != nullptr)
+        {
+            last.reset();
+            const std::lock_guard<std::mutex> l (writerMutex);
+            --completing;
         }
     }
 }

@@ -106,6 +106,8 @@ private:
     mutable std::mutex writerMutex;
     std::shared_ptr<Writer> captureWriter;
     std::vector<std::shared_ptr<Writer>> retiring;
+    // Writers taken from the owners above whose files are still being completed.
+    int completing = 0;
 
     std::atomic<Writer*> armedWriter { nullptr };
     std::atomic<Writer*> activeWriter { nullptr };
