@@ -345,14 +345,17 @@ TEST (PresetNamePanel, TheSaveMenuTicksTheCurrentSlotAndSavesTheChoice)
     s.panel.saveButton.triggerClick();
     EXPECT_TRUE (editortest::waitForCommand (*rig, from, 0x44, 0));
     EXPECT_EQ (shown, 1);
+    // The list shows the name once the read has landed and its change message has been delivered.
     EXPECT_TRUE (tltest::waitUntil (
         [&]
         {
             settle (*rig);
-            return rig->model().getSoundPool().getEntry (0).name == "TO KEEP";
+            const auto items = flatten (*s.panel.presetList.getRootMenu());
+            return rig->model().getSoundPool().getEntry (0).name == "TO KEEP" && items.size() > 2 && std::get<1> (items[2]) == "1. TO KEEP";
         },
         5000));
     const auto menu = flatten (*s.panel.presetList.getRootMenu());
+    ASSERT_GT (menu.size(), 2u);
     EXPECT_EQ (std::get<1> (menu[2]), "1. TO KEEP");
 }
 
