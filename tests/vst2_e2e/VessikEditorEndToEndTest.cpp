@@ -84,34 +84,53 @@ TEST (SynthEditorEndToEnd, BothPlugInsShowTheirEditorInTheHostsWindowAsRenderedI
         if (!master.start())
             TL_SKIP_OR_FAIL_ON_BUSY_PORT ("the engine's port " << kEngineMessagePort << " is taken");
 
+        // The window is taken after 3 s and then each second until 11 s: a loaded machine may still be
+        // reading the records or painting at the first one. The first that shows the rendering counts.
         setenv ("TL_NO_OPENGL", "1", 1);
-        const auto png = tempPath (std::string (b.name) + "-window.png");
+        std::vector<std::string> args { b.plugin,  "--rate", "48000",       "--block",     "256", "info",
+                                        "process", "4",      "editor-open", "editor-idle", "3000" };
+        std::vector<std::string> pngs;
+        for (int shot = 0; shot < 9; ++shot)
+        {
+            if (shot > 0)
+                args.insert (args.end(), { "editor-idle", "1000" });
+            pngs.push_back (tempPath (std::string (b.name) + "-window-" + std::to_string (shot) + ".png"));
+            args.insert (args.end(), { "editor-png", pngs.back() });
+        }
+        args.push_back ("editor-close");
         HostRun run;
         {
             const HostWithoutLeakChecker noLeakChecker;
-            run = runHost ({ b.plugin, "--rate", "48000", "--block", "256", "info", "process", "4", "editor", "3000", png }, 60000);
+            run = runHost (args, 90000);
         }
         unsetenv ("TL_NO_OPENGL");
         ASSERT_EQ (run.exitCode, 0) << run.err;
         EXPECT_EQ (run.value ("has_editor"), "1");
         EXPECT_EQ (run.value ("editor_rect"), "1200x728");
         EXPECT_EQ (run.value ("editor_closed"), "1");
-        const auto image = juce::ImageFileFormat::loadFrom (juce::File (png));
-        ASSERT_TRUE (image.isValid());
-        EXPECT_EQ (image.getWidth(), 1200);
-        EXPECT_EQ (image.getHeight(), 728);
 
         // The same editor rendered in process by editor_snapshot on the same simulated records.
         const auto reference = tempPath (std::string (b.name) + "-snapshot.png");
         const auto command = std::string (TL_EDITOR_SNAPSHOT) + " " + b.name + "Editor --out '" + reference + "' >/dev/null 2>&1";
         ASSERT_EQ (std::system (command.c_str()), 0) << command;
         outputDir.createDirectory();
-        const auto result = RenderHarness::compareWithGolden (
-            image, juce::File (reference), outputDir.getChildFile (juce::String (b.name) + "-window-diff.png"), 24, 0.01f);
+        RenderHarness::GoldenResult result;
+        for (const auto& png : pngs)
+        {
+            const auto image = juce::ImageFileFormat::loadFrom (juce::File (png));
+            ASSERT_TRUE (image.isValid()) << png;
+            EXPECT_EQ (image.getWidth(), 1200);
+            EXPECT_EQ (image.getHeight(), 728);
+            result = RenderHarness::compareWithGolden (image, juce::File (reference),
+                                                       outputDir.getChildFile (juce::String (b.name) + "-window-diff.png"), 24, 0.01f);
+            if (result.matches)
+                break;
+        }
         EXPECT_TRUE (result.matches) << result.message;
         if (!::testing::Test::HasFailure())
         {
-            std::remove (png.c_str());
+            for (const auto& png : pngs)
+                std::remove (png.c_str());
             std::remove (reference.c_str());
         }
     }
