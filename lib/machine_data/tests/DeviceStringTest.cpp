@@ -36,13 +36,19 @@ bool inCharacterSet (int b)
 
 TEST (DeviceString, BuildsItsTablesOnceWithOneLogLine)
 {
-    // The first conversion of the process: each test runs in a process of its own under CTest, and
-    // this is the first test of the only file here that converts.
+    // Building the tables says so once; the process's tables, once there, are used by every
+    // conversion without being built again (whichever test of the process converted first).
+    {
+        Zandorix::LogCapture log;
+        const DeviceString::Converter tables;
+        EXPECT_EQ (log.count ("Building character encoding conversion maps"), 1u);
+    }
+    DeviceString::toDevice ("A");
     Zandorix::LogCapture log;
     DeviceString::toDevice ("A");
     DeviceString::fromDevice ("B");
     DeviceString::toDevice ("C");
-    EXPECT_EQ (log.count ("Building character encoding conversion maps"), 1u);
+    EXPECT_EQ (log.count ("Building character encoding conversion maps"), 0u);
 }
 
 TEST (DeviceString, EveryByteOfTheCharacterSetMapsToItselfBothWays)
