@@ -64,6 +64,7 @@ public:
     {
         if (const int ms = stallMs.exchange (0))
             std::this_thread::sleep_for (std::chrono::milliseconds (ms));
+        ++version; // odd while the counts change
         if (frames > maxFrames.load())
             maxFrames = frames;
         const uint32_t ins = uint32_t (device->maxInputs()) > format.inChannels ? uint32_t (device->maxInputs()) : format.inChannels;
@@ -78,6 +79,7 @@ public:
         device->outputRoutine() (device, &output, half, offset, nullptr, nullptr);
         half ^= 1;
         switches++;
+        ++version;
     }
     void onCurrentDeviceChanged (int) override {}
     void onDeviceSwitched() override {}
@@ -89,17 +91,24 @@ public:
     void requestReset (bool) override {}
     int start() override { return 0; }
 
-    // What the audio thread saw so far; restart() forgets it (the audio thread keeps running).
+    // What the audio thread saw so far, as of a buffer's end; restart() forgets it (the audio thread
+    // keeps running).
     Counts counts() const
     {
-        Counts c;
-        c.frames = frames.load();
-        c.bad = bad.load();
-        c.breaks = breaks.load();
-        c.zeros = zeros.load();
-        c.switches = switches.load();
-        c.maxFrames = maxFrames.load();
-        return c;
+        for (;;)
+        {
+            const uint64_t before = version.load();
+            Counts c;
+            c.frames = frames.load();
+            c.bad = bad.load();
+            c.breaks = breaks.load();
+            c.zeros = zeros.load();
+            c.switches = switches.load();
+            c.maxFrames = maxFrames.load();
+            if ((before & 1) == 0 && version.load() == before)
+                return c;
+            std::this_thread::yield();
+        }
     }
     void restart() { restartWanted = true; }
     // The next buffer switch first sleeps this long (a host that falls behind).
@@ -173,6 +182,7 @@ private:
     int64_t expected = -1;
     uint64_t written = 0;
     std::atomic<uint64_t> frames { 0 }, bad { 0 }, breaks { 0 }, zeros { 0 }, switches { 0 }, maxFrames { 0 };
+    std::atomic<uint64_t> version { 0 };
     std::atomic<bool> restartWanted { false };
     std::atomic<int> stallMs { 0 };
 };

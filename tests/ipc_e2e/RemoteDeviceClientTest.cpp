@@ -262,6 +262,7 @@ TEST (RemoteDeviceClient, CountsBeyondTheBlockFromTheEngineAreNotUsed)
     rig.client->setSelectedDeviceUID (rig.uid);
     ASSERT_TRUE (rig.client->isDeviceOpen());
     ASSERT_TRUE (waitUntil ([&] { return rig.listener.audioBlocks > 0; }, 2000));
+    const uint64_t answeredBeforeHook = rig.slave->blocksAnswered();
     rig.slave->setBlockHook (
         [] (SharedMemoryAudioData& d)
         {
@@ -269,7 +270,8 @@ TEST (RemoteDeviceClient, CountsBeyondTheBlockFromTheEngineAreNotUsed)
             d.privateDataLength = 0xFFFFFFFF;
             d.syncCapacity = 0xFFFFFFFF;
         });
-    tltest::pumpMessages (30);
+    // Counted from a block answered after the hook's first: every block answered without it is used.
+    ASSERT_TRUE (waitUntil ([&] { return rig.slave->blocksAnswered() > answeredBeforeHook + 2; }, 2000));
     const int audioBefore = rig.listener.audioBlocks;
     const uint64_t answered = rig.slave->blocksAnswered();
     ASSERT_TRUE (waitUntil ([&] { return rig.slave->blocksAnswered() > answered + 5; }, 2000));
