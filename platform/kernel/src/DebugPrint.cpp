@@ -16,6 +16,7 @@ struct DebugLog
 {
     std::mutex mutex;
     std::deque<std::string> lines;
+    std::deque<uint32_t> threads; // beside each line, the tag of the thread that printed it
     std::atomic<bool> echo { std::getenv ("TL_KERNEL_DBGPRINT") != nullptr };
     static constexpr size_t kKeep = 100000;
 
@@ -34,6 +35,9 @@ struct PartialLine
     size_t length;
 };
 thread_local PartialLine tPartial;
+
+std::atomic<uint32_t> gNextThreadTag { 1 };
+thread_local uint32_t tThreadTag = 0;
 
 template <typename T>
 void appendFormatted (std::string& out, const std::string& directive, T value)
@@ -271,6 +275,7 @@ void clearDebugLines()
     DebugLog& log = DebugLog::get();
     std::lock_guard<std::mutex> lock (log.mutex);
     log.lines.clear();
+    log.threads.clear();
 }
 
 size_t countDebugLines (const std::string& substring)
@@ -290,12 +295,23 @@ void setDebugEcho (bool on) { DebugLog::get().echo = on; }
 
 } // namespace kernel::sim
 
+uint32_t kernel::detail::debugThreadTag()
+{
+    if (tThreadTag == 0)
+        tThreadTag = gNextThreadTag++;
+    return tThreadTag;
+}
+
 std::vector<std::string> kernel::detail::lastDebugLines (size_t count)
 {
     DebugLog& log = DebugLog::get();
     std::lock_guard<std::mutex> lock (log.mutex);
     const size_t n = std::min (count, log.lines.size());
-    return { log.lines.end() - std::ptrdiff_t (n), log.lines.end() };
+    std::vector<std::string> out;
+    out.reserve (n);
+    for (size_t i = log.lines.size() - n; i < log.lines.size(); ++i)
+        out.push_back ("t" + std::to_string (log.threads[i]) + ": " + log.lines[i]);
+    return out;
 }
 
 ULONG vDbgPrint (PCSTR format, va_list args)
@@ -308,10 +324,15 @@ ULONG vDbgPrint (PCSTR format, va_list args)
         tPartial.length = 0;
         if (log.echo)
             std::cerr << "[kernel] " << line << '\n';
+        const uint32_t tag = kernel::detail::debugThreadTag();
         std::lock_guard<std::mutex> lock (log.mutex);
         log.lines.push_back (std::move (line));
+        log.threads.push_back (tag);
         if (log.lines.size() > DebugLog::kKeep)
+        {
             log.lines.pop_front();
+            log.threads.pop_front();
+        }
     };
     for (char c : text)
     {

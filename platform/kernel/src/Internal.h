@@ -40,8 +40,10 @@ void notifyWaiters();
 void wakeEveryWaiter();
 
 void bugCheck (const char* format, ...);
-// The last `count` complete debug lines, oldest first.
+// The last lines printed, oldest first, each after the tag of the thread that printed it ("t3: ...").
 std::vector<std::string> lastDebugLines (size_t count);
+// A small number for the calling thread, the same for each of its lines.
+uint32_t debugThreadTag();
 KTHREAD* currentThread();
 void setCurrentThread (KTHREAD* thread);
 void markCurrentThreadInternal();

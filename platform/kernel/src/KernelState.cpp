@@ -15,7 +15,7 @@ namespace
 std::mutex gBugMutex;
 std::vector<sim::BugCheckRecord> gBugChecks;
 uint64_t gBugCheckSerial = 0;
-constexpr size_t kBugCheckLogLines = 6;
+constexpr size_t kBugCheckLogLines = 40;
 
 sim::RealClock gRealClock;
 std::atomic<sim::Clock*> gClock { &gRealClock };
@@ -81,6 +81,7 @@ void bugCheck (const char* format, ...)
     record.code = text.substr (0, split);
     record.parameters = split == std::string::npos ? std::string() : text.substr (split + 1);
     record.log = lastDebugLines (kBugCheckLogLines);
+    record.log.push_back ("t" + std::to_string (debugThreadTag()) + ": (the bug check)");
     {
         std::lock_guard<std::mutex> lock (gBugMutex);
         record.serial = ++gBugCheckSerial;

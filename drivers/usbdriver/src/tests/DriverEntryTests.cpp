@@ -6,6 +6,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <thread>
 
 namespace sim = kernel::sim;
@@ -72,7 +73,10 @@ TEST (UsbDriverRigChecks, ABugCheckFailsTheTest)
         },
         "MULTIPLE_IRP_COMPLETE_REQUESTS (IoCompleteRequest of");
     EXPECT_EQ (counted, 1u);
-    EXPECT_NE (report.find ("    | completing one packet twice\n"), std::string::npos) << report;
+    // The lines before it, and the bug check itself, each after the tag of the thread that printed it.
+    EXPECT_TRUE (
+        std::regex_search (report, std::regex ("    \\| (t[0-9]+): completing one packet twice\n    \\| \\1: \\(the bug check\\)\n")))
+        << report;
     sim::clearBugChecks();
 
     // One recorded before the load is not the driver's.
