@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <unordered_set>
 
 namespace
@@ -69,6 +70,10 @@ void notifyInterface (const kernel::sim::DeviceInterface& which, bool arrived)
     for (auto& l : listeners)
         l (which, arrived);
 }
+
+// Guards every device's AttachedDevice and attachedTo: a stack is walked, and its top referenced,
+// under it, so that a device detached and deleted on another thread is never reached half-way.
+std::mutex gStackMutex;
 
 PDEVICE_OBJECT topOfStack (PDEVICE_OBJECT device)
 {
@@ -136,8 +141,12 @@ PIRP IoBuildDeviceIoControlRequest (ULONG code, PDEVICE_OBJECT device, PVOID inp
 {
     if (!device)
         return nullptr;
-    PDEVICE_OBJECT top = topOfStack (device);
-    PIRP irp = IoAllocateIrp (top->StackSize, FALSE);
+    CCHAR stackSize;
+    {
+        std::lock_guard<std::mutex> stack (gStackMutex);
+        stackSize = topOfStack (device)->StackSize;
+    }
+    PIRP irp = IoAllocateIrp (stackSize, FALSE);
     if (!irp)
         return nullptr;
     bool buffered = (code & 3) == METHOD_BUFFERED && (inputLength || outputLength);
@@ -347,7 +356,12 @@ void IoDeleteDevice (PDEVICE_OBJECT device)
     if (!device || device->deletePending)
         return;
     device->deletePending = true;
-    if (device->AttachedDevice)
+    bool attachedAbove;
+    {
+        std::lock_guard<std::mutex> stack (gStackMutex);
+        attachedAbove = device->AttachedDevice != nullptr;
+    }
+    if (attachedAbove)
         DbgPrint ("*** IoDeleteDevice(%p) with a device still attached above it\n", static_cast<void*> (device));
     PDRIVER_OBJECT driver = device->DriverObject;
     for (PDEVICE_OBJECT* p = &driver->DeviceObject; *p; p = &(*p)->NextDevice)
@@ -368,6 +382,7 @@ void IoDeleteDevice (PDEVICE_OBJECT device)
 
 PDEVICE_OBJECT IoAttachDeviceToDeviceStack (PDEVICE_OBJECT source, PDEVICE_OBJECT target)
 {
+    std::lock_guard<std::mutex> stack (gStackMutex);
     PDEVICE_OBJECT top = topOfStack (target);
     if (!source || !top)
         return nullptr;
@@ -379,6 +394,7 @@ PDEVICE_OBJECT IoAttachDeviceToDeviceStack (PDEVICE_OBJECT source, PDEVICE_OBJEC
 
 void IoDetachDevice (PDEVICE_OBJECT target)
 {
+    std::lock_guard<std::mutex> stack (gStackMutex);
     if (!target || !target->AttachedDevice)
         return;
     target->AttachedDevice->attachedTo = nullptr;
@@ -387,6 +403,7 @@ void IoDetachDevice (PDEVICE_OBJECT target)
 
 PDEVICE_OBJECT IoGetAttachedDeviceReference (PDEVICE_OBJECT device)
 {
+    std::lock_guard<std::mutex> stack (gStackMutex);
     PDEVICE_OBJECT top = topOfStack (device);
     if (top)
         ObfReferenceObject (top);

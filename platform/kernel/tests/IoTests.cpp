@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -385,6 +387,64 @@ TEST (IoIrp, SecondCompletionWithoutASendBugChecks)
     sim::clearBugChecks();
     IoFreeIrp (irp);
     IoDeleteDevice (dev);
+    sim::unloadDriver (d);
+}
+
+// A client's request takes the top of a device's stack while a function driver's device is attached
+// and removed above it on another thread (a hot-plug's removal beside a file's open or close): the
+// top it gets is referenced, so it stays a device until the client lets it go.
+TEST (IoStack, TheTopTakenWhileUpperDevicesComeAndGoStaysReferenced)
+{
+    const uint64_t mark = sim::bugCheckMark();
+    PDRIVER_OBJECT d = nullptr;
+    ASSERT_EQ (sim::loadDriver ("one", lowerEntry, &d), STATUS_SUCCESS);
+    PDEVICE_OBJECT pdo = nullptr;
+    ASSERT_EQ (IoCreateDevice (d, 0, nullptr, FILE_DEVICE_BUS_EXTENDER, 0, FALSE, &pdo), STATUS_SUCCESS);
+    std::atomic<bool> done { false };
+    std::thread churn (
+        [&]
+        {
+            for (int i = 0; i < 200000; ++i)
+            {
+                PDEVICE_OBJECT fdo = nullptr;
+                if (IoCreateDevice (d, 0, nullptr, FILE_DEVICE_UNKNOWN, 0, FALSE, &fdo) != STATUS_SUCCESS)
+                    break;
+                IoAttachDeviceToDeviceStack (fdo, pdo);
+                IoDetachDevice (pdo);
+                IoDeleteDevice (fdo);
+            }
+            done = true;
+        });
+    std::atomic<size_t> uppers { 0 }, takes { 0 }, wrong { 0 };
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 3; ++c)
+        clients.emplace_back (
+            [&]
+            {
+                while (!done)
+                {
+                    PDEVICE_OBJECT top = IoGetAttachedDeviceReference (pdo);
+                    ++takes;
+                    if (top && top != pdo)
+                    {
+                        ++uppers;
+                        if (top->DeviceType != DEVICE_TYPE (FILE_DEVICE_UNKNOWN) || top->DriverObject != d)
+                            ++wrong;
+                    }
+                    if (top)
+                        ObfDereferenceObject (top);
+                }
+            });
+    for (auto& t : clients)
+        t.join();
+    churn.join();
+    EXPECT_GT (takes.load(), 0u);
+    EXPECT_EQ (wrong.load(), 0u);
+    const auto checks = sim::bugChecksSince (mark);
+    EXPECT_TRUE (checks.empty()) << checks.size() << " bug checks; " << uppers << " of " << takes << " takes found an upper device\n"
+                                 << sim::describeBugChecks ({ checks.begin(), checks.begin() + std::min<size_t> (checks.size(), 1) });
+    EXPECT_EQ (pdo->AttachedDevice, nullptr);
+    IoDeleteDevice (pdo);
     sim::unloadDriver (d);
 }
 
