@@ -1112,6 +1112,15 @@ void UsbBus::step (uint64_t microframes)
 
 uint64_t UsbBus::microframe() const { return impl->now.load(); }
 
+UsbBus::CatchUp UsbBus::catchUp (std::chrono::nanoseconds late)
+{
+    constexpr int64_t kMostFrames = 50;
+    const int64_t behind = late.count() > 0 ? late / std::chrono::milliseconds (1) : 0;
+    if (behind <= kMostFrames)
+        return { uint64_t (1 + behind), false };
+    return { uint64_t (1 + kMostFrames), true };
+}
+
 void UsbBus::startRealTime()
 {
     if (impl->running.exchange (true))
@@ -1124,15 +1133,13 @@ void UsbBus::startRealTime()
             {
                 next += std::chrono::milliseconds (1);
                 std::this_thread::sleep_until (next);
-                auto late = std::chrono::steady_clock::now() - next;
-                // Catch up at most 50 ms after a stall, then continue from now.
-                uint64_t frames = 1;
-                if (late > std::chrono::milliseconds (1))
-                {
-                    frames += uint64_t (std::min<int64_t> (50, std::chrono::duration_cast<std::chrono::milliseconds> (late).count()));
-                    next = std::chrono::steady_clock::now();
-                }
-                step (frames * 8);
+                const auto now = std::chrono::steady_clock::now();
+                const CatchUp c = catchUp (now - next);
+                if (c.fromWakeUp)
+                    next = now;
+                else
+                    next += std::chrono::milliseconds (int64_t (c.frames) - 1);
+                step (c.frames * 8);
             }
         });
 }

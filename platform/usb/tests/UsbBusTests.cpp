@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -122,6 +123,43 @@ struct BusFixture : ::testing::Test
     }
     USBD_PIPE_HANDLE iso = nullptr, interruptIn = nullptr, bulkOut = nullptr;
 };
+
+// The real-time frame clock on a loaded machine: a wake-up late by less than 50 ms catches up its
+// whole frames and keeps its grid, so late wake-ups, however many, cost it no time; a longer stall
+// is caught up by 50 ms only.
+TEST (BusClock, LateWakeUpsCatchUpOnTheGridAndALongStallGoesOnFromTheWakeUp)
+{
+    using std::chrono::microseconds;
+    const struct
+    {
+        int64_t lateUs;
+        uint64_t frames;
+        bool fromWakeUp;
+    } cases[] = {
+        { -300, 1, false }, { 0, 1, false },      { 900, 1, false },    { 1000, 2, false },  { 1700, 2, false },
+        { 3900, 4, false }, { 50000, 51, false }, { 50900, 51, false }, { 51000, 51, true }, { 400000, 51, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.lateUs);
+        const usb::UsbBus::CatchUp got = usb::UsbBus::catchUp (microseconds (c.lateUs));
+        EXPECT_EQ (got.frames, c.frames);
+        EXPECT_EQ (got.fromWakeUp, c.fromWakeUp);
+    }
+
+    // The clock's loop, each wake-up 0.3 to 2.9 ms past its tick: after ten seconds it has served
+    // as many frames as whole milliseconds went by, give or take the one in hand.
+    int64_t nextUs = 0, nowUs = 0, served = 0;
+    for (int wake = 0; nowUs < 10000000; ++wake)
+    {
+        nextUs += 1000;
+        nowUs = std::max (nowUs, nextUs + 300 + wake * 700 % 2600);
+        const usb::UsbBus::CatchUp got = usb::UsbBus::catchUp (microseconds (nowUs - nextUs));
+        nextUs = got.fromWakeUp ? nowUs : nextUs + (int64_t (got.frames) - 1) * 1000;
+        served += int64_t (got.frames);
+    }
+    EXPECT_NEAR (double (served), double (nowUs / 1000), 1.0);
+}
 
 TEST_F (BusFixture, DescriptorsVendorRequestAndStall)
 {

@@ -6,6 +6,7 @@
 #include "usb/Usb.h"
 #include "usb/UsbDeviceModel.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,6 +58,16 @@ public:
     std::shared_ptr<UsbDeviceModel> model (int port) const;
 
     // Frame clock.
+    // The real-time clock's step when it wakes `late` past its tick: the frames it serves, and
+    // whether it goes on from the wake-up instead of its own grid. Up to 50 ms late it catches up
+    // every whole frame and stays on its grid, so a loaded machine's late wake-ups cost it no
+    // time; after a longer stall it serves 50 ms and goes on from there.
+    struct CatchUp
+    {
+        uint64_t frames;
+        bool fromWakeUp;
+    };
+    static CatchUp catchUp (std::chrono::nanoseconds late);
     void startRealTime();
     void stopRealTime();
     bool realTime() const;
