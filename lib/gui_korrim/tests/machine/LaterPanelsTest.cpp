@@ -250,8 +250,12 @@ TEST (LaterPanels, DualVcoDecayAndConfigurationValues)
 
 TEST (MachinePageIdle, SettledPagesDoNothingOnTicks)
 {
+    // Each poll is counted on a quiet rig: a read or message still on its way would be handled in
+    // the counted polls, by the pages or not.
     auto rig = startedRig();
+    ASSERT_TRUE (rig->waitUntilIdle());
     rig->tick (3);
+    deliverMessages();
     AllocationCounter::reset();
     AllocationCounter::setCounting (true);
     rig->tick (20);
@@ -270,6 +274,7 @@ TEST (MachinePageIdle, SettledPagesDoNothingOnTicks)
         panels += pages.back()->getPanels().size();
     }
     EXPECT_EQ (panels, 110u);
+    ASSERT_TRUE (rig->waitUntilIdle());
     rig->tick (3);
     deliverMessages();
     for (const auto& page : pages)
