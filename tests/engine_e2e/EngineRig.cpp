@@ -264,6 +264,19 @@ std::string EngineRig::logFolder() const { return home + "/.config/Zandorix Tand
 
 std::string EngineRig::masterLog() const { return readFile (logFolder() + "/tandemlink_engine_master_process.log"); }
 
+std::string EngineRig::pluginLog (const std::string& prefix) const
+{
+    std::string text;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator (logFolder(), ec))
+    {
+        const std::string name = e.path().filename().string();
+        if (name.rfind (prefix, 0) == 0 && e.path().extension() == ".log")
+            text += "-- " + name + "\n" + readFile (e.path().string());
+    }
+    return text;
+}
+
 std::string EngineRig::slaveLog() const
 {
     // The file name starts with the model's two letters: found by the uid.

@@ -71,6 +71,8 @@ public:
     std::vector<Slave> slaves() const;
     std::string masterLog() const;
     std::string slaveLog() const;
+    // The plug-in's own logs in the rig's home ("Korrim_0_1.log" …), those whose names start with `prefix`.
+    std::string pluginLog (const std::string& prefix) const;
     std::string logFolder() const;
     /** The temporary HOME the engine runs in. */
     const std::string& homeFolder() const { return home; }
