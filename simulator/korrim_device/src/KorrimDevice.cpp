@@ -1,4 +1,7 @@
 #include "sim_korrim_device/KorrimDevice.h"
+
+#include "korrim_storage/KorrimParamDescriptors.h"
+#include "korrim_storage/KorrimSerializer.h"
 #include "zandorix/ByteOrder.h"
 
 #include <algorithm>
@@ -18,6 +21,36 @@ constexpr std::size_t kSettingsSampleSlots = 31; // first sample slot record
 constexpr std::uint8_t kCommandRead = 0x20;
 constexpr std::uint8_t kCommandWrite = 0x10;
 constexpr std::uint8_t kSettingsParameter = 25; // realtime settings items
+// The current kit layout (version 5): version, name and 13 words, then the twelve sounds as their
+// own records (168 bytes each).
+constexpr std::size_t kKitSoundsAt = 46;
+constexpr std::size_t kKitSoundSize = 168;
+constexpr std::size_t kKitSize = 2682;
+
+/** The storage word of a sound playing `machineType` that holds a sound parameter's transmit
+    number; -1 for a number no word of the sound holds. */
+int soundStorageWord (std::uint16_t transmitNumber, int machineType)
+{
+    if (transmitNumber >= Korrim::numTransmitNumbers)
+        return -1;
+    Korrim::ensureParameterMapsBuilt();
+    const std::int32_t logical = Korrim::logicalParamIdFromTlId[transmitNumber];
+    if (logical <= 0)
+        return -1;
+    for (int slot = 0; slot < Korrim::numParamSlots; ++slot)
+    {
+        std::int32_t held = 0;
+        if (slot >= Korrim::firstMachineSlot && slot < Korrim::firstMachineSlot + Korrim::numMachineSlots)
+            held = machineType >= 0 && machineType < Korrim::numMachineBlocks
+                       ? Korrim::machineSlotToLogicalParamId[machineType][slot - Korrim::firstMachineSlot]
+                       : 0;
+        else
+            held = Korrim::soundSlotToLogicalParamId[slot];
+        if (held == logical)
+            return Korrim::soundSlotToStorage[static_cast<std::size_t> (slot)];
+    }
+    return -1;
+}
 
 Bytes directoryNine()
 {
@@ -168,6 +201,11 @@ bool KorrimDevice::applyOwnCommandLocked (const TlSim::PortTransaction& t, std::
     {
         // Realtime items. The settings item without a number of its own (0xFFFF of index 0) sets
         // the global slot; the settings record then tells the editor.
+        // A sound parameter's value is the instrument's own from now on: a record read afterwards holds it.
+        if (t.command == kCommandWrite && t.dataType == soundParameter)
+            for (std::size_t at = 0; at + 6 <= t.payload.size(); at += 6)
+                applySoundValueLocked (Zandorix::readBe16 (t.payload.data() + at), Zandorix::readBe16 (t.payload.data() + at + 2),
+                                       Zandorix::readBe16 (t.payload.data() + at + 4));
         if (t.command == kCommandWrite && t.dataType == kSettingsParameter)
             for (std::size_t at = 0; at + 6 <= t.payload.size(); at += 6)
                 if (Zandorix::readBe16 (t.payload.data() + at) == 0 && Zandorix::readBe16 (t.payload.data() + at + 2) == 0xFFFF)
@@ -374,6 +412,39 @@ bool KorrimDevice::setMachineLocked (int track, int machineType, bool updateSetu
         }
     }
     return true;
+}
+
+bool KorrimDevice::applySoundValueLocked (std::uint16_t track, std::uint16_t transmitNumber, std::uint16_t value)
+{
+    if (track >= numTracks)
+        return false;
+    auto sound = instrument.object (soundRecord, track);
+    if (sound.size() <= kSoundMachineOffset)
+        return false;
+    const int word = soundStorageWord (transmitNumber, sound[kSoundMachineOffset]);
+    if (word < 0)
+        return false;
+    const std::size_t at = kSoundWordsOffset + 2 * static_cast<std::size_t> (word);
+    Zandorix::writeBe16 (sound.data() + at, value);
+    instrument.setObject (soundRecord, track, sound);
+    auto kit = instrument.object (kitRecord, 0);
+    if (kit.size() == kKitSize)
+    {
+        Zandorix::writeBe16 (kit.data() + kKitSoundsAt + kKitSoundSize * track + at, value);
+        instrument.setObject (kitRecord, 0, kit);
+    }
+    return true;
+}
+
+void KorrimDevice::turnKnob (std::uint8_t dataType, std::uint16_t index, std::uint16_t transmitNumber, std::uint16_t value)
+{
+    const std::lock_guard<std::recursive_mutex> port (portMutex);
+    if (dataType == soundParameter)
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        applySoundValueLocked (index, transmitNumber, value);
+    }
+    DataPortDevice::turnKnob (dataType, index, transmitNumber, value);
 }
 
 void KorrimDevice::changeMachine (int track, int machineType)

@@ -445,3 +445,39 @@ TEST (KorrimDevice, UnlinkedItTakesNothingInAndSendsNothingOut)
     EXPECT_TRUE (device.port().protocolErrors().empty());
     EXPECT_EQ (changes, (std::vector<bool> { false, true }));
 }
+
+// A knob turned on the instrument, or a realtime write of a sound parameter, is the instrument's
+// own value from then on: the track's sound record and the kit's copy of it hold it. Track 1's
+// volume (transmit number 78) is storage word 31 of the sound.
+TEST (KorrimDevice, SoundParameterValuesLandInTheSoundAndTheKit)
+{
+    Collector sent;
+    KorrimDevice device ([&] (const Bytes& b) { sent (b); });
+    constexpr size_t kWord = 28 + 2 * 31;
+    auto soundWord = [&] (uint16_t track) { return TlSim::readBe16 (device.record (4, track).data() + kWord); };
+    auto kitWord = [&] (uint16_t track) { return TlSim::readBe16 (device.record (13).data() + 46 + 168 * track + kWord); };
+    ASSERT_EQ (soundWord (0), 110 << 8);
+    ASSERT_EQ (kitWord (0), 110 << 8);
+    const auto otherKit = kitWord (1);
+
+    device.turnKnob (SimKorrim::soundParameter, 0, 78, 100 << 8);
+    EXPECT_EQ (soundWord (0), 100 << 8);
+    EXPECT_EQ (kitWord (0), 100 << 8);
+    EXPECT_EQ (kitWord (1), otherKit);
+
+    // A realtime write of track 2's volume and of a number no sound word holds.
+    Bytes items;
+    for (uint16_t w : { uint16_t (2), uint16_t (78), uint16_t (64 << 8), uint16_t (2), uint16_t (407), uint16_t (5) })
+        TlSim::appendBe16 (items, w);
+    const auto p = packet (0, 7, 0x10, SimKorrim::soundParameter, 0, items);
+    device.receive (p.data(), p.size());
+    EXPECT_EQ (soundWord (2), 64 << 8);
+    EXPECT_EQ (kitWord (2), 64 << 8);
+    EXPECT_EQ (soundWord (0), 100 << 8);
+
+    // Out of range: nothing changes.
+    const auto kitBefore = device.record (13);
+    device.turnKnob (SimKorrim::soundParameter, 12, 78, 1);
+    device.turnKnob (SimKorrim::soundParameter, 0, 999, 1);
+    EXPECT_EQ (device.record (13), kitBefore);
+}

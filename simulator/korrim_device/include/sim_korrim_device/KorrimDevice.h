@@ -57,6 +57,9 @@ public:
     /** The copy of a track's sound that the stored kit holds (what a reload brings back; the default
         sound until set). */
     void setStoredKitSound (int track, Bytes soundRecordBytes);
+    /** A knob turned on the instrument: a sound parameter's value lands in the track's sound record
+        and in the kit's copy of it, and the notification follows. */
+    void turnKnob (std::uint8_t dataType, std::uint16_t index, std::uint16_t transmitNumber, std::uint16_t value) override;
     /** Puts a sound into pool slot 0 and library position 0, so that a save into either shows. */
     void storeSoundsAtSlotZero (const std::string& poolName, const std::string& libraryName);
 
@@ -76,6 +79,9 @@ private:
     /** Sets a track sound's machine type and its machine words to that machine's defaults (and the sound
         setup's type too when asked); false when the type is the current one or the record is missing. */
     bool setMachineLocked (int track, int machineType, bool updateSetup);
+    /** A sound parameter's value (by transmit number) into the track's sound record and the kit's copy
+        of it; false for a track or number no word of the sound holds. */
+    bool applySoundValueLocked (std::uint16_t track, std::uint16_t transmitNumber, std::uint16_t value);
 
     std::map<std::uint32_t, Bytes> sampleNames;     // by file hash
     std::map<std::uint32_t, Bytes> sampleWaveforms; // by file hash
