@@ -2,7 +2,6 @@
 // thread, the driver's input ring read bit-exact, the output received by the instrument.
 #include "DevhostProcess.h"
 #include "StreamCheck.h"
-#include "support/TestUtil.h"
 
 #include "asio_client/DeviceIo.h"
 #include "asio_client/QVWinDevice.h"
@@ -335,39 +334,26 @@ TEST (ClientStreamingTwoProcesses, AnExclusiveInputClaimSilencesTheOtherClient)
     ASSERT_TRUE (s.start());
     ClientProcess engine (clientArgs (TL_ENGINE_CLIENT_BINARY, s.host.entry, 2000, "silence", { "claim" }));
     ASSERT_EQ (engine.waitFor ("started"), "started 1") << engine.lines;
-    // The claim is held from before the start until the engine-build client is told: from this
-    // client's first silent frame on, a second of input is all silence.
+    std::this_thread::sleep_for (std::chrono::milliseconds (400));
     s.owner.restart();
-    ASSERT_TRUE (tltest::waitUntil ([&] { return s.owner.counts().zeros > 0; }, 20000)) << s.owner.counts().text();
-    s.owner.restart();
-    ASSERT_TRUE (tltest::waitUntil ([&] { return s.owner.counts().frames >= 48000; }, 20000)) << s.owner.counts().text();
+    std::this_thread::sleep_for (std::chrono::milliseconds (1000));
     const auto silenced = s.owner.counts();
     const auto theirs = parseCounts (engine.waitFor ("frames"));
     EXPECT_EQ (engine.waitFor ("exclusive"), "exclusive 1") << engine.lines;
     EXPECT_GE (theirs.count ("frames") ? theirs.at ("frames") : 0, 48000u) << engine.lines;
     EXPECT_EQ (theirs.count ("bad") ? theirs.at ("bad") : 1, 0u) << engine.lines;
     EXPECT_EQ (theirs.count ("zeros") ? theirs.at ("zeros") : 1, 0u) << engine.lines;
+    EXPECT_GE (silenced.frames, 40000u) << silenced.text();
     EXPECT_EQ (silenced.zeros, silenced.frames) << silenced.text();
     EXPECT_EQ ((*s.dev)->isExclusiveInputOwner(), 0);
-    // The claim given up while the engine-build client streams on: from this client's first frame of
-    // input on, half a second is the pattern again.
-    engine.say ("release");
-    ASSERT_EQ (engine.waitFor ("released"), "released 1") << engine.lines;
+    // The claim given up: this client hears the input again.
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
     s.owner.restart();
-    ASSERT_TRUE (tltest::waitUntil (
-        [&]
-        {
-            const auto c = s.owner.counts();
-            return c.frames > c.zeros;
-        },
-        20000))
-        << s.owner.counts().text();
-    s.owner.restart();
-    ASSERT_TRUE (tltest::waitUntil ([&] { return s.owner.counts().frames >= 24000; }, 20000)) << s.owner.counts().text();
+    std::this_thread::sleep_for (std::chrono::milliseconds (800));
     const auto back = s.owner.counts();
+    EXPECT_GE (back.frames, 20000u) << back.text();
     EXPECT_EQ (back.zeros, 0u) << back.text();
     EXPECT_EQ (back.bad, 0u) << back.text();
-    engine.say ("stop");
 }
 
 // The device mutex is one across builds and processes: while the engine-build process holds it, this

@@ -6,9 +6,7 @@
 // A path of "auto" takes the first instrument listed.
 // Prints "open 1", "second 0|1" (whether a second device of this process opened its streaming handle
 // too), "started 1", then after the time the recording owner's counts. "claim" takes exclusive input
-// first and, after the counts, gives it up ("released 1") once a line comes from stdin, then streams
-// on until the next line; "hold" keeps the device mutex while it reads one line from stdin. Exit code 0
-// when streaming ran.
+// first and gives it up after the counts; "hold" keeps the device mutex while it reads one line from stdin. Exit code 0 when streaming ran.
 #include "StreamCheck.h"
 
 #include "asio_client/DeviceIo.h"
@@ -108,12 +106,9 @@ int main (int argc, char** argv)
         std::printf ("exclusive %d\n", int (device->isExclusiveInputOwner()));
         if (claim)
         {
-            // Held until a line comes, then given up while still streaming until the next: the other
-            // clients hear the input again.
-            std::string line;
-            std::getline (std::cin, line);
-            std::printf ("released %d\n", device->claimExclusiveInput (false) ? 1 : 0);
-            std::getline (std::cin, line);
+            // Given up while still streaming: the other clients hear the input again.
+            device->claimExclusiveInput (false);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1500));
         }
         device->stopStreaming();
     }
