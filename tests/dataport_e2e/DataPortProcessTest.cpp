@@ -42,7 +42,8 @@ TEST (DataPortProcesses, EditorAndSimulatedEngineInSeparateProcesses)
     ASSERT_EQ (answer.wait_for (std::chrono::seconds (20)), std::future_status::ready);
     EXPECT_EQ (answer.get(), pattern (65536));
 
-    // A record write on channel 1.
+    // A record write on channel 1, once the realtime changes have gone out ahead of it.
+    ASSERT_TRUE (tltest::waitUntil ([&] { return io.getNumUnsentRealtimeChanges() == 0; }, 20000));
     const auto record = pattern (700);
     ASSERT_TRUE (io.getChannel1().getTransmitter().doTransactionOfBytes (io.nextSeqNr(), 0x10, 15, 0, record.data(),
                                                                          static_cast<int> (record.size())));
