@@ -198,6 +198,14 @@ TEST (ArdelonProcessor, WithoutAStoredPresetTheInstrumentsIsReadAndStoredOnDisco
             juce::String n;
             return rig.processor->getArdelonInterface().getSound().getStringValue (Preset_Name, n) && n == "ON THE DEVICE";
         }));
+    // Its settings too (their record is read on its own).
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            auto& s = rig.processor->getArdelonInterface().getSettings();
+            int active = 0;
+            return s.hasReportedActive() && s.getValue (Settings_Active, active) && active == 1;
+        }));
 
     // The instrument goes: the preset it had is kept before the threads stop.
     EXPECT_EQ (rig.state->getPresetData(), "");
