@@ -34,21 +34,12 @@ int soundStorageWord (std::uint16_t transmitNumber, int machineType)
     if (transmitNumber >= Korrim::numTransmitNumbers)
         return -1;
     Korrim::ensureParameterMapsBuilt();
-    const std::int32_t logical = Korrim::logicalParamIdFromTlId[transmitNumber];
+    const std::int32_t logical = Korrim::getLogicalParamIdFromTlId (transmitNumber);
     if (logical <= 0)
         return -1;
     for (int slot = 0; slot < Korrim::numParamSlots; ++slot)
-    {
-        std::int32_t held = 0;
-        if (slot >= Korrim::firstMachineSlot && slot < Korrim::firstMachineSlot + Korrim::numMachineSlots)
-            held = machineType >= 0 && machineType < Korrim::numMachineBlocks
-                       ? Korrim::machineSlotToLogicalParamId[machineType][slot - Korrim::firstMachineSlot]
-                       : 0;
-        else
-            held = Korrim::soundSlotToLogicalParamId[slot];
-        if (held == logical)
+        if (Korrim::getSoundSlotLogicalParamId (machineType, slot) == logical)
             return Korrim::soundSlotToStorage[static_cast<std::size_t> (slot)];
-    }
     return -1;
 }
 
