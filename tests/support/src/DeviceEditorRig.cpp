@@ -84,6 +84,11 @@ void DeviceEditorRig::start (TlSim::DataPortDevice& d, const RigInstrument& inst
     processorBase = makeProcessor (preferences, std::move (client), HostContext { HostType::Reaper, false, options.wrapper });
     if (options.wireEngineConnection)
         processorBase->setEngineConnection (messages);
+    // The notices stay those of the rig, not of the machine or of its speed: the ones that come with time
+    // (no engine after a second, no device after seven) stay as at opening however long a loaded machine
+    // takes over a page, and the power plan is never throttling. A test of those sets its own.
+    processorBase->setNotificationClock ([openedAt = juce::Time::getMillisecondCounterHiRes()] { return openedAt; });
+    processorBase->setPowerPlanQuery ([] { return false; });
     // Polled by hand: the pages' listeners register with the timer, which never runs on its own here.
     processorBase->getMachineDataUpdateTimer().hasActiveEditor = [] { return true; };
 }

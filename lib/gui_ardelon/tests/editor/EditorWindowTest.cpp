@@ -5,6 +5,7 @@
 
 #include "ardelon_storage/ArdelonParameterIds.h"
 #include "gui_ardelon/ArdelonSettingsPages.h"
+#include "gui_ardelon/HighResSliders.h"
 #include "gui_ardelon/MainContentComponent.h"
 #include "gui_ardelon/PluginAudioProcessorEditor.h"
 #include "gui_ardelon/PresetEditor.h"
@@ -299,14 +300,23 @@ TEST (ArdelonEditor, GoldenImages)
     setup.currentSlot = 3;
     auto rig = makeRig (setup);
     PluginAudioProcessorEditor editor (rig->processor());
-    settle (*rig);
+    // The values that came are highlighted, fading on the pages' timers: each picture is of them faded.
+    // The meter fader draws no highlight, and its own is never faded.
+    const auto paintsNoHighlight = [] (juce::Component& c)
+    { return dynamic_cast<VerticalHighResMeterSlider::MeterSlider*> (&c) != nullptr; };
+    const auto still = [&]
+    {
+        settle (*rig);
+        EXPECT_TRUE (tltest::waitUntil ([&] { return RenderHarness::highlightedControls (editor, paintsNoHighlight) == 0; }, 10000));
+    };
+    still();
     expectMatchesGolden (RenderHarness::snapshot (editor, 1200, 743), "ArdelonEditor");
     auto& content = editor.getMainContent();
     content.tabBar.getButton (1)->triggerClick();
-    settle (*rig);
+    still();
     expectMatchesGolden (RenderHarness::snapshot (editor, 1200, 743), "ArdelonEditorSettings");
     content.tabBar.getButton (0)->triggerClick();
-    settle (*rig);
+    still();
     expectMatchesGolden (RenderHarness::snapshot (content.getPresetEditor().getPresetNamePanel(), 1190, 30, 2.0f), "ArdelonPresetStrip");
 }
 

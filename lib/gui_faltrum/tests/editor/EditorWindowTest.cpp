@@ -302,6 +302,8 @@ TEST (FaltrumEditor, GoldenImageOfTheWholeEditor)
     auto rig = rigWith (false);
     PluginAudioProcessorEditor editor (rig->processor());
     settle (*rig);
+    // The values that came are highlighted, fading on the pages' timers: the picture is of them faded.
+    EXPECT_TRUE (tltest::waitUntil ([&] { return RenderHarness::highlightedControls (editor) == 0; }, 10000));
     const auto result = RenderHarness::compareWithGolden (RenderHarness::snapshot (editor, 1200, 614), goldenFile ("FaltrumEditor"),
                                                           outputFile ("FaltrumEditor"));
     EXPECT_TRUE (result.matches) << result.message;

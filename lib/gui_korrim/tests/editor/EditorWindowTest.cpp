@@ -56,6 +56,15 @@ void settle (KorrimEditorRig& rig)
     rig.tick (2);
     EXPECT_TRUE (tltest::deliverPostedMessages());
 }
+
+/** Settles, then waits until the highlights of the values that came have faded on their timers, so that
+    a picture does not depend on how many of their ticks a loaded machine has run. */
+void settleStill (KorrimEditorRig& rig, juce::Component& editor)
+{
+    settle (rig);
+    EXPECT_TRUE (waitUntil ([&] { return RenderHarness::highlightedControls (editor) == 0; }, 10000))
+        << RenderHarness::highlightedControls (editor) << " highlighted";
+}
 } // namespace
 
 TEST (PluginAudioProcessorEditor, SizesForZoomAndKeyboard)
@@ -335,14 +344,14 @@ TEST (PluginAudioProcessorEditor, GoldenImages)
 {
     auto rig = rigWith (false);
     PluginAudioProcessorEditor editor (rig->processor());
-    settle (*rig);
+    settleStill (*rig, editor);
     expectMatchesGolden (RenderHarness::snapshot (editor, 1200, 708), "KorrimEditor");
     auto& kit = editor.getMainContent().getKitSoundEditor();
     kit.getTabs().getTabbedButtonBar().setCurrentTabIndex (1);
-    settle (*rig);
+    settleStill (*rig, editor);
     expectMatchesGolden (RenderHarness::snapshot (editor, 1200, 708), "KorrimEditorTrackTab");
     kit.getTabs().getTabbedButtonBar().setCurrentTabIndex (13);
-    settle (*rig);
+    settleStill (*rig, editor);
     expectMatchesGolden (RenderHarness::snapshot (editor, 1200, 708), "KorrimEditorFxTab");
 }
 

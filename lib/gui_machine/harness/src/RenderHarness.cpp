@@ -1,5 +1,9 @@
 #include "gui_harness/RenderHarness.h"
 
+#include "gui_machine/BaseKnob.h"
+#include "gui_machine/DrawnRotarySliders.h"
+#include "gui_machine/Sliders.h"
+
 #include <cstdlib>
 
 namespace RenderHarness
@@ -11,6 +15,22 @@ juce::Image snapshot (juce::Component& component, int width, int height, float s
     if (width <= 0 || height <= 0)
         return {};
     return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
+}
+
+int highlightedControls (juce::Component& c, const std::function<bool (juce::Component&)>& ignore)
+{
+    float highlight = 0.0f;
+    if (auto* knob = dynamic_cast<BaseKnob*> (&c))
+        highlight = knob->highlight;
+    else if (auto* fader = dynamic_cast<VerticalSlider::ExtendedSlider*> (&c))
+        highlight = fader->highlight;
+    else if (auto* rotary = dynamic_cast<DrawnRotarySlider*> (&c))
+        highlight = rotary->highlight;
+    int n = highlight > 0.0f && !(ignore && ignore (c)) ? 1 : 0;
+    for (auto* child : c.getChildren())
+        if (child->isVisible())
+            n += highlightedControls (*child, ignore);
+    return n;
 }
 
 bool writePng (const juce::Image& image, const juce::File& file)

@@ -557,6 +557,8 @@ TEST (SynthEditorWindow, GoldenImages)
         settle (*rig);
         selectTrackTab (editor.getMainContent(), KitSoundEditor::kitTab);
         settle (*rig);
+        // The values that came are highlighted, fading on the pages' timers: the picture is of them faded.
+        EXPECT_TRUE (tltest::waitUntil ([&] { return RenderHarness::highlightedControls (editor) == 0; }, 10000));
         ASSERT_EQ (editor.getHeight(), keyboardModel ? 788 : 728);
         expectMatchesGolden (RenderHarness::snapshot (editor, 1200, editor.getHeight()), keyboardModel ? "OmbrelEditor" : "VessikEditor");
     }

@@ -13,6 +13,12 @@ namespace RenderHarness
 /** Sets the component to w x h and renders it (with its children) at the given scale into an ARGB image. */
 juce::Image snapshot (juce::Component&, int width, int height, float scale = 1.0f);
 
+/** The knobs and faders shown in the component (which itself need not be on screen) whose change highlight
+    has not yet faded. The fade runs on the pages' timers: a picture taken mid-fade depends on how many of
+    their ticks the machine has run, so a golden picture is taken once this is 0. Controls for which `ignore`
+    is true (one whose paint shows no highlight, say) are not counted. */
+int highlightedControls (juce::Component&, const std::function<bool (juce::Component&)>& ignore = {});
+
 /** Writes an image as PNG; false when the file cannot be written. */
 bool writePng (const juce::Image&, const juce::File&);
 
