@@ -175,8 +175,10 @@ void QVDevice::bulkAudioIn()
         if (slot.prepareIn (mBulkInSequence))
         {
             ++mBulkInSequence;
-            // A request the lower driver refused never completes: the slot is given back now.
-            if (!bulkAudioSubmit (slot, true))
+            // A stop that came since the check above cancelled what was in flight then, not this
+            // slot: it goes back unsent. A request the lower driver refused never completes: the
+            // slot is given back now.
+            if (!streamOpen (*this) || !bulkAudioSubmit (slot, true))
             {
                 slot.mSequence = 0;
                 slot.unuse();
@@ -206,7 +208,8 @@ void QVDevice::bulkAudioOut()
                 StreamingFilesLocker locker (this);
                 dpcProcessBulkOut (*locker.files(), &slot);
             }
-            if (!bulkAudioSubmit (slot, false))
+            // As for the input: a stop since the check above leaves this slot unsent.
+            if (!streamOpen (*this) || !bulkAudioSubmit (slot, false))
             {
                 slot.mSequence = slot.mOutputSequence = 0;
                 slot.unuse();

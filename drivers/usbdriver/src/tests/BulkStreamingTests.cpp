@@ -154,8 +154,10 @@ TEST_F (BulkStream, SevenRequestsInFlightPerDirection)
     }
     rig.bus().stepFrames (5);
     EXPECT_FALSE (device->mStreamingStarted);
-    EXPECT_EQ (device->bulkAudioInFlight (true), 0);
-    EXPECT_EQ (device->bulkAudioInFlight (false), 0);
+    // A service thread that was sending the next request as the stop came may hold its slot a moment
+    // longer, but gives it back unsent: none stays out.
+    EXPECT_TRUE (waitUntil ([&] { return device->bulkAudioInFlight (true) == 0 && device->bulkAudioInFlight (false) == 0; }))
+        << device->bulkAudioInFlight (true) << " input and " << device->bulkAudioInFlight (false) << " output requests out";
 }
 
 // Input: every captured sample is the instrument's pattern, frames contiguous from the stream's
@@ -168,6 +170,21 @@ TEST_F (BulkStream, CaptureIsBitExact)
     rig.bus().stepFrames (1000);
     EXPECT_GE (capture().mWritePosition, 47000u);
     EXPECT_EQ (captureOffPattern(), 0u);
+}
+
+// Steps the bus a frame at a time, letting the service thread (woken by the keep-alive and output
+// completions) take the work counted for it before the clock moves on; the bound only ends a step
+// whose work never gets taken.
+void stepPaced (UsbDriverRig& rig, QVDevice* device, int frames)
+{
+    for (int i = 0; i < frames; ++i)
+    {
+        rig.bus().stepFrames (1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+        while ((device->threadBank().keepAliveTransactions() > 0 || device->threadBank().bulkOutRequests() > 0) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
+    }
 }
 
 // Output: the client's pattern reaches the instrument bit-exact in lane-format units, frames
@@ -190,27 +207,14 @@ TEST_F (BulkStream, OutputIsBitExact)
                     chunk[size_t (i) * g.channels + ch] = clientSample (ch, at + i);
             AudioSM::writeFrames (memory().mAudio, g, chunk.data(), 256, nullptr);
         }
-        rig.bus().stepFrames (1);
+        // Each frame's next requests are sent, their units taken from the ring, before the clock moves on.
+        stepPaced (rig, device, 1);
     }
     const TlSim::Usb::AudioCheck check = kvb->bulkOutputCheck();
     EXPECT_GE (kvb->bulkUnitsOut(), 256u * 10);
     EXPECT_GE (check.verified, 48000u / 2) << "silent " << check.silent << " bad " << check.badSamples;
     EXPECT_EQ (check.badSamples, 0u);
     EXPECT_EQ (check.countBreaks, 0u);
-}
-
-// Steps the bus a frame at a time, letting the service thread (woken by the keep-alive and output
-// completions) take the work counted for it before the clock moves on.
-void stepPaced (UsbDriverRig& rig, QVDevice* device, int frames)
-{
-    for (int i = 0; i < frames; ++i)
-    {
-        rig.bus().stepFrames (1);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (50);
-        while ((device->threadBank().keepAliveTransactions() > 0 || device->threadBank().bulkOutRequests() > 0) &&
-               std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for (std::chrono::microseconds (50));
-    }
 }
 
 // Where the MIDI bytes go: the request after the last completed one is being taken from the moment
