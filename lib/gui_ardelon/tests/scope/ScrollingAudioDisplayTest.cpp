@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <limits>
 #include <thread>
 
@@ -270,7 +271,9 @@ TEST (ScrollingAudioDisplay, FramesBuiltDuringRelayoutsAndHueChangesStayInsideTh
             }
         });
     // Relayouts as the panel makes them (display mutex, then the generator's) and, as a careless caller
-    // would, under the generator's mutex alone.
+    // would, under the generator's mutex alone; until both sides have done their share, however the
+    // machine shares its time between the two threads.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
     for (int i = 0; i < 3000 || frames.load() < 200; ++i)
     {
         auto& g = *all[(size_t) i % all.size()];
@@ -289,7 +292,7 @@ TEST (ScrollingAudioDisplay, FramesBuiltDuringRelayoutsAndHueChangesStayInsideTh
             g.area = { 0, 0, width, 50 };
             g.rebuildBuffers();
         }
-        if (i > 100000)
+        if (std::chrono::steady_clock::now() > deadline)
             break;
     }
     stop = true;

@@ -39,6 +39,9 @@ struct Combo : ::testing::Test
     Recorder first { log, 1 }, second { log, 2 };
 };
 
+/** A popup's window goes through the X server, which a loaded machine may leave waiting for seconds. */
+constexpr int popupTimeoutMs = 30000;
+
 /** Whether a desktop window other than the test's own shows: the popup, which opens asynchronously. */
 bool popupShown (const juce::Component& window)
 {
@@ -171,7 +174,7 @@ TEST_F (Combo, PopupTicksTheSelectionAndClosingWithoutAChoiceKeepsIt)
     box.showPopupIfNotActive();
     EXPECT_TRUE (box.isPopupActive());
     box.showPopupIfNotActive(); // already requested: nothing more
-    ASSERT_TRUE (waitUntil ([&] { return popupShown (window); }));
+    ASSERT_TRUE (waitUntil ([&] { return popupShown (window); }, popupTimeoutMs));
     bool ticked2 = false, ticked1 = true;
     for (juce::PopupMenu::MenuItemIterator it (box.getRootMenu(), true); it.next();)
     {
@@ -184,7 +187,7 @@ TEST_F (Combo, PopupTicksTheSelectionAndClosingWithoutAChoiceKeepsIt)
     EXPECT_FALSE (ticked1);
 
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    EXPECT_TRUE (waitUntil ([&] { return !box.isPopupActive(); }));
+    EXPECT_TRUE (waitUntil ([&] { return !box.isPopupActive(); }, popupTimeoutMs));
     EXPECT_EQ (box.getSelectedId(), 2);
     EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_TRUE (log.empty());
@@ -205,9 +208,9 @@ TEST (ComboBox, WithoutChoicesThePopupOffersOneDisabledEntry)
     EXPECT_EQ (box.getNumItems(), 0);
 
     // The shown menu is a desktop window holding the single "(no choices)" entry.
-    EXPECT_TRUE (waitUntil ([&] { return popupShown (window); }));
+    EXPECT_TRUE (waitUntil ([&] { return popupShown (window); }, popupTimeoutMs));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    EXPECT_TRUE (waitUntil ([&] { return !box.isPopupActive(); }));
+    EXPECT_TRUE (waitUntil ([&] { return !box.isPopupActive(); }, popupTimeoutMs));
     EXPECT_EQ (box.getSelectedId(), 0);
     window.removeChildComponent (&box);
     window.removeFromDesktop();
