@@ -81,6 +81,9 @@ const Kind kinds[] = {
     // Six stereo buses over the instrument's twelve channels.
     { "faltrum", TL_FALTRUM_PLUGIN, "T1 Amp Volume", "5 0 0000004e", "5 0 78 25600", 100.0 / 127.0, busesOver ({ 2, 2, 2, 2, 2, 2 }, 12),
       24 },
+    // The Faltrum Keys, the second product of the same plug-in.
+    { "faltrumkeys", TL_FALTRUM_PLUGIN, "T1 Amp Volume", "5 0 0000004e", "5 0 78 25600", 100.0 / 127.0,
+      busesOver ({ 2, 2, 2, 2, 2, 2 }, 12), 24 },
     // Main and Input stereo, eight mono track buses between them.
     { "brenvik", TL_BRENVIK_PLUGIN, "T1 Amp Volume", "5 0 0000004e", "5 0 78 25600", 100.0 / 127.0,
       busesOver ({ 2, 1, 1, 1, 1, 1, 1, 1, 1, 2 }, 12), 24 },

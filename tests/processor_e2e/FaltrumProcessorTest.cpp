@@ -51,6 +51,8 @@ TEST (FaltrumProcessor, SixStereoBusesAndTheChannelMap)
     auto& p = rig.processor();
     EXPECT_EQ (p.getName(), "Faltrum");
     EXPECT_EQ (p.getDeviceName(), "Faltrum");
+    // The Faltrum and the Faltrum Keys.
+    EXPECT_EQ (FaltrumAudioProcessor::productIds(), (std::set<int32_t> { 20, 28 }));
     EXPECT_EQ (p.getInputChannelNames(), (juce::StringArray { "Main L", "Main R" }));
 
     struct Bus
