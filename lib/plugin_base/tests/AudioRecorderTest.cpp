@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -113,6 +115,31 @@ struct Meter : SampleSubscriberIfc
     {
         const std::lock_guard<std::mutex> l (m);
         return received;
+    }
+};
+
+// A meter that holds the writing thread in its first call until the test opens it.
+struct HoldingMeter : SampleSubscriberIfc
+{
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    std::atomic<bool> entered { false };
+
+    void receiveSamples (const float*, int) override
+    {
+        entered.store (true);
+        std::unique_lock<std::mutex> l (m);
+        cv.wait (l, [this] { return open; });
+    }
+
+    void release()
+    {
+        {
+            const std::lock_guard<std::mutex> l (m);
+            open = true;
+        }
+        cv.notify_all();
     }
 };
 } // namespace
@@ -369,4 +396,41 @@ TEST (AudioRecorder, StopAndStartBetweenTwoBlocksSwitchesToTheNewFiles)
     EXPECT_EQ (readWav (tmp.dir.getChildFile ("Korrim - BD 1 - 20250303T030303.wav")).length, 256) << "the first capture ended";
     EXPECT_EQ (readWav (tmp.dir.getChildFile ("Korrim - Main - 20250303T030304.wav")).length, 3 * 256);
     EXPECT_EQ (tmp.dir.getNumberOfChildFiles (juce::File::findFiles), 3);
+}
+
+TEST (AudioRecorder, StaysBusyUntilTheReleasedWritersFileIsComplete)
+{
+    TempFolder tmp;
+    // The collection's thread does not run: the test takes the recorder's time slice on a thread of its
+    // own, so the capture is still in the writer's FIFO when the writer is released, and the meter holds
+    // that thread while the writer drains it on its way to completing the file.
+    AudioRecorderCollection c ("Korrim", { "Main" }, BusLayout::makeBusChannelMap (1, { 0 }), false);
+    AudioRecorder& r = c.getRecorder (0);
+    DeviceBlock block (2, 512, 0);
+    ASSERT_TRUE (c.startCapture (tmp.dir, localTime (2025, 4, 4, 4, 4, 4)));
+    c.processBlock (block.pointers.data(), 2, 512);
+    c.stopCapture();
+    c.processBlock (nullptr, 2, 0); // hands the capture writer back
+    EXPECT_FALSE (r.isIdle());
+
+    auto meter = std::make_shared<HoldingMeter>();
+    r.addListener (0, meter);
+    std::thread slice ([&] { r.useTimeSlice(); });
+    struct Joiner
+    {
+        HoldingMeter& meter;
+        std::thread& thread;
+        ~Joiner()
+        {
+            meter.release();
+            thread.join();
+        }
+    } joiner { *meter, slice };
+
+    ASSERT_TRUE (waitUntil ([&] { return meter->entered.load(); }));
+    EXPECT_FALSE (r.isIdle()) << "idle while the released writer's file is still being completed";
+
+    meter->release();
+    ASSERT_TRUE (waitUntil ([&] { return r.isIdle(); }));
+    EXPECT_EQ (readWav (tmp.dir.getChildFile ("Korrim - Main - 20250404T040404.wav")).length, 512);
 }
