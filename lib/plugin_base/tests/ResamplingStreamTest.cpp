@@ -351,6 +351,45 @@ TEST (ResamplingStreamInterpolator, KernelHoldsTheGivenTapsOfPhaseZero)
     EXPECT_EQ (largest, 0.02808614f);
 }
 
+TEST (ResamplingStreamInterpolator, KernelStopBandHoldsTheImagesDown)
+{
+    // The table samples the prototype at x = (32j - p - 480.5) / 32 writer samples (phase p, tap j); its
+    // response at f cycles per writer sample is outputScale / 32 times the sum of tap * cos (2 pi f x), 1 at
+    // DC. At 48 kHz: -37 dB at 24 kHz, and below -116 dB from 28.8 kHz up to the grid's own Nyquist
+    // frequency (16 writer rates), the stop band where the images of the writer's audio fall.
+    constexpr int P = ResamplingStream::numPhases;
+    auto responseDb = [] (double f)
+    {
+        double sum = 0.0;
+
+        for (int p = 0; p < P; ++p)
+            for (int j = 0; j < ResamplingStream::numTaps; ++j)
+                sum += ResamplingStream::kernelTap (p, j) * std::cos (2.0 * pi * f * (P * j - p - 480.5) / P);
+
+        return 20.0 * std::log10 (std::abs (sum * ResamplingStream::outputScale / P) + 1e-300);
+    };
+
+    EXPECT_NEAR (responseDb (0.0), 0.0, 1e-4);
+    EXPECT_NEAR (responseDb (24000.0 / 48000.0), -37.0, 1.0) << "dB at 24 kHz";
+
+    // Steps of 1/1024: the stop band's lobes are about 1/32 wide, so no peak is missed by more than 0.1 dB.
+    double worstDb = -1000.0, worstHz = 0.0;
+
+    for (int i = 0; 28800.0 / 48000.0 + i / 1024.0 <= P / 2.0; ++i)
+    {
+        const double f = 28800.0 / 48000.0 + i / 1024.0, db = responseDb (f);
+
+        if (db > worstDb)
+        {
+            worstDb = db;
+            worstHz = f * 48000.0;
+        }
+    }
+
+    EXPECT_LT (worstDb, -116.0) << "at " << worstHz << " Hz";
+    std::printf ("24 kHz: %.1f dB; from 28.8 kHz: at most %.1f dB (%.0f Hz)\n", responseDb (0.5), worstDb, worstHz);
+}
+
 TEST (ResamplingStreamInterpolator, KernelCentreLiesJustUnderOneSampleBeforeTheReadPosition)
 {
     // The kernel is symmetric about tap 15 of phase 0 plus 1/64 of a sample: at step 1 every output is
