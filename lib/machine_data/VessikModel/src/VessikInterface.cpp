@@ -115,27 +115,16 @@ void VessikInterface::onTlAsyncNotification (uint8_t code, uint16_t argument, st
         return;
     const auto& data = *payload;
     const int track = data.index;
-    const auto soundTrackRefused = [&]
-    {
-        if (validTrack (track))
-            return false;
-        TL_LOG_ERROR ("Machine notification {} for track {} ignored: no such sound track", static_cast<int> (code), track);
-        return true;
-    };
     switch (code)
     {
-        case TlAsync::dtTrackSound:
-            if (!soundTrackRefused())
-                UpdateSoundAsync::updateSoundAsync (entry<UpdateSoundAsync>(), track);
-            break;
+        // Read for any track word: the sound lands on the nearest sound track, a setup naming a track
+        // above the last is left alone (handleResult).
+        case TlAsync::dtTrackSound: UpdateSoundAsync::updateSoundAsync (entry<UpdateSoundAsync>(), track); break;
         case TlAsync::dtSoundParameter:
             // A track above the last counts as the last.
             applyParameterChange (kit->getSound (std::min (track, numSoundTracks - 1)), data, false);
             break;
-        case TlAsync::dtSoundSetup:
-            if (!soundTrackRefused())
-                UpdateSoundSetupAsync::updateSoundSetupAsync (entry<UpdateSoundSetupAsync>(), track);
-            break;
+        case TlAsync::dtSoundSetup: UpdateSoundSetupAsync::updateSoundSetupAsync (entry<UpdateSoundSetupAsync>(), track); break;
         case TlAsync::dtFxSetup:
         case TlAsync::dtFxSetupRecord: UpdateFxSetupAsync::updateFxSetupAsync (entry<UpdateFxSetupAsync>()); break;
         case TlAsync::dtFxParameter: applyParameterChange (kit->getFx(), data, false); break;

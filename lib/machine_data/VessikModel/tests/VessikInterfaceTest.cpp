@@ -144,10 +144,7 @@ TEST (VessikInterface, NotificationsThatReadNothing)
     EXPECT_TRUE (listener.lockedDuringCall.load());
 
     rig.device.emitNotification (200, 0, 0, 0);
-    // A track word above 3 on the sound record and sound setup codes, a macro above 9 (9 is the
-    // last one read): nothing posted, nothing changed.
-    rig.device.emitNotification (4, 4, 0, 0);
-    rig.device.emitNotification (6, 4, 0, 0);
+    // A macro above 9 (9 is the last one read): nothing posted, nothing changed.
     rig.device.emitNotification (16, 0, 0, 10);
     rig.vessik->onTlAsyncNotification (13, 0, nullptr);
     ASSERT_NO_FATAL_FAILURE (passNotifications (rig));
@@ -156,9 +153,64 @@ TEST (VessikInterface, NotificationsThatReadNothing)
     EXPECT_TRUE (rig.reads().empty());
     EXPECT_EQ (textOf (sound, Sound_Name), name);
     EXPECT_EQ (log.count ("Unhandled machine notification: 200"), 1u);
-    EXPECT_EQ (log.count ("for track 4 ignored"), 2u);
     EXPECT_EQ (log.count ("for macro 10 ignored"), 1u);
     rig.vessik->getTotalRecallState().removeListener (&listener);
+}
+
+TEST (VessikInterface, SoundAndSoundSetupNotificationsAboveTheLastTrackReadThatTrack)
+{
+    InterfaceRig rig;
+    auto& kit = rig.vessik->getKit();
+    juce::String names[4];
+    for (int t = 0; t < 4; ++t)
+        names[t] = textOf (kit.getSound (t), Sound_Name);
+    const auto soundNamed = [] (const char* name)
+    {
+        auto sound = SimVessik::defaultSound();
+        putName (sound, 12, name);
+        return sound;
+    };
+    const auto setupOfTrack = [] (uint16_t track)
+    {
+        Bytes setup (129, 0);
+        putBe16 (setup, 0, track);
+        putName (setup, 6, "WRONG");
+        return setup;
+    };
+    struct Case
+    {
+        uint8_t code;
+        uint16_t track;
+        Bytes served;         // what the instrument answers the read with
+        const char* landsOn3; // the name the sound of track 3 then has; null: every sound keeps its own
+    };
+    const Case cases[] = {
+        // The sound of a track above the last lands on the last.
+        { 4, 4, soundNamed ("FOUR"), "FOUR" },
+        { 4, 0xFFFF, soundNamed ("LAST"), "LAST" },
+        // A sound setup of a track above the last is left alone.
+        { 6, 4, setupOfTrack (4), nullptr },
+        { 6, 0xFFFF, setupOfTrack (0xFFFF), nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "code " << int (c.code) << " track " << c.track);
+        rig.device.setRecord (c.code, c.track, c.served);
+        const size_t before = rig.reads().size();
+        rig.device.emitNotification (c.code, c.track, 0, 0);
+        ASSERT_TRUE (waitUntil ([&] { return rig.readsOf (c.code, c.track) == 1; }));
+        ASSERT_TRUE (rig.settle());
+        const auto reads = rig.reads();
+        ASSERT_EQ (reads.size(), before + 1);
+        EXPECT_EQ (reads.back().payload, be32 (c.track, 0));
+        if (c.landsOn3 != nullptr)
+        {
+            names[3] = c.landsOn3;
+            ASSERT_TRUE (waitUntil ([&] { return textOf (kit.getSound (3), Sound_Name) == names[3]; }));
+        }
+        for (int t = 0; t < 4; ++t)
+            EXPECT_EQ (textOf (kit.getSound (t), Sound_Name), names[t]) << "track " << t;
+    }
 }
 
 TEST (VessikInterface, ParameterNotificationsSetOneValueOfTheirObject)
