@@ -1,6 +1,6 @@
 #include "sim_vessik_device/VessikDevice.h"
 
-#include "vessik_storage/VessikParameterTable.h"
+#include "sim_vessik/SimVessikParameterSlots.h"
 #include "zandorix/ByteOrder.h"
 
 #include <algorithm>
@@ -42,13 +42,10 @@ constexpr std::size_t kModulationBlockSize = 102;
 constexpr std::size_t kFxModulationAt = 156;
 constexpr std::size_t kCvModulationAt = 148;
 
-// The parameter slots of a sound, an effect setup and a CV setup, 16-bit words each, in the record
-// order of the parameter table's destinations.
+// Where the parameter words of a sound, an effect setup and a CV setup start (16-bit words by
+// destination number, SimVessikParameterSlots.h).
 constexpr std::size_t kSoundParamsAt = 28;
-constexpr std::size_t kSoundParams = 104;
 constexpr std::size_t kSetupParamsAt = 4; // after the version word
-constexpr std::size_t kFxParams = 76;
-constexpr std::size_t kCvParams = 72;
 
 // The sound setup record: track, tags, name, setup bytes, modulation block.
 constexpr std::size_t kSoundSetupSize = 129;
@@ -110,27 +107,16 @@ bool isControllerType (std::uint8_t dataType)
            dataType == settingsParameter;
 }
 
-/** The record slot that holds a realtime parameter: the destination of the table's row with that
-    object id, when the row is one of the data type's own (a sound's, the effects' or the CV's). */
-std::optional<std::size_t> parameterSlot (std::uint8_t dataType, std::uint16_t objectId)
+/** The record whose words a realtime parameter of the data type sets. */
+std::optional<ParameterRecord> parameterRecord (std::uint8_t dataType)
 {
-    int category = -1;
-    std::size_t slots = 0;
     switch (dataType)
     {
-        case soundParameter: category = 1, slots = kSoundParams; break;
-        case fxParameter: category = 7, slots = kFxParams; break;
-        case cvParameter: category = 8, slots = kCvParams; break;
+        case soundParameter: return ParameterRecord::sound;
+        case fxParameter: return ParameterRecord::fxSetup;
+        case cvParameter: return ParameterRecord::cvSetup;
         default: return std::nullopt;
     }
-    for (const auto& row : Vessik::parameterTable)
-        if (row.transmitNumber == objectId)
-        {
-            if (row.category != category || row.modulationDestination < 0 || std::size_t (row.modulationDestination) >= slots)
-                return std::nullopt;
-            return std::size_t (row.modulationDestination);
-        }
-    return std::nullopt;
 }
 
 /** The slot's number as the instrument shows it, from 001. */
@@ -438,7 +424,8 @@ void VessikDevice::logRealtimeLocked (const TlSim::PortTransaction& t)
 
 bool VessikDevice::applyRealtimeValueLocked (std::uint8_t dataType, std::uint16_t track, std::uint16_t objectId, std::uint16_t value)
 {
-    const auto slot = parameterSlot (dataType, objectId);
+    const auto record = parameterRecord (dataType);
+    const auto slot = record ? parameterWord (*record, objectId) : std::nullopt;
     if (!slot || workingKit.size() != kKitSize)
         return false;
     std::size_t at = 0;
