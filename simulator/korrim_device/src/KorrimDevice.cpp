@@ -1,7 +1,6 @@
 #include "sim_korrim_device/KorrimDevice.h"
 
-#include "korrim_storage/KorrimParamDescriptors.h"
-#include "korrim_storage/KorrimSerializer.h"
+#include "sim_korrim/SimKorrimParameterSlots.h"
 #include "zandorix/ByteOrder.h"
 
 #include <algorithm>
@@ -26,22 +25,6 @@ constexpr std::uint8_t kSettingsParameter = 25; // realtime settings items
 constexpr std::size_t kKitSoundsAt = 46;
 constexpr std::size_t kKitSoundSize = 168;
 constexpr std::size_t kKitSize = 2682;
-
-/** The storage word of a sound playing `machineType` that holds a sound parameter's transmit
-    number; -1 for a number no word of the sound holds. */
-int soundStorageWord (std::uint16_t transmitNumber, int machineType)
-{
-    if (transmitNumber >= Korrim::numTransmitNumbers)
-        return -1;
-    Korrim::ensureParameterMapsBuilt();
-    const std::int32_t logical = Korrim::getLogicalParamIdFromTlId (transmitNumber);
-    if (logical <= 0)
-        return -1;
-    for (int slot = 0; slot < Korrim::numParamSlots; ++slot)
-        if (Korrim::getSoundSlotLogicalParamId (machineType, slot) == logical)
-            return Korrim::soundSlotToStorage[static_cast<std::size_t> (slot)];
-    return -1;
-}
 
 Bytes directoryNine()
 {
