@@ -131,10 +131,25 @@ TEST (CoreString, DecodersAndEncoders)
     {
         uint32_t cp;
         std::string bytes;
-    } enc[] = { { 0x41, "A" }, { 0xE9, "\xC3\xA9" }, { 0x20AC, "\xE2\x82\xAC" }, { 0x1F600, "\xF0\x9F\x98\x80" } };
+    } enc[] = {
+        { 0x41, "A" },
+        { 0x7F, "\x7F" },
+        { 0x80, "\xC2\x80" },
+        { 0xE9, "\xC3\xA9" },
+        { 0x7FF, "\xDF\xBF" },
+        { 0x800, "\xE0\xA0\x80" },
+        { 0x20AC, "\xE2\x82\xAC" },
+        { 0xFFFF, "\xEF\xBF\xBF" },
+        { 0x10000, "\xF0\x90\x80\x80" },
+        { 0x1F600, "\xF0\x9F\x98\x80" },
+        { 0x10FFFF, "\xF4\x8F\xBF\xBF" },
+    };
     for (auto& e : enc)
     {
+        SCOPED_TRACE (e.cp);
         uint8_t b[4];
+        EXPECT_EQ (Core::utf8EncodedLength (e.cp), e.bytes.size());
+        EXPECT_EQ (Core::utf8Encode (nullptr, e.cp), e.bytes.size());
         ASSERT_EQ (Core::utf8Encode (b, e.cp), e.bytes.size());
         EXPECT_EQ (std::string (reinterpret_cast<char*> (b), e.bytes.size()), e.bytes);
         const uint8_t* cur = b;
