@@ -98,6 +98,35 @@ TEST_F (DataObjects, SoundRecordSetsTheKeysOfItsMachineTypeOnly)
     EXPECT_EQ (setup.velocityMod[0].depth, -64);
 }
 
+TEST_F (DataObjects, SoundFlagBitsOnTheirKeysAndInTheSetup)
+{
+    // Bit 0 and bit 1 of the chromatic and envelope-restart bytes, each alone.
+    const struct
+    {
+        uint8_t mask;
+        int bit0;
+        int bit1;
+    } rows[] = { { 0, 0, 0 }, { 1, 1, 0 }, { 2, 0, 1 }, { 3, 1, 1 } };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (static_cast<int> (r.mask));
+        Sound sound;
+        auto record = makeSoundParams (1);
+        record.envResetMask = static_cast<int8_t> (r.mask);
+        record.chromaticEnableMask = static_cast<int8_t> (r.mask);
+        ASSERT_TRUE (sound.setFromSoundStorage (record));
+        EXPECT_EQ (valueOf (sound, Sound_AmpEnvRestart), r.bit0);
+        EXPECT_EQ (valueOf (sound, Sound_FilterEnvRestart), r.bit1);
+        EXPECT_EQ (valueOf (sound, Sound_ChromaticEnabledSynth), r.bit0);
+        EXPECT_EQ (valueOf (sound, Sound_ChromaticEnabledSample), r.bit1);
+
+        TlAsyncSoundSetupData setup;
+        ASSERT_TRUE (sound.buildSoundSetup (setup));
+        EXPECT_EQ (static_cast<int> (setup.envResetMask), r.mask);
+        EXPECT_EQ (static_cast<int> (setup.chromaticEnabledMask), r.mask);
+    }
+}
+
 TEST_F (DataObjects, SoundRecordWithoutMachineTypeTakesNoMachineParameters)
 {
     Sound sound;
