@@ -22,6 +22,14 @@ bool waitForStreaming (ProcessorRig& rig)
     return waitUntil ([&] { return rig.processor->getDeviceClient().isDeviceOpen() && !rig.processor->isSuspended(); }, 5000);
 }
 
+/** Keeps the last buffer size the publisher gave its stream. */
+struct DelaySubscriber : SampleSubscriberIfc
+{
+    void receiveSamples (const float*, int) override {}
+    void bufferSizeChanged (int samples) override { delay.store (samples); }
+    std::atomic<int> delay { -1 };
+};
+
 int outputChannelOf (const CommonAudioProcessor& p, int bus, int k)
 {
     int first = 0;
@@ -171,12 +179,14 @@ TEST (CommonAudioProcessorE2E, LatencyIsReportedInHostSamplesAndFollowsTheSafety
         int hostBlock, deviceBlock;
         uint16_t deviceLatency;
         int latency, latencyAtMargin150;
+        // The publisher's third direction: round (2 T 48000 m x 1500 / 48000) + 1.
+        int scopeDelay, scopeDelayAtMargin150;
     } cases[] = {
-        { 44100.0, 128, 128, 64, 1041, 1532 }, // 576 x 0.91875 + 512 = 1041.2; 58.8 + 1473.6
-        { 44100.0, 64, 256, 100, 1289, 1887 }, // 1124 x 0.91875 + 256 = 1288.675; 91.875 + 1795.2
-        { 48000.0, 256, 128, 64, 1600, 2368 }, // 576 + 1024; 64 + 2304
-        { 96000.0, 512, 64, 200, 2960, 4240 }, // 456 x 2 + 2048; 400 + 3840
-        { 96000.0, 128, 128, 64, 1664, 2432 }, // 576 x 2 + 512; 128 + 2304
+        { 44100.0, 128, 128, 64, 1041, 1532, 18, 26 }, // 576 x 0.91875 + 512 = 1041.2; 58.8 + 1473.6; 16.71, 25.06
+        { 44100.0, 64, 256, 100, 1289, 1887, 21, 32 }, // 1124 x 0.91875 + 256 = 1288.675; 91.875 + 1795.2; 20.35, 30.53
+        { 48000.0, 256, 128, 64, 1600, 2368, 25, 37 }, // 576 + 1024; 64 + 2304; 24, 36
+        { 96000.0, 512, 64, 200, 2960, 4240, 21, 31 }, // 456 x 2 + 2048; 400 + 3840; 20, 30
+        { 96000.0, 128, 128, 64, 1664, 2432, 13, 19 }, // 576 x 2 + 512; 128 + 2304; 12, 18
     };
     for (const auto& c : cases)
     {
@@ -186,15 +196,24 @@ TEST (CommonAudioProcessorE2E, LatencyIsReportedInHostSamplesAndFollowsTheSafety
         setup.deviceLatency = c.deviceLatency;
         ProcessorRig rig (setup);
         ASSERT_TRUE (rig.start());
+        // The host input (direction 0) is delayed by the reported latency for its subscribers.
+        auto hostInput = std::make_shared<DelaySubscriber>();
+        auto scope = std::make_shared<DelaySubscriber>();
+        ASSERT_TRUE (rig.processor->getSamplePublisher().subscribe (0, 0, 0, hostInput));
+        ASSERT_TRUE (rig.processor->getSamplePublisher().subscribe (2, 0, 0, scope));
         rig.prepare (c.rate, c.hostBlock);
         ASSERT_TRUE (waitForStreaming (rig));
         auto& p = *rig.processor;
         rig.runHost (30);
         EXPECT_EQ (p.getLatencySamples(), c.latency);
+        EXPECT_TRUE (waitUntil ([&] { return hostInput->delay.load() == c.latency; }, 2000)) << hostInput->delay.load();
+        EXPECT_TRUE (waitUntil ([&] { return scope->delay.load() == c.scopeDelay; }, 2000)) << scope->delay.load();
 
         rig.preferences->setTandemlinkBufferSafetyMargin (150);
         p.onPreferencesChanged();
         EXPECT_EQ (p.getLatencySamples(), c.latencyAtMargin150);
+        EXPECT_TRUE (waitUntil ([&] { return hostInput->delay.load() == c.latencyAtMargin150; }, 2000)) << hostInput->delay.load();
+        EXPECT_TRUE (waitUntil ([&] { return scope->delay.load() == c.scopeDelayAtMargin150; }, 2000)) << scope->delay.load();
     }
 }
 
