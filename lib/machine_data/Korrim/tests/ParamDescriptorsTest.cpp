@@ -74,6 +74,133 @@ TEST (KorrimParamDescriptors, RowsAreWellFormed)
     EXPECT_STREQ (rows[415].name, "CB_VCA");
 }
 
+// Rows 0 to 99 as the instrument defines them: the track rows, the none row, the trig rows and the
+// blocks every machine shares.
+TEST (KorrimParamDescriptors, SharedRowsHoldTheirValues)
+{
+    struct Row
+    {
+        int row, block, slot;
+        const char* name;
+        const char* group;
+        int min, max, defaultValue, transmitNumber;
+        std::uint32_t flags;
+    };
+    const Row trackRows[] = {
+        { 0, -1, -1, "Error", "", 0, 0, 0, 0, 0 },
+        { 5, -1, -1, "Error", "", 0, 0, 0, 5, 0 },
+        { 6, -1, -1, "Machine Type", "", 0, 0, 0, 6, 0 },
+        { 7, -1, -1, "Error", "", 0, 0, 0, 7, 0 },
+        { 8, -1, -1, "Solo", "", 0, 256, 0, 8, 0 },
+        { 9, -1, -1, "Mute", "", 0, 256, 0, 9, 0 },
+        { 10, -1, -1, "Level", "", 0, 32512, 25600, 10, 0 },
+        { 14, -1, -1, "Error", "", 0, 0, 0, 14, 0 },
+        { 15, -1, -1, "Active Track", "", 0, 3072, 0, 15, 0 },
+    };
+    const Row sharedRows[] = {
+        { 28, 57, 0, "None", "", 0, 32512, 0, 35, 0x600 },
+        { 29, 56, 0, "Note", "", 9216, 21504, 15360, 40, 0x0 },
+        { 30, 56, 1, "Velocity", "", 256, 32512, 25600, 41, 0x0 },
+        { 31, 56, 2, "Length", "", 0, 32512, 25600, 42, 0x0 },
+        { 32, 56, 3, "Micro Timing", "", -5888, 5888, 0, 43, 0x0 },
+        { 33, 56, 8, "Trig Condition", "", 0, 16384, 0, 44, 0x0 },
+        { 34, 56, 4, "Synthesis Trig", "", 0, 256, 256, 45, 0x0 },
+        { 35, 56, 5, "Sample Trig", "", 0, 256, 0, 46, 0x0 },
+        { 36, 56, 6, "Env.F Trig", "", 0, 256, 256, 47, 0x0 },
+        { 37, 56, 7, "LFO Trig", "", 0, 256, 0, 48, 0x0 },
+        { 38, 56, 9, "Probability", "", 0, 25600, 25600, 0, 0x0 },
+        { 39, 49, 17, "Tune", "Sample", 10240, 22528, 16384, 50, 0x600 },
+        { 40, 49, 18, "Fine Tune", "Sample", 0, 32512, 16384, 51, 0x600 },
+        { 41, 49, 19, "Sample Slot", "Sample", 0, 32512, 0, 52, 0x600 },
+        { 42, 49, 20, "Bit Reduction", "Sample", 0, 32512, 0, 53, 0x600 },
+        { 43, 49, 21, "Start", "Sample", 0, 30720, 0, 54, 0x600 },
+        { 44, 49, 22, "End", "Sample", 0, 30720, 30720, 55, 0x600 },
+        { 45, 49, 23, "Loop", "Sample", 0, 256, 0, 56, 0x600 },
+        { 46, 49, 24, "Level", "Sample", 0, 32512, 25600, 57, 0x600 },
+        { 47, 50, 30, "Frequency", "Filter", 0, 32512, 32512, 60, 0x600 },
+        { 48, 50, 31, "Resonance", "Filter", 0, 32512, 0, 61, 0x600 },
+        { 49, 50, 32, "Filter Type", "", 0, 1536, 0, 62, 0x0 },
+        { 50, 50, 26, "Attack Time", "Filter", 0, 32512, 0, 63, 0x600 },
+        { 51, 50, 27, "Decay Time", "Filter", 0, 32512, 16384, 64, 0x600 },
+        { 52, 50, 28, "Sustain Level", "Filter", 0, 32512, 0, 65, 0x600 },
+        { 53, 50, 29, "Release Time", "Filter", 0, 32512, 16384, 66, 0x600 },
+        { 54, 50, 25, "Env. Depth", "Filter", 0, 32512, 16384, 67, 0x600 },
+        { 55, 48, 39, "Accent Level", "", 0, 32512, 8192, 70, 0x600 },
+        { 56, 48, 33, "Attack Time", "Amp", 0, 32512, 0, 71, 0x600 },
+        { 57, 48, 34, "Hold Time", "Amp", 0, 32512, 0, 72, 0x600 },
+        { 58, 48, 35, "Decay Time", "Amp", 0, 32512, 32512, 73, 0x600 },
+        { 59, 48, 36, "Overdrive", "", 0, 32512, 0, 74, 0x600 },
+        { 60, 48, 40, "Delay Send", "", 0, 32512, 0, 75, 0x600 },
+        { 61, 48, 41, "Reverb Send", "", 0, 32512, 0, 76, 0x600 },
+        { 62, 48, 38, "Pan", "", 0, 32512, 16384, 77, 0x600 },
+        { 63, 48, 37, "Volume", "", 0, 32512, 28160, 78, 0x600 },
+        { 64, 55, 5, "Speed", "LFO", 0, 32512, 28672, 80, 0x200 },
+        { 65, 55, 1, "Multiplier", "LFO", 0, 5888, 1024, 81, 0x200 },
+        { 66, 55, 6, "Fade In/Out", "LFO", 0, 32512, 16384, 82, 0x200 },
+        { 67, 55, 4, "Destination", "LFO", 0, 32512, 0, 83, 0x10000 },
+        { 68, 55, 2, "Waveform", "LFO", 0, 1536, 0, 84, 0x200 },
+        { 69, 55, 7, "Start Phase", "LFO", 0, 32512, 0, 85, 0x200 },
+        { 70, 55, 3, "Trig Mode", "LFO", 0, 1024, 0, 86, 0x200 },
+        { 71, 55, 8, "Depth", "LFO", 0, 32767, 16384, 87, 0x200 },
+        { 72, 52, 9, "Delay Time", "", 0, 32512, 5888, 90, 0x600 },
+        { 73, 52, 10, "Pingpong", "Delay", 0, 256, 0, 91, 0x600 },
+        { 74, 52, 11, "Stereo Width", "Delay", 0, 32512, 16384, 92, 0x600 },
+        { 75, 52, 12, "Feedback", "Delay", 0, 32512, 8192, 93, 0x600 },
+        { 76, 52, 13, "HP Filter", "Delay", 0, 32512, 8192, 94, 0x600 },
+        { 77, 52, 14, "LP Filter", "Delay", 0, 32512, 24576, 95, 0x600 },
+        { 78, 52, 15, "Reverb Send", "Delay", 0, 32512, 0, 96, 0x600 },
+        { 79, 52, 16, "Mix Volume", "Delay", 0, 32512, 28160, 97, 0x600 },
+        { 80, 52, 17, "Delay Overdr.", "", 0, 32512, 0, 98, 0x600 },
+        { 81, 52, 18, "Del Dist/Comp", "", 0, 256, 0, 99, 0x0 },
+        { 82, 51, 19, "Pre-delay", "Reverb", 0, 32512, 2048, 100, 0x600 },
+        { 83, 51, 20, "Decay Time", "Reverb", 0, 32512, 10240, 101, 0x600 },
+        { 84, 51, 21, "Shelving Freq", "Reverb", 0, 32512, 16384, 102, 0x600 },
+        { 85, 51, 22, "Shelving Gain", "Reverb", 0, 32512, 8192, 103, 0x600 },
+        { 86, 51, 23, "HP Filter", "Reverb", 0, 32512, 8192, 104, 0x600 },
+        { 87, 51, 24, "LP Filter", "Reverb", 0, 32512, 24576, 105, 0x600 },
+        { 88, 51, 25, "Mix Volume", "Reverb", 0, 32512, 28160, 106, 0x600 },
+        { 89, 51, 26, "Rev Dist/Comp", "", 0, 256, 256, 107, 0x0 },
+        { 90, 54, 27, "Dist Amount", "", 0, 32512, 0, 110, 0x600 },
+        { 91, 54, 28, "Dist Symmetry", "", 0, 32512, 16384, 111, 0x600 },
+        { 92, 53, 30, "Threshold", "Compressor", 0, 32512, 24576, 120, 0x600 },
+        { 93, 53, 35, "Makeup Gain", "Compressor", 0, 32512, 0, 121, 0x600 },
+        { 94, 53, 36, "Dry/Wet Mix", "Compressor", 0, 32512, 0, 122, 0x600 },
+        { 95, 53, 31, "Attack (ms)", "Compressor", 0, 1536, 512, 123, 0x600 },
+        { 96, 53, 32, "Release (s)", "Compressor", 0, 1792, 512, 124, 0x600 },
+        { 97, 53, 34, "Sidechain EQ", "Compressor", 0, 768, 256, 125, 0x600 },
+        { 98, 53, 33, "Comp. Ratio", "Compressor", 0, 768, 0, 126, 0x600 },
+        { 99, 53, 37, "Volume", "Compressor", 0, 32512, 16384, 127, 0x600 },
+    };
+    auto check = [] (const Row& r)
+    {
+        const auto& d = Korrim::paramDescriptors[static_cast<std::size_t> (r.row)];
+        SCOPED_TRACE ("row " + std::to_string (r.row));
+        EXPECT_EQ (d.block, r.block);
+        EXPECT_EQ (d.slot, r.slot);
+        EXPECT_STREQ (d.name, r.name);
+        EXPECT_STREQ (d.group != nullptr ? d.group : "", r.group);
+        EXPECT_EQ (d.min, r.min);
+        EXPECT_EQ (d.max, r.max);
+        EXPECT_EQ (d.defaultValue, r.defaultValue);
+        EXPECT_EQ (d.transmitNumber, r.transmitNumber);
+        EXPECT_EQ (d.flags, r.flags);
+    };
+    for (const auto& r : trackRows)
+        check (r);
+    for (int i = 1; i <= 5; ++i)
+        check ({ i, -1, -1, "Error", "", 0, 0, 0, i, 0 });
+    for (int i = 11; i <= 14; ++i)
+        check ({ i, -1, -1, "Error", "", 0, 0, 0, i, 0 });
+    for (int i = 0; i < 12; ++i)
+    {
+        const std::string name = "Performance " + std::to_string (i + 1);
+        check ({ 16 + i, -1, -1, name.c_str(), "", 0, 32512, 0, 20 + i, 0 });
+    }
+    ASSERT_EQ (std::size (sharedRows), 72u);
+    for (const auto& r : sharedRows)
+        check (r);
+}
+
 TEST (KorrimParamDescriptors, MachineRowsFollowTheTransmitNumberRule)
 {
     int r = 100;
