@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 namespace
 {
 
@@ -132,4 +134,70 @@ TEST (DmaCodecTable, SlotRowsMatchTheFormatGeometry)
     }
     for (const DmaEncoderSlotInfo& e : kDmaEncoderSlots)
         EXPECT_EQ (e.count, uint32_t (e.frames * e.channels * 4)) << e.name;
+}
+
+// Positions 6 to 39 of the table: channels, frames per call and the count each entry returns (also
+// with no call record), the container of the decoders and the layout of the encoders.
+TEST (DmaCodecTable, PositionsChannelsFramesAndCountsOfTheLaneCodecs)
+{
+    DmaCodecTableType t {};
+    installCCodecs (t);
+    ASSERT_EQ (offsetof (DmaCodecTableType, decoders), 6 * sizeof (void*));
+    ASSERT_EQ (offsetof (DmaCodecTableType, encoders), 22 * sizeof (void*));
+
+    const struct
+    {
+        int position, channels, container, frames, returns;
+    } decoders[] = {
+        { 6, 2, 16, 8, 16 },    { 7, 4, 16, 8, 32 },    { 8, 6, 16, 8, 48 },    { 9, 8, 16, 8, 64 },
+        { 10, 10, 16, 8, 80 },  { 11, 12, 16, 8, 96 },  { 12, 14, 16, 8, 112 }, { 13, 16, 16, 8, 128 },
+        { 14, 18, 32, 4, 72 },  { 15, 20, 32, 4, 80 },  { 16, 22, 32, 4, 88 },  { 17, 24, 32, 4, 96 },
+        { 18, 26, 32, 4, 104 }, { 19, 28, 32, 4, 112 }, { 20, 30, 32, 4, 120 }, { 21, 32, 32, 4, 128 },
+    };
+    for (const auto& r : decoders)
+    {
+        const DmaDecoderSlotInfo& info = kDmaDecoderSlots[r.position - 6];
+        SCOPED_TRACE (info.name);
+        EXPECT_EQ (2 * info.lanes, r.channels);
+        EXPECT_EQ (info.wordBytes * 16, r.container);
+        EXPECT_EQ (info.frames, r.frames);
+        EXPECT_EQ (info.count, r.returns);
+        EXPECT_EQ (t.decoders[r.position - 6](nullptr), r.returns);
+    }
+
+    const struct
+    {
+        int position, channels;
+        DmaLayout layout;
+        int frames;
+        uint32_t returns;
+        bool integer;
+    } encoders[] = {
+        { 22, 2, DmaLayout::bulk, 10, 80, true },         { 23, 4, DmaLayout::bulk, 10, 160, true },
+        { 24, 6, DmaLayout::bulk, 10, 240, true },        { 25, 8, DmaLayout::bulk, 10, 320, true },
+        { 26, 6, DmaLayout::interrupt, 20, 480, true },   { 27, 8, DmaLayout::interrupt, 20, 640, true },
+        { 28, 10, DmaLayout::interrupt, 20, 800, false }, { 29, 16, DmaLayout::interrupt, 20, 1280, false },
+        { 30, 10, DmaLayout::bulk, 10, 400, false },      { 31, 12, DmaLayout::bulk, 10, 480, false },
+        { 32, 14, DmaLayout::bulk, 10, 560, false },      { 33, 16, DmaLayout::bulk, 10, 640, false },
+        { 34, 8, DmaLayout::bulk, 10, 320, true },        { 35, 8, DmaLayout::bulk, 10, 320, true },
+        { 36, 8, DmaLayout::bulk, 10, 320, true },        { 37, 8, DmaLayout::bulk, 10, 320, true },
+        { 38, 10, DmaLayout::bulk, 10, 400, true },       { 39, 10, DmaLayout::interrupt, 20, 800, false },
+    };
+    for (const auto& r : encoders)
+    {
+        const int slot = r.position - 22;
+        const DmaEncoderSlotInfo& info = kDmaEncoderSlots[slot];
+        SCOPED_TRACE (info.name);
+        EXPECT_EQ (info.channels, r.channels);
+        EXPECT_EQ (info.layout, r.layout);
+        EXPECT_EQ (info.frames, r.frames);
+        EXPECT_EQ (info.count, r.returns);
+        EXPECT_EQ (dmaEncoderSlotHasInteger (slot), r.integer);
+        EXPECT_EQ (t.encoders[slot](nullptr), r.returns);
+    }
+    // The pair entries: pairs 0 to 3 of the eight-channel device, pair 4 of the ten-channel family.
+    for (int pair = 0; pair < 4; ++pair)
+        EXPECT_EQ (kDmaEncoderSlots[12 + pair].mirrorPair, pair);
+    EXPECT_EQ (kDmaEncoderSlots[16].lane4, DmaLane4::shifted);
+    EXPECT_EQ (kDmaEncoderSlots[17].lane4, DmaLane4::shifted);
 }
