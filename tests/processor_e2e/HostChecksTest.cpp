@@ -145,6 +145,82 @@ TEST (HostChecks, EachNoticeShowsExactlyWhenItsConditionHolds)
     }
 }
 
+TEST (HostChecks, TextsOfTheTenNotices)
+{
+    struct Row
+    {
+        int number;
+        std::function<void (HostChecks::Inputs&)> change;
+        const char* text;
+    };
+    const Row rows[] = {
+        { 1,
+          [] (auto& in)
+          {
+              in.liveHostType = HostType::SteinbergCubase10;
+              in.isCubaseHost = true;
+              in.hostBlockMismatch = true;
+          },
+          "Cubase seems to run with ASIO guard enabled. Please disable ASIO Guard in Device Setup menu!" },
+        { 1,
+          [] (auto& in)
+          {
+              in.isCubaseHost = true;
+              in.hostBlockMismatch = true;
+          },
+          "Your host doesn't use the buffer size it has reported to us. Please disable any additional plugin buffering settings." },
+        { 1, [] (auto& in) { in.hostBlockSize = 512; },
+          "Your host audio buffer size is 512 samples. It is recommended that you use 256 samples or lower. Please re-configure your "
+          "host." },
+        { 1,
+          [] (auto& in)
+          {
+              in.liveHostType = HostType::AppleLogic;
+              in.hostBlockSize = 1024;
+          },
+          "Please set the Process Buffer Range setting to Low in Logic. The medium and large settings are not supported." },
+        { 2, [] (auto&) {},
+          "Tandemlink performs better if you change your Windows power plan to 'High Performance', or disable CPU throttling in your "
+          "current plan." },
+        { 3, [] (auto&) {}, "There's a problem with the Tandemlink Engine. Please re-plug the USB cable for this device." },
+        { 4, [] (auto&) {},
+          "Cannot connect to the Tandemlink Engine. Please start the Tandemlink Engine, as it is required in order to communicate with the "
+          "devices." },
+        { 5, [] (auto& in) { in.engineProtocolVersion = 3; },
+          "The plugin's protocol version (2) is incompatible with the Tandemlink Engine's protocol version (3). Please reinstall the "
+          "Tandemlink suite." },
+        { 6, [] (auto&) {}, "The paired device is disconnected! Connect and power on this device, or unpair it to select another device." },
+        { 7, [] (auto& in) { in.deviceProtocolVersion = 113; },
+          "The paired device has an incompatible OS version! Please shut down your DAW and update the Tandemlink suite to a later "
+          "version." },
+        { 7, [] (auto& in) { in.deviceProtocolVersion = 111; },
+          "The paired device has an incompatible OS version! Please shut down your DAW and update the device's OS to a later version." },
+        { 8, [] (auto&) {},
+          "No device is selected. If you have multiple devices available, please select your specific device in the options tab!" },
+        { 9, [] (auto&) {}, "Attempting to auto-select a device. Please make sure your device is connected and powered on." },
+        { 10, [] (auto&) {}, "Synchronizing with the device. Please wait, this may take a short while." },
+    };
+    for (const auto& r : rows)
+    {
+        auto in = healthy();
+        r.change (in);
+        EXPECT_EQ (HostChecks::getText (r.number, in), juce::String (r.text)) << "notice " << r.number;
+    }
+
+    // Type and buttons, notice by notice (types: 0 error, 2 warning, 3 info; buttons: 0 none, 6 dismiss).
+    ProcessorRig rig;
+    const auto notices = rig.processor->getHostNotifications();
+    ASSERT_EQ (notices.size(), 10u);
+    const std::pair<int, int> kinds[] = {
+        { 2, 6 }, { 2, 6 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 2, 0 }, { 0, 0 }, { 3, 0 }, { 3, 0 }, { 3, 0 }
+    };
+    for (size_t i = 0; i < 10; ++i)
+    {
+        EXPECT_EQ (static_cast<int> (notices[i]->getType()), kinds[i].first) << "notice " << i + 1;
+        EXPECT_EQ (static_cast<int> (notices[i]->getButtons()), kinds[i].second) << "notice " << i + 1;
+    }
+}
+
 TEST (HostChecks, PowerPlanFailuresCountAsThrottling)
 {
     EXPECT_TRUE (HostChecks::powerPlanThrottles ([] (juce::String&) { return false; }));
