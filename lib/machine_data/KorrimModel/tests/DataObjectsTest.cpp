@@ -195,6 +195,69 @@ TEST_F (DataObjects, KitTracksNamesAndRecord)
     EXPECT_TRUE (kit.sceneSetup.getEntries().empty());
 }
 
+TEST_F (DataObjects, SetupKeysStartAtTheirInitialValuesWithinTheirRanges)
+{
+    struct Row
+    {
+        const juce::Identifier& key;
+        int initial, min, max;
+    };
+    auto check = [] (MachineDataObject& o, const Row& r)
+    {
+        SCOPED_TRACE (r.key.toString());
+        EXPECT_EQ (valueOf (o, r.key), r.initial);
+        int def = -999999;
+        EXPECT_TRUE (o.getDefaultValue (r.key, def));
+        EXPECT_EQ (def, r.initial);
+        o.setValueFromMachine (r.key, 1000000, false);
+        EXPECT_EQ (valueOf (o, r.key), r.max);
+        o.setValueFromMachine (r.key, -1000000, false);
+        EXPECT_EQ (valueOf (o, r.key), r.min);
+    };
+
+    Kit kit (nullptr);
+    EXPECT_EQ (textOf (kit, Kit_Name), "NEW KIT");
+    const Row kitRows[] = {
+        { Kit_ActiveScene, -1, -1, 11 },
+        { Kit_TrackMuteFromMainMask, -1, -1, 4095 },
+        { Kit_TrackMuteFromFxMask, -1, -1, 4095 },
+        { Kit_RetrigAlwaysActiveMask, -1, -1, 8191 },
+    };
+    for (const auto& r : kitRows)
+        check (kit, r);
+
+    Sound sound;
+    EXPECT_EQ (textOf (sound, Sound_Name), "NEW SOUND");
+    EXPECT_EQ (valueOf (sound, Sound_Tags), 0);
+    const Row soundRows[] = {
+        { Sound_MachineType, 1, 0, 47 },
+        { Sound_ChromaticEnabledSynth, 1, 0, 1 },
+        { Sound_ChromaticEnabledSample, 1, 0, 1 },
+        { Sound_VelocityVolMode, 2, 0, 3 },
+        { Sound_LegacyFxSend, 0, 0, 1 },
+        { Sound_AmpEnvRestart, 0, 0, 1 },
+        { Sound_FilterEnvRestart, 0, 0, 1 },
+        { Sound_Velocity, 0, 0, 32512 },
+        { Sound_VelocityADepth, 32768, 0, 65536 },
+        { Sound_VelocityBDepth, 32768, 0, 65536 },
+        { Sound_VelocityCDepth, 32768, 0, 65536 },
+        { Sound_VelocityDDepth, 32768, 0, 65536 },
+        { Sound_VelocityADestination, 0, 0, 32512 },
+        { Sound_VelocityDDestination, 0, 0, 32512 },
+        { Sound_Aftertouch, 0, 0, 32512 },
+        { Sound_AftertouchADepth, 32768, 0, 65536 },
+        { Sound_AftertouchDDepth, 32768, 0, 65536 },
+        { Sound_AftertouchADestination, 0, 0, 32512 },
+        { Sound_AftertouchDDestination, 0, 0, 32512 },
+    };
+    for (const auto& r : soundRows)
+        check (sound, r);
+
+    const char* trackNames[] = { "BD 1", "SD 2", "RS 3", "CP 4", "BT 5", "LT 6", "MT 7", "HT 8", "CH 9", "OH 10", "CY 11", "CB 12", "FX" };
+    for (int t = 0; t < 13; ++t)
+        EXPECT_EQ (getTrackName (t), trackNames[t]) << t;
+}
+
 TEST_F (DataObjects, AssignmentListsKeepKeysUnique)
 {
     PerformanceSetup perf;
