@@ -82,6 +82,8 @@ TEST_F (GlobalPreferencesTest, DefaultsWithNoFileAnywhere)
     EXPECT_EQ (p.getLogFlushLevel(), "warn");
     EXPECT_TRUE (p.getOSUpgradeNeedsConfirm());
     EXPECT_FALSE (std::filesystem::exists (home.tandemlinkFolder())); // reading creates nothing
+    // The writers of every process serialise on the lock of this name.
+    EXPECT_STREQ (GlobalPreferences::lockName, "TandemlinkGlobalPreferencesLock");
 }
 
 TEST_F (GlobalPreferencesTest, FirstSetterCreatesFolderAndXmlFile)
