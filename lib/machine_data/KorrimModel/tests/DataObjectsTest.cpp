@@ -357,6 +357,58 @@ TEST_F (DataObjects, WaveformCacheReplacesPointsOfTheSameSample)
     EXPECT_EQ ((*entry)[10].second, 99);
 }
 
+TEST_F (DataObjects, GlobalsStartAtTheirInitialValues)
+{
+    Globals globals;
+    const std::pair<const juce::Identifier&, int> rows[] = {
+        { Click_Denominator, 4 },
+        { Click_Numerator, 4 },
+        { Click_Pitch, 1300 },
+        { Click_Volume, 64 },
+        { Click_Enabled, 0 },
+        { Click_Preroll, 0 },
+        { Click_Tonal_Enabled, 0 },
+        { Midi_AutoChannel, 9 },
+        { Midi_Track1Channel, 0 },
+        { Midi_Track12Channel, 11 },
+        { Midi_TrackFxChannel, 12 },
+        { Midi_ProgramChangeRxChannel, -1 },
+        { Midi_ProgramChangeTxChannel, -1 },
+        { Midi_PerfChannel, 8 },
+        { Midi_OutPortCfg, 0 },
+        { Midi_ThruPortCfg, 0 },
+        { Midi_InputFilter, 3 },
+        { Midi_OutputFilter, 3 },
+        { Midi_EncoderOutputType, 0 },
+        { Midi_OutputToTrkChannel, 1 },
+        { Midi_SyncIn, 1 },
+        { Midi_SyncOut, 1 },
+        { Midi_TransportIn, 1 },
+        { Midi_TransportOut, 1 },
+        { Midi_ProgramChangeIn, 1 },
+        { Midi_ProgramChangeOut, 1 },
+        { Midi_NoteInputEnabled, 1 },
+        { Midi_ParamInputEnabled, 1 },
+        { Midi_ArpeggiatorOutputConf, 0 },
+        { Midi_EncoderOutputConf, 0 },
+        { Midi_MuteOutputConf, 0 },
+        { Midi_SequencerOutputConf, 0 },
+        { Globals_KitReloadOnKitChange, 0 },
+        { Globals_QuantizedLiveRecord, 0 },
+        { Midi_PadDestinationOutputConf, 0 },
+        { Midi_PressureDestinationOutputConf, 0 },
+        { Globals_VoiceMuteFromMainMask, 0 },
+        { Globals_VoiceMuteFromFxMask, 0 },
+        { Midi_TrkChannelLiveRecording, 0 },
+    };
+    for (const auto& [key, initial] : rows)
+        EXPECT_EQ (valueOf (globals, key), initial) << key.toString();
+    globals.setValueFromMachine (Globals_VoiceMuteFromMainMask, 5000, false);
+    EXPECT_EQ (valueOf (globals, Globals_VoiceMuteFromMainMask), 4095);
+    globals.setValueFromMachine (Globals_VoiceMuteFromFxMask, -5, false);
+    EXPECT_EQ (valueOf (globals, Globals_VoiceMuteFromFxMask), 0);
+}
+
 TEST_F (DataObjects, GlobalsFollowEveryFieldOfTheRecord)
 {
     Globals globals;
