@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <string>
 
 using testing::internal::CaptureStdout;
@@ -53,6 +55,29 @@ TEST (KorrimSerializer, SlotTablesInvertEachOther)
         EXPECT_EQ (Korrim::soundSlotToStorage[Korrim::soundStorageToSlot[w]], w);
     for (std::size_t w = 0; w < Korrim::fxStorageToSlot.size(); ++w)
         EXPECT_EQ (Korrim::fxSlotToStorage[Korrim::fxStorageToSlot[w]], w);
+}
+
+TEST (KorrimSerializer, SlotTablesHoldTheRecordsWordOrder)
+{
+    // Sound record: machine words 0 to 7 and sample words 8 to 15 in slot order, then filter, amp,
+    // LFO and the word of slot 0.
+    const std::vector<int> soundSlots { 9,  10, 11, 12, 13, 14, 15, 16,      // machine
+                                        17, 18, 19, 20, 21, 22, 23, 24,      // sample
+                                        26, 28, 27, 29, 30, 31, 32, 25,      // filter
+                                        33, 34, 35, 36, 40, 41, 38, 37, 39,  // amp
+                                        5,  1,  6,  4,  2,  7,  3,  8,  0 }; // LFO, no parameter
+    EXPECT_EQ (std::vector<int> (Korrim::soundStorageToSlot.begin(), Korrim::soundStorageToSlot.end()), soundSlots);
+    const std::vector<int> soundWords { 41, 34, 37, 39, 36, 33, 35, 38, 40, 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                        12, 13, 14, 15, 23, 16, 18, 17, 19, 20, 21, 22, 24, 25, 26, 27, 31, 30, 32, 28, 29 };
+    EXPECT_EQ (std::vector<int> (Korrim::soundSlotToStorage.begin(), Korrim::soundSlotToStorage.end()), soundWords);
+
+    // Effect record: words 0 to 28 to slots 9 to 37, then the LFO and slot 0.
+    std::vector<int> fxSlots;
+    for (int w = 0; w <= 28; ++w)
+        fxSlots.push_back (9 + w);
+    for (int slot : { 5, 1, 6, 4, 2, 7, 3, 8, 0 })
+        fxSlots.push_back (slot);
+    EXPECT_EQ (std::vector<int> (Korrim::fxStorageToSlot.begin(), Korrim::fxStorageToSlot.end()), fxSlots);
 }
 
 TEST (KorrimSerializer, ReadSoundReordersWordsAndCopiesTheSetup)
