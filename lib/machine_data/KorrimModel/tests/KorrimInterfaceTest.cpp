@@ -219,6 +219,30 @@ TEST (KorrimInterface, NotificationsApplyValuesOrPostTheirJobs)
     EXPECT_EQ (rig.readsOf (13), 2u);
 }
 
+// Each notification that stands for a whole record is answered by a read of that record.
+TEST (KorrimInterface, NotificationsOfRecordsReadTheirRecord)
+{
+    Rig rig;
+    ASSERT_TRUE (rig.settle());
+    const struct
+    {
+        uint8_t type;
+        uint16_t index;
+        uint8_t read;
+        int argument;
+    } rows[] = {
+        { 4, 3, 4, 3 },   { 6, 5, 6, 5 },   { 7, 0, 9, 12 },  { 9, 0, 9, 12 },  { 13, 0, 13, 0 }, { 15, 0, 15, 0 }, { 16, 0, 16, 0 },
+        { 17, 0, 17, 0 }, { 21, 0, 21, 0 }, { 24, 0, 24, 0 }, { 36, 0, 36, 0 }, { 40, 0, 40, 0 }, { 41, 0, 41, 0 },
+    };
+    for (const auto& r : rows)
+    {
+        const size_t before = rig.readsOf (r.read, r.argument);
+        rig.device.emitNotification (r.type, r.index, 0, 0);
+        EXPECT_TRUE (waitUntil ([&] { return rig.readsOf (r.read, r.argument) == before + 1; })) << "notification " << int (r.type);
+        ASSERT_TRUE (rig.settle());
+    }
+}
+
 using LateKitInterface = LateRecordInterface<KorrimInterface, kitParams_t>;
 
 TEST (KorrimInterface, AKnobTurnedWhileTheOpeningKitRecordWaitsToBeAppliedStaysTurned)
