@@ -35,7 +35,7 @@ TEST (CoreInit, InitAndTermTwiceInOneProcess)
     {
         gOrder.clear();
         ZqCore::init ("UsbDriver");
-        EXPECT_EQ (Core::initMarker(), Core::kInitMarkerInitialised);
+        EXPECT_EQ (Core::initMarker(), 0xdeadbeefbaadf00dULL);
         EXPECT_EQ (Core::performanceFrequency(), 10'000'000u);
         EXPECT_EQ (kernel::sim::requestedTimerResolution(), 10'000u);
         ASSERT_NE (Core::mainThread(), nullptr);
@@ -69,7 +69,7 @@ TEST (CoreInit, InitAndTermTwiceInOneProcess)
         kernel::sim::clearDebugLines();
         Core::term();
         EXPECT_EQ (gOrder, (std::vector<int> { 3, 2, 1 }));
-        EXPECT_EQ (Core::initMarker(), Core::kInitMarkerTerminated);
+        EXPECT_EQ (Core::initMarker(), 0x2152411045520ff2ULL);
         EXPECT_EQ (Core::mainThread(), nullptr);
         EXPECT_EQ (kernel::sim::requestedTimerResolution(), 0u);
         EXPECT_TRUE (kernel::sim::hasDebugLine ("Core::threadsTerm"));

@@ -20,7 +20,7 @@ TEST (UserRuntime, InitAndTermTwicePrintTheirLinesAndCallbacksRunNewestFirst)
 {
     user_tests::pieces();
     ZqCore::init ("usb-audio driver");
-    EXPECT_EQ (Core::initMarker(), Core::kInitMarkerInitialised);
+    EXPECT_EQ (Core::initMarker(), 0xdeadbeefbaadf00dULL);
     EXPECT_EQ (win32::timerPeriodRequests (1), 1);
     ZqCore::init ("usb-audio driver");
     std::string out = user_tests::joined();
@@ -34,7 +34,7 @@ TEST (UserRuntime, InitAndTermTwicePrintTheirLinesAndCallbacksRunNewestFirst)
         EXPECT_TRUE (Core::atTerm ([] (void* a) { gOrder.push_back (int (reinterpret_cast<intptr_t> (a))); }, reinterpret_cast<void*> (i)));
     Core::term();
     EXPECT_EQ (gOrder, (std::vector<int> { 3, 2, 1 }));
-    EXPECT_EQ (Core::initMarker(), Core::kInitMarkerTerminated);
+    EXPECT_EQ (Core::initMarker(), 0x2152411045520ff2ULL);
     EXPECT_EQ (win32::timerPeriodRequests (1), 0);
     Core::term();
     out = user_tests::joined();
