@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 TEST (CoreMemory, GuardedOperationsRefuseNullAndZeroAndTouchNothing)
 {
@@ -223,4 +224,21 @@ TEST (CoreAtomics, ResultsOfEachOperation)
     EXPECT_EQ (atomicExchangePointer (&slot, &y), &x);
     EXPECT_EQ (slot, &y);
     EXPECT_TRUE (Core::isCurrentKernelThread (Core::currentThread()));
+}
+
+TEST (CoreCodes, ValuesOfTheResultCodes)
+{
+    const std::pair<int32_t, uint32_t> rows[] = {
+        { Core::kOk, 0u },
+        { Core::kErrWaitFailed, 0x80000000u },
+        { Core::kErrArgument, 0x80000001u },
+        { Core::kErrState, 0x80000003u },
+        { Core::kErrTimeout, 0x8000000cu },
+        { Core::kErrAlerted, 0x8000000fu },
+        { Core::kErrUserApc, 0x80000010u },
+    };
+    for (const auto& [code, value] : rows)
+        EXPECT_EQ (static_cast<uint32_t> (code), value);
+    uint8_t byte = 0;
+    EXPECT_EQ (static_cast<uint32_t> (Core::memCopy (&byte, &byte, 0)), 0x80000001u);
 }
