@@ -194,6 +194,14 @@ TEST (CoreString, DecodersAndEncoders)
     EXPECT_EQ (units, 1u); // the lone last high surrogate is left
 }
 
+TEST (CoreString, EncodingNumbers)
+{
+    EXPECT_EQ (Core::kEncodingLatin1, 0u);
+    EXPECT_EQ (Core::kEncodingUtf8, 1u);
+    EXPECT_EQ (Core::kEncodingUtf16, 2u);
+    EXPECT_EQ (Core::kEncodingUtf32, 3u);
+}
+
 TEST (CoreString, ReaderAndWriterStatus)
 {
     char16_t room[1];
