@@ -26,7 +26,8 @@ TEST (ArdelonDataObjects, RegistrationFollowsTheTableRows)
     Objects o;
     auto& sound = o.ardelon.getSound();
     const auto ids = sound.getIds();
-    ASSERT_EQ (ids.size(), 44u); // 43 numbers and the name
+    ASSERT_EQ (ids.size(), 44u);                // 43 numbers and the name
+    EXPECT_EQ (sound.getMaxStringLength(), 32); // the other instruments' texts hold 16
     std::size_t n = 0;
     for (const auto& p : presetParameterIds)
     {

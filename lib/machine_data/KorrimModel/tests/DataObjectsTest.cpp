@@ -217,6 +217,7 @@ TEST_F (DataObjects, SetupKeysStartAtTheirInitialValuesWithinTheirRanges)
 
     Kit kit (nullptr);
     EXPECT_EQ (textOf (kit, Kit_Name), "NEW KIT");
+    EXPECT_EQ (kit.getMaxStringLength(), 16);
     const Row kitRows[] = {
         { Kit_ActiveScene, -1, -1, 11 },
         { Kit_TrackMuteFromMainMask, -1, -1, 4095 },
