@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 TEST (CoreString, CopiesAppendsAndDuplicates)
 {
@@ -111,6 +112,36 @@ TEST (CoreString, LengthsOfEncodedText)
     const char32_t wide[] = { 'a', 0x10FFFF, 0x110000, 0 };
     EXPECT_EQ (Core::utf32Length (wide, Core::kUnlimited, &n), 2u);
     EXPECT_EQ (n, 2u);
+}
+
+TEST (CoreString, WellFormedSequencesOnBothSidesOfEachBound)
+{
+    const struct
+    {
+        std::vector<uint8_t> bytes;
+        bool legal;
+    } rows[] = {
+        { { 0x7F }, true },
+        { { 0x80 }, false },
+        { { 0xC1, 0xBF }, false },
+        { { 0xC2, 0x80 }, true },
+        { { 0xC2, 0x7F }, false },
+        { { 0xC2, 0xC0 }, false },
+        { { 0xDF, 0xBF }, true },
+        { { 0xE0, 0x9F, 0xBF }, false },
+        { { 0xE0, 0xA0, 0x80 }, true },
+        { { 0xED, 0x9F, 0xBF }, true },
+        { { 0xED, 0xA0, 0x80 }, false },
+        { { 0xEF, 0xBF, 0xBF }, true },
+        { { 0xF0, 0x8F, 0xBF, 0xBF }, false },
+        { { 0xF0, 0x90, 0x80, 0x80 }, true },
+        { { 0xF4, 0x8F, 0xBF, 0xBF }, true },
+        { { 0xF4, 0x90, 0x80, 0x80 }, false },
+        { { 0xF5, 0x80, 0x80, 0x80 }, false },
+        { { 0xF8, 0x88, 0x80, 0x80, 0x80 }, false },
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ (Core::isLegalUtf8 (r.bytes.data(), r.bytes.size()), r.legal) << int (r.bytes[0]) << " of " << r.bytes.size();
 }
 
 TEST (CoreString, DecodersAndEncoders)
