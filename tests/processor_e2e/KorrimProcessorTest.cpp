@@ -68,7 +68,16 @@ TEST (KorrimProcessor, BusesNamesAndHostParameters)
         EXPECT_EQ (p.getBus (false, 1)->getName(), "BD 1");
         EXPECT_EQ (p.getChannelCountOfBus (false, 0), 2);
         EXPECT_EQ (p.getChannelCountOfBus (false, 1), host == HostType::Reason ? 1 : 2) << "host " << host;
-        EXPECT_EQ (p.getBusLayout().getDeviceChannel (8, 0).channel, 9);
+        // Bus, name and the instrument channel of its first channel; Main and Input are stereo pairs.
+        const std::pair<const char*, int> buses[] = { { "Main", 0 },        { "BD 1", 2 },  { "SD 2", 3 },      { "RS/CP 3/4", 4 },
+                                                      { "BT 5", 5 },        { "LT 6", 6 },  { "MT/HT 7/8", 7 }, { "CH/OH 9/10", 8 },
+                                                      { "CY/CB 11/12", 9 }, { "Input", 10 } };
+        for (int bus = 0; bus < 10; ++bus)
+        {
+            EXPECT_EQ (p.getBus (false, bus)->getName(), buses[bus].first) << bus;
+            EXPECT_EQ (p.getBusLayout().getDeviceChannel (bus, 0).channel, buses[bus].second) << bus;
+        }
+        EXPECT_EQ (p.getBusLayout().getDeviceChannel (0, 1).channel, 1);
         EXPECT_EQ (p.getBusLayout().getDeviceChannel (9, 1).channel, 11);
         EXPECT_EQ (p.getSequencerSync().channelLow, 1);
         EXPECT_EQ (p.getSequencerSync().channelHigh, 13);
