@@ -69,6 +69,39 @@ TEST_F (DriverObject, BufferSizesFollowTheStoredDefault)
     }
 }
 
+TEST_F (DriverObject, WithoutAStoredDefaultThePreferredSizeFollowsTheDeviceRate)
+{
+    // 256 frames below 88200 Hz, 512 from 88200, 1024 from 176400.
+    const struct
+    {
+        uint32_t rate;
+        int32_t preferred;
+    } cases[] = { { 32000, 256 }, { 44100, 256 }, { 48000, 256 }, { 88200, 512 }, { 96000, 512 }, { 176400, 1024 }, { 192000, 1024 } };
+    fake.driver.intercept = [] (const Call& call, void*) -> std::optional<bool>
+    {
+        if (call.dispatchRequest == EPT_GetBufferSizeSettings && call.outputLength == sizeof (DispatchRecord))
+            return false;
+        return std::nullopt;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        TempRegistry fresh;
+        fake.driver.devices.clear();
+        addDevice().state.channels.rate = c.rate;
+        QVAsioDriver* d = new QVAsioDriver (nullptr, nullptr);
+        d->NonDelegatingAddRef();
+        d->init (nullptr);
+        int32_t minimum = 0, maximum = 0, preferred = 0, granularity = 0;
+        EXPECT_EQ (d->getBufferSize (&minimum, &maximum, &preferred, &granularity), ASE_OK);
+        EXPECT_EQ (preferred, c.preferred);
+        EXPECT_EQ (minimum, 32);
+        EXPECT_EQ (maximum, 4096);
+        EXPECT_EQ (granularity, -1);
+        d->NonDelegatingRelease();
+    }
+}
+
 TEST_F (DriverObject, ChannelCountsAreEvenAndOutputsDefaultToTwo)
 {
     FakeDevice& d = addDevice (3, 0);
