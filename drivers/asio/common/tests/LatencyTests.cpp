@@ -21,6 +21,9 @@ const LatencyCase kCases[] = {
     { "second generation ignores the rate", 0x1935, 12, 3, 3, 256, 96000, false, 1062, 392, 871 },
     // S = 48: I = 2 x 48 + 4 = 100, d = 232.
     { "second generation, product 16, B = 64, L = 1", 0x1935, 16, 1, 2, 64, 48000, false, 342, 216, 358 },
+    // I is S itself while B <= S, then the next multiple of S (S = 144): 148 at B = 144, 292 at 145.
+    { "second generation, B = S", 0x1935, 22, 3, 3, 144, 48000, false, 950, 231, 885 },
+    { "second generation, B = S + 1", 0x1935, 22, 3, 3, 145, 48000, false, 951, 375, 742 },
     { "first generation", 0x1935, 8, 3, 3, 256, 48000, false, 1280, 640, 1104 },
     { "chip family 2.0 isochronous", VENDOR_DURNAVEL, 0x0201, 3, 3, 256, 48000, false, 1395, 292, 1146 },
     { "chip family 2.0 interrupt, L1 N3", VENDOR_DURNAVEL, 0x0201, 1, 3, 256, 48000, true, 565, 248, 372 },
@@ -48,6 +51,39 @@ TEST (ComputeLatencies, ByDeviceClass)
         EXPECT_EQ (info.inputLatency, c.input);
         EXPECT_EQ (info.outputLatency, c.output);
         EXPECT_EQ (info.bufferSize, c.buffer);
+    }
+}
+
+TEST (ComputeLatencies, SecondGenerationAmountPerProduct)
+{
+    // L = 3, N = 3, B = 256: outputOffset 1062, I = 292, O = 770; d = 166 + the product's amount,
+    // inputLatency = I + d / 2, outputLatency = O + (d - d / 2).
+    const struct
+    {
+        uint16_t product;
+        int32_t input, output;
+    } cases[] = {
+        { 10, 376, 854 }, // +2
+        { 12, 392, 871 }, // +35
+        { 14, 394, 873 }, // +39
+        { 16, 408, 886 }, // +66
+        { 20, 392, 871 }, // +35
+        { 22, 375, 853 }, // +0
+        { 28, 392, 871 }, // +35
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.product);
+        PerformanceMode mode { 3, 3 };
+        UsbDeviceId id;
+        id.set (0x1935, c.product, 0);
+        ASSERT_TRUE (id.isTandemlink2Device());
+        LatencyInfo info;
+        info.bufferSize = 256;
+        computeLatencies (mode, id, 0, info, 48000, false);
+        EXPECT_EQ (info.outputOffset, 1062);
+        EXPECT_EQ (info.inputLatency, c.input);
+        EXPECT_EQ (info.outputLatency, c.output);
     }
 }
 
