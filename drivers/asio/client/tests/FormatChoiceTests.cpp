@@ -134,6 +134,52 @@ TEST_F (FormatChoiceTest, AStoredFormatTheDeviceOffersWins)
     }
 }
 
+TEST_F (FormatChoiceTest, TheBandwidthOfEachRateDecidesWhetherBothDirectionsFit)
+{
+    // Bytes per millisecond = channels x bytes per sample x frames per millisecond, the frames
+    // rounded up: 32, 45, 48, 89, 96, 177, 192. Both directions together may take 800 at full
+    // speed and 24,576 at high speed; a pair beyond that leaves only the larger direction.
+    const struct
+    {
+        int rate, bits, in, out;
+        bool highSpeed;
+        uint32_t wantIn, wantOut;
+    } cases[] = {
+        { 32000, 16, 6, 6, false, 6, 6 },     // 12 x 2 x 32 = 768
+        { 32000, 16, 7, 6, false, 7, 0 },     // 13 x 2 x 32 = 832
+        { 44100, 16, 4, 4, false, 4, 4 },     // 8 x 2 x 45 = 720
+        { 44100, 16, 5, 4, false, 5, 0 },     // 9 x 2 x 45 = 810
+        { 44100, 24, 4, 2, false, 4, 0 },     // 6 x 3 x 45 = 810
+        { 48000, 16, 4, 4, false, 4, 4 },     // 8 x 2 x 48 = 768
+        { 48000, 16, 5, 4, false, 5, 0 },     // 9 x 2 x 48 = 864
+        { 88200, 16, 2, 2, false, 2, 2 },     // 4 x 2 x 89 = 712
+        { 88200, 24, 2, 1, false, 2, 0 },     // 3 x 3 x 89 = 801
+        { 96000, 16, 2, 2, false, 2, 2 },     // 4 x 2 x 96 = 768
+        { 96000, 16, 3, 2, false, 3, 0 },     // 5 x 2 x 96 = 960
+        { 96000, 32, 32, 32, true, 32, 32 },  // 64 x 4 x 96 = 24,576
+        { 176400, 16, 1, 1, false, 1, 1 },    // 2 x 2 x 177 = 708
+        { 176400, 16, 2, 1, false, 2, 0 },    // 3 x 2 x 177 = 1062
+        { 192000, 16, 1, 1, false, 1, 1 },    // 2 x 2 x 192 = 768
+        { 192000, 32, 16, 16, true, 16, 16 }, // 32 x 4 x 192 = 24,576
+        { 192000, 32, 17, 16, true, 17, 0 },  // 33 x 4 x 192 = 25,344
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.rate << " Hz, " << c.in << " in and " << c.out << " out at " << c.bits << " bits");
+        dev.offer (uint32_t (c.in), uint32_t (c.out), { uint8_t (c.bits) }, uint32_t (exactIndexForRate (c.rate)));
+        dev.usb2 = c.highSpeed;
+        dev.state.channels = { uint32_t (c.rate), uint32_t (c.in), uint32_t (c.out), 0, uint32_t (c.bits), uint32_t (c.bits) };
+        OpenDevice d (dev);
+        bool changed = false;
+        StreamFormat f {};
+        ASSERT_TRUE (d->chooseStreamFormat (c.rate, &changed, &f, &owner.settings));
+        EXPECT_EQ (f.inChannels, c.wantIn);
+        EXPECT_EQ (f.outChannels, c.wantOut);
+        EXPECT_EQ (f.inRes, uint32_t (c.bits));
+        EXPECT_EQ (f.outRes, uint32_t (c.bits));
+    }
+}
+
 TEST_F (FormatChoiceTest, ALockedChipFamilyRateIsTheOnlyRate)
 {
     dev.offer (2, 2, { 24 }, 1); // descriptors offer 44100 only
