@@ -215,6 +215,85 @@ TEST_F (PrivateCommands, OffsetCountersModeAndInterfaceClass)
     EXPECT_EQ (hid.bytes[cr::kHidReport], 0x5A);
 }
 
+TEST_F (PrivateCommands, TheRecordsFieldsSitAtTheirOffsets)
+{
+    // The 812-byte record a control program builds by hand, little-endian.
+    const struct
+    {
+        const char* field;
+        size_t offset, expected;
+    } layout[] = {
+        { "record size", cr::kSize, 0 },
+        { "command", cr::kCommand, 4 },
+        { "argument", cr::kArgument, 8 },
+        { "function", cr::kFunction, 12 },
+        { "user data", cr::kUserData, 20 },
+        { "result", cr::kResult, 28 },
+        { "payload", cr::kPayload, 32 },
+        { "payload size", cr::kPayloadBytes, 776 },
+        { "report byte", cr::kHidReport, 808 },
+        { "request", cr::kRequest, 32 },
+        { "value", cr::kValue, 33 },
+        { "index", cr::kIndex, 35 },
+        { "inline length", cr::kInlineLength, 37 },
+        { "inline data", cr::kInlineData, 38 },
+        { "buffer length", cr::kBufferLength, 38 },
+        { "buffer address", cr::kBufferAddress, 40 },
+        { "record bytes", cr::kRecordBytes, 812 },
+        { "no operation", cr::kNop, 4711 },
+    };
+    for (const auto& f : layout)
+        EXPECT_EQ (f.offset, f.expected) << f.field;
+
+    addDevice();
+    std::vector<uint8_t> sent;
+    fake.driver.intercept = [&sent] (const Call& call, void*) -> std::optional<bool>
+    {
+        if (call.code == QVIOCTL_STD_VENDOR_REQUEST)
+            sent = call.record;
+        return std::nullopt;
+    };
+    make();
+    ASSERT_EQ (driver->init (nullptr), 1);
+    auto record = [] (uint32_t command, uint32_t argument)
+    {
+        std::vector<uint8_t> r (812, 0);
+        const uint32_t size = 812;
+        std::memcpy (r.data() + 0, &size, 4);
+        std::memcpy (r.data() + 4, &command, 4);
+        std::memcpy (r.data() + 8, &argument, 4);
+        return r;
+    };
+    auto result = [] (const std::vector<uint8_t>& r)
+    {
+        int32_t v;
+        std::memcpy (&v, r.data() + 28, 4);
+        return v;
+    };
+    std::vector<uint8_t> set = record (11, 1234), get = record (10, 0);
+    EXPECT_EQ (driver->future (4097, set.data()), ASE_OK);
+    EXPECT_EQ (driver->future (4097, get.data()), ASE_OK);
+    EXPECT_EQ (result (get), 1234);
+
+    // Command 8: request at 32, value at 33, index at 35, length at 37, data from 38; the device
+    // gets the setup of a host-to-device vendor request (0x40) and the data.
+    std::vector<uint8_t> out = record (8, 0);
+    out[32] = 3;
+    out[33] = 0x34, out[34] = 0x12;
+    out[35] = 0x78, out[36] = 0x56;
+    out[37] = 2;
+    out[38] = 0xAB, out[39] = 0xCD;
+    EXPECT_EQ (driver->future (4097, out.data()), ASE_OK);
+    EXPECT_EQ (result (out), 1);
+    ASSERT_GE (sent.size(), 10u);
+    EXPECT_EQ (std::vector<uint8_t> (sent.begin(), sent.begin() + 10),
+               (std::vector<uint8_t> { 0x40, 3, 0x34, 0x12, 0x78, 0x56, 2, 0, 0xAB, 0xCD }));
+
+    std::vector<uint8_t> hid = record (6, 0);
+    driver->future (4097, hid.data());
+    EXPECT_EQ (hid[808], 0x5A);
+}
+
 uint64_t gCustomUser = 0;
 int gCustomCalls = 0;
 void customSwitch (uint64_t user, int32_t, int32_t direct)
