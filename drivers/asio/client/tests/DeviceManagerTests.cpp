@@ -298,6 +298,45 @@ TEST_F (DeviceManagerTest, ServiceParametersAreReadWithTheirDefaultsAndClamps)
     }
 }
 
+TEST_F (DeviceManagerTest, TheServiceParametersAreSharedUnderTheirValueNames)
+{
+    // The kernel driver and the control panel read and write the same four REG_DWORDs.
+    const char* path = "System\\CurrentControlSet\\SERVICES\\ZANDORIX_TANDEMLINK_USB\\Parameters";
+    win32::HKEY key = nullptr;
+    ASSERT_EQ (win32::RegCreateKeyA (win32::HKEY_LOCAL_MACHINE, path, &key), 0);
+    auto put = [&] (const char* name, uint32_t v)
+    { win32::RegSetValueExA (key, name, 0, win32::REG_DWORD, reinterpret_cast<const win32::BYTE*> (&v), 4); };
+    put ("DefBufferSize", 1024);
+    put ("DefBufferSize_Force", 1);
+    put ("PerformanceMode_USB_LEN", 5);
+    put ("PerformanceMode_USB_NUM", 2);
+    win32::RegCloseKey (key);
+    DefaultBufferSize size;
+    PerformanceMode mode;
+    ASSERT_TRUE (QVDeviceManager::readDefaultBufferSize (nullptr, size));
+    ASSERT_TRUE (QVDeviceManager::readPerformanceMode (nullptr, mode));
+    EXPECT_EQ (size.size(), 1024u);
+    EXPECT_TRUE (size.force());
+    EXPECT_EQ (mode.length(), 5u);
+    EXPECT_EQ (mode.count(), 2u);
+
+    size.set (128, false);
+    mode.mLength = 1;
+    mode.mCount = 4;
+    ASSERT_TRUE (QVDeviceManager::writeDefaultBufferSize (nullptr, size));
+    ASSERT_TRUE (QVDeviceManager::writePerformanceMode (nullptr, mode));
+    const std::pair<const char*, uint32_t> written[] = {
+        { "DefBufferSize", 128 }, { "DefBufferSize_Force", 0 }, { "PerformanceMode_USB_LEN", 1 }, { "PerformanceMode_USB_NUM", 4 }
+    };
+    for (const auto& [name, value] : written)
+    {
+        win32::RegistryValue v;
+        win32::RegistryStore::shared().getValue (win32::Hive::LocalMachine, path, name, v);
+        EXPECT_EQ (v.type, win32::REG_DWORD) << name;
+        EXPECT_EQ (v.data, (std::vector<uint8_t> { uint8_t (value), uint8_t (value >> 8), 0, 0 })) << name;
+    }
+}
+
 TEST_F (DeviceManagerTest, AValueOfAnotherTypeIsNotRead)
 {
     char path[256];

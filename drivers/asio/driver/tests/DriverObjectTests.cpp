@@ -102,6 +102,52 @@ TEST_F (DriverObject, WithoutAStoredDefaultThePreferredSizeFollowsTheDeviceRate)
     }
 }
 
+TEST_F (DriverObject, TheSettingsKeyHoldsTheLastDeviceUnderItsValueNames)
+{
+    // Numbers are 4-byte REG_DWORDs, texts REG_BINARY with their terminating zero.
+    FakeDevice& d = addDevice (4, 2, 7);
+    make();
+    withoutProfileCounts();
+    ASSERT_EQ (driver->init (nullptr), 1);
+    // This test program's file name carries no model code: the generic driver name.
+    const std::string key = "SOFTWARE\\ASIO\\Zandorix Tandemlink\\Settings";
+    auto raw = [&] (const char* name)
+    {
+        win32::RegistryValue v;
+        win32::RegistryStore::shared().getValue (win32::Hive::LocalMachine, key, name, v);
+        return v;
+    };
+    auto dword = [] (uint32_t v) { return std::vector<uint8_t> { uint8_t (v), uint8_t (v >> 8), uint8_t (v >> 16), uint8_t (v >> 24) }; };
+    auto text = [] (const std::string& t)
+    {
+        std::vector<uint8_t> v (t.begin(), t.end());
+        v.push_back (0);
+        return v;
+    };
+    const struct
+    {
+        const char* name;
+        win32::DWORD type;
+        std::vector<uint8_t> data;
+    } rows[] = {
+        { "LastVendor", win32::REG_BINARY, text (d.vendor) },
+        { "LastProduct", win32::REG_BINARY, text (d.product) },
+        { "LastInputs", win32::REG_DWORD, dword (4) },
+        { "LastOutputs", win32::REG_DWORD, dword (2) },
+        { "CURRENT_DEV_VID", win32::REG_DWORD, dword (0x1935) },
+        { "CURRENT_DEV_PID", win32::REG_DWORD, dword (12) },
+        { "CURRENT_DEV_NAME", win32::REG_BINARY, text (d.product) },
+        { "CURRENT_DEV_DEVINST", win32::REG_DWORD, dword (7) },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.name);
+        const win32::RegistryValue v = raw (r.name);
+        EXPECT_EQ (v.type, r.type);
+        EXPECT_EQ (v.data, r.data);
+    }
+}
+
 TEST_F (DriverObject, ChannelCountsAreEvenAndOutputsDefaultToTwo)
 {
     FakeDevice& d = addDevice (3, 0);
