@@ -76,6 +76,41 @@ TEST_F (WinDeviceTest, WrappersSendTheirCodeOnTheirHandleWithTheirSizes)
     }
 }
 
+TEST (DeviceControlCodes, AreTheKernelDriversNumbers)
+{
+    // Code = 0x220000 + 4 x function.
+    const std::pair<uint32_t, uint32_t> codes[] = {
+        { QVIOCTL_READ_DEVICE_STRING, 0x220000 },
+        { QVIOCTL_READ_DEVICE_STRING2, 0x220004 },
+        { QVIOCTL_STD_VENDOR_REQUEST, 0x220008 },
+        { QVIOCTL_GET_DEVICE_DATA, 0x22000C },
+        { QVIOCTL_GENERIC_REQUEST, 0x220010 },
+        { QVIOCTL_READ_STREAM_STATE, 0x220014 },
+        { QVIOCTL_SET_CHANNELS, 0x220024 },
+        { QVIOCTL_TRANSMIT_STREAM_INFO_STRUCT, 0x220030 },
+        { QVIOCTL_VENDOR_ASYNC_OPEN, 0x220034 },
+        { QVIOCTL_VENDOR_ASYNC_CLOSE, 0x22003C },
+        { QVIOCTL_READ_INTERFACE_VERSION, 0x22004C },
+        { QVIOCTL_VENDOR_ASYNC_TRIGGER_OUT, 0x220050 },
+        { QVIOCTL_VENDOR_ASYNC_TRIGGER_IN, 0x220054 },
+        { QVIOCTL_SET_DEVICE_CONTROLS, 0x220064 },
+        { QVIOCTL_GET_DEVICE_CONTROLS, 0x220068 },
+        { QVIOCTL_GET_IS_USB2_DEVICE, 0x22009C },
+        { QVIOCTL_READ_DRIVER_VERSION, 0x2200A4 },
+        { QVIOCTL_SET_CLIENT_PID, 0x2200B0 },
+        { QVIOCTL_COUNT_OTHER_CLIENT_WITH_PID, 0x2200B4 },
+        { QVIOCTL_COUNT_CLIENTS, 0x2200B8 },
+        { QVIOCTL_HID_GET, 0x2200BC },
+        { QVIOCTL_DISPATCH, 0x2200D0 },
+        { QVIOCTL_DISPATCH_STREAMING, 0x2200D4 },
+        { QVIOCTL_REGISTER_THREADED_CLIENT_AUDIO, 0x2200E4 },
+        { QVIOCTL_REGISTER_THREADED_CLIENT_NOTIFICATION, 0x2200E8 },
+    };
+    for (const auto& [code, expected] : codes)
+        EXPECT_EQ (code, expected);
+    EXPECT_EQ (kQvInterfaceVersion, 2099602u);
+}
+
 TEST_F (WinDeviceTest, OpenSendsTheSequenceOfTheDriverAndStreamingHandles)
 {
     OpenDevice d (dev);
