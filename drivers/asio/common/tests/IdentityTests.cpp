@@ -70,16 +70,25 @@ TEST (DriverIdentity, TableMatchesTheModels)
     struct Row
     {
         const char* code;
+        int32_t model;
+        const char* driverName;
         uint16_t product;
         int32_t inputs, outputs;
     };
-    const Row rows[] = { { "_vs_", 4, 8, 6 },   { "_kr_", 8, 10, 12 },  { "_om_", 6, 8, 6 },   { "_al_", 10, 4, 4 },
-                         { "_al2_", 22, 4, 4 }, { "_bv_", 12, 12, 2 },  { "_fl_", 20, 12, 2 }, { "_flk_", 28, 12, 2 },
-                         { "_vs2_", 14, 8, 6 }, { "_kr2_", 16, 12, 12 } };
+    const Row rows[] = {
+        { "_vs_", 1, "Zandorix Vessik", 4, 8, 6 },          { "_kr_", 2, "Zandorix Korrim", 8, 10, 12 },
+        { "_om_", 3, "Zandorix Ombrel", 6, 8, 6 },          { "_al_", 4, "Zandorix Ardelon", 10, 4, 4 },
+        { "_al2_", 10, "Zandorix Ardelon MKII", 22, 4, 4 }, { "_bv_", 5, "Zandorix Brenvik", 12, 12, 2 },
+        { "_fl_", 6, "Zandorix Faltrum", 20, 12, 2 },       { "_flk_", 7, "Zandorix Faltrum Keys", 28, 12, 2 },
+        { "_vs2_", 8, "Zandorix Vessik MKII", 14, 8, 6 },   { "_kr2_", 9, "Zandorix Korrim MKII", 16, 12, 12 },
+    };
+    ASSERT_EQ (kModelCount, 10);
     for (int i = 0; i < kModelCount; ++i)
     {
         const ModelEntry& m = modelTable()[i];
         EXPECT_STREQ (m.code, rows[i].code);
+        EXPECT_EQ (m.model, rows[i].model) << m.code;
+        EXPECT_STREQ (m.driverName, rows[i].driverName);
         EXPECT_EQ (m.productId, rows[i].product);
         EXPECT_EQ (m.inputs, rows[i].inputs);
         EXPECT_EQ (m.outputs, rows[i].outputs);
@@ -93,6 +102,36 @@ TEST (DriverIdentity, TableMatchesTheModels)
         };
         EXPECT_EQ (count (m.inputNames), m.inputs) << m.code;
         EXPECT_EQ (count (m.outputNames), m.outputs) << m.code;
+    }
+}
+
+TEST (ChannelNames, EachModelsLists)
+{
+    const char* vessikIn = "Main L?Main R?Track 1?Track 2?Track 3?Track 4?Input L?Input R?";
+    const char* vessikOut = "Main L?Main R?Track 1?Track 2?Track 3?Track 4?";
+    const char* korrimIn = "Main L?Main R?BD 1?SD 2?RS/CP 3/4?BT 5?LT 6?MT/HT 7/8?CH/OH 9/10?CY/CB 11/12?";
+    const char* korrimOut = "Main L?Main R?Main FX L?Main FX R?BD?SD?RS/CP?BT?LT?MT/HT?CH/OH?CY/CB?";
+    const char* korrim2In = "Main L?Main R?BD 1?SD 2?RS/CP 3/4?BT 5?LT 6?MT/HT 7/8?CH/OH 9/10?CY/CB 11/12?Input L?Input R?";
+    const char* ardelonIn = "Analog In L?Analog In R?FX Return L?FX Return R?";
+    const char* ardelonOut = "Analog Out L?Analog Out R?FX Send L?FX Send R?";
+    const char* brenvikIn = "Main L?Main R?Kick 1?Snare 2?Tom 3?Clap 4?Cowbell 5?Closed Hat 6?Open Hat 7?Cymbal 8?Input L?Input R?";
+    const char* faltrumIn = "Main L?Main R?Track 1L?Track 1R?Track 2L?Track 2R?Track 3L?Track 3R?Track 4L?Track 4R?Input L?Input R?";
+    const char* mainOnly = "Main L?Main R?";
+    const struct
+    {
+        int32_t model;
+        const char *inputs, *outputs;
+    } rows[] = {
+        { 1, vessikIn, vessikOut },  { 3, vessikIn, vessikOut },   { 8, vessikIn, vessikOut },    { 2, korrimIn, korrimOut },
+        { 9, korrim2In, korrimOut }, { 4, ardelonIn, ardelonOut }, { 10, ardelonIn, ardelonOut }, { 5, brenvikIn, mainOnly },
+        { 6, faltrumIn, mainOnly },  { 7, faltrumIn, mainOnly },
+    };
+    for (const auto& r : rows)
+    {
+        const ModelEntry* m = findModel (r.model);
+        ASSERT_NE (m, nullptr) << r.model;
+        EXPECT_STREQ (m->inputNames, r.inputs) << r.model;
+        EXPECT_STREQ (m->outputNames, r.outputs) << r.model;
     }
 }
 
