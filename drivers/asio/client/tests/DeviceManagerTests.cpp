@@ -174,6 +174,33 @@ TEST_F (DeviceManagerTest, QueryRemoveOfAnOpenDeviceIsDenied)
     EXPECT_EQ (m.getDeviceCount(), 2);
 }
 
+TEST_F (DeviceManagerTest, TheWindowKnowsTheSystemsDeviceEventsByNumber)
+{
+    // WM_DEVICECHANGE 0x219: 7 rescan, 0x8000 arrival, 0x8001 query-remove (deny 0x424D5144),
+    // 0x8004 removal; n is the 32-bit value at offset 16 of the record.
+    plug ("\\\\?\\usb#a", 1, 12, "Korrim");
+    plug ("\\\\?\\usb#b", 2, 14, "Vessik");
+    QVDeviceManager m (&owner, false);
+    m.scanDevices();
+    m.findDevice (2)->release (true);
+    auto send = [&] (win32::WPARAM event, uint32_t instance)
+    {
+        uint8_t record[32] = {};
+        std::memcpy (record + 16, &instance, 4);
+        return win32::SendMessageA (m.getWindow(), 0x0219, event, win32::LPARAM (reinterpret_cast<intptr_t> (record)));
+    };
+    EXPECT_EQ (send (0x8001, 1), 0x424D5144);
+    EXPECT_EQ (send (0x8001, 2), 0);
+    send (0x8004, 2);
+    EXPECT_EQ (instances (m), std::vector<uint32_t> ({ 1 }));
+    plug ("\\\\?\\usb#c", 4, 10, "Ardelon");
+    send (0x8000, 4);
+    EXPECT_EQ (instances (m), std::vector<uint32_t> ({ 1, 4 })); // only the instance named
+    fake.driver.unplug (4);
+    win32::SendMessageA (m.getWindow(), 0x0219, 7, 0);
+    EXPECT_EQ (instances (m), std::vector<uint32_t> ({ 1, 2 }));
+}
+
 TEST_F (DeviceManagerTest, AnArrivalNamesTheInstanceToTake)
 {
     plug ("\\\\?\\usb#a", 1, 12, "Korrim");
