@@ -312,6 +312,21 @@ TEST (UserThreads, RegistryAfterInit)
     EXPECT_EQ (Core::tlsIndex(), 0xFFFFFFFFu);
 }
 
+TEST (UserSync, TheResultCodesAreTheTablesNumbers)
+{
+    const std::pair<int32_t, uint32_t> codes[] = {
+        { Core::kOk, 0 },
+        { Core::kErrWaitFailed, 0x80000000 },
+        { Core::kErrArgument, 0x80000001 },
+        { Core::kErrState, 0x80000003 },
+        { Core::kErrNoHandle, 0x8000000b },
+        { Core::kErrTimeout, 0x8000000c },
+        { Core::kErrAbandoned, 0x8000000d },
+    };
+    for (const auto& [code, expected] : codes)
+        EXPECT_EQ (uint32_t (code), expected);
+}
+
 TEST (UserSync, EventsAndSemaphoresReportTheirCodes)
 {
     Core::Event none;
