@@ -155,6 +155,23 @@ TEST (DeviceModels, TableOfProductIds)
     }
 }
 
+TEST (DeviceModels, EachStatusNumberHasItsName)
+{
+    const std::pair<int32_t, const char*> rows[] = {
+        { 0, "Initializing" },
+        { 1, "MeasuringLatency" },
+        { 2, "Idle" },
+        { 3, "Streaming" },
+        { 4, "CommunicationFault" },
+        { 5, "LatencyMeasurementTimeout" },
+        { 6, "LatencyMeasurementInconsistentResults" },
+        { 7, "LatencyMeasurementResultAboveLimit" },
+        { 8, "IncompatibleFirmwareVersion" },
+    };
+    for (const auto& [value, name] : rows)
+        EXPECT_STREQ (toString ((EngineDeviceStatus) value), name) << value;
+}
+
 TEST (DeviceModels, RowTextAndStatusNames)
 {
     ConnectedDeviceInfo row { "Studio1", 8, "1.40", EngineDeviceStatus::Streaming };

@@ -182,3 +182,19 @@ TEST (IpcMessages, AudioStreamIdIsLowerCaseHexWithoutLeadingZeros)
                "pluginAsyncPort: 1, rpcAsyncPort: 3, audioPort: 2, audioStreamId: TL0x1");
     EXPECT_STREQ (toString ((SlaveProcessStatus) 9), "unknown");
 }
+
+TEST (IpcMessages, SlaveProcessStatusNumbersAndTexts)
+{
+    const std::pair<uint32_t, const char*> rows[] = {
+        { 0, "Normal" },
+        { 1, "MeasuringLatency" },
+        { 2, "LatencyMeasurementTimeout" },
+        { 3, "LatencyMeasurementInconsistentResults" },
+        { 4, "LatencyMeasurementResultAboveLimit" },
+        { 5, "IncompatibleFirmwareVersion" },
+        { 6, "unknown" },
+    };
+    for (const auto& [value, text] : rows)
+        EXPECT_STREQ (toString ((SlaveProcessStatus) value), text) << value;
+    EXPECT_EQ (uint32_t (SlaveProcessStatus::IncompatibleFirmwareVersion), 5u);
+}
