@@ -353,6 +353,18 @@ TEST_F (DriverTest, ResultCodesAboveSevenLogAndBecomeUsbError)
     EXPECT_EQ (client.reads[0].bytes, 3u);
 }
 
+TEST_F (DriverTest, EachLibraryResultHasItsValueAndText)
+{
+    const char* texts[] = { "Success", "Pending", "InvalidDeviceState", "InvalidParameter",
+                            "Busy",    "Aborted", "TransactionTimeout", "UsbError" };
+    for (uint32_t value = 0; value < 8; ++value)
+    {
+        const DeviceDriverResult r = DurnavelDeviceDriver::mapResult (value);
+        EXPECT_EQ (int32_t (r), int32_t (value));
+        EXPECT_STREQ (toString (r), texts[value]);
+    }
+}
+
 TEST_F (DriverTest, LibraryMessageCodesAreShiftedDownAndUnknownOnesBecomeNine)
 {
     start();
