@@ -20,6 +20,14 @@ using namespace enginetest;
 
 namespace
 {
+TEST (SlaveProcessTiming, TheProgramsPollWatchdogAndHeartbeatPeriods)
+{
+    const SlaveProcessTiming t;
+    EXPECT_EQ (t.pollMs, 100);
+    EXPECT_EQ (t.watchdogMs, 10000);
+    EXPECT_EQ (t.heartbeatTransmitIntervalMs, 5000);
+}
+
 TEST (SlaveProcessConnector, CommandLine)
 {
     const juce::File exe ("/opt/Tandemlink/TandemlinkEngine");
