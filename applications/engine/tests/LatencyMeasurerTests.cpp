@@ -155,3 +155,29 @@ TEST (LatencyMeasurer, AfterTenSpreadRestartsAResultIsKeptWithTheWarning)
     EXPECT_TRUE (capture.contains (spdlog::level::warn, "already restared max nr times"));
     EXPECT_TRUE (capture.contains ("Latency measuement #1: 321 samples (6.69ms)"));
 }
+
+TEST (LatencyMeasurer, DisturbedOnlyWithMinusPointThreeOrBelowAndPointNineNineOrAbove)
+{
+    const struct
+    {
+        float smallest, largest;
+        bool disturbed;
+    } cases[] = {
+        { -0.3f, 0.99f, true },   { -0.5f, 1.0f, true }, { -0.29f, 0.99f, false }, // a pulse
+        { -0.3f, 0.989f, false },                                                  // a pulse
+        { -1.0f, 0.0f, false },                                                    // a pulse of -1
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.smallest << " .. " << c.largest);
+        MeasurerRig rig;
+        for (int i = 0; i < 2000 && rig.measurer.getState() != LatencyMeasurer::Measuring; ++i)
+            rig.buffer();
+        ASSERT_EQ (LatencyMeasurer::Measuring, rig.measurer.getState());
+        std::fill (rig.channel.begin(), rig.channel.end(), 0.0f);
+        rig.channel[3] = c.smallest;
+        rig.channel[9] = c.largest;
+        EXPECT_EQ (rig.measurer.analyzeBuffer (rig.inputs, 1, 128), !c.disturbed);
+        EXPECT_EQ (rig.measurer.getState(), c.disturbed ? LatencyMeasurer::Waiting : LatencyMeasurer::Result);
+    }
+}
