@@ -148,6 +148,35 @@ TEST_F (DriverObject, TheSettingsKeyHoldsTheLastDeviceUnderItsValueNames)
     }
 }
 
+TEST (AsioNumbers, TheHostsErrorCodesSampleTypesAndSelectors)
+{
+    const std::pair<int32_t, int32_t> numbers[] = {
+        { ASE_OK, 0 },
+        { ASE_SUCCESS, 0x3F4847A0 },
+        { ASE_NotPresent, -1000 },
+        { ASE_HWMalfunction, -999 },
+        { ASE_InvalidParameter, -998 },
+        { ASE_InvalidMode, -997 },
+        { ASE_NoClock, -995 },
+        { ASE_NoMemory, -994 },
+        { ASIOSTInt32LSB, 18 },
+        { ASIOSTFloat32LSB, 19 },
+        { kAsioResetRequest, 3 },
+        { kAsioLatenciesChanged, 6 },
+        { kAsioSupportsTimeInfo, 7 },
+        { kAsioEnableTimeCodeRead, 1 },
+        { kAsioDisableTimeCodeRead, 2 },
+        { kAsioSetInputMonitor, 3 },
+        { kAsioCanInputMonitor, 9 },
+        { kAsioCanTimeInfo, 10 },
+        { kAsioCanTimeCode, 11 },
+        { kSelectorStreamFormat, 4001 },
+        { kSelectorCommand, 4097 },
+    };
+    for (const auto& [value, expected] : numbers)
+        EXPECT_EQ (value, expected);
+}
+
 TEST_F (DriverObject, ChannelCountsAreEvenAndOutputsDefaultToTwo)
 {
     FakeDevice& d = addDevice (3, 0);
