@@ -31,6 +31,27 @@ const LatencyCase kCases[] = {
     // L2 N3 at 48 kHz: 2 x 56 x 3 + 341 + 144 = 821, G = 876.
     { "chip family 2.0 interrupt, L2 N3", VENDOR_DURNAVEL, 0x0201, 2, 3, 256, 48000, true, 821, 350, 526 },
     { "any other device", 0x1234, 0x5678, 3, 3, 256, 48000, false, 1280, 404, 1216 },
+    // Interrupt streaming, L1 N3, B = 256, per rate (D, E, C, Q): offset = E - Q + B + (B - Q) / 2 + D,
+    // G = offset + C, input 2G / 5.
+    { "chip family 2.0 interrupt, 192000", VENDOR_DURNAVEL, 0x0201, 1, 3, 256, 192000, true, 1094, 521, 783 },
+    { "chip family 2.0 interrupt, 176400", VENDOR_DURNAVEL, 0x0201, 1, 3, 256, 176400, true, 1042, 485, 729 },
+    { "chip family 2.0 interrupt, 96000", VENDOR_DURNAVEL, 0x0201, 1, 3, 256, 96000, true, 758, 339, 509 },
+    { "chip family 2.0 interrupt, 88200", VENDOR_DURNAVEL, 0x0201, 1, 3, 256, 88200, true, 718, 321, 482 },
+    { "chip family 2.0 interrupt, 44100", VENDOR_DURNAVEL, 0x0201, 1, 3, 256, 44100, true, 543, 237, 356 },
+    { "chip family 2.0 interrupt, another rate", VENDOR_DURNAVEL, 0x0201, 1, 3, 256, 32000, true, 543, 237, 356 },
+    // Isochronous, L3 N3, B = 256, per rate (e, d, q), T = RL / 1000: offset = e + NT + 3B plus R / 1000
+    // per halving of B / q, I = the next multiple of T from B plus R / 10000.
+    { "chip family 2.0 isochronous, 44100", VENDOR_DURNAVEL, 0x0201, 3, 3, 256, 44100, false, 1335, 268, 1109 },
+    { "chip family 2.0 isochronous, 88200", VENDOR_DURNAVEL, 0x0201, 3, 3, 256, 88200, false, 1848, 272, 1625 },
+    { "chip family 2.0 isochronous, 96000", VENDOR_DURNAVEL, 0x0201, 3, 3, 256, 96000, false, 1964, 297, 1719 },
+    { "chip family 2.0 isochronous, 176400", VENDOR_DURNAVEL, 0x0201, 3, 3, 256, 176400, false, 2771, 546, 2306 },
+    { "chip family 2.0 isochronous, 192000", VENDOR_DURNAVEL, 0x0201, 3, 3, 256, 192000, false, 2980, 595, 2472 },
+    { "chip family 2.0 isochronous, another rate", VENDOR_DURNAVEL, 0x0201, 3, 3, 256, 32000, false, 1184, 291, 935 },
+    // Any other device: W 340 below 88200, 359 from 88200, 331 from 176400.
+    { "any other device, 44100", 0x1234, 0x5678, 3, 3, 256, 44100, false, 1194, 392, 1142 },
+    { "any other device, 88200", 0x1234, 0x5678, 3, 3, 256, 88200, false, 2164, 528, 1995 },
+    { "any other device, 176400", 0x1234, 0x5678, 3, 3, 256, 176400, false, 4104, 802, 3633 },
+
     // Interrupt mode: 256 + 4 x 144 + 144 + 64 = 1040, W = 10.
     { "any other device, interrupt mode", 0x1234, 0x5678, 3, 3, 256, 48000, true, 1040, 404, 646 },
 };
