@@ -177,6 +177,28 @@ TEST (AsioNumbers, TheHostsErrorCodesSampleTypesAndSelectors)
         EXPECT_EQ (value, expected);
 }
 
+TEST_F (DriverObject, TheStreamFormatRecordIsReadInItsOwnOrder)
+{
+    // The host's six int32: rate, input channels, input bits, output channels, output bits,
+    // configuration; the device gets rate, inputs, outputs, configuration, input bits, output bits.
+    addDevice();
+    std::vector<uint8_t> applied;
+    fake.driver.intercept = [&applied] (const Call& call, void*) -> std::optional<bool>
+    {
+        if (call.code == QVIOCTL_SET_CHANNELS)
+            applied = call.record;
+        return std::nullopt;
+    };
+    make();
+    ASSERT_EQ (driver->init (nullptr), 1);
+    int32_t format[6] = { 48000, 2, 16, 4, 24, 1 };
+    EXPECT_EQ (driver->future (4001, format), ASE_SUCCESS);
+    ASSERT_EQ (applied.size(), 24u);
+    uint32_t words[6];
+    std::memcpy (words, applied.data(), 24);
+    EXPECT_EQ (std::vector<uint32_t> (words, words + 6), (std::vector<uint32_t> { 48000, 2, 4, 1, 16, 24 }));
+}
+
 TEST_F (DriverObject, ChannelCountsAreEvenAndOutputsDefaultToTwo)
 {
     FakeDevice& d = addDevice (3, 0);
