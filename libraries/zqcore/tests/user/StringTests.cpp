@@ -162,6 +162,16 @@ TEST (UserStrings, ComparisonsAndCharacterClasses)
     EXPECT_STREQ (ext, ".extens");
 }
 
+TEST (UserStrings, SpaceCharactersAreExactlyTheTablesCodes)
+{
+    // 9 to 13 and 32; 0x81 to 0x90 but 0x86; 0x93 to 0xA0.
+    for (int c = 0; c < 256; ++c)
+    {
+        const bool expected = (c >= 9 && c <= 13) || c == 32 || (c >= 0x81 && c <= 0x90 && c != 0x86) || (c >= 0x93 && c <= 0xA0);
+        EXPECT_EQ (isSpaceChar (char (c)), expected) << c;
+    }
+}
+
 TEST (UserScanner, Tokens)
 {
     struct
