@@ -287,7 +287,10 @@ TEST (SlaveAudio, MeasurementOutcomesGiveTheirStatus)
     };
     for (const auto& c : { Case { FakeDeviceDriver::LoopBack::none, 300, SlaveProcessStatus::LatencyMeasurementTimeout },
                            Case { FakeDeviceDriver::LoopBack::jitter, 300, SlaveProcessStatus::LatencyMeasurementInconsistentResults },
-                           Case { FakeDeviceDriver::LoopBack::fixed, 17000, SlaveProcessStatus::LatencyMeasurementResultAboveLimit } })
+                           Case { FakeDeviceDriver::LoopBack::fixed, 17000, SlaveProcessStatus::LatencyMeasurementResultAboveLimit },
+                           // The limit is 16,384 samples: at it the result is used, one above it is not.
+                           Case { FakeDeviceDriver::LoopBack::fixed, 16384, SlaveProcessStatus::Normal },
+                           Case { FakeDeviceDriver::LoopBack::fixed, 16385, SlaveProcessStatus::LatencyMeasurementResultAboveLimit } })
     {
         SlaveRig rig ({ .prepare = [&] (FakeDeviceDriver& d)
                         {
