@@ -333,7 +333,9 @@ enum class Submission
     linkInput,
     regularInput,
     feedback,
-    keepAlive
+    keepAlive,
+    output,
+    outputOnly
 };
 
 struct IsocImmediateFailure : IsocStream, ::testing::WithParamInterface<Submission>
@@ -347,17 +349,40 @@ TEST_P (IsocImmediateFailure, TheBlockIsReleasedOnceAndThePendingCountComesBack)
 {
     const Submission kind = GetParam();
     const bool input = kind == Submission::linkInput || kind == Submission::regularInput;
-    plug (kind == Submission::regularInput ? "uac1" : "korrim"); // the class-compliant interface reads regular input
+    const bool output = kind == Submission::output || kind == Submission::outputOnly;
+    // The class-compliant interface reads regular input; without input channels it streams its output
+    // pipe alone, with output-only requests.
+    if (kind == Submission::outputOnly)
+        mIn = 0;
+    plug (kind == Submission::regularInput || kind == Submission::outputOnly ? "uac1" : "korrim");
+    if (kind == Submission::outputOnly)
+    {
+        ASSERT_EQ (device->m_pcInPipeIsoc, nullptr);
+    }
+    sim::clearDebugLines();
     startClient();
+    if (output)
+    {
+        ASSERT_TRUE (sim::hasDebugLine (kind == Submission::output ? "Streaming: isoc in, isoc out" : "Streaming: isoc out"));
+    }
     rig.bus().stepFrames (30);
     ASSERT_TRUE (device->mStreamingStarted);
     // Keep-alive and feedback completions schedule the service thread: it stays counted, not run.
-    if (!input)
+    if (!input && !output)
         device->threadBank().disableThreadFunction();
-    QVIsocRBRing& ring = input ? device->mIsocInRing : kind == Submission::feedback ? device->mFeedbackRing : device->mKeepAliveRing;
+    QVIsocRBRing& ring = input                          ? device->mIsocInRing
+                         : output                       ? device->mIsocOutRing
+                         : kind == Submission::feedback ? device->mFeedbackRing
+                                                        : device->mKeepAliveRing;
     volatile uint32_t& pending = input                          ? device->mStreamingParams.mPendingIn
+                                 : output                       ? device->mStreamingParams.mPendingOut
                                  : kind == Submission::feedback ? device->mStreamingParams.mPendingFeedback
                                                                 : device->mStreamingParams.mPendingKeepAlive;
+    // With the output's limit of requests out, the failed one's completion asks for no further one.
+    if (output)
+    {
+        ASSERT_EQ (pending, device->mStreamingParams.mStreamingOMax);
+    }
     const uint64_t mark = sim::bugCheckMark();
     const uint64_t lateBefore = rig.bus().stats (port).lateIsoRequests;
     const int32_t scheduledBefore = device->threadBank().keepAliveTransactions();
@@ -391,6 +416,14 @@ TEST_P (IsocImmediateFailure, TheBlockIsReleasedOnceAndThePendingCountComesBack)
                 device->mNextKeepAliveFrame = now;
                 device->requestIOKeepAlive();
                 device->m_pcOutPipeKeepAlive = nullptr;
+                break;
+            case Submission::output:
+                device->mNextOutFrame = now;
+                EXPECT_TRUE (device->requestIsocOut());
+                break;
+            case Submission::outputOnly:
+                device->mNextOutFrame = now;
+                EXPECT_TRUE (device->requestIsocOut_Only());
                 break;
         }
     }
@@ -428,9 +461,14 @@ TEST_P (IsocImmediateFailure, TheBlockIsReleasedOnceAndThePendingCountComesBack)
             EXPECT_TRUE (waitForLine ("WORK_STOP_STREAM_AFTER_HW_ERROR"));
             break;
         case Submission::keepAlive:
+        case Submission::output:
+        case Submission::outputOnly:
         {
-            // Any failure but a cancel schedules the service; the stream goes on.
-            EXPECT_EQ (device->threadBank().keepAliveTransactions(), scheduledBefore + 1);
+            // Any failure but a cancel schedules the keep-alive's service; the stream goes on.
+            if (kind == Submission::keepAlive)
+            {
+                EXPECT_EQ (device->threadBank().keepAliveTransactions(), scheduledBefore + 1);
+            }
             ASSERT_TRUE (device->mStreamingStarted);
             const uint64_t outBefore = rig.bus().stats (port).isoPacketsOut;
             rig.bus().stepFrames (30);
@@ -444,12 +482,13 @@ TEST_P (IsocImmediateFailure, TheBlockIsReleasedOnceAndThePendingCountComesBack)
 
 std::string submissionName (const ::testing::TestParamInfo<Submission>& i)
 {
-    const char* names[] = { "LinkInput", "RegularInput", "Feedback", "KeepAlive" };
+    const char* names[] = { "LinkInput", "RegularInput", "Feedback", "KeepAlive", "Output", "OutputOnly" };
     return names[int (i.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P (Submissions, IsocImmediateFailure,
-                          ::testing::Values (Submission::linkInput, Submission::regularInput, Submission::feedback, Submission::keepAlive),
+                          ::testing::Values (Submission::linkInput, Submission::regularInput, Submission::feedback, Submission::keepAlive,
+                                             Submission::output, Submission::outputOnly),
                           submissionName);
 
 TEST_F (IsocStream, StartStopChangesQueueRecoveryOnlyPastTheLimit)
