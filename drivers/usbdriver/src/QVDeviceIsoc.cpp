@@ -34,11 +34,10 @@ void QVDevice::requestIsocIn()
         return;
     }
     QVIsocRB* block = mIsocInRing.claimAndPrepareRead (mNextInFrame, mStreamingParams.mUSBHeartBeatFrames);
+    // A submitted block is the completion's: the kernel device marks it submitted as it goes down.
     if (!block)
         DbgPrint ("QVDevice::requestIsocIn() no free-irp found\n");
-    else if (mpKernelDevice && mpKernelDevice->submitIsocIn (block, mNextInFrame, mStreamingParams.mUSBHeartBeatFrames, m_pcInPipeIsoc))
-        block->mNotSubmitted = 0;
-    else
+    else if (!mpKernelDevice || !mpKernelDevice->submitIsocIn (block, mNextInFrame, mStreamingParams.mUSBHeartBeatFrames, m_pcInPipeIsoc))
         block->unuse();
     mNextInFrame += mStreamingParams.mUSBHeartBeatTimeMS;
 }
@@ -60,10 +59,7 @@ void QVDevice::requestIsocInZandorix()
         return;
     }
     if (mpKernelDevice && mpKernelDevice->submitIsocInZandorix (block, mNextInFrame, packets, m_pcInPipeIsoc))
-    {
-        block->mNotSubmitted = 0;
         mNextInFrame += mStreamingParams.mUSBHeartBeatTimeMS;
-    }
     else
         block->unuse();
 }
@@ -153,7 +149,6 @@ bool QVDevice::requestIsocOut()
             block->unuse();
             return false;
         }
-        block->mNotSubmitted = 0;
     }
     mNextOutFrame += mStreamingParams.mUSBHeartBeatTimeMS;
     return true;
@@ -210,7 +205,6 @@ bool QVDevice::requestIsocOut_Only()
             block->unuse();
             return false;
         }
-        block->mNotSubmitted = 0;
     }
     mNextOutFrame += mStreamingParams.mUSBHeartBeatTimeMS;
     return true;
@@ -226,9 +220,7 @@ void QVDevice::requestIOFeedback()
         DbgPrint ("QVDevice::requestIOFeedback() no free-irp found\n");
         return;
     }
-    if (mpKernelDevice && mpKernelDevice->submitFeedbackRequest (block, mNextFeedbackFrame, kFeedbackPackets, mFeedbackPipe))
-        block->mNotSubmitted = 0;
-    else
+    if (!mpKernelDevice || !mpKernelDevice->submitFeedbackRequest (block, mNextFeedbackFrame, kFeedbackPackets, mFeedbackPipe))
     {
         DbgPrint ("QVDevice::requestIOFeedback() pcRB:%p failed\n", static_cast<void*> (block));
         block->unuse();
@@ -247,9 +239,7 @@ void QVDevice::requestIOKeepAlive()
         return;
     }
     const uint32_t packets = kKeepAlivePackets < block->packets() ? kKeepAlivePackets : block->packets();
-    if (mpKernelDevice && mpKernelDevice->submitKeepAlive (block, mNextKeepAliveFrame, packets, m_pcOutPipeKeepAlive))
-        block->mNotSubmitted = 0;
-    else
+    if (!mpKernelDevice || !mpKernelDevice->submitKeepAlive (block, mNextKeepAliveFrame, packets, m_pcOutPipeKeepAlive))
         block->unuse();
     mNextKeepAliveFrame += 5;
 }

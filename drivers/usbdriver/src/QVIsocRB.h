@@ -52,7 +52,7 @@ public:
     bool microframePackets() const { return mMicroframePackets != 0; }
 
     uint32_t mProcessedPackets = 0;
-    uint8_t mNotSubmitted = 1; // cleared by the requester after a successful submit
+    uint8_t mNotSubmitted = 1; // cleared by the kernel device as the request goes down
 
 private:
     QVKernelDevice* mpDevice = nullptr;

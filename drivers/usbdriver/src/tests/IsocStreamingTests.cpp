@@ -287,7 +287,8 @@ namespace
 // Stands in the bus driver's place for internal requests while it lives: passes each one down and,
 // when the bus failed a request of the watched ring at once (its completion has run inside the call),
 // claims that block again, as the next request on another processor would the moment the completion
-// released it. A requester that releases the block a second time takes it from under that claim.
+// released it. A requester that releases the block a second time takes it from under that claim;
+// one that marks it submitted after the call marks that claim's block.
 struct ReclaimBehindTheBus
 {
     static inline PDRIVER_DISPATCH sBus = nullptr;
@@ -344,7 +345,8 @@ struct IsocImmediateFailure : IsocStream, ::testing::WithParamInterface<Submissi
 } // namespace
 
 // A request the bus fails within the call (its frame has passed) has run its completion, which
-// released the block, before the submission returns: the requester must not release it again.
+// released the block, before the submission returns: the requester must not release it again, nor
+// mark it submitted, as another claim may hold it by then.
 TEST_P (IsocImmediateFailure, TheBlockIsReleasedOnceAndThePendingCountComesBack)
 {
     const Submission kind = GetParam();
@@ -432,6 +434,8 @@ TEST_P (IsocImmediateFailure, TheBlockIsReleasedOnceAndThePendingCountComesBack)
     QVIsocRB* reclaimed = ReclaimBehindTheBus::sReclaimed;
     ASSERT_NE (reclaimed, nullptr) << "the completion did not release the block";
     EXPECT_EQ (reclaimed->useCount(), 1) << "the requester released the block a second time";
+    EXPECT_EQ (reclaimed->mNotSubmitted, 1) << "the requester marked another claim's block submitted";
+    EXPECT_NE (ring.oldestSubmitted(), reclaimed);
     reclaimed->unuse();
     EXPECT_EQ (pending, pendingBefore);
     const auto checks = sim::bugChecksSince (mark);
