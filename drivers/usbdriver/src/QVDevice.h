@@ -671,3 +671,8 @@ private:
     DeviceSettings m_cSettings;
     AsyncPort mAsyncPort;
 };
+
+// Test seam: called by bulkAudioIn and bulkAudioOut on the thread that sends the request, between
+// their stream check and their slot claim (null, the default: nothing is called).
+using BulkClaimHook = void (*) (QVDevice* device, bool input);
+void setBulkClaimHookForTests (BulkClaimHook hook);

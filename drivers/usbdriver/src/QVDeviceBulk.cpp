@@ -15,6 +15,8 @@
 
 namespace
 {
+BulkClaimHook gBulkClaimHookForTests = nullptr;
+
 void delayMs (int32_t ms)
 {
     LARGE_INTEGER t;
@@ -51,6 +53,8 @@ struct StateHook
     }
 };
 } // namespace
+
+void setBulkClaimHookForTests (BulkClaimHook hook) { __atomic_store_n (&gBulkClaimHookForTests, hook, __ATOMIC_RELEASE); }
 
 bool QVDevice::bindBulkAudioSlots (CCHAR irpStackSize)
 {
@@ -171,6 +175,8 @@ void QVDevice::bulkAudioIn()
     }
     if (bulkAudioInFlight (true) >= kBulkAudioInFlight)
         return;
+    if (BulkClaimHook hook = __atomic_load_n (&gBulkClaimHookForTests, __ATOMIC_ACQUIRE))
+        hook (this, true);
     for (BulkAudioRB& slot : mBulkInSlots)
         if (slot.prepareIn (mBulkInSequence))
         {
@@ -199,6 +205,8 @@ void QVDevice::bulkAudioOut()
     }
     if (bulkAudioInFlight (false) >= kBulkAudioInFlight)
         return;
+    if (BulkClaimHook hook = __atomic_load_n (&gBulkClaimHookForTests, __ATOMIC_ACQUIRE))
+        hook (this, false);
     for (BulkAudioRB& slot : mBulkOutSlots)
         if (slot.prepareOut (mBulkOutSequence, mAj.controlFifo(), mBulkLastControlByte))
         {
