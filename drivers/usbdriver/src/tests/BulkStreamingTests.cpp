@@ -19,7 +19,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -159,6 +161,125 @@ TEST_F (BulkStream, SevenRequestsInFlightPerDirection)
     EXPECT_TRUE (waitUntil ([&] { return device->bulkAudioInFlight (true) == 0 && device->bulkAudioInFlight (false) == 0; }))
         << device->bulkAudioInFlight (true) << " input and " << device->bulkAudioInFlight (false) << " output requests out";
 }
+
+namespace
+{
+// Holds the first bulk request of one direction that reaches the seam between the driver's stream
+// check and its slot claim, until released; the other direction's requests pass.
+struct BulkClaimHold
+{
+    static inline std::mutex mutex;
+    static inline std::condition_variable changed;
+    static inline bool input = false;
+    static inline bool armed = false, held = false, released = false;
+
+    explicit BulkClaimHold (bool direction)
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        input = direction;
+        armed = true;
+        held = released = false;
+        setBulkClaimHookForTests (&hook);
+    }
+    ~BulkClaimHold()
+    {
+        release();
+        setBulkClaimHookForTests (nullptr);
+    }
+    BulkClaimHold (const BulkClaimHold&) = delete;
+    BulkClaimHold& operator= (const BulkClaimHold&) = delete;
+
+    static bool isHeld()
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        return held;
+    }
+    static void release()
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        armed = false;
+        released = true;
+        changed.notify_all();
+    }
+    static void hook (QVDevice*, bool direction)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        if (!armed || direction != input)
+            return;
+        armed = false;
+        held = true;
+        changed.wait (lock, [] { return released; });
+    }
+};
+
+struct BulkStopRace : BulkStream, ::testing::WithParamInterface<bool>
+{
+};
+} // namespace
+
+// A request being sent as the last client closes: its sender passed the stream check before the
+// stop and claims its slot after the stop cancelled what was out. The slot goes back unsent, so no
+// request stays out. Input requests are sent by the input completions (here on a thread stepping
+// the bus), output requests by the service thread.
+TEST_P (BulkStopRace, ARequestClaimedAfterTheStopGoesBackUnsent)
+{
+    const bool input = GetParam();
+    plug (8, 8);
+    startClient();
+    ASSERT_TRUE (device->mStreamingStarted);
+    // The start sent seven requests each way and nothing has completed: no sender is at work, so the
+    // next request sent is the held one.
+    ASSERT_EQ (device->bulkAudioInFlight (input), 7);
+    BulkClaimHold hold (input);
+    const uint32_t sequence = input ? device->mBulkInSequence : device->mBulkOutSequence;
+    std::thread sender;
+    if (input)
+    {
+        // A microframe at a time: once a completion is held the bus moves no further, so a request it
+        // sends stays out.
+        sender = std::thread (
+            [this]
+            {
+                for (int i = 0; i < 8 * 1000 && !BulkClaimHold::isHeld(); ++i)
+                    rig.bus().step (1);
+            });
+    }
+    else
+    {
+        // An output completion counts a request for the service thread and wakes it.
+        for (int i = 0; i < 1000 && !BulkClaimHold::isHeld(); ++i)
+        {
+            rig.bus().stepFrames (1);
+            waitUntil ([this] { return BulkClaimHold::isHeld() || device->threadBank().bulkOutRequests() == 0; });
+        }
+    }
+    const bool held = waitUntil ([] { return BulkClaimHold::isHeld(); });
+    EXPECT_TRUE (held) << "no request reached the claim";
+    if (held)
+    {
+        // The last client's close stops the stream and cancels every request out.
+        sim::ScopedProcess p (kClient);
+        rig.close (asio);
+        asio = nullptr;
+    }
+    EXPECT_FALSE (device->mStreamingStarted);
+    EXPECT_EQ (device->bulkAudioInFlight (input), 0);
+    BulkClaimHold::release();
+    if (sender.joinable())
+        sender.join();
+    // The held sender claims a slot (its sequence is taken) and gives it back.
+    EXPECT_TRUE (waitUntil (
+        [&]
+        {
+            return (input ? device->mBulkInSequence : device->mBulkOutSequence) == sequence + 1 && device->bulkAudioInFlight (true) == 0 &&
+                   device->bulkAudioInFlight (false) == 0;
+        },
+        5000))
+        << device->bulkAudioInFlight (true) << " input and " << device->bulkAudioInFlight (false) << " output requests out";
+}
+
+INSTANTIATE_TEST_SUITE_P (Directions, BulkStopRace, ::testing::Bool(),
+                          [] (const ::testing::TestParamInfo<bool>& i) { return i.param ? "Input" : "Output"; });
 
 // Input: every captured sample is the instrument's pattern, frames contiguous from the stream's
 // start, whether the service or the completion decoded the unit.
