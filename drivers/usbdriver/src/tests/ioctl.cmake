@@ -8,6 +8,7 @@ tl_add_test(NAME tl_usbdriver_ioctl_tests LABEL usbdrv_ioctl
     ${CMAKE_CURRENT_LIST_DIR}/UsbDriverRig.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OpenTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IoctlTableTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DeviceControlCodesTests.cpp
   LIBS tl_usbdriver tl_sim_usb tl_win32_registry tl_test_util)
 if(NOT TL_BUILD_TESTS)
   return()
