@@ -309,3 +309,56 @@ TEST_F (DeviceSettingsTest, ForcedFormatAndRaisedIrql)
 }
 
 } // namespace
+
+// Every persisted field of the device-controls record, at its byte offset, under its value name.
+TEST_F (DeviceSettingsTest, ControlsKeyNamesEveryPersistedFieldAtItsOffset)
+{
+    const std::string key = "Parameters_1234_5678_Controls";
+    DeviceSettings s;
+    open (s, kOther, 0);
+    struct Field
+    {
+        uint32_t offset, size, value;
+        const char* line;
+    };
+    // Group blocks start at 12 and are 136 bytes: mute at 74, "NotGang" at 80, volume v at 88 + 6v.
+    const Field fields[] = {
+        { 10, 1, 0x01, "OutSelection=D:1" },
+        { 1110, 1, 0x02, "InSelection=D:2" },
+        { 2204, 1, 3, "SyncSelection=D:3" },
+        { 2730, 1, 0x04, "MonitorSelection=D:4" },
+        { 3824, 4, 0x11, "InputMonitoringASIOControlled=D:17" },
+        { 3828, 1, 1, "InputMonitoringOn=D:1" },
+        { 3832, 4, 0x22, "RoutingAccess=D:34" },
+        { 12 + 74, 1, 1, "Out0Mute=D:1" },
+        { 12 + 80, 4, 5, "Out0NotGang=D:5" },
+        { 12 + 88 + 12, 2, 0xFED4, "Out0Volume2=D:-300" },
+        { 1100 + 12 + 3 * 136 + 74, 1, 1, "In3Mute=D:1" },
+        { 1100 + 12 + 3 * 136 + 88, 2, 0x0100, "In3Volume0=D:256" },
+        { 2720 + 12 + 7 * 136 + 80, 4, 9, "Monitor7NotGang=D:9" },
+        { 2720 + 12 + 7 * 136 + 88 + 42, 2, 0x1234, "Monitor7Volume7=D:4660" },
+    };
+    for (const Field& f : fields)
+        std::memcpy (s.mDeviceControls + f.offset, &f.value, f.size);
+    s.saveControls();
+    const std::vector<std::string> lines = dump (key);
+    auto has = [&] (const std::string& line) { return std::find (lines.begin(), lines.end(), line) != lines.end(); };
+    EXPECT_TRUE (has ("Version=D:2099602"));
+    for (const Field& f : fields)
+        EXPECT_TRUE (has (f.line)) << f.line;
+    EXPECT_TRUE (has ("Out1Mute=D:0"));
+    EXPECT_TRUE (has ("Monitor7Volume6=D:0"));
+
+    DeviceSettings back;
+    open (back, kOther, 0);
+    back.loadControls();
+    for (const Field& f : fields)
+    {
+        uint32_t value = 0;
+        std::memcpy (&value, back.mDeviceControls + f.offset, f.size);
+        EXPECT_EQ (value, f.value) << f.line;
+    }
+    uint32_t loaded = 0;
+    std::memcpy (&loaded, back.mDeviceControls + 3836, 4);
+    EXPECT_EQ (loaded, 1u);
+}
