@@ -77,6 +77,12 @@ public:
         }
         if (s.bRequest == 65 && refuseCodec)
             return std::nullopt;
+        if (s.bRequest == 65 && (s.bmRequestType & 0x80) && !statusBytes.empty())
+        {
+            const size_t n = std::min<size_t> (statusBytes.size(), s.wLength);
+            std::memcpy (data, statusBytes.data(), n);
+            return n;
+        }
         if (s.bRequest == 65 || s.bRequest == 0x20)
             return 0;
         if (s.bRequest == 0x21 && (s.bmRequestType & 0x80))
@@ -99,6 +105,7 @@ public:
     std::vector<std::vector<uint8_t>> configs;
     mutable std::atomic<int> configReads { 0 };
     std::atomic<bool> refuseCodec { false };
+    std::vector<uint8_t> statusBytes; // the answer to an IN request 65, when set
 
 private:
     std::mutex mutex;
@@ -774,6 +781,60 @@ TEST_F (DeviceRequestTest, AlternatesAbove32ChannelsAreNotChosen)
     // The device runs the 2-channel alternate.
     ASSERT_NE (d.m_pcInInterface, nullptr);
     EXPECT_EQ (d.m_pcInInterface->alternateSetting(), 2);
+}
+
+} // namespace
+
+namespace
+{
+
+// The five digital-output channel status bytes of a MixerIf member, per rate and mode, written one
+// vendor request each after a read of the current five.
+TEST_F (DeviceRequestTest, DigitalOutChannelStatusPerRateAndMode)
+{
+    auto model = std::make_shared<ScriptedDevice> (UsbDeviceGroups::kMixerIfD.vendor, UsbDeviceGroups::kMixerIfD.product, 0x0100,
+                                                   std::vector<std::vector<uint8_t>> { smallConfiguration() });
+    model->statusBytes = { 0xAA, 0xBB, 0xCC, 0x95, 0xDD };
+    plug (model);
+    QVDevice& d = *kd->device();
+    ASSERT_FALSE (d.mStreamingStarted);
+    struct Row
+    {
+        uint32_t rate;
+        uint8_t professional0, professional4, consumer3;
+    };
+    const Row rows[] = { { 32000, 0xC1, 0, 3 },     { 44100, 0x41, 0, 0 },      { 48000, 0x81, 0, 2 },     { 88200, 0x01, 0x50, 8 },
+                         { 96000, 0x01, 0x10, 10 }, { 176400, 0x01, 0x58, 12 }, { 192000, 0x01, 0x18, 14 } };
+    for (const Row& row : rows)
+        for (uint32_t mode : { 0u, 1u, 2u })
+        {
+            SCOPED_TRACE (testing::Message() << row.rate << " Hz, mode " << mode);
+            d.settings().mDeviceSettings.channels.rate = row.rate;
+            d.deviceOptions().digitalOutMode = mode;
+            device->takeRequests();
+            EXPECT_EQ (d.writeDigitalOutChannelStatus(), STATUS_SUCCESS);
+            const std::vector<usb::SetupPacket> r = device->takeRequests();
+            ASSERT_EQ (r.size(), mode == 2 ? 1u : 6u);
+            EXPECT_EQ (r[0].bmRequestType, 0xC0);
+            EXPECT_EQ (r[0].bRequest, 65);
+            EXPECT_EQ (r[0].wValue, 0x0D00);
+            EXPECT_EQ (r[0].wIndex, 0x0101);
+            EXPECT_EQ (r[0].wLength, 5);
+            if (mode == 2)
+                continue;
+            const uint8_t bytes[5] = { mode == 1 ? row.professional0 : uint8_t (4), 0, mode == 1 ? uint8_t (0x2C) : uint8_t (0),
+                                       mode == 1 ? uint8_t (0) : uint8_t (0x90 + row.consumer3),
+                                       mode == 1 ? row.professional4 : uint8_t (0x0B) };
+            for (int i = 0; i < 5; ++i)
+            {
+                const usb::SetupPacket& w = r[size_t (1 + i)];
+                EXPECT_EQ (w.bmRequestType, 0x40) << i;
+                EXPECT_EQ (w.bRequest, 65) << i;
+                EXPECT_EQ (w.wValue, 0x0D00 + 0x100 * i + bytes[i]) << i;
+                EXPECT_EQ (w.wIndex, 0x0101) << i;
+                EXPECT_EQ (w.wLength, 0) << i;
+            }
+        }
 }
 
 } // namespace
