@@ -492,3 +492,74 @@ TEST (UsbDescriptors, DeviceDescriptorFromTheDriverReader)
     r.parse (shortReader);
     EXPECT_EQ (r.idVendor, 0);
 }
+
+TEST (UsbDescriptors, InterfaceAndPipeTests)
+{
+    struct InterfaceRow
+    {
+        uint8_t cls, subclass;
+        bool audioControl, hid, midi, vendor;
+    };
+    const InterfaceRow interfaces[] = {
+        { 1, 1, true, false, false, false },   { 1, 2, false, false, false, false }, { 1, 3, false, false, true, false },
+        { 3, 0, false, true, false, false },   { 3, 1, false, false, false, false }, { 255, 0, false, false, false, true },
+        { 255, 7, false, false, false, true }, { 2, 1, false, false, false, false },
+    };
+    for (const InterfaceRow& r : interfaces)
+    {
+        auto c = parsed (DescriptorBuilder (1).interface (0, 0, 0, r.cls, r.subclass).finish());
+        const QVInterfaceDescriptor* i = c->interfaceAt (0);
+        ASSERT_NE (i, nullptr);
+        SCOPED_TRACE (testing::Message() << "class " << int (r.cls) << " subclass " << int (r.subclass));
+        EXPECT_EQ (i->isAudioControl(), r.audioControl);
+        EXPECT_EQ (i->isHid(), r.hid);
+        EXPECT_EQ (i->isMidiStreaming(), r.midi);
+        EXPECT_EQ (i->isVendorSpecific(), r.vendor);
+    }
+
+    // Direction from bit 7, type from bits 0..1, size from the low 11 bits of wMaxPacketSize.
+    struct PipeRow
+    {
+        uint8_t address, attributes;
+        uint16_t wMaxPacketSize;
+        bool bulkIn, bulkOut, interruptIn, interruptOut, isocIn, isocOut, inRange; // range 16..200
+    };
+    const PipeRow pipes[] = {
+        { 0x81, 2, 64, true, false, false, false, false, false, false },
+        { 0x02, 2, 512, false, true, false, false, false, false, false },
+        { 0x83, 3, 8, false, false, true, false, false, false, false },
+        { 0x04, 3, 8, false, false, false, true, false, false, false },
+        { 0x85, 1, 4, false, false, false, false, true, false, false },
+        { 0x85, 5, 0x0804, false, false, false, false, true, false, false },
+        { 0x85, 1, 3, false, false, false, false, false, false, false },
+        { 0x85, 1, 0x1003, false, false, false, false, false, false, false },
+        { 0x06, 1, 16, false, false, false, false, false, true, true },
+        { 0x06, 1, 15, false, false, false, false, false, false, false },
+        { 0x06, 9, 200, false, false, false, false, false, true, true },
+        { 0x06, 1, 201, false, false, false, false, false, true, false },
+        { 0x06, 1, 0x0800 | 100, false, false, false, false, false, true, true },
+    };
+    for (const PipeRow& r : pipes)
+    {
+        SCOPED_TRACE (testing::Message() << std::hex << "address " << int (r.address) << " attributes " << int (r.attributes) << " size "
+                                         << r.wMaxPacketSize);
+        const uint8_t cls = (r.attributes & 3) == 1 ? 1 : 255;
+        auto c = parsed (DescriptorBuilder (1)
+                             .interface (0, 0, 1, cls, cls == 1 ? 2 : 0)
+                             .endpoint (r.address, r.attributes, r.wMaxPacketSize, 1)
+                             .finish());
+        const QVInterfaceDescriptor* i = c->interfaceAt (0);
+        ASSERT_NE (i, nullptr);
+        const UsbPipe* p = i->pipeAt (0);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->isBulkIn(), r.bulkIn);
+        EXPECT_EQ (p->isBulkOut(), r.bulkOut);
+        EXPECT_EQ (p->isInterruptIn(), r.interruptIn);
+        EXPECT_EQ (p->isInterruptOut(), r.interruptOut);
+        EXPECT_EQ (p->isIsocAudioIn(), r.isocIn);
+        EXPECT_EQ (p->isIsocAudioOut(), r.isocOut);
+        EXPECT_EQ (p->isIsocOutInRange (16, 200), r.inRange);
+        EXPECT_EQ (i->hasIsocInAlternate(), r.isocIn);
+        EXPECT_EQ (i->hasIsocOutAlternate(), r.isocOut);
+    }
+}
