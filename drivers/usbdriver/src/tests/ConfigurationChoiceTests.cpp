@@ -305,3 +305,36 @@ TEST_F (ConfigurationChoice, SharedInterfaceIsSelectedOnce)
     ASSERT_EQ (zero.size(), 1u);
     EXPECT_EQ (zero[0].second, 2); // the 4-channel output alternate
 }
+
+// A format the device does not offer (12 inputs) falls back to the row's complete set of rate,
+// channels and widths.
+TEST_F (ConfigurationChoice, FallbackRowsWhenTheStoredFormatIsNotOffered)
+{
+    struct Case
+    {
+        DeviceIdRow id;
+        bool highSpeed;
+        uint32_t storedIn, storedOut;
+        uint32_t rate, in, out;
+    } cases[] = {
+        { G::kMirrorOutIf, true, 12, 8, 44100, 16, 8 }, { G::kNoInt8If, true, 12, 8, 48000, 8, 8 },
+        { G::kDjMixerA, true, 12, 10, 44100, 8, 10 },   { G::kDjMixerB, true, 12, 10, 44100, 10, 10 },
+        { G::kDjMixerC, true, 12, 10, 44100, 10, 10 },  { kR1, false, 12, 16, 48000, 16, 16 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (name (c.id, c.highSpeed));
+        be (c.id, c.highSpeed, 0, c.storedIn, c.storedOut);
+        ASSERT_TRUE (d->findInterfacesInConfig());
+        const StreamFormat& f = d->settings().streamFormat();
+        EXPECT_EQ (f.rate, c.rate);
+        EXPECT_EQ (f.inChannels, c.in);
+        EXPECT_EQ (f.outChannels, c.out);
+        EXPECT_EQ (f.inRes, 24u);
+        EXPECT_EQ (f.outRes, 24u);
+        ASSERT_NE (d->m_pcInInterface, nullptr);
+        ASSERT_NE (d->m_pcOutInterface, nullptr);
+        EXPECT_EQ (d->m_pcInInterface->channelCount(), c.in);
+        EXPECT_EQ (d->m_pcOutInterface->channelCount(), c.out);
+    }
+}
