@@ -105,10 +105,9 @@ struct Routing : ::testing::Test
         ASSERT_NE (kd, nullptr);
         kernelDevice = kd->deviceObject();
         ASSERT_EQ (IoCreateDevice (rig.driver(), sizeof (KeDeviceExtension), nullptr, 0x9999, 0, FALSE, &unknown), STATUS_SUCCESS);
-        ASSERT_EQ (IoCreateDevice (rig.driver(), sizeof (KeDeviceExtension), nullptr, kAudioSubDeviceType, 0, FALSE, &audioChild),
-                   STATUS_SUCCESS);
-        ASSERT_EQ (IoCreateDevice (rig.driver(), sizeof (KeDeviceExtension), nullptr, kMidiSubDeviceType, 0, FALSE, &midiChild),
-                   STATUS_SUCCESS);
+        // The device types of the two kinds of child.
+        ASSERT_EQ (IoCreateDevice (rig.driver(), sizeof (KeDeviceExtension), nullptr, 0x8003, 0, FALSE, &audioChild), STATUS_SUCCESS);
+        ASSERT_EQ (IoCreateDevice (rig.driver(), sizeof (KeDeviceExtension), nullptr, 0x8004, 0, FALSE, &midiChild), STATUS_SUCCESS);
         for (PDEVICE_OBJECT child : { audioChild, midiChild })
         {
             auto* h = static_cast<KeDeviceExtension*> (child->DeviceExtension);
