@@ -13,6 +13,7 @@ endif()
 tl_add_test(NAME tl_usbdriver_midichild_tests LABEL usbdrv_midi
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MidiChildTests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ChildPnpTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UsbDriverRig.cpp
   LIBS tl_usbdriver tl_sim_usb tl_win32_registry tl_test_util)
 if(TL_BUILD_TESTS)
