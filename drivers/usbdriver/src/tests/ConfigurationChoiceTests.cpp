@@ -338,3 +338,92 @@ TEST_F (ConfigurationChoice, FallbackRowsWhenTheStoredFormatIsNotOffered)
         EXPECT_EQ (d->m_pcOutInterface->channelCount(), c.out);
     }
 }
+
+namespace
+{
+// A device whose two configurations have 16-bit alternates of 6, 10 and 16 channels at 44100 Hz only,
+// on interface 0 (output) and 1 (input): neither the interface search's own 2/2 at 16 bits nor a
+// fallback row finds a format on it, only the last-resort search.
+class SixteenBitDevice : public TwoConfigurationDevice
+{
+public:
+    std::vector<uint8_t> configurationDescriptor (uint8_t index) const override
+    {
+        if (index > 1)
+            return {};
+        static const uint8_t kChannels[] = { 6, 10, 16 };
+        DescriptorBuilder b (3, uint8_t (index + 1));
+        for (uint8_t number : { uint8_t (0), uint8_t (1) })
+        {
+            b.interface (number, 0, 0, 1, 2);
+            uint8_t alternate = 1;
+            for (uint8_t channels : kChannels)
+                b.interface (number, alternate++, 1, 1, 2)
+                    .uac1General (1, 1)
+                    .uac1Format (channels, 2, 16, { 44100 })
+                    .endpoint (number == 1 ? 0x82 : 0x01, 0x05, 1023, 1, true)
+                    .classEndpoint (0, 0, 0);
+        }
+        b.interface (3, 0, 0, 1, 1);
+        return b.finish();
+    }
+};
+
+class ConfigurationSearch : public ::testing::Test
+{
+protected:
+    UsbDriverRig rig;
+    QVDevice* d = nullptr;
+    std::shared_ptr<SixteenBitDevice> model = std::make_shared<SixteenBitDevice>();
+
+    void SetUp() override
+    {
+        ASSERT_EQ (rig.load(), STATUS_SUCCESS);
+        const int port = rig.bus().attach (model, "0000000000000001");
+        QVKernelDevice* kd = rig.waitForNewKernelDevice (port, nullptr);
+        ASSERT_NE (kd, nullptr);
+        d = kd->device();
+        ASSERT_NE (d, nullptr);
+    }
+};
+} // namespace
+
+// The search maximum of the row (8/8 without one) bounds a search from the maximum down in steps of
+// 2, inputs outermost, at 44100 Hz and 16 bits.
+TEST_F (ConfigurationSearch, TheLastResortStartsAtTheRowsMaximum)
+{
+    struct Case
+    {
+        DeviceIdRow id;
+        uint32_t in, out;
+    } cases[] = {
+        // Rows whose fallback counts the device lacks; a device without a row searches from 8/8.
+        { kPlain, 6, 6 },
+        { G::kMirrorOutIf, 16, 6 },
+        { G::kDjMixerA, 6, 10 },
+        { G::kNoInt8If, 6, 6 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE (name (c.id, true));
+        d->settings().mIdentity = UsbDeviceId (c.id.vendor, c.id.product, 0x0100);
+        d->quirks().init (c.id.vendor, c.id.product, 0x0100);
+        d->quirks().highSpeed = 1;
+        StreamFormat& f = d->settings().streamFormat();
+        f.uConfiguration = 0;
+        f.rate = 48000;
+        f.inChannels = f.outChannels = 12;
+        f.inRes = f.outRes = 24;
+        ASSERT_TRUE (d->findInterfacesInConfig());
+        const StreamFormat& found = d->settings().streamFormat();
+        EXPECT_EQ (found.rate, 44100u);
+        EXPECT_EQ (found.inChannels, c.in);
+        EXPECT_EQ (found.outChannels, c.out);
+        EXPECT_EQ (found.inRes, 16u);
+        EXPECT_EQ (found.outRes, 16u);
+        ASSERT_NE (d->m_pcInInterface, nullptr);
+        ASSERT_NE (d->m_pcOutInterface, nullptr);
+        EXPECT_EQ (d->m_pcInInterface->channelCount(), c.in);
+        EXPECT_EQ (d->m_pcOutInterface->channelCount(), c.out);
+    }
+}
