@@ -64,6 +64,36 @@ TEST (UsbMidiEncoder, GoldenPackets)
     }
 }
 
+// Every channel status: its CIN, its data length (one byte for 0xC0..0xDF) and running status.
+TEST (UsbMidiEncoder, ChannelMessagesByStatus)
+{
+    struct Row
+    {
+        uint8_t status;
+        uint8_t cin;
+        int length;
+    };
+    const Row rows[] = {
+        { 0x80, 0x8, 2 }, { 0x8F, 0x8, 2 }, { 0x90, 0x9, 2 }, { 0x9F, 0x9, 2 }, { 0xA0, 0xA, 2 },
+        { 0xAF, 0xA, 2 }, { 0xB0, 0xB, 2 }, { 0xBF, 0xB, 2 }, { 0xC0, 0xC, 1 }, { 0xCF, 0xC, 1 },
+        { 0xD0, 0xD, 1 }, { 0xD7, 0xD, 1 }, { 0xDF, 0xD, 1 }, { 0xE0, 0xE, 2 }, { 0xEF, 0xE, 2 },
+    };
+    for (uint32_t port : { 0u, 1u })
+        for (const Row& r : rows)
+        {
+            Encoder e (port);
+            const uint8_t c = uint8_t (port << 4);
+            // Status, one message, then a second one under running status.
+            const Bytes in = { r.status, 0x11, 0x22, 0x33, 0x44 };
+            EXPECT_EQ (e.encode (in), in.size());
+            const Bytes expected = r.length == 1
+                                       ? Bytes { uint8_t (c | r.cin), r.status, 0x11, 0, uint8_t (c | r.cin), r.status, 0x22, 0,
+                                                 uint8_t (c | r.cin), r.status, 0x33, 0, uint8_t (c | r.cin), r.status, 0x44, 0 }
+                                       : Bytes { uint8_t (c | r.cin), r.status, 0x11, 0x22, uint8_t (c | r.cin), r.status, 0x33, 0x44 };
+            EXPECT_EQ (e.packets, expected) << std::hex << int (r.status) << " port " << port;
+        }
+}
+
 TEST (UsbMidiEncoder, NoSendRequestSendsNothingAndFreeSpaceDefaults)
 {
     ZqMidiMsgData m;
