@@ -217,6 +217,22 @@ TEST (KitTab, LoadMenuListsTheKitsAndLoadsTheChosenOne)
     EXPECT_EQ (kitCommands (d).back().command, 67);
     EXPECT_EQ (kitCommands (d).back().argument, 39);
     EXPECT_TRUE (waitUntil ([&] { return f.rig->model().getActiveKitIndex() == 39; }));
+
+    // The first and the last kit of the menu load slots 0 and 127.
+    for (const auto& [result, slot] : { std::pair { 1, 0 }, std::pair { 128, 127 } })
+    {
+        SCOPED_TRACE (result);
+        const auto sent = kitCommands (d).size();
+        {
+            ScopedMenuRunner choose ([result = result] (juce::PopupMenu&) { return result; });
+            f.tab.loadButton->triggerClick();
+            EXPECT_TRUE (deliverPostedMessages());
+        }
+        ASSERT_TRUE (waitUntil ([&] { return kitCommands (d).size() == sent + 1; }));
+        EXPECT_EQ (kitCommands (d).back().command, 67);
+        EXPECT_EQ (kitCommands (d).back().argument, slot);
+        EXPECT_TRUE (waitUntil ([&, slot = slot] { return f.rig->model().getActiveKitIndex() == slot; }));
+    }
 }
 
 TEST (KitTab, SaveToEmptyTakesTheFirstSlotListedAsFree)
