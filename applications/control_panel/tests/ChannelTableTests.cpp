@@ -74,3 +74,53 @@ TEST (ChannelTables, NamesAndCodes)
     for (const auto& e : two.inputs)
         EXPECT_NE (e.name.rfind ("Input", 0), 0u) << e.name;
 }
+
+// Every entry of every model's table, in table order, for both directions.
+TEST (ChannelTables, EveryEntryOfEveryTable)
+{
+    using Entries = std::vector<std::pair<std::string, int>>;
+    const Entries main = { { "Main L", 32 }, { "Main R", 33 } };
+    const Entries synthIn = { { "Main L", 160 },      { "Main R", 161 },      { "Synth Trk 1", 128 }, { "Synth Trk 2", 129 },
+                              { "Synth Trk 3", 130 }, { "Synth Trk 4", 131 }, { "Input L", 192 },     { "Input R", 193 } };
+    const Entries synthOut = { { "Main L", 32 },     { "Main R", 33 },     { "Synth Trk 1", 0 },
+                               { "Synth Trk 2", 1 }, { "Synth Trk 3", 2 }, { "Synth Trk 4", 3 } };
+    const Entries drumIn = { { "Main L", 160 }, { "Main R", 161 }, { "BD 1", 128 },      { "SD 2", 129 },       { "RS/CP 3/4", 130 },
+                             { "BT 5", 131 },   { "LT 6", 132 },   { "MT/HT 7/8", 133 }, { "CH/OH 9/10", 134 }, { "CY/CB 11/12", 135 } };
+    Entries drumInWithInput = drumIn;
+    drumInWithInput.push_back ({ "Input L", 192 });
+    drumInWithInput.push_back ({ "Input R", 193 });
+    const Entries drumOut = { { "Main L", 32 }, { "Main R", 33 },   { "Main FX L", 70 }, { "Main FX R", 71 },
+                              { "BD 1", 0 },    { "SD 2", 1 },      { "RS/CP 3/4", 2 },  { "BT 5", 3 },
+                              { "LT 6", 4 },    { "MT/HT 7/8", 5 }, { "CH/OH 9/10", 6 }, { "CY/CB 11/12", 7 } };
+    const Entries fxIn = { { "Input L", 160 }, { "Input R", 161 }, { "FX Return L", 128 }, { "FX Return R", 129 } };
+    const Entries fxOut = { { "Output L", 32 }, { "Output R", 33 }, { "FX Send L", 0 }, { "FX Send R", 1 } };
+    const Entries bassIn = { { "Main L", 160 },     { "Main R", 161 },   { "Kick 1", 128 },    { "Snare 2", 129 },
+                             { "Tom 3", 130 },      { "Clap 4", 131 },   { "Cowbell 5", 132 }, { "Cl. Hat 6", 133 },
+                             { "Open Hat 7", 134 }, { "Cymbal 8", 135 }, { "Input L", 192 },   { "Input R", 193 } };
+    const Entries tracksIn = { { "Main L", 160 },    { "Main R", 161 },    { "Track 1 L", 128 }, { "Track 1 R", 129 },
+                               { "Track 2 L", 130 }, { "Track 2 R", 131 }, { "Track 3 L", 132 }, { "Track 3 R", 133 },
+                               { "Track 4 L", 134 }, { "Track 4 R", 135 }, { "Input L", 192 },   { "Input R", 193 } };
+    const struct
+    {
+        uint32_t productId;
+        const Entries& inputs;
+        const Entries& outputs;
+    } models[] = {
+        { 4, synthIn, synthOut }, { 6, synthIn, synthOut }, { 8, drumIn, drumOut },    { 10, fxIn, fxOut },
+        { 22, fxIn, fxOut },      { 12, bassIn, main },     { 14, synthIn, synthOut }, { 16, drumInWithInput, drumOut },
+        { 20, tracksIn, main },   { 28, tracksIn, main },
+    };
+    auto entries = [] (const std::vector<ChannelEntry>& list)
+    {
+        Entries out;
+        for (const auto& e : list)
+            out.push_back ({ e.name, e.code });
+        return out;
+    };
+    for (const auto& m : models)
+    {
+        const ChannelTable t = getChannelTable (m.productId);
+        EXPECT_EQ (entries (t.inputs), m.inputs) << m.productId;
+        EXPECT_EQ (entries (t.outputs), m.outputs) << m.productId;
+    }
+}

@@ -82,11 +82,17 @@ TEST_F (DeviceModel, ProductStringsMatchExactly)
         uint32_t productId;
     };
     const Case cases[] = {
-        { "Zandorix Faltrum Keys", 28 },
-        { "Zandorix Faltrum", 20 },
-        { "zandorix faltrum keys", 0 },
-        { "Zandorix Korrim MKII", 16 },
+        { "Zandorix Vessik", 4 },
         { "Zandorix Ombrel", 6 },
+        { "Zandorix Korrim", 8 },
+        { "Zandorix Vessik MKII", 14 },
+        { "Zandorix Korrim MKII", 16 },
+        { "Zandorix Ardelon", 10 },
+        { "Zandorix Ardelon MKII", 22 },
+        { "Zandorix Brenvik", 12 },
+        { "Zandorix Faltrum", 20 },
+        { "Zandorix Faltrum Keys", 28 },
+        { "zandorix faltrum keys", 0 },
         { "Zandorix Vessik ", 0 },
         { "", 0 },
     };

@@ -210,3 +210,19 @@ TEST_F (DriverSettingsTest, CapabilityListsAndModeLookups)
     for (auto [length, count, mode] : modes)
         EXPECT_EQ (DriverSettings::modeOf (length, count), mode) << length << "," << count;
 }
+
+// Each mode of the mode table writes its length and count, and reads back as itself.
+TEST_F (DriverSettingsTest, EveryModeWritesItsLengthAndCount)
+{
+    startRecording();
+    DriverSettings s;
+    const std::tuple<int, uint32_t, uint32_t> modes[] = { { 0, 1, 2 }, { 1, 1, 3 }, { 2, 2, 2 }, { 3, 2, 3 },
+                                                          { 4, 3, 3 }, { 5, 4, 4 }, { 6, 5, 4 } };
+    for (auto [mode, length, count] : modes)
+    {
+        EXPECT_TRUE (s.setPerformanceMode (mode));
+        EXPECT_EQ (readParameter ("PerformanceMode_USB_LEN", 0), length) << mode;
+        EXPECT_EQ (readParameter ("PerformanceMode_USB_NUM", 0), count) << mode;
+        EXPECT_EQ (int (s.settings.getProperty ("performanceMode")), mode);
+    }
+}
