@@ -61,6 +61,29 @@ TEST (MachineTable, FitsTrack)
     EXPECT_EQ (findMachine (48), nullptr);
 }
 
+// The group mask of every machine type.
+TEST (MachineTable, GroupMaskOfEveryMachineType)
+{
+    const std::pair<std::vector<int>, uint8_t> groups[] = {
+        { { 0, 1, 2, 3, 13, 14, 21, 22, 23, 26, 28 }, 0x85 },
+        { { 4, 5, 6 }, 0x80 },
+        { { 7 }, 0x02 },
+        { { 8 }, 0x28 },
+        { { 9, 10, 17, 18, 24 }, 0x10 },
+        { { 11, 12, 19, 20, 25 }, 0x40 },
+        { { 15, 16, 27 }, 0xff },
+        { { 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47 }, 0x00 },
+    };
+    int rows = 0;
+    for (const auto& [types, mask] : groups)
+        for (int m : types)
+        {
+            EXPECT_EQ (machineTable[(std::size_t) m].groupMask, mask) << m;
+            ++rows;
+        }
+    EXPECT_EQ (rows, machineTableSize);
+}
+
 TEST (MachineTable, CodesNamesAndDisplayNames)
 {
     struct Case

@@ -26,6 +26,16 @@ TEST (SoundTags, MaskToNames)
     EXPECT_EQ (tagMaskToNames ((1u << 6) | (1u << 15) | (1u << 30)).joinIntoString (", "), "Hi-Hat, Sound Fx, Mine");
 }
 
+TEST (SoundTags, NameOfEveryBit)
+{
+    const char* names[32] = { "Kick",       "Snare",    "Rimshot",  "Clap",       "Tom",   "Percussion", "Hi-Hat", "Cymbal",
+                              "Cowbell",    "Synth",    "Bass",     "Lead",       "Pad",   "Texture",    "Chord",  "Sound Fx",
+                              "Electronic", "Metallic", "Acoustic", "Atmosphere", "Noisy", "Glitch",     "Hard",   "Soft",
+                              "Dark",       "Bright",   "Vintage",  "Epic",       "Fail",  "Loop",       "Mine",   "Favourite" };
+    for (int bit = 0; bit < 32; ++bit)
+        EXPECT_EQ (tagMaskToNames (1u << bit), juce::StringArray (names[bit])) << bit;
+}
+
 TEST (SoundTags, SetMaskIsSilentAndClicksRebuildTheMask)
 {
     TagButtons t;

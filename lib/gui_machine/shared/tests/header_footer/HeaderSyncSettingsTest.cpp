@@ -13,6 +13,16 @@ TEST (HeaderSyncSettings, StoredModeSelectsItemIdModePlusOne)
     } cases[] = { { 0, 1 }, { 1, 2 }, { 2, 3 }, { 3, 4 }, { 7, 0 }, { -1, 0 } };
     auto rig = startedRig();
     auto& state = rig->processor().getPluginState();
+    {
+        HeaderSyncSettings sync (rig->processor());
+        const std::pair<int, const char*> items[] = { { 1, "No sync" }, { 2, "Clock" }, { 3, "Clock+Transport" }, { 4, "Song Position" } };
+        ASSERT_EQ (sync.modes.getNumItems(), 4);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ (sync.modes.getItemId (i), items[i].first);
+            EXPECT_EQ (sync.modes.getItemText (i), items[i].second);
+        }
+    }
     for (const auto& c : cases)
     {
         state.setInt (StateIds::SyncMode, c.stored);
