@@ -2,6 +2,7 @@
 // log; the window mode's log.
 #include "PanelTestSupport.h"
 #include "control_panel/AudioDeviceSetter.h"
+#include "control_panel/TandemlinkControlPanelApplication.h"
 #include "win32/Registry.h"
 
 #include <cstdlib>
@@ -121,4 +122,10 @@ TEST_F (Program, WindowModeWritesItsOwnLog)
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
     EXPECT_TRUE (std::filesystem::exists (logFile ("TandemlinkControlPanel.log")));
     EXPECT_EQ (waitFor (pid, 500), -1); // still running: a window, not a one-shot
+}
+
+TEST (ProgramIdentity, NameAndVersion)
+{
+    EXPECT_STREQ (TandemlinkControlPanelApplication::applicationName, "Control Panel");
+    EXPECT_STREQ (TandemlinkControlPanelApplication::applicationVersion, "2.0.47.1");
 }

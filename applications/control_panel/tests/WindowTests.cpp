@@ -550,3 +550,28 @@ TEST_F (Window, GoldenBandwidthStatesAndUnpluggedPage)
     tick();
     expectGolden (wrapper, "disconnected");
 }
+
+// The settings page's buffer choices (text and id), the performance modes and the margin's range.
+TEST_F (Window, SettingsPageSelectorItemsAndMarginRange)
+{
+    fake.plug (korrim (0x11));
+    auto content = makeContent();
+    auto& page = *content->settingsPanel;
+    auto items = [] (const juce::ComboBox& box)
+    {
+        std::vector<std::pair<juce::String, int>> out;
+        for (int i = 0; i < box.getNumItems(); ++i)
+            out.push_back ({ box.getItemText (i), box.getItemId (i) });
+        return out;
+    };
+    using Items = std::vector<std::pair<juce::String, int>>;
+    EXPECT_EQ (items (page.pluginBufferSelector), (Items { { "32**", 32 }, { "64", 64 }, { "128", 128 }, { "256", 256 }, { "512", 512 } }));
+    EXPECT_EQ (items (page.soundCardBufferSelector), (Items { { "64", 64 }, { "128", 128 }, { "256", 256 }, { "512", 512 } }));
+    EXPECT_EQ (
+        items (page.performanceModeSelector),
+        (Items { { "Highest speed", 1 }, { "High speed", 2 }, { "Rapid", 3 }, { "Fast", 4 }, { "Normal", 5 }, { "Relaxed normal", 6 } }));
+    auto& slider = *page.safetyMarginSlider.slider;
+    EXPECT_EQ (slider.getMinimum(), 30.0);
+    EXPECT_EQ (slider.getMaximum(), 170.0);
+    EXPECT_EQ (slider.getInterval(), 10.0);
+}
