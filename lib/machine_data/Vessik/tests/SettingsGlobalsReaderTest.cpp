@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -143,6 +144,97 @@ TEST (VessikSettingsReader, FieldCases)
         EXPECT_TRUE (Serializer::readSettings (d.get(), &s)) << c.what;
         EXPECT_EQ (c.read (*d), c.expected) << c.what;
         EXPECT_EQ (out.text(), c.output) << c.what;
+    }
+}
+
+// Every field of the settings reader's table: one past each limit reads as the default with its
+// message, each limit itself reads as stored.
+TEST (VessikSettingsReader, EveryFieldOfTheRangeTable)
+{
+    using S = projectSettingsStorage_v5_t;
+    using D = projectSettings_t;
+    constexpr int none = INT32_MIN;
+    struct Row
+    {
+        const char* path;
+        std::function<void (S&, int)> store;
+        std::function<int (const D&)> read;
+        int min, max, fallback;
+    };
+    const Row rows[] = {
+        { "tempo", [] (S& s, int v) { s.tempo = std::uint16_t (v); }, [] (const D& d) { return int (d.tempo); }, 3600, 36000, 14400 },
+        { "patternTempoEnabled", [] (S& s, int v) { s.patternTempoEnabled = std::int8_t (v); },
+          [] (const D& d) { return int (d.patternTempoEnabled); }, 0, 1, 0 },
+        { "activeEditTrack", [] (S& s, int v) { s.activeEditTrack = std::int8_t (v); }, [] (const D& d) { return int (d.activeEditTrack); },
+          0, 5, 0 },
+        { "activePlayTrack", [] (S& s, int v) { s.activePlayTrack = std::int8_t (v); }, [] (const D& d) { return int (d.activePlayTrack); },
+          0, 5, 0 },
+        { "activeSynthParamPage", [] (S& s, int v) { s.activeSynthParamPage = std::int8_t (v); },
+          [] (const D& d) { return int (d.activeSynthParamPage); }, 0, 27, 0 },
+        { "activeFxParamPage", [] (S& s, int v) { s.activeFxParamPage = std::int8_t (v); },
+          [] (const D& d) { return int (d.activeFxParamPage); }, 0, 27, 0 },
+        { "activeCvParamPage", [] (S& s, int v) { s.activeCvParamPage = std::int8_t (v); },
+          [] (const D& d) { return int (d.activeCvParamPage); }, 0, 27, 0 },
+        { "activeScalePage", [] (S& s, int v) { s.activeScalePage = std::int8_t (v); }, [] (const D& d) { return int (d.activeScalePage); },
+          0, 3, 0 },
+        { "activeBankGroup", [] (S& s, int v) { s.activeBankGroup = std::int8_t (v); }, [] (const D& d) { return int (d.activeBankGroup); },
+          0, 1, 0 },
+        { "trackMuteMask", [] (S& s, int v) { s.trackMuteMask = std::uint8_t (v); }, [] (const D& d) { return int (d.trackMuteMask); },
+          none, 63, 0 },
+        { "activeSong", [] (S& s, int v) { s.activeSong = std::int16_t (v); }, [] (const D& d) { return int (d.activeSong); }, 0, 15, 0 },
+        { "songMode", [] (S& s, int v) { s.songMode = v; }, [] (const D& d) { return int (d.songMode); }, 0, 2, 0 },
+        { "transpose", [] (S& s, int v) { s.transpose = std::int16_t (v); }, [] (const D& d) { return int (d.transpose); }, -36, 36, 0 },
+        { "patternChangeMode", [] (S& s, int v) { s.patternChangeMode = std::int8_t (v); },
+          [] (const D& d) { return int (d.patternChangeMode); }, 0, 2, 0 },
+        { "midiTurboSpeed", [] (S& s, int v) { s.midiTurboSpeed = std::int8_t (v); }, [] (const D& d) { return int (d.midiTurboSpeed); }, 0,
+          11, 0 },
+        { "globalSlot", [] (S& s, int v) { s.globalSlot = std::int8_t (v); }, [] (const D& d) { return int (d.globalSlot); }, 0, 3, 0 },
+        { "gridMode", [] (S& s, int v) { s.gridMode = std::int8_t (v); }, [] (const D& d) { return int (d.gridMode); }, 0, 1, 0 },
+        { "trackKbdTransposeMask", [] (S& s, int v) { s.trackKbdTransposeMask = std::uint8_t (v); },
+          [] (const D& d) { return int (d.trackKbdTransposeMask); }, none, 63, 0 },
+        { "multiMapMode", [] (S& s, int v) { s.multiMapMode = std::int8_t (v); }, [] (const D& d) { return int (d.multiMapMode); }, 0, 1,
+          0 },
+        { "multiMapOctave", [] (S& s, int v) { s.multiMapOctave = std::int8_t (v); }, [] (const D& d) { return int (d.multiMapOctave); },
+          -5, 5, 0 },
+        { "extMidiControlSettings.enabled", [] (S& s, int v) { s.extMidiControlSettings.enabled = std::int8_t (v); },
+          [] (const D& d) { return int (d.extMidiControlSettings.enabled); }, 0, 1, 0 },
+        { "extMidiControlSettings.channel", [] (S& s, int v) { s.extMidiControlSettings.channel = std::int8_t (v); },
+          [] (const D& d) { return int (d.extMidiControlSettings.channel); }, -1, 15, 15 },
+        { "extMidiControlSettings.channelVolume", [] (S& s, int v) { s.extMidiControlSettings.channelVolume = std::int8_t (v); },
+          [] (const D& d) { return int (d.extMidiControlSettings.channelVolume); }, 0, none, 100 },
+        { "extMidiControlSettings.ccParams[i]", [] (S& s, int v) { s.extMidiControlSettings.ccParams[7] = std::uint8_t (v); },
+          [] (const D& d) { return int (d.extMidiControlSettings.ccParams[7]); }, -1, none, -1 },
+        { "extMidiControlSettings.ccValues[i]", [] (S& s, int v) { s.extMidiControlSettings.ccValues[4] = std::uint8_t (v); },
+          [] (const D& d) { return int (d.extMidiControlSettings.ccValues[4]); }, 0, none, 0 },
+    };
+    auto readAs = [] (const Row& r, int stored, std::string& output)
+    {
+        auto s = validSettings();
+        r.store (s, stored);
+        auto d = zeroed<D>();
+        StorageOutputCapture out;
+        EXPECT_TRUE (Serializer::readSettings (d.get(), &s)) << r.path;
+        output = out.text();
+        return r.read (*d);
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE (r.path);
+        std::string output;
+        if (r.max != none)
+        {
+            EXPECT_EQ (readAs (r, r.max, output), r.max);
+            EXPECT_EQ (output, "");
+            EXPECT_EQ (readAs (r, r.max + 1, output), r.fallback);
+            EXPECT_EQ (output, maxLine (r.path, r.max));
+        }
+        if (r.min != none)
+        {
+            EXPECT_EQ (readAs (r, r.min, output), r.min);
+            EXPECT_EQ (output, "");
+            EXPECT_EQ (readAs (r, r.min - 1, output), r.fallback);
+            EXPECT_EQ (output, minLine (r.path, r.min));
+        }
     }
 }
 
