@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace
 {
@@ -339,6 +340,116 @@ TEST (VessikGlobalsReader, FieldCases)
         EXPECT_TRUE (Serializer::readGlobals (d.get(), g.get())) << c.what;
         EXPECT_EQ (c.read (*d), c.expected) << c.what;
         EXPECT_EQ (out.text(), c.output) << c.what;
+    }
+}
+
+// Every scalar field, CV field and output type of the globals reader's tables: one past each limit
+// reads as the default with its message, each limit itself reads as stored.
+TEST (VessikGlobalsReader, EveryFieldOfTheRangeTables)
+{
+    using S = projectGlobalsStorage_v11_t;
+    using D = projectGlobals_t;
+    constexpr int none = INT32_MIN;
+    struct Row
+    {
+        const char* path;
+        std::function<void (S&, int)> store;
+        std::function<int (const D&)> read;
+        int min, max, fallback;
+    };
+#define ROW(path, field, min, max, fallback)                                                                \
+    Row                                                                                                     \
+    {                                                                                                       \
+        path, [] (S& g, int v) { g.field = static_cast<std::remove_reference_t<decltype (g.field)>> (v); }, \
+            [] (const D& d) { return int (d.field); }, min, max, fallback                                   \
+    }
+    const Row rows[] = {
+        ROW ("clickEnabled", clickEnabled, 0, 1, 0),
+        ROW ("clickNumerator", clickNumerator, 0, 15, 3),
+        ROW ("clickDenominator", clickDenominator, 0, 4, 2),
+        ROW ("clickPreroll", clickPreroll, 0, 16, 0),
+        ROW ("clickVolume", clickVolume, 0, none, 64),
+        ROW ("clickTonalEnabled", clickTonalEnabled, 0, 1, 0),
+        ROW ("clickPitch", clickPitch, 0, none, 64),
+        ROW ("midiAutoChannel", midiAutoChannel, -1, 15, 8),
+        ROW ("midiChannel[i]", midiChannel[4], -1, 15, 4),
+        ROW ("midiProgramChangeRxChannel", midiProgramChangeRxChannel, -1, 15, -1),
+        ROW ("midiProgramChangeTxChannel", midiProgramChangeTxChannel, -1, 15, -1),
+        ROW ("midiPerfChannel", midiPerfChannel, -1, 15, 7),
+        ROW ("midiOutPortCfg", midiOutPortCfg, 0, 2, 0),
+        ROW ("midiThruPortCfg", midiThruPortCfg, 0, 2, 0),
+        ROW ("midiInputFilter", midiInputFilter, 0, 3, 3),
+        ROW ("midiOutputFilter", midiOutputFilter, 0, 3, 1),
+        ROW ("midiEncoderOutputType", midiEncoderOutputType, 0, 1, 1),
+        ROW ("midiSyncIn", midiSyncIn, 0, 1, 1),
+        ROW ("midiSyncOut", midiSyncOut, 0, 1, 0),
+        ROW ("midiTransportIn", midiTransportIn, 0, 1, 1),
+        ROW ("midiTransportOut", midiTransportOut, 0, 1, 0),
+        ROW ("midiProgramChangeIn", midiProgramChangeIn, 0, 1, 0),
+        ROW ("midiProgramChangeOut", midiProgramChangeOut, 0, 1, 0),
+        ROW ("midiNoteInputEnabled", midiNoteInputEnabled, 0, 1, 1),
+        ROW ("midiParamInputEnabled", midiParamInputEnabled, 0, 1, 1),
+        ROW ("midiJoystickOutputConf", midiJoystickOutputConf, 0, 2, 1),
+        ROW ("midiArpeggiatorOutputConf", midiArpeggiatorOutputConf, 0, 2, 0),
+        ROW ("midiKeyboardOutputConf", midiKeyboardOutputConf, 0, 2, 1),
+        ROW ("midiEncoderOutputConf", midiEncoderOutputConf, 0, 2, 0),
+        ROW ("midiMuteOutputConf", midiMuteOutputConf, 0, 2, 1),
+        ROW ("midiSequencerOutputConf", midiSequencerOutputConf, 0, 2, 0),
+        ROW ("midiOutputToTrkChannel", midiOutputToTrkChannel, 0, 1, 0),
+        ROW ("masterTune", masterTune, -2200, 4400, 0),
+        ROW ("kitReloadOnKitChange", kitReloadOnKitChange, 0, 1, 0),
+        ROW ("quantizedLiveRecord", quantizedLiveRecord, 0, 1, 0),
+        ROW ("stepRecordMode", stepRecordMode, 0, 1, 0),
+        ROW ("voiceMuteFromMainMask", voiceMuteFromMainMask, 0, 15, 0),
+        ROW ("voiceMuteFromFxMask", voiceMuteFromFxMask, 0, 15, 0),
+        ROW ("midiTrkChannelLiveRecording", midiTrkChannelLiveRecording, 0, 1, 1),
+        ROW ("cvSettings[i].note0", cvSettings[2].note0, 0, 127, 60),
+        ROW ("cvSettings[i].volt0", cvSettings[2].volt0, -10000, 10000, 0),
+        ROW ("cvSettings[i].note1", cvSettings[2].note1, 0, 127, 72),
+        ROW ("cvSettings[i].volt1", cvSettings[2].volt1, -10000, 10000, 1000),
+        ROW ("cvSettings[i].trigPolarity", cvSettings[2].trigPolarity, 0, 1, 0),
+        ROW ("cvSettings[i].trigLevel", cvSettings[2].trigLevel, 0, 10000, 5000),
+        ROW ("cvSettings[i].trigLength", cvSettings[2].trigLength, 0, 127, 32),
+        ROW ("cvSettings[i].valueRangeMin", cvSettings[2].valueRangeMin, -10000, 10000, 0),
+        ROW ("cvSettings[i].valueRangeMax", cvSettings[2].valueRangeMax, -10000, 10000, 5000),
+        ROW ("cvSettings[0].type", cvSettings[0].type, 0, 6, 5),
+        ROW ("cvSettings[1].type", cvSettings[1].type, 0, 6, 0),
+        ROW ("cvSettings[2].type", cvSettings[2].type, 0, 6, 1),
+        ROW ("cvSettings[3].type", cvSettings[3].type, 0, 6, 0),
+        ROW ("usb_cc_mode_in", usb_cc_mode_in, 0, 9, 0),
+        ROW ("usb_cc_mode_out", usb_cc_mode_out, 0, 10, 0),
+        ROW ("usb_to_main_volume", usb_to_main_volume, 0, 3, 0),
+        ROW ("int_to_usb_volume", int_to_usb_volume, 0, 5, 0),
+    };
+#undef ROW
+    auto readAs = [] (const Row& r, int stored, std::string& output)
+    {
+        auto g = validGlobals();
+        r.store (*g, stored);
+        auto d = zeroed<D>();
+        StorageOutputCapture out;
+        EXPECT_TRUE (Serializer::readGlobals (d.get(), g.get())) << r.path;
+        output = out.text();
+        return r.read (*d);
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE (r.path);
+        std::string output;
+        if (r.max != none)
+        {
+            EXPECT_EQ (readAs (r, r.max, output), r.max);
+            EXPECT_EQ (output, "");
+            EXPECT_EQ (readAs (r, r.max + 1, output), r.fallback);
+            EXPECT_EQ (output, maxLine (r.path, r.max));
+        }
+        if (r.min != none)
+        {
+            EXPECT_EQ (readAs (r, r.min, output), r.min);
+            EXPECT_EQ (output, "");
+            EXPECT_EQ (readAs (r, r.min - 1, output), r.fallback);
+            EXPECT_EQ (output, minLine (r.path, r.min));
+        }
     }
 }
 
