@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace
 {
@@ -326,6 +328,74 @@ TEST (VessikKitReader, FieldCases)
         EXPECT_TRUE (Serializer::readKit (d.get(), k.get())) << c.what;
         EXPECT_EQ (c.read (*d), c.expected) << c.what;
         EXPECT_EQ (out.text(), c.output) << c.what;
+    }
+}
+
+// Every field of the kit reader's range table and of the sound setup bytes, at and past its limits.
+TEST (VessikKitReader, EveryFieldOfTheRangeTables)
+{
+    using S = kitStorage_v10_t;
+    using D = kit_t;
+    constexpr int none = INT32_MIN;
+    struct Row
+    {
+        const char* path;
+        std::function<void (S&, int)> store;
+        std::function<int (const D&)> read;
+        int min, max, fallback;
+    };
+#define ROW(path, field, min, max, fallback)                                                                \
+    Row                                                                                                     \
+    {                                                                                                       \
+        path, [] (S& k, int v) { k.field = static_cast<std::remove_reference_t<decltype (k.field)>> (v); }, \
+            [] (const D& d) { return int (d.field); }, min, max, fallback                                   \
+    }
+    const Row rows[] = {
+        ROW ("polyGroup", polyGroup, 0, 15, 0),
+        ROW ("polyMode", polyMode, 0, 3, 0),
+        ROW ("polyLayeringEnabled", polyLayeringEnabled, 0, 1, 0),
+        ROW ("polyUnisonDetune", polyUnisonDetune, 0, none, 16),
+        ROW ("polyUnisonPanSpread", polyUnisonPanSpread, 0, none, 64),
+        ROW ("voiceMuteFromMainMask", voiceMuteFromMainMask, -1, 15, -1),
+        ROW ("voiceMuteFromFxMask", voiceMuteFromFxMask, -1, 15, -1),
+        ROW ("quickPerfSelection", quickPerfSelection, 0, 1023, 1),
+        ROW ("perfMuteMode", perfMuteMode, 0, 1, 0),
+        ROW ("trackLevel[i]", trackLevel[3], 0, 32512, 25600),
+        ROW ("setupParameters.oscillatorDrift", sounds[2].setupParameters.oscillatorDrift, 0, 1, 0),
+        ROW ("setupParameters.portamentoMode", sounds[2].setupParameters.portamentoMode, 0, 2, 2),
+        ROW ("setupParameters.legatoMode", sounds[2].setupParameters.legatoMode, 0, 1, 0),
+        ROW ("setupParameters.velocityVolMode", sounds[2].setupParameters.velocityVolMode, 0, 3, 2),
+        ROW ("setupParameters.resonanceBoost", sounds[2].setupParameters.resonanceBoost, 0, 1, 1),
+    };
+#undef ROW
+    auto readAs = [] (const Row& r, int stored, std::string& output)
+    {
+        auto k = validKit();
+        r.store (*k, stored);
+        auto d = zeroed<D>();
+        StorageOutputCapture out;
+        EXPECT_TRUE (Serializer::readKit (d.get(), k.get())) << r.path;
+        output = out.text();
+        return r.read (*d);
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE (r.path);
+        std::string output;
+        if (r.max != none)
+        {
+            EXPECT_EQ (readAs (r, r.max, output), r.max);
+            EXPECT_EQ (output, "");
+            EXPECT_EQ (readAs (r, r.max + 1, output), r.fallback);
+            EXPECT_EQ (output, maxLine (r.path, r.max));
+        }
+        if (r.min != none)
+        {
+            EXPECT_EQ (readAs (r, r.min, output), r.min);
+            EXPECT_EQ (output, "");
+            EXPECT_EQ (readAs (r, r.min - 1, output), r.fallback);
+            EXPECT_EQ (output, minLine (r.path, r.min));
+        }
     }
 }
 
