@@ -149,6 +149,74 @@ TEST (ValueSelectors, TriggerModes)
     EXPECT_EQ (t.getButton (4)->hue, 5);
 }
 
+// The glyph or text and the tooltip of every button of the filter type, LFO waveform, trigger mode and
+// sidechain selectors.
+TEST (ValueSelectors, ButtonTextsAndTooltips)
+{
+    struct Row
+    {
+        const char* text;
+        const char* tooltip;
+    };
+    const Row filters[] = {
+        { "k", "Click to select the 2-Pole Low Pass filter with 12db/oct." },
+        { "j", "Click to select the 1-Pole Low Pass filter with 6db/oct." },
+        { "f", "Click to select the 1-Pole Band Pass filter with 6db/oct." },
+        { "h", "Click to select the 1-Pole High Pass filter with 6db/oct." },
+        { "i", "Click to select the 2-Pole High Pass filter with 12db/oct." },
+        { "e", "Click to select the 1-Pole Band Stop filter." },
+        { "l", "Click to select the 1-Pole Peak filter." },
+    };
+    zandorix::SelectFilterType f ({ 0, 1, 2, 3, 4, 5, 6 });
+    for (int i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ (f.getButton (i).getButtonText(), filters[i].text) << i;
+        EXPECT_EQ (f.getButton (i).getTooltip(), filters[i].tooltip) << i;
+    }
+    const Row waveforms[] = {
+        { "y", "Click to select the Triangle waveform for the LFO." },
+        { "X", "Click to select the Sine waveform for the LFO." },
+        { "[", "Click to select the Square waveform for the LFO." },
+        { "~", "Click to select the Saw waveform for the LFO." },
+        { "z", "Click to select the Exponential waveform for the LFO." },
+        { "{", "Click to select the Ramp waveform for the LFO." },
+        { "B", "Click to select the Random waveform for the LFO. (Start phase has no effect)" },
+    };
+    SelectLFOWaveform w;
+    for (int i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ (w.getButton (i).getButtonText(), waveforms[i].text) << i;
+        EXPECT_EQ (w.getButton (i).getTooltip(), waveforms[i].tooltip) << i;
+    }
+    const Row modes[] = {
+        { "FREE", "The default free-running mode. It makes the LFO run continuously, never restarting or stopping." },
+        { "TRIG", "Makes the LFO restart when triggered." },
+        { "HOLD", "Makes the LFO run free in the background, but when triggered the LFO output level is latched and held still until "
+                  "the next trigger." },
+        { "ONE", "Makes the LFO start from the beginning when triggered, run for one cycle and then stop, similar to an envelope." },
+        { "HALF", "Makes the LFO start from the beginning when triggered, run for half a cycle and then stop." },
+    };
+    TriggerModeSelector t;
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ (t.getButton (i)->getButtonText(), modes[i].text) << i;
+        EXPECT_EQ (t.getButton (i)->getTooltip(), modes[i].tooltip) << i;
+    }
+    const Row sidechain[] = {
+        { "OFF", "OFF lets the sidechain signal remain unchanged." },
+        { "LPF", "Lowpass filters the signal prior to analysis, making the compressor react mostly to the bass." },
+        { "HPF", "Passes the signal through a highpass filter before it is analyzed, making the compressor react less to the bass." },
+        { "HIT", "Results in a balanced equalization of the sidechain signal, making the compressor react similarly to all frequencies "
+                 "of the signal." },
+    };
+    SidechainEQSelector e;
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (e.getButton (i).getButtonText(), sidechain[i].text) << i;
+        EXPECT_EQ (e.getButton (i).getTooltip(), sidechain[i].tooltip) << i;
+    }
+}
+
 TEST (ValueSelectors, BassDrumSelectors)
 {
     BassDrumWaveformSelector plain;

@@ -20,6 +20,15 @@ TEST (DelayReverbTexts, FixedPointAndTimeTexts)
                                                      { 128, "Note: 1/1" }, { 1, "Note: 1/128" }, { 32.0004, "Note: 1/4" } };
     for (const auto& [t, text] : times)
         EXPECT_EQ (DelayRingGraph::timeText (t), juce::String (text)) << t;
+
+    // The note table, in 128th notes.
+    const std::pair<int, const char*> notes[] = { { 1, "1/128" }, { 2, "1/64" },   { 3, "1/64." }, { 4, "1/32" },  { 6, "1/32." },
+                                                  { 8, "1/16" },  { 12, "1/16." }, { 16, "1/8" },  { 24, "1/8." }, { 32, "1/4" },
+                                                  { 48, "1/4." }, { 64, "1/2" },   { 96, "1/2." }, { 128, "1/1" } };
+    for (const auto& [t, name] : notes)
+        EXPECT_EQ (DelayRingGraph::timeText (t), "Note: " + juce::String (name)) << t;
+    for (int t : { 0, 5, 7, 9, 127, 129, 256 })
+        EXPECT_EQ (DelayRingGraph::timeText (t), "Time: " + juce::String (t)) << t;
 }
 
 namespace
