@@ -358,6 +358,8 @@ TEST (SequencerConfigPanel, TogglesWriteAndFollow)
     sequencer.setBounds (0, 0, 300, 100);
     EXPECT_EQ (sequencer.quantize->getBounds(), juce::Rectangle<int> (8, 8, 284, 30));
     EXPECT_EQ (sequencer.kitReload->getBounds(), juce::Rectangle<int> (8, 38, 284, 30));
+    EXPECT_EQ (sequencer.quantize->getButtonText(), "Quantize live recording");
+    EXPECT_EQ (sequencer.kitReload->getButtonText(), "Kit reload on pattern change");
     f.globals.setValueFromMachine (Globals_KitReloadOnKitChange, 0, false);
     f.rig->tick (2);
     EXPECT_FALSE (sequencer.kitReload->getToggleState());

@@ -101,6 +101,35 @@ TEST (SampleTable, RowsButtonsAndTheirRules)
     }
 }
 
+// The columns of both tables: id, title and width.
+TEST (SampleTable, ColumnsOfTheSlotAndStorageTables)
+{
+    struct Column
+    {
+        int id;
+        const char* title;
+        int width;
+    };
+    auto expectColumns = [] (juce::TableHeaderComponent& header, std::initializer_list<Column> columns)
+    {
+        ASSERT_EQ (header.getNumColumns (true), (int) columns.size());
+        int index = 0;
+        for (const auto& c : columns)
+        {
+            EXPECT_EQ (header.getColumnIdOfIndex (index++, true), c.id);
+            EXPECT_EQ (header.getColumnName (c.id), c.title) << c.id;
+            EXPECT_EQ (header.getColumnWidth (c.id), c.width) << c.id;
+        }
+    };
+    Fixture f;
+    SampleTable slots (f.fileSystem, f.settings, 3);
+    expectColumns (slots.getHeader(), { { 1, "Pos", 28 }, { 2, "Name", 200 }, { 4, "Preview", 55 }, { 5, "Remove", 55 } });
+    RecordingFileSystem device;
+    Korrim::SampleFileSystem fileSystem (&device);
+    VaultbayTable storage (fileSystem, 2);
+    expectColumns (storage.getList().getHeader(), { { 1, "", 28 }, { 2, "Name", 204 }, { 3, "Preview", 60 } });
+}
+
 TEST (SampleTable, ThreeFilesOnRow126LoadTwoSlotsAndOnlySampleItemsCount)
 {
     Fixture f;
