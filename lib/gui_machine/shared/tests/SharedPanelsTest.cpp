@@ -97,6 +97,8 @@ TEST (WelcomeScreen, LayoutFillAndPreferences)
     TandemlinkWelcomeScreen screen (rig.processor());
     EXPECT_TRUE (prefs.isShowingWelcome.load());
     EXPECT_FALSE (screen.readToggle.getToggleState());
+    EXPECT_EQ (screen.title.getText(), "Important information about Tandemlink 2.0");
+    EXPECT_EQ (screen.readToggle.getButtonText(), "I've read this");
     editor.addAndMakeVisible (screen);
     screen.setBounds (editor.getLocalBounds());
 

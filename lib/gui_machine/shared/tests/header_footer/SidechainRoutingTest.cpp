@@ -29,6 +29,7 @@ TEST (SidechainRouting, SelectorsOfferDisabledAndTheChannelNames)
 
     EXPECT_EQ (panel.getCloseButton().getBounds(), juce::Rectangle<int> (332 - 28, 0, 28, 28));
     EXPECT_EQ (panel.heading.getBounds(), juce::Rectangle<int> (24, 48, 284, 24));
+    EXPECT_EQ (panel.heading.getText(), "Input Routing");
     EXPECT_EQ (panel.pairLabels[0].getBounds(), juce::Rectangle<int> (24, 80, 32, 22));
     EXPECT_EQ (panel.selectors[0].getBounds(), juce::Rectangle<int> (56, 80, 124, 22));
     EXPECT_EQ (panel.selectors[1].getBounds(), juce::Rectangle<int> (184, 80, 118, 22));
