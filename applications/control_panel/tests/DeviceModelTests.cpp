@@ -347,3 +347,32 @@ TEST_F (DeviceModel, ListenersHearReloads)
     EXPECT_EQ (a.calls, 1);
     EXPECT_EQ (b.calls, 2);
 }
+
+namespace
+{
+struct EmptyDevice : TandemlinkDevice
+{
+    void refresh() override {}
+    bool writeChannelConfig() override { return true; }
+    bool writeName() override { return true; }
+    bool isOpen() override { return false; }
+    float getInputLevel (int) override { return 0.0f; }
+    float getOutputLevel (int) override { return 0.0f; }
+};
+} // namespace
+
+// A tree without properties: every getter gives its default.
+TEST (DeviceModelDefaults, MissingPropertiesGiveTheDefaults)
+{
+    EmptyDevice d;
+    d.settings = juce::ValueTree (d.settingsType);
+    EXPECT_EQ (d.getName(), "N/A");
+    EXPECT_EQ (d.getUid(), 0u);
+    EXPECT_EQ (d.getUidString(), "0x0000000000000000");
+    EXPECT_EQ (d.getOsVersion(), 0);
+    EXPECT_EQ (d.getOsName(), "N/A");
+    EXPECT_EQ (d.getInputBitDepth(), 24);
+    EXPECT_EQ (d.getOutputBitDepth(), 16);
+    EXPECT_EQ (d.getInputConfig(), 0);
+    EXPECT_EQ (d.getOutputConfig(), 0);
+}

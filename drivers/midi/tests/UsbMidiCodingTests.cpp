@@ -100,7 +100,7 @@ TEST (UsbMidiEncoder, NoSendRequestSendsNothingAndFreeSpaceDefaults)
     setupMidiMsgData (&m, 0, nullptr, nullptr, nullptr, nullptr);
     const uint8_t b[] = { 0x90, 0x3C, 0x40 };
     EXPECT_EQ (onMidiMsg (&m, b, 3), 3u);
-    EXPECT_EQ (midiFreeSpace (&m), kMidiDefaultFree);
+    EXPECT_EQ (midiFreeSpace (&m), 1024u);
 }
 
 // A send failing at packet k stops at the byte whose packet failed with the state untouched;
