@@ -356,3 +356,15 @@ TEST_F (UsbMidiLink, ReleaseWithoutDetachStopsTheBinding)
     EXPECT_EQ (child->stopRequests(), 1);
     EXPECT_FALSE (child->bound());
 }
+
+// The codes of the calls to the USB driver and of its notifications.
+TEST (UsbMidiBindCodes, CallsAndNotifications)
+{
+    const std::pair<uint32_t, uint32_t> codes[] = {
+        { QV_MIDI_DATA_SEND_PORT0, 1 }, { QV_MIDI_DATA_SEND_PORT1, 2 },     { QV_MIDI_DATA_GET_FREE, 3 },
+        { QV_MIDI_CONTROL_START, 1 },   { QV_MIDI_CONTROL_STOP, 2 },        { QV_MIDI_NOTIFY_REMOVED, 1 },
+        { QV_MIDI_NOTIFY_STARTED, 2 },  { QV_MIDI_NOTIFY_UNCONFIGURED, 3 }, { QV_INTERFACE_VERSION, 2099602 },
+    };
+    for (auto [code, expected] : codes)
+        EXPECT_EQ (code, expected);
+}
