@@ -34,7 +34,7 @@ using namespace tltest;
 struct ArdelonProcessorRig
 {
     explicit ArdelonProcessorRig (const std::function<void (ArdelonPluginState&)>& prepareState = {},
-                                  const std::function<void (SimArdelon::ArdelonDevice&)>& prepareDevice = {})
+                                  const std::function<void (SimArdelon::ArdelonDevice&)>& prepareDevice = {}, int productId = 10)
         : uid (uniqueUid())
     {
         {
@@ -52,7 +52,7 @@ struct ArdelonProcessorRig
         cfg.numInputs = cfg.numOutputs = 4;
         slave = std::make_unique<FakeSlave> (cfg);
         master = std::make_unique<FakeEngineMaster> (masterPort);
-        master->setDevices ({ DeviceDescription { uid, 10, "Ardelon", kSupportedDeviceProtocolVersionBrenvikArdelon, 0, 0 } });
+        master->setDevices ({ DeviceDescription { uid, productId, "Ardelon", kSupportedDeviceProtocolVersionBrenvikArdelon, 0, 0 } });
         master->setConnectionData (uid, slave->connectionData());
         device.setSender ([this] (const std::vector<uint8_t>& block) { slave->deliverToEditor (block); });
         slave->setFromEditorHandler ([this] (const std::vector<uint8_t>& frame) { device.receive (frame.data(), frame.size()); });
@@ -162,6 +162,18 @@ juce::String presetText (const SimArdelon::Preset& preset)
     const auto wire = SimArdelon::presetRecord (preset, 3);
     const auto host = makePresetStorageContainer (wire.data(), wire.size());
     return juce::MemoryBlock (host.get(), sizeof (Preset_storage_container)).toBase64Encoding();
+}
+
+// The effects processor serves the two models of the instrument, products 10 and 22.
+TEST (ArdelonProcessor, BothModelsAreListedOpenedAndRead)
+{
+    EXPECT_EQ (ArdelonAudioProcessor::productIds(), (std::set<int32_t> { 10, 22 }));
+    for (int productId : { 10, 22 })
+    {
+        SCOPED_TRACE (productId);
+        ArdelonProcessorRig rig ({}, {}, productId);
+        EXPECT_TRUE (rig.waitUntilOpenAndRead());
+    }
 }
 
 TEST (ArdelonProcessor, AStoredPresetIsPushedOnConnectionAndNeverReadBack)

@@ -83,13 +83,18 @@ TEST (BrenvikProcessor, NamesBusesAndHostParameters)
     auto& p = rig.processor();
     EXPECT_EQ (p.getName(), "Brenvik");
     EXPECT_EQ (p.getDeviceName(), "Brenvik");
+    EXPECT_EQ (Brenvik::BrenvikAudioProcessor::productIds(), (std::set<int32_t> { 12 }));
     EXPECT_EQ (p.getInputChannelNames(), (juce::StringArray { "Main L", "Main R" }));
     ASSERT_EQ (p.getBusCount (false), 10);
     const juce::StringArray names {
         "Main", "Track 1", "Track 2", "Track 3", "Track 4", "Track 5", "Track 6", "Track 7", "Track 8", "Input"
     };
+    // "Main" and "Input" carry a pair of the instrument's channels, each track bus one.
     for (int b = 0; b < 10; ++b)
+    {
         EXPECT_EQ (p.getBus (false, b)->getName(), names[b]) << b;
+        EXPECT_EQ (p.getBusLayout().getDeviceChannel (b, 0).stereo, b == 0 || b == 9) << b;
+    }
     EXPECT_EQ (p.getChannelCountOfBus (false, 0), 2);
     EXPECT_FALSE (p.hasEditor());
     for (int i = 0; i < CommonAudioProcessor::numRoutingEntries; ++i)

@@ -62,6 +62,7 @@ TEST (KorrimProcessor, BusesNamesAndHostParameters)
         KorrimRig rig (host, false);
         auto& p = *rig.processor;
         EXPECT_EQ (p.getName(), "Korrim");
+        EXPECT_EQ (KorrimAudioProcessor::productIds(), (std::set<int32_t> { 8, 16 }));
         EXPECT_EQ (p.getInputChannelNames().size(), 12);
         EXPECT_EQ (p.getInputChannelNames()[2], "Main FX L");
         ASSERT_EQ (p.getBusCount (false), 10);

@@ -97,6 +97,10 @@ TEST (VessikProcessor, BusesChannelsNamesAndParameterCountOfBothBuilds)
         VessikEditorRig rig (o);
         auto& p = rig.processor();
         EXPECT_EQ (p.getName(), build.name);
+        EXPECT_EQ (p.getDeviceName(), build.name);
+        // The keyboard build serves product 6, the four-track build products 4 and 14.
+        EXPECT_EQ (build.keyboard ? Vessik::OmbrelAudioProcessor::productIds() : Vessik::VessikAudioProcessor::productIds(),
+                   build.keyboard ? (std::set<int32_t> { 6 }) : (std::set<int32_t> { 4, 14 }));
         EXPECT_EQ (p.getInputChannelNames(), juce::StringArray ({ "Main L", "Main R", "Track 1", "Track 2", "Track 3", "Track 4" }));
 
         struct Bus
