@@ -69,6 +69,75 @@ TEST (ArdelonDataObjects, RegistrationFollowsTheTableRows)
     EXPECT_TRUE (settings.getNoneId().isNull());
 }
 
+// The Sound's registrations in order, and which of them the host sees: this order is the order of
+// the host parameters.
+TEST (ArdelonDataObjects, SoundRegistersItsFortyThreeNumbersInHostOrder)
+{
+    struct Row
+    {
+        const juce::Identifier* id;
+        bool host;
+    };
+    const Row rows[] = {
+        { &Preset_None, false },
+        { &Preset_DistCircuitSelect, true },
+        { &Preset_DistDrive, true },
+        { &Preset_DistWetLevel, true },
+        { &Preset_DistDryWetMix, true },
+        { &Preset_DistPresetVolume, true },
+        { &Preset_EqualizerLow, true },
+        { &Preset_EqualizerHigh, true },
+        { &Preset_FilterMode, true },
+        { &Preset_FilterFrequency, true },
+        { &Preset_FilterFrequencyPan, true },
+        { &Preset_FilterResonance, true },
+        { &Preset_FilterDirt, true },
+        { &Preset_EnvThreshold, true },
+        { &Preset_EnvAttack, true },
+        { &Preset_EnvRelease, true },
+        { &Preset_EnvFilterDepth, true },
+        { &Preset_EnvBase, true },
+        { &Preset_EnvWidth, true },
+        { &Preset_EnvMode, true },
+        { &Preset_EnvDest1, true },
+        { &Preset_EnvDepth1, true },
+        { &Preset_EnvDest2, true },
+        { &Preset_EnvDepth2, true },
+        { &Preset_LfoWaveform, true },
+        { &Preset_LfoSpeed, true },
+        { &Preset_LfoMultiplier, true },
+        { &Preset_LfoFilterDepth, true },
+        { &Preset_LfoStartPhase, true },
+        { &Preset_LfoFade, true },
+        { &Preset_LfoMode, true },
+        { &Preset_LfoDest1, true },
+        { &Preset_LfoDepth1, true },
+        { &Preset_LfoDest2, true },
+        { &Preset_LfoDepth2, true },
+        { &Preset_ControlVoltageDestA, false },
+        { &Preset_ControlVoltageAmountA, false },
+        { &Preset_ExpressionDestA, false },
+        { &Preset_ExpressionAmountA, false },
+        { &Preset_ControlVoltageDestB, false },
+        { &Preset_ControlVoltageAmountB, false },
+        { &Preset_ExpressionDestB, false },
+        { &Preset_ExpressionAmountB, false },
+    };
+    Objects o;
+    auto& sound = o.ardelon.getSound();
+    const auto ids = sound.getIds();
+    ASSERT_EQ (ids.size(), std::size (rows) + 1); // and the name
+    std::vector<juce::Identifier> host;
+    for (std::size_t i = 0; i < std::size (rows); ++i)
+    {
+        EXPECT_EQ (ids[i], *rows[i].id) << "registration " << i + 1;
+        if (rows[i].host)
+            host.push_back (*rows[i].id);
+    }
+    const auto automatable = sound.getAutomatableIds (0);
+    EXPECT_EQ (automatable, host);
+}
+
 TEST (ArdelonDataObjects, ApplyPresetSetsValuesAndKeepsTheGateInTheImage)
 {
     Objects o;

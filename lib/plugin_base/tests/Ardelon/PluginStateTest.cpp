@@ -86,6 +86,9 @@ TEST (ArdelonPluginState, UpgradeAddsTheTenKeysInOrderAndAlwaysAnnouncesTrimAndP
     EXPECT_EQ (state.getInt (WaveformPanelSpeed, -1), 1);
     EXPECT_TRUE (state.getBool (WaveformPanelEnvelopeVisible, false));
     EXPECT_FALSE (state.getBool (WaveformPanelTriggerVisible, true));
+    EXPECT_EQ (state.getInt (WaveformPanelVisibleChannels, -1), 0);
+    EXPECT_FALSE (state.getBool (WaveformPanelFollowerVisible, true));
+    EXPECT_FALSE (state.getBool (WaveformPanelLfoVisible, true));
     EXPECT_EQ (state.getPresetData(), "");
 
     // A stored state keeps its values; the trim and the preset are announced also when present.
