@@ -90,6 +90,54 @@ TEST (ArdelonParameterTable, RowsSitAtTheirIdsWithTheShapeOfTheirGroup)
     EXPECT_EQ (getParameter (46).getSectionNameUpper(), "CONTROL IN A");
 }
 
+// Every row as the instrument knows it: the object ids travel as the controller items' arguments,
+// the storage offsets place the values in the records, the controllers are what MIDI carries.
+TEST (ArdelonParameterTable, EveryRowsNamesPlaceObjectIdRangeAndControllers)
+{
+    struct Row
+    {
+        int id;
+        const char *longName, *shortName, *section;
+        int storageIndex, storageOffset, tlId, kind, min, max, defaultValue, step, coarseStep;
+        bool highResolution;
+        int msb, lsb, midiCc;
+        bool lfo, env, controlIn;
+    };
+    const Row rows[] = {
+#include "ParameterTableRows.inc"
+    };
+    ASSERT_EQ (std::size (rows), parameterTable.size());
+    for (const auto& e : rows)
+    {
+        const auto& row = getParameter (e.id);
+        SCOPED_TRACE (std::to_string (e.id) + " " + e.longName);
+        EXPECT_EQ (row.getId(), e.id);
+        EXPECT_EQ (row.getLongName(), e.longName);
+        EXPECT_EQ (row.getShortName(), e.shortName);
+        EXPECT_EQ (row.getSectionName(), e.section);
+        EXPECT_EQ (row.getStorageIndex(), e.storageIndex);
+        EXPECT_EQ (row.getStorageOffset(), e.storageOffset);
+        EXPECT_EQ (row.getTlId(), e.tlId);
+        EXPECT_EQ (row.getKind(), e.kind);
+        const auto r = row.getRange();
+        EXPECT_EQ (r.min, e.min);
+        EXPECT_EQ (r.max, e.max);
+        if (e.id > 10) // the source rows state no default
+        {
+            EXPECT_EQ (r.defaultValue, e.defaultValue);
+        }
+        EXPECT_EQ (r.step, e.step);
+        EXPECT_EQ (r.coarseStep, e.coarseStep);
+        EXPECT_EQ (row.isHighResolution(), e.highResolution);
+        EXPECT_EQ (row.getMidiControllers().msb, e.msb);
+        EXPECT_EQ (row.getMidiControllers().lsb, e.lsb);
+        EXPECT_EQ (row.getMidiCc(), e.midiCc);
+        EXPECT_EQ (row.isLfoDestination(), e.lfo);
+        EXPECT_EQ (row.isEnvDestination(), e.env);
+        EXPECT_EQ (row.isControlInDestination(), e.controlIn);
+    }
+}
+
 TEST (ArdelonParameterTable, StorageIndexMapIsTheInverseOfThePresetRows)
 {
     EXPECT_EQ (Ardelon::parameterIdMap.size(), 48u);
