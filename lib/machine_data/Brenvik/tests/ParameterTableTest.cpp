@@ -73,6 +73,44 @@ TEST (BrenvikParameterTable, InvariantsHoldOnEveryRow)
     EXPECT_EQ (table[10].defaultValue, 100 * 256);
 }
 
+// Every row as the instrument and MIDI know it: the object id a notification carries, the slot in
+// its family's record, the range and default, the controllers and the NRPN.
+TEST (BrenvikParameterTable, EveryRowsNamesSlotRangeControllersAndObjectId)
+{
+    struct Row
+    {
+        int row;
+        const char *longName, *groupName, *shortName;
+        int group, parameterNumber, minimum, maximum, defaultValue, highResolution;
+        int ccMsb, ccLsb, nrpnMsb, nrpnLsb, objectId, flags;
+    };
+    const Row rows[] = {
+#include "ParameterTableRows.inc"
+    };
+    ASSERT_EQ (std::size (rows), Brenvik::parameterTable.size());
+    for (const auto& e : rows)
+    {
+        const auto& p = Brenvik::parameterTable[static_cast<std::size_t> (e.row)];
+        SCOPED_TRACE ("row " + std::to_string (e.row) + " " + e.longName);
+        EXPECT_STREQ (p.longName, e.longName);
+        EXPECT_STREQ (p.groupName, e.groupName);
+        EXPECT_STREQ (p.shortName, e.shortName);
+        EXPECT_EQ (p.group, e.group);
+        EXPECT_EQ (p.parameterNumber, e.parameterNumber);
+        EXPECT_EQ (p.minimum, e.minimum);
+        EXPECT_EQ (p.maximum, e.maximum);
+        EXPECT_EQ (p.defaultValue, e.defaultValue);
+        EXPECT_EQ (p.highResolution, e.highResolution);
+        // MSB in the low half, LSB in the high half, 0xFFFF for a missing one.
+        const auto controller = static_cast<std::uint32_t> (p.controller);
+        EXPECT_EQ (controller & 0xFFFFu, static_cast<std::uint32_t> (e.ccMsb) & 0xFFFFu);
+        EXPECT_EQ (controller >> 16, static_cast<std::uint32_t> (e.ccLsb) & 0xFFFFu);
+        EXPECT_EQ (p.nrpn, e.nrpnMsb < 0 ? -1 : e.nrpnMsb * 128 + e.nrpnLsb);
+        EXPECT_EQ (p.objectId, e.objectId);
+        EXPECT_EQ (p.flags, e.flags);
+    }
+}
+
 TEST (BrenvikParameterTable, ObjectIdsTranslateToRows)
 {
     struct Case
