@@ -214,6 +214,52 @@ TEST (VessikParameterTable, SpotRowsFromTheParameterLists)
     }
 }
 
+// Every sound and effect row: the transmit numbers are the object ids of the data port, the
+// controllers and NRPNs what MIDI carries, the destinations what the modulation slots hold.
+TEST (VessikParameterTable, EverySoundAndEffectRow)
+{
+    struct Row
+    {
+        int row, category, destination, minimum, maximum, defaultValue, highResolution;
+        int ccMsb, ccLsb, nrpn, transmit, mask;
+        const char *name, *group, *shortName, *page;
+    };
+    const Row rows[] = {
+#include "ParameterTableRows.inc"
+    };
+    ASSERT_EQ (std::size (rows), 101u + 57u);
+    for (const auto& e : rows)
+    {
+        const auto& r = parameterTable[static_cast<std::size_t> (e.row)];
+        SCOPED_TRACE ("row " + std::to_string (e.row) + " " + e.name);
+        EXPECT_EQ (r.category, e.category);
+        EXPECT_EQ (r.modulationDestination, e.destination);
+        EXPECT_EQ (r.minimum, e.minimum);
+        EXPECT_EQ (r.maximum, e.maximum);
+        EXPECT_EQ (r.defaultValue, e.defaultValue);
+        if (e.highResolution >= 0)
+        {
+            EXPECT_EQ (r.highResolution, e.highResolution);
+        }
+        if (e.ccMsb < 0)
+        {
+            EXPECT_EQ (r.midiCc, -1);
+        }
+        else
+        {
+            EXPECT_EQ (ccLow (r), e.ccMsb);
+            EXPECT_EQ (ccHigh (r), e.ccLsb < 0 ? 0xFFFF : e.ccLsb);
+        }
+        EXPECT_EQ (r.nrpn, e.nrpn);
+        EXPECT_EQ (r.transmitNumber, e.transmit);
+        EXPECT_EQ (r.modulationMask, e.mask);
+        EXPECT_STREQ (r.name, e.name);
+        EXPECT_STREQ (r.groupName, e.group);
+        EXPECT_STREQ (r.shortName, e.shortName);
+        EXPECT_STREQ (r.pageName, e.page);
+    }
+}
+
 TEST (VessikParameterMaps, CellsAfterBuilding)
 {
     Vessik::buildParameterMaps();
