@@ -214,9 +214,10 @@ TEST (VessikParameterTable, SpotRowsFromTheParameterLists)
     }
 }
 
-// Every sound and effect row: the transmit numbers are the object ids of the data port, the
-// controllers and NRPNs what MIDI carries, the destinations what the modulation slots hold.
-TEST (VessikParameterTable, EverySoundAndEffectRow)
+// Every row but the kit's and the settings' (held by the spot rows): the transmit numbers are the
+// object ids of the data port, the controllers and NRPNs what MIDI carries, the destinations what the
+// modulation slots hold.
+TEST (VessikParameterTable, EverySoundEffectCvAndUnregisteredRow)
 {
     struct Row
     {
@@ -227,11 +228,11 @@ TEST (VessikParameterTable, EverySoundAndEffectRow)
     const Row rows[] = {
 #include "ParameterTableRows.inc"
     };
-    ASSERT_EQ (std::size (rows), 101u + 57u);
+    ASSERT_EQ (std::size (rows), 101u + 57u + 69u + 47u);
     for (const auto& e : rows)
     {
         const auto& r = parameterTable[static_cast<std::size_t> (e.row)];
-        SCOPED_TRACE ("row " + std::to_string (e.row) + " " + e.name);
+        SCOPED_TRACE ("row " + std::to_string (e.row) + " " + e.shortName);
         EXPECT_EQ (r.category, e.category);
         EXPECT_EQ (r.modulationDestination, e.destination);
         EXPECT_EQ (r.minimum, e.minimum);
@@ -253,10 +254,28 @@ TEST (VessikParameterTable, EverySoundAndEffectRow)
         EXPECT_EQ (r.nrpn, e.nrpn);
         EXPECT_EQ (r.transmitNumber, e.transmit);
         EXPECT_EQ (r.modulationMask, e.mask);
-        EXPECT_STREQ (r.name, e.name);
-        EXPECT_STREQ (r.groupName, e.group);
+        if (e.name != nullptr)
+        {
+            EXPECT_STREQ (r.name, e.name);
+            EXPECT_STREQ (r.groupName, e.group);
+        }
         EXPECT_STREQ (r.shortName, e.shortName);
         EXPECT_STREQ (r.pageName, e.page);
+    }
+    // The kit's ten performance macros, rows 1 to 10.
+    for (int m = 0; m < 10; ++m)
+    {
+        const auto& r = parameterTable[static_cast<std::size_t> (1 + m)];
+        SCOPED_TRACE (m);
+        EXPECT_EQ (r.name, std::string ("Performance ") + static_cast<char> ('A' + m));
+        EXPECT_EQ (r.category, 3);
+        EXPECT_EQ (r.modulationDestination, m);
+        EXPECT_EQ (r.minimum, 0);
+        EXPECT_EQ (r.maximum, 32512);
+        EXPECT_EQ (r.defaultValue, 0);
+        EXPECT_EQ (r.transmitNumber, 10 + m);
+        EXPECT_EQ (r.modulationMask, 0);
+        EXPECT_STREQ (r.groupName, "");
     }
 }
 
