@@ -122,6 +122,92 @@ TEST (BrenvikSerializer, SettingsRangeChecks)
     }
 }
 
+// Each byte field of the settings record at its place, with its range and the default that replaces a
+// value outside it; "lower bound only" fields are signed bytes that cannot exceed their maximum.
+TEST (BrenvikSerializer, EverySettingsByteHasItsPlaceRangeAndDefault)
+{
+    struct Check
+    {
+        const char* name;
+        std::size_t offset;
+        int minimum, maximum;
+        bool lowerBoundOnly;
+        int defaultValue;
+        std::function<std::int32_t (const SettingsRecord&)> field;
+    };
+    const Check checks[] = {
+        { "patternTempoEnabled", 6, 0, 1, false, 1, [] (const SettingsRecord& r) { return r.patternTempoEnabled; } },
+        { "activeTrack", 7, 0, 15, false, 0, [] (const SettingsRecord& r) { return r.activeTrack; } },
+        { "activeParamPage", 8, 0, 7, false, 0, [] (const SettingsRecord& r) { return r.activeParamPage; } },
+        { "activeScalePage", 9, 0, 3, false, 0, [] (const SettingsRecord& r) { return r.activeScalePage; } },
+        { "activeBank", 10, 0, 7, false, 0, [] (const SettingsRecord& r) { return r.activeBank; } },
+        { "activePattern", 11, 0, 127, true, 0, [] (const SettingsRecord& r) { return r.activePattern; } },
+        { "midiTurboSpeed", 16, 0, 11, false, 0, [] (const SettingsRecord& r) { return r.midiTurboSpeed; } },
+        { "gridMode", 17, 0, 1, false, 0, [] (const SettingsRecord& r) { return r.gridMode; } },
+        { "clickEnabled", 18, 0, 1, false, 0, [] (const SettingsRecord& r) { return r.clickEnabled; } },
+        { "clickNumerator", 19, 0, 15, false, 3, [] (const SettingsRecord& r) { return r.clickNumerator; } },
+        { "clickDenominator", 20, 0, 4, false, 2, [] (const SettingsRecord& r) { return r.clickDenominator; } },
+        { "clickPreroll", 21, 0, 16, false, 0, [] (const SettingsRecord& r) { return r.clickPreroll; } },
+        { "clickVolume", 22, 0, 127, true, 64, [] (const SettingsRecord& r) { return r.clickVolume; } },
+        { "clickTonalEnabled", 23, 0, 1, false, 0, [] (const SettingsRecord& r) { return r.clickTonalEnabled; } },
+        { "clickPitch", 24, 0, 127, true, 64, [] (const SettingsRecord& r) { return r.clickPitch; } },
+        { "midiAutoChannel", 25, -1, 15, false, 9, [] (const SettingsRecord& r) { return r.midiAutoChannel; } },
+        { "midiChannel[FX_TRACK]", 42, -1, 15, false, 8, [] (const SettingsRecord& r) { return r.midiChannel[Brenvik::FX_TRACK]; } },
+        { "midiProgramChangeRxChannel", 43, -1, 15, false, -1, [] (const SettingsRecord& r) { return r.midiProgramChangeRxChannel; } },
+        { "midiProgramChangeTxChannel", 44, -1, 15, false, -1, [] (const SettingsRecord& r) { return r.midiProgramChangeTxChannel; } },
+        { "midiOutPortCfg", 45, 0, 2, false, 0, [] (const SettingsRecord& r) { return r.midiOutPortCfg; } },
+        { "midiThruPortCfg", 46, 0, 2, false, 0, [] (const SettingsRecord& r) { return r.midiThruPortCfg; } },
+        { "midiInputFilter", 47, 0, 3, false, 3, [] (const SettingsRecord& r) { return r.midiInputFilter; } },
+        { "midiOutputFilter", 48, 0, 3, false, 1, [] (const SettingsRecord& r) { return r.midiOutputFilter; } },
+        { "midiEncoderOutputType", 49, 0, 1, false, 0, [] (const SettingsRecord& r) { return r.midiEncoderOutputType; } },
+        { "midiSyncIn", 50, 0, 1, false, 1, [] (const SettingsRecord& r) { return r.midiSyncIn; } },
+        { "midiSyncOut", 51, 0, 1, false, 0, [] (const SettingsRecord& r) { return r.midiSyncOut; } },
+        { "midiTransportIn", 52, 0, 1, false, 1, [] (const SettingsRecord& r) { return r.midiTransportIn; } },
+        { "midiTransportOut", 53, 0, 1, false, 0, [] (const SettingsRecord& r) { return r.midiTransportOut; } },
+        { "midiProgramChangeIn", 54, 0, 1, false, 0, [] (const SettingsRecord& r) { return r.midiProgramChangeIn; } },
+        { "midiProgramChangeOut", 55, 0, 1, false, 0, [] (const SettingsRecord& r) { return r.midiProgramChangeOut; } },
+        { "midiNoteInputEnabled", 56, 0, 1, false, 1, [] (const SettingsRecord& r) { return r.midiNoteInputEnabled; } },
+        { "midiParamInputEnabled", 57, 0, 1, false, 1, [] (const SettingsRecord& r) { return r.midiParamInputEnabled; } },
+        { "midiNoteOutputConf", 60, 0, 2, false, 1, [] (const SettingsRecord& r) { return r.midiNoteOutputConf; } },
+        { "midiEncoderOutputConf", 62, 0, 2, false, 1, [] (const SettingsRecord& r) { return r.midiEncoderOutputConf; } },
+        { "midiMuteOutputConf", 63, 0, 2, false, 1, [] (const SettingsRecord& r) { return r.midiMuteOutputConf; } },
+        { "midiOutputToTrkChannel", 64, 0, 1, false, 0, [] (const SettingsRecord& r) { return r.midiOutputToTrkChannel; } },
+        { "quantizedLiveRecord", 66, 0, 1, false, 0, [] (const SettingsRecord& r) { return r.quantizedLiveRecord; } },
+        { "stepRecordMode", 2124, 0, 1, false, 0, [] (const SettingsRecord& r) { return r.stepRecordMode; } },
+        { "samplerSource", 67, 0, 8, false, 2, [] (const SettingsRecord& r) { return r.samplerSource; } },
+        { "samplerThreshold", 68, 0, 127, true, 0, [] (const SettingsRecord& r) { return r.samplerThreshold; } },
+        { "samplerMonitor", 69, 0, 1, false, 0, [] (const SettingsRecord& r) { return r.samplerMonitor; } },
+        { "usb_to_main_volume", 2119, 0, 3, false, 0, [] (const SettingsRecord& r) { return r.usb_to_main_volume; } },
+    };
+    for (const auto& c : checks)
+    {
+        SCOPED_TRACE (c.name);
+        struct Stored
+        {
+            int value, expected;
+            std::string output;
+        };
+        const std::string warning = std::string ("WARNING: 'src->") + c.name + "'";
+        std::vector<Stored> stored = { { c.minimum, c.minimum, "" },
+                                       { c.maximum, c.maximum, "" },
+                                       { c.minimum - 1, c.defaultValue, warning + " < min value " + std::to_string (c.minimum) + "\n" } };
+        if (!c.lowerBoundOnly)
+            stored.push_back ({ c.maximum + 1, c.defaultValue, warning + " > max value " + std::to_string (c.maximum) + "\n" });
+        for (const auto& s : stored)
+        {
+            SCOPED_TRACE (s.value);
+            auto device = SimBrenvik::makeReadableImage (Kind::projectSettings, 3, Order::device);
+            put8 (device, c.offset, s.value);
+            auto src = hostSettings (device);
+            auto dst = cleared<SettingsRecord>();
+            StorageOutputCapture capture;
+            EXPECT_TRUE (Brenvik::Serializer::readSettings (dst.get(), src.get()));
+            EXPECT_EQ (c.field (*dst), s.expected);
+            EXPECT_EQ (capture.text(), s.output);
+        }
+    }
+}
+
 TEST (BrenvikSerializer, EveryTracksMidiChannelOutOfRangeGetsItsOwnDefault)
 {
     // The audio tracks default to their own channel, the MIDI tracks to OFF.
