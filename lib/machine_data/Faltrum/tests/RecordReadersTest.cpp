@@ -495,6 +495,107 @@ TEST_F (FaltrumRecords, SettingsFieldsAreCheckedInTableOrder)
     EXPECT_EQ (capture.text(), "ERROR! Serializer::readSettings() Wrong version: 4\n");
 }
 
+// Each byte of the settings record at its offset, with its range and the value that replaces one
+// outside it (the last external MIDI settings stand for all eight).
+TEST_F (FaltrumRecords, EverySettingsByteHasItsOffsetRangeAndDefault)
+{
+    using S = projectSettingsStorage_v5_t;
+    using D = projectSettings_t;
+    struct Check
+    {
+        const char* name;
+        std::size_t offset;
+        int minimum, maximum, defaultValue;
+        std::function<int (const D&)> field;
+    };
+    const Check checks[] = {
+        { "patternTempoEnabled", 6, 0, 1, 1, [] (const D& d) { return d.patternTempoEnabled; } },
+        { "activeTrack", 7, 0, 7, 0, [] (const D& d) { return d.activeTrack; } },
+        { "activeParamPage", 8, 0, 10, 0, [] (const D& d) { return d.activeParamPage; } },
+        { "activeScalePage", 9, 0, 3, 0, [] (const D& d) { return d.activeScalePage; } },
+        { "activeBank", 10, 0, 7, 0, [] (const D& d) { return d.activeBank; } },
+        { "activePattern", 11, 0, 127, 0, [] (const D& d) { return d.activePattern; } },
+        { "midiTurboSpeed", 16, 0, 11, 0, [] (const D& d) { return d.midiTurboSpeed; } },
+        { "gridMode", 17, 0, 1, 0, [] (const D& d) { return d.gridMode; } },
+        { "clickEnabled", 18, 0, 1, 0, [] (const D& d) { return d.clickEnabled; } },
+        { "clickNumerator", 19, 0, 15, 3, [] (const D& d) { return d.clickNumerator; } },
+        { "clickDenominator", 20, 0, 4, 2, [] (const D& d) { return d.clickDenominator; } },
+        { "clickPreroll", 21, 0, 16, 0, [] (const D& d) { return d.clickPreroll; } },
+        { "clickVolume", 22, 0, 127, 64, [] (const D& d) { return d.clickVolume; } },
+        { "clickTonalEnabled", 23, 0, 1, 0, [] (const D& d) { return d.clickTonalEnabled; } },
+        { "clickPitch", 24, 0, 127, 64, [] (const D& d) { return d.clickPitch; } },
+        { "midiFxChannel", 25, -1, 15, 8, [] (const D& d) { return d.midiFxChannel; } },
+        { "midiAutoChannel", 26, -1, 15, 9, [] (const D& d) { return d.midiAutoChannel; } },
+        { "midiProgramChangeRxChannel", 35, -1, 15, -1, [] (const D& d) { return d.midiProgramChangeRxChannel; } },
+        { "midiProgramChangeTxChannel", 36, -1, 15, -1, [] (const D& d) { return d.midiProgramChangeTxChannel; } },
+        { "midiChannel_MultiMap", 37, -1, 15, -1, [] (const D& d) { return d.midiChannel_MultiMap; } },
+        { "midiOutPortCfg", 38, 0, 2, 0, [] (const D& d) { return d.midiOutPortCfg; } },
+        { "midiThruPortCfg", 39, 0, 2, 0, [] (const D& d) { return d.midiThruPortCfg; } },
+        { "midiInputFilter", 40, 0, 3, 3, [] (const D& d) { return d.midiInputFilter; } },
+        { "midiOutputFilter", 41, 0, 3, 1, [] (const D& d) { return d.midiOutputFilter; } },
+        { "midiEncoderOutputType", 42, 0, 1, 0, [] (const D& d) { return d.midiEncoderOutputType; } },
+        { "midiSyncIn", 43, 0, 1, 1, [] (const D& d) { return d.midiSyncIn; } },
+        { "midiSyncOut", 44, 0, 1, 0, [] (const D& d) { return d.midiSyncOut; } },
+        { "midiTransportIn", 45, 0, 1, 1, [] (const D& d) { return d.midiTransportIn; } },
+        { "midiTransportOut", 46, 0, 1, 0, [] (const D& d) { return d.midiTransportOut; } },
+        { "midiProgramChangeIn", 47, 0, 1, 0, [] (const D& d) { return d.midiProgramChangeIn; } },
+        { "midiProgramChangeOut", 48, 0, 1, 0, [] (const D& d) { return d.midiProgramChangeOut; } },
+        { "midiNoteInputEnabled", 49, 0, 1, 1, [] (const D& d) { return d.midiNoteInputEnabled; } },
+        { "midiParamInputEnabled", 50, 0, 1, 1, [] (const D& d) { return d.midiParamInputEnabled; } },
+        { "midiNoteOutputConf", 53, 0, 2, 1, [] (const D& d) { return d.midiNoteOutputConf; } },
+        { "midiEncoderOutputConf", 55, 0, 2, 1, [] (const D& d) { return d.midiEncoderOutputConf; } },
+        { "midiMuteOutputConf", 56, 0, 2, 1, [] (const D& d) { return d.midiMuteOutputConf; } },
+        { "midiAnalogOutputConf", 57, 0, 2, 1, [] (const D& d) { return d.midiAnalogOutputConf; } },
+        { "midiOutputToTrkChannel", 58, 0, 1, 0, [] (const D& d) { return d.midiOutputToTrkChannel; } },
+        { "midiMode", 59, 0, 1, 0, [] (const D& d) { return d.midiMode; } },
+        { "quantizedLiveRecord", 62, 0, 1, 0, [] (const D& d) { return d.quantizedLiveRecord; } },
+        { "internal_output_mode", 63, 0, 2, 1, [] (const D& d) { return d.internal_output_mode; } },
+        { "usb_to_main_volume", 68, 0, 3, 0, [] (const D& d) { return d.usb_to_main_volume; } },
+        { "multiMapSlot", 11333, 0, 7, 0, [] (const D& d) { return d.multiMapSlot; } },
+        { "multiMapOctave", 11334, -4, 4, 0, [] (const D& d) { return d.multiMapOctave; } },
+        { "multiMapEnabled", 11335, 0, 1, 0, [] (const D& d) { return d.multiMapEnabled; } },
+        { "midiExtEnabled", 11336, 0, 1, 0, [] (const D& d) { return d.midiExtEnabled; } },
+        { "midiExtSlot", 11337, 0, 7, 0, [] (const D& d) { return d.midiExtSlot; } },
+        { "pitchModTarget", 11650, 0, 1, 0, [] (const D& d) { return d.pitchModTarget; } },
+        { "midiExtKbOutputConf", 11683, 0, 2, 1, [] (const D& d) { return d.midiExtKbOutputConf; } },
+        { "stepRecordMode", 11686, 0, 1, 0, [] (const D& d) { return d.stepRecordMode; } },
+        { "midiExtSettings[i].channel", 11611, -1, 15, 15, [] (const D& d) { return d.midiExtSettings[7].channel; } },
+        { "midiExtSettings[i].octave", 11612, 0, 8, 4, [] (const D& d) { return d.midiExtSettings[7].octave; } },
+        { "midiExtSettings[i].keyboardOutputConf", 11645, 0, 2, 2, [] (const D& d) { return d.midiExtSettings[7].keyboardOutputConf; } },
+        { "midiExtSettings[i].userKnobsOutputConf", 11646, 0, 2, 2, [] (const D& d) { return d.midiExtSettings[7].userKnobsOutputConf; } },
+        { "midiExtSettings[i].dataKnobsOutputConf", 11647, 0, 2, 0, [] (const D& d) { return d.midiExtSettings[7].dataKnobsOutputConf; } },
+        { "midiExtSettings[i].mwpbOutputConf", 11648, 0, 2, 2, [] (const D& d) { return d.midiExtSettings[7].mwpbOutputConf; } },
+        { "midiExtSettings[i].transportOutputConf", 11649, 0, 2, 0, [] (const D& d) { return d.midiExtSettings[7].transportOutputConf; } },
+    };
+    for (const auto& c : checks)
+    {
+        SCOPED_TRACE (c.name);
+        struct Stored
+        {
+            int value, expected;
+            std::string line;
+        };
+        const std::string warning = std::string ("WARNING: 'src->") + c.name + "'";
+        std::vector<Stored> stored = { { c.minimum, c.minimum, "" },
+                                       { c.maximum, c.maximum, "" },
+                                       { c.minimum - 1, c.defaultValue, warning + " < min value " + std::to_string (c.minimum) + "\n" } };
+        if (c.maximum < 127)
+            stored.push_back ({ c.maximum + 1, c.defaultValue, warning + " > max value " + std::to_string (c.maximum) + "\n" });
+        for (const auto& v : stored)
+        {
+            SCOPED_TRACE (v.value);
+            auto src = zeroed<S>();
+            FaltrumTest::fillValidSettings (*src);
+            reinterpret_cast<std::int8_t*> (src.get())[c.offset] = static_cast<std::int8_t> (v.value);
+            auto dst = zeroed<D>();
+            StorageOutputCapture capture;
+            ASSERT_TRUE (Serializer::readSettings (dst.get(), src.get()));
+            EXPECT_EQ (capture.text(), v.line);
+            EXPECT_EQ (c.field (*dst), v.expected);
+        }
+    }
+}
+
 TEST_F (FaltrumRecords, MultiMapEntriesAreCheckedAsTheirFunctionSays)
 {
     auto src = zeroed<projectSettingsStorage_v5_t>();
