@@ -109,6 +109,24 @@ TEST_F (GlobalPreferencesTest, FirstSetterCreatesFolderAndXmlFile)
     EXPECT_EQ (again.getAudioCaptureFolder(), "/music/captures");
 }
 
+// The keys the editors read and write, under their names in the file.
+TEST_F (GlobalPreferencesTest, EditorKeysAreStoredUnderTheirNames)
+{
+    GlobalPreferences p (true);
+    p.setShowWelcomeScreen (false);
+    p.setIsShowingWelcomeScreen (true);
+    p.setSliderMouseWheel (true);
+    const auto values = fileValues();
+    EXPECT_EQ (values.at ("ShowWelcomeScreen"), "0");
+    EXPECT_EQ (values.at ("IsShowingWelcomeScreen"), "1");
+    EXPECT_EQ (values.at ("SliderMouseWheel"), "1");
+
+    writeFile (userFile(), settingsXml ({ { "FeatureToggleTotalRecall", "0" }, { "ShowWelcomeScreen", "1" } }));
+    p.reload();
+    EXPECT_FALSE (p.getFeatureToggleTotalRecall());
+    EXPECT_TRUE (p.getShowWelcomeScreen());
+}
+
 TEST_F (GlobalPreferencesTest, UiScaleFactorIsClampedAndRounded)
 {
     GlobalPreferences p (true);
