@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -63,6 +64,113 @@ TEST (ArdelonParameterIds, RegistrationListsNameEachKeyOnceAndPointIntoTheirGrou
     for (int unbound : { 64, 67, 79, 97, 98, 99, 100, 101, 102 })
         EXPECT_EQ (logicalIds.count (unbound), 0u) << unbound;
     EXPECT_EQ (texts.size(), 10u + 43u + 36u); // with Preset_Name, 44 preset keys
+}
+
+// Every key of the two objects with the row it is bound to, that row's name and storage index.
+TEST (ArdelonParameterIds, EveryKeyWithItsLogicalIdRowAndStorageIndex)
+{
+    struct Row
+    {
+        const char* key;
+        int logicalId;
+        const char* longName;
+        int storageIndex;
+    };
+    const Row rows[] = {
+        { "Preset_None", 11, "None", 0 },
+        { "Preset_DistCircuitSelect", 12, "Circuit Type", 1 },
+        { "Preset_DistDrive", 13, "Drive", 2 },
+        { "Preset_DistWetLevel", 14, "Wet Level", 3 },
+        { "Preset_DistDryWetMix", 15, "Dry/Wet Mix", 4 },
+        { "Preset_DistPresetVolume", 16, "Preset Vol", 5 },
+        { "Preset_EqualizerLow", 17, "EQ Low", 10 },
+        { "Preset_EqualizerHigh", 18, "EQ High", 11 },
+        { "Preset_FilterMode", 19, "Filter Type", 12 },
+        { "Preset_FilterFrequency", 20, "Filter Freq", 13 },
+        { "Preset_FilterResonance", 21, "Filter Reso", 15 },
+        { "Preset_FilterDirt", 22, "Filter Dirt", 16 },
+        { "Preset_EnvFilterDepth", 23, "Filter Env", 20 },
+        { "Preset_LfoFilterDepth", 24, "Filter LFO", 29 },
+        { "Preset_EnvThreshold", 25, "Trig Level", 17 },
+        { "Preset_EnvAttack", 26, "Env Attack", 18 },
+        { "Preset_EnvRelease", 27, "Env Release", 19 },
+        { "Preset_EnvBase", 28, "Env Base", 21 },
+        { "Preset_EnvWidth", 29, "Env Width", 22 },
+        { "Preset_EnvMode", 30, "Env Mode", 25 },
+        { "Preset_EnvDest1", 31, "Env Dest1", 23 },
+        { "Preset_EnvDepth1", 32, "Env Depth1", 24 },
+        { "Preset_EnvDest2", 33, "Env Dest2", 35 },
+        { "Preset_EnvDepth2", 34, "Env Depth2", 36 },
+        { "Preset_LfoWaveform", 35, "LFO Wave", 26 },
+        { "Preset_LfoSpeed", 36, "LFO Speed", 27 },
+        { "Preset_LfoMultiplier", 37, "LFO Mult", 28 },
+        { "Preset_LfoFade", 38, "LFO Fade", 30 },
+        { "Preset_LfoMode", 39, "LFO Mode", 31 },
+        { "Preset_LfoStartPhase", 40, "LFO Start", 34 },
+        { "Preset_LfoDest1", 41, "LFO Dest1", 32 },
+        { "Preset_LfoDepth1", 42, "LFO Depth1", 33 },
+        { "Preset_LfoDest2", 43, "LFO Dest2", 37 },
+        { "Preset_LfoDepth2", 44, "LFO Depth2", 38 },
+        { "Preset_FilterFrequencyPan", 45, "Filter Pan", 14 },
+        { "Preset_ControlVoltageDestA", 46, "CV A Dest", 39 },
+        { "Preset_ControlVoltageAmountA", 47, "CV A Depth", 40 },
+        { "Preset_ExpressionDestA", 48, "Expr A Dest", 41 },
+        { "Preset_ExpressionAmountA", 49, "Expr A Depth", 42 },
+        { "Preset_ControlVoltageDestB", 50, "CV B Dest", 43 },
+        { "Preset_ControlVoltageAmountB", 51, "CV B Depth", 44 },
+        { "Preset_ExpressionDestB", 52, "Expr B Dest", 45 },
+        { "Preset_ExpressionAmountB", 53, "Expr B Depth", 46 },
+        { "Settings_Active", 58, "Active", 0 },
+        { "Setting_FxActiveOnChannels", 59, "FX on Channels", 94 },
+        { "Settings_ActiveAtStart", 60, "Active At Start", 2 },
+        { "Settings_Tempo", 61, "Internal Tempo", 4 },
+        { "Settings_Preset", 62, "Active Preset Slot", 6 },
+        { "Settings_InputLevel", 63, "Analog Input Sensitivity", 8 },
+        { "Settings_AnalogIoMode", 65, "Analog In/Out", 12 },
+        { "Settings_KnobMode", 66, "Knob Mode", 14 },
+        { "Settings_MidiChannel", 68, "MIDI Channel", 18 },
+        { "Settings_MidiOutPortCfg", 69, "MIDI OUT Port Func", 20 },
+        { "Settings_MidiThruPortCfg", 70, "MIDI THRU Port Func", 22 },
+        { "Settings_MidiInputFilter", 71, "MIDI Input From", 24 },
+        { "Settings_MidiOutputFilter", 72, "MIDI Output To", 26 },
+        { "Settings_MidiEncoderOutputType", 73, "Parameter Output Mode", 28 },
+        { "Settings_MidiSyncIn", 74, "MIDI Clock Receive", 30 },
+        { "Settings_MidiSyncOut", 75, "MIDI Clock Send", 32 },
+        { "Settings_MidiProgramChangeIn", 76, "Program Change Receive", 34 },
+        { "Settings_MidiProgramChangeOut", 77, "Program Change Send", 36 },
+        { "Settings_MidiParamInputEnabled", 78, "Parameter Input Enabled", 38 },
+        { "Settings_MidiEncoderOutputConf", 80, "Encoder Destination", 42 },
+        { "Settings_CtrlModeA", 81, "Control Mode", 44 },
+        { "Settings_CvZeroA", 82, "CV Zero Level", 46 },
+        { "Settings_CvMaxA", 83, "CV Max Level", 48 },
+        { "Settings_ExprMinA", 84, "Expr Up Level", 50 },
+        { "Settings_ExprMaxA", 85, "Expr Down Level", 52 },
+        { "Settings_FswMinA", 86, "Footswitch Up Level", 54 },
+        { "Settings_FswMaxA", 87, "Footswitch Down Level", 56 },
+        { "Settings_FswDestA", 88, "Footswitch Dest", 58 },
+        { "Settings_CtrlModeB", 89, "Control Mode", 60 },
+        { "Settings_CvZeroB", 90, "CV Zero Level", 62 },
+        { "Settings_CvMaxB", 91, "CV Max Level", 64 },
+        { "Settings_ExprMinB", 92, "Expr Up Level", 66 },
+        { "Settings_ExprMaxB", 93, "Expr Down Level", 68 },
+        { "Settings_FswMinB", 94, "Footswitch Up Level", 70 },
+        { "Settings_FswMaxB", 95, "Footswitch Down Level", 72 },
+        { "Settings_FswDestB", 96, "Footswitch Dest", 74 },
+    };
+    std::map<juce::String, int> bound;
+    for (const auto& p : Ardelon::presetParameterIds)
+        bound[p.id->toString()] = p.logicalId;
+    for (const auto& p : Ardelon::settingsParameterIds)
+        bound[p.id->toString()] = p.logicalId;
+    ASSERT_EQ (bound.size(), std::size (rows));
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.key);
+        ASSERT_EQ (bound.count (r.key), 1u);
+        EXPECT_EQ (bound[r.key], r.logicalId);
+        EXPECT_EQ (Ardelon::getParameter (r.logicalId).getLongName(), r.longName);
+        EXPECT_EQ (Ardelon::getParameter (r.logicalId).getStorageIndex(), r.storageIndex);
+    }
 }
 
 TEST (ArdelonParameterIds, KeysReachTheirRows)
