@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -79,6 +80,55 @@ TEST (ArdelonFormatters, RowTextsShortAndLong)
         const auto out = c.longForm ? row.formatValueLong (c.value, c.length) : row.formatValue (c.value, c.length);
         EXPECT_EQ (out.size(), c.length) << row.getLongName() << " " << c.value;
         EXPECT_EQ (text (out), c.expected) << row.getLongName() << " " << c.value;
+    }
+}
+
+// Every value list with all its entries, in index order (the multipliers' first twelve begin with
+// the Latin-1 multiplication sign, octal 327).
+TEST (ArdelonFormatters, EveryValueListWithItsEntries)
+{
+    struct List
+    {
+        const Ardelon::ValueList& list;
+        std::vector<std::string> entries;
+    };
+    const List lists[] = {
+        { Ardelon::lists::circuitTypes, { "CB", "SA", "EN", "MD", "RC", "CD", "RF", "HG" } },
+        { Ardelon::lists::filterTypes, { "OFF", "LP2", "OFF", "LP1", "OFF", "BP", "OFF", "HP1", "OFF", "HP2", "OFF", "BS", "OFF", "PK" } },
+        { Ardelon::lists::lfoWaveforms, { "TRI", "SIN", "SQR", "SAW", "EXP", "RAMP", "RND" } },
+        { Ardelon::lists::lfoMultipliers,
+          { "\3271", "\3272", "\3274", "\3278", "\32716", "\32732", "\32764", "\327128", "\327256", "\327512", "\3271k", "\3272k",
+            "1",     "2",     "4",     "8",     "16",     "32",     "64",     "128",     "256",     "512",     "1k",     "2k" } },
+        { Ardelon::lists::lfoModes, { "FREE", "TRIG", "HOLD", "ONE", "HALF" } },
+        { Ardelon::lists::fxChannels, { "L+R", "L", "R" } },
+        { Ardelon::lists::inputSensitivities, { "Low", "Medium", "High", "Max" } },
+        { Ardelon::lists::gateModes, { "MONO", "STEREO" } },
+        { Ardelon::lists::inOutModes, { "AUTO", "IN+OUT", "IN", "OUT", "OFF" } },
+        { Ardelon::lists::knobModes, { "CATCH", "JUMP" } },
+        { Ardelon::lists::turboSpeeds,
+          { "AUTO", "x1.00", "x2.00", "x3.33", "x4.00", "x5.00", "x6.66", "x8.00", "x10.0", "x13.3", "x16.0", "x20.0" } },
+        { Ardelon::lists::midiChannels,
+          { "OFF", "CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8", "CH9", "CH10", "CH11", "CH12", "CH13", "CH14", "CH15",
+            "CH16" } },
+        { Ardelon::lists::midiPortFunctions, { "MIDI", "DIN24", "DIN48" } },
+        { Ardelon::lists::midiRoutes, { "NONE", "MIDI", "USB", "MIDI+USB" } },
+        { Ardelon::lists::parameterOutputModes, { "NRPN", "CC" } },
+        { Ardelon::lists::encoderDestinations, { "INT", "INT+EXT" } },
+        { Ardelon::lists::controlModes, { "OFF", "CV", "EXPR", "FOOTSW" } },
+        { Ardelon::lists::footswitchDestinations, { "OFF", "TEMPO", "ACTIVE", "PRESET +", "PRESET -", "ENV TRIG" } },
+        { Ardelon::lists::usbModes, { "TANDEMLINK", "USB MIDI", "USB AUDIO/MIDI" } },
+        { Ardelon::lists::usbToMainGains, { "0dB", "+6dB", "+12dB", "+18dB" } },
+        { Ardelon::lists::fxOnUsbAudioModes, { "OUT", "IN", "OFF" } },
+        { Ardelon::lists::adcGains, { "0dB", "+6dB", "+12dB", "+18dB", "+24dB", "+30dB" } },
+        { Ardelon::lists::usbChannelCounts, { "OFF", "2 CH", "4 CH" } },
+    };
+    for (const auto& l : lists)
+    {
+        SCOPED_TRACE (l.entries.front());
+        ASSERT_EQ (l.list.size, l.entries.size());
+        for (std::size_t i = 0; i < l.entries.size(); ++i)
+            EXPECT_EQ (std::string (l.list.at (static_cast<std::int64_t> (i))), l.entries[i]) << i;
+        EXPECT_EQ (l.list.at (static_cast<std::int64_t> (l.entries.size())), nullptr);
     }
 }
 
