@@ -105,6 +105,12 @@ TEST_F (DestinationBoxTest, EveryListedDestinationIsRegisteredByItsObject)
     EXPECT_EQ (destinationGroupMask (4), 0x3FF);
     EXPECT_EQ (destinationGroupMask (12), 0x4360);
     EXPECT_EQ (destinationGroupMask (13), 0);
+    // The groups offered by each category mask index; any other index offers none.
+    const int masks[] = { 0xBF, 0x1FF, 0x9F, 0x1BF, 0x3FF, 0x3C00, 0x3D00, 0x3F00, 0x4020, 0x4160, 0x4000, 0x4120, 0x4360 };
+    for (int index = 0; index < 13; ++index)
+        EXPECT_EQ (destinationGroupMask (index), masks[index]) << index;
+    for (int index : { -1, 14, 100 })
+        EXPECT_EQ (destinationGroupMask (index), 0) << index;
 }
 
 TEST_F (DestinationBoxTest, TheCurrentEntryIsTickedAndAChoiceWritesItsNumber)
