@@ -15,6 +15,13 @@ TEST (SynthSoundTags, NamesPerBitAndTheButtonsThatShowThem)
                                                  { 20, "Expressive" }, { 28, "Tempo Sync" }, { 31, "Favourite" } };
     for (const auto& [bit, name] : bits)
         EXPECT_EQ (names[bit], name) << bit;
+    // Every bit of a sound's stored tag word, in bit order.
+    const char* const all[32] = { "Bass",      "Lead",     "Pad",  "Texture", "Chord",      "Keys",       "Brass",      "Strings",
+                                  "Transient", "Sound Fx", "Kick", "Snare",   "Hi-Hat",     "Percussion", "Atmosphere", "Evolving",
+                                  "Noisy",     "Glitch",   "Hard", "Soft",    "Expressive", "Deep",       "Dark",       "Bright",
+                                  "Vintage",   "Acid",     "Epic", "Fail",    "Tempo Sync", "Input",      "Mine",       "Favourite" };
+    for (int bit = 0; bit < 32; ++bit)
+        EXPECT_EQ (names[bit], all[bit]) << bit;
     EXPECT_EQ (tagMaskToNames (0x80000001u, names).joinIntoString (", "), "Bass, Favourite");
     EXPECT_TRUE (tagMaskToNames (0, names).isEmpty());
 
