@@ -1,4 +1,5 @@
-// The slave's periods and address as the program uses them, and the driver's USB messages by number.
+// The slave's periods and address as the program uses them, the driver's USB messages by number, and
+// the reports the master refuses.
 #include "SlaveRig.h"
 
 #include <gtest/gtest.h>
@@ -41,4 +42,56 @@ TEST (SlaveReports, EachUsbMessageIsKnownByItsNumber)
     rig.driver->sendUsbMessage (8);
     rig.waitJobs();
     EXPECT_TRUE (rig.capture.contains (spdlog::level::warn, "Unhandled usb message"));
+}
+
+TEST (SlaveReports, EachReportTheMasterRefusesIsLoggedAsAnError)
+{
+    SlaveRig rig;
+    rig.master->refuses = true;
+    rig.build();
+    rig.start();
+    rig.client->runTimer (1);
+    EditorSocket plugin (rig.basePort);
+    ASSERT_TRUE (rig.waitCounts (1, 0));
+    ASSERT_TRUE (rig.stepUntilMeasured());
+    rig.waitJobs();
+    rig.driver->sendUsbMessage (7); // the device's name changed
+    rig.waitJobs();
+
+    struct Row
+    {
+        const char* text;
+        size_t times;
+    };
+    const Row rows[] = {
+        { "Failed to send DeviceNameMessage", 2 }, // at the start and on the name change
+        { "Failed to send TandemlinkProtocolVersionMessage", 1 },
+        { "Failed to send SlaveProcessStatusMessage", 2 }, // measuring, then normal
+        { "Failed to send DeviceAttachedMessage", 1 },
+        { "Failed to send NumberOfClientsMessage", 1 },
+    };
+    for (const auto& r : rows)
+    {
+        EXPECT_TRUE (rig.capture.contains (spdlog::level::err, r.text)) << r.text;
+        EXPECT_EQ (rig.capture.count (r.text), r.times) << r.text;
+    }
+    // Timer 1 also runs on its own every 5 s, so the heartbeat may have failed more than once.
+    EXPECT_TRUE (rig.capture.contains (spdlog::level::err, "Failed to send IPC HeartbeatMessage to master process"));
+    EXPECT_TRUE (rig.capture.contains (spdlog::level::err, "DeviceOsVersionMessage"));
+}
+
+TEST (SlaveReports, InTestModeARefusedReportIsNotLogged)
+{
+    SlaveRig rig ({ .testMode = true });
+    rig.master->refuses = true;
+    rig.build();
+    rig.start();
+    rig.client->runTimer (1);
+    EditorSocket plugin (rig.basePort);
+    ASSERT_TRUE (rig.waitCounts (1, 0));
+    rig.driver->sendUsbMessage (7);
+    rig.waitJobs();
+    for (const char* what : { "os", "name", "protocol", "status", "clients", "heartbeat" })
+        EXPECT_GE (rig.master->count (what), 1) << what;
+    EXPECT_EQ (rig.capture.count ("Failed to send"), 0u);
 }

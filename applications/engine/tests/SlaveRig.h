@@ -77,6 +77,8 @@ public:
 
     Client* client = nullptr;
     std::atomic<bool> reachable { true };
+    /** When set, every send is still recorded but reported as failed. */
+    std::atomic<bool> refuses { false };
     /** Shared, so that it outlives a client whose construction failed. */
     std::shared_ptr<std::atomic<int>> connectAttempts = std::make_shared<std::atomic<int>> (0);
 
@@ -85,7 +87,7 @@ private:
     {
         std::lock_guard<std::mutex> l (lock);
         sent.push_back (std::move (s));
-        return true;
+        return !refuses;
     }
     mutable std::mutex lock;
     std::vector<Sent> sent;
