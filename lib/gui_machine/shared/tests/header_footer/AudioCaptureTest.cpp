@@ -4,6 +4,7 @@
 #include "gui_shared/AudioCaptureControlPanelButton.h"
 #include "plugin_base/AudioRecorder.h"
 #include "support/FakeSlave.h"
+#include "zandorix/LogCapture.h"
 
 #include <unistd.h>
 
@@ -485,6 +486,51 @@ TEST (AudioCapture, FailedStartsWarnStayIdleAndLeaveNoFiles)
     }
 }
 
+TEST (AudioCapture, AnOverrunWhileCapturingShowsTheWarningUntilTheNextStart)
+{
+    CaptureFolder folder;
+    auto rig = captureRig (folder.dir);
+    auto& p = rig->processor();
+    auto& recorders = p.getRecorders();
+    FakeDesktop desktop;
+    AudioCaptureControlPanel panel (p, desktop.services());
+    Zandorix::LogCapture log;
+    const juce::String warning =
+        "Warning! Buffer overrun (i.e. audio dropout) occured while recording audio, possibly due to high CPU and/or disk load.";
+
+    ASSERT_TRUE (panel.startCapture());
+    EXPECT_TRUE (deliverPostedMessages());
+    EXPECT_EQ (panel.infoLabel.getText(), "");
+
+    // The device's block, as the standalone audio callback hands it over, larger than a recorder's
+    // 65,536-sample buffer: the captured row's write fails.
+    std::vector<float> silence (70000, 0.0f);
+    const float* channels[] = { silence.data(), silence.data() };
+    recorders.processBlock (channels, 2, 70000);
+    ASSERT_TRUE (recorders.hasWriteFailed());
+    recorders.sendChangeMessage();
+    EXPECT_TRUE (deliverPostedMessages());
+    EXPECT_EQ (panel.infoLabel.getText(), warning);
+    EXPECT_TRUE (log.contains (spdlog::level::warn, warning.toStdString()));
+    EXPECT_TRUE (panel.isCapturing()) << "capturing goes on";
+
+    // Stopping keeps the warning; the next start clears it.
+    panel.startStopButton.triggerClick();
+    EXPECT_TRUE (deliverPostedMessages());
+    EXPECT_FALSE (panel.isCapturing());
+    EXPECT_EQ (panel.infoLabel.getText(), warning);
+    recorders.processBlock (channels, 2, 0);
+    ASSERT_TRUE (waitUntil ([&] { return allRecordersIdle (p); }, 10000));
+    ASSERT_TRUE (panel.startCapture());
+    EXPECT_TRUE (deliverPostedMessages());
+    EXPECT_EQ (panel.infoLabel.getText(), "");
+
+    recorders.processBlock (channels, 2, 0);
+    recorders.stopCapture();
+    recorders.processBlock (channels, 2, 0);
+    EXPECT_TRUE (waitUntil ([&] { return allRecordersIdle (p); }, 10000));
+}
+
 TEST (AudioCapture, StreamsWithEqualOrEmptyNamesKeepAFileEach)
 {
     CaptureFolder folder;
@@ -607,6 +653,7 @@ TEST (AudioCapture, WindowFromTheHeaderButton)
     EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 0, 620, 564));
     EXPECT_TRUE (panel->areMetersSubscribed());
     EXPECT_TRUE (panel->isTimerRunning());
+    EXPECT_EQ (panel->getTimerInterval(), 33);
 
     // Zoom 140 %: the window grows, the panel keeps its size under a transform.
     const auto topLeft = window->getPosition();
