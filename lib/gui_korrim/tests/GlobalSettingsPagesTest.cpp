@@ -320,6 +320,7 @@ TEST (ClickPanel, VolumeWritesLightsAndFades)
     GlobalsFixture f;
     ClickPanel click (f.rig->processor(), f.globals, true);
     click.setBounds (0, 0, 300, 200);
+    EXPECT_EQ (click.getTimerInterval(), 33) << "the fade's tick";
     click.stopTimer();
     f.rig->tick (2);
     auto& slider = *click.volume->slider;

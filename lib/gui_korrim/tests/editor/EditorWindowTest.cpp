@@ -291,6 +291,8 @@ TEST (PluginAudioProcessorEditor, RunsTheUpdateTimerAndPublisherWhileOpen)
     }
     EXPECT_FALSE (processor.getMachineDataUpdateTimer().isTimerRunning());
     EXPECT_FALSE (processor.getSamplePublisher().isRunning());
+    // How long the close waits for the publisher's thread (only a thread that hangs would show it).
+    EXPECT_EQ (PluginAudioProcessorEditor::publisherStopTimeoutMs, 1000);
 }
 
 TEST (MainContentComponent, CallOutPlacementUndoesTheZoom)

@@ -72,6 +72,7 @@ TEST (SampleTable, RowsButtonsAndTheirRules)
     Fixture f;
     SampleTable table (f.fileSystem, f.settings, 3);
     table.setSize (340, 400);
+    EXPECT_EQ (table.getTimerInterval(), 500) << "the reload's tick";
     const auto& rows = table.getRows();
     ASSERT_EQ ((int) rows.size(), 128);
 
@@ -283,6 +284,7 @@ TEST (VaultbayTable, ListsFoldersAndFilesOpensLoadsAndDragsOnlyFiles)
     fileSystem.setDirectoryListing (listing());
     VaultbayTable table (fileSystem, 2);
     table.setSize (300, 300);
+    EXPECT_EQ (table.getTimerInterval(), 100) << "the reload's tick";
     ASSERT_TRUE (waitUntil ([&] { return table.getNumRows() == 4; }, 2000));
 
     const auto rows = table.getRows();

@@ -217,14 +217,18 @@ TEST (PlainLevelMeter, BarPaintAndColours)
     EXPECT_EQ (fills[2].bounds, Rectangle<float> (29, 0, 1, 4));
 }
 
-TEST (PlainLevelMeter, TimerStaysOffOutsideAWindow)
+TEST (PlainLevelMeter, TimerRunsThirtyTimesASecondOnlyInAWindow)
 {
     juce::Component parent;
+    parent.setSize (40, 100);
     PlainVerticalLevelMeter meter;
     parent.addAndMakeVisible (meter);
     meter.startMeterTimer();
     EXPECT_EQ (meter.refreshRate, 30);
     EXPECT_FALSE (meter.isTimerRunning());
+
+    parent.addToDesktop (0);
+    EXPECT_EQ (meter.getTimerInterval(), 33);
 }
 
 // The meter is a publisher subscriber: the publisher's thread may call it while the message thread ticks.

@@ -274,6 +274,7 @@ TEST (FooterBar, AChosenNoticeStaysChosenWhenALesserOneArrives)
 TEST (FooterBar, TooltipMirrorRunsOnlyWithoutNotifications)
 {
     Footer f;
+    EXPECT_EQ (f.footer.getTimerInterval(), 1000);
     f.footer.tooltipLabel.setText ("stale", juce::dontSendNotification);
     f.add (notice ("a", Type::Info, Buttons::Ok));
     f.footer.timerCallback();
