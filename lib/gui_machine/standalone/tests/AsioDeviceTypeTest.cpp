@@ -471,6 +471,14 @@ TEST_F (AsioDeviceTypeTest, ControlPanelButtonReachesTheDriver)
     };
     find (selector);
     ASSERT_NE (panelButton, nullptr);
+    EXPECT_EQ (panelButton->getTooltip(), "Opens the device's own control panel");
+    juce::Button* resetButton = nullptr;
+    for (auto* c : panelButton->getParentComponent()->getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (c); b != nullptr && b->getButtonText() == "Reset Device")
+            resetButton = b;
+    ASSERT_NE (resetButton, nullptr);
+    EXPECT_EQ (resetButton->getTooltip(),
+               "Resets the audio interface - sometimes needed after changing a device's properties in its custom control panel");
     panelButton->triggerClick();
     EXPECT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (control->controlPanelCalls.load(), 1);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace standalone_test;
 using zandorix::StandaloneDeviceManager;
 using zandorix::TestAudioIODeviceType;
@@ -45,6 +47,23 @@ protected:
     }
 
     StandaloneDeviceManager dm;
+};
+
+/** The texts of every label below c, and every button's text with its tooltip. */
+struct Texts
+{
+    explicit Texts (juce::Component& c) { collect (c); }
+    void collect (juce::Component& c)
+    {
+        if (auto* l = dynamic_cast<juce::Label*> (&c))
+            labels.add (l->getText());
+        if (auto* b = dynamic_cast<juce::Button*> (&c))
+            buttons[b->getButtonText()] = b->getTooltip();
+        for (auto* child : c.getChildren())
+            collect (*child);
+    }
+    juce::StringArray labels;
+    std::map<juce::String, juce::String> buttons;
 };
 } // namespace
 
@@ -202,4 +221,49 @@ TEST_F (SelectorTest, EmptyMidiListShowsItsTextInGreyInItsUpperHalf)
     };
     EXPECT_GT (greyRows (0, image.getHeight() / 2), 0);
     EXPECT_EQ (greyRows (image.getHeight() / 2 + 1, image.getHeight() - 1), 0);
+}
+
+TEST_F (SelectorTest, LabelsButtonsAndEmptyListTexts)
+{
+    auto selector = makeSelector();
+    auto* panel = selector->getSettingsPanel();
+    ASSERT_NE (panel, nullptr);
+    const Texts texts (*panel);
+    for (const char* label : { "Output", "Input", "Active output channels:", "Active input channels:", "Sample rate", "Audio buffer size" })
+        EXPECT_TRUE (texts.labels.contains (label)) << label;
+    EXPECT_EQ (texts.buttons, (std::map<juce::String, juce::String> { { "Test", "Plays a test tone" } }))
+        << "no control panel and no reset button for a device without a control panel";
+
+    ASSERT_NE (panel->getOutputChannelList(), nullptr);
+    ASSERT_NE (panel->getInputChannelList(), nullptr);
+    EXPECT_EQ (panel->getOutputChannelList()->getNoItemsMessage(), "(no audio output channels found)");
+    EXPECT_EQ (panel->getInputChannelList()->getNoItemsMessage(), "(no audio input channels found)");
+    EXPECT_EQ (selector->getMidiInputsList().getNoItemsMessage(), "(No MIDI inputs available)");
+}
+
+TEST_F (SelectorTest, OneDeviceForBothDirectionsIsLabelledDevice)
+{
+    auto script = TestAudioIODeviceType::getScript();
+    script.separateInputsAndOutputs = false;
+    TestAudioIODeviceType::setScript (script);
+    dm.closeAudioDevice();
+    dm.initialise (2, 2, nullptr, true);
+    auto selector = makeSelector();
+    ASSERT_NE (selector->getSettingsPanel(), nullptr);
+    ASSERT_NE (selector->getSettingsPanel()->getOutputDeviceLabel(), nullptr);
+    EXPECT_EQ (selector->getSettingsPanel()->getOutputDeviceLabel()->getText(), "Device");
+}
+
+TEST_F (SelectorTest, AdvancedSettingsHiddenBehindTheirButton)
+{
+    // The selector never hides them; the panel on its own can.
+    AudioDeviceSetupDetails setup;
+    setup.manager = &dm;
+    setup.minNumInputChannels = setup.maxNumInputChannels = 2;
+    setup.minNumOutputChannels = setup.maxNumOutputChannels = 2;
+    ASSERT_NE (dm.getCurrentDeviceTypeObject(), nullptr);
+    AudioDeviceSettingsPanel panel (*dm.getCurrentDeviceTypeObject(), setup, true);
+    EXPECT_EQ (Texts (panel).buttons.count ("Show advanced settings..."), 1u);
+    auto selector = makeSelector();
+    EXPECT_EQ (Texts (*selector->getSettingsPanel()).buttons.count ("Show advanced settings..."), 0u);
 }

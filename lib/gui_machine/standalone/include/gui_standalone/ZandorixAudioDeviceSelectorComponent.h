@@ -111,6 +111,7 @@ public:
     bool flipEnablement (int row);
 
     const juce::StringArray& getItems() const { return items; }
+    const juce::String& getNoItemsMessage() const { return noItemsMessage; }
 
     /** "Out 1 + 2" from "Out 1" and "Out 2": the second name without what both start with. */
     static juce::String pairName (const juce::String& first, const juce::String& second);
@@ -186,6 +187,7 @@ public:
 
     /** Turns the MIDI input of a row on or off. */
     void flipEnablement (int row);
+    const juce::String& getNoItemsMessage() const { return noItemsMessage; }
 
 private:
     juce::AudioDeviceManager& deviceManager;
