@@ -317,6 +317,7 @@ void ControlPanelSettingsComponent::resized()
     auto r = left.row (24);
     updateCheckLabel.setBounds (r.withWidth (std::max (0, r.getWidth() - 24)));
     updateCheckToggle.setBounds (atRight (r, 24, 9));
+    left.gap (g);
     r = left.row (24);
     autoStartLabel.setBounds (r.withWidth (std::max (0, r.getWidth() - 24)));
     autoStartToggle.setBounds (atRight (r, 24, 9));
