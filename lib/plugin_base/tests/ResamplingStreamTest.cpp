@@ -300,6 +300,85 @@ TEST (ResamplingStreamStatus, UnderrunGivesSilenceAndRestartsReader)
         ASSERT_EQ (v, 0.0f);
 }
 
+TEST (ResamplingStreamStatus, AReaderThatFallsARingBehindRestartsAloneAndNeverReadsReplacedSamples)
+{
+    // The writer writes a ramp (each sample its own position), so any sample read from a lap the writer
+    // has already written over shows as a jump of the ring's length. The reader's clock runs 5 % slow
+    // after 2 s, so it falls behind the writer until the writer's next block would overwrite its span:
+    // that read restarts the reader alone. Its clock then agrees with the writer's again, and after the
+    // start delay it reads the ramp where the writer is.
+    auto s = makeStream();
+    s->configure (48000.0, 480, 48000.0, 480, 100.0, 0.0);
+    const double scale = 1.0 / 65536.0;
+    const uint32_t ringSize = s->getRingSize();
+    std::vector<float> data (480), out (480);
+    const float* channels[1] = { data.data() };
+    int64_t writerFrames = 0;
+    double lag = 0.0;
+    int overrunAt = -1, delivered = 0, deliveredAfter = 0;
+    int64_t worstLap = 0;
+
+    for (int i = 0; i < 1500; ++i)
+    {
+        const double t = 1000.0 + i * 10.0;
+
+        for (int k = 0; k < 480; ++k)
+            data[(size_t) k] = (float) ((double) (writerFrames + k) * scale);
+        ASSERT_EQ (s->write (t, channels, 1, 480), ResamplingStream::writeOk) << "block " << i;
+        writerFrames += 480;
+
+        if (overrunAt < 0 && i >= 200)
+            lag += 0.5;
+
+        const int status = s->beginRead (t + 0.5 - lag, 480);
+        s->readChannel (out.data(), 0, 480);
+
+        if (status == ResamplingStream::readUnderrun)
+        {
+            ASSERT_LT (overrunAt, 0) << "a second restart at block " << i;
+            overrunAt = i;
+            EXPECT_FALSE (s->isOutputValid());
+            EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float v) { return v == 0.0f; }));
+            lag = 0.0;
+            continue;
+        }
+
+        if (overrunAt >= 0 && i == overrunAt + 1)
+        {
+            EXPECT_EQ (status, ResamplingStream::readStartDelay) << "the reader alone restarts";
+        }
+
+        if (status != ResamplingStream::readOk)
+            continue;
+
+        ++delivered;
+        deliveredAfter += overrunAt >= 0 ? 1 : 0;
+        const ResamplingStream::Position start = s->getReadStart();
+        const double stepSize = s->getStep();
+        worstLap = std::max (worstLap, writerFrames - (start.integer - 16));
+
+        // Past the fade-in of the first start and of the restart, output k is the ramp at start + k steps
+        // less the kernel's delay of just under a sample.
+        if (start.integer < 1024)
+            continue;
+
+        for (int k = 0; k < 480; k += 7)
+        {
+            const double position = (double) start.integer + start.fraction + k * stepSize - 63.0 / 64.0;
+            ASSERT_NEAR (out[(size_t) k], position * scale, 4.0 * scale) << "block " << i << ", sample " << k;
+        }
+    }
+
+    EXPECT_GE (overrunAt, 200) << "the reader never fell a ring behind";
+    EXPECT_LT (worstLap, (int64_t) ringSize) << "a span reached into samples written over";
+    EXPECT_GT (delivered, 1000);
+    EXPECT_GT (deliveredAfter, 500);
+    const auto restarts = s->getRestarts();
+    EXPECT_EQ (restarts.overrun, 1u);
+    EXPECT_EQ (restarts.total(), 1u);
+    EXPECT_EQ (s->getWritten(), writerFrames) << "the writer never restarted";
+}
+
 TEST (ResamplingStreamInterpolator, KernelPairingAndDcNormalisation)
 {
     for (int p = 0; p < ResamplingStream::numPhases; ++p)
