@@ -278,6 +278,40 @@ TEST_F (GlobalPreferencesTest, ReloadTakesOtherWritersValuesAndNotifies)
     p.removeListener (&l);
 }
 
+TEST_F (GlobalPreferencesTest, AWriteAfterAnotherWritersChangeKeepsBothChanges)
+{
+    // Another writer changes one key after this object read the file; this object's next write of
+    // another key must not write its older copy of the file over that change. The other writer is a
+    // second object in this process, or another process.
+    for (const bool otherProcess : { false, true })
+    {
+        SCOPED_TRACE (otherProcess ? "another process" : "another object");
+        std::filesystem::remove (userFile());
+        GlobalPreferences p (true, 60000); // no polling reload comes between
+        p.setLogNumFiles (3);
+
+        if (otherProcess)
+        {
+            ChildProcess child (testChildProgram(), { "prefs-set", home.userFolder().string(), "ThemeIndex", "6" });
+            ASSERT_TRUE (child.started());
+            ASSERT_EQ (child.wait(), 0);
+        }
+        else
+        {
+            GlobalPreferences other (true, 60000);
+            other.setThemeIndex (6);
+        }
+
+        EXPECT_EQ (p.getThemeIndex(), 0) << "read before the other writer";
+        p.setLogLevel ("info");
+        const auto values = fileValues();
+        EXPECT_EQ (values.count ("ThemeIndex") ? values.at ("ThemeIndex") : "", "6");
+        EXPECT_EQ (values.count ("LogLevel") ? values.at ("LogLevel") : "", "info");
+        EXPECT_EQ (values.count ("LogNumFiles") ? values.at ("LogNumFiles") : "", "3");
+        EXPECT_EQ (p.getThemeIndex(), 6);
+    }
+}
+
 TEST_F (GlobalPreferencesTest, ListenerCallPostedByADestroyedObjectDoesNothing)
 {
     CountingListener l;
