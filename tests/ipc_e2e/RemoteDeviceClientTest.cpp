@@ -115,6 +115,31 @@ TEST (RemoteDeviceClient, DataPortBytesCrossTheAsynchronousConnectionBothWays)
     EXPECT_TRUE (rig.client->isDeviceOpen());
 }
 
+TEST (RemoteDeviceClient, CountsTheAsyncFramesItHandsToTheDataSocketAndNoRefusedOne)
+{
+    EngineLinkRig rig;
+    const uint8_t frame[] = { 0x20, 0x07, 0x01 };
+    EXPECT_FALSE (rig.client->sendAsyncData (frame, 3)); // not initialized
+    ASSERT_TRUE (rig.startListed());
+    EXPECT_FALSE (rig.client->sendAsyncData (frame, 3)); // not open
+    EXPECT_EQ (rig.client->getNumAsyncFramesSent(), 0u);
+
+    rig.client->setSelectedDeviceUID (rig.uid);
+    ASSERT_TRUE (rig.client->isDeviceOpen());
+    ASSERT_TRUE (waitUntil ([&] { return rig.slave->numAsyncConnections() == 1; }, 2000));
+
+    for (int count : { 3, 1, 2 })
+        ASSERT_TRUE (rig.client->sendAsyncData (frame, count));
+    EXPECT_FALSE (rig.client->sendAsyncData (frame, -1));
+    EXPECT_EQ (rig.client->getNumAsyncFramesSent(), 3u);
+    ASSERT_TRUE (rig.slave->waitForFramesFromEditor (3, 2000));
+    EXPECT_EQ (rig.slave->numFramesReceivedFromEditor(), rig.client->getNumAsyncFramesSent());
+
+    rig.client->closeDevice();
+    EXPECT_FALSE (rig.client->sendAsyncData (frame, 3));
+    EXPECT_EQ (rig.client->getNumAsyncFramesSent(), 3u);
+}
+
 TEST (RemoteDeviceClient, EveryRefusedOpenLeavesTheClientClosedAndSaysWhy)
 {
     struct Case
