@@ -560,6 +560,43 @@ TEST (AudioCapture, StreamsWithEqualOrEmptyNamesKeepAFileEach)
     recorders.stopCapture();
 }
 
+TEST (AudioCapture, TheFolderOpensThroughTheDesktopOpenerAsOneArgumentWithoutAShell)
+{
+    // A stand-in "xdg-open" first on the search path writes the count and the arguments it was given.
+    CaptureFolder bin, root;
+    const auto log = bin.dir.getChildFile ("arguments.txt");
+    const auto opener = bin.dir.getChildFile ("xdg-open");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\n{ echo \"$#\"; printf '%s\\n' \"$@\"; } > \"" + log.getFullPathName() +
+                                             ".part\"\n"
+                                             "mv \"" +
+                                             log.getFullPathName() + ".part\" \"" + log.getFullPathName() + "\"\n",
+                                         false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+    const juce::String oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    ::setenv ("PATH", (bin.dir.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+
+    // A folder name a shell would run parts of.
+    const auto folder = root.dir.getChildFile ("takes; $(touch ran) `touch ran` 'quoted'");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto openFolder = AudioCaptureControlPanel::defaultServices().openFolder;
+    openFolder (root.dir.getChildFile ("missing"));
+    openFolder (folder);
+    const bool opened = waitUntil ([&] { return log.existsAsFile(); }, 5000);
+    ::setenv ("PATH", oldPath.toRawUTF8(), 1);
+    ASSERT_TRUE (opened);
+
+    juce::StringArray lines;
+    lines.addLines (log.loadFileAsString());
+    lines.removeEmptyStrings();
+    EXPECT_EQ (lines.joinIntoString ("|"), "1|" + folder.getFullPathName()) << "the missing folder opens nothing";
+    for (const auto& dir : { root.dir, juce::File::getCurrentWorkingDirectory() })
+    {
+        const auto ran = dir.getChildFile ("ran");
+        EXPECT_FALSE (ran.exists()) << "a shell ran part of the name in " << dir.getFullPathName();
+        ran.deleteFile();
+    }
+}
+
 TEST (AudioCapture, BrowseOpenFolderAndSnapshotKey)
 {
     CaptureFolder folder, other;
