@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <new>
 
 namespace tltest
@@ -165,6 +166,39 @@ TEST (CommonAudioProcessorE2E, HostInputReachesTheRoutedInstrumentChannelAndSync
     EXPECT_EQ (sync[128], DeviceSyncRecord::kMarker);
     EXPECT_TRUE (positionSeen) << "no sync record with the host position was seen";
     EXPECT_EQ (p.getSequencerSync().synchronizer.getSyncMode(), 2u);
+}
+
+TEST (CommonAudioProcessorE2E, NonFiniteInstrumentSamplesNeverReachTheHost)
+{
+    ProcessorRig rig;
+    ASSERT_TRUE (rig.start());
+    rig.prepare (48000.0, hostBlock);
+    ASSERT_TRUE (waitForStreaming (rig));
+    ASSERT_TRUE (rig.runUntilFullGain (5000));
+
+    // From now on instrument channel 0 carries a NaN and channel 1 an infinity in every block.
+    rig.slave->setBlockHook (
+        [] (SharedMemoryAudioData& d)
+        {
+            d.inputs[0][5] = std::numeric_limits<float>::quiet_NaN();
+            d.inputs[1][9] = std::numeric_limits<float>::infinity();
+        });
+    const uint64_t answered = rig.slave->blocksAnswered();
+    ASSERT_TRUE (waitUntil ([&] { return rig.slave->blocksAnswered() > answered + 2; }, 2000));
+    long notFinite = 0, heard = 0;
+    rig.runHost (300, {},
+                 [&] (const juce::AudioBuffer<float>& b)
+                 {
+                     for (int ch = 0; ch < b.getNumChannels(); ++ch)
+                         for (int i = 0; i < b.getNumSamples(); ++i)
+                         {
+                             notFinite += std::isfinite (b.getSample (ch, i)) ? 0 : 1;
+                             heard += b.getSample (ch, i) != 0.0f ? 1 : 0;
+                         }
+                 });
+    rig.slave->setBlockHook ({});
+    EXPECT_EQ (notFinite, 0);
+    EXPECT_GT (heard, 0) << "the other channels play on";
 }
 
 TEST (CommonAudioProcessorE2E, LatencyIsReportedInHostSamplesAndFollowsTheSafetyMargin)
