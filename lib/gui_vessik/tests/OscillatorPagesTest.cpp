@@ -444,6 +444,12 @@ TEST (OscillatorCommonPage, CombosBothWays)
     EXPECT_EQ (f.written (Sound_OscSyncMode), 768);
     p.syncCombo.setSelectedId (2, juce::sendNotificationSync);
     EXPECT_EQ (f.written (Sound_OscSyncMode), 256);
+
+    // Nothing selected is no choice: nothing is written.
+    p.portamentoCombo.setSelectedId (0, juce::sendNotificationSync);
+    p.syncCombo.setSelectedId (0, juce::sendNotificationSync);
+    EXPECT_EQ (f.written (Sound_PortamentoMode), 1);
+    EXPECT_EQ (f.written (Sound_OscSyncMode), 256);
 }
 
 TEST (OscillatorCommonPage, ButtonsBothWays)
