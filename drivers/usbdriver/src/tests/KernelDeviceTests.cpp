@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace sim = kernel::sim;
 
 namespace
@@ -27,6 +32,41 @@ bool deviceListed (PDRIVER_OBJECT driver, PDEVICE_OBJECT device)
         if (d == device)
             return true;
     return false;
+}
+
+// A main thread held (outside the kernel's waits) before it runs its loop, until the test lets it go.
+struct HeldMainThread
+{
+    std::mutex mutex;
+    std::condition_variable letGo;
+    bool released = false;
+    std::atomic<Core::ZqThread*> thread { nullptr }; // counted while set
+    std::atomic<bool> loopRan { false };
+    std::atomic<bool> ended { false };
+
+    void release()
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        released = true;
+        letGo.notify_all();
+    }
+};
+HeldMainThread* gHeldMainThread = nullptr;
+
+void noWake (Core::ZqThread*, void*) {}
+
+intptr_t heldMainThreadBody (void* context, Core::ZqThread* thread)
+{
+    HeldMainThread& held = *gHeldMainThread;
+    {
+        std::unique_lock<std::mutex> lock (held.mutex);
+        thread->retain();
+        held.thread = thread;
+        held.letGo.wait (lock, [&] { return held.released; });
+    }
+    held.loopRan = thread->runMessageLoop (context, mainThreadStartedEvent (context), nullptr, noWake, nullptr, 1000);
+    held.ended = true;
+    return 0;
 }
 
 struct KernelDevice : ::testing::Test
@@ -141,6 +181,61 @@ TEST_F (KernelDevice, AMainThreadThatNeverLoopsIsRefusedAfter101Polls)
     // 100 pauses of 100 ms between the 101 polls (the first may be the wait for the thread's start;
     // other threads' sleeps move the manual clock too).
     EXPECT_GE (rig.clock().interruptTime() - before, 99 * 100 * 10'000);
+    EXPECT_TRUE (sim::enabledDeviceInterfaces (kInterface).empty());
+}
+
+// The main thread reaches its loop only after the polls gave up: the refusal still ends it.
+TEST_F (KernelDevice, AMainThreadLateForItsLoopIsEndedWhenRefused)
+{
+    HeldMainThread held;
+    gHeldMainThread = &held;
+    setMainThreadBodyForTests (heldMainThreadBody);
+    std::atomic<bool> attached { false };
+    std::thread attaching (
+        [&]
+        {
+            port = rig.attach ("korrim");
+            attached = true;
+        });
+    // Each poll waits up to 100 ms for the thread's start, on a clock the test moves.
+    EXPECT_TRUE (waitUntil (
+        [&]
+        {
+            if (sim::hasDebugLine ("Dispatch_AddKernelDevice timeout while waiting for main thread"))
+                return true;
+            rig.clock().advanceMs (100);
+            return false;
+        },
+        kWaitMs));
+    // The thread goes on once AddDevice is past its polls: the clock then moves only by its sleeps
+    // (waiting for the end), and it waits in the kernel only for the start.
+    const int64_t polled = rig.clock().interruptTime();
+    EXPECT_TRUE (waitUntil ([&] { return rig.clock().interruptTime() > polled || sim::blockedThreadCountSinceWake() > 0; }, kWaitMs));
+    held.release();
+    const bool returned = waitUntil ([&] { return attached.load(); }, kWaitMs);
+    EXPECT_TRUE (returned) << "AddDevice still waits for a main thread that runs its loop";
+    if (!returned)
+    {
+        // Ends the loop the refusal left running, so that the attach returns.
+        waitUntil (
+            [&]
+            {
+                if (Core::ZqThread* t = held.thread)
+                    t->quitMessageLoop();
+                return attached.load();
+            },
+            kWaitMs);
+    }
+    attaching.join();
+    setMainThreadBodyForTests (nullptr);
+    ASSERT_NE (held.thread.load(), nullptr);
+    EXPECT_TRUE (held.loopRan);
+    EXPECT_TRUE (held.ended);
+    EXPECT_FALSE (held.thread.load()->isRunning());
+    held.thread.load()->release();
+    gHeldMainThread = nullptr;
+    EXPECT_EQ (rig.kernelDevice (port), nullptr);
+    EXPECT_TRUE (sim::hasDebugLine ("the function driver did not start the device (0xC0000001)"));
     EXPECT_TRUE (sim::enabledDeviceInterfaces (kInterface).empty());
 }
 
