@@ -171,6 +171,10 @@ NTSTATUS QVKernelDevice::addDevice (PDRIVER_OBJECT driver, PDEVICE_OBJECT physic
             Core::eventWait (&kd->mMainThreadStarted, 100);
     }
     DbgPrint ("%s timeout while waiting for main thread\n", "Dispatch_AddKernelDevice");
+    // A quit before the thread turns messaging on is lost; the thread sets the event right after.
+    while (Core::eventWait (&kd->mMainThreadStarted, 100) != Core::kOk && mainThread->isRunning())
+    {
+    }
     mainThread->quitMessageLoop();
     mainThread->waitForExit (nullptr);
     mainThread->release();
