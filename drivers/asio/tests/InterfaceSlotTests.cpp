@@ -1,38 +1,15 @@
 // A host calls the driver through the interface's table of functions by position, so every
 // operation must sit in its slot.
 #include "asio/Asio.h"
+#include "support/VirtualSlot.h"
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <cstring>
-
-namespace
-{
-struct Slot
-{
-    const char* name;
-    std::ptrdiff_t slot; // -1: not a virtual function
-    std::ptrdiff_t expected;
-};
-
-/** The table position of a virtual member function: under the Itanium C++ ABI its member pointer holds
-    one plus the function's byte offset in the table. */
-template <typename Member>
-std::ptrdiff_t slotOf (Member member)
-{
-    static_assert (sizeof (Member) == 2 * sizeof (std::ptrdiff_t), "member pointers of the Itanium ABI");
-    std::ptrdiff_t words[2];
-    std::memcpy (words, &member, sizeof words);
-    if ((words[0] & 1) == 0)
-        return -1;
-    return (words[0] - 1) / std::ptrdiff_t (sizeof (void*));
-}
-} // namespace
+using tltest::slotOf;
 
 TEST (IasioInterface, EveryOperationSitsInItsSlot)
 {
-    const Slot slots[] = {
+    const tltest::SlotRow slots[] = {
         { "QueryInterface", slotOf (&IASIO::QueryInterface), 0 },
         { "AddRef", slotOf (&IASIO::AddRef), 1 },
         { "Release", slotOf (&IASIO::Release), 2 },
