@@ -2,6 +2,7 @@
 // device mutex across nested operations.
 #include "TestSupport.h"
 
+#include "support/VirtualSlot.h"
 #include "zqcore/userthread.h"
 
 #include <functional>
@@ -109,6 +110,27 @@ TEST (DeviceControlCodes, AreTheKernelDriversNumbers)
     for (const auto& [code, expected] : codes)
         EXPECT_EQ (code, expected);
     EXPECT_EQ (kQvInterfaceVersion, 2099602u);
+}
+
+// The proxy's operations follow the root object's four slots, and the device's overrides take them;
+// the virtual destructor keeps the root's slot 2 in a count that gives it one slot.
+TEST (DeviceProxy, EveryOperationSitsInItsSlot)
+{
+    using tltest::slotCountingDestructorOnce;
+    using Proxy = QVDeviceProxy;
+    constexpr std::ptrdiff_t destructor = 2;
+    const tltest::SlotRow slots[] = {
+        { "getDeviceControls", slotCountingDestructorOnce (&Proxy::getDeviceControls, destructor), 4 },
+        { "setDeviceControls", slotCountingDestructorOnce (&Proxy::setDeviceControls, destructor), 5 },
+        { "initialize", slotCountingDestructorOnce (&Proxy::initialize, destructor), 6 },
+        { "getDriverHandle", slotCountingDestructorOnce (&Proxy::getDriverHandle, destructor), 7 },
+        { "countOtherClients", slotCountingDestructorOnce (&Proxy::countOtherClients, destructor), 8 },
+        { "countClients", slotCountingDestructorOnce (&Proxy::countClients, destructor), 9 },
+        { "readHidReport", slotCountingDestructorOnce (&Proxy::readHidReport, destructor), 10 },
+        { "readStreamState", slotCountingDestructorOnce (&Proxy::readStreamState, destructor), 11 },
+    };
+    for (const auto& s : slots)
+        EXPECT_EQ (s.slot, s.expected) << s.name;
 }
 
 TEST_F (WinDeviceTest, OpenSendsTheSequenceOfTheDriverAndStreamingHandles)

@@ -1,5 +1,7 @@
 #include "zqcore/qvstring.h"
 
+#include "support/VirtualSlot.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -116,4 +118,32 @@ TEST (UserCollections, NamedListOwnsItsParts)
     list->release();
     EXPECT_EQ (item->refCount(), 1);
     item->release();
+}
+
+// The collections are called through their tables of functions, with the virtual destructor at slot 2
+// in a count that gives it one slot.
+TEST (UserCollections, EveryOperationSitsInItsSlot)
+{
+    using tltest::slotCountingDestructorOnce;
+    constexpr std::ptrdiff_t destructor = 2;
+    const tltest::SlotRow slots[] = {
+        { "QVObject::compare", slotCountingDestructorOnce (&QVObject::compare, destructor), 0 },
+        { "QVObject::notify", slotCountingDestructorOnce (&QVObject::notify, destructor), 1 },
+        { "QVObject::matches", slotCountingDestructorOnce (&QVObject::matches, destructor), 3 },
+        { "count", slotCountingDestructorOnce (&QVCollection::count, destructor), 4 },
+        { "reserved", slotCountingDestructorOnce (&QVCollection::reserved, destructor), 5 },
+        { "add", slotCountingDestructorOnce (&QVCollection::add, destructor), 6 },
+        { "remove", slotCountingDestructorOnce (&QVCollection::remove, destructor), 7 },
+        { "find", slotCountingDestructorOnce (&QVCollection::find, destructor), 8 },
+        { "findItem", slotCountingDestructorOnce (&QVCollection::findItem, destructor), 9 },
+        { "contains", slotCountingDestructorOnce (&QVCollection::contains, destructor), 10 },
+        { "indexOf", slotCountingDestructorOnce (&QVCollection::indexOf, destructor), 11 },
+        // The sorted collection replaces add and find and adds two.
+        { "sorted add", slotCountingDestructorOnce (&QVSortedCollection::add, destructor), 6 },
+        { "sorted find", slotCountingDestructorOnce (&QVSortedCollection::find, destructor), 8 },
+        { "addUnsorted", slotCountingDestructorOnce (&QVSortedCollection::addUnsorted, destructor), 12 },
+        { "sort", slotCountingDestructorOnce (&QVSortedCollection::sort, destructor), 13 },
+    };
+    for (const auto& s : slots)
+        EXPECT_EQ (s.slot, s.expected) << s.name;
 }

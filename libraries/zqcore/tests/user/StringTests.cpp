@@ -1,5 +1,7 @@
 #include "zqcore/qvinifile.h"
 
+#include "support/VirtualSlot.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -170,6 +172,21 @@ TEST (UserStrings, SpaceCharactersAreExactlyTheTablesCodes)
         const bool expected = (c >= 9 && c <= 13) || c == 32 || (c >= 0x81 && c <= 0x90 && c != 0x86) || (c >= 0x93 && c <= 0xA0);
         EXPECT_EQ (isSpaceChar (char (c)), expected) << c;
     }
+}
+
+// The string replaces the root's compare in slot 0; the others stay the root's, the virtual
+// destructor at slot 2 in a count that gives it one slot.
+TEST (UserStrings, CompareTakesTheRootsFirstSlot)
+{
+    using tltest::slotCountingDestructorOnce;
+    constexpr std::ptrdiff_t destructor = 2;
+    const tltest::SlotRow slots[] = {
+        { "compare", slotCountingDestructorOnce (&QVString::compare, destructor), 0 },
+        { "notify", slotCountingDestructorOnce (&QVString::notify, destructor), 1 },
+        { "matches", slotCountingDestructorOnce (&QVString::matches, destructor), 3 },
+    };
+    for (const auto& s : slots)
+        EXPECT_EQ (s.slot, s.expected) << s.name;
 }
 
 TEST (UserScanner, Tokens)
