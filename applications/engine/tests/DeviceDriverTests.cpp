@@ -11,6 +11,7 @@
 
 #include "asio_client/QVDeviceManager.h"
 #include "asio_client/QVWinDevice.h"
+#include "support/VirtualSlot.h"
 #include "usbdriver/DeviceControls.h"
 #include "win32/Registry.h"
 #include "win32/Window.h"
@@ -977,3 +978,58 @@ TEST_F (DriverTest, TheSlaveOpensItsInstrumentThroughTheAdapter)
 }
 
 } // namespace
+
+// The adapter and its client are called through their tables of functions; each one's virtual
+// destructor comes first, at slot 0 in a count that gives it one slot.
+TEST (DeviceDriverInterface, EveryOperationSitsInItsSlot)
+{
+    using tltest::slotCountingDestructorOnce;
+    using Ifc = DeviceDriverIfc;
+    constexpr std::ptrdiff_t destructor = 0;
+    const tltest::SlotRow slots[] = {
+        { "setClient", slotCountingDestructorOnce (&Ifc::setClient, destructor), 1 },
+        { "init", slotCountingDestructorOnce (&Ifc::init, destructor), 2 },
+        { "deinit", slotCountingDestructorOnce (&Ifc::deinit, destructor), 3 },
+        { "getDeviceCount", slotCountingDestructorOnce (&Ifc::getDeviceCount, destructor), 4 },
+        { "getDevice", slotCountingDestructorOnce (&Ifc::getDevice, destructor), 5 },
+        { "getDeviceInfo", slotCountingDestructorOnce (&Ifc::getDeviceInfo, destructor), 6 },
+        { "reserved1", slotCountingDestructorOnce (&Ifc::reserved1, destructor), 7 },
+        { "openDevice", slotCountingDestructorOnce (&Ifc::openDevice, destructor), 8 },
+        { "closeDevice", slotCountingDestructorOnce (&Ifc::closeDevice, destructor), 9 },
+        { "asyncOpen", slotCountingDestructorOnce (&Ifc::asyncOpen, destructor), 10 },
+        { "asyncClose", slotCountingDestructorOnce (&Ifc::asyncClose, destructor), 11 },
+        { "asyncWrite", slotCountingDestructorOnce (&Ifc::asyncWrite, destructor), 12 },
+        { "asyncRead", slotCountingDestructorOnce (&Ifc::asyncRead, destructor), 13 },
+        { "getAsyncState", slotCountingDestructorOnce (&Ifc::getAsyncState, destructor), 14 },
+        { "isOpenForStreaming", slotCountingDestructorOnce (&Ifc::isOpenForStreaming, destructor), 15 },
+        { "openForStreaming", slotCountingDestructorOnce (&Ifc::openForStreaming, destructor), 16 },
+        { "startStreaming", slotCountingDestructorOnce (&Ifc::startStreaming, destructor), 17 },
+        { "reserved2", slotCountingDestructorOnce (&Ifc::reserved2, destructor), 18 },
+        { "reserved3", slotCountingDestructorOnce (&Ifc::reserved3, destructor), 19 },
+        { "stopStreaming", slotCountingDestructorOnce (&Ifc::stopStreaming, destructor), 20 },
+        { "isDeviceOpen", slotCountingDestructorOnce (&Ifc::isDeviceOpen, destructor), 21 },
+        { "getDeviceName", slotCountingDestructorOnce (&Ifc::getDeviceName, destructor), 22 },
+        { "getStreamingErrorCounter", slotCountingDestructorOnce (&Ifc::getStreamingErrorCounter, destructor), 23 },
+        { "getDeviceOsVersion", slotCountingDestructorOnce (&Ifc::getDeviceOsVersion, destructor), 24 },
+        { "getDeviceProtocolVersions", slotCountingDestructorOnce (&Ifc::getDeviceProtocolVersions, destructor), 25 },
+    };
+    for (const auto& s : slots)
+        EXPECT_EQ (s.slot, s.expected) << s.name;
+}
+
+TEST (DeviceDriverInterface, EveryCallbackSitsInItsSlot)
+{
+    using tltest::slotCountingDestructorOnce;
+    using Client = DeviceDriverIfc::Client;
+    constexpr std::ptrdiff_t destructor = 0;
+    const tltest::SlotRow slots[] = {
+        { "onIoBufferSwitch", slotCountingDestructorOnce (&Client::onIoBufferSwitch, destructor), 1 },
+        { "onDeviceAttached", slotCountingDestructorOnce (&Client::onDeviceAttached, destructor), 2 },
+        { "onDeviceDetached", slotCountingDestructorOnce (&Client::onDeviceDetached, destructor), 3 },
+        { "onUsbMessage", slotCountingDestructorOnce (&Client::onUsbMessage, destructor), 4 },
+        { "onAsyncReadCompletion", slotCountingDestructorOnce (&Client::onAsyncReadCompletion, destructor), 5 },
+        { "onAsyncWriteCompletion", slotCountingDestructorOnce (&Client::onAsyncWriteCompletion, destructor), 6 },
+    };
+    for (const auto& s : slots)
+        EXPECT_EQ (s.slot, s.expected) << s.name;
+}

@@ -4,6 +4,7 @@
 #include "master/IpcMessageConnection.h"
 #include "slave/IpcSlaveMasterConnection.h"
 
+#include "support/VirtualSlot.h"
 #include "zandorix/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -306,3 +307,75 @@ TEST (IpcSlaveMasterConnection, OnlyBufferSizeAndLossReachTheClient)
     EXPECT_EQ (client.calls, (std::vector<std::string> { "buffer 512", "buffer 4660", "lost" }));
 }
 } // namespace
+
+// Both ends of a message connection are called through their tables of functions; each interface's
+// virtual destructor comes first, at slot 0 in a count that gives it one slot.
+TEST (MasterConnectionInterface, EveryOperationSitsInItsSlot)
+{
+    using tltest::slotCountingDestructorOnce;
+    using Ifc = MasterCommunicationIfc;
+    constexpr std::ptrdiff_t destructor = 0;
+    const tltest::SlotRow slots[] = {
+        { "setOwner", slotCountingDestructorOnce (&Ifc::setOwner, destructor), 1 },
+        { "disconnect", slotCountingDestructorOnce (&Ifc::disconnect, destructor), 2 },
+        { "sendDeviceAttached", slotCountingDestructorOnce (&Ifc::sendDeviceAttached, destructor), 3 },
+        { "sendDeviceDetached", slotCountingDestructorOnce (&Ifc::sendDeviceDetached, destructor), 4 },
+        { "sendDeviceDescriptionUpdated", slotCountingDestructorOnce (&Ifc::sendDeviceDescriptionUpdated, destructor), 5 },
+        { "sendBufferSize", slotCountingDestructorOnce (&Ifc::sendBufferSize, destructor), 6 },
+        { "sendDeviceList", slotCountingDestructorOnce (&Ifc::sendDeviceList, destructor), 7 },
+        { "sendDeviceConnectionResponse", slotCountingDestructorOnce (&Ifc::sendDeviceConnectionResponse, destructor), 8 },
+    };
+    for (const auto& s : slots)
+        EXPECT_EQ (s.slot, s.expected) << s.name;
+}
+
+TEST (MasterConnectionInterface, EveryOwnerOperationSitsInItsSlot)
+{
+    using tltest::slotCountingDestructorOnce;
+    using Owner = MasterCommunicationIfc::Owner;
+    constexpr std::ptrdiff_t destructor = 0;
+    const tltest::SlotRow slots[] = {
+        { "connected", slotCountingDestructorOnce (&Owner::connected, destructor), 1 },
+        { "disconnected", slotCountingDestructorOnce (&Owner::disconnected, destructor), 2 },
+        { "slaveProcessReady", slotCountingDestructorOnce (&Owner::slaveProcessReady, destructor), 3 },
+        { "getDeviceList", slotCountingDestructorOnce (&Owner::getDeviceList, destructor), 4 },
+        { "deviceConnectionRequest", slotCountingDestructorOnce (&Owner::deviceConnectionRequest, destructor), 5 },
+        { "numberOfClients", slotCountingDestructorOnce (&Owner::numberOfClients, destructor), 6 },
+        { "tandemlinkProtocolVersion", slotCountingDestructorOnce (&Owner::tandemlinkProtocolVersion, destructor), 7 },
+        { "deviceOsVersion", slotCountingDestructorOnce (&Owner::deviceOsVersion, destructor), 8 },
+        { "deviceName", slotCountingDestructorOnce (&Owner::deviceName, destructor), 9 },
+        { "heartbeat", slotCountingDestructorOnce (&Owner::heartbeat, destructor), 10 },
+        { "slaveProcessStatus", slotCountingDestructorOnce (&Owner::slaveProcessStatus, destructor), 11 },
+    };
+    for (const auto& s : slots)
+        EXPECT_EQ (s.slot, s.expected) << s.name;
+}
+
+TEST (SlaveConnectionInterface, EveryOperationSitsInItsSlot)
+{
+    using tltest::slotCountingDestructorOnce;
+    using Ifc = SlaveMasterCommunicationIfc;
+    constexpr std::ptrdiff_t destructor = 0;
+    const tltest::SlotRow slots[] = {
+        { "setClient", slotCountingDestructorOnce (&Ifc::setClient, destructor), 1 },
+        { "connect", slotCountingDestructorOnce (&Ifc::connect, destructor), 2 },
+        { "sendDeviceAttached", slotCountingDestructorOnce (&Ifc::sendDeviceAttached, destructor), 3 },
+        { "sendTandemlinkProtocolVersion", slotCountingDestructorOnce (&Ifc::sendTandemlinkProtocolVersion, destructor), 4 },
+        { "sendNumberOfClients", slotCountingDestructorOnce (&Ifc::sendNumberOfClients, destructor), 5 },
+        { "sendDeviceOsVersion", slotCountingDestructorOnce (&Ifc::sendDeviceOsVersion, destructor), 6 },
+        { "sendDeviceName", slotCountingDestructorOnce (&Ifc::sendDeviceName, destructor), 7 },
+        { "sendSlaveProcessStatus", slotCountingDestructorOnce (&Ifc::sendSlaveProcessStatus, destructor), 8 },
+        { "sendProtocolVersion", slotCountingDestructorOnce (&Ifc::sendProtocolVersion, destructor), 9 },
+    };
+    for (const auto& s : slots)
+        EXPECT_EQ (s.slot, s.expected) << s.name;
+}
+
+// The client's three callbacks follow each other in this order.
+TEST (SlaveConnectionInterface, TheClientsCallbacksFollowInOrder)
+{
+    using Client = SlaveMasterCommunicationIfc::Client;
+    const std::ptrdiff_t first = tltest::slotOf (&Client::onConnected);
+    EXPECT_EQ (tltest::slotOf (&Client::onConnectionLost), first + 1);
+    EXPECT_EQ (tltest::slotOf (&Client::onBufferSizeChanged), first + 2);
+}

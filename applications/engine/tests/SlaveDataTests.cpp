@@ -2,6 +2,8 @@
 // shared-memory owner, with real sockets on loopback and the simulated data port.
 #include "SlaveRig.h"
 
+#include "support/VirtualSlot.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -148,6 +150,20 @@ TEST (SlaveConnections, AFastSecondPluginConnectCannotReplaceTheFirst)
     // The first one is the one that is served.
     rig.driver->deliver (packet (0xE0, 2));
     EXPECT_EQ (1u, first.waitFor (1).size());
+}
+
+// The server interface's virtual destructor comes first, at slot 0 in a count that gives it one slot.
+TEST (SlaveConnections, EveryServerOperationSitsInItsSlot)
+{
+    using tltest::slotCountingDestructorOnce;
+    constexpr std::ptrdiff_t destructor = 0;
+    const tltest::SlotRow slots[] = {
+        { "setOwner", slotCountingDestructorOnce (&IpcConnectionServerIfc::setOwner, destructor), 1 },
+        { "start", slotCountingDestructorOnce (&IpcConnectionServerIfc::start, destructor), 2 },
+        { "stop", slotCountingDestructorOnce (&IpcConnectionServerIfc::stop, destructor), 3 },
+    };
+    for (const auto& s : slots)
+        EXPECT_EQ (s.slot, s.expected) << s.name;
 }
 
 TEST (SlaveDataPath, ReassemblyAndRoutingOfTheInstrumentsMessages)

@@ -1,6 +1,8 @@
 #include "ipc/SharedMemoryAudioData.h"
 #include "ipc/SharedMemoryCommon.h"
 
+#include "support/VirtualSlot.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -69,6 +71,24 @@ TEST (SharedMemoryAudioData, CountsBeyondTheBlockAreRefused)
         EXPECT_EQ (v.privateDataValid, c.privateData);
         EXPECT_EQ (v.syncCapacity, c.syncUsed);
     }
+}
+
+// The owner interface's virtual destructor comes first, at slot 0 in a count that gives it one slot.
+TEST (SharedMemoryOwnerUser, EveryOperationSitsInItsSlot)
+{
+    using tltest::slotCountingDestructorOnce;
+    using Ifc = SharedMemoryOwnerIfc<SharedMemoryAudioData>;
+    constexpr std::ptrdiff_t destructor = 0;
+    const tltest::SlotRow slots[] = {
+        { "create", slotCountingDestructorOnce (&Ifc::create, destructor), 1 },
+        { "getData", slotCountingDestructorOnce (&Ifc::getData, destructor), 2 },
+        { "postInputSemaphore", slotCountingDestructorOnce (&Ifc::postInputSemaphore, destructor), 3 },
+        { "waitInputSemaphore", slotCountingDestructorOnce (&Ifc::waitInputSemaphore, destructor), 4 },
+        { "postOutputSemaphore", slotCountingDestructorOnce (&Ifc::postOutputSemaphore, destructor), 5 },
+        { "waitOutputSemaphore", slotCountingDestructorOnce (&Ifc::waitOutputSemaphore, destructor), 6 },
+    };
+    for (const auto& s : slots)
+        EXPECT_EQ (s.slot, s.expected) << s.name;
 }
 
 TEST (SharedMemoryOwnerUser, CreateGivesAZeroBlockOfExactSizeAndSemaphoresAtZero)
