@@ -366,6 +366,7 @@ TEST (SlaveConnectionInterface, EveryOperationSitsInItsSlot)
         { "sendDeviceName", slotCountingDestructorOnce (&Ifc::sendDeviceName, destructor), 7 },
         { "sendSlaveProcessStatus", slotCountingDestructorOnce (&Ifc::sendSlaveProcessStatus, destructor), 8 },
         { "sendProtocolVersion", slotCountingDestructorOnce (&Ifc::sendProtocolVersion, destructor), 9 },
+        { "sendHeartbeat", slotCountingDestructorOnce (&Ifc::sendHeartbeat, destructor), 10 },
     };
     for (const auto& s : slots)
         EXPECT_EQ (s.slot, s.expected) << s.name;

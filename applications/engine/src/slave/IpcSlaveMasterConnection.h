@@ -30,9 +30,9 @@ public:
     virtual bool sendDeviceName (uint64_t uid, const std::string& name) = 0;
     virtual bool sendSlaveProcessStatus (uint64_t uid, uint32_t status) = 0;
     virtual bool sendProtocolVersion() = 0;
+    virtual bool sendHeartbeat (uint64_t uid) = 0;
     /** The master's token for this slave; sent right after the protocol version. */
     virtual bool sendReportToken (uint64_t uid, uint64_t token) = 0;
-    virtual bool sendHeartbeat (uint64_t uid) = 0;
 };
 
 class IpcSlaveMasterConnection : public SlaveMasterCommunicationIfc
@@ -50,8 +50,8 @@ public:
     bool sendDeviceName (uint64_t uid, const std::string& name) override;
     bool sendSlaveProcessStatus (uint64_t uid, uint32_t status) override;
     bool sendProtocolVersion() override;
-    bool sendReportToken (uint64_t uid, uint64_t token) override;
     bool sendHeartbeat (uint64_t uid) override;
+    bool sendReportToken (uint64_t uid, uint64_t token) override;
 
     // Message-thread handlers of the socket's events.
     void handleMessage (const ZandorixIpcMessages::Bytes& message);
