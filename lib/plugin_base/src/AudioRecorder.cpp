@@ -307,12 +307,15 @@ AudioRecorderCollection::AudioRecorderCollection (const juce::String& prefix, co
         recorders.push_back ({ std::move (recorder), channel.channel });
     }
 
+    thread.addTimeSliceClient (this);
+
     if (startThread)
         thread.startThread (juce::Thread::Priority::high);
 }
 
 AudioRecorderCollection::~AudioRecorderCollection()
 {
+    thread.removeTimeSliceClient (this);
     recorders.clear();
     thread.stopThread (5000);
 }
@@ -353,6 +356,14 @@ bool AudioRecorderCollection::startCapture (const juce::File& folder, juce::int6
     requestedMode.store (capturing);
     sendChangeMessage();
     return true;
+}
+
+int AudioRecorderCollection::useTimeSlice()
+{
+    if (writeFailed.load())
+        sendChangeMessage();
+
+    return overrunNoticeMs;
 }
 
 void AudioRecorderCollection::stopCapture()

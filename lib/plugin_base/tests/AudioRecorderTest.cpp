@@ -322,6 +322,51 @@ TEST (AudioRecorder, StandbyListenersShortBlocksAndOverruns)
     EXPECT_FALSE (r.isCapturing());
 }
 
+TEST (AudioRecorder, AnOverrunIsAnnouncedOnEveryTimeSliceUntilTheNextStart)
+{
+    struct Counter : SafeChangeListener
+    {
+        int notices = 0;
+        void sourceUpdated (SafeChangeBroadcaster&) override { ++notices; }
+    };
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    TempFolder tmp;
+    AudioRecorderCollection c ("Korrim", { "Main" }, BusLayout::makeBusChannelMap (1, { 0 }), false);
+    Counter counter;
+    c.addChangeListener (&counter);
+    DeviceBlock huge (2, 70000, 0);
+
+    // The writing thread is not started: each call stands for one time slice, a second apart.
+    const auto slicesAnnounce = [&] (int slices)
+    {
+        EXPECT_TRUE (tltest::deliverPostedMessages());
+        counter.notices = 0;
+        for (int i = 0; i < slices; ++i)
+            EXPECT_EQ (c.useTimeSlice(), 1000);
+        EXPECT_TRUE (tltest::deliverPostedMessages());
+        return counter.notices;
+    };
+
+    ASSERT_TRUE (c.startCapture (tmp.dir, localTime (2025, 5, 6, 7, 8, 9)));
+    EXPECT_EQ (slicesAnnounce (2), 0) << "no overrun";
+
+    c.processBlock (huge.pointers.data(), 2, 70000);
+    ASSERT_TRUE (c.hasWriteFailed());
+    EXPECT_EQ (slicesAnnounce (1), 1);
+    EXPECT_EQ (slicesAnnounce (1), 1) << "repeated while the flag is set";
+
+    c.stopCapture();
+    c.processBlock (huge.pointers.data(), 2, 0);
+    EXPECT_EQ (slicesAnnounce (1), 1) << "the flag outlives the stop";
+
+    ASSERT_TRUE (c.startCapture (tmp.dir, localTime (2025, 5, 6, 7, 8, 10)));
+    EXPECT_EQ (slicesAnnounce (2), 0) << "cleared by the next start";
+
+    c.stopCapture();
+    c.removeChangeListener (&counter);
+}
+
 TEST (AudioRecorder, FailedPrepareCapturesNothing)
 {
     TempFolder tmp;

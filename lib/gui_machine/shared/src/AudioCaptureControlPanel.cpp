@@ -560,8 +560,7 @@ void AudioCaptureControlPanel::updateStartStopButton()
 
 void AudioCaptureControlPanel::updateInfoText()
 {
-    shownOverrun = collection.hasWriteFailed();
-    if (shownOverrun)
+    if (collection.hasWriteFailed())
     {
         TL_LOG_WARN ("{}", overrunText);
         infoLabel.setText (overrunText, juce::dontSendNotification);
@@ -587,10 +586,6 @@ void AudioCaptureControlPanel::timerCallback()
     }
     updateMeterBackgrounds();
     updateStartStopButton();
-
-    // The overrun flag is raised on the audio thread without a notice of its own.
-    if (collection.hasWriteFailed() != shownOverrun)
-        updateInfoText();
 }
 
 //==============================================================================

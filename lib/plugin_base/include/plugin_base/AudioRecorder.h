@@ -114,8 +114,9 @@ private:
     std::array<std::atomic<Writer*>, numRetiredSlots> retired {};
 };
 
-/** One recorder per output bus, started and stopped together, with the thread that writes them. */
-class AudioRecorderCollection : public SafeChangeBroadcaster
+/** One recorder per output bus, started and stopped together, with the thread that writes them.
+    While the overrun flag is set, its time slice sends a change message every second. */
+class AudioRecorderCollection : public SafeChangeBroadcaster, public juce::TimeSliceClient
 {
 public:
     enum Mode
@@ -147,6 +148,10 @@ public:
 
     /** Device audio thread: one block of the instrument's channels. */
     void processBlock (const float* const* channels, int numChannels, int numSamples) noexcept;
+
+    /** Writing thread: announces a set overrun flag; called again after overrunNoticeMs. */
+    int useTimeSlice() override;
+    static constexpr int overrunNoticeMs = 1000;
 
 private:
     struct Slot

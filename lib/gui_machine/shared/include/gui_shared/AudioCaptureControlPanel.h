@@ -174,7 +174,6 @@ private:
     float blinkLevel = blinkMinimum;
     float blinkDirection = blinkStep;
     bool metersSubscribed = false;
-    bool shownOverrun = false;
 
     /** Tells the panel when it starts or stops showing (its window hidden, shown or re-parented). */
     struct ShowingWatcher : juce::ComponentMovementWatcher

@@ -508,9 +508,9 @@ TEST (AudioCapture, AnOverrunWhileCapturingShowsTheWarningUntilTheNextStart)
     const float* channels[] = { silence.data(), silence.data() };
     recorders.processBlock (channels, 2, 70000);
     ASSERT_TRUE (recorders.hasWriteFailed());
-    recorders.sendChangeMessage();
-    EXPECT_TRUE (deliverPostedMessages());
-    EXPECT_EQ (panel.infoLabel.getText(), warning);
+    // The panel is not showing (no timer of its own): the collection's own notice brings the warning.
+    ASSERT_FALSE (panel.isShowing());
+    EXPECT_TRUE (waitUntil ([&] { return panel.infoLabel.getText() == warning; }, 5000));
     EXPECT_TRUE (log.contains (spdlog::level::warn, warning.toStdString()));
     EXPECT_TRUE (panel.isCapturing()) << "capturing goes on";
 
