@@ -133,11 +133,12 @@ bool AudioRecorder::openWriter (const juce::File& file)
 
 void AudioRecorder::cancel()
 {
+    std::shared_ptr<Writer> dropped; // completes its file after the lock is let go
     const std::lock_guard<std::mutex> l (writerMutex);
     Writer* armed = armedWriter.exchange (nullptr);
 
     if (armed != nullptr && armed == captureWriter.get())
-        captureWriter.reset();
+        dropped = std::move (captureWriter);
 }
 
 void AudioRecorder::discard()
@@ -369,6 +370,11 @@ int AudioRecorderCollection::useTimeSlice()
 void AudioRecorderCollection::stopCapture()
 {
     requestedMode.store (stopped);
+
+    // A writer the audio thread never took (no block since the start) is released here.
+    for (auto& slot : recorders)
+        slot.recorder->cancel();
+
     sendChangeMessage();
 }
 

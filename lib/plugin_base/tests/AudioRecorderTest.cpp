@@ -367,6 +367,30 @@ TEST (AudioRecorder, AnOverrunIsAnnouncedOnEveryTimeSliceUntilTheNextStart)
     c.removeChangeListener (&counter);
 }
 
+TEST (AudioRecorder, AStopBeforeAnyBlockReleasesTheWritersItArmed)
+{
+    TempFolder tmp;
+    AudioRecorderCollection c ("Korrim", drumBuses(), drumMap());
+    DeviceBlock block (12, 300, 0);
+
+    ASSERT_TRUE (c.startCapture (tmp.dir, localTime (2025, 5, 6, 7, 8, 9), { true, true }));
+    c.stopCapture();
+    EXPECT_TRUE (allIdle (c)) << "no file stays open after the stop";
+
+    // The next start leaves out the second stream: it records nothing.
+    ASSERT_TRUE (c.startCapture (tmp.dir, localTime (2025, 5, 6, 7, 8, 10), { true }));
+    c.processBlock (block.pointers.data(), 12, 300);
+    EXPECT_TRUE (c.getRecorder (0).isCapturing());
+    EXPECT_FALSE (c.getRecorder (1).isCapturing());
+    c.stopCapture();
+    c.processBlock (block.pointers.data(), 12, 0);
+    ASSERT_TRUE (waitUntil ([&] { return allIdle (c); }, 10000));
+
+    EXPECT_EQ (readWav (tmp.dir.getChildFile ("Korrim - Main - 20250506T070810.wav")).length, 300);
+    EXPECT_EQ (readWav (tmp.dir.getChildFile ("Korrim - BD 1 - 20250506T070809.wav")).length, 0);
+    EXPECT_FALSE (tmp.dir.getChildFile ("Korrim - BD 1 - 20250506T070810.wav").exists());
+}
+
 TEST (AudioRecorder, FailedPrepareCapturesNothing)
 {
     TempFolder tmp;

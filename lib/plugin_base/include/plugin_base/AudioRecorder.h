@@ -140,6 +140,8 @@ public:
         start time in folder and starts the capture. On any failure (a folder a recorder refuses, a
         file it cannot create) nothing is captured and the files this start made are removed. */
     bool startCapture (const juce::File& folder, juce::int64 startTimeMs, const std::vector<bool>& selection = {});
+    /** Message thread: the next device block stops the capture; a prepared writer that no block has
+        taken yet is released at once, completing its file. */
     void stopCapture();
 
     int getRequestedMode() const noexcept { return requestedMode.load(); }
