@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "asio_client/QVDeviceManager.h"
+#include "support/VirtualSlot.h"
 
 using namespace asio_client;
 using namespace asio_client::testing;
@@ -65,3 +66,32 @@ TEST (EngineBuild, UnservedControlsAnswerNothing)
 }
 
 } // namespace
+
+// The engine build's proxy: the unserved controls sit between `initialize` and `getDriverHandle`.
+// The root object's destructor is its slot 2, counted once.
+TEST (EngineBuild, EveryProxyOperationSitsInItsSlot)
+{
+    using tltest::slotCountingDestructorOnce;
+    using Proxy = QVDeviceProxy;
+    constexpr std::ptrdiff_t destructor = 2;
+    const tltest::SlotRow slots[] = {
+        { "getDeviceControls", slotCountingDestructorOnce (&Proxy::getDeviceControls, destructor), 4 },
+        { "setDeviceControls", slotCountingDestructorOnce (&Proxy::setDeviceControls, destructor), 5 },
+        { "initialize", slotCountingDestructorOnce (&Proxy::initialize, destructor), 6 },
+        { "control31", slotCountingDestructorOnce (&Proxy::control31, destructor), 7 },
+        { "control32", slotCountingDestructorOnce (&Proxy::control32, destructor), 8 },
+        { "control33", slotCountingDestructorOnce (&Proxy::control33, destructor), 9 },
+        { "control34", slotCountingDestructorOnce (&Proxy::control34, destructor), 10 },
+        { "control35", slotCountingDestructorOnce (&Proxy::control35, destructor), 11 },
+        { "control36", slotCountingDestructorOnce (&Proxy::control36, destructor), 12 },
+        { "control42", slotCountingDestructorOnce (&Proxy::control42, destructor), 13 },
+        { "control43", slotCountingDestructorOnce (&Proxy::control43, destructor), 14 },
+        { "getDriverHandle", slotCountingDestructorOnce (&Proxy::getDriverHandle, destructor), 15 },
+        { "countOtherClients", slotCountingDestructorOnce (&Proxy::countOtherClients, destructor), 16 },
+        { "countClients", slotCountingDestructorOnce (&Proxy::countClients, destructor), 17 },
+        { "readHidReport", slotCountingDestructorOnce (&Proxy::readHidReport, destructor), 18 },
+        { "readStreamState", slotCountingDestructorOnce (&Proxy::readStreamState, destructor), 19 },
+    };
+    for (const auto& s : slots)
+        EXPECT_EQ (s.slot, s.expected) << s.name;
+}

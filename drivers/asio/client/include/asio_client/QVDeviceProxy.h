@@ -23,6 +23,17 @@ public:
     virtual bool getDeviceControls (uint8_t* record) = 0;
     virtual bool setDeviceControls (uint8_t* record) = 0;
     virtual bool initialize() { return true; }
+#if TL_ASIO_CLIENT_ENGINE
+    // Controls the driver does not serve; kept for their slots.
+    virtual int32_t control31() = 0;
+    virtual int32_t control32() = 0;
+    virtual bool control33() = 0;
+    virtual bool control34() = 0;
+    virtual bool control35() = 0;
+    virtual bool control36() = 0;
+    virtual void control42 (uint32_t out[2]) = 0;
+    virtual void control43() = 0;
+#endif
     virtual win32::HANDLE getDriverHandle() = 0;
     virtual int countOtherClients() = 0;
     virtual int countClients() = 0;

@@ -72,15 +72,14 @@ public:
     bool setDeviceControls (uint8_t* record) override;
     bool initialize() override;
 #if TL_ASIO_CLIENT_ENGINE
-    // Controls the driver does not serve; kept for their slots.
-    virtual int32_t control31();
-    virtual int32_t control32();
-    virtual bool control33();
-    virtual bool control34();
-    virtual bool control35();
-    virtual bool control36();
-    virtual void control42 (uint32_t out[2]);
-    virtual void control43();
+    int32_t control31() override;
+    int32_t control32() override;
+    bool control33() override;
+    bool control34() override;
+    bool control35() override;
+    bool control36() override;
+    void control42 (uint32_t out[2]) override;
+    void control43() override;
 #endif
     win32::HANDLE getDriverHandle() override { return mDriverHandle; }
     int countOtherClients() override;
