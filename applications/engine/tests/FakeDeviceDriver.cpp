@@ -14,7 +14,12 @@ constexpr int32_t kPulse = (int32_t) (0.985 * 2147483648.0);
 
 FakeDeviceDriver::FakeDeviceDriver()
 {
-    korrim.setSender ([this] (const std::vector<uint8_t>& block) { fromInstrument (block); });
+    korrim.setSender (
+        [this] (const std::vector<uint8_t>& block)
+        {
+            fromInstrument (block);
+            ++instrumentBlocks;
+        });
     completionThread = std::thread ([this] { completionLoop(); });
 }
 

@@ -72,6 +72,8 @@ public:
 
     // Data port
     SimKorrim::KorrimDevice& device() { return korrim; }
+    /** Blocks the simulated instrument has sent so far, each queued for a read before it is counted. */
+    std::atomic<size_t> instrumentBlocks { 0 };
     /** Completes one pending read with exactly these bytes (waits for a read to be queued). */
     bool deliver (const std::vector<uint8_t>& bytes, int timeoutMs = 2000);
     /** Lengths of every write the client made, zero-length writes included, in order. */

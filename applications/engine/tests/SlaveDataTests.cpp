@@ -3,6 +3,7 @@
 #include "SlaveRig.h"
 
 #include "support/VirtualSlot.h"
+#include "zandorix/ByteOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -206,8 +207,12 @@ TEST (SlaveDataPath, ReassemblyAndRoutingOfTheInstrumentsMessages)
     ASSERT_EQ (1u, on227.size());
     EXPECT_EQ (packet (0xE3, 1, 0x20, 0x55), on227[0]);
     EXPECT_EQ (packet (0xE2, 1, 0x20, 0x66), rpc1.waitFor (1).at (0));
-    std::this_thread::sleep_for (std::chrono::milliseconds (50));
-    EXPECT_EQ (4u, plugin.waitFor (5, 0).size());
+    // Messages are handled in order: the plugin's next one is the packet delivered last.
+    const auto mark = packet (0xE0, 1, 0x20, 0x77);
+    driver->deliver (mark);
+    const auto withMark = plugin.waitFor (5);
+    ASSERT_EQ (5u, withMark.size());
+    EXPECT_EQ (mark, withMark[4]);
 
     // A header whose version is not 2 is dropped with its bytes.
     auto bad = packet (0xE0, 0);
@@ -218,6 +223,7 @@ TEST (SlaveDataPath, ReassemblyAndRoutingOfTheInstrumentsMessages)
 
 TEST (SlaveDataPath, ZeroLengthWriteAfterAFullBulkUnit)
 {
+    const Bytes shortMark { 0xE0, 0x01, 0x02 };
     struct Case
     {
         int32_t productId;
@@ -234,28 +240,33 @@ TEST (SlaveDataPath, ZeroLengthWriteAfterAFullBulkUnit)
         Bytes p (c.length, 0x01);
         p[0] = 0xE0;
         ASSERT_TRUE (plugin.send (p));
-        ASSERT_TRUE (eventuallyTrue ([&] { return !rig.driver->writeLengths().empty(); }));
-        std::this_thread::sleep_for (std::chrono::milliseconds (30));
-        const auto lengths = rig.driver->writeLengths();
-        const auto expected =
-            c.zeroFollows ? std::vector<uint32_t> { (uint32_t) c.length, 0 } : std::vector<uint32_t> { (uint32_t) c.length };
-        EXPECT_EQ (expected, lengths) << c.productId << " " << c.length;
+        // The writer sends in order: once a short packet sent after it is out, so is any zero-length write.
+        ASSERT_TRUE (plugin.send (shortMark));
+        ASSERT_TRUE (eventuallyTrue ([&] { return rig.driver->writeLengths().size() >= 2 && rig.driver->writeLengths().back() == 3; }));
+        auto expected = c.zeroFollows ? std::vector<uint32_t> { (uint32_t) c.length, 0 } : std::vector<uint32_t> { (uint32_t) c.length };
+        expected.push_back (3);
+        EXPECT_EQ (expected, rig.driver->writeLengths()) << c.productId << " " << c.length;
     }
     // The 28-byte heartbeat never gets one.
     StartedRig s;
     EditorSocket plugin (s.rig.basePort);
     ASSERT_TRUE (s.rig.waitCounts (1, 0));
     s.rig.client->runTimer (2);
-    ASSERT_TRUE (eventuallyTrue ([&] { return !s.rig.driver->writeLengths().empty(); }));
-    std::this_thread::sleep_for (std::chrono::milliseconds (30));
-    EXPECT_EQ (std::vector<uint32_t> { 28 }, s.rig.driver->writeLengths());
+    ASSERT_TRUE (plugin.send (shortMark));
+    ASSERT_TRUE (eventuallyTrue ([&] { return s.rig.driver->writeLengths().size() >= 2; }));
+    EXPECT_EQ ((std::vector<uint32_t> { 28, 3 }), s.rig.driver->writeLengths());
     const Bytes heartbeat = { 0xE0, 0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0,
                               0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0, 0 };
     EXPECT_EQ (heartbeat, s.rig.driver->writes().at (0));
-    // The simulated instrument answers it with 00 55, which no editor sees.
-    EXPECT_TRUE (eventuallyTrue ([&] { return s.rig.driver->device().port().heartbeatsAnswered() == 1; }));
-    std::this_thread::sleep_for (std::chrono::milliseconds (30));
-    EXPECT_TRUE (plugin.waitFor (1, 0).empty());
+    // The simulated instrument answers it with 00 55, which no editor sees: the editor's first message
+    // is a packet delivered after that answer.
+    ASSERT_TRUE (eventuallyTrue ([&] { return s.rig.driver->instrumentBlocks.load() == 1; }));
+    EXPECT_EQ (1u, s.rig.driver->device().port().heartbeatsAnswered());
+    const auto mark = packet (0xE0, 0);
+    s.rig.driver->deliver (mark);
+    const auto got = plugin.waitFor (1);
+    ASSERT_EQ (1u, got.size());
+    EXPECT_EQ (mark, got[0]);
 }
 
 TEST (SlaveDataPath, FifteenPendingWritesHoldTheWriterAndTheCountRestartsWithThePort)
@@ -267,9 +278,11 @@ TEST (SlaveDataPath, FifteenPendingWritesHoldTheWriterAndTheCountRestartsWithThe
     ASSERT_TRUE (rig.waitCounts (1, 0));
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE (plugin.send (packet (0xE0, 4)));
-    ASSERT_TRUE (eventuallyTrue ([&] { return rig.driver->asyncWriteCalls.load() == 15; }));
+    ASSERT_TRUE (eventuallyTrue ([&] { return rig.driver->asyncWriteCalls.load() == 15 && rig.client->getQueuedWrites() == 5; }));
+    // Nothing marks a writer that holds: it is given a few of its 10 ms rechecks.
     std::this_thread::sleep_for (std::chrono::milliseconds (60));
     EXPECT_EQ (15, rig.driver->asyncWriteCalls.load());
+    EXPECT_EQ (5u, rig.client->getQueuedWrites());
     EXPECT_EQ (15, rig.client->getPendingWrites());
 
     // The port closes with 15 writes outstanding (they never complete); reopening frees the slots.
@@ -336,15 +349,26 @@ TEST (SlaveDataPath, SixtySecondsOfSilenceWithEditorsQuitsWithoutEditorsNever)
 
     EditorSocket plugin (rig.basePort);
     ASSERT_TRUE (rig.waitCounts (1, 0));
+    // The instrument's answers to the heartbeats sent so far, and what was delivered before them, have
+    // reached the client (and set its time of the last sign of life) before the clock moves on: a
+    // packet delivered after them reaches the editor.
+    size_t marks = 0;
+    const auto settle = [&] (size_t answers)
+    {
+        ASSERT_TRUE (eventuallyTrue ([&] { return rig.driver->instrumentBlocks.load() >= answers; }));
+        rig.driver->deliver (packet (0xE0, 0));
+        ++marks;
+        ASSERT_EQ (marks, plugin.waitFor (marks).size());
+    };
     rig.wallMs = rig.wallMs.load() + 59000;
     rig.client->runTimer (2);
     EXPECT_EQ (0, rig.quits.load());
     rig.driver->deliver ({ 0x00, 0x55 }); // a sign of life
-    ASSERT_TRUE (eventuallyTrue ([&] { return rig.driver->device().port().heartbeatsAnswered() >= 1; }));
-    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    settle (1);
     rig.wallMs = rig.wallMs.load() + 59000;
     rig.client->runTimer (2);
     EXPECT_EQ (0, rig.quits.load());
+    settle (2);
     rig.wallMs = rig.wallMs.load() + 61000;
     rig.client->runTimer (2);
     EXPECT_EQ (1, rig.quits.load());
@@ -467,33 +491,55 @@ TEST (SlaveTestMode, EchoSequenceGapsAreNotedAndAStalledPipeEndsTheRun)
         const auto c = (uint16_t) ~seq;
         return Bytes { 0x00, 0x55, (uint8_t) (c >> 8), (uint8_t) c, 0x04, 0x05 };
     };
-    for (uint16_t seq : { 0, 1, 2, 3, 4, 5, 6, 8, 8 })
+    // The echoes are handled in order: once the gap before 10 is noted, the second 8 has been seen.
+    for (uint16_t seq : { 0, 1, 2, 3, 4, 5, 6, 8, 8, 10 })
         rig.driver->deliver (echo (seq));
-    ASSERT_TRUE (eventuallyTrue ([&] { return rig.capture.contains ("Unexpected RX HB seqNr=8, expected=7"); }));
-    std::this_thread::sleep_for (std::chrono::milliseconds (50));
-    EXPECT_EQ (1u, rig.capture.count ("Unexpected RX HB seqNr="));
+    ASSERT_TRUE (eventuallyTrue ([&] { return rig.capture.contains ("Unexpected RX HB seqNr=10, expected=9"); }));
+    EXPECT_TRUE (rig.capture.contains ("Unexpected RX HB seqNr=8, expected=7"));
+    EXPECT_EQ (2u, rig.capture.count ("Unexpected RX HB seqNr="));
 
-    // Fifteen full test packets went out first, numbered from 0.
-    ASSERT_TRUE (eventuallyTrue ([&] { return rig.driver->writes().size() >= 15; }));
-    const auto writes = rig.driver->writes();
-    for (size_t i = 0; i < 15; ++i)
+    // Every test packet carries the next number from 0. The fifteen full ones queued at the start are
+    // among them, the first one first; random-length ones (the 10 ms timer's, and one per completed
+    // write in high-pace mode) may go out between them. Only zero-length writes are not test packets.
+    const auto fullWrites = [&]
     {
-        ASSERT_EQ (4095u, writes[i].size());
-        EXPECT_EQ (0xFF, writes[i][0]);
-        EXPECT_EQ (0xAA, writes[i][1]);
-        EXPECT_EQ (i, (size_t) ((writes[i][2] << 8) | writes[i][3]));
-        EXPECT_EQ (100, writes[i][100]);
+        const auto lengths = rig.driver->writeLengths();
+        return std::count (lengths.begin(), lengths.end(), 4095u);
+    };
+    ASSERT_TRUE (eventuallyTrue ([&] { return fullWrites() >= 15; }));
+    const auto writes = rig.driver->writes();
+    uint16_t next = 0;
+    size_t full = 0;
+    for (const auto& w : writes)
+    {
+        if (w.empty())
+            continue;
+        ASSERT_GE (w.size(), 4u);
+        ASSERT_LE (w.size(), 4095u);
+        ASSERT_EQ (0xFF, w[0]);
+        ASSERT_EQ (0xAA, w[1]);
+        ASSERT_EQ (next, Zandorix::readBe16 (w.data() + 2)) << "test packet " << next;
+        for (size_t k = 4; k < w.size(); ++k)
+            ASSERT_EQ ((uint8_t) k, w[k]) << "byte " << k << " of test packet " << next;
+        if (next == 0)
+        {
+            EXPECT_EQ (4095u, w.size()) << "the first test packet is a full one";
+        }
+        full += w.size() == 4095 ? 1 : 0;
+        ++next;
     }
+    EXPECT_EQ (15u, full);
 
     // The pipe check: no further reads or writes within a tick stops the run; no late callback: 0.
     rig.client->runTimer (4);
     EXPECT_EQ (0, rig.quits.load());
     rig.driver->setCompleteWrites (false);
-    for (int tick = 0; tick < 50 && rig.quits.load() == 0; ++tick)
-    {
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        rig.client->runTimer (4);
-    }
+    EXPECT_TRUE (eventuallyTrue (
+        [&]
+        {
+            rig.client->runTimer (4);
+            return rig.quits.load() != 0;
+        }));
     EXPECT_EQ (1, rig.quits.load());
     EXPECT_TRUE (rig.capture.contains (spdlog::level::err, "At least one pipe has stopped working. Quitting!"));
     EXPECT_EQ (0, rig.returnValue.load());
