@@ -1,13 +1,12 @@
 // Device table, scans, polling, vendor requests, driver parameters and the performance mode.
 #include "PanelTestSupport.h"
 
+#include "support/TestUtil.h"
 #include "zandorix/Win32MessagePump.h"
 #include "usbdriver/DispatchRequests.h"
 #include "win32/Registry.h"
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace
 {
@@ -173,12 +172,12 @@ TEST_F (DriverAccess, TheWindowTimerPollsThroughThePlatformQueue)
     startRecording();
     fake.notify (a, 0x1000);
     // The real 500 ms timer, its message taken from the queue as the JUCE loop's pump does.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-    while (events.size() < 2 && std::chrono::steady_clock::now() < until)
-    {
-        Zandorix::Win32MessagePump::pumpPending();
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    }
+    EXPECT_TRUE (tltest::waitUntil (
+        [&]
+        {
+            Zandorix::Win32MessagePump::pumpPending();
+            return events.size() >= 2;
+        }));
     ASSERT_EQ (events.size(), 2u);
     EXPECT_EQ (events[1].event, kEventOpenControlPanel);
 }
@@ -322,28 +321,46 @@ TEST (WindowTimers, QueueOneMessageAtATimeUntilKilled)
     ASSERT_NE (w, nullptr);
     int dummy = 0;
     EXPECT_EQ (win32::SetTimer (w, 8, 10, &dummy), 0u) << "timer procedures are not offered";
+    // A probe timer on a window of its own: the timer thread fires every timer that is due in one pass,
+    // in the order they were set, so once the probe's first message is queued, every timer set before
+    // it and due no later has been served.
+    win32::HWND probe = win32::CreateWindowExA (0, "TimerProbe", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE (probe, nullptr);
+    const auto queued = [] (win32::HWND window)
+    {
+        win32::MSG m;
+        return win32::PeekMessageA (&m, window, win32::WM_TIMER, win32::WM_TIMER, win32::PM_NOREMOVE) != 0;
+    };
     ASSERT_EQ (win32::SetTimer (w, 7, 10, nullptr), 7u);
 
-    // Not taken from the queue for a while: one message waits, not one per period.
-    std::this_thread::sleep_for (std::chrono::milliseconds (120));
+    // Not taken from the queue for a while: one message waits, not one per period. The probe is set
+    // once the first message waits, so its first tick comes after the second one of timer 7.
+    ASSERT_TRUE (tltest::waitUntil ([&] { return queued (w); }));
+    ASSERT_EQ (win32::SetTimer (probe, 9, 10, nullptr), 9u);
+    ASSERT_TRUE (tltest::waitUntil ([&] { return queued (probe); }));
+    EXPECT_TRUE (win32::KillTimer (probe, 9));
     timerMessages = 0;
     Zandorix::Win32MessagePump::pumpPending();
     EXPECT_EQ (timerMessages, 1);
 
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-    while (timerMessages < 3 && std::chrono::steady_clock::now() < until)
-    {
-        Zandorix::Win32MessagePump::pumpPending();
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-    EXPECT_GE (timerMessages, 3);
+    EXPECT_TRUE (tltest::waitUntil (
+        [&]
+        {
+            Zandorix::Win32MessagePump::pumpPending();
+            return timerMessages >= 3;
+        }));
 
+    // Killed, it queues nothing more: not even from a pass that was under way, which ends before the
+    // probe set afterwards fires.
     EXPECT_TRUE (win32::KillTimer (w, 7));
     EXPECT_FALSE (win32::KillTimer (w, 7));
-    std::this_thread::sleep_for (std::chrono::milliseconds (40));
+    ASSERT_EQ (win32::SetTimer (probe, 9, 10, nullptr), 9u);
+    ASSERT_TRUE (tltest::waitUntil ([&] { return queued (probe); }));
+    EXPECT_TRUE (win32::KillTimer (probe, 9));
     timerMessages = 0;
     Zandorix::Win32MessagePump::pumpPending();
     EXPECT_EQ (timerMessages, 0);
+    win32::DestroyWindow (probe);
 
     // A destroyed window's timers end with it.
     ASSERT_EQ (win32::SetTimer (w, 7, 10, nullptr), 7u);
@@ -363,13 +380,11 @@ TEST_F (DriverAccess, TheJuceLoopRunsThePollAndTheLevelTimer)
     Zandorix::Win32MessagePump pump;
     auto* mm = juce::MessageManager::getInstance();
     mm->setCurrentThreadAsMessageThread();
-    for (int i = 0; i < 100 && events.size() < 2; ++i)
-        mm->runDispatchLoopUntil (50);
+    EXPECT_TRUE (tltest::waitUntil ([&] { return events.size() >= 2; }));
     ASSERT_GE (events.size(), 2u);
     EXPECT_EQ (events[1].event, kEventControlsChanged);
     // The driver clears its block after every read, so the level is caught between two reads.
     fake.instrument (a)->levels[0] = 1 << 30;
-    for (int i = 0; i < 100 && device.getInputLevel (0) == 0.0f; ++i)
-        mm->runDispatchLoopUntil (10);
+    EXPECT_TRUE (tltest::waitUntil ([&] { return device.getInputLevel (0) != 0.0f; }));
     EXPECT_FLOAT_EQ (device.getInputLevel (0), 0.5f);
 }
