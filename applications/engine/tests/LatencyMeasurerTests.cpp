@@ -2,6 +2,7 @@
 // input, the pulse threshold, time-outs and the marker.
 #include "slave/LatencyMeasurer.h"
 
+#include "support/TestUtil.h"
 #include "zandorix/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ TEST (LatencyMeasurer, FiveEqualResultsFinishWithThatMedianAndTheMarkerIsEC40)
     EXPECT_TRUE (rig.measurer.isFinished());
     EXPECT_EQ (372, rig.measurer.getMedian());
     EXPECT_EQ (0, rig.measurer.spreadRestarts.load());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (1, rig.changes);
 }
 
@@ -134,7 +135,7 @@ TEST (LatencyMeasurer, ElevenTimeoutsThenGivesUpWithoutAChangeMessage)
     EXPECT_EQ (11u, capture.count ("Timeout during latency measurement!"));
     EXPECT_TRUE (capture.contains (spdlog::level::err, "Unable to measure latency, no more attempts will be done"));
     EXPECT_EQ (10, rig.measurer.timeoutRetries.load());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (0, rig.changes);
 }
 

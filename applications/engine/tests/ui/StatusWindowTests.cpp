@@ -272,13 +272,13 @@ TEST_F (PanelFixture, ARealClickOnTheShownStripOpensThePageOnce)
 TEST_F (PanelFixture, ShutDownButtonAsksFirst)
 {
     answer = false;
-    panel->shutdownButton.triggerClick();
-    tltest::pumpMessages (20);
+    panel->shutdownButton.triggerClick(); // posts the click
+    ASSERT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (questions, (std::vector<juce::String> { "Shut down|Are you sure you want to shut down the Tandemlink Engine?" }));
     EXPECT_EQ (quits, 0);
     answer = true;
     panel->shutdownButton.triggerClick();
-    tltest::pumpMessages (20);
+    ASSERT_TRUE (tltest::deliverPostedMessages());
     EXPECT_EQ (quits, 1);
 }
 
