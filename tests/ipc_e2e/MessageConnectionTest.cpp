@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 using namespace tltest;
@@ -59,8 +60,24 @@ protected:
         RemoteIpcMessageConnection::Timing t;
         t.port = master.getPort();
         t.responseTimeoutMs = responseTimeoutMs;
-        return std::make_unique<RemoteIpcMessageConnection> (std::make_unique<ZandorixInterProcessConnection>(), t);
+        return std::make_unique<RemoteIpcMessageConnection> (std::make_unique<AttemptCountingConnection> (failedAttempts), t);
     }
+
+    /** The message connection's socket, counting the connection attempts that failed. */
+    struct AttemptCountingConnection : ZandorixInterProcessConnection
+    {
+        explicit AttemptCountingConnection (std::atomic<int>& f) : failed (f) {}
+        bool connectToSocket (const std::string& host, int port, int timeoutMs) override
+        {
+            const bool ok = ZandorixInterProcessConnection::connectToSocket (host, port, timeoutMs);
+            if (!ok)
+                ++failed;
+            return ok;
+        }
+        std::atomic<int>& failed;
+    };
+
+    std::atomic<int> failedAttempts { 0 };
 
     FakeEngineMaster master;
     EventLog events;
@@ -218,11 +235,18 @@ TEST_F (MessageConnectionTest, AnEngineThatQuitsIsFoundAgainWhenItReturns)
     ASSERT_TRUE (waitUntil ([&] { return c->getState() == 0 && events.size() == 2; }, 2000));
     EXPECT_EQ (events.get()[1].what, "disconnected");
 
-    pumpMessages (1500); // a second engine-less retry passes quietly
+    // A retry without an engine passes quietly.
+    const int failedBefore = failedAttempts.load();
+    ASSERT_TRUE (waitUntil ([&] { return failedAttempts.load() > failedBefore; }, 3000));
+    EXPECT_EQ (events.size(), 2u);
+    EXPECT_EQ (c->getState(), 0);
     ASSERT_TRUE (master.start());
+    const int failedAtReturn = failedAttempts.load();
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE (waitUntil ([&] { return c->getState() == 2; }, 3000));
-    EXPECT_LT (std::chrono::steady_clock::now() - t0, std::chrono::milliseconds (1300));
+    // Found at the next retry, a second after the failed one; the retry after it would come at two.
+    EXPECT_EQ (failedAttempts.load(), failedAtReturn);
+    EXPECT_LT (std::chrono::steady_clock::now() - t0, std::chrono::milliseconds (1800));
 }
 
 TEST (MessageConnectionFraming, AnOversizedOrForeignFrameEndsTheConnectionWithoutBeingHeld)

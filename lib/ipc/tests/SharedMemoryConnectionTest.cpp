@@ -1,9 +1,10 @@
 #include "ipc/SharedMemoryConnection.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
+#include <atomic>
 #include <unistd.h>
 
 namespace
@@ -130,9 +131,27 @@ TEST_F (SharedMemoryConnectionTest, StoppingWhileTheEngineIsSilentIsQuickAndDeta
     EXPECT_EQ (calls[0].kind, Call::format);
 }
 
+namespace
+{
+/** The editor's side, counting the answers it took back itself. */
+struct TakeBackCountingUser : SharedMemoryUser<SharedMemoryAudioData>
+{
+    explicit TakeBackCountingUser (std::atomic<int>& c) : takenBack (c) {}
+    bool waitForOutput (int timeoutMs) override
+    {
+        const bool took = SharedMemoryUser<SharedMemoryAudioData>::waitForOutput (timeoutMs);
+        if (took)
+            ++takenBack;
+        return took;
+    }
+    std::atomic<int>& takenBack;
+};
+} // namespace
+
 TEST_F (SharedMemoryConnectionTest, AnUnansweredOutputSignalIsDrainedAfterATimeOut)
 {
-    SharedMemoryAudioConnection fast (std::make_unique<SharedMemoryUser<SharedMemoryAudioData>>(), 20);
+    std::atomic<int> takenBack { 0 };
+    SharedMemoryAudioConnection fast (std::make_unique<TakeBackCountingUser> (takenBack), 20);
     fast.setClient (&client);
     ASSERT_TRUE (fast.connect (name));
     fast.start();
@@ -141,7 +160,8 @@ TEST_F (SharedMemoryConnectionTest, AnUnansweredOutputSignalIsDrainedAfterATimeO
     // thread takes that answer back, so the next block's answer is not confused with it.
     owner.getData()->frames = 32;
     owner.postInputSemaphore();
-    std::this_thread::sleep_for (std::chrono::milliseconds (80));
+    ASSERT_TRUE (tltest::waitUntil ([&] { return takenBack.load() == 1; }));
     EXPECT_FALSE (owner.waitOutputSemaphore (0));
     fast.stop();
+    EXPECT_EQ (takenBack.load(), 1);
 }
