@@ -11,6 +11,7 @@
 #include "control_panel/PanelDialogs.h"
 #include "gui_harness/RenderHarness.h"
 #include "support/TemporaryHome.h"
+#include "support/TestUtil.h"
 #include "usbdriver/DispatchRequests.h"
 #include "win32/Elevation.h"
 
@@ -345,7 +346,7 @@ TEST_F (Window, BuildingTheSettingsPageWritesNothing)
         fake.instrument (instance)->dispatched.clear();
         {
             ControlPanelSettingsComponent page (globalPreferences, settings, tab->manager);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            ASSERT_TRUE (tltest::deliverPostedMessages());
             page.comboBoxChanged (&page.soundCardBufferSelector); // the notification the selection queued
             EXPECT_EQ (settings.getPreferredBufferSize(), c.kept);
         }
