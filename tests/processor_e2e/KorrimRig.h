@@ -79,18 +79,27 @@ struct KorrimRig
         }
     }
 
-    /** Waits until the device is open and the refresh on open has been read. */
+    /** Waits until the device is open and the refresh on open has been read: its first request has
+        gone out (the processor sends nothing on the data port before it), all have been answered, and
+        the gestures its values began on the host parameters have ended. */
     bool waitUntilOpenAndRead()
     {
-        if (!waitUntil ([&] { return processor->getDeviceClient().isDeviceOpen() && slave->numAsyncConnections() >= 1; }, 10000))
+        if (!waitUntil (
+                [&] {
+                    return processor->getDeviceClient().isDeviceOpen() && slave->numAsyncConnections() >= 1 &&
+                           !slave->framesFromEditor().empty();
+                },
+                10000))
             return false;
-        for (int quiet = 0; quiet < 3; ++quiet)
-        {
-            if (!waitUntil ([&] { return processor->getWorker().getNumPendingReadRequests() == 0; }, 10000))
-                return false;
-            pumpMessages (50);
-        }
-        return true;
+        return waitUntilIdle() && waitUntil ([&] { return !anyGestureActive(); }, 10000);
+    }
+
+    bool anyGestureActive() const
+    {
+        for (auto* p : processor->getParameters())
+            if (auto* pp = dynamic_cast<PluginParameter*> (p); pp != nullptr && pp->isGestureActive())
+                return true;
+        return false;
     }
 
     /** Waits until the messages posted so far are delivered, the processor's jobs and reads are done and
