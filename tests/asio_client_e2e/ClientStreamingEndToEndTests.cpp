@@ -5,6 +5,8 @@
 
 #include "asio_client/DeviceIo.h"
 #include "asio_client/QVWinDevice.h"
+#include "support/TestUtil.h"
+#include "usbdriver/DispatchRequests.h"
 #include "win32/Registry.h"
 #include "win32/Window.h"
 
@@ -473,12 +475,32 @@ TEST (ClientStreamingNotices, WhileStreamingARepairPostsOnlyTheResetNotice)
     RecordingOwner owner (format, 256, true);
     auto* d = new QVWinDevice (notices.window, QVString (host.entry.path.c_str()), host.entry.devInst, true);
     d->retain();
+    // A new name is noticed after everything the driver noted before it: once its notice is handled
+    // (and taken off the list again), so is every notice posted before it.
+    int renames = 0;
+    const auto handleEarlierNotices = [&]
+    {
+        asio_client::DispatchRecord rename {};
+        rename.request = EPT_SetDeviceName;
+        std::snprintf (reinterpret_cast<char*> (rename.payload), sizeof rename.payload, "Renamed %d", ++renames);
+        if (!d->dispatch (&rename))
+            return false;
+        const auto renamed = [&] { return !NoticeWindow::messages.empty() && NoticeWindow::messages.back() == win32::WM_USER + 5; };
+        const bool seen = tltest::waitUntil (
+            [&]
+            {
+                notices.pump (0);
+                return renamed();
+            });
+        if (seen)
+            NoticeWindow::messages.pop_back();
+        return seen;
+    };
     ASSERT_TRUE (d->initialize() && d->open());
     uint8_t state[72] = {};
     ASSERT_TRUE (d->applyStreamFormat (format, owner.settingsRegistry(), state));
-    notices.pump (300);
     ASSERT_TRUE (d->start (&owner, true));
-    notices.pump (300);
+    ASSERT_TRUE (handleEarlierNotices());
     const int32_t references = d->refCount();
     NoticeWindow::messages.clear();
 
@@ -491,14 +513,19 @@ TEST (ClientStreamingNotices, WhileStreamingARepairPostsOnlyTheResetNotice)
         EXPECT_TRUE (io.ioctl (h, QVIOCTL_SET_CHANNELS, nullptr, 0, &same, sizeof same, nullptr));
         io.close (h);
     }
-    notices.pump (500);
+    ASSERT_TRUE (handleEarlierNotices());
     EXPECT_TRUE (NoticeWindow::messages.empty()) << NoticeWindow::messages.size() << " notices, first " << NoticeWindow::messages[0];
 
-    // Input that stops for a while: the driver repairs the stream and tells its clients.
+    // Input that stops: the driver repairs the stream while it lasts and tells its clients.
     ASSERT_EQ (host.process->control ("fault 1 drop 81"), "ok");
-    notices.pump (200);
+    EXPECT_TRUE (tltest::waitUntil (
+        [&]
+        {
+            notices.pump (0);
+            return !NoticeWindow::messages.empty();
+        }));
     ASSERT_EQ (host.process->control ("clear 1"), "ok");
-    notices.pump (1500);
+    ASSERT_TRUE (handleEarlierNotices());
     ASSERT_FALSE (NoticeWindow::messages.empty());
     for (win32::UINT m : NoticeWindow::messages)
         EXPECT_EQ (m, win32::WM_USER + 1);
