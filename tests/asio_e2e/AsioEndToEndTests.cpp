@@ -11,6 +11,7 @@
 #include "usbdriver/DispatchRequests.h"
 #include "usbdriver/ProductInfo.h"
 #include "sim_usb/Instrument.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -170,9 +173,13 @@ struct AsioEndToEnd : ::testing::Test
     }
     void TearDown() override { unsetenv ("TANDEMLINK_REGISTRY_DIR"); }
 
-    HostRun asioHost (const std::string& args) { return runProgram (TL_ASIO_HOST, args); }
+    HostRun asioHost (const std::string& args, const std::function<void (const std::string&)>& onLine = {})
+    {
+        return runProgram (TL_ASIO_HOST, args, onLine);
+    }
 
-    static HostRun runProgram (const char* program, const std::string& args)
+    /** Runs the program to its end; onLine (when given) sees each line of its output as it comes. */
+    static HostRun runProgram (const char* program, const std::string& args, const std::function<void (const std::string&)>& onLine = {})
     {
         HostRun r;
         const std::string command = std::string ("\"") + program + "\" " + args + " 2>&1";
@@ -184,6 +191,8 @@ struct AsioEndToEnd : ::testing::Test
         {
             const std::string line = buffer;
             r.output += line;
+            if (onLine)
+                onLine (line);
             const auto colon = line.find (": ");
             if (colon != std::string::npos)
                 r.values[line.substr (0, colon)] = line.substr (colon + 2, line.size() - colon - 3);
@@ -539,21 +548,42 @@ TEST_F (AsioEndToEnd, ADetachWhileRunningAsksForOneResetAndTheReattachStreamsBit
     ASSERT_EQ (host.control ("detach " + portOf (kSecondKorrimUid)), "ok");
     const std::string port = portOf (kKorrimUid);
     ASSERT_FALSE (port.empty());
+    // The host's lines as they come: its starts, the failed one included.
+    std::mutex linesLock;
+    std::string lines;
+    const auto seen = [&] (const std::string& text)
+    {
+        std::lock_guard<std::mutex> l (linesLock);
+        int n = 0;
+        for (size_t at = lines.find (text); at != std::string::npos; at = lines.find (text, at + 1))
+            ++n;
+        return n;
+    };
+    const auto verified = [&] (const std::string& p) { return audioCounts (host.control ("audio " + p))["verified"]; };
     auto run = std::async (std::launch::async,
-                           [this]
+                           [&]
                            {
                                return asioHost (std::string ("run \"") + kKorrim +
-                                                "\" --buffer 256 --seconds 10 --inputs 2 --outputs 2 --pattern " +
-                                                std::to_string (kKorrimBits) + " --check-pattern --output-ready inline");
+                                                    "\" --buffer 256 --seconds 10 --inputs 2 --outputs 2 --pattern " +
+                                                    std::to_string (kKorrimBits) + " --check-pattern --output-ready inline",
+                                                [&] (const std::string& line)
+                                                {
+                                                    std::lock_guard<std::mutex> l (linesLock);
+                                                    lines += line;
+                                                });
                            });
-    std::this_thread::sleep_for (std::chrono::seconds (3));
+    // Pulled once the instrument hears the host's stream; back once the driver the host made anew
+    // after its reset request has failed to start without it.
+    EXPECT_TRUE (tltest::waitUntil ([&] { return seen ("start: ASE_OK") == 1 && verified (port) > 0; }, 10000));
     EXPECT_EQ (host.control ("detach " + port), "ok");
-    std::this_thread::sleep_for (std::chrono::seconds (1));
+    EXPECT_TRUE (tltest::waitUntil ([&] { return seen ("start: ASE_NotPresent") >= 1; }, 5000));
     const std::string attached = host.control (std::string ("attach korrim,uid=") + kKorrimUid);
     EXPECT_EQ (attached.rfind ("port ", 0), 0u) << attached;
     const std::string newPort = attached.substr (5);
-    // The instrument counts what it hears from here on, while the host streams to it again.
-    std::this_thread::sleep_for (std::chrono::seconds (2));
+    // The instrument counts what it hears from the host's second start on. The run's ten seconds are a
+    // real-time stream: what the counts below ask for (three seconds heard, 60 % of the run's input
+    // checked) leaves room for the starts, the detection and the reattach.
+    EXPECT_TRUE (tltest::waitUntil ([&] { return seen ("start: ASE_OK") == 2 && verified (newPort) > 0; }, 5000));
     ASSERT_EQ (host.control ("audio " + newPort + " reset"), "ok");
     const HostRun r = run.get();
     ASSERT_EQ (r.status, 0) << r.output;
