@@ -227,8 +227,8 @@ TEST (FaltrumProcessorE2E, HostMidiReachesTheInstrumentWithoutAnAllocation)
     AllocationCounter::setCounting (false);
     EXPECT_EQ (AllocationCounter::count(), 0);
 
+    // Trigs leave in the order they were queued: one for the earlier note would be here by now.
     ASSERT_TRUE (waitUntil ([&] { return !port.receivedWithCommand (0x33).empty() && !port.receivedWithCommand (0x32).empty(); }));
-    pumpMessages (20);
     const auto trigs = port.receivedWithCommand (0x33);
     ASSERT_EQ (trigs.size(), 1u);
     EXPECT_EQ (trigs[0].payload, (std::vector<uint8_t> { 36 }));

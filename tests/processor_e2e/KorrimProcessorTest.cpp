@@ -193,8 +193,8 @@ TEST (KorrimProcessorE2E, HostMidiReachesTheInstrumentAsTrigsAndControllers)
 
     p.handleMidiMessage (juce::MidiMessage::noteOn (10, 40, (juce::uint8) 100)); // a device note, not a trig
     p.handleMidiMessage (juce::MidiMessage::noteOn (16, 36, (juce::uint8) 100));
+    // Trigs leave in the order they were queued: one for the earlier note would be here by now.
     ASSERT_TRUE (waitUntil ([&] { return !port.receivedWithCommand (0x33).empty(); }, 5000));
-    pumpMessages (20);
     const auto trigs = port.receivedWithCommand (0x33);
     ASSERT_EQ (trigs.size(), 1u);
     EXPECT_EQ (trigs[0].dataType, 3);

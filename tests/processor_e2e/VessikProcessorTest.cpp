@@ -488,12 +488,12 @@ TEST (VessikZazozUzaverE2E, AnUnreadableProjectImageEndsInStateZeroWithOneChange
     // until the worker drops it.
     auto& worker = rig.processor().getWorker();
     ASSERT_TRUE (waitUntil ([&] { return worker.getNumPendingReadRequests() == 1 && manager->getState() == 2; }, 10000));
-    pumpMessages (100);
+    ASSERT_TRUE (deliverPostedMessages());
     counter.changes = 0; // the session's own state changes so far
     worker.clearPendingReadRequests();
     ASSERT_TRUE (waitUntil ([&] { return log.contains ("Project transfer has failed!"); }, 5000)) << "state " << (int) manager->getState();
     ASSERT_TRUE (waitUntil ([&] { return counter.changes.load() >= 1; }, 5000));
-    pumpMessages (100);
+    ASSERT_TRUE (deliverPostedMessages());
     EXPECT_EQ (counter.changes.load(), 1);
     EXPECT_EQ (manager->getState(), TotalRecallManager::noSession);
     juce::MemoryBlock stored;
