@@ -60,9 +60,12 @@ TEST (DataPortEndToEnd, ThreeHundredRealtimeChangesAreMergedIntoTwoWrites)
     rig.startThreads();
 
     ASSERT_TRUE (tltest::waitUntil ([&] { return rig.instrument.receivedWithCommand (0x10).size() >= 3; }, 20000));
-    tltest::pumpMessages (50);
+    // The IO thread sends in order: a change queued now is written after anything left of the others.
+    ASSERT_TRUE (rig.worker->getIoProcessor().queueControllerValue (5, 9, { 9, 40, 77 }));
+    ASSERT_TRUE (tltest::waitUntil ([&] { return rig.instrument.receivedWithCommand (0x10).size() >= 4; }, 20000));
     const auto writes = rig.instrument.receivedWithCommand (0x10);
-    ASSERT_EQ (writes.size(), 3u);
+    ASSERT_EQ (writes.size(), 4u);
+    EXPECT_EQ (writes[3].argument, 9);
     auto value = [] (const TlSim::PortTransaction& t) { return static_cast<int16_t> ((t.payload[4] << 8) | t.payload[5]); };
     EXPECT_EQ (writes[0].channelByte, 0xE0);
     EXPECT_EQ (writes[0].dataType, 5);

@@ -122,6 +122,7 @@ TEST (CrossProcess, TheClientIsDestroyedWhileItsReaderIsStillClosingTheLostSessi
     ASSERT_TRUE (waitUntil ([&] { return rig.listener.closed > 0; }, 3000));
     rig.client.reset(); // the reader is inside the listener's report, the close still ahead of it
     const int closed = rig.listener.closed;
+    // Nothing marks a report that does not come: the window outlasts the listener's 300 ms hold.
     pumpMessages (400);
     EXPECT_EQ (rig.listener.closed, closed);
 }

@@ -103,7 +103,8 @@ TEST_F (DataConnectionTest, WhenThePeerGoesAwayTheReaderEndsAndTellsTheListeners
     ASSERT_TRUE (waitUntil ([&] { return slave->numAsyncConnections() == 1; }, 2000));
     slave->stop();
     ASSERT_TRUE (waitUntil ([&] { return recorder.disconnected == 1 && !connection.isThreadRunning(); }, 2000));
-    pumpMessages (20);
+    // The reader has ended: only a message it posted could still report.
+    ASSERT_TRUE (deliverPostedMessages());
     EXPECT_EQ (recorder.disconnected, 1);
     EXPECT_FALSE (connection.isConnected());
     EXPECT_FALSE (connection.isOpen());

@@ -123,9 +123,12 @@ TEST_F (MessageConnectionTest, AnEngineOfAnotherVersionIsAnsweredButIgnored)
     ASSERT_TRUE (waitUntil ([&] { return master.countReceived (IpcMessageType::IpcProtocolVersionMessage) == 1; }, 2000));
     EXPECT_EQ (master.getReceived()[0], encodeProtocolVersion (2));
 
+    // A second hello is still read: once it is answered, the notice sent before it has been passed over.
     master.pushAttached (0x1234);
-    pumpMessages (50);
-    EXPECT_EQ (events.size(), 1u);
+    master.pushRaw (encodeProtocolVersion (3));
+    ASSERT_TRUE (waitUntil ([&] { return events.size() >= 2; }, 2000));
+    EXPECT_EQ (events.get(), (std::vector<Event> { { "connected", 0, 1 }, { "connected", 0, 1 } }));
+    EXPECT_EQ (c->getState(), 3);
     std::vector<DeviceDescription> list;
     EXPECT_FALSE (c->requestDeviceList (list)); // not usable: refused at once
     EXPECT_EQ (master.countReceived (IpcMessageType::DeviceListRequestMessage), 0);
