@@ -862,6 +862,7 @@ TEST_F (DriverTest, DestructionWithAnOpenPortEndsTheCompletionThreadFirst)
         win32::SetEvent (reinterpret_cast<win32::HANDLE> (uintptr_t (area->completionEvent)));
         driver.reset(); // the completion may be running: it ends before the adapter goes
         const size_t seen = client.readCount();
+        // Nothing marks a report that does not come once the adapter is gone: a short window.
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
         EXPECT_EQ (client.readCount(), seen);
     }
