@@ -357,14 +357,25 @@ void FakeDeviceDriver::setCompleteWrites (bool on)
     portChanged.notify_all();
 }
 
+void FakeDeviceDriver::setDeliverReads (bool on)
+{
+    {
+        std::lock_guard<std::mutex> l (portLock);
+        deliverReads = on;
+    }
+    portChanged.notify_all();
+}
+
 void FakeDeviceDriver::completionLoop()
 {
     std::unique_lock<std::mutex> l (portLock);
     for (;;)
     {
-        portChanged.wait (
-            l,
-            [this] { return stopCompletion || (completeWrites && !writesToComplete.empty()) || (!reads.empty() && !toDeliver.empty()); });
+        portChanged.wait (l,
+                          [this] {
+                              return stopCompletion || (completeWrites && !writesToComplete.empty()) ||
+                                     (deliverReads && !reads.empty() && !toDeliver.empty());
+                          });
         if (stopCompletion)
             return;
         if (completeWrites && !writesToComplete.empty())
@@ -378,7 +389,7 @@ void FakeDeviceDriver::completionLoop()
             l.lock();
             continue;
         }
-        if (!reads.empty() && !toDeliver.empty())
+        if (deliverReads && !reads.empty() && !toDeliver.empty())
         {
             Read r = reads.front();
             reads.pop_front();

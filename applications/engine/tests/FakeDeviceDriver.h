@@ -84,6 +84,8 @@ public:
     void failNextWrites (DeviceDriverResult result, int count = 1);
     /** While false, writes stay pending; setting it true completes them all. */
     void setCompleteWrites (bool on);
+    /** While false, what the instrument sent (and deliver's bytes) waits; setting it true hands it over. */
+    void setDeliverReads (bool on);
     std::atomic<int> asyncOpens { 0 }, asyncCloses { 0 }, asyncWriteCalls { 0 };
     DeviceDriverResult asyncOpenResult = DeviceDriverResult::Success;
 
@@ -175,6 +177,7 @@ private:
     std::vector<std::vector<uint8_t>> written;
     std::deque<DeviceDriverResult> writeFaults;
     bool completeWrites = true;
+    bool deliverReads = true;
     bool stopCompletion = false;
     std::thread completionThread;
 };

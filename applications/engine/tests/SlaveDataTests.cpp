@@ -369,6 +369,8 @@ TEST (SlaveDataPath, SixtySecondsOfSilenceWithEditorsQuitsWithoutEditorsNever)
     rig.client->runTimer (2);
     EXPECT_EQ (0, rig.quits.load());
     settle (2);
+    // The heartbeat sent now goes out before the silence is measured: its answer waits until then.
+    rig.driver->setDeliverReads (false);
     rig.wallMs = rig.wallMs.load() + 61000;
     rig.client->runTimer (2);
     EXPECT_EQ (1, rig.quits.load());
