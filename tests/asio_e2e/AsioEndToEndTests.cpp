@@ -580,19 +580,21 @@ TEST_F (AsioEndToEnd, ADetachWhileRunningAsksForOneResetAndTheReattachStreamsBit
     const std::string attached = host.control (std::string ("attach korrim,uid=") + kKorrimUid);
     EXPECT_EQ (attached.rfind ("port ", 0), 0u) << attached;
     const std::string newPort = attached.substr (5);
-    // The instrument counts what it hears from the host's second start on. The run's ten seconds are a
-    // real-time stream: what the counts below ask for (three seconds heard, 60 % of the run's input
-    // checked) leaves room for the starts, the detection and the reattach.
+    // The instrument counts what it hears from the host's second start on, for three seconds of the
+    // stream, which the run's ten leave room for.
     EXPECT_TRUE (tltest::waitUntil ([&] { return seen ("start: ASE_OK") == 2 && verified (newPort) > 0; }, 5000));
     ASSERT_EQ (host.control ("audio " + newPort + " reset"), "ok");
+    EXPECT_TRUE (tltest::waitUntil ([&] { return verified (newPort) > (long long) (0.9 * 3 * 48000); }, 8000));
+    const std::string afterReattach = host.control ("audio " + newPort);
     const HostRun r = run.get();
     ASSERT_EQ (r.status, 0) << r.output;
     EXPECT_EQ (r.number ("resets"), 1) << r.output;
     EXPECT_EQ (r.count ("start: ASE_OK"), 2) << r.output;
     EXPECT_EQ (r.number ("pattern errors"), 0) << r.output;
+    // Counted over the whole run of a real-time stream: the starts, the detection and the reattach
+    // take less than its 40 %.
     EXPECT_GT (r.number ("pattern checked"), (long long) (0.6 * 10 * 48000 * 2)) << r.output;
-    const auto heard = audioCounts (host.control ("audio " + newPort));
-    EXPECT_GT (heard.at ("verified"), (long long) (0.9 * 3 * 48000)) << host.control ("audio " + newPort);
-    EXPECT_EQ (heard.at ("breaks"), 0) << host.control ("audio " + newPort);
-    EXPECT_EQ (heard.at ("bad"), 0) << host.control ("audio " + newPort);
+    const auto heard = audioCounts (afterReattach);
+    EXPECT_EQ (heard.at ("breaks"), 0) << afterReattach;
+    EXPECT_EQ (heard.at ("bad"), 0) << afterReattach;
 }
