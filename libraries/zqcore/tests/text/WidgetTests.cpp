@@ -1,5 +1,7 @@
 #include "zqcore/qvwidgets.h"
 
+#include "support/VirtualSlot.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -368,4 +370,25 @@ TEST (MessageBoxes, KindsCaptionsAndButtons)
     EXPECT_EQ (boxes[3].text, "QVMessageBox");
     EXPECT_EQ (boxes[3].caption, "Message");
     EXPECT_EQ (boxes[3].type, MB_ICONINFORMATION | MB_OKCANCEL);
+}
+
+// A control's owner calls its handlers through the table of functions by position. The destructor
+// follows the handlers (slot 8, one slot counted); the dialog's user-message handler comes after it.
+TEST (WidgetSlots, EveryHandlerSitsInItsSlot)
+{
+    using tltest::slotCountingDestructorOnce;
+    constexpr std::ptrdiff_t destructor = 8;
+    const tltest::SlotRow slots[] = {
+        { "onClose", slotCountingDestructorOnce (&QVControl::onClose, destructor), 0 },
+        { "onCheckBox", slotCountingDestructorOnce (&QVControl::onCheckBox, destructor), 1 },
+        { "onRadioButton", slotCountingDestructorOnce (&QVControl::onRadioButton, destructor), 2 },
+        { "onComboBox", slotCountingDestructorOnce (&QVControl::onComboBox, destructor), 3 },
+        { "onCommand", slotCountingDestructorOnce (&QVControl::onCommand, destructor), 4 },
+        { "endModal", slotCountingDestructorOnce (&QVControl::endModal, destructor), 5 },
+        { "onShow", slotCountingDestructorOnce (&QVControl::onShow, destructor), 6 },
+        { "onKey", slotCountingDestructorOnce (&QVControl::onKey, destructor), 7 },
+        { "QVModalDialog::onUserMessage", slotCountingDestructorOnce (&QVModalDialog::onUserMessage, destructor), 9 },
+    };
+    for (const auto& s : slots)
+        EXPECT_EQ (s.slot, s.expected) << s.name;
 }
