@@ -226,8 +226,11 @@ TEST (BrenvikSamplePage, SlotListAndTheOverviewItShows)
     EXPECT_EQ (p.sampleSlot.getValue(), 6.0);
     EXPECT_FALSE (p.graph.getOverview().has_value()) << "slot 6's overview is not cached yet: background and zero line only";
 
-    // The waveform notice brings the overview; it leaves the slot list alone.
+    // The waveform notice brings the overview; it leaves the slot list alone. The list gathers the
+    // slot change's notices into one rebuild at the end of its 100 ms window: the count is taken once
+    // that window has closed with nothing left to rebuild.
     EXPECT_TRUE (deliverPostedMessages());
+    ASSERT_TRUE (waitUntil ([&] { return !p.slotList.isTimerRunning() && !p.slotList.isUpdatePending(); }));
     const int rebuilds = p.slotList.rebuilds;
     f.cacheOverview (0x6666, ramp (200));
     EXPECT_TRUE (waitUntil ([&] { return p.graph.getOverview().has_value(); }));
