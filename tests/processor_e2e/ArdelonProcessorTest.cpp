@@ -236,6 +236,10 @@ TEST (ArdelonProcessor, ChannelProcessingModesSwitchMidSideAndTheInstrumentsActi
 {
     ArdelonProcessorRig rig;
     ASSERT_TRUE (rig.waitUntilOpenAndRead());
+    // The opening records are applied by jobs after their reads have completed: a settings record
+    // applied after the first mode would put back the instrument's old value, and the next mode,
+    // carrying that value, would be taken for its echo.
+    ASSERT_TRUE (rig.waitUntilIdle());
     auto& settings = rig.processor->getArdelonInterface().getSettings();
     struct Case
     {
