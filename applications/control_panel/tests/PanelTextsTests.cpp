@@ -8,7 +8,6 @@
 #include "control_panel/MainContentComponent.h"
 #include "control_panel/TandemlinkControlPanelApplication.h"
 #include "gui_harness/RenderHarness.h"
-#include "gui_harness/VirtualDisplay.h"
 #include "gui_machine/HouseFonts.h"
 #include "support/TemporaryHome.h"
 
@@ -30,7 +29,6 @@ using Rect = juce::Rectangle<int>;
 
 TEST_F (Panel, MainWindowTitleColourButtonsAndContent)
 {
-    VirtualDisplayAtoms atoms; // a bare virtual display has no window manager
     TandemlinkControlPanelApplication::MainWindow window (" /w0 /i0000000000001234", applicationPreferences, globalPreferences);
     EXPECT_EQ (window.getName(), "Zandorix TandemlinkControlPanel");
     EXPECT_EQ (window.getBackgroundColour().getARGB(), 0xffd3d3d3u);
