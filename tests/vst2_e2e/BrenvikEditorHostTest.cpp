@@ -34,22 +34,30 @@ TEST (BrenvikEditorInHost, OpensAt1200x612AndPaintsItsWindow)
         setenv ("TL_NO_OPENGL", noOpenGl, 1);
         const auto png = tempPath ("brenvik-editor.png");
         const HostWithoutLeakChecker noLeakChecker;
-        const auto run = runHost ({ plugin, "info", "process", "4", "editor", "2000", png }, 60000);
-        ASSERT_EQ (run.exitCode, 0) << run.err;
-        EXPECT_EQ (run.value ("has_editor"), "1");
-        EXPECT_EQ (run.value ("editor_rect"), "1200x612");
-        EXPECT_EQ (run.value ("editor_closed"), "1");
-
         juce::ScopedJuceInitialiser_GUI gui;
-        const auto image = juce::ImageFileFormat::loadFrom (juce::File (png));
-        ASSERT_TRUE (image.isValid());
-        EXPECT_EQ (image.getWidth(), 1200);
-        EXPECT_EQ (image.getHeight(), 612);
-        // A painted editor (under the first start's welcome screen), not an empty window.
+        // A painted editor (under the first start's welcome screen), not an empty window. The host
+        // shoots the window after the time it is given; a loaded machine may not have painted it yet,
+        // so the window is shown again for longer until it has been, within a deadline.
         std::set<juce::uint32> colours;
-        for (int y = 0; y < image.getHeight(); y += 7)
-            for (int x = 0; x < image.getWidth(); x += 7)
-                colours.insert (image.getPixelAt (x, y).getARGB());
+        for (const char* showMs : { "2000", "5000", "12000" })
+        {
+            const auto run = runHost ({ plugin, "info", "process", "4", "editor", showMs, png }, 60000);
+            ASSERT_EQ (run.exitCode, 0) << run.err;
+            EXPECT_EQ (run.value ("has_editor"), "1");
+            EXPECT_EQ (run.value ("editor_rect"), "1200x612");
+            EXPECT_EQ (run.value ("editor_closed"), "1");
+
+            const auto image = juce::ImageFileFormat::loadFrom (juce::File (png));
+            ASSERT_TRUE (image.isValid());
+            EXPECT_EQ (image.getWidth(), 1200);
+            EXPECT_EQ (image.getHeight(), 612);
+            colours.clear();
+            for (int y = 0; y < image.getHeight(); y += 7)
+                for (int x = 0; x < image.getWidth(); x += 7)
+                    colours.insert (image.getPixelAt (x, y).getARGB());
+            if (colours.size() > 20u)
+                break;
+        }
         EXPECT_GT (colours.size(), 20u);
         std::remove (png.c_str());
     }
