@@ -4,6 +4,8 @@
 #include "vessik_storage/VessikDefaults.h"
 #include "vessik_storage/VessikSerializer.h"
 
+#include "ReaderRangeRows.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -17,14 +19,9 @@ namespace
 {
 using namespace Vessik;
 
-std::string maxLine (const char* path, int max)
-{
-    return "WARNING: 'src->" + std::string (path) + "' > max value " + std::to_string (max) + "\n";
-}
-std::string minLine (const char* path, int min)
-{
-    return "WARNING: 'src->" + std::string (path) + "' < min value " + std::to_string (min) + "\n";
-}
+using VessikTest::maxLine;
+using VessikTest::minLine;
+using VessikTest::expectRowsAtTheirBounds;
 
 template <typename T>
 std::unique_ptr<T> zeroed()
@@ -378,25 +375,7 @@ TEST (VessikKitReader, EveryFieldOfTheRangeTables)
         output = out.text();
         return r.read (*d);
     };
-    for (const Row& r : rows)
-    {
-        SCOPED_TRACE (r.path);
-        std::string output;
-        if (r.max != none)
-        {
-            EXPECT_EQ (readAs (r, r.max, output), r.max);
-            EXPECT_EQ (output, "");
-            EXPECT_EQ (readAs (r, r.max + 1, output), r.fallback);
-            EXPECT_EQ (output, maxLine (r.path, r.max));
-        }
-        if (r.min != none)
-        {
-            EXPECT_EQ (readAs (r, r.min, output), r.min);
-            EXPECT_EQ (output, "");
-            EXPECT_EQ (readAs (r, r.min - 1, output), r.fallback);
-            EXPECT_EQ (output, minLine (r.path, r.min));
-        }
-    }
+    expectRowsAtTheirBounds (rows, none, readAs);
 }
 
 TEST (VessikKitReader, WrongVersionPartsBecomeDefaults)

@@ -3,6 +3,8 @@
 
 #include "vessik_storage/VessikSerializer.h"
 
+#include "ReaderRangeRows.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -16,14 +18,9 @@ namespace
 {
 using namespace Vessik;
 
-std::string maxLine (const char* path, int max)
-{
-    return "WARNING: 'src->" + std::string (path) + "' > max value " + std::to_string (max) + "\n";
-}
-std::string minLine (const char* path, int min)
-{
-    return "WARNING: 'src->" + std::string (path) + "' < min value " + std::to_string (min) + "\n";
-}
+using VessikTest::maxLine;
+using VessikTest::minLine;
+using VessikTest::expectRowsAtTheirBounds;
 
 /** A settings record that reads without a message. */
 projectSettingsStorage_v5_t validSettings()
@@ -218,25 +215,7 @@ TEST (VessikSettingsReader, EveryFieldOfTheRangeTable)
         output = out.text();
         return r.read (*d);
     };
-    for (const Row& r : rows)
-    {
-        SCOPED_TRACE (r.path);
-        std::string output;
-        if (r.max != none)
-        {
-            EXPECT_EQ (readAs (r, r.max, output), r.max);
-            EXPECT_EQ (output, "");
-            EXPECT_EQ (readAs (r, r.max + 1, output), r.fallback);
-            EXPECT_EQ (output, maxLine (r.path, r.max));
-        }
-        if (r.min != none)
-        {
-            EXPECT_EQ (readAs (r, r.min, output), r.min);
-            EXPECT_EQ (output, "");
-            EXPECT_EQ (readAs (r, r.min - 1, output), r.fallback);
-            EXPECT_EQ (output, minLine (r.path, r.min));
-        }
-    }
+    expectRowsAtTheirBounds (rows, none, readAs);
 }
 
 TEST (VessikSettingsReader, MessagesFollowTheTableOrder)
@@ -432,25 +411,7 @@ TEST (VessikGlobalsReader, EveryFieldOfTheRangeTables)
         output = out.text();
         return r.read (*d);
     };
-    for (const Row& r : rows)
-    {
-        SCOPED_TRACE (r.path);
-        std::string output;
-        if (r.max != none)
-        {
-            EXPECT_EQ (readAs (r, r.max, output), r.max);
-            EXPECT_EQ (output, "");
-            EXPECT_EQ (readAs (r, r.max + 1, output), r.fallback);
-            EXPECT_EQ (output, maxLine (r.path, r.max));
-        }
-        if (r.min != none)
-        {
-            EXPECT_EQ (readAs (r, r.min, output), r.min);
-            EXPECT_EQ (output, "");
-            EXPECT_EQ (readAs (r, r.min - 1, output), r.fallback);
-            EXPECT_EQ (output, minLine (r.path, r.min));
-        }
-    }
+    expectRowsAtTheirBounds (rows, none, readAs);
 }
 
 TEST (VessikGlobalsReader, CvTypesPrintTheirIndexAndKeepTheirOwnDefaults)
