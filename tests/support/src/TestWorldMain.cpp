@@ -9,7 +9,8 @@
 // 46000, the slaves' ports) are private to the program. TL_NETNS=1 tells the program it has one;
 // TL_TEST_WORLD names the folder. The folder is removed when the program passes and kept, with a line
 // naming it, when it fails. With --display the program gets a virtual X server of its own (Xvfb, which
-// picks a free display number itself), so windows, pointer and keyboard focus meet no other test.
+// picks a free display number itself), so windows, pointer and keyboard focus meet no other test;
+// in a mount namespace its socket folder and keymap folder are the world's own.
 // Where the machine allows a mount namespace, the program gets a /dev/shm of its own too: named shared
 // memory and semaphores (TL...) that it leaves behind fail it, naming them, and another program's
 // objects are never counted as its own.
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <system_error>
 
@@ -154,9 +156,29 @@ std::filesystem::path makeWorld()
 
 pid_t child = -1;
 
-// A virtual X server of this world's own: its pid, and DISPLAY set. Nothing when Xvfb is missing or
-// does not start (the inherited DISPLAY stays).
-pid_t startDisplay()
+// In a network namespace of its own every world's server takes display 0 (its listening socket is
+// private there), but the socket's path and the compiled keymap Xvfb writes for its display
+// (/var/lib/xkb/server-0.xkm) are shared: two servers starting side by side clobber each other's
+// keymap and one of them fails, and a server's exit removes another's socket path (or that of the
+// machine's own display 0). In a mount namespace both folders get a tmpfs of this world's own.
+std::vector<std::string> privateDisplayFolders()
+{
+    std::vector<std::string> mounted;
+    for (const auto& [folder, mode] : { std::pair<const char*, const char*> { "/tmp/.X11-unix", "mode=1777" },
+                                        std::pair<const char*, const char*> { "/var/lib/xkb", "mode=0755" } })
+    {
+        std::error_code ec;
+        if (!std::filesystem::is_directory (folder, ec))
+            continue;
+        if (::mount ("tl_test_world", folder, "tmpfs", MS_NOSUID | MS_NODEV, mode) == 0)
+            mounted.push_back (folder);
+    }
+    return mounted;
+}
+
+// One start of Xvfb: its pid once it takes connections, its display number in `number`; -1 when it
+// does not start.
+pid_t startServer (std::string& number)
 {
     int fds[2];
     if (::pipe2 (fds, O_CLOEXEC) != 0)
@@ -189,7 +211,7 @@ pid_t startDisplay()
     }
     // The server writes its display number once it takes connections; a server that does not start
     // within 20 s is given up.
-    std::string number;
+    number.clear();
     pollfd ready { fds[0], POLLIN, 0 };
     char c;
     while (::poll (&ready, 1, 20000) == 1 && ::read (fds[0], &c, 1) == 1 && c != '\n')
@@ -197,14 +219,52 @@ pid_t startDisplay()
     ::close (fds[0]);
     if (number.empty())
     {
-        std::fprintf (stderr, "tl_test_world: no virtual X server started; the program keeps DISPLAY\n");
         ::kill (server, SIGKILL);
         ::waitpid (server, nullptr, 0);
         return -1;
     }
-    ::setenv ("DISPLAY", (":" + number).c_str(), 1);
-    ::unsetenv ("XAUTHORITY");
     return server;
+}
+
+// A virtual X server of this world's own: its pid, and DISPLAY set. Nothing when Xvfb is missing or
+// does not start in three tries (the inherited DISPLAY stays, and the folders it names are the
+// machine's again).
+pid_t startDisplay (bool privateMounts)
+{
+    const auto mounted = privateMounts ? privateDisplayFolders() : std::vector<std::string> {};
+    std::string number;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (const pid_t server = startServer (number); server > 0)
+        {
+            ::setenv ("DISPLAY", (":" + number).c_str(), 1);
+            ::unsetenv ("XAUTHORITY");
+            return server;
+        }
+    }
+    std::fprintf (stderr, "tl_test_world: no virtual X server started; the program keeps DISPLAY\n");
+    for (const auto& folder : mounted)
+        ::umount2 (folder.c_str(), MNT_DETACH);
+    return -1;
+}
+
+// Ends the world's X server. Its SIGTERM handler only marks the server to end, which it checks just
+// before it waits for its clients: a signal that comes between the check and the wait (as it may while
+// the server handles the program's own disconnection) is seen only when the wait ends, up to ten
+// minutes later. So the signal is sent again every 200 ms until the server is gone, and after 5 s it
+// is killed.
+void stopDisplay (pid_t server)
+{
+    for (int step = 0; step < 500; ++step)
+    {
+        if (step % 20 == 0)
+            ::kill (server, SIGTERM);
+        if (::waitpid (server, nullptr, WNOHANG) == server)
+            return;
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    ::kill (server, SIGKILL);
+    ::waitpid (server, nullptr, 0);
 }
 
 void forward (int sig)
@@ -253,7 +313,7 @@ int main (int argc, char** argv)
         ::unsetenv ("TL_NETNS");
     const bool privateSharedMemory = (privateNetwork || ::geteuid() == 0) && enterPrivateSharedMemory();
 
-    const pid_t display = ownDisplay ? startDisplay() : -1;
+    const pid_t display = ownDisplay ? startDisplay (privateSharedMemory) : -1;
 
     const pid_t parent = ::getpid();
     child = ::fork();
@@ -281,10 +341,7 @@ int main (int argc, char** argv)
     }
     int code = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
     if (display > 0)
-    {
-        ::kill (display, SIGTERM);
-        ::waitpid (display, nullptr, 0);
-    }
+        stopDisplay (display);
     if (privateSharedMemory)
     {
         if (const auto left = leftObjects(); !left.empty())
