@@ -29,8 +29,11 @@ StandalonePluginHolder::StandalonePluginHolder (juce::PropertySet* settingsToUse
 {
     shouldMuteInput.addListener (this);
     // The framework's X11 call needs a display connection; a headless process has no screen saver.
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr && juce::Desktop::isScreenSaverEnabled())
+    {
         juce::Desktop::setScreenSaverEnabled (false);
+        turnedScreenSaverOff = true;
+    }
     deviceManager.addChangeListener (this);
     createPlugin();
     init();
@@ -55,6 +58,11 @@ StandalonePluginHolder::~StandalonePluginHolder()
     stopTimer();
     deviceManager.removeChangeListener (this);
     shouldMuteInput.removeListener (this);
+    // Given back while the window system is up: the framework's shut-down turns a screen saver left off
+    // on again after it has deleted the window system, which brings a new one (and display connection)
+    // back that nothing deletes.
+    if (turnedScreenSaverOff)
+        juce::Desktop::setScreenSaverEnabled (true);
 }
 
 void StandalonePluginHolder::init()

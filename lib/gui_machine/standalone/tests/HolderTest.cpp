@@ -245,3 +245,16 @@ TEST_F (HolderTest, MutedInputLongerThanTheLargestBufferIsProcessedInParts)
     holder->audioDeviceStopped();
     holder->stopTimer();
 }
+
+// The screen saver is off while the holder lives and on again once it went, so the framework's
+// shut-down, which turns a screen saver left off on after deleting the window system, does not bring
+// a new window system and display connection back that nothing deletes.
+TEST_F (HolderTest, TheScreenSaverIsOffWhileTheHolderLivesAndOnOnceItWent)
+{
+    ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr);
+    ASSERT_TRUE (juce::Desktop::isScreenSaverEnabled());
+    auto holder = makeHolder();
+    EXPECT_FALSE (juce::Desktop::isScreenSaverEnabled());
+    holder.reset();
+    EXPECT_TRUE (juce::Desktop::isScreenSaverEnabled());
+}

@@ -82,6 +82,7 @@ private:
 
     StandaloneOptions* options;
     bool processorHasPotentialFeedbackLoop = true;
+    bool turnedScreenSaverOff = false;
     juce::Value shouldMuteInput { juce::var (true) };
     std::atomic<bool> muteInput { true };
     juce::Value noOutputDeviceSelected { juce::var (false) };
