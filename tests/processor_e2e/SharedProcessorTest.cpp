@@ -27,6 +27,7 @@ struct StubRig : DeviceEditorRig
                {});
     }
     ~StubRig() override { stop(); }
+    bool modelIdle() override { return model().readsOutstanding.load() == 0; }
 
     StubTwoTrackProcessor& processor() { return static_cast<StubTwoTrackProcessor&> (synthProcessor()); }
     StubTwoTrackModel& model() { return processor().model(); }

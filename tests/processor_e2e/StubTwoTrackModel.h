@@ -117,6 +117,9 @@ public:
     }
 
     std::atomic<int> refreshes { 0 }, soundsRead { 0 };
+    /** Reads queued and not yet answered or ended (the worker counts a read pending only once its
+        cycle has taken it). */
+    std::atomic<int> readsOutstanding { 0 };
     /** Called when a project image could not be read, after the other listeners had it. */
     std::function<void()> afterProjectFailure;
     std::array<StubObject, 2> sounds { StubObject { { "Sound_Level", "Level", 40, 0 }, { "Sound_Tune", "Tune", 41, 1 } },
@@ -165,7 +168,13 @@ private:
 
     void read (uint8_t dataType, int argument, Read::Done done)
     {
-        worker.queueReadRequest (std::make_shared<Read> (dataType, argument, std::move (done)));
+        ++readsOutstanding;
+        worker.queueReadRequest (std::make_shared<Read> (dataType, argument,
+                                                         [this, d = std::move (done)] (const uint8_t* data, int length)
+                                                         {
+                                                             d (data, length);
+                                                             --readsOutstanding;
+                                                         }));
     }
 
     void onTlAsyncNotification (uint8_t type, uint16_t, std::shared_ptr<TlAsyncParamData> data) override

@@ -128,7 +128,10 @@ bool DeviceEditorRig::waitUntilRead (int timeoutMs)
     // device received; other traffic may go on meanwhile).
     std::size_t sent = 0;
     if (!waitUntilSettled (
-            [&] { return p.getNumJobs() == 0 && p.getWorker().getNumPendingReadRequests() == 0 && framesForwarded.load() >= sent; },
+            [&] {
+                return p.getNumJobs() == 0 && p.getWorker().getNumPendingReadRequests() == 0 && modelIdle() &&
+                       framesForwarded.load() >= sent;
+            },
             [&]
             {
                 sent = slave->framesFromEditor().size();
@@ -149,7 +152,7 @@ bool DeviceEditorRig::waitUntilIdle (int timeoutMs, const std::function<bool()>&
     return waitUntilSettled (
         [&]
         {
-            return p.getNumJobs() == 0 && p.getWorker().getNumPendingReadRequests() == 0 &&
+            return p.getNumJobs() == 0 && p.getWorker().getNumPendingReadRequests() == 0 && modelIdle() &&
                    p.getWorker().getIoProcessor().getNumUnsentRealtimeChanges() == 0 &&
                    slave->numFramesReceivedFromEditor() >= p.getDeviceClient().getNumAsyncFramesSent() && framesForwarded.load() >= sent &&
                    (!alsoIdle || alsoIdle());

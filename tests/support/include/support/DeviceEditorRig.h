@@ -139,6 +139,10 @@ protected:
     /** Ends the processor, the bridge and the fakes (idempotent); a derived rig calls it before its
         device goes. */
     void stop();
+    /** What else the waits need quiet: a rig whose model reads outside the processor's jobs (which
+        the waits count) says here whether those reads are answered, as a read is queued before the
+        worker counts it pending. */
+    virtual bool modelIdle() { return true; }
 
 private:
     void bridge();
