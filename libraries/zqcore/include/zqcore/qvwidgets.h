@@ -136,6 +136,8 @@ public:
     }
     void onKey (int32_t, bool, bool, bool) override {}
     virtual win32::LRESULT onUserMessage (uint32_t, win32::WPARAM, win32::LPARAM) { return 0; }
+    // Slot 10: the dialog itself, for callers that hold it through the table only.
+    virtual QVModalDialog* self() { return this; }
 
     // 1 for a default button, 2 for a cancel button, −1 for a close or quit, 0 without a window.
     int32_t runModal();
@@ -177,6 +179,14 @@ class XScrollBar : public QVControl
 {
 public:
     XScrollBar() = default;
+    ~XScrollBar() override = default;
+
+    // Slots 9 to 12 after the destructor; the model answers no query and ignores the action.
+    virtual bool reservedQuery1() { return false; }
+    virtual bool reservedQuery2() { return false; }
+    virtual bool reservedQuery3() { return false; }
+    virtual void reservedAction() {}
+
     void setRange (int32_t minimum, int32_t maximum, int32_t position, int32_t page);
     void scroll (bool up, bool byPage);
     int32_t position() const { return mPosition; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 using namespace win32;
 
@@ -373,7 +374,8 @@ TEST (MessageBoxes, KindsCaptionsAndButtons)
 }
 
 // A control's owner calls its handlers through the table of functions by position. The destructor
-// follows the handlers (slot 8, one slot counted); the dialog's user-message handler comes after it.
+// follows the handlers (slot 8, one slot counted); the dialog's and the scroll model's own slots
+// come after it.
 TEST (WidgetSlots, EveryHandlerSitsInItsSlot)
 {
     using tltest::slotCountingDestructorOnce;
@@ -388,7 +390,30 @@ TEST (WidgetSlots, EveryHandlerSitsInItsSlot)
         { "onShow", slotCountingDestructorOnce (&QVControl::onShow, destructor), 6 },
         { "onKey", slotCountingDestructorOnce (&QVControl::onKey, destructor), 7 },
         { "QVModalDialog::onUserMessage", slotCountingDestructorOnce (&QVModalDialog::onUserMessage, destructor), 9 },
+        { "QVModalDialog::self", slotCountingDestructorOnce (&QVModalDialog::self, destructor), 10 },
+        { "XScrollBar::reservedQuery1", slotCountingDestructorOnce (&XScrollBar::reservedQuery1, destructor), 9 },
+        { "XScrollBar::reservedQuery2", slotCountingDestructorOnce (&XScrollBar::reservedQuery2, destructor), 10 },
+        { "XScrollBar::reservedQuery3", slotCountingDestructorOnce (&XScrollBar::reservedQuery3, destructor), 11 },
+        { "XScrollBar::reservedAction", slotCountingDestructorOnce (&XScrollBar::reservedAction, destructor), 12 },
     };
     for (const auto& s : slots)
         EXPECT_EQ (s.slot, s.expected) << s.name;
+
+    // What the slots after the destructor answer, called through the table.
+    ASSERT_TRUE (QVControl::initToolkit (testModule(), nullptr));
+    QVModalDialog dialog (reinterpret_cast<HWND> (intptr_t (-1)), "Slots", QVRect { 0, 0, 50, 50 }, false);
+    QVModalDialog& asDialog = dialog;
+    EXPECT_EQ (asDialog.onUserMessage (1, 2, 3), 0);
+    EXPECT_EQ (asDialog.self(), &dialog);
+
+    XScrollBar bar;
+    bar.setRange (0, 100, 40, 20);
+    XScrollBar& asBar = bar;
+    EXPECT_FALSE (asBar.reservedQuery1());
+    EXPECT_FALSE (asBar.reservedQuery2());
+    EXPECT_FALSE (asBar.reservedQuery3());
+    asBar.reservedAction();
+    EXPECT_EQ (std::vector<int32_t> ({ bar.minimum(), bar.maximum(), bar.position(), bar.page() }),
+               std::vector<int32_t> ({ 0, 100, 40, 20 }))
+        << "the action changes nothing";
 }
