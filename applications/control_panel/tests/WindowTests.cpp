@@ -459,7 +459,12 @@ TEST_F (Window, FooterZoomSelectorAndLogoArea)
     applicationPreferences.getUserSettings().setValue ("zoom", 90);
     {
         HelpArea footer (applicationPreferences);
+        // A stored zoom the selector does not list shows no item and stays stored: the selector is
+        // set without a change notice, so nothing writes its empty selection back.
+        ASSERT_TRUE (tltest::deliverPostedMessages());
         EXPECT_EQ (footer.zoomSelector.getSelectedId(), 0);
+        EXPECT_EQ (footer.zoomSelector.getText(), "");
+        EXPECT_EQ (applicationPreferences.getUserSettings().getIntValue ("zoom"), 90);
         footer.zoomSelector.setSelectedId (120, juce::sendNotificationSync);
         EXPECT_EQ (applicationPreferences.getUserSettings().getIntValue ("zoom"), 120);
         footer.setSize (970, 40);
