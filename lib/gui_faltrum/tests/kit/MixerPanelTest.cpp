@@ -281,11 +281,28 @@ TEST (FaltrumMixerPanel, DefaultsTooltipsAndTextBoxes)
 
 TEST (FaltrumMixerPanel, PatternMuteFromTheKitWhenTheIdentifiersAreSet)
 {
-    MixerFixture f ([] (FaltrumEditorRig& rig) { rig.kit().setValueFromMachine (Kit_PatternTrackMute3, 256, false); });
+    MixerFixture f (
+        [] (FaltrumEditorRig& rig)
+        {
+            rig.kit().setValueFromMachine (Kit_PatternTrackMute3, 256, false);
+            rig.kit().setValueFromMachine (Kit_PatternTrackMute4, 64, false);
+        });
     // Before any poll of the new page's listeners.
     MixerPanel fresh (f.rig->processor());
     EXPECT_TRUE (fresh.trackStrips[2]->patternMute.getToggleState());
     EXPECT_EQ (fresh.trackStrips[1]->patternMute.getToggleState(), valueOf (f.kit(), Kit_PatternTrackMute2) > 128);
+    // A value from 1 to 128 reads as off at set-up, as every later update reads it, so the strip
+    // does not flip when its first update brings the same value.
+    EXPECT_FALSE (fresh.trackStrips[3]->patternMute.getToggleState()) << "64 at set-up";
+    f.rig->tick();
+    EXPECT_FALSE (fresh.trackStrips[3]->patternMute.getToggleState()) << "64 after the first update";
+    for (int value : { 1, 128 })
+    {
+        fromInstrument (*f.rig, f.kit(), Kit_PatternTrackMute4, value);
+        EXPECT_FALSE (f.track (3).patternMute.getToggleState()) << value << " in an update";
+        MixerPanel another (f.rig->processor());
+        EXPECT_FALSE (another.trackStrips[3]->patternMute.getToggleState()) << value << " at set-up";
+    }
     EXPECT_TRUE (MixerPanel::trackLevelId (4).isNull());
     EXPECT_TRUE (MixerPanel::patternMuteId (-1).isNull());
     EXPECT_EQ (MixerPanel::globalMuteId (7), Settings_TrackMute8);
