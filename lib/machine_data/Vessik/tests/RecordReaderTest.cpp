@@ -4,7 +4,7 @@
 #include "vessik_storage/VessikDefaults.h"
 #include "vessik_storage/VessikSerializer.h"
 
-#include "ReaderRangeRows.h"
+#include "support/ReaderRangeRows.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@ namespace
 {
 using namespace Vessik;
 
-using VessikTest::maxLine;
-using VessikTest::minLine;
-using VessikTest::expectRowsAtTheirBounds;
+using tltest::maxLine;
+using tltest::minLine;
+using tltest::expectRowsAtTheirBounds;
 
 template <typename T>
 std::unique_ptr<T> zeroed()

@@ -3,7 +3,7 @@
 
 #include "vessik_storage/VessikSerializer.h"
 
-#include "ReaderRangeRows.h"
+#include "support/ReaderRangeRows.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@ namespace
 {
 using namespace Vessik;
 
-using VessikTest::maxLine;
-using VessikTest::minLine;
-using VessikTest::expectRowsAtTheirBounds;
+using tltest::maxLine;
+using tltest::minLine;
+using tltest::expectRowsAtTheirBounds;
 
 /** A settings record that reads without a message. */
 projectSettingsStorage_v5_t validSettings()
