@@ -4,11 +4,14 @@
 #include "faltrum_storage/FaltrumSerializer.h"
 #include "storage_common/StorageOutput.h"
 
+#include "support/ReaderRangeRows.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -285,6 +288,90 @@ TEST_F (FaltrumRecords, KitFieldsAreCheckedAndNamesReplaced)
     }
 }
 
+// Range tables written by the stored offsets of their fields: each field is stored as the record
+// holds it, in a record that is otherwise valid, and read back from the decoded record.
+enum class Stored
+{
+    s8,
+    s16,
+    u16,
+};
+
+bool holds (Stored width, int value)
+{
+    switch (width)
+    {
+        case Stored::s8: return value >= INT8_MIN && value <= INT8_MAX;
+        case Stored::s16: return value >= INT16_MIN && value <= INT16_MAX;
+        case Stored::u16: return value >= 0 && value <= UINT16_MAX;
+    }
+    return false;
+}
+
+void storeAt (void* record, std::size_t offset, Stored width, int value)
+{
+    auto* at = static_cast<std::uint8_t*> (record) + offset;
+    if (width == Stored::s8)
+        *at = static_cast<std::uint8_t> (value);
+    else
+    {
+        const auto v = static_cast<std::uint16_t> (value);
+        std::memcpy (at, &v, sizeof v);
+    }
+}
+
+template <typename S, typename D>
+struct OffsetRow
+{
+    const char* path; // the field as the reader's warning names it
+    std::size_t offset;
+    Stored width;
+    int min, max, fallback;
+    std::function<int (const D&)> read;
+    std::function<void (S&)> prepare; // what else the field needs in the record, or nothing
+};
+
+#define OFFSET_ROW(path, offset, width, min, max, fallback, field)                                             \
+    {                                                                                                          \
+        path, offset, Stored::width, min, max, fallback, [] (const auto& d) { return int (d.field); }, nullptr \
+    }
+
+template <typename S, typename D, std::size_t N>
+void expectOffsetRowsAtTheirBounds (const OffsetRow<S, D> (&rows)[N], void (*fill) (S&), bool (*reader) (D*, const S*))
+{
+    auto readAs = [&] (const OffsetRow<S, D>& r, int stored, std::string& output)
+    {
+        auto src = zeroed<S>();
+        fill (*src);
+        if (r.prepare)
+            r.prepare (*src);
+        storeAt (src.get(), r.offset, r.width, stored);
+        auto dst = zeroed<D>();
+        StorageOutputCapture capture;
+        EXPECT_TRUE (reader (dst.get(), src.get()));
+        output = capture.text();
+        return r.read (*dst);
+    };
+    tltest::expectRowsAtTheirBounds (rows, noLimit, readAs, [] (const OffsetRow<S, D>& r, int value) { return holds (r.width, value); });
+}
+
+// Every range row of the kit reader, read through the kit (the last track stands for all four).
+TEST_F (FaltrumRecords, EveryKitRangeRowIsHeldAtBothEnds)
+{
+    const OffsetRow<kitStorage_v7_t, kit_t> rows[] = {
+        OFFSET_ROW ("trackLevel[i]", 20 + 2 * 3, s16, 0, 32512, 25600, trackLevel[3]),
+        OFFSET_ROW ("voiceSteal", 2032, s8, 0, 3, 0, voiceConfig.voiceSteal),
+        OFFSET_ROW ("voicePerTrack[i].lockedVoices", 2032 + 1 + 5 * 3, s8, 0, 8, 0, voiceConfig.voicePerTrack[3].lockedVoices),
+        OFFSET_ROW ("voicePerTrack[i].unison", 2032 + 2 + 5 * 3, s8, 0, 7, 0, voiceConfig.voicePerTrack[3].unison),
+        OFFSET_ROW ("voicePerTrack[i].unisonSpread", 2032 + 3 + 5 * 3, s8, 0, 127, 0, voiceConfig.voicePerTrack[3].unisonSpread),
+        OFFSET_ROW ("voicePerTrack[i].layer", 2032 + 4 + 5 * 3, s8, 0, 15, 0, voiceConfig.voicePerTrack[3].layer),
+        OFFSET_ROW ("voicePerTrack[i].voice_reuse", 2032 + 5 + 5 * 3, s8, 0, 1, 0, voiceConfig.voicePerTrack[3].voice_reuse),
+        OFFSET_ROW ("track_mute_from_main_mask", 2053, s16, -1, 127, -1, track_mute_from_main_mask),
+        OFFSET_ROW ("track_mute_from_fx_mask", 2055, s16, -1, 63, -1, track_mute_from_fx_mask),
+    };
+    expectOffsetRowsAtTheirBounds (rows, FaltrumTest::fillValidKit, Serializer::readKit);
+}
+
 TEST_F (FaltrumRecords, KitReplacesRefusedPartsWithDefaultsAndKeepsTheRest)
 {
     auto src = zeroed<kitStorage_v7_t>();
@@ -494,115 +581,121 @@ TEST_F (FaltrumRecords, SettingsFieldsAreCheckedInTableOrder)
         EXPECT_EQ (c.get (*dst), c.expected);
     }
 
-    auto src = zeroed<S>();
-    FaltrumTest::fillValidSettings (*src);
-    src->version = 4;
-    auto dst = zeroed<D>();
-    StorageOutputCapture capture;
-    EXPECT_FALSE (Serializer::readSettings (dst.get(), src.get()));
-    EXPECT_EQ (capture.text(), "ERROR! Serializer::readSettings() Wrong version: 4\n");
-}
-
-// Each byte of the settings record at its offset, with its range and the value that replaces one
-// outside it (the last external MIDI settings stand for all eight).
-TEST_F (FaltrumRecords, EverySettingsByteHasItsOffsetRangeAndDefault)
-{
-    using S = projectSettingsStorage_v5_t;
-    using D = projectSettings_t;
-    struct Check
+    for (std::uint32_t version : { 4u, 6u })
     {
-        const char* name;
-        std::size_t offset;
-        int minimum, maximum, defaultValue;
-        std::function<int (const D&)> field;
-    };
-    const Check checks[] = {
-        { "patternTempoEnabled", 6, 0, 1, 1, [] (const D& d) { return d.patternTempoEnabled; } },
-        { "activeTrack", 7, 0, 7, 0, [] (const D& d) { return d.activeTrack; } },
-        { "activeParamPage", 8, 0, 10, 0, [] (const D& d) { return d.activeParamPage; } },
-        { "activeScalePage", 9, 0, 3, 0, [] (const D& d) { return d.activeScalePage; } },
-        { "activeBank", 10, 0, 7, 0, [] (const D& d) { return d.activeBank; } },
-        { "activePattern", 11, 0, 127, 0, [] (const D& d) { return d.activePattern; } },
-        { "midiTurboSpeed", 16, 0, 11, 0, [] (const D& d) { return d.midiTurboSpeed; } },
-        { "gridMode", 17, 0, 1, 0, [] (const D& d) { return d.gridMode; } },
-        { "clickEnabled", 18, 0, 1, 0, [] (const D& d) { return d.clickEnabled; } },
-        { "clickNumerator", 19, 0, 15, 3, [] (const D& d) { return d.clickNumerator; } },
-        { "clickDenominator", 20, 0, 4, 2, [] (const D& d) { return d.clickDenominator; } },
-        { "clickPreroll", 21, 0, 16, 0, [] (const D& d) { return d.clickPreroll; } },
-        { "clickVolume", 22, 0, 127, 64, [] (const D& d) { return d.clickVolume; } },
-        { "clickTonalEnabled", 23, 0, 1, 0, [] (const D& d) { return d.clickTonalEnabled; } },
-        { "clickPitch", 24, 0, 127, 64, [] (const D& d) { return d.clickPitch; } },
-        { "midiFxChannel", 25, -1, 15, 8, [] (const D& d) { return d.midiFxChannel; } },
-        { "midiAutoChannel", 26, -1, 15, 9, [] (const D& d) { return d.midiAutoChannel; } },
-        { "midiProgramChangeRxChannel", 35, -1, 15, -1, [] (const D& d) { return d.midiProgramChangeRxChannel; } },
-        { "midiProgramChangeTxChannel", 36, -1, 15, -1, [] (const D& d) { return d.midiProgramChangeTxChannel; } },
-        { "midiChannel_MultiMap", 37, -1, 15, -1, [] (const D& d) { return d.midiChannel_MultiMap; } },
-        { "midiOutPortCfg", 38, 0, 2, 0, [] (const D& d) { return d.midiOutPortCfg; } },
-        { "midiThruPortCfg", 39, 0, 2, 0, [] (const D& d) { return d.midiThruPortCfg; } },
-        { "midiInputFilter", 40, 0, 3, 3, [] (const D& d) { return d.midiInputFilter; } },
-        { "midiOutputFilter", 41, 0, 3, 1, [] (const D& d) { return d.midiOutputFilter; } },
-        { "midiEncoderOutputType", 42, 0, 1, 0, [] (const D& d) { return d.midiEncoderOutputType; } },
-        { "midiSyncIn", 43, 0, 1, 1, [] (const D& d) { return d.midiSyncIn; } },
-        { "midiSyncOut", 44, 0, 1, 0, [] (const D& d) { return d.midiSyncOut; } },
-        { "midiTransportIn", 45, 0, 1, 1, [] (const D& d) { return d.midiTransportIn; } },
-        { "midiTransportOut", 46, 0, 1, 0, [] (const D& d) { return d.midiTransportOut; } },
-        { "midiProgramChangeIn", 47, 0, 1, 0, [] (const D& d) { return d.midiProgramChangeIn; } },
-        { "midiProgramChangeOut", 48, 0, 1, 0, [] (const D& d) { return d.midiProgramChangeOut; } },
-        { "midiNoteInputEnabled", 49, 0, 1, 1, [] (const D& d) { return d.midiNoteInputEnabled; } },
-        { "midiParamInputEnabled", 50, 0, 1, 1, [] (const D& d) { return d.midiParamInputEnabled; } },
-        { "midiNoteOutputConf", 53, 0, 2, 1, [] (const D& d) { return d.midiNoteOutputConf; } },
-        { "midiEncoderOutputConf", 55, 0, 2, 1, [] (const D& d) { return d.midiEncoderOutputConf; } },
-        { "midiMuteOutputConf", 56, 0, 2, 1, [] (const D& d) { return d.midiMuteOutputConf; } },
-        { "midiAnalogOutputConf", 57, 0, 2, 1, [] (const D& d) { return d.midiAnalogOutputConf; } },
-        { "midiOutputToTrkChannel", 58, 0, 1, 0, [] (const D& d) { return d.midiOutputToTrkChannel; } },
-        { "midiMode", 59, 0, 1, 0, [] (const D& d) { return d.midiMode; } },
-        { "quantizedLiveRecord", 62, 0, 1, 0, [] (const D& d) { return d.quantizedLiveRecord; } },
-        { "internal_output_mode", 63, 0, 2, 1, [] (const D& d) { return d.internal_output_mode; } },
-        { "usb_to_main_volume", 68, 0, 3, 0, [] (const D& d) { return d.usb_to_main_volume; } },
-        { "multiMapSlot", 11333, 0, 7, 0, [] (const D& d) { return d.multiMapSlot; } },
-        { "multiMapOctave", 11334, -4, 4, 0, [] (const D& d) { return d.multiMapOctave; } },
-        { "multiMapEnabled", 11335, 0, 1, 0, [] (const D& d) { return d.multiMapEnabled; } },
-        { "midiExtEnabled", 11336, 0, 1, 0, [] (const D& d) { return d.midiExtEnabled; } },
-        { "midiExtSlot", 11337, 0, 7, 0, [] (const D& d) { return d.midiExtSlot; } },
-        { "pitchModTarget", 11650, 0, 1, 0, [] (const D& d) { return d.pitchModTarget; } },
-        { "midiExtKbOutputConf", 11683, 0, 2, 1, [] (const D& d) { return d.midiExtKbOutputConf; } },
-        { "stepRecordMode", 11686, 0, 1, 0, [] (const D& d) { return d.stepRecordMode; } },
-        { "midiExtSettings[i].channel", 11611, -1, 15, 15, [] (const D& d) { return d.midiExtSettings[7].channel; } },
-        { "midiExtSettings[i].octave", 11612, 0, 8, 4, [] (const D& d) { return d.midiExtSettings[7].octave; } },
-        { "midiExtSettings[i].keyboardOutputConf", 11645, 0, 2, 2, [] (const D& d) { return d.midiExtSettings[7].keyboardOutputConf; } },
-        { "midiExtSettings[i].userKnobsOutputConf", 11646, 0, 2, 2, [] (const D& d) { return d.midiExtSettings[7].userKnobsOutputConf; } },
-        { "midiExtSettings[i].dataKnobsOutputConf", 11647, 0, 2, 0, [] (const D& d) { return d.midiExtSettings[7].dataKnobsOutputConf; } },
-        { "midiExtSettings[i].mwpbOutputConf", 11648, 0, 2, 2, [] (const D& d) { return d.midiExtSettings[7].mwpbOutputConf; } },
-        { "midiExtSettings[i].transportOutputConf", 11649, 0, 2, 0, [] (const D& d) { return d.midiExtSettings[7].transportOutputConf; } },
-    };
-    for (const auto& c : checks)
-    {
-        SCOPED_TRACE (c.name);
-        struct Stored
-        {
-            int value, expected;
-            std::string line;
-        };
-        const std::string warning = std::string ("WARNING: 'src->") + c.name + "'";
-        std::vector<Stored> stored = { { c.minimum, c.minimum, "" },
-                                       { c.maximum, c.maximum, "" },
-                                       { c.minimum - 1, c.defaultValue, warning + " < min value " + std::to_string (c.minimum) + "\n" } };
-        if (c.maximum < 127)
-            stored.push_back ({ c.maximum + 1, c.defaultValue, warning + " > max value " + std::to_string (c.maximum) + "\n" });
-        for (const auto& v : stored)
-        {
-            SCOPED_TRACE (v.value);
-            auto src = zeroed<S>();
-            FaltrumTest::fillValidSettings (*src);
-            reinterpret_cast<std::int8_t*> (src.get())[c.offset] = static_cast<std::int8_t> (v.value);
-            auto dst = zeroed<D>();
-            StorageOutputCapture capture;
-            ASSERT_TRUE (Serializer::readSettings (dst.get(), src.get()));
-            EXPECT_EQ (capture.text(), v.line);
-            EXPECT_EQ (c.field (*dst), v.expected);
-        }
+        auto src = zeroed<S>();
+        FaltrumTest::fillValidSettings (*src);
+        src->version = version;
+        auto dst = zeroed<D>();
+        StorageOutputCapture capture;
+        EXPECT_FALSE (Serializer::readSettings (dst.get(), src.get()));
+        EXPECT_EQ (capture.text(), "ERROR! Serializer::readSettings() Wrong version: " + std::to_string (version) + "\n");
     }
 }
+
+// Every range row of the settings reader at its stored offset. The last element of each array, the
+// last multi-map entry, external MIDI settings and modulation block stand for all of them.
+TEST_F (FaltrumRecords, EverySettingsRangeRowIsHeldAtBothEnds)
+{
+    using S = projectSettingsStorage_v5_t;
+    constexpr std::size_t entry = 69 + 1408 * 7 + 11 * 127; // multi-map entry [7][127]
+    constexpr std::size_t ext = 11338 + 39 * 7;             // external MIDI settings [7]
+    // A parameter byte of the multi-map entry, stored with the function that tests it.
+#define FUNCTION_ROW(fn, group, param, byte, min, max, fallback)                                   \
+    {                                                                                              \
+        "multiMapEntries[id][i]." #group "." #param, entry + byte, Stored::s8, min, max, fallback, \
+            [] (const auto& d) { return int (d.multiMapEntries[7][127].group.param); },            \
+            [] (S& s) { s.multiMapEntries[7][127].function = fn; }                                 \
+    }
+    const OffsetRow<S, projectSettings_t> rows[] = {
+        OFFSET_ROW ("globalTempo", 4, u16, 3600, 36000, 14400, globalTempo),
+        OFFSET_ROW ("patternTempoEnabled", 6, s8, 0, 1, 1, patternTempoEnabled),
+        OFFSET_ROW ("activeTrack", 7, s8, 0, 7, 0, activeTrack),
+        OFFSET_ROW ("activeParamPage", 8, s8, 0, 10, 0, activeParamPage),
+        OFFSET_ROW ("activeScalePage", 9, s8, 0, 3, 0, activeScalePage),
+        OFFSET_ROW ("activeBank", 10, s8, 0, 7, 0, activeBank),
+        OFFSET_ROW ("activePattern", 11, s8, 0, 127, 0, activePattern),
+        OFFSET_ROW ("midiTurboSpeed", 16, s8, 0, 11, 0, midiTurboSpeed),
+        OFFSET_ROW ("gridMode", 17, s8, 0, 1, 0, gridMode),
+        OFFSET_ROW ("clickEnabled", 18, s8, 0, 1, 0, clickEnabled),
+        OFFSET_ROW ("clickNumerator", 19, s8, 0, 15, 3, clickNumerator),
+        OFFSET_ROW ("clickDenominator", 20, s8, 0, 4, 2, clickDenominator),
+        OFFSET_ROW ("clickPreroll", 21, s8, 0, 16, 0, clickPreroll),
+        OFFSET_ROW ("clickVolume", 22, s8, 0, 127, 64, clickVolume),
+        OFFSET_ROW ("clickTonalEnabled", 23, s8, 0, 1, 0, clickTonalEnabled),
+        OFFSET_ROW ("clickPitch", 24, s8, 0, 127, 64, clickPitch),
+        OFFSET_ROW ("midiFxChannel", 25, s8, -1, 15, 8, midiFxChannel),
+        OFFSET_ROW ("midiAutoChannel", 26, s8, -1, 15, 9, midiAutoChannel),
+        OFFSET_ROW ("midiChannel[i]", 27 + 7, s8, -1, 15, 7, midiChannel[7]),
+        OFFSET_ROW ("midiProgramChangeRxChannel", 35, s8, -1, 15, -1, midiProgramChangeRxChannel),
+        OFFSET_ROW ("midiProgramChangeTxChannel", 36, s8, -1, 15, -1, midiProgramChangeTxChannel),
+        OFFSET_ROW ("midiChannel_MultiMap", 37, s8, -1, 15, -1, midiChannel_MultiMap),
+        OFFSET_ROW ("midiOutPortCfg", 38, s8, 0, 2, 0, midiOutPortCfg),
+        OFFSET_ROW ("midiThruPortCfg", 39, s8, 0, 2, 0, midiThruPortCfg),
+        OFFSET_ROW ("midiInputFilter", 40, s8, 0, 3, 3, midiInputFilter),
+        OFFSET_ROW ("midiOutputFilter", 41, s8, 0, 3, 1, midiOutputFilter),
+        OFFSET_ROW ("midiEncoderOutputType", 42, s8, 0, 1, 0, midiEncoderOutputType),
+        OFFSET_ROW ("midiSyncIn", 43, s8, 0, 1, 1, midiSyncIn),
+        OFFSET_ROW ("midiSyncOut", 44, s8, 0, 1, 0, midiSyncOut),
+        OFFSET_ROW ("midiTransportIn", 45, s8, 0, 1, 1, midiTransportIn),
+        OFFSET_ROW ("midiTransportOut", 46, s8, 0, 1, 0, midiTransportOut),
+        OFFSET_ROW ("midiProgramChangeIn", 47, s8, 0, 1, 0, midiProgramChangeIn),
+        OFFSET_ROW ("midiProgramChangeOut", 48, s8, 0, 1, 0, midiProgramChangeOut),
+        OFFSET_ROW ("midiNoteInputEnabled", 49, s8, 0, 1, 1, midiNoteInputEnabled),
+        OFFSET_ROW ("midiParamInputEnabled", 50, s8, 0, 1, 1, midiParamInputEnabled),
+        OFFSET_ROW ("midiNoteOutputConf", 53, s8, 0, 2, 1, midiNoteOutputConf),
+        OFFSET_ROW ("midiEncoderOutputConf", 55, s8, 0, 2, 1, midiEncoderOutputConf),
+        OFFSET_ROW ("midiMuteOutputConf", 56, s8, 0, 2, 1, midiMuteOutputConf),
+        OFFSET_ROW ("midiAnalogOutputConf", 57, s8, 0, 2, 1, midiAnalogOutputConf),
+        OFFSET_ROW ("midiOutputToTrkChannel", 58, s8, 0, 1, 0, midiOutputToTrkChannel),
+        OFFSET_ROW ("midiMode", 59, s8, 0, 1, 0, midiMode),
+        OFFSET_ROW ("lastSelectedTrack", 60, s8, 0, 7, 4, lastSelectedTrack),
+        { "lastSelectedTrack", 60, Stored::s8, 0, 7, 0, [] (const auto& d) { return int (d.lastSelectedTrack); },
+          [] (S& s) { s.midiMode = 1; } },
+        OFFSET_ROW ("quantizedLiveRecord", 62, s8, 0, 1, 0, quantizedLiveRecord),
+        OFFSET_ROW ("internal_output_mode", 63, s8, 0, 2, 1, internal_output_mode),
+        OFFSET_ROW ("track_mute_from_main_mask", 64, s16, 0, 127, 0, track_mute_from_main_mask),
+        OFFSET_ROW ("track_mute_from_fx_mask", 66, s16, 0, 63, 0, track_mute_from_fx_mask),
+        OFFSET_ROW ("usb_to_main_volume", 68, s8, 0, 3, 0, usb_to_main_volume),
+        OFFSET_ROW ("multiMapEntries[id][i].rangeLen", entry + 1, s8, 0, 127, 0, multiMapEntries[7][127].rangeLen),
+        OFFSET_ROW ("multiMapEntries[id][i].function", entry + 2, s8, 0, 3, 0, multiMapEntries[7][127].function),
+        FUNCTION_ROW (1, patternStartParams, pattern, 3, -1, 127, -1),
+        FUNCTION_ROW (1, patternStartParams, patternIncrement, 4, -16, 16, 0),
+        FUNCTION_ROW (2, noteTrigIntParams, track, 3, -1, 7, -1),
+        FUNCTION_ROW (2, noteTrigIntParams, note, 4, 0, 127, 64),
+        FUNCTION_ROW (2, noteTrigIntParams, noteIncrement, 5, -12, 12, 1),
+        FUNCTION_ROW (2, noteTrigIntParams, soundSlot, 6, -1, 127, -1),
+        FUNCTION_ROW (2, noteTrigIntParams, soundSlotIncrementNote, 7, -32, 32, 0),
+        FUNCTION_ROW (2, noteTrigIntParams, fixedVelocity, 8, 0, 127, 0),
+        FUNCTION_ROW (2, noteTrigIntParams, soundSlotIncrementVel, 9, -32, 32, 0),
+        FUNCTION_ROW (3, noteTrigExtParams, channel, 3, -1, 15, -1),
+        FUNCTION_ROW (3, noteTrigExtParams, note, 4, 0, 127, 64),
+        FUNCTION_ROW (3, noteTrigExtParams, noteIncrement, 5, -12, 12, 1),
+        FUNCTION_ROW (3, noteTrigExtParams, fixedVelocity, 6, 0, 127, 0),
+        OFFSET_ROW ("multiMapSlot", 11333, s8, 0, 7, 0, multiMapSlot),
+        OFFSET_ROW ("multiMapOctave", 11334, s8, -4, 4, 0, multiMapOctave),
+        OFFSET_ROW ("multiMapEnabled", 11335, s8, 0, 1, 0, multiMapEnabled),
+        OFFSET_ROW ("midiExtEnabled", 11336, s8, 0, 1, 0, midiExtEnabled),
+        OFFSET_ROW ("midiExtSlot", 11337, s8, 0, 7, 0, midiExtSlot),
+        OFFSET_ROW ("midiExtSettings[i].channel", ext, s8, -1, 15, 15, midiExtSettings[7].channel),
+        OFFSET_ROW ("midiExtSettings[i].octave", ext + 1, s8, 0, 8, 4, midiExtSettings[7].octave),
+        OFFSET_ROW ("midiExtSettings[i].ccParams[j]", ext + 2 + 15, s8, -1, 127, -1, midiExtSettings[7].ccParams[15]),
+        OFFSET_ROW ("midiExtSettings[i].ccValues[j]", ext + 18 + 15, s8, 0, 127, 0, midiExtSettings[7].ccValues[15]),
+        OFFSET_ROW ("midiExtSettings[i].keyboardOutputConf", ext + 34, s8, 0, 2, 2, midiExtSettings[7].keyboardOutputConf),
+        OFFSET_ROW ("midiExtSettings[i].userKnobsOutputConf", ext + 35, s8, 0, 2, 2, midiExtSettings[7].userKnobsOutputConf),
+        OFFSET_ROW ("midiExtSettings[i].dataKnobsOutputConf", ext + 36, s8, 0, 2, 0, midiExtSettings[7].dataKnobsOutputConf),
+        OFFSET_ROW ("midiExtSettings[i].mwpbOutputConf", ext + 37, s8, 0, 2, 2, midiExtSettings[7].mwpbOutputConf),
+        OFFSET_ROW ("midiExtSettings[i].transportOutputConf", ext + 38, s8, 0, 2, 0, midiExtSettings[7].transportOutputConf),
+        OFFSET_ROW ("pitchModTarget", 11650, s8, 0, 1, 0, pitchModTarget),
+        OFFSET_ROW ("tracks[i]", 11651 + 16 + 12 + 3, s8, 0, 7, 0, modulation[1].tracks[3]),
+        OFFSET_ROW ("midiExtKbOutputConf", 11683, s8, 0, 2, 1, midiExtKbOutputConf),
+        OFFSET_ROW ("masterTune", 11684, s16, 4000, 4999, 4400, masterTune),
+        OFFSET_ROW ("stepRecordMode", 11686, s8, 0, 1, 0, stepRecordMode),
+    };
+#undef FUNCTION_ROW
+    expectOffsetRowsAtTheirBounds (rows, FaltrumTest::fillValidSettings, Serializer::readSettings);
+}
+#undef OFFSET_ROW
 
 TEST_F (FaltrumRecords, MultiMapEntriesAreCheckedAsTheirFunctionSays)
 {
