@@ -174,8 +174,9 @@ TEST (ArdelonSystem, LoopedBackAtTheInstrumentTheOutputIsTheInputTimesTrimAndMon
     ASSERT_TRUE (rig.startMaster());
     ASSERT_TRUE (enginee2e::waitFor ([&] { return rig.masterLog().find ("Slave process ready") != std::string::npos; }, 60000))
         << rig.masterLog() << rig.slaveLog();
-    // The latency marker went out in the units' side data and came back as the pulse.
-    EXPECT_EQ (rig.slaveLog().find ("Timeout during latency measurement!"), std::string::npos) << rig.control ("audio 1");
+    // The latency marker went out in the units' side data and came back as the pulse (a time-out
+    // before is retried).
+    EXPECT_TRUE (enginee2e::latencyMeasured (rig, 10000)) << rig.control ("audio 1");
 
     auto state = std::make_shared<ArdelonPluginState>();
     {

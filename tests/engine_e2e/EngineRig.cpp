@@ -136,6 +136,54 @@ uint64_t korrimUid() { return 0x4b52000000000000ull | (uint64_t (uint32_t (::get
 
 std::string uidText() { return hex (korrimUid()); }
 
+LoggedMeasurement loggedMeasurement (const std::string& slaveLog)
+{
+    LoggedMeasurement m;
+    const std::string result = "Latency measuement #", timeout = "Timeout during latency measurement!";
+    std::istringstream lines (slaveLog);
+    for (std::string line; std::getline (lines, line);)
+    {
+        if (line.find (timeout) != std::string::npos)
+        {
+            ++m.timeouts;
+            ++m.unansweredTimeouts;
+        }
+        else if (const auto at = line.find (result); at != std::string::npos)
+        {
+            int n = 0, samples = 0;
+            if (std::sscanf (line.c_str() + at + result.size(), "%d: %d samples", &n, &samples) != 2)
+                continue;
+            m.latencies.push_back (samples);
+            m.unansweredTimeouts = 0;
+            // The measurer collects five results: the fifth ("#4", four before it) finishes it.
+            m.finished = m.finished || n == 4;
+        }
+    }
+    return m;
+}
+
+::testing::AssertionResult latencyMeasured (const EngineRig& rig, int ms)
+{
+    // The slave logs its results as it reports the end of the measurement: the lines may reach the
+    // file after the master acted on the report.
+    LoggedMeasurement m;
+    if (!waitFor (
+            [&]
+            {
+                m = loggedMeasurement (rig.slaveLog());
+                return m.finished;
+            },
+            ms))
+        return ::testing::AssertionFailure() << "no finished latency measurement logged within " << ms << " ms (" << m.latencies.size()
+                                             << " results, " << m.timeouts << " time-outs)";
+    for (const int samples : m.latencies)
+        if (samples <= 0)
+            return ::testing::AssertionFailure() << "a latency of " << samples << " samples";
+    if (m.unansweredTimeouts > 0)
+        return ::testing::AssertionFailure() << m.unansweredTimeouts << " time-outs with no result after them";
+    return ::testing::AssertionSuccess() << m.latencies.size() << " results, " << m.timeouts << " time-outs";
+}
+
 std::string EngineRig::uidHex() const { return hex (instrumentUid); }
 
 bool driverMapsItsBlock()

@@ -6,6 +6,8 @@
 #include "DevhostProcess.h"
 #include "asio_common/AsioRegistry.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -99,6 +101,21 @@ bool driverMapsItsBlock();
 bool enginePortFree (int ms);
 /** Polls every 20 ms until the condition holds or the time is up. */
 bool waitFor (const std::function<bool()>& done, int ms);
+/** A slave's latency measurement as its log tells it, line by line. */
+struct LoggedMeasurement
+{
+    /** The samples of each result ("Latency measuement #n: s samples"), in order. */
+    std::vector<int> latencies;
+    /** Time-outs ("Timeout during latency measurement!"), and those no result followed. */
+    int timeouts = 0, unansweredTimeouts = 0;
+    /** The fifth result of a collection is logged ("#4"): the measurement has its latency. */
+    bool finished = false;
+};
+LoggedMeasurement loggedMeasurement (const std::string& slaveLog);
+/** Waits up to ms for the rig's slave to log a finished latency measurement, then holds what the
+    measurer promises: every result above 0 samples, and a result after every time-out (it retries
+    one). A time-out itself is no failure. */
+::testing::AssertionResult latencyMeasured (const EngineRig& rig, int ms);
 /** korrimUid() in lower-case hexadecimal. */
 std::string uidText();
 /** The engine's "Last_48000" format key in the rig's registry (this process then reads that registry):

@@ -213,20 +213,6 @@ bool listening (int port)
     return false;
 }
 
-/** The samples of each latency measurement the slave logged ("Latency measuement #n: s samples"). */
-std::vector<int> loggedLatencies (const std::string& log)
-{
-    std::vector<int> out;
-    const std::string key = "Latency measuement #";
-    for (size_t at = log.find (key); at != std::string::npos; at = log.find (key, at + 1))
-    {
-        int n = 0, samples = 0;
-        if (std::sscanf (log.c_str() + at + key.size(), "%d: %d samples", &n, &samples) == 2)
-            out.push_back (samples);
-    }
-    return out;
-}
-
 struct EngineStreaming : ::testing::Test
 {
     explicit EngineStreaming (bool storedFormat = true) : rig ("korrim", korrimUid(), storedFormat) {}
@@ -280,15 +266,12 @@ TEST_F (EngineStreaming, TheKorrimIsListedWithItsNameAndProtocolAndItsConnection
     EXPECT_EQ (korrim->productId, 8);
     EXPECT_EQ (korrim->name, "Zandorix Korrim");
     EXPECT_EQ (korrim->tandemlinkProtocolVersion, 112);
-    // Listed after a measured latency: the slave streams, reports its normal status and no time-out.
-    const std::string slaveLog = rig.slaveLog();
-    EXPECT_NE (slaveLog.find ("Streaming started!"), std::string::npos);
-    EXPECT_EQ (slaveLog.find ("Timeout during latency measurement!"), std::string::npos) << "the latency was not measured";
-    EXPECT_NE (rig.masterLog().find ("Received slave process status \"Normal\" for " + uidText()), std::string::npos);
-    const auto latencies = loggedLatencies (slaveLog);
-    ASSERT_FALSE (latencies.empty()) << "no latency measured";
-    for (int samples : latencies)
-        EXPECT_GT (samples, 0) << "latency";
+    // Listed after a measured latency (a time-out before is retried): the slave streams and reports
+    // its normal status, which the master logs once it has handled that message of its own.
+    EXPECT_TRUE (latencyMeasured (rig, 10000));
+    EXPECT_TRUE (waitFor ([&] { return rig.slaveLog().find ("Streaming started!") != std::string::npos; }, 10000));
+    EXPECT_TRUE (waitFor (
+        [&] { return rig.masterLog().find ("Received slave process status \"Normal\" for " + uidText()) != std::string::npos; }, 10000));
 
     DeviceConnectionData data;
     ASSERT_TRUE (link->connection.requestDeviceConnection (korrimUid(), data));
@@ -512,7 +495,7 @@ TEST_P (FirstRunStreaming, AFreshKorrimGetsAFormatWithOutputsItsLatencyMeasuredA
     listener.follow (chosen[0], chosen[1], chosen[3]);
     ASSERT_TRUE (streaming (20000));
     EXPECT_TRUE (waitFor ([&] { return client->getDeviceLatency() > 0; }, 20000)) << "latency " << client->getDeviceLatency();
-    EXPECT_EQ (rig.slaveLog().find ("Timeout during latency measurement!"), std::string::npos);
+    EXPECT_TRUE (latencyMeasured (rig, 10000));
     const auto first = parseOutCheck (outcheck());
     EXPECT_TRUE (waitFor ([&] { return parseOutCheck (outcheck()).verified > first.verified + 4800; }, 20000)) << outcheck();
     // The choice is made once: the next slave finds it stored.
