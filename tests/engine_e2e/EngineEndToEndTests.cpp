@@ -134,7 +134,9 @@ TEST_F (EngineEndToEnd, TheMasterStartsASlaveThatReadsTheKorrimsIdentity)
 {
     ASSERT_TRUE (driverMapsItsBlock()) << "without its block mapped the client library opens no device";
     ASSERT_TRUE (waitFor ([&] { return hasSlaveWith (rig, expectedSlaveArguments()); }, 10000));
-    EXPECT_NE (rig.masterLog().find ("Found device " + uidText() + " Korrim (0x8)"), std::string::npos);
+    // The master's log is written by a thread of its own: the line may follow the slave's start.
+    EXPECT_TRUE (
+        waitFor ([&] { return rig.masterLog().find ("Found device " + uidText() + " Korrim (0x8)") != std::string::npos; }, 10000));
     // The slave logs the identity line by line as it reads it: wait for all of them.
     const std::vector<std::string> lines { "Tandemlink Protocol Version: 112", "Found device with UID: " + uidText(),
                                            "Device OS Version: ", "Async Message Header Version: 2",
