@@ -4,16 +4,20 @@
 #include "asio_client/DeviceIo.h"
 #include "asio_common/DriverIdentity.h"
 #include "sim_usb/Instrument.h"
+#include "support/TempPath.h"
 #include "support/TestUtil.h"
 #include "usbdriver/DeviceControls.h"
 #include "win32/Registry.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include <semaphore.h>
@@ -55,9 +59,9 @@ std::vector<std::string> rigEnvironment (const std::string& home)
 
 std::string makeHome (uint64_t instrumentUid, const std::optional<StoredFormat>& format)
 {
-    char pattern[] = "/tmp/tl_engine_e2e_XXXXXX";
-    const char* made = ::mkdtemp (pattern);
-    const std::string path = made ? made : "/tmp/tl_engine_e2e_fallback";
+    std::string path = tltest::temporaryPath ("tl_engine_e2e_XXXXXX");
+    if (::mkdtemp (path.data()) == nullptr)
+        throw std::runtime_error ("cannot create the rig's home " + path + ": " + std::strerror (errno));
     const auto folder = std::filesystem::path (path) / ".config" / "Zandorix Tandemlink";
     std::filesystem::create_directories (folder);
     std::filesystem::create_directories (std::filesystem::path (path) / "registry");
@@ -236,11 +240,12 @@ EngineRig::EngineRig (std::string k, uint64_t u, const StoredFormat& format)
 {
 }
 
-EngineRig::~EngineRig()
+EngineRig::~EngineRig() { endAll(); }
+
+EngineRig::FolderRemoval::~FolderRemoval()
 {
-    endAll();
     std::error_code ignored;
-    std::filesystem::remove_all (home, ignored);
+    std::filesystem::remove_all (folder, ignored);
 }
 
 bool EngineRig::startMaster()

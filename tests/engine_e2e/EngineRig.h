@@ -1,6 +1,7 @@
 // One rig for the engine's end-to-end tests: the device host on a socket of its own with a simulated
 // instrument (a Korrim unless the test names another kind), and the engine master, both in the rig's
-// temporary HOME and registry. Everything it started is ended by pid when it goes, also when a test fails.
+// temporary HOME and registry under TMPDIR. Everything it started is ended by pid when it goes, also when
+// a test fails, before that HOME is removed.
 #pragma once
 
 #include "DevhostProcess.h"
@@ -87,6 +88,13 @@ private:
     std::string kind;
     uint64_t instrumentUid;
     std::string home;
+    // Removes the home once the device host, declared after it, has ended: an ending host writes the
+    // registry still, which would make the folder anew.
+    struct FolderRemoval
+    {
+        const std::string& folder;
+        ~FolderRemoval();
+    } removeHome { home };
     DevhostProcess host;
     bool elevated = false;
     pid_t master = -1;
