@@ -4,6 +4,7 @@
 #include "devhost/DeviceHost.h"
 
 #include "sim_usb/Instrument.h"
+#include "support/TempPath.h"
 #include "usb/SubmitUrb.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ struct AudioHost : ::testing::Test
     void SetUp() override
     {
         devhost::Options options;
-        options.socketPath = "/tmp/tl-devhost-audio-" + std::to_string (getpid()) + ".sock";
+        options.socketPath = tltest::socketPath ("tl-devhost-audio-" + std::to_string (getpid()) + ".sock");
         options.stepped = true;
         std::string error;
         ASSERT_TRUE (host.start (options, &error)) << error;

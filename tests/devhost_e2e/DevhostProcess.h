@@ -1,6 +1,7 @@
-// Starts tandemlink-devhost on a socket of its own and ends it when the owner goes, also on failure.
+// Starts tandemlink-devhost on a socket of its own (under TMPDIR) and ends it when the owner goes, also on failure.
 #pragma once
 
+#include "support/TempPath.h"
 #include "win32/Device.h"
 
 #include <chrono>
@@ -28,7 +29,7 @@ public:
     explicit DevhostProcess (std::vector<std::string> args, const std::string& tag, const std::string& outputFile = {},
                              const std::vector<std::string>& environment = {})
     {
-        socket = "/tmp/tl-devhost-" + tag + "-" + std::to_string (getpid()) + ".sock";
+        socket = tltest::socketPath ("tl-devhost-" + tag + "-" + std::to_string (getpid()) + ".sock");
         setenv ("TANDEMLINK_DEVHOST_SOCKET", socket.c_str(), 1);
         win32::ResetDevhostConnection();
         std::vector<std::string> all = { TL_DEVHOST_BINARY, "--socket", socket };

@@ -1,5 +1,7 @@
 #include "HostRunner.h"
 
+#include "support/TempPath.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -169,9 +171,7 @@ HostRun runHostWithInput (const std::vector<std::string>& args, const std::strin
 std::string tempPath (const std::string& name)
 {
     static int counter = 0;
-    const char* dir = std::getenv ("TMPDIR");
-    return std::string (dir != nullptr ? dir : "/tmp") + "/tl_vst2_" + std::to_string (getpid()) + "_" + std::to_string (++counter) + "_" +
-           name;
+    return tltest::temporaryPath ("tl_vst2_" + std::to_string (getpid()) + "_" + std::to_string (++counter) + "_" + name);
 }
 
 std::vector<unsigned char> readBytes (const std::string& path)

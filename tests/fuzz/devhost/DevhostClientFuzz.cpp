@@ -9,12 +9,14 @@
 #include "win32/DevhostProtocol.h"
 
 #include "TestDriverControl.h"
+#include "support/TempPath.h"
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,11 +35,29 @@ namespace
 {
 using namespace devhost;
 
+// The socket's path, removed when the process exits: the host lives for the whole run and is never
+// destroyed, so no destructor of its removes it.
+std::string& socketToRemove()
+{
+    static std::string path;
+    return path;
+}
+
 struct RunningHost
 {
     RunningHost()
     {
-        path = "/tmp/tl_fuzz_devhost_" + std::to_string (getpid()) + ".sock";
+        try
+        {
+            path = tltest::socketPath ("tl_fuzz_devhost_" + std::to_string (getpid()) + ".sock");
+        }
+        catch (const std::length_error& e)
+        {
+            std::fprintf (stderr, "%s\n", e.what());
+            std::abort();
+        }
+        socketToRemove() = path;
+        std::atexit ([] { unlink (socketToRemove().c_str()); });
         Options options;
         options.socketPath = path;
         options.instruments = { "korrim,uid=0x1a2b3c4d5e6f7081" };
@@ -50,13 +70,6 @@ struct RunningHost
         }
         server = std::thread ([this] { host.run(); });
         interfacePath = firstInterfacePath();
-    }
-
-    ~RunningHost()
-    {
-        host.stop();
-        server.join();
-        unlink (path.c_str());
     }
 
     int connectClient() const

@@ -1,5 +1,7 @@
 #include "zqcore/qvinifile.h"
 
+#include "support/TempPath.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -23,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     // The whole input as a settings file; sections named by its first line.
-    static const std::string path = "/tmp/tl-fuzz-zqcore-" + std::to_string (getpid()) + ".ini";
+    static const std::string path = tltest::temporaryPath ("tl-fuzz-zqcore-" + std::to_string (getpid()) + ".ini");
     static const struct Remove
     {
         ~Remove() { std::remove (path.c_str()); }

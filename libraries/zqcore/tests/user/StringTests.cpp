@@ -1,5 +1,6 @@
 #include "zqcore/qvinifile.h"
 
+#include "support/TempPath.h"
 #include "support/VirtualSlot.h"
 
 #include <gtest/gtest.h>
@@ -228,7 +229,7 @@ namespace
 
 struct TempIni
 {
-    TempIni() { path = "/tmp/zqcore-ini-" + std::to_string (getpid()) + "-" + std::to_string (counter++) + ".ini"; }
+    TempIni() { path = tltest::temporaryPath ("zqcore-ini-" + std::to_string (getpid()) + "-" + std::to_string (counter++) + ".ini"); }
     ~TempIni() { std::remove (path.c_str()); }
     void write (const std::string& text) { std::ofstream (path, std::ios::binary) << text; }
     std::string read() const

@@ -2,6 +2,7 @@
 
 #include "win32/LastError.h"
 
+#include "support/TempPath.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,10 @@ using namespace win32;
 namespace
 {
 
-std::string tempPath (const char* what) { return std::string ("/tmp/tl-sync-") + what + "-" + std::to_string (getpid()); }
+std::string tempPath (const char* what)
+{
+    return tltest::temporaryPath (std::string ("tl-sync-") + what + "-" + std::to_string (getpid()));
+}
 
 std::string readFile (const std::string& path)
 {
