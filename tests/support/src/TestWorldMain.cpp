@@ -13,7 +13,9 @@
 // in a mount namespace its socket folder and keymap folder are the world's own.
 // Where the machine allows a mount namespace, the program gets a /dev/shm of its own too: named shared
 // memory and semaphores (TL...) that it leaves behind fail it, naming them, and another program's
-// objects are never counted as its own.
+// objects are never counted as its own. /tmp is held to the same rule: in a mount namespace the program
+// gets a /tmp of its own that still shows what the machine's held when the world began; without one,
+// what is new in the machine's /tmp after the program is its own only when no other world ran beside it.
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -22,12 +24,15 @@
 #include <cstring>
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 #include <system_error>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <net/if.h>
 #include <poll.h>
@@ -127,17 +132,178 @@ std::vector<std::string> namedObjects()
     return names;
 }
 
-// What is left once the program ended; a process of its own still closing down gets up to 5 s.
-std::vector<std::string> leftObjects()
+// The top-level entries of a folder, by name, with their inodes.
+std::map<std::string, ino_t> entriesOf (const char* folder)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-    auto left = namedObjects();
-    while (!left.empty() && std::chrono::steady_clock::now() < deadline)
+    std::map<std::string, ino_t> entries;
+    if (DIR* dir = ::opendir (folder))
     {
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
-        left = namedObjects();
+        while (const dirent* e = ::readdir (dir))
+            if (std::strcmp (e->d_name, ".") != 0 && std::strcmp (e->d_name, "..") != 0)
+                entries.emplace (e->d_name, e->d_ino);
+        ::closedir (dir);
+    }
+    return entries;
+}
+
+// A /tmp of this world's own: a fresh tmpfs on which every entry the machine's /tmp holds now is
+// bound at its own name (the run's TMPDIR, this world's folder, the display's socket folder, a
+// checkout kept there), so the program finds them as before, while whatever it makes at the top of
+// /tmp stays in this world. `own` receives the names the world put there. Only in the mount namespace
+// enterPrivateSharedMemory made.
+bool enterPrivateTmp (std::set<std::string>& own)
+{
+    const int machine = ::open ("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (machine < 0)
+        return false;
+    struct stat st
+    {
+    };
+    const auto entries = entriesOf ("/tmp");
+    char mode[32];
+    std::snprintf (mode, sizeof mode, "mode=%o", ::fstat (machine, &st) == 0 ? unsigned (st.st_mode & 07777) : 01777u);
+    if (::mount ("tl_test_world", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, mode) != 0)
+    {
+        ::close (machine);
+        return false;
+    }
+    const std::string through = "/proc/self/fd/" + std::to_string (machine) + "/";
+    for (const auto& entry : entries)
+    {
+        const std::string& name = entry.first;
+        const std::string inside = "/tmp/" + name;
+        struct stat e
+        {
+        };
+        if (::fstatat (machine, name.c_str(), &e, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // gone meanwhile
+        own.insert (name);
+        if (S_ISLNK (e.st_mode))
+        {
+            std::vector<char> target (size_t (e.st_size > 0 ? e.st_size : 4095) + 1);
+            const ssize_t n = ::readlinkat (machine, name.c_str(), target.data(), target.size() - 1);
+            if (n > 0)
+                ::symlink (std::string (target.data(), size_t (n)).c_str(), inside.c_str());
+            continue;
+        }
+        const bool folder = S_ISDIR (e.st_mode);
+        bool point = false;
+        if (folder)
+            point = ::mkdir (inside.c_str(), 0700) == 0;
+        else if (const int fd = ::open (inside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0)
+        {
+            ::close (fd);
+            point = true;
+        }
+        if (point && ::mount ((through + name).c_str(), inside.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
+            folder ? ::rmdir (inside.c_str()) : ::unlink (inside.c_str());
+    }
+    ::close (machine);
+    return true;
+}
+
+// What is left at the top of the world's own /tmp: what is there beside the names the world put there.
+std::vector<std::string> leftInPrivateTmp (const std::set<std::string>& own)
+{
+    std::vector<std::string> left;
+    for (const auto& entry : entriesOf ("/tmp"))
+        if (own.count (entry.first) == 0)
+            left.push_back (entry.first);
+    return left;
+}
+
+// Other test worlds of this user running now (their launchers), by pid.
+std::set<pid_t> otherWorlds()
+{
+    std::set<pid_t> worlds;
+    const std::string self = std::to_string (::getpid());
+    for (const auto& entry : entriesOf ("/proc"))
+    {
+        struct stat st
+        {
+        };
+        if (entry.first.find_first_not_of ("0123456789") != std::string::npos || entry.first == self ||
+            ::stat (("/proc/" + entry.first).c_str(), &st) != 0 || st.st_uid != ::geteuid())
+            continue;
+        char comm[32] = {};
+        const int fd = ::open (("/proc/" + entry.first + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const ssize_t n = ::read (fd, comm, sizeof comm - 1);
+        ::close (fd);
+        if (n > 0 && std::strncmp (comm, "tl_test_world\n", 14) == 0)
+            worlds.insert (pid_t (std::stol (entry.first)));
+    }
+    return worlds;
+}
+
+// The paths running processes hold: their open files, their working folders and the paths of the
+// Unix sockets bound.
+std::vector<std::string> heldPaths()
+{
+    std::vector<std::string> held;
+    char target[4096];
+    for (const auto& entry : entriesOf ("/proc"))
+    {
+        if (entry.first.find_first_not_of ("0123456789") != std::string::npos)
+            continue;
+        const std::string proc = "/proc/" + entry.first;
+        if (const ssize_t n = ::readlink ((proc + "/cwd").c_str(), target, sizeof target); n > 0)
+            held.emplace_back (target, size_t (n));
+        for (const auto& fd : entriesOf ((proc + "/fd").c_str()))
+            if (const ssize_t n = ::readlink ((proc + "/fd/" + fd.first).c_str(), target, sizeof target); n > 0)
+                held.emplace_back (target, size_t (n));
+    }
+    if (FILE* unix = std::fopen ("/proc/net/unix", "re"))
+    {
+        char line[4096];
+        while (std::fgets (line, sizeof line, unix) != nullptr)
+            if (const char* path = std::strstr (line, " /"))
+                held.emplace_back (path + 1, std::strcspn (path + 1, "\n"));
+        std::fclose (unix);
+    }
+    return held;
+}
+
+// Without a /tmp of its own: what the machine's /tmp holds now that it did not before the program,
+// of this user and held by no running process (another program still at work); entries made again
+// under an old name count as new.
+std::vector<std::string> newInMachineTmp (const std::map<std::string, ino_t>& before)
+{
+    std::vector<std::string> fresh;
+    for (const auto& [name, inode] : entriesOf ("/tmp"))
+    {
+        const auto old = before.find (name);
+        struct stat st
+        {
+        };
+        if ((old != before.end() && old->second == inode) || ::lstat (("/tmp/" + name).c_str(), &st) != 0 || st.st_uid != ::geteuid())
+            continue;
+        fresh.push_back (name);
+    }
+    if (fresh.empty())
+        return fresh;
+    const auto held = heldPaths();
+    std::vector<std::string> left;
+    for (const auto& name : fresh)
+    {
+        const std::string path = "/tmp/" + name;
+        const bool inUse =
+            std::any_of (held.begin(), held.end(),
+                         [&] (const std::string& h)
+                         { return h.compare (0, path.size(), path) == 0 && (h.size() == path.size() || h[path.size()] == '/'); });
+        if (!inUse)
+            left.push_back (name);
     }
     return left;
+}
+
+std::string joined (const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const auto& name : names)
+        text += " " + name;
+    return text;
 }
 
 std::filesystem::path makeWorld()
@@ -296,6 +462,9 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "tl_test_world: cannot create a test folder: %s\n", std::strerror (errno));
         return 2;
     }
+    // The folder that holds the world, as the machine has it: where the world is a bound entry of
+    // this world's own /tmp (TMPDIR unset), it is removed through the machine's folder.
+    const int worldParent = ::open (world.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const auto home = world / "home";
     ::setenv ("HOME", home.c_str(), 1);
     ::setenv ("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
@@ -312,8 +481,19 @@ int main (int argc, char** argv)
     else
         ::unsetenv ("TL_NETNS");
     const bool privateSharedMemory = (privateNetwork || ::geteuid() == 0) && enterPrivateSharedMemory();
+    std::set<std::string> ownInTmp;
+    const bool privateTmp = privateSharedMemory && enterPrivateTmp (ownInTmp);
+    if (privateTmp && ownDisplay && ::mkdir ("/tmp/.X11-unix", 01777) == 0)
+    {
+        ::chmod ("/tmp/.X11-unix", 01777);
+        ownInTmp.insert (".X11-unix");
+    }
 
     const pid_t display = ownDisplay ? startDisplay (privateSharedMemory) : -1;
+    if (display > 0)
+        ownInTmp.insert (".X" + std::string (std::getenv ("DISPLAY") + 1) + "-lock"); // the server's own lock
+    const auto machineTmpBefore = privateTmp ? std::map<std::string, ino_t> {} : entriesOf ("/tmp");
+    auto worldsBeside = privateTmp ? std::set<pid_t> {} : otherWorlds();
 
     const pid_t parent = ::getpid();
     child = ::fork();
@@ -336,28 +516,70 @@ int main (int argc, char** argv)
         ::signal (sig, forward);
 
     int status = 0;
-    while (::waitpid (child, &status, 0) < 0 && errno == EINTR)
+    bool ended = false;
+    // Without a /tmp of its own: whether another world runs beside this one, also one that comes and
+    // goes while the program runs. One seen is enough.
+    while (!privateTmp && worldsBeside.empty())
+    {
+        const pid_t done = ::waitpid (child, &status, WNOHANG);
+        if (done == child || (done < 0 && errno != EINTR))
+        {
+            ended = true;
+            break;
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        worldsBeside = otherWorlds();
+    }
+    while (!ended && ::waitpid (child, &status, 0) < 0 && errno == EINTR)
     {
     }
     int code = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
     if (display > 0)
         stopDisplay (display);
-    if (privateSharedMemory)
+
+    // What the program left in /dev/shm and at the top of /tmp; a process of its own still closing
+    // down gets up to 5 s.
+    std::vector<std::string> leftInShm, leftInTmp;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    for (;;)
     {
-        if (const auto left = leftObjects(); !left.empty())
+        leftInShm = privateSharedMemory ? namedObjects() : std::vector<std::string> {};
+        leftInTmp = privateTmp ? leftInPrivateTmp (ownInTmp) : newInMachineTmp (machineTmpBefore);
+        if (!privateTmp)
         {
-            std::string names;
-            for (const auto& name : left)
-                names += " " + name;
-            std::fprintf (stderr, "tl_test_world: %s left named objects in /dev/shm:%s\n", argv[1], names.c_str());
-            if (code == 0)
-                code = 1;
+            leftInTmp.erase (
+                std::remove_if (leftInTmp.begin(), leftInTmp.end(), [&] (const std::string& name) { return ownInTmp.count (name) > 0; }),
+                leftInTmp.end());
+            if (worldsBeside.empty())
+                worldsBeside = otherWorlds();
         }
+        if ((leftInShm.empty() && leftInTmp.empty()) || std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+    if (!leftInShm.empty())
+    {
+        std::fprintf (stderr, "tl_test_world: %s left named objects in /dev/shm:%s\n", argv[1], joined (leftInShm).c_str());
+        if (code == 0)
+            code = 1;
+    }
+    if (!leftInTmp.empty() && (privateTmp || worldsBeside.empty()))
+    {
+        std::fprintf (stderr, "tl_test_world: %s left files in /tmp:%s\n", argv[1], joined (leftInTmp).c_str());
+        if (code == 0)
+            code = 1;
+    }
+    else if (!leftInTmp.empty())
+    {
+        // Without a /tmp of its own, what another world made may be among them.
+        std::fprintf (stderr, "tl_test_world: new in /tmp while %s ran beside other worlds, so not counted as its own:%s\n", argv[1],
+                      joined (leftInTmp).c_str());
     }
     if (code == 0)
     {
         std::error_code ec;
-        std::filesystem::remove_all (world, ec);
+        std::filesystem::remove_all (
+            worldParent >= 0 ? "/proc/self/fd/" + std::to_string (worldParent) + "/" + world.filename().string() : world.string(), ec);
     }
     else
     {
