@@ -4,6 +4,7 @@
 // busy loop on every core; and a SIGTERM midway.
 #include "DemoRun.h"
 
+#include "support/TempPath.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -353,7 +354,7 @@ TEST (Demo, EndedBySigtermMidwayItEndsEverythingItStartedAndSaysSo)
     if (kept != std::string::npos)
     {
         const std::string folder = text.substr (kept + 26, text.find ('\n', kept) - kept - 26);
-        if (folder.rfind ("/tmp/tl_demo_", 0) == 0)
+        if (folder.rfind (tltest::temporaryPath ("tl_demo_"), 0) == 0)
             std::filesystem::remove_all (folder);
     }
     std::remove (out.c_str());
