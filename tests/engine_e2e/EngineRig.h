@@ -107,7 +107,7 @@ bool driverMapsItsBlock();
 /** Whether nothing else holds the engine's message port 46000 (another engine on this machine); waits
     up to ms for it to come free. */
 bool enginePortFree (int ms);
-/** Polls every 20 ms until the condition holds or the time is up. */
+/** Polls every millisecond until the condition holds or the time is up. */
 bool waitFor (const std::function<bool()>& done, int ms);
 /** A slave's latency measurement as its log tells it, line by line. */
 struct LoggedMeasurement
