@@ -15,6 +15,7 @@ option(TL_NETNS "Test cases run in network namespaces of their own (found by a p
 function(tl_test_world_launcher)
   if(NOT TARGET tl_test_world)
     add_executable(tl_test_world "${PROJECT_SOURCE_DIR}/tests/support/src/TestWorldMain.cpp")
+    target_link_libraries(tl_test_world PRIVATE tl_test_headers)
     tl_target(tl_test_world)
   endif()
 endfunction()

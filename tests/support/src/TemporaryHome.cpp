@@ -1,5 +1,7 @@
 #include "support/TemporaryHome.h"
 
+#include "support/TempPath.h"
+
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
@@ -26,8 +28,7 @@ void restoreEnv (const char* name, const std::optional<std::string>& saved)
 TemporaryHome::TemporaryHome()
     : savedHome (readEnv ("HOME")), savedConfigHome (readEnv ("XDG_CONFIG_HOME")), savedConfigDirs (readEnv ("XDG_CONFIG_DIRS"))
 {
-    const char* tmp = std::getenv ("TMPDIR");
-    std::string pattern = std::string (tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/tl_home_XXXXXX";
+    std::string pattern = tltest::temporaryPath ("tl_home_XXXXXX");
     if (::mkdtemp (pattern.data()) == nullptr)
         throw std::runtime_error ("cannot create a temporary home under " + pattern);
     root = pattern;

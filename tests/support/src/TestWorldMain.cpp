@@ -16,6 +16,8 @@
 // objects are never counted as its own. /tmp is held to the same rule: in a mount namespace the program
 // gets a /tmp of its own that still shows what the machine's held when the world began; without one,
 // what is new in the machine's /tmp after the program is its own only when no other world ran beside it.
+#include "support/TempPath.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -308,8 +310,7 @@ std::string joined (const std::vector<std::string>& names)
 
 std::filesystem::path makeWorld()
 {
-    const char* tmp = std::getenv ("TMPDIR");
-    std::string pattern = std::string (tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/tl_world_XXXXXX";
+    std::string pattern = tltest::temporaryPath ("tl_world_XXXXXX");
     if (::mkdtemp (pattern.data()) == nullptr)
         return {};
     const std::filesystem::path root (pattern);
