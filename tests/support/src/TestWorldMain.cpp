@@ -16,6 +16,13 @@
 // objects are never counted as its own. /tmp is held to the same rule: in a mount namespace the program
 // gets a /tmp of its own that still shows what the machine's held when the world began; without one,
 // what is new in the machine's /tmp after the program is its own only when no other world ran beside it.
+// TMPDIR points at a folder inside the world: what the program leaves there fails it, named, whatever
+// TMPDIR the caller set.
+// Every process of the program writes its sanitizer reports (address, undefined-behaviour and thread
+// sanitizers) into one folder of the world (log_path in their options); a report fails the program,
+// naming the file and its first frames, also when the process that wrote it was a helper whose exit
+// status nobody reads. Where TL_SANITIZER_REPORTS names a folder, every report is copied there too, so
+// that a run which retries a failed program still sees that it reported.
 #include "support/TempPath.h"
 
 #include <algorithm>
@@ -315,10 +322,97 @@ std::filesystem::path makeWorld()
         return {};
     const std::filesystem::path root (pattern);
     std::error_code ec;
-    for (const char* sub : { "home/.config", "home/.cache", "home/.local/share", "common", "run" })
+    for (const char* sub : { "home/.config", "home/.cache", "home/.local/share", "common", "run", "tmp", "sanitizer" })
         std::filesystem::create_directories (root / sub, ec);
     ::chmod ((root / "run").c_str(), 0700);
     return ec ? std::filesystem::path {} : root;
+}
+
+// Sends every sanitizer's reports to files in `folder` (log_path=<folder>/report, which each process
+// suffixes with its pid), after whatever options the caller gave. A path the options cannot carry
+// (a separator in it) leaves the options as they are.
+void sendSanitizerReportsTo (const std::filesystem::path& folder)
+{
+    const std::string path = (folder / "report").string();
+    if (path.find_first_of (" \t\n:,\"'") != std::string::npos)
+    {
+        std::fprintf (stderr, "tl_test_world: sanitizer reports stay on standard error: %s cannot be a log path\n", path.c_str());
+        return;
+    }
+    for (const char* name : { "ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS" })
+    {
+        const char* given = std::getenv (name);
+        std::string options = given != nullptr ? given : "";
+        if (!options.empty())
+            options += ":";
+        ::setenv (name, (options + "log_path=" + path).c_str(), 1);
+    }
+}
+
+// The first lines of a sanitizer report worth naming: its headline, what each access or block is and
+// the first three frames of each stack, at most `maxLines` in all.
+std::vector<std::string> reportSummary (const std::filesystem::path& file, size_t maxLines)
+{
+    std::vector<std::string> lines;
+    FILE* in = std::fopen (file.c_str(), "re");
+    if (in == nullptr)
+        return lines;
+    char buffer[1024];
+    int framesOfStack = 0;
+    while (lines.size() < maxLines && std::fgets (buffer, sizeof buffer, in) != nullptr)
+    {
+        std::string line (buffer, std::strcspn (buffer, "\n"));
+        const size_t first = line.find_first_not_of (' ');
+        if (first == std::string::npos || (line.compare (first, 2, "==") == 0 && line.find ("Sanitizer") == std::string::npos))
+            continue;
+        if (line.compare (first, 1, "#") == 0)
+        {
+            if (line.compare (first, 2, "#0") == 0)
+                framesOfStack = 0;
+            if (++framesOfStack > 3)
+                continue;
+        }
+        lines.push_back (line);
+    }
+    std::fclose (in);
+    return lines;
+}
+
+// The reports the program's processes wrote into `folder`, each named with its first frames; copied to
+// TL_SANITIZER_REPORTS when that is set. The names of the reports found.
+std::vector<std::string> sanitizerReports (const std::filesystem::path& folder, const char* program)
+{
+    std::vector<std::string> reports;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator (folder, ec))
+        if (entry.is_regular_file (ec) && entry.file_size (ec) > 0)
+            reports.push_back (entry.path().string());
+    std::sort (reports.begin(), reports.end());
+    const char* collect = std::getenv ("TL_SANITIZER_REPORTS");
+    for (const auto& report : reports)
+    {
+        std::fprintf (stderr, "tl_test_world: %s: a process wrote a sanitizer report, %s:\n", program, report.c_str());
+        for (const auto& line : reportSummary (report, 24))
+            std::fprintf (stderr, "  %s\n", line.c_str());
+        if (collect != nullptr && *collect == '/')
+        {
+            const std::filesystem::path into (collect);
+            std::filesystem::create_directories (into, ec);
+            const std::string name = std::filesystem::path (program).filename().string() + "." + folder.parent_path().filename().string() +
+                                     "." + std::filesystem::path (report).filename().string();
+            std::filesystem::copy_file (report, into / name, std::filesystem::copy_options::overwrite_existing, ec);
+        }
+    }
+    return reports;
+}
+
+// What is left in a folder: its entries' names, sorted.
+std::vector<std::string> leftIn (const std::filesystem::path& folder)
+{
+    std::vector<std::string> left;
+    for (const auto& entry : entriesOf (folder.c_str()))
+        left.push_back (entry.first);
+    return left;
 }
 
 pid_t child = -1;
@@ -474,6 +568,8 @@ int main (int argc, char** argv)
     ::setenv ("XDG_CONFIG_DIRS", (world / "common").c_str(), 1);
     ::setenv ("XDG_RUNTIME_DIR", (world / "run").c_str(), 1);
     ::setenv ("TL_TEST_WORLD", world.c_str(), 1);
+    ::setenv ("TMPDIR", (world / "tmp").c_str(), 1);
+    sendSanitizerReportsTo (world / "sanitizer");
     ::unsetenv ("TANDEMLINK_REGISTRY_DIR");
     ::unsetenv ("TANDEMLINK_DEVHOST_SOCKET");
     const bool privateNetwork = enterPrivateNetwork();
@@ -540,11 +636,12 @@ int main (int argc, char** argv)
 
     // What the program left in /dev/shm and at the top of /tmp; a process of its own still closing
     // down gets up to 5 s.
-    std::vector<std::string> leftInShm, leftInTmp;
+    std::vector<std::string> leftInShm, leftInTmp, leftInTmpdir;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
     for (;;)
     {
         leftInShm = privateSharedMemory ? namedObjects() : std::vector<std::string> {};
+        leftInTmpdir = leftIn (world / "tmp");
         leftInTmp = privateTmp ? leftInPrivateTmp (ownInTmp) : newInMachineTmp (machineTmpBefore);
         if (!privateTmp)
         {
@@ -554,7 +651,7 @@ int main (int argc, char** argv)
             if (worldsBeside.empty())
                 worldsBeside = otherWorlds();
         }
-        if ((leftInShm.empty() && leftInTmp.empty()) || std::chrono::steady_clock::now() >= deadline)
+        if ((leftInShm.empty() && leftInTmp.empty() && leftInTmpdir.empty()) || std::chrono::steady_clock::now() >= deadline)
             break;
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
     }
@@ -564,6 +661,15 @@ int main (int argc, char** argv)
         if (code == 0)
             code = 1;
     }
+    if (!leftInTmpdir.empty())
+    {
+        std::fprintf (stderr, "tl_test_world: %s left files in its TMPDIR (%s):%s\n", argv[1], (world / "tmp").c_str(),
+                      joined (leftInTmpdir).c_str());
+        if (code == 0)
+            code = 1;
+    }
+    if (!sanitizerReports (world / "sanitizer", argv[1]).empty() && code == 0)
+        code = 1;
     if (!leftInTmp.empty() && (privateTmp || worldsBeside.empty()))
     {
         std::fprintf (stderr, "tl_test_world: %s left files in /tmp:%s\n", argv[1], joined (leftInTmp).c_str());
