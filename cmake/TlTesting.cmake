@@ -148,6 +148,19 @@ function(tl_add_fuzz)
   set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz TIMEOUT ${timeout})
 endfunction()
 
+# tl_fuzz_labels(<fuzz target> <labels...>): labels of an area for a fuzz target's test (beside fuzz), so
+# that the area's label runs it and its label target builds it.
+function(tl_fuzz_labels target)
+  if(NOT TL_BUILD_TESTS)
+    return()
+  endif()
+  set_property(TEST ${target} APPEND PROPERTY LABELS ${ARGN})
+  foreach(label IN LISTS ARGN)
+    set_property(GLOBAL APPEND PROPERTY TL_TEST_LABELS ${label})
+    set_property(GLOBAL APPEND PROPERTY TL_LABEL_TARGETS_${label} ${target})
+  endforeach()
+endfunction()
+
 # tl_add_label_targets(): a target tl_label_<label> for each label of the test programs, which builds
 # those programs and what they start, so that one area's tests can be built without the whole tree
 # (`--target tl_label_ipc`). Called once, after every folder.
