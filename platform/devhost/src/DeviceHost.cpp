@@ -150,7 +150,8 @@ DeviceHost::~DeviceHost()
     {
         std::lock_guard<std::mutex> lock (impl->mutex);
         for (auto& c : impl->clients)
-            shutdown (c->fd, SHUT_RDWR);
+            if (c->fd >= 0)
+                shutdown (c->fd, SHUT_RDWR);
         clients.swap (impl->clients);
     }
     for (auto& c : clients)
@@ -383,7 +384,13 @@ void DeviceHost::Impl::endClient (Client* c)
     kernel::sim::dropUserMappings (c->process);
     // Blocks it lent go back; a view a driver still holds locked stays until the driver's unlock.
     kernel::sim::withdrawUserRanges (c->process);
-    close (c->fd);
+    {
+        // The host's end shuts the clients' sockets down under this lock: a number closed outside it
+        // may already be another socket's.
+        std::lock_guard<std::mutex> lock (mutex);
+        close (c->fd);
+        c->fd = -1;
+    }
     c->done = true;
 }
 
@@ -566,12 +573,13 @@ std::vector<uint8_t> DeviceHost::Impl::handle (Client& c, uint32_t op, uint32_t 
                 if (!sendMessage (c.fd, reply))
                     return reply;
                 subscribers.push_back (Subscriber { dup (c.fd), g });
+                // The duplicate lives in the list; this client's own record ends (its descriptor under
+                // the lock the host's end shuts it down under).
+                close (c.fd);
+                c.fd = -1;
             }
             subscribed = true;
-            // The duplicate lives in the list; this client's own record ends.
             c.files.clear();
-            close (c.fd);
-            c.fd = -1;
             c.done = true;
             return {};
         }
