@@ -287,9 +287,11 @@ private:
             PKDPC dpc = queue.front();
             queue.pop_front();
             running = true;
-            __atomic_store_n (&dpc->Inserted, 0, __ATOMIC_SEQ_CST);
+            // The arguments are read before the DPC may be inserted again: an insert that follows the
+            // clear writes them anew for its own run.
             PKDEFERRED_ROUTINE routine = dpc->DeferredRoutine;
             PVOID context = dpc->DeferredContext, a1 = dpc->SystemArgument1, a2 = dpc->SystemArgument2;
+            __atomic_store_n (&dpc->Inserted, 0, __ATOMIC_SEQ_CST);
             lock.unlock();
             kernel::sim::setCurrentIrql (DISPATCH_LEVEL);
             if (routine)

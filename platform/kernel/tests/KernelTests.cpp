@@ -408,6 +408,42 @@ TEST (KernelDpc, SecondInsertOfAQueuedDpcIsRefused)
     EXPECT_EQ (gDpcRuns.load(), 2);
 }
 
+// A DPC inserted again once the DPC thread has taken it for its run (the insert is refused until then)
+// runs a second time with the arguments of that insert; the run under way keeps those of the first.
+TEST (KernelDpc, InsertDuringItsRunQueuesItAgainWithItsOwnArguments)
+{
+    struct Runs
+    {
+        KEVENT again; // set once the second insert is in
+        std::mutex mutex;
+        std::vector<uintptr_t> arguments;
+    } runs;
+    KeInitializeEvent (&runs.again, NotificationEvent, FALSE);
+    KDPC dpc;
+    KeInitializeDpc (
+        &dpc,
+        [] (PKDPC, PVOID context, PVOID a1, PVOID)
+        {
+            auto* r = static_cast<Runs*> (context);
+            {
+                std::lock_guard<std::mutex> lock (r->mutex);
+                r->arguments.push_back (reinterpret_cast<uintptr_t> (a1));
+            }
+            LARGE_INTEGER zero {};
+            while (reinterpret_cast<uintptr_t> (a1) == 1 &&
+                   KeWaitForSingleObject (&r->again, Executive, KernelMode, FALSE, &zero) != STATUS_SUCCESS)
+                std::this_thread::yield();
+        },
+        &runs);
+    ASSERT_TRUE (KeInsertQueueDpc (&dpc, reinterpret_cast<PVOID> (1), nullptr));
+    while (!KeInsertQueueDpc (&dpc, reinterpret_cast<PVOID> (2), nullptr))
+        std::this_thread::yield();
+    KeSetEvent (&runs.again, 0, FALSE);
+    KeFlushQueuedDpcs();
+    std::lock_guard<std::mutex> lock (runs.mutex);
+    EXPECT_EQ (runs.arguments, (std::vector<uintptr_t> { 1, 2 }));
+}
+
 TEST (KernelFpu, SavedStateIsRestored)
 {
     unsigned original = _mm_getcsr();
