@@ -75,6 +75,10 @@ void notifyInterface (const kernel::sim::DeviceInterface& which, bool arrived)
 // under it, so that a device detached and deleted on another thread is never reached half-way.
 std::mutex gStackMutex;
 
+// Guards every driver's list of its devices (DeviceObject and each device's NextDevice): drivers make
+// and delete devices on any thread.
+std::mutex gDeviceListMutex;
+
 PDEVICE_OBJECT topOfStack (PDEVICE_OBJECT device)
 {
     while (device && device->AttachedDevice)
@@ -228,7 +232,7 @@ void IofCompleteRequest (PIRP irp, CCHAR)
     }
     if (irp->IoStatus.Status == STATUS_PENDING)
         kernel::detail::bugCheck ("MULTIPLE_IRP_COMPLETE_REQUESTS IoCompleteRequest of %p with STATUS_PENDING", static_cast<void*> (irp));
-    if (irp->CancelRoutine)
+    if (__atomic_load_n (&irp->CancelRoutine, __ATOMIC_SEQ_CST))
         kernel::detail::bugCheck ("CANCEL_STATE_IN_COMPLETED_IRP IoCompleteRequest of %p with a cancel routine set",
                                   static_cast<void*> (irp));
     while (irp->CurrentLocation <= irp->StackCount)
@@ -338,8 +342,11 @@ NTSTATUS IoCreateDevice (PDRIVER_OBJECT driver, ULONG extensionSize, PUNICODE_ST
     d->Flags = DO_DEVICE_INITIALIZING;
     d->StackSize = 1;
     d->DeviceExtension = extensionSize ? static_cast<void*> (d + 1) : nullptr;
-    d->NextDevice = driver->DeviceObject;
-    driver->DeviceObject = d;
+    {
+        std::lock_guard<std::mutex> list (gDeviceListMutex);
+        d->NextDevice = driver->DeviceObject;
+        driver->DeviceObject = d;
+    }
     gLiveDevices++;
     kernel::detail::registerObject (d, &gDeviceType, 1,
                                     [] (void* b)
@@ -364,12 +371,15 @@ void IoDeleteDevice (PDEVICE_OBJECT device)
     if (attachedAbove)
         DbgPrint ("*** IoDeleteDevice(%p) with a device still attached above it\n", static_cast<void*> (device));
     PDRIVER_OBJECT driver = device->DriverObject;
-    for (PDEVICE_OBJECT* p = &driver->DeviceObject; *p; p = &(*p)->NextDevice)
-        if (*p == device)
-        {
-            *p = device->NextDevice;
-            break;
-        }
+    {
+        std::lock_guard<std::mutex> list (gDeviceListMutex);
+        for (PDEVICE_OBJECT* p = &driver->DeviceObject; *p; p = &(*p)->NextDevice)
+            if (*p == device)
+            {
+                *p = device->NextDevice;
+                break;
+            }
+    }
     {
         IoState& s = IoState::get();
         std::lock_guard<std::mutex> lock (s.mutex);
@@ -836,7 +846,12 @@ void unloadDriver (PDRIVER_OBJECT driver)
 {
     if (!driver)
         return;
-    if (driver->DeviceObject)
+    bool devicesLeft;
+    {
+        std::lock_guard<std::mutex> list (gDeviceListMutex);
+        devicesLeft = driver->DeviceObject != nullptr;
+    }
+    if (devicesLeft)
         DbgPrint ("*** driver unload with devices still present\n");
     if (driver->DriverUnload)
         driver->DriverUnload (driver);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <set>
 #include <string>
 #include <sys/mman.h>
 #include <thread>
@@ -445,6 +446,105 @@ TEST (IoStack, TheTopTakenWhileUpperDevicesComeAndGoStaysReferenced)
                                  << sim::describeBugChecks ({ checks.begin(), checks.begin() + std::min<size_t> (checks.size(), 1) });
     EXPECT_EQ (pdo->AttachedDevice, nullptr);
     IoDeleteDevice (pdo);
+    sim::unloadDriver (d);
+}
+
+// The owner cancels a pending packet just as the lower driver takes it to complete it (the driver has
+// cleared the cancel routine first): the cancel finds no routine, and the packet completes once, with
+// the driver's status, to the owner, whose completion routine reads the cancel flag as drivers do.
+TEST (IoIrp, CancelAsTheDriverCompletesThePacketLeavesTheCompletionToTheDriver)
+{
+    const uint64_t mark = sim::bugCheckMark();
+    PDRIVER_OBJECT d = nullptr;
+    ASSERT_EQ (sim::loadDriver ("one", lowerEntry, &d), STATUS_SUCCESS);
+    PDEVICE_OBJECT dev = nullptr;
+    ASSERT_EQ (IoCreateDevice (d, 0, nullptr, FILE_DEVICE_UNKNOWN, 0, FALSE, &dev), STATUS_SUCCESS);
+    struct Owner
+    {
+        std::atomic<int> completions { 0 };
+        std::atomic<int> sawCancel { -1 };
+    } owner;
+    for (int round = 0; round < 20; ++round)
+    {
+        PIRP irp = IoAllocateIrp (1, FALSE);
+        ASSERT_NE (irp, nullptr);
+        PIO_STACK_LOCATION next = IoGetNextIrpStackLocation (irp);
+        next->MajorFunction = IRP_MJ_DEVICE_CONTROL;
+        next->Parameters.DeviceIoControl.IoControlCode = kHold;
+        IoSetCompletionRoutine (
+            irp,
+            [] (PDEVICE_OBJECT, PIRP p, PVOID context) -> NTSTATUS
+            {
+                auto* o = static_cast<Owner*> (context);
+                o->sawCancel = p->Cancel ? 1 : 0;
+                ++o->completions;
+                return STATUS_MORE_PROCESSING_REQUIRED; // the owner frees it
+            },
+            &owner, TRUE, TRUE, TRUE);
+        owner.completions = 0;
+        ASSERT_EQ (IoCallDriver (dev, irp), STATUS_PENDING);
+        ASSERT_EQ (gHeld, irp);
+        std::atomic<bool> taken { false };
+        std::thread driver (
+            [&]
+            {
+                if (IoSetCancelRoutine (irp, nullptr) == nullptr)
+                    return;
+                gHeld = nullptr;
+                taken = true;
+                irp->IoStatus.Status = STATUS_SUCCESS;
+                irp->IoStatus.Information = 0;
+                IoCompleteRequest (irp, IO_NO_INCREMENT);
+            });
+        while (!taken)
+            std::this_thread::yield();
+        EXPECT_FALSE (IoCancelIrp (irp)); // no routine left: the driver completes it
+        driver.join();
+        EXPECT_EQ (owner.completions.load(), 1);
+        EXPECT_NE (owner.sawCancel.load(), -1);
+        EXPECT_EQ (irp->IoStatus.Status, STATUS_SUCCESS);
+        EXPECT_TRUE (irp->Cancel);
+        IoFreeIrp (irp);
+    }
+    EXPECT_TRUE (sim::bugChecksSince (mark).empty());
+    IoDeleteDevice (dev);
+    sim::unloadDriver (d);
+}
+
+// Two threads make and delete devices of one driver at once: the driver's list holds exactly those
+// still alive, and none once all are deleted.
+TEST (IoDevices, DevicesMadeAndDeletedOnTwoThreadsAreListedUntilDeleted)
+{
+    PDRIVER_OBJECT d = nullptr;
+    ASSERT_EQ (sim::loadDriver ("one", lowerEntry, &d), STATUS_SUCCESS);
+    constexpr int kEach = 500;
+    std::vector<PDEVICE_OBJECT> kept[2];
+    auto work = [&] (int t)
+    {
+        for (int i = 0; i < kEach; ++i)
+        {
+            PDEVICE_OBJECT gone = nullptr, stays = nullptr;
+            if (IoCreateDevice (d, 0, nullptr, FILE_DEVICE_UNKNOWN, 0, FALSE, &gone) != STATUS_SUCCESS ||
+                IoCreateDevice (d, 0, nullptr, FILE_DEVICE_UNKNOWN, 0, FALSE, &stays) != STATUS_SUCCESS)
+                return;
+            IoDeleteDevice (gone);
+            kept[t].push_back (stays);
+        }
+    };
+    std::thread other (work, 1);
+    work (0);
+    other.join();
+    ASSERT_EQ (kept[0].size() + kept[1].size(), size_t (2 * kEach));
+    std::set<PDEVICE_OBJECT> listed, alive (kept[0].begin(), kept[0].end());
+    alive.insert (kept[1].begin(), kept[1].end());
+    size_t links = 0;
+    for (PDEVICE_OBJECT p = d->DeviceObject; p && links <= alive.size(); p = p->NextDevice, ++links)
+        listed.insert (p);
+    EXPECT_EQ (links, alive.size());
+    EXPECT_EQ (listed, alive);
+    for (PDEVICE_OBJECT p : alive)
+        IoDeleteDevice (p);
+    EXPECT_EQ (d->DeviceObject, nullptr);
     sim::unloadDriver (d);
 }
 

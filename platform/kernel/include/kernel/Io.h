@@ -303,6 +303,23 @@ using PIO_STACK_LOCATION = IO_STACK_LOCATION*;
 
 using PDRIVER_CANCEL = void (*) (PDEVICE_OBJECT device, PIRP irp);
 
+namespace kernel
+{
+// A BOOLEAN field that one thread sets while others read it (IRP::Cancel): every read and write of it
+// is atomic. Same size and layout as BOOLEAN, and trivial, so a packet is still cleared by memset.
+struct AtomicBoolean
+{
+    BOOLEAN value;
+    operator BOOLEAN() const { return __atomic_load_n (&value, __ATOMIC_SEQ_CST); }
+    AtomicBoolean& operator= (BOOLEAN v)
+    {
+        __atomic_store_n (&value, v, __ATOMIC_SEQ_CST);
+        return *this;
+    }
+};
+static_assert (sizeof (AtomicBoolean) == sizeof (BOOLEAN) && alignof (AtomicBoolean) == alignof (BOOLEAN));
+} // namespace kernel
+
 struct IRP
 {
     USHORT Type;
@@ -319,7 +336,7 @@ struct IRP
     BOOLEAN PendingReturned;
     CHAR StackCount;
     CHAR CurrentLocation;
-    BOOLEAN Cancel;
+    kernel::AtomicBoolean Cancel; // set by IoCancelIrp while the packet's drivers read it
     KIRQL CancelIrql;
     PIO_STATUS_BLOCK UserIosb;
     PKEVENT UserEvent;
