@@ -34,7 +34,7 @@ struct StreamDPCData
     PDMUS_KERNEL_EVENT mPartial = nullptr;
     ULONG mPartialOffset = 0;
     volatile LONG mOutProcessingLock = 0;
-    volatile BOOLEAN mbIsInTerminate = FALSE;
+    std::atomic<BOOLEAN> mbIsInTerminate { FALSE }; // read by the sender while a state change sets it
     KSPIN_LOCK mLock = 0;
     KTIMER mTimer;
     KDPC mDpc;
@@ -104,7 +104,7 @@ private:
 
     volatile LONG mRefs = 0;
     StreamDPCData mOut;
-    KSSTATE mKSSTATE = KSSTATE_STOP;
+    std::atomic<KSSTATE> mKSSTATE { KSSTATE_STOP }; // read by the sender and the capture path
     MidiStreamOwner* mOwner;
     USBMidiAdapter* mAdapter;
     ULONG mPortIndex;
