@@ -44,7 +44,7 @@ struct Pin;
 
 struct AdapterExtension
 {
-    ULONG magic;
+    ULONG magic; // read by every request while the removal may clear it (atomically, once published)
     PDEVICE_OBJECT self;
     PDEVICE_OBJECT physical;
     PDEVICE_OBJECT lower;
@@ -67,7 +67,7 @@ AdapterExtension* extensionOf (PDEVICE_OBJECT device)
     if (!device || !device->DeviceExtension)
         return nullptr;
     auto* e = static_cast<AdapterExtension*> (device->DeviceExtension);
-    return e->magic == kExtensionMagic ? e : nullptr;
+    return __atomic_load_n (&e->magic, __ATOMIC_SEQ_CST) == kExtensionMagic ? e : nullptr;
 }
 
 // A request enters the adapter's state; false once the removal has begun.
@@ -742,7 +742,7 @@ NTSTATUS dispatchPnp (PDEVICE_OBJECT device, PIRP irp)
             e->subdevices = nullptr;
             delete e->pins;
             delete e->lock;
-            e->magic = 0;
+            __atomic_store_n (&e->magic, 0u, __ATOMIC_SEQ_CST);
             IoDeleteDevice (device);
             return status;
         }
