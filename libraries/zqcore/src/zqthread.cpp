@@ -298,7 +298,9 @@ int32_t ZqThread::queueMessage (Message* message)
         for (int i = 0; i < backoff; ++i)
             cpuRelax();
     }
-    if (!message->next)
+    // Once pushed the message is the owner's, which may relink, run or free it: whether the list was
+    // empty is the head the exchange replaced.
+    if (!expected)
         wake();
     // The loop may have ended between the state test and the push: then nobody would run or cancel
     // what is in the push list, so the poster cancels it.
