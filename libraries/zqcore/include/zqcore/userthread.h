@@ -7,6 +7,8 @@
 
 #include "win32/Sync.h"
 
+#include <atomic>
+
 namespace Core
 {
 
@@ -198,5 +200,5 @@ public:
 
 private:
     win32::HANDLE mHandle = nullptr;
-    uint32_t mOwner = 0;
+    std::atomic<uint32_t> mOwner { 0 }; // compared by every locking thread with its own id
 };

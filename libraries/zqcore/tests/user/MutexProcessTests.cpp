@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -182,4 +183,31 @@ TEST (UserMutex, AnOwnerKilledLeavesItAbandonedAndTheNameGoesWithTheLastHandle)
     EXPECT_FALSE (shmFileExists (name)); // the dead holder does not keep the name
     Mutex fresh;
     EXPECT_TRUE (fresh.create (name.c_str(), false, true)); // a new object, not the old one
+}
+
+// One Mutex shared by two threads of this process (as the device's mutex is by the caller's thread and
+// the notification thread): each lock waits for the other thread's unlock, and the holder that locks
+// again gets it at once.
+TEST (UserMutex, TwoThreadsOfOneProcessTakeItInTurn)
+{
+    Mutex m;
+    ASSERT_TRUE (m.create (uniqueName ("threads").c_str(), false, false));
+    constexpr int kRounds = 2000;
+    int inside = 0, most = 0; // under the mutex
+    auto work = [&]
+    {
+        for (int i = 0; i < kRounds; ++i)
+        {
+            ASSERT_EQ (m.lock (-1), 0);
+            ASSERT_EQ (m.lock (-1), 0);
+            most = std::max (most, ++inside);
+            --inside;
+            m.unlock();
+        }
+    };
+    std::thread other (work);
+    work();
+    other.join();
+    EXPECT_EQ (most, 1);
+    m.close();
 }
