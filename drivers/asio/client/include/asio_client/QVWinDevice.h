@@ -212,7 +212,7 @@ private:
 
     StreamingOwner* volatile mStreamingOwner = nullptr;
     uint8_t mFloatFormat = 0;
-    volatile uint8_t mStopAudioThread = 0;
+    std::atomic<uint8_t> mStopAudioThread { 0 }; // set by the stopping thread, read by the audio thread
     win32::HANDLE mAudioEvent = nullptr;
     win32::HANDLE mStartEvent = nullptr;
     win32::HANDLE mAudioThread = nullptr;
@@ -224,7 +224,7 @@ private:
     InputRoutine mInputRoutine = nullptr;
     win32::HANDLE mDriverHandle = win32::INVALID_HANDLE_VALUE;
     win32::HANDLE mStreamingHandle = win32::INVALID_HANDLE_VALUE;
-    volatile bool mStreaming = false;
+    std::atomic<bool> mStreaming { false }; // set under the device mutex, read by the notification thread
     std::atomic<int32_t> mOpenCount { 0 };
     bool mSecondPass;
     ClientBlock* mClientBlock = nullptr;

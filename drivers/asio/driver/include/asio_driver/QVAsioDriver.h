@@ -236,7 +236,7 @@ private:
     bool resetAskedForRemoval = false;
     struct
     {
-        volatile int32_t state = 0;
+        std::atomic<int32_t> state { 0 }; // set by the host's outputReady, read by the buffer switch
         win32::HANDLE event = nullptr;
         int32_t waiting = 0;
     } outputReadyState;
