@@ -35,8 +35,7 @@ namespace
 {
 using namespace devhost;
 
-// The socket's path, removed when the process exits: the host lives for the whole run and is never
-// destroyed, so no destructor of its removes it.
+// The socket's path, removed when the process exits, after the host has ended.
 std::string& socketToRemove()
 {
     static std::string path;
@@ -114,9 +113,20 @@ struct RunningHost
     std::thread server;
 };
 
+// The host lives for the whole run; at exit it is stopped, its serving thread joined and it is
+// destroyed, so that no client thread of its outlives the program.
 RunningHost& runningHost()
 {
-    static RunningHost* host = new RunningHost; // lives for the whole run
+    static RunningHost* host = new RunningHost;
+    static const bool ends = std::atexit (
+                                 []
+                                 {
+                                     host->host.stop();
+                                     if (host->server.joinable())
+                                         host->server.join();
+                                     delete host;
+                                 }) == 0;
+    (void) ends;
     return *host;
 }
 
