@@ -61,6 +61,8 @@ public:
     int32_t useCount() const { return __atomic_load_n (&mUseCount, __ATOMIC_SEQ_CST); }
     uint32_t transferred() const;
 
+    // The sequences, the processed units, the fill position and the completion mark of a slot in use
+    // change under the device's streaming files lock, which the service pass holds while it reads them.
     uint32_t mSequence = 0;       // nonzero while the real-time service has not consumed the request
     uint32_t mOutputSequence = 0; // second marker of output slots
     uint32_t mProcessedUnits = 0;

@@ -676,3 +676,6 @@ private:
 // their stream check and their slot claim (null, the default: nothing is called).
 using BulkClaimHook = void (*) (QVDevice* device, bool input);
 void setBulkClaimHookForTests (BulkClaimHook hook);
+// Test seam: called by bulkAudioIn and bulkAudioOut on the thread that sends the request once its
+// slot is claimed, before the request goes down (null, the default: nothing is called).
+void setBulkClaimedHookForTests (BulkClaimHook hook);

@@ -16,6 +16,38 @@
 namespace
 {
 BulkClaimHook gBulkClaimHookForTests = nullptr;
+BulkClaimHook gBulkClaimedHookForTests = nullptr;
+
+void callClaimedHook (QVDevice* device, bool input)
+{
+    if (BulkClaimHook hook = __atomic_load_n (&gBulkClaimedHookForTests, __ATOMIC_ACQUIRE))
+        hook (device, input);
+}
+
+// The streaming files' spin lock on its own, at any level. The slots' claims and sequences, their
+// completion marks and the last output position change under it; the service pass holds it (through
+// its StreamingFilesLocker) while it reads them.
+class SlotLock
+{
+public:
+    explicit SlotLock (QVDevice& device) : mpLock (device.streamingFiles().spinLock()) { KeAcquireSpinLock (mpLock, &mIrql); }
+    ~SlotLock() { KeReleaseSpinLock (mpLock, mIrql); }
+    SlotLock (const SlotLock&) = delete;
+    SlotLock& operator= (const SlotLock&) = delete;
+
+private:
+    KSPIN_LOCK* mpLock;
+    KIRQL mIrql = PASSIVE_LEVEL;
+};
+
+// A slot whose request went nowhere (or failed) no longer counts as pending.
+void clearSequences (QVDevice& device, BulkAudioRB& slot, bool output)
+{
+    SlotLock lock (device);
+    slot.mSequence = 0;
+    if (output)
+        slot.mOutputSequence = 0;
+}
 
 void delayMs (int32_t ms)
 {
@@ -55,6 +87,7 @@ struct StateHook
 } // namespace
 
 void setBulkClaimHookForTests (BulkClaimHook hook) { __atomic_store_n (&gBulkClaimHookForTests, hook, __ATOMIC_RELEASE); }
+void setBulkClaimedHookForTests (BulkClaimHook hook) { __atomic_store_n (&gBulkClaimedHookForTests, hook, __ATOMIC_RELEASE); }
 
 bool QVDevice::bindBulkAudioSlots (CCHAR irpStackSize)
 {
@@ -177,21 +210,33 @@ void QVDevice::bulkAudioIn()
         return;
     if (BulkClaimHook hook = __atomic_load_n (&gBulkClaimHookForTests, __ATOMIC_ACQUIRE))
         hook (this, true);
-    for (BulkAudioRB& slot : mBulkInSlots)
-        if (slot.prepareIn (mBulkInSequence))
-        {
-            ++mBulkInSequence;
-            // A stop that came since the check above cancelled what was in flight then, not this
-            // slot: it goes back unsent. A request the lower driver refused never completes: the
-            // slot is given back now.
-            if (!streamOpen (*this) || !bulkAudioSubmit (slot, true))
+    // The start and the completions send requests at once: a slot is claimed and takes its sequence
+    // in one step.
+    BulkAudioRB* claimed = nullptr;
+    {
+        SlotLock lock (*this);
+        for (BulkAudioRB& slot : mBulkInSlots)
+            if (slot.prepareIn (mBulkInSequence))
             {
-                slot.mSequence = 0;
-                slot.unuse();
+                ++mBulkInSequence;
+                claimed = &slot;
+                break;
             }
-            return;
-        }
-    DbgPrint ("QVDevice::bulkAudioIn() no free-irp found\n");
+    }
+    if (!claimed)
+    {
+        DbgPrint ("QVDevice::bulkAudioIn() no free-irp found\n");
+        return;
+    }
+    callClaimedHook (this, true);
+    // A stop that came since the check above cancelled what was in flight then, not this slot: it
+    // goes back unsent. A request the lower driver refused never completes: the slot is given back
+    // now.
+    if (!streamOpen (*this) || !bulkAudioSubmit (*claimed, true))
+    {
+        clearSequences (*this, *claimed, false);
+        claimed->unuse();
+    }
 }
 
 void QVDevice::bulkAudioOut()
@@ -207,24 +252,35 @@ void QVDevice::bulkAudioOut()
         return;
     if (BulkClaimHook hook = __atomic_load_n (&gBulkClaimHookForTests, __ATOMIC_ACQUIRE))
         hook (this, false);
-    for (BulkAudioRB& slot : mBulkOutSlots)
-        if (slot.prepareOut (mBulkOutSequence, mAj.controlFifo(), mBulkLastControlByte))
-        {
-            ++mBulkOutSequence;
-            // The request goes down whole: its units are encoded before it is sent.
+    // The start and the service thread send requests at once (and read the control FIFO for them).
+    BulkAudioRB* claimed = nullptr;
+    {
+        SlotLock lock (*this);
+        for (BulkAudioRB& slot : mBulkOutSlots)
+            if (slot.prepareOut (mBulkOutSequence, mAj.controlFifo(), mBulkLastControlByte))
             {
-                StreamingFilesLocker locker (this);
-                dpcProcessBulkOut (*locker.files(), &slot);
+                ++mBulkOutSequence;
+                claimed = &slot;
+                break;
             }
-            // As for the input: a stop since the check above leaves this slot unsent.
-            if (!streamOpen (*this) || !bulkAudioSubmit (slot, false))
-            {
-                slot.mSequence = slot.mOutputSequence = 0;
-                slot.unuse();
-            }
-            return;
-        }
-    DbgPrint ("QVDevice::bulkAudioOut() no free-irp found\n");
+    }
+    if (!claimed)
+    {
+        DbgPrint ("QVDevice::bulkAudioOut() no free-irp found\n");
+        return;
+    }
+    callClaimedHook (this, false);
+    // The request goes down whole: its units are encoded before it is sent.
+    {
+        StreamingFilesLocker locker (this);
+        dpcProcessBulkOut (*locker.files(), claimed);
+    }
+    // As for the input: a stop since the check above leaves this slot unsent.
+    if (!streamOpen (*this) || !bulkAudioSubmit (*claimed, false))
+    {
+        clearSequences (*this, *claimed, true);
+        claimed->unuse();
+    }
 }
 
 int32_t QVDevice::bulkAudioInFlight (bool input) const
@@ -240,17 +296,20 @@ NTSTATUS QVDevice::bulkAudioInCompletion (PDEVICE_OBJECT, PIRP irp, PVOID contex
 {
     auto* slot = static_cast<BulkAudioRB*> (context);
     QVDevice* d = slot->device();
+    // Once the slot is given back another sender may claim it and set its IRP up afresh: what the
+    // re-arm goes by is read first.
     const NTSTATUS status = irp->IoStatus.Status;
+    const bool cancelled = irp->Cancel != FALSE;
     if (d)
     {
-        if (!irp->Cancel && slot->data() && status != STATUS_DEVICE_NOT_CONNECTED && status != STATUS_CANCELLED)
+        if (!cancelled && slot->data() && status != STATUS_DEVICE_NOT_CONNECTED && status != STATUS_CANCELLED)
             d->bulkInpEvent (slot, status);
         else
-            slot->mSequence = 0;
+            clearSequences (*d, *slot, false);
         d->onCompletedInput();
     }
     slot->unuse();
-    if (d && !irp->Cancel && NT_SUCCESS (status))
+    if (d && !cancelled && NT_SUCCESS (status))
         d->bulkAudioIn();
     return STATUS_MORE_PROCESSING_REQUIRED;
 }
@@ -259,17 +318,19 @@ NTSTATUS QVDevice::bulkAudioOutCompletion (PDEVICE_OBJECT, PIRP irp, PVOID conte
 {
     auto* slot = static_cast<BulkAudioRB*> (context);
     QVDevice* d = slot->device();
+    // As for the input: read before the slot is given back.
     const NTSTATUS status = irp->IoStatus.Status;
+    const bool cancelled = irp->Cancel != FALSE;
     if (d)
     {
-        if (!irp->Cancel && slot->data() && status != STATUS_DEVICE_NOT_CONNECTED && status != STATUS_CANCELLED)
+        if (!cancelled && slot->data() && status != STATUS_DEVICE_NOT_CONNECTED && status != STATUS_CANCELLED)
             d->bulkOutEvent (slot, status);
         else
-            slot->mSequence = slot->mOutputSequence = 0;
+            clearSequences (*d, *slot, true);
     }
     slot->unuse();
     // The service thread sends the next request once the slot is free again.
-    if (d && !irp->Cancel && NT_SUCCESS (status))
+    if (d && !cancelled && NT_SUCCESS (status))
     {
         d->mThreadBank.addBulkOutRequest();
         d->mThreadBank.wake();
@@ -315,11 +376,17 @@ void QVDevice::bulkInpEvent (BulkAudioRB* slot, NTSTATUS status)
     if (!NT_SUCCESS (status))
     {
         DbgPrint ("QVDevice::bulkInpEvent IRP status is:%08X len:%d\n", unsigned (status), int (slot->transferred()));
-        slot->mSequence = 0;
+        clearSequences (*this, *slot, false);
         if (mStreamingStarted)
             irqlOnStreamBroken ("QVDevice::bulkInpEvent");
         return;
     }
+    // Marked under the lock the service pass reads the marks under.
+    auto markCompleted = [slot]
+    {
+        slot->mCompleted = 1;
+        slot->mSequence = 0;
+    };
     QvDriverSM* sm = mpKernelDevice ? mpKernelDevice->driverSM() : nullptr;
     if (sm)
     {
@@ -333,22 +400,27 @@ void QVDevice::bulkInpEvent (BulkAudioRB* slot, NTSTATUS status)
         decodeBulkUnits (ring, *slot, received / BulkAudioRB::kUnitBytes);
         dpcCheckClientNotification (*locker.files(), ring);
         dpcCheckAttachClients (nullptr, &ring);
+        markCompleted();
+        return;
     }
-    slot->mCompleted = 1;
-    slot->mSequence = 0;
+    SlotLock lock (*this);
+    markCompleted();
 }
 
 void QVDevice::bulkOutEvent (BulkAudioRB* slot, NTSTATUS status)
 {
     if (!NT_SUCCESS (status))
     {
-        slot->mSequence = slot->mOutputSequence = 0;
+        clearSequences (*this, *slot, true);
         if (mStreamingStarted)
             irqlOnStreamBroken ("QVDevice::bulkOutEvent");
         return;
     }
+    const uint32_t frame = mpKernelDevice ? mpKernelDevice->getCurrentFrameNumber() : 0;
+    // The service pass reads the sequence and the frame of one completion, under the same lock.
+    SlotLock lock (*this);
     mBulkLastOutSequence = slot->mSequence;
-    mBulkLastOutFrame = mpKernelDevice ? mpKernelDevice->getCurrentFrameNumber() : 0;
+    mBulkLastOutFrame = frame;
     slot->mSequence = slot->mOutputSequence = 0;
     slot->mCompleted = 1;
 }

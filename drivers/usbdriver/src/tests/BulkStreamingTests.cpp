@@ -103,6 +103,21 @@ struct BulkStream : ::testing::Test
         memory().mAttachRequest = 1;
     }
     XSharedMemory& memory() { return *reinterpret_cast<XSharedMemory*> (block.get()); }
+    // What the completions and the service pass change under the streaming files' lock, read under
+    // it as the driver reads it.
+    template <typename Read>
+    auto underStreamLock (Read read)
+    {
+        KIRQL irql;
+        KeAcquireSpinLock (device->streamingFiles().spinLock(), &irql);
+        const auto value = read();
+        KeReleaseSpinLock (device->streamingFiles().spinLock(), irql);
+        return value;
+    }
+    uint64_t totalFrames()
+    {
+        return underStreamLock ([this] { return device->mTotalFrames; });
+    }
     QVDeviceFile* clientFile() const { return static_cast<KeFile*> (asio->FsContext)->mpDeviceFile; }
     AudioSM& capture() { return kd->driverSM()->captureRing(); }
     // Samples of the frames the capture ring still holds that are off the pattern (the oldest 1024
@@ -146,8 +161,9 @@ TEST_F (BulkStream, SevenRequestsInFlightPerDirection)
     EXPECT_EQ (maxOut, 7);
     // 400 ms of input: 48000 / 8 units per second, each decoded once.
     EXPECT_GE (kvb->bulkUnitsIn(), 6000u * 390 / 1000);
-    EXPECT_LE (device->mBulkInDecodedUnits, kvb->bulkUnitsIn());
-    EXPECT_GE (device->mBulkInDecodedUnits + 2 * BulkAudioRB::kUnits, kvb->bulkUnitsIn());
+    const uint64_t decoded = underStreamLock ([this] { return device->mBulkInDecodedUnits; });
+    EXPECT_LE (decoded, kvb->bulkUnitsIn());
+    EXPECT_GE (decoded + 2 * BulkAudioRB::kUnits, kvb->bulkUnitsIn());
     // The last client's close stops the stream: every request is cancelled and given back.
     {
         sim::ScopedProcess p (kClient);
@@ -231,7 +247,8 @@ TEST_P (BulkStopRace, ARequestClaimedAfterTheStopGoesBackUnsent)
     // next request sent is the held one.
     ASSERT_EQ (device->bulkAudioInFlight (input), 7);
     BulkClaimHold hold (input);
-    const uint32_t sequence = input ? device->mBulkInSequence : device->mBulkOutSequence;
+    auto nextSequence = [&] { return underStreamLock ([&] { return input ? device->mBulkInSequence : device->mBulkOutSequence; }); };
+    const uint32_t sequence = nextSequence();
     std::thread sender;
     if (input)
     {
@@ -269,17 +286,103 @@ TEST_P (BulkStopRace, ARequestClaimedAfterTheStopGoesBackUnsent)
         sender.join();
     // The held sender claims a slot (its sequence is taken) and gives it back.
     EXPECT_TRUE (waitUntil (
-        [&]
-        {
-            return (input ? device->mBulkInSequence : device->mBulkOutSequence) == sequence + 1 && device->bulkAudioInFlight (true) == 0 &&
-                   device->bulkAudioInFlight (false) == 0;
-        },
+        [&] { return nextSequence() == sequence + 1 && device->bulkAudioInFlight (true) == 0 && device->bulkAudioInFlight (false) == 0; },
         5000))
         << device->bulkAudioInFlight (true) << " input and " << device->bulkAudioInFlight (false) << " output requests out";
 }
 
 INSTANTIATE_TEST_SUITE_P (Directions, BulkStopRace, ::testing::Bool(),
                           [] (const ::testing::TestParamInfo<bool>& i) { return i.param ? "Input" : "Output"; });
+
+namespace
+{
+// Holds the start's second input request once its slot is claimed, until released; every other
+// request passes.
+struct StartClaimHold
+{
+    static inline std::mutex mutex;
+    static inline std::condition_variable changed;
+    static inline int inputClaims = 0;
+    static inline bool held = false, released = false;
+
+    StartClaimHold()
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        inputClaims = 0;
+        held = released = false;
+        setBulkClaimedHookForTests (&hook);
+    }
+    ~StartClaimHold()
+    {
+        release();
+        setBulkClaimedHookForTests (nullptr);
+    }
+    StartClaimHold (const StartClaimHold&) = delete;
+    StartClaimHold& operator= (const StartClaimHold&) = delete;
+
+    static bool isHeld()
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        return held;
+    }
+    static int claims()
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        return inputClaims;
+    }
+    static void release()
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        released = true;
+        changed.notify_all();
+    }
+    static void hook (QVDevice*, bool input)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        if (!input || ++inputClaims != 2)
+            return;
+        held = true;
+        changed.wait (lock, [] { return released; });
+    }
+};
+} // namespace
+
+// The start sends its seven input requests while the first ones complete, and each completion sends
+// the next: every request takes a sequence of its own, in the order the slots were claimed, so the
+// service takes the requests in the order they were sent.
+TEST_F (BulkStream, TheStartAndTheCompletionsGiveEachRequestItsOwnSequence)
+{
+    plug (8, 8);
+    StartClaimHold hold;
+    std::thread start ([this] { startClient(); });
+    const bool held = waitUntil ([] { return StartClaimHold::isHeld(); });
+    EXPECT_TRUE (held) << "the start sent no second input request";
+    // The first request completes while the start holds its second slot; its completion claims the
+    // next slot on this thread.
+    for (int frame = 0; held && frame < 1000 && StartClaimHold::claims() < 3; ++frame)
+        rig.bus().stepFrames (1);
+    EXPECT_EQ (StartClaimHold::claims(), 3);
+    StartClaimHold::release();
+    start.join();
+    ASSERT_TRUE (device->mStreamingStarted);
+
+    std::vector<uint32_t> sequences = underStreamLock (
+        [this]
+        {
+            std::vector<uint32_t> pending;
+            for (const BulkAudioRB& slot : device->mBulkInSlots)
+                if (slot.useCount() > 0)
+                    pending.push_back (slot.mSequence);
+            return pending;
+        });
+    const uint32_t next = underStreamLock ([this] { return device->mBulkInSequence; });
+    std::sort (sequences.begin(), sequences.end());
+    std::vector<uint32_t> expected;
+    for (uint32_t s = 2; s < next; ++s)
+        expected.push_back (s);
+    EXPECT_EQ (sequences, expected) << "next sequence " << next;
+    EXPECT_EQ (next, 9u);
+}
 
 // Input: every captured sample is the instrument's pattern, frames contiguous from the stream's
 // start, whether the service or the completion decoded the unit.
@@ -320,7 +423,7 @@ TEST_F (BulkStream, OutputIsBitExact)
     for (int ms = 0; ms < 1500; ++ms)
     {
         // The client keeps 8192 frames ahead of the driver's output position.
-        const uint64_t target = device->mTotalFrames + 8192;
+        const uint64_t target = totalFrames() + 8192;
         for (uint32_t at = memory().mAudio.mWritePosition + uint32_t (memory().mAudio.mWriteOffset); at < target; at += 256)
         {
             for (uint32_t i = 0; i < 256; ++i)
@@ -513,7 +616,7 @@ TEST_F (BulkStream, MixedTransportsStreamBothWays)
         std::vector<int32_t> chunk (size_t (256) * g.channels);
         for (int ms = 0; ms < 1500; ++ms)
         {
-            const uint64_t target = device->mTotalFrames + 8192;
+            const uint64_t target = totalFrames() + 8192;
             for (uint32_t at = memory().mAudio.mWritePosition + uint32_t (memory().mAudio.mWriteOffset); at < target; at += 256)
             {
                 for (uint32_t i = 0; i < 256; ++i)
@@ -625,7 +728,7 @@ TEST_F (BulkStream, InterruptLaneFormatStreamsBothWaysWithMidi)
     std::vector<int32_t> chunk (size_t (256) * g.channels);
     for (int ms = 0; ms < 1500; ++ms)
     {
-        const uint64_t target = device->mTotalFrames + 4096;
+        const uint64_t target = totalFrames() + 4096;
         for (uint32_t at = memory().mAudio.mWritePosition + uint32_t (memory().mAudio.mWriteOffset); at < target; at += 256)
         {
             for (uint32_t i = 0; i < 256; ++i)
