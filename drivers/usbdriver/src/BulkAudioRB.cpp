@@ -9,12 +9,9 @@
 namespace
 {
 void putU32 (uint8_t* at, uint32_t v) { std::memcpy (at, &v, 4); }
-uint32_t getU32 (const uint8_t* at)
-{
-    uint32_t v;
-    std::memcpy (&v, at, 4);
-    return v;
-}
+// A marker of a request in flight: the device may be filling its unit meanwhile. It writes a unit's
+// markers last, so a changed marker also shows the unit's audio before it.
+uint32_t getMarker (const uint8_t* at) { return __atomic_load_n (reinterpret_cast<const uint32_t*> (at), __ATOMIC_ACQUIRE); }
 } // namespace
 
 bool BulkAudioRB::bind (CCHAR irpStackSize, UsbPipe* pipe)
@@ -162,7 +159,7 @@ uint32_t BulkAudioRB::receivedUnits (const uint8_t* data, uint32_t processed)
     for (uint32_t u = kUnits; u > processed; --u)
     {
         const uint8_t* unit = data + (u - 1) * kUnitBytes;
-        if (getU32 (unit + kMarkerA) != kMarkerAValue || getU32 (unit + kMarkerB) != kMarkerBValue)
+        if (getMarker (unit + kMarkerA) != kMarkerAValue || getMarker (unit + kMarkerB) != kMarkerBValue)
             return u;
     }
     return processed;
