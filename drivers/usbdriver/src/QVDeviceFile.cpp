@@ -177,8 +177,8 @@ void QVDeviceFile::dpcRead (int32_t* dst, uint32_t position, uint32_t count, Aud
     {
         // Added to a mix: the frames this client lacks add nothing, and what the clients before it put
         // into that tail stays.
-        const uint32_t written =
-            __atomic_load_n (&memory->mAudio.mWritePosition, __ATOMIC_ACQUIRE) + uint32_t (memory->mAudio.mWriteOffset);
+        const uint32_t written = __atomic_load_n (&memory->mAudio.mWritePosition, __ATOMIC_ACQUIRE) +
+                                 uint32_t (__atomic_load_n (&memory->mAudio.mWriteOffset, __ATOMIC_RELAXED));
         const int32_t lead = int32_t (written - position);
         const uint32_t have = lead <= 0 ? 0 : uint32_t (lead) < count ? uint32_t (lead) : count;
         AudioSM::readFrames (memory->mAudio, mGeometry, &p, dst, have, routine, nullptr, nullptr);
@@ -197,7 +197,8 @@ void QVDeviceFile::dpcTriggerSync (const AudioSM& capture)
         DbgPrint ("QVDeviceFile::dpcTriggerSync - mpLockedMem is NULL\n");
         return;
     }
-    const int32_t waiting = int32_t (__atomic_load_n (&capture.mWritePosition, __ATOMIC_ACQUIRE) + uint32_t (capture.mWriteOffset) -
+    const int32_t waiting = int32_t (__atomic_load_n (&capture.mWritePosition, __ATOMIC_ACQUIRE) +
+                                     uint32_t (__atomic_load_n (&capture.mWriteOffset, __ATOMIC_RELAXED)) -
                                      uint32_t (__atomic_load_n (&memory->mCapturePosition, __ATOMIC_ACQUIRE)));
     if (waiting >= memory->mNotificationThreshold && mpKeFile)
         mpKeFile->signalAudioThread();

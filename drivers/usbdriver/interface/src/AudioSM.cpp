@@ -126,7 +126,8 @@ void AudioSM::readFrames (AudioSM& ring, const Geometry& g, uint32_t* position, 
     int64_t missing = 0;
     if (stats)
     {
-        const uint32_t written = __atomic_load_n (&ring.mWritePosition, __ATOMIC_ACQUIRE) + uint32_t (ring.mWriteOffset);
+        const uint32_t written =
+            __atomic_load_n (&ring.mWritePosition, __ATOMIC_ACQUIRE) + uint32_t (__atomic_load_n (&ring.mWriteOffset, __ATOMIC_RELAXED));
         missing = int32_t (count + p - written);
         if (missing > int64_t (count))
             missing = count;
@@ -183,7 +184,8 @@ void AudioSM::readFrames (AudioSM& ring, const Geometry& g, uint32_t* position, 
 
 void AudioSM::writeFrames (AudioSM& ring, const Geometry& g, const int32_t* src, uint32_t count, const uint8_t* extraSrc, int32_t offset)
 {
-    ring.mWriteOffset = offset;
+    // The readers take the offset with the position, which is released after it.
+    __atomic_store_n (&ring.mWriteOffset, offset, __ATOMIC_RELAXED);
     const uint32_t position = __atomic_load_n (&ring.mWritePosition, __ATOMIC_RELAXED);
     if (g.frames)
     {

@@ -126,7 +126,8 @@ uint32_t StreamingClient::readCapture (int32_t* dst, uint32_t maxFrames)
     if (position < 0)
         return 0; // not attached yet
     const AudioSM& ring = mDriverBlock->mAudio;
-    const uint32_t written = __atomic_load_n (&ring.mWritePosition, __ATOMIC_ACQUIRE) + uint32_t (ring.mWriteOffset);
+    const uint32_t written =
+        __atomic_load_n (&ring.mWritePosition, __ATOMIC_ACQUIRE) + uint32_t (__atomic_load_n (&ring.mWriteOffset, __ATOMIC_RELAXED));
     uint32_t available = written - uint32_t (position);
     if (available > mCapture.frames)
         available = mCapture.frames; // fell behind a whole ring: the newest frames
