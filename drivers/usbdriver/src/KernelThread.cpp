@@ -10,7 +10,7 @@ bool KernelThread::create (QVKernelDevice* kernelDevice)
 {
     if (KeGetCurrentIrql() > PASSIVE_LEVEL)
         return false;
-    mThreadHandle = nullptr;
+    __atomic_store_n (&mThreadHandle, HANDLE (nullptr), __ATOMIC_SEQ_CST);
     atomicSet (&mState, none);
     mKernelDevice = kernelDevice;
     mCommands.clear();
@@ -22,7 +22,8 @@ bool KernelThread::create (QVKernelDevice* kernelDevice)
         atomicSet (&mState, none);
         return false;
     }
-    mThreadHandle = handle;
+    // The thread may already be running: queueCmd reads the handle on other threads.
+    __atomic_store_n (&mThreadHandle, handle, __ATOMIC_SEQ_CST);
     PVOID object = nullptr;
     if (NT_SUCCESS (ObReferenceObjectByHandle (handle, THREAD_ALL_ACCESS, *PsThreadType, KernelMode, &object, nullptr)))
         mThreadObject = object;
@@ -56,8 +57,7 @@ void KernelThread::loop()
         }
         KeClearEvent (&mEvent);
     }
-    HANDLE h = mThreadHandle;
-    mThreadHandle = nullptr;
+    HANDLE h = __atomic_exchange_n (&mThreadHandle, HANDLE (nullptr), __ATOMIC_SEQ_CST);
     if (h)
         ZwClose (h);
     atomicSet (&mState, none);
@@ -72,7 +72,7 @@ bool KernelThread::queueCmd (uint8_t code, const char* from)
         DbgPrint ("KernelThread::queueCmd(char iCode:%d) - atomicRead(&mState) != THREAD_STATE_RUNNING\n", int (code));
         return false;
     }
-    if (!mThreadHandle)
+    if (!__atomic_load_n (&mThreadHandle, __ATOMIC_SEQ_CST))
     {
         DbgPrint ("KernelThread::queueCmd(char iCode:%d) - m_hThread is NULL\n", int (code));
         return false;

@@ -14,12 +14,12 @@ bool KernelThreadBank::init (QVDevice* device, bool startThread)
         return false;
     }
     mBulkInRequests = mBulkOutRequests = mFeedbackTransactions = mKeepAliveTransactions = 0;
-    mbDisableThreadFunc = 0;
-    mPFNServiceFunction = nullptr;
+    __atomic_store_n (&mbDisableThreadFunc, uint8_t (0), __ATOMIC_SEQ_CST);
+    __atomic_store_n (&mPFNServiceFunction, ServiceRoutine (nullptr), __ATOMIC_RELEASE);
     mStreamBrokenState = 0;
     mDevice = device;
     mThread.bank = this;
-    mThread.terminate = 0;
+    __atomic_store_n (&mThread.terminate, uint8_t (0), __ATOMIC_SEQ_CST);
     mThread.wakePending = 0;
     KeInitializeEvent (&mThread.wakeEvent, SynchronizationEvent, FALSE);
     if (!startThread)
@@ -32,7 +32,7 @@ bool KernelThreadBank::init (QVDevice* device, bool startThread)
     if (!NT_SUCCESS (ObReferenceObjectByHandle (handle, THREAD_ALL_ACCESS, *PsThreadType, KernelMode, &object, nullptr)))
     {
         // Without its object the thread cannot be waited for: let it end at once.
-        mThread.terminate = 1;
+        __atomic_store_n (&mThread.terminate, uint8_t (1), __ATOMIC_SEQ_CST);
         KeSetEvent (&mThread.wakeEvent, IO_NO_INCREMENT, FALSE);
         return false;
     }
@@ -46,15 +46,15 @@ void KernelThreadBank::loop()
 {
     KeSetPriorityThread (KeGetCurrentThread(), kPriority);
     DbgPrint ("%s\n", "KernelThreadBank::Thread::loop");
-    while (!mThread.terminate)
+    while (!__atomic_load_n (&mThread.terminate, __ATOMIC_SEQ_CST))
     {
         KeWaitForSingleObject (&mThread.wakeEvent, Executive, KernelMode, FALSE, nullptr);
-        if (mThread.terminate)
+        if (__atomic_load_n (&mThread.terminate, __ATOMIC_SEQ_CST))
             break;
         __atomic_store_n (&mThread.wakePending, 0, __ATOMIC_SEQ_CST);
         if (atomicRead (&mStreamBrokenState) < 1)
         {
-            if (mbDisableThreadFunc)
+            if (__atomic_load_n (&mbDisableThreadFunc, __ATOMIC_SEQ_CST))
                 DbgPrint ("pBank->mbDisableThreadFunc\n");
             else
                 onThreadFunction();
@@ -88,7 +88,7 @@ void KernelThreadBank::wake()
 void KernelThreadBank::setRtsFunc (ServiceRoutine routine)
 {
     DbgPrint ("KernelThreadBank::setRtsFunc %p\n", reinterpret_cast<void*> (routine));
-    mPFNServiceFunction = routine;
+    __atomic_store_n (&mPFNServiceFunction, routine, __ATOMIC_RELEASE);
     atomicSet (&mBulkInRequests, 0);
     atomicSet (&mBulkOutRequests, 0);
     atomicSet (&mFeedbackTransactions, 0);
@@ -108,7 +108,7 @@ void KernelThreadBank::queueHandleStreamBroken()
 
 void KernelThreadBank::stop()
 {
-    mThread.terminate = 1;
+    __atomic_store_n (&mThread.terminate, uint8_t (1), __ATOMIC_SEQ_CST);
     KeSetEvent (&mThread.wakeEvent, IO_NO_INCREMENT, FALSE);
     if (!mThread.threadObject)
         return;
@@ -128,15 +128,17 @@ bool KernelThreadBank::drain (volatile int32_t* counter)
 
 void KernelThreadBank::onThreadFunction()
 {
-    if (mPFNServiceFunction && mDevice)
+    // Read once: the stream's stop may clear it meanwhile.
+    const ServiceRoutine routine = __atomic_load_n (&mPFNServiceFunction, __ATOMIC_ACQUIRE);
+    if (routine && mDevice)
     {
-        if (!mNoted)
+        if (!__atomic_load_n (&mNoted, __ATOMIC_RELAXED))
         {
-            mNoted = 1;
+            __atomic_store_n (&mNoted, uint8_t (1), __ATOMIC_RELAXED);
             DbgPrint ("TODO: %s calling mPFNServiceFunction. this is deprectaed source code which needs to be replaced\n",
                       "KernelThreadBank::onThreadFunction");
         }
-        mPFNServiceFunction (mDevice);
+        routine (mDevice);
     }
     if (!mDevice)
         return;

@@ -21,13 +21,13 @@ public:
     bool init (QVDevice* device, bool startThread);
     void wake();
     void setRtsFunc (ServiceRoutine routine);
-    ServiceRoutine rtsFunc() const { return mPFNServiceFunction; }
-    void disableThreadFunction() { mbDisableThreadFunc = 1; }
+    ServiceRoutine rtsFunc() const { return __atomic_load_n (&mPFNServiceFunction, __ATOMIC_ACQUIRE); }
+    void disableThreadFunction() { __atomic_store_n (&mbDisableThreadFunc, uint8_t (1), __ATOMIC_SEQ_CST); }
     void queueHandleStreamBroken();
     // A repair queued or running: a break declared meanwhile is taken as the same one.
     bool streamBrokenQueued() const { return __atomic_load_n (&mStreamBrokenState, __ATOMIC_SEQ_CST) != 0; }
     // The notes of the service pass are logged once per stream start.
-    void resetNotes() { mNoted = 0; }
+    void resetNotes() { __atomic_store_n (&mNoted, uint8_t (0), __ATOMIC_RELAXED); }
     void stop();
 
     // Raised by the completion paths (interlocked).
@@ -49,7 +49,7 @@ private:
         KernelThreadBank* bank = nullptr;
         PVOID threadObject = nullptr; // referenced
         HANDLE threadHandle = nullptr;
-        volatile uint8_t terminate = 0;
+        volatile uint8_t terminate = 0; // set by stop() while the thread runs; read through atomics
         KEVENT wakeEvent {};
         volatile uint8_t wakePending = 0;
     };
@@ -66,7 +66,7 @@ private:
     volatile int32_t mKeepAliveTransactions = 0;
     volatile uint8_t mbDisableThreadFunc = 0;
     volatile uint8_t mNoted = 0;
-    ServiceRoutine mPFNServiceFunction = nullptr;
+    ServiceRoutine mPFNServiceFunction = nullptr; // set by the stream's start and stop while the thread runs
     QVDevice* mDevice = nullptr;
     Thread mThread;
     volatile int32_t mStreamBrokenState = 0; // 0 idle, 1 queued or being processed
