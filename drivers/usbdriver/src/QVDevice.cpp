@@ -132,7 +132,7 @@ QVDeviceFile* QVDevice::createFile (KeFile* keFile, int32_t kind, uint32_t flags
     if (kind == QVDeviceFile::kSingleInstance)
     {
         DbgPrint ("QVDevice::createFile assign single Instance file\n");
-        mpSingleInstanceFile = file;
+        __atomic_store_n (&mpSingleInstanceFile, file, __ATOMIC_RELEASE);
     }
     return file;
 }
@@ -155,7 +155,7 @@ void QVDevice::deleteFile (QVDeviceFile* file)
         }
         if (file == mpSingleInstanceFile)
         {
-            mpSingleInstanceFile = nullptr;
+            __atomic_store_n (&mpSingleInstanceFile, static_cast<QVDeviceFile*> (nullptr), __ATOMIC_RELEASE);
             DbgPrint ("QVDevice::deleteFile release single Instance file\n");
         }
         if (kind == QVDeviceFile::kAsio)
@@ -419,9 +419,13 @@ void QVDevice::onHardwareDeviceFailure (NTSTATUS status)
         return;
     }
     DbgPrint ("QVDevice::onHardwareDeviceFailure status:%08X\n", unsigned (status));
-    // A device that is gone stays gone.
-    if (mHardwareFailure != STATUS_DEVICE_NOT_CONNECTED)
-        mHardwareFailure = status == STATUS_SUCCESS ? STATUS_UNSUCCESSFUL : status;
+    // A device that is gone stays gone, also when two completions report at once.
+    const NTSTATUS failure = status == STATUS_SUCCESS ? STATUS_UNSUCCESSFUL : status;
+    NTSTATUS now = __atomic_load_n (&mHardwareFailure, __ATOMIC_ACQUIRE);
+    while (now != STATUS_DEVICE_NOT_CONNECTED &&
+           !__atomic_compare_exchange_n (&mHardwareFailure, &now, failure, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+    {
+    }
 }
 
 void QVDevice::stopStream (const char* origin) { stopStream (KeGetCurrentIrql() == PASSIVE_LEVEL, origin); }

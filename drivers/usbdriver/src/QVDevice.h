@@ -75,11 +75,12 @@ public:
     void setHighSpeedBus (bool highSpeed);
     bool highSpeedBus() const { return mbHighSpeedBus; }
     void onHardwareDeviceFailure (NTSTATUS status);
-    bool hasHardwareFailure() const { return mHardwareFailure != STATUS_SUCCESS; }
+    // Set by the completions of any transport, read by every sender: atomic accesses.
+    bool hasHardwareFailure() const { return hardwareFailureStatus() != STATUS_SUCCESS; }
     // Set while a firmware update prepares the device: only "\FW_UPDATE" handles open.
     bool firmwareUpdateMode() const { return mFirmwareUpdateMode; }
     void setFirmwareUpdateMode (bool on) { mFirmwareUpdateMode = on; }
-    NTSTATUS hardwareFailureStatus() const { return mHardwareFailure; }
+    NTSTATUS hardwareFailureStatus() const { return __atomic_load_n (&mHardwareFailure, __ATOMIC_ACQUIRE); }
     // A full stop at PASSIVE_LEVEL, the quick one above it.
     void stopStream (const char* origin);
     void deviceUnplugged();
@@ -285,7 +286,8 @@ public:
     void configureFramePatterns();
     UsbPipe* mStatusPipe = nullptr;
     StreamingFiles& streamingFiles() { return mStreamingFiles; }
-    QVDeviceFile* singleInstanceFile() const { return mpSingleInstanceFile; }
+    // Changed by the dispatch routines, read by every real-time pass's lock: atomic accesses.
+    QVDeviceFile* singleInstanceFile() const { return __atomic_load_n (&mpSingleInstanceFile, __ATOMIC_ACQUIRE); }
     QVDeviceFile* soloFile() const { return mpSoloFile; }
     void setSoloFile (QVDeviceFile* file) { mpSoloFile = file; }
     int32_t fileCount() const { return mFiles.count(); }

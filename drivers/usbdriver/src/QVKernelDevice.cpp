@@ -80,8 +80,10 @@ void QVKernelDevice::Dispatch::_acquire (const char* who)
     zero.QuadPart = 0;
     if (KeWaitForSingleObject (&mMutex, Executive, KernelMode, FALSE, &zero) != STATUS_SUCCESS)
     {
+        // The holder may change meanwhile: its name is read once.
+        const char* holder = __atomic_load_n (&mpszLockedBy, __ATOMIC_SEQ_CST);
         DbgPrint ("%s (%s) - Mutex appears to be locked by:%s. i'm waiting...\n", "QVKernelDevice::Dispatch::_acquire", who,
-                  mpszLockedBy ? mpszLockedBy : "");
+                  holder ? holder : "");
         for (;;)
         {
             NTSTATUS s = KeWaitForSingleObject (&mMutex, Executive, KernelMode, FALSE, nullptr);
