@@ -191,6 +191,8 @@ struct DataPort : ::testing::Test
         }
     }
     static std::vector<uint8_t> dataOf (const AsyncBlock& b) { return { b.data, b.data + std::min<uint32_t> (b.length, 8192) }; }
+    // A block's state as the client reads it while the driver may be changing it.
+    static int32_t stateOf (const AsyncBlock& b) { return __atomic_load_n (&b.state, __ATOMIC_ACQUIRE); }
 };
 
 } // namespace
@@ -434,21 +436,21 @@ TEST_F (DataPort, RacingTriggersAndCompletionsTakeEveryBlockOnce)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
     for (int spin = 0; std::chrono::steady_clock::now() < deadline && (collected < kTotal || answered < kTotal); ++spin)
     {
-        while (sent < kTotal && area.out[area.outTail.nextFill].state == kAsyncBlockFree &&
-               area.in[area.inTail.nextFill].state == kAsyncBlockFree)
+        while (sent < kTotal && stateOf (area.out[area.outTail.nextFill]) == kAsyncBlockFree &&
+               stateOf (area.in[area.inTail.nextFill]) == kAsyncBlockFree)
         {
             arm (f, 64);
             send (f, kHeartbeat);
             ++sent;
         }
-        while (__atomic_load_n (&area.out[outCollect].state, __ATOMIC_ACQUIRE) >= kAsyncBlockDone)
+        while (stateOf (area.out[outCollect]) >= kAsyncBlockDone)
         {
-            EXPECT_EQ (area.out[outCollect].state, kAsyncBlockDone);
+            EXPECT_EQ (stateOf (area.out[outCollect]), kAsyncBlockDone);
             __atomic_store_n (&area.out[outCollect].state, 0, __ATOMIC_SEQ_CST);
             outCollect = AsyncPort_SM::advanceIndex (outCollect);
             ++collected;
         }
-        while (__atomic_load_n (&area.in[inCollect].state, __ATOMIC_ACQUIRE) >= kAsyncBlockDone)
+        while (stateOf (area.in[inCollect]) >= kAsyncBlockDone)
         {
             EXPECT_EQ (dataOf (area.in[inCollect]), kHeartbeatAnswer);
             __atomic_store_n (&area.in[inCollect].state, 0, __ATOMIC_SEQ_CST);
