@@ -73,8 +73,8 @@ TEST (BulkEndToEnd, KvbBulkCaptureAndOutputFollowThePatternForTenSeconds)
             for (uint32_t i = 0; i < count; ++i)
                 for (uint32_t ch = 0; ch < g.channels; ++ch)
                     out[size_t (i) * g.channels + ch] = pattern (int (ch), written + i, 24);
-            client.writeOutput (out.data(), count);
-            written += count;
+            // Nothing is taken before the driver has attached the client: only what was taken counts.
+            written += client.writeOutput (out.data(), count);
         }
     }
     EXPECT_GE (captured, want);
