@@ -6,6 +6,8 @@
 // allocates), so it wakes only when there is something to write.
 #include "win32/Sync.h"
 
+#include "win32/Environment.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -86,17 +88,15 @@ struct Ring
     // a name that cannot be opened is not tried again until the variable changes.
     void chooseFile()
     {
-        const char* name = std::getenv ("TANDEMLINK_DEBUG_OUTPUT");
-        if (!name)
-            name = "";
-        if (fileName == name && (!file || isStillNamed (file, name)))
+        const std::string name = GetEnvironmentVariableA ("TANDEMLINK_DEBUG_OUTPUT").value_or ("");
+        if (fileName == name && (!file || isStillNamed (file, name.c_str())))
             return;
         if (file)
             std::fclose (file);
         file = nullptr;
         fileName = name;
-        if (*name)
-            file = std::fopen (name, "a");
+        if (!name.empty())
+            file = std::fopen (name.c_str(), "a");
     }
 
     static bool isStillNamed (FILE* f, const char* name)

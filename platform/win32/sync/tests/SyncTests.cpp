@@ -1,5 +1,6 @@
 #include "win32/Sync.h"
 
+#include "win32/Environment.h"
 #include "win32/LastError.h"
 
 #include "support/TempPath.h"
@@ -229,7 +230,7 @@ TEST (Win32Sync, DebugOutputIsCapturedAndCopiedToTheFile)
 {
     std::string path = tempPath ("debug");
     std::remove (path.c_str());
-    setenv ("TANDEMLINK_DEBUG_OUTPUT", path.c_str(), 1);
+    SetEnvironmentVariableA ("TANDEMLINK_DEBUG_OUTPUT", path.c_str());
     takeDebugOutput();
     OutputDebugStringA ("first line\n");
     OutputDebugStringA (nullptr);
@@ -252,7 +253,7 @@ TEST (Win32Sync, DebugOutputIsCapturedAndCopiedToTheFile)
         w.join();
     EXPECT_EQ (takeDebugOutput().size(), 800u);
     std::remove (path.c_str());
-    unsetenv ("TANDEMLINK_DEBUG_OUTPUT");
+    SetEnvironmentVariableA ("TANDEMLINK_DEBUG_OUTPUT", nullptr);
 }
 
 namespace
@@ -284,7 +285,7 @@ TEST (Win32Sync, DebugOutputWriterWakesForTextAndSleepsWhileThereIsNone)
 {
     std::string path = tempPath ("writer");
     std::remove (path.c_str());
-    setenv ("TANDEMLINK_DEBUG_OUTPUT", path.c_str(), 1);
+    SetEnvironmentVariableA ("TANDEMLINK_DEBUG_OUTPUT", path.c_str());
     OutputDebugStringA ("woken\n");
     // The writer alone moves the text into the file: nothing here drains the ring.
     EXPECT_TRUE (tltest::waitUntil ([&] { return readFile (path).find ("woken\n") != std::string::npos; }));
@@ -295,7 +296,7 @@ TEST (Win32Sync, DebugOutputWriterWakesForTextAndSleepsWhileThereIsNone)
     OutputDebugStringA ("again\n");
     EXPECT_TRUE (tltest::waitUntil ([&] { return readFile (path).find ("again\n") != std::string::npos; }));
     std::remove (path.c_str());
-    unsetenv ("TANDEMLINK_DEBUG_OUTPUT");
+    SetEnvironmentVariableA ("TANDEMLINK_DEBUG_OUTPUT", nullptr);
 }
 
 TEST (Win32Sync, DebugOutputFileFollowsTheVariableWhenItIsSetChangedOrCleared)
@@ -305,25 +306,25 @@ TEST (Win32Sync, DebugOutputFileFollowsTheVariableWhenItIsSetChangedOrCleared)
     std::remove (second.c_str());
     auto holds = [] (const std::string& path, const std::string& text) { return readFile (path).find (text) != std::string::npos; };
     // Text before any name goes to no file; the drain that ran then does not fix the choice.
-    unsetenv ("TANDEMLINK_DEBUG_OUTPUT");
+    SetEnvironmentVariableA ("TANDEMLINK_DEBUG_OUTPUT", nullptr);
     OutputDebugStringA ("nowhere\n");
     takeDebugOutput();
-    setenv ("TANDEMLINK_DEBUG_OUTPUT", first.c_str(), 1);
+    SetEnvironmentVariableA ("TANDEMLINK_DEBUG_OUTPUT", first.c_str());
     OutputDebugStringA ("to the first\n");
     EXPECT_TRUE (tltest::waitUntil ([&] { return holds (first, "to the first\n"); }));
-    setenv ("TANDEMLINK_DEBUG_OUTPUT", second.c_str(), 1);
+    SetEnvironmentVariableA ("TANDEMLINK_DEBUG_OUTPUT", second.c_str());
     OutputDebugStringA ("to the second\n");
     EXPECT_TRUE (tltest::waitUntil ([&] { return holds (second, "to the second\n"); }));
     // A file removed under the same name is made again.
     std::remove (first.c_str());
-    setenv ("TANDEMLINK_DEBUG_OUTPUT", first.c_str(), 1);
+    SetEnvironmentVariableA ("TANDEMLINK_DEBUG_OUTPUT", first.c_str());
     OutputDebugStringA ("first again\n");
     EXPECT_TRUE (tltest::waitUntil ([&] { return holds (first, "first again\n"); }));
     std::remove (second.c_str());
-    setenv ("TANDEMLINK_DEBUG_OUTPUT", second.c_str(), 1);
+    SetEnvironmentVariableA ("TANDEMLINK_DEBUG_OUTPUT", second.c_str());
     OutputDebugStringA ("to the second\n");
     EXPECT_TRUE (tltest::waitUntil ([&] { return holds (second, "to the second\n"); }));
-    unsetenv ("TANDEMLINK_DEBUG_OUTPUT");
+    SetEnvironmentVariableA ("TANDEMLINK_DEBUG_OUTPUT", nullptr);
     OutputDebugStringA ("captured only\n");
     takeDebugOutput();
     EXPECT_EQ (readFile (first), "first again\n");
