@@ -292,8 +292,27 @@ public:
     void setSoloFile (QVDeviceFile* file) { mpSoloFile = file; }
     int32_t fileCount() const { return mFiles.count(); }
     int32_t asioFileCount() const { return mAsioFileCount; }
-    bool mStreamingStarted = false;
-    bool mStreamingSuspended = false;
+    // A flag of the stream's state, set by its starts, stops and suspensions and read by the
+    // completions and the service and work threads of every transport: each read an acquire load,
+    // each change a release store.
+    class StreamingFlag
+    {
+    public:
+        StreamingFlag() = default;
+        StreamingFlag (const StreamingFlag&) = delete;
+        StreamingFlag& operator= (const StreamingFlag&) = delete;
+        operator bool() const { return __atomic_load_n (&mOn, __ATOMIC_ACQUIRE); }
+        StreamingFlag& operator= (bool on)
+        {
+            __atomic_store_n (&mOn, on, __ATOMIC_RELEASE);
+            return *this;
+        }
+
+    private:
+        bool mOn = false;
+    };
+    StreamingFlag mStreamingStarted;
+    StreamingFlag mStreamingSuspended;
     // At DISPATCH_LEVEL on every service pass: wakes the pinned clients whose capture waits for them
     // and takes a changed performance mode into the running stream.
     void dpcCheckClientNotification (const StreamingFiles& files, const AudioSM& ring);
