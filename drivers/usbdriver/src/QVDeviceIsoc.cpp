@@ -366,7 +366,7 @@ void QVDevice::rtsProcessIsocInWithRB (AudioSM& sm, QVIsocRB* block)
     IsocInputBlock list {};
     packetList (block, views, list);
     rtsIsocInputRegular (sm, list);
-    block->mNotSubmitted = 1;
+    block->setSubmitted (false);
 }
 
 void QVDevice::rtsProcessIsocInWithRBZandorix (AudioSM& sm, QVIsocRB* block)
@@ -380,7 +380,7 @@ void QVDevice::rtsProcessIsocInWithRBZandorix (AudioSM& sm, QVIsocRB* block)
     IsocInputBlock list {};
     packetList (block, views, list);
     rtsIsocInputZandorix (sm, list);
-    block->mNotSubmitted = 1;
+    block->setSubmitted (false);
 }
 
 namespace
@@ -496,7 +496,7 @@ uint32_t QVDevice::rtsProcessIsocIn (AudioSM& sm)
         block->mProcessedPackets += n;
         if (streamBlocked (*this) || block->mProcessedPackets < packets)
             break;
-        block->mNotSubmitted = 1; // read to its end
+        block->setSubmitted (false); // read to its end
     }
     return frames;
 }

@@ -291,7 +291,7 @@ void QVDevice::stopAudioRequests()
         for (int32_t i = 0; i < ring->count(); ++i)
         {
             QVIsocRB& b = ring->block (i);
-            if (b.isAllocated() && b.isInFlight() && !b.mNotSubmitted)
+            if (b.isAllocated() && b.isInFlight() && b.submitted())
                 IoCancelIrp (b.irp());
         }
     for (int32_t round = 0; round < 100; ++round)

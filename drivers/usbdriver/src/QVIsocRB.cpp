@@ -20,7 +20,7 @@ void QVIsocRB::init()
     mUseCount = 0;
     mStartFrame = 0;
     mProcessedPackets = 0;
-    mNotSubmitted = 1;
+    setSubmitted (false);
     mMicroframePackets = 0;
 }
 
@@ -31,7 +31,7 @@ bool QVIsocRB::allocate (bool highSpeed, CCHAR irpStackSize)
     mIrpStackSize = irpStackSize;
     mUseCount = 0;
     mMicroframePackets = 0;
-    mNotSubmitted = 1;
+    setSubmitted (false);
     mPackets = kPacketsFullSpeed * (highSpeed ? 8 : 1);
     mUrbSize = urbBytes (mPackets);
     mDataBufferSize = kPacketSlot * mPackets;
@@ -80,7 +80,7 @@ bool QVIsocRB::claim (uint32_t startFrame)
         __atomic_fetch_sub (&mUseCount, 1, __ATOMIC_SEQ_CST);
         return false;
     }
-    mNotSubmitted = 1;
+    setSubmitted (false);
     mStartFrame = startFrame;
     mProcessedPackets = 0;
     return true;
@@ -131,7 +131,7 @@ void QVIsocRB::reset()
     __atomic_store_n (&mUseCount, 0, __ATOMIC_SEQ_CST);
     mStartFrame = 0;
     mProcessedPackets = 0;
-    mNotSubmitted = 1;
+    setSubmitted (false);
 }
 
 // QVIsocRBRing --------------------------------------------------------------------------------------
@@ -192,7 +192,7 @@ QVIsocRB* QVIsocRBRing::oldestSubmitted()
     for (int32_t i = 0; i < mCount; ++i)
     {
         QVIsocRB& b = mBlocks[i];
-        if (b.isAllocated() && !b.mNotSubmitted && (!oldest || b.startFrame() < oldest->startFrame()))
+        if (b.isAllocated() && b.submitted() && (!oldest || b.startFrame() < oldest->startFrame()))
             oldest = &b;
     }
     return oldest;

@@ -51,10 +51,15 @@ public:
     int32_t useCount() const { return __atomic_load_n (&mUseCount, __ATOMIC_SEQ_CST); }
     bool microframePackets() const { return mMicroframePackets != 0; }
 
+    // Cleared by the kernel device as the request goes down, set again by the claim and once the
+    // completion has read the block; the stop and the input-only service read it on other threads.
+    bool submitted() const { return __atomic_load_n (&mNotSubmitted, __ATOMIC_ACQUIRE) == 0; }
+    void setSubmitted (bool submitted) { __atomic_store_n (&mNotSubmitted, uint8_t (submitted ? 0 : 1), __ATOMIC_RELEASE); }
+
     uint32_t mProcessedPackets = 0;
-    uint8_t mNotSubmitted = 1; // cleared by the kernel device as the request goes down
 
 private:
+    uint8_t mNotSubmitted = 1;
     QVKernelDevice* mpDevice = nullptr;
     uint32_t mPackets = 0;
     USBD_ISO_PACKET_DESCRIPTOR* mpPacketDescriptors = nullptr;

@@ -145,7 +145,7 @@ bool QVKernelDevice::sendIsoc (QVIsocRB* block, PIO_COMPLETION_ROUTINE routine, 
     IoSetCompletionRoutine (irp, routine, block, TRUE, TRUE, TRUE);
     // Marked before it goes down: the block may be released, and claimed again elsewhere, before the
     // call returns, so nothing touches it after the call.
-    block->mNotSubmitted = 0;
+    block->setSubmitted (true);
     __atomic_add_fetch (pending, 1u, __ATOMIC_SEQ_CST);
     // Pending or not, the request went down: one the bus fails at once (a frame that has passed, a
     // device that is gone) has run its completion routine, which released the block, inside the call.

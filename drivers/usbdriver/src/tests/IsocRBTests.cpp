@@ -108,7 +108,7 @@ TEST (IsocRB, ReadRequestGoldenBytes)
     for (size_t i = 0; i < std::size (descriptors); ++i)
         EXPECT_EQ (at<uint32_t> (u, 140 + 4 * i), descriptors[i]) << i;
     EXPECT_EQ (b->useCount(), 1);
-    EXPECT_EQ (b->mNotSubmitted, 1);
+    EXPECT_FALSE (b->submitted());
     EXPECT_EQ (b->startFrame(), 0x00012345u);
     // The next read takes the next free block; more packets than a block has are refused.
     EXPECT_EQ (ring.claimAndPrepareRead (0x12346, 5), &ring.block (1));
@@ -149,9 +149,9 @@ TEST (IsocRB, ClaimsRaceAndTheOldestSubmittedGoesFirst)
     for (uint32_t f : frames)
         ASSERT_NE (ring.claim (f), nullptr);
     for (int i = 0; i < 3; ++i)
-        ring.block (i).mNotSubmitted = 0;
+        ring.block (i).setSubmitted (true);
     EXPECT_EQ (ring.oldestSubmitted(), &ring.block (1));
-    ring.block (1).mNotSubmitted = 1;
+    ring.block (1).setSubmitted (false);
     EXPECT_EQ (ring.oldestSubmitted(), &ring.block (2));
     EXPECT_EQ (ring.claim (40), nullptr); // every block in flight
     EXPECT_EQ (ring.countInFlight(), 4);

@@ -84,7 +84,7 @@ struct RequestShapes : ::testing::Test
         for (int32_t i = 0; i < ring.count(); ++i)
         {
             QVIsocRB& b = ring.block (i);
-            if (b.useCount() > 0 && !b.mNotSubmitted && b.urb()->UrbIsochronousTransfer.StartFrame == frame)
+            if (b.useCount() > 0 && b.submitted() && b.urb()->UrbIsochronousTransfer.StartFrame == frame)
                 return &b;
         }
         return nullptr;

@@ -434,7 +434,7 @@ TEST_P (IsocImmediateFailure, TheBlockIsReleasedOnceAndThePendingCountComesBack)
     QVIsocRB* reclaimed = ReclaimBehindTheBus::sReclaimed;
     ASSERT_NE (reclaimed, nullptr) << "the completion did not release the block";
     EXPECT_EQ (reclaimed->useCount(), 1) << "the requester released the block a second time";
-    EXPECT_EQ (reclaimed->mNotSubmitted, 1) << "the requester marked another claim's block submitted";
+    EXPECT_FALSE (reclaimed->submitted()) << "the requester marked another claim's block submitted";
     EXPECT_NE (ring.oldestSubmitted(), reclaimed);
     reclaimed->unuse();
     EXPECT_EQ (pending, pendingBefore);
@@ -626,7 +626,7 @@ TEST_F (IsocStream, CompletionsOfStoppedStreamsFeedbackAndKeepAlive)
     // An input request cancelled while the stream runs stops it and registers the restart.
     QVIsocRB* inFlight = nullptr;
     for (int32_t i = 0; i < device->mIsocInRing.count() && !inFlight; ++i)
-        if (device->mIsocInRing.block (i).isInFlight() && !device->mIsocInRing.block (i).mNotSubmitted)
+        if (device->mIsocInRing.block (i).isInFlight() && device->mIsocInRing.block (i).submitted())
             inFlight = &device->mIsocInRing.block (i);
     ASSERT_NE (inFlight, nullptr);
     IoCancelIrp (inFlight->irp());
@@ -635,7 +635,7 @@ TEST_F (IsocStream, CompletionsOfStoppedStreamsFeedbackAndKeepAlive)
     // One cancelled after the stop only logs.
     QVIsocRB* second = nullptr;
     for (int32_t i = 0; i < device->mIsocInRing.count() && !second; ++i)
-        if (device->mIsocInRing.block (i).isInFlight() && !device->mIsocInRing.block (i).mNotSubmitted)
+        if (device->mIsocInRing.block (i).isInFlight() && device->mIsocInRing.block (i).submitted())
             second = &device->mIsocInRing.block (i);
     ASSERT_NE (second, nullptr);
     sim::clearDebugLines();
