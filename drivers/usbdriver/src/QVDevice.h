@@ -470,12 +470,12 @@ public:
     static constexpr int32_t kMaxFeedbackErrorsAtStart = 20;
     static constexpr uint32_t kMaxStartStopChanges = 200;
 
-    uint8_t mStartPhase = 0;
+    uint8_t mStartPhase = 0; // set at each resume, cleared by the feedback completion (atomic accesses)
     uint32_t mStreamStartLoopCount = 0;
     int32_t mStreamBrokenCount = 0;
     uint32_t mNextInFrame = 0, mNextOutFrame = 0, mNextFeedbackFrame = 0, mNextKeepAliveFrame = 0;
     int32_t mIsocInNumErrors = 0;
-    int32_t mFeedbackErrors = 0;
+    int32_t mFeedbackErrors = 0; // counted and cleared by the feedback completions (atomic accesses)
     volatile int32_t mFeedbackSizeErrors = 0;
     FrameDiffCounter mFrameDiffCounter;
     uint64_t mTotalFrames = 0;

@@ -20,6 +20,30 @@ constexpr uint32_t kFeedbackPackets = 5;
 constexpr uint32_t kKeepAlivePackets = 40;
 
 bool streamBlocked (const QVDevice& d) { return !d.mStreamingStarted || d.mStreamingSuspended; }
+
+// The streaming files' spin lock alone, where no client file is read: the planned frames are kept
+// under it, as the output takes them with the clients' audio under the files' lock.
+class ScheduleLock
+{
+public:
+    explicit ScheduleLock (QVDevice& d) : mpLock (d.streamingFiles().spinLock()) { KeAcquireSpinLock (mpLock, &mOldIrql); }
+    ~ScheduleLock() { KeReleaseSpinLock (mpLock, mOldIrql); }
+    ScheduleLock (const ScheduleLock&) = delete;
+    ScheduleLock& operator= (const ScheduleLock&) = delete;
+
+private:
+    KSPIN_LOCK* mpLock;
+    KIRQL mOldIrql = PASSIVE_LEVEL;
+};
+
+// A request that did not go down gives its frame back, unless another request has been planned
+// after it meanwhile.
+void unplanFrame (QVDevice& d, uint32_t& next, uint32_t startFrame, uint32_t step)
+{
+    ScheduleLock lock (d);
+    if (next == startFrame + step)
+        next = startFrame;
+}
 } // namespace
 
 // Requests -------------------------------------------------------------------------------------------
@@ -33,13 +57,21 @@ void QVDevice::requestIsocIn()
         DbgPrint ("requestIsocIn m_pcInPipeIsoc is NULL\n");
         return;
     }
-    QVIsocRB* block = mIsocInRing.claimAndPrepareRead (mNextInFrame, mStreamingParams.mUSBHeartBeatFrames);
+    uint32_t startFrame = 0;
+    QVIsocRB* block = nullptr;
+    {
+        // The start and the completions' re-arm both plan here: the next frame moves before the request
+        // goes down.
+        ScheduleLock lock (*this);
+        startFrame = mNextInFrame;
+        mNextInFrame += mStreamingParams.mUSBHeartBeatTimeMS;
+        block = mIsocInRing.claimAndPrepareRead (startFrame, mStreamingParams.mUSBHeartBeatFrames);
+    }
     // A submitted block is the completion's: the kernel device marks it submitted as it goes down.
     if (!block)
         DbgPrint ("QVDevice::requestIsocIn() no free-irp found\n");
-    else if (!mpKernelDevice || !mpKernelDevice->submitIsocIn (block, mNextInFrame, mStreamingParams.mUSBHeartBeatFrames, m_pcInPipeIsoc))
+    else if (!mpKernelDevice || !mpKernelDevice->submitIsocIn (block, startFrame, mStreamingParams.mUSBHeartBeatFrames, m_pcInPipeIsoc))
         block->unuse();
-    mNextInFrame += mStreamingParams.mUSBHeartBeatTimeMS;
 }
 
 void QVDevice::requestIsocInZandorix()
@@ -52,16 +84,25 @@ void QVDevice::requestIsocInZandorix()
         return;
     }
     const uint32_t packets = mStreamingParams.mUSBHeartBeatTimeMS * (identity().isTandemlink2Device() ? 8 : 1);
-    QVIsocRB* block = mIsocInRing.claimAndPrepareRead (mNextInFrame, packets);
+    uint32_t startFrame = 0;
+    QVIsocRB* block = nullptr;
+    {
+        ScheduleLock lock (*this);
+        startFrame = mNextInFrame;
+        block = mIsocInRing.claimAndPrepareRead (startFrame, packets);
+        if (block)
+            mNextInFrame += mStreamingParams.mUSBHeartBeatTimeMS;
+    }
     if (!block)
     {
         DbgPrint ("QVDevice::requestIsocInZandorix() no free-irp found\n");
         return;
     }
-    if (mpKernelDevice && mpKernelDevice->submitIsocInZandorix (block, mNextInFrame, packets, m_pcInPipeIsoc))
-        mNextInFrame += mStreamingParams.mUSBHeartBeatTimeMS;
-    else
+    if (!mpKernelDevice || !mpKernelDevice->submitIsocInZandorix (block, startFrame, packets, m_pcInPipeIsoc))
+    {
         block->unuse();
+        unplanFrame (*this, mNextInFrame, startFrame, mStreamingParams.mUSBHeartBeatTimeMS);
+    }
 }
 
 namespace
@@ -93,32 +134,38 @@ bool QVDevice::requestIsocOut()
     }
     if (__atomic_load_n (&mStreamingParams.mPendingOut, __ATOMIC_SEQ_CST) > mStreamingParams.mStreamingOMax)
         return false;
-    QVIsocRB* block = mIsocOutRing.claim (mNextOutFrame);
-    if (!block)
-        DbgPrint ("QVDevice::requestIsocOut() no free-irp found\n");
-    else
+    uint32_t startFrame = 0;
+    uint32_t packets = 0;
+    uint32_t lengths[QVIsocRB::kPacketsFullSpeed * 8];
+    QVIsocRB* block = nullptr;
     {
-        uint32_t packets = mStreamingParams.mUSBHeartBeatFrames;
-        if (packets > block->packets())
-            packets = block->packets();
-        uint32_t lengths[QVIsocRB::kPacketsFullSpeed * 8];
-        uint32_t frames[QVIsocRB::kPacketsFullSpeed * 8];
-        const bool link1 = identity().isTandemlink1Device();
-        const uint32_t header = link1 ? kLinkOutHeaderBytes : 0;
-        const uint32_t frameBytes = mFramePattern.mOutputFrameBytes;
-        uint32_t total = 0;
-        for (uint32_t i = 0; i < packets; ++i)
+        // The start and the completions' re-arm both come here: the frame, the pattern's frames and
+        // the packets' audio are taken, and the next frame planned, in one step before the request
+        // goes down.
+        StreamingFilesLocker locker (this);
+        StreamingFiles& list = *locker.files();
+        startFrame = mNextOutFrame;
+        mNextOutFrame += mStreamingParams.mUSBHeartBeatTimeMS;
+        block = mIsocOutRing.claim (startFrame);
+        if (block)
         {
-            frames[i] = mFramePattern.nextOutputFrames();
-            // A packet never leaves its slot of the block's buffer.
-            if (frameBytes && header + frames[i] * frameBytes > QVIsocRB::kPacketSlot)
-                frames[i] = (QVIsocRB::kPacketSlot - header) / frameBytes;
-            lengths[i] = frames[i] * frameBytes;
-            total += lengths[i];
-        }
-        {
-            StreamingFilesLocker locker (this);
-            StreamingFiles& list = *locker.files();
+            packets = mStreamingParams.mUSBHeartBeatFrames;
+            if (packets > block->packets())
+                packets = block->packets();
+            uint32_t frames[QVIsocRB::kPacketsFullSpeed * 8];
+            const bool link1 = identity().isTandemlink1Device();
+            const uint32_t header = link1 ? kLinkOutHeaderBytes : 0;
+            const uint32_t frameBytes = mFramePattern.mOutputFrameBytes;
+            uint32_t total = 0;
+            for (uint32_t i = 0; i < packets; ++i)
+            {
+                frames[i] = mFramePattern.nextOutputFrames();
+                // A packet never leaves its slot of the block's buffer.
+                if (frameBytes && header + frames[i] * frameBytes > QVIsocRB::kPacketSlot)
+                    frames[i] = (QVIsocRB::kPacketSlot - header) / frameBytes;
+                lengths[i] = frames[i] * frameBytes;
+                total += lengths[i];
+            }
             if (link1)
             {
                 uint8_t* packet = block->dataBuffer();
@@ -141,16 +188,21 @@ bool QVDevice::requestIsocOut()
                 rtsProcessIsocOutDirect (list, block, framesOut, total);
             }
         }
-        layOutPackets (block, lengths, packets);
-        // Submitted with the lock released: the completion of a request the bus fails at once runs
-        // inside the call, and asks for the next output under the same lock.
-        if (!mpKernelDevice || !mpKernelDevice->submitIsocOut (block, mNextOutFrame, packets, lengths, m_pcOutPipe))
-        {
-            block->unuse();
-            return false;
-        }
     }
-    mNextOutFrame += mStreamingParams.mUSBHeartBeatTimeMS;
+    if (!block)
+    {
+        DbgPrint ("QVDevice::requestIsocOut() no free-irp found\n");
+        return true;
+    }
+    layOutPackets (block, lengths, packets);
+    // Submitted with the lock released: the completion of a request the bus fails at once runs
+    // inside the call, and asks for the next output under the same lock.
+    if (!mpKernelDevice || !mpKernelDevice->submitIsocOut (block, startFrame, packets, lengths, m_pcOutPipe))
+    {
+        block->unuse();
+        unplanFrame (*this, mNextOutFrame, startFrame, mStreamingParams.mUSBHeartBeatTimeMS);
+        return false;
+    }
     return true;
 }
 
@@ -165,27 +217,31 @@ bool QVDevice::requestIsocOut_Only()
     }
     if (__atomic_load_n (&mStreamingParams.mPendingOut, __ATOMIC_SEQ_CST) > mStreamingParams.mStreamingOMax)
         return false;
-    QVIsocRB* block = mIsocOutRing.claim (mNextOutFrame);
-    if (!block)
-        DbgPrint ("QVDevice::requestIsocOut_Only() no free-irp found\n");
-    else
+    uint32_t startFrame = 0;
+    uint32_t packets = 0;
+    uint32_t lengths[QVIsocRB::kPacketsFullSpeed * 8];
+    QVIsocRB* block = nullptr;
     {
-        uint32_t packets = mStreamingParams.mUSBHeartBeatFrames;
-        if (packets > block->packets())
-            packets = block->packets();
-        uint32_t lengths[QVIsocRB::kPacketsFullSpeed * 8];
-        uint32_t total = 0;
-        for (uint32_t i = 0; i < packets; ++i)
+        // As the output with input: frame, pattern and audio in one step before the request goes down.
+        StreamingFilesLocker locker (this);
+        startFrame = mNextOutFrame;
+        mNextOutFrame += mStreamingParams.mUSBHeartBeatTimeMS;
+        block = mIsocOutRing.claim (startFrame);
+        if (block)
         {
-            lengths[i] = mFramePattern.nextOutputBytes();
-            if (lengths[i] > QVIsocRB::kPacketSlot)
-                lengths[i] = mFramePattern.mOutputFrameBytes
-                                 ? QVIsocRB::kPacketSlot / mFramePattern.mOutputFrameBytes * mFramePattern.mOutputFrameBytes
-                                 : 0;
-            total += lengths[i];
-        }
-        {
-            StreamingFilesLocker locker (this);
+            packets = mStreamingParams.mUSBHeartBeatFrames;
+            if (packets > block->packets())
+                packets = block->packets();
+            uint32_t total = 0;
+            for (uint32_t i = 0; i < packets; ++i)
+            {
+                lengths[i] = mFramePattern.nextOutputBytes();
+                if (lengths[i] > QVIsocRB::kPacketSlot)
+                    lengths[i] = mFramePattern.mOutputFrameBytes
+                                     ? QVIsocRB::kPacketSlot / mFramePattern.mOutputFrameBytes * mFramePattern.mOutputFrameBytes
+                                     : 0;
+                total += lengths[i];
+            }
             uint32_t framesOut = 0;
             rtsProcessIsocOutDirect (*locker.files(), block, framesOut, total);
             if (framesOut > 0)
@@ -199,14 +255,19 @@ bool QVDevice::requestIsocOut_Only()
                 }
             }
         }
-        layOutPackets (block, lengths, packets);
-        if (!mpKernelDevice || !mpKernelDevice->submitIsocOutOnly (block, mNextOutFrame, packets, lengths, m_pcOutPipe))
-        {
-            block->unuse();
-            return false;
-        }
     }
-    mNextOutFrame += mStreamingParams.mUSBHeartBeatTimeMS;
+    if (!block)
+    {
+        DbgPrint ("QVDevice::requestIsocOut_Only() no free-irp found\n");
+        return true;
+    }
+    layOutPackets (block, lengths, packets);
+    if (!mpKernelDevice || !mpKernelDevice->submitIsocOutOnly (block, startFrame, packets, lengths, m_pcOutPipe))
+    {
+        block->unuse();
+        unplanFrame (*this, mNextOutFrame, startFrame, mStreamingParams.mUSBHeartBeatTimeMS);
+        return false;
+    }
     return true;
 }
 
@@ -214,44 +275,64 @@ void QVDevice::requestIOFeedback()
 {
     if (streamBlocked (*this) || hasHardwareFailure() || !mFeedbackPipe)
         return;
-    QVIsocRB* block = mFeedbackRing.claimAndPrepareRead (mNextFeedbackFrame, kFeedbackPackets);
+    uint32_t startFrame = 0;
+    QVIsocRB* block = nullptr;
+    {
+        ScheduleLock lock (*this);
+        startFrame = mNextFeedbackFrame;
+        block = mFeedbackRing.claimAndPrepareRead (startFrame, kFeedbackPackets);
+        if (block)
+            mNextFeedbackFrame += kFeedbackPackets;
+    }
     if (!block)
     {
         DbgPrint ("QVDevice::requestIOFeedback() no free-irp found\n");
         return;
     }
-    if (!mpKernelDevice || !mpKernelDevice->submitFeedbackRequest (block, mNextFeedbackFrame, kFeedbackPackets, mFeedbackPipe))
+    if (!mpKernelDevice || !mpKernelDevice->submitFeedbackRequest (block, startFrame, kFeedbackPackets, mFeedbackPipe))
     {
         DbgPrint ("QVDevice::requestIOFeedback() pcRB:%p failed\n", static_cast<void*> (block));
         block->unuse();
     }
-    mNextFeedbackFrame += kFeedbackPackets;
 }
 
 void QVDevice::requestIOKeepAlive()
 {
     if (streamBlocked (*this) || hasHardwareFailure() || !m_pcOutPipeKeepAlive)
         return;
-    QVIsocRB* block = mKeepAliveRing.claim (mNextKeepAliveFrame);
+    uint32_t startFrame = 0;
+    QVIsocRB* block = nullptr;
+    {
+        ScheduleLock lock (*this);
+        startFrame = mNextKeepAliveFrame;
+        block = mKeepAliveRing.claim (startFrame);
+        if (block)
+            mNextKeepAliveFrame += 5;
+    }
     if (!block)
     {
         DbgPrint ("QVDevice::requestIOKeepAlive() no free-irp found\n");
         return;
     }
     const uint32_t packets = kKeepAlivePackets < block->packets() ? kKeepAlivePackets : block->packets();
-    if (!mpKernelDevice || !mpKernelDevice->submitKeepAlive (block, mNextKeepAliveFrame, packets, m_pcOutPipeKeepAlive))
+    if (!mpKernelDevice || !mpKernelDevice->submitKeepAlive (block, startFrame, packets, m_pcOutPipeKeepAlive))
         block->unuse();
-    mNextKeepAliveFrame += 5;
 }
 
 // Input completion ----------------------------------------------------------------------------------
 
 namespace
 {
-bool lateFor (QVKernelDevice* kd, uint32_t next, uint32_t& current)
+// Whether the frame planned in `next` has come; `planned` is that frame, read under the schedule's lock.
+bool lateFor (QVDevice& d, const uint32_t& next, uint32_t& current, uint32_t& planned)
 {
+    {
+        ScheduleLock lock (d);
+        planned = next;
+    }
+    QVKernelDevice* kd = d.kernelDevice();
     current = kd ? kd->getCurrentFrameNumber() : 0xFFFFFFFF;
-    return current != 0xFFFFFFFF && int32_t (current - next) >= 0;
+    return current != 0xFFFFFFFF && int32_t (current - planned) >= 0;
 }
 } // namespace
 
@@ -259,16 +340,19 @@ void QVDevice::initNextTransactionInRegular()
 {
     if (streamBlocked (*this) || hasHardwareFailure())
         return;
-    uint32_t current = 0;
-    if (!lateFor (mpKernelDevice, mNextInFrame, current))
+    uint32_t current = 0, planned = 0;
+    if (!lateFor (*this, mNextInFrame, current, planned))
     {
         if (current != 0xFFFFFFFF)
             requestIsocIn();
         return;
     }
-    DbgPrint ("initNextTransactionIn to late current:%d diff:%d NTF:%d lostFrames:%d\n", int (current), int (current - mNextInFrame),
-              int (mNextInFrame), int (current - mNextInFrame + 2));
-    mNextInFrame += 4;
+    DbgPrint ("initNextTransactionIn to late current:%d diff:%d NTF:%d lostFrames:%d\n", int (current), int (current - planned),
+              int (planned), int (current - planned + 2));
+    {
+        ScheduleLock lock (*this);
+        mNextInFrame += 4;
+    }
     stopStream (false, "initNextTransactionInRegular");
     mpKernelDevice->registerStreamingDoneWork (kStreamingDoneRestart, "initNextTransactionInRegular");
 }
@@ -277,16 +361,19 @@ void QVDevice::initNextTransactionInZandorix()
 {
     if (streamBlocked (*this) || hasHardwareFailure())
         return;
-    uint32_t current = 0;
-    if (!lateFor (mpKernelDevice, mNextInFrame, current))
+    uint32_t current = 0, planned = 0;
+    if (!lateFor (*this, mNextInFrame, current, planned))
     {
         if (current != 0xFFFFFFFF)
             requestIsocInZandorix();
         return;
     }
-    DbgPrint ("initNextTransactionIn to late current:%d diff:%d NTF:%d lostFrames:%d\n", int (current), int (current - mNextInFrame),
-              int (mNextInFrame), int (current - mNextInFrame + 2));
-    mNextInFrame += 4;
+    DbgPrint ("initNextTransactionIn to late current:%d diff:%d NTF:%d lostFrames:%d\n", int (current), int (current - planned),
+              int (planned), int (current - planned + 2));
+    {
+        ScheduleLock lock (*this);
+        mNextInFrame += 4;
+    }
     stopStream (false, "initNextTransactionInZandorix");
     mpKernelDevice->registerStreamingDoneWork (kStreamingDoneRestart, "initNextTransactionInZandorix");
 }
@@ -550,24 +637,28 @@ void QVDevice::onFeedbackRead (QVIsocRB* block, const uint32_t* values, uint32_t
         for (uint32_t i = 0; i < n; ++i)
             for (uint32_t b = 0; b < 4; ++b)
                 entries[4 * i + b] = uint8_t (values[i] >> (8 * b));
-        if (mFeedbackPipe->interval() == 4)
+        const bool highSpeed = mFeedbackPipe->interval() == 4;
+        bool locked = false;
         {
-            if (mFramePattern.onFeedbackHighSpeed (entries, n))
-            {
-                if (mFeedbackErrors > kMaxFeedbackErrorsAtStart && mStartPhase)
-                {
-                    DbgPrint ("out of sync during start %d errors\n", int (mFeedbackErrors));
-                    if (mpKernelDevice)
-                        mpKernelDevice->queueStreamWork (kWorkRestartStream, "isocReadCompleteFeedback");
-                }
-                mStartPhase = 0;
-                mFeedbackErrors = 0;
-            }
+            // The pattern the output requests take their frames from.
+            ScheduleLock lock (*this);
+            locked = highSpeed ? mFramePattern.onFeedbackHighSpeed (entries, n) : mFramePattern.onFeedback (entries, n);
         }
-        else if (mFramePattern.onFeedback (entries, n))
-            mFeedbackErrors = 0;
+        if (locked && highSpeed)
+        {
+            const int32_t errors = __atomic_load_n (&mFeedbackErrors, __ATOMIC_RELAXED);
+            if (errors > kMaxFeedbackErrorsAtStart && __atomic_load_n (&mStartPhase, __ATOMIC_RELAXED))
+            {
+                DbgPrint ("out of sync during start %d errors\n", int (errors));
+                if (mpKernelDevice)
+                    mpKernelDevice->queueStreamWork (kWorkRestartStream, "isocReadCompleteFeedback");
+            }
+            __atomic_store_n (&mStartPhase, uint8_t (0), __ATOMIC_RELAXED);
+        }
+        if (locked)
+            __atomic_store_n (&mFeedbackErrors, 0, __ATOMIC_RELAXED);
     }
-    if (mFeedbackErrors <= kMaxFeedbackErrors)
+    if (__atomic_load_n (&mFeedbackErrors, __ATOMIC_RELAXED) <= kMaxFeedbackErrors)
     {
         mThreadBank.addFeedbackTransaction();
     }
@@ -587,16 +678,19 @@ void QVDevice::initNextTransactionFeedback()
 {
     if (streamBlocked (*this) || hasHardwareFailure())
         return;
-    uint32_t current = 0;
-    if (!lateFor (mpKernelDevice, mNextFeedbackFrame, current))
+    uint32_t current = 0, planned = 0;
+    if (!lateFor (*this, mNextFeedbackFrame, current, planned))
     {
         if (current != 0xFFFFFFFF)
             requestIOFeedback();
         return;
     }
-    DbgPrint ("ISOC FEEDBACK CALLBACK to late current:%d diff:%d NTF:%d lostFrames:%d\n", int (current), int (current - mNextFeedbackFrame),
-              int (mNextFeedbackFrame), int (current - mNextFeedbackFrame + 2));
-    mNextFeedbackFrame = current + 4;
+    DbgPrint ("ISOC FEEDBACK CALLBACK to late current:%d diff:%d NTF:%d lostFrames:%d\n", int (current), int (current - planned),
+              int (planned), int (current - planned + 2));
+    {
+        ScheduleLock lock (*this);
+        mNextFeedbackFrame = current + 4;
+    }
     mpKernelDevice->queueStreamWork (kWorkRestartStream, "initNextTransactionFeedback");
 }
 
@@ -604,16 +698,19 @@ void QVDevice::initNextTransactionKeepAlive()
 {
     if (streamBlocked (*this) || hasHardwareFailure())
         return;
-    uint32_t current = 0;
-    if (!lateFor (mpKernelDevice, mNextKeepAliveFrame, current))
+    uint32_t current = 0, planned = 0;
+    if (!lateFor (*this, mNextKeepAliveFrame, current, planned))
     {
         if (current != 0xFFFFFFFF)
             requestIOKeepAlive();
         return;
     }
     DbgPrint ("initNextTransactionKeepAlive CALLBACK to late current:%d diff:%d NTF:%d lostFrames:%d\n", int (current),
-              int (current - mNextKeepAliveFrame), int (mNextKeepAliveFrame), int (current - mNextKeepAliveFrame + 2));
-    mNextKeepAliveFrame = current + 4;
+              int (current - planned), int (planned), int (current - planned + 2));
+    {
+        ScheduleLock lock (*this);
+        mNextKeepAliveFrame = current + 4;
+    }
     mpKernelDevice->queueStreamWork (kWorkRestartStream, "initNextTransactionKeepAlive");
 }
 

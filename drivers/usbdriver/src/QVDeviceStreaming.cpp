@@ -166,7 +166,7 @@ void QVDevice::resumeStreaming()
     mStreamingFiles.resetNotes();
 
     stcNotify (1, f.rate);
-    mStartPhase = 1;
+    __atomic_store_n (&mStartPhase, uint8_t (1), __ATOMIC_RELAXED);
     mRtsBulkTiming = 4410;
     mFramePattern.mpDevice = this;
     mIsocInRing.reset();
@@ -341,7 +341,7 @@ void QVDevice::isocAudioRun (bool outputOnly)
     __atomic_store_n (&mStreamingDoneReported, 0, __ATOMIC_SEQ_CST);
     setStreamingStarted (true, "QVDevice::isocAudioRun");
     mIsocInNumErrors = 0;
-    mFeedbackErrors = 0;
+    __atomic_store_n (&mFeedbackErrors, 0, __ATOMIC_RELAXED);
     mFeedbackSizeErrors = 0;
     for (int32_t i = 0; i < 9; ++i)
         requestIOFeedback();

@@ -15,9 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace sim = kernel::sim;
@@ -280,6 +284,98 @@ TEST_F (IsocStream, ALateOutputRequestFailsAtOnceWithoutTakingTheStreamLockTwice
     rig.bus().stepFrames (30);
     EXPECT_GT (rig.bus().stats (port).isoPacketsOut, outBefore);
     EXPECT_TRUE (sim::bugChecksSince (mark).empty()) << sim::describeBugChecks (sim::bugChecksSince (mark));
+}
+
+namespace
+{
+// Stands in the bus driver's place for internal requests while it lives and notes the start frame of
+// each request of the watched ring as it goes down. While the second of them goes down, the bus runs
+// on a thread of its own, as the bus thread does beside the stream's start, until a completion has
+// asked for more (at most 20 frames); only then does the call return.
+struct BusRunsWhileTheStartSends
+{
+    static inline PDRIVER_DISPATCH sBus = nullptr;
+    static inline QVIsocRBRing* sRing = nullptr;
+    static inline usb::UsbBus* sUsb = nullptr;
+    static inline std::mutex sMutex;
+    static inline std::vector<uint32_t> sFrames;
+
+    PDRIVER_OBJECT driver;
+    BusRunsWhileTheStartSends (PDEVICE_OBJECT lower, QVIsocRBRing& ring, usb::UsbBus& bus) : driver (lower->DriverObject)
+    {
+        sRing = &ring;
+        sUsb = &bus;
+        sFrames.clear();
+        sBus = driver->MajorFunction[IRP_MJ_INTERNAL_DEVICE_CONTROL];
+        driver->MajorFunction[IRP_MJ_INTERNAL_DEVICE_CONTROL] = &dispatch;
+    }
+    ~BusRunsWhileTheStartSends()
+    {
+        driver->MajorFunction[IRP_MJ_INTERNAL_DEVICE_CONTROL] = sBus;
+        sRing = nullptr;
+    }
+    BusRunsWhileTheStartSends (const BusRunsWhileTheStartSends&) = delete;
+    BusRunsWhileTheStartSends& operator= (const BusRunsWhileTheStartSends&) = delete;
+
+    static std::vector<uint32_t> frames()
+    {
+        std::lock_guard<std::mutex> lock (sMutex);
+        return sFrames;
+    }
+
+    static NTSTATUS dispatch (PDEVICE_OBJECT device, PIRP irp)
+    {
+        size_t sent = 0;
+        if (QVIsocRBRing* ring = sRing)
+            for (int32_t i = 0; i < ring->count(); ++i)
+                if (ring->block (i).irp() == irp)
+                {
+                    std::lock_guard<std::mutex> lock (sMutex);
+                    sFrames.push_back (ring->block (i).urb()->UrbIsochronousTransfer.StartFrame);
+                    sent = sFrames.size();
+                }
+        const NTSTATUS status = sBus (device, irp);
+        if (sent == 2)
+        {
+            std::thread bus (
+                []
+                {
+                    for (int i = 0; i < 20 && frames().size() <= 2; ++i)
+                        sUsb->stepFrames (1);
+                });
+            bus.join();
+        }
+        return status;
+    }
+};
+} // namespace
+
+// The stream's start and the completions' re-arm plan the output frames in turn: a completion that
+// comes back while the start sends its requests asks for the frames after the last one planned, so
+// that no frame is asked for twice and none is left out.
+TEST_F (IsocStream, AnOutputCompletionDuringTheStartAsksForTheFramesAfterTheLastPlanned)
+{
+    plug();
+    {
+        BusRunsWhileTheStartSends bus (kd->lowerDriver(), device->mIsocOutRing, rig.bus());
+        startClient();
+    }
+    ASSERT_TRUE (device->mStreamingStarted);
+    std::vector<uint32_t> frames = BusRunsWhileTheStartSends::frames();
+    ASSERT_GT (frames.size(), 3u) << "no completion asked for output while the start sent its requests";
+    std::sort (frames.begin(), frames.end());
+    std::string planned;
+    for (uint32_t f : frames)
+        planned += " " + std::to_string (f);
+    const uint32_t step = device->mStreamingParams.mUSBHeartBeatTimeMS;
+    for (size_t i = 1; i < frames.size(); ++i)
+        EXPECT_EQ (frames[i] - frames[i - 1], step) << "output requests for frames" << planned;
+    // The output goes on from there, a packet in every frame.
+    const uint64_t late = rig.bus().stats (port).lateIsoRequests;
+    const uint64_t before = instrument->outputPackets();
+    rig.bus().stepFrames (30);
+    EXPECT_EQ (rig.bus().stats (port).lateIsoRequests, late);
+    EXPECT_EQ (instrument->outputPackets() - before, 30u);
 }
 
 namespace
