@@ -218,7 +218,7 @@ bool InterruptAudio::allocate (CCHAR irpStackSize)
 
 void InterruptAudio::prepare (int32_t rate, int32_t channels, int32_t milliseconds, int32_t framesPerBlock)
 {
-    mNextIndex = 0;
+    __atomic_store_n (&mNextIndex, 0, __ATOMIC_RELAXED);
     if (!mpPipe)
         return;
     for (AudioInterruptRB& b : mBlocks)
@@ -232,12 +232,18 @@ AudioInterruptRB* InterruptAudio::next (int32_t milliseconds)
         DbgPrint ("InterruptAudio::next pipe:%p handle:%p\n", static_cast<void*> (mpPipe), mpPipe ? mpPipe->mPipeHandle : nullptr);
         return nullptr;
     }
-    if (mNextIndex < 0 || mNextIndex >= kBlocks)
-        mNextIndex = 0;
-    AudioInterruptRB& b = mBlocks[mNextIndex];
+    // The start and the completions' re-arm both come here: the index is read and moved atomically,
+    // the block is claimed by its use count.
+    int32_t at = __atomic_load_n (&mNextIndex, __ATOMIC_RELAXED);
+    if (at < 0 || at >= kBlocks)
+    {
+        at = 0;
+        __atomic_store_n (&mNextIndex, 0, __ATOMIC_RELAXED);
+    }
+    AudioInterruptRB& b = mBlocks[at];
     if (!b.use (mpPipe, milliseconds))
         return nullptr;
-    mNextIndex = mNextIndex + 1 >= kBlocks ? 0 : mNextIndex + 1;
+    __atomic_store_n (&mNextIndex, at + 1 >= kBlocks ? 0 : at + 1, __ATOMIC_RELAXED);
     return &b;
 }
 

@@ -101,7 +101,7 @@ public:
 
     UsbPipe* pipe() const { return mpPipe; }
     int32_t transferSize() const { return mTransferSize; }
-    int32_t nextIndex() const { return mNextIndex; }
+    int32_t nextIndex() const { return __atomic_load_n (&mNextIndex, __ATOMIC_RELAXED); }
     AudioInterruptRB& block (int32_t i) { return mBlocks[i < 0 || i >= kBlocks ? 0 : i]; }
 
 private:
