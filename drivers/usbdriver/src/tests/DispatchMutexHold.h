@@ -11,7 +11,7 @@ public:
     DispatchMutexHold (QVKernelDevice* kernelDevice, const char* who) : mpKernelDevice (kernelDevice)
     {
         KeWaitForSingleObject (&mpKernelDevice->mDispatch.mMutex, Executive, KernelMode, FALSE, nullptr);
-        mpKernelDevice->mDispatch.mpszLockedBy = who;
+        __atomic_store_n (&mpKernelDevice->mDispatch.mpszLockedBy, who, __ATOMIC_SEQ_CST);
     }
     ~DispatchMutexHold() { release(); }
     DispatchMutexHold (const DispatchMutexHold&) = delete;
@@ -21,7 +21,7 @@ public:
     {
         if (!mpKernelDevice)
             return;
-        mpKernelDevice->mDispatch.mpszLockedBy = nullptr;
+        __atomic_store_n (&mpKernelDevice->mDispatch.mpszLockedBy, static_cast<const char*> (nullptr), __ATOMIC_SEQ_CST);
         KeReleaseMutex (&mpKernelDevice->mDispatch.mMutex, FALSE);
         mpKernelDevice = nullptr;
     }

@@ -115,6 +115,13 @@ struct IsocStream : ::testing::Test
         return control (asio, QVIOCTL_TRANSMIT_STREAM_INFO_STRUCT, &r, sizeof r);
     }
     XSharedMemory& memory() { return *reinterpret_cast<XSharedMemory*> (block.get()); }
+    // Runs the bus with the device's lock held: a restart that the last returning request queues
+    // begins once the bus stands still, so that the bus does not run ahead of the restart's requests.
+    void stepBeforeTheRestart (uint64_t frames)
+    {
+        DispatchMutexHold held (kd, "test");
+        rig.bus().stepFrames (frames);
+    }
     QVDeviceFile* clientFile() const { return static_cast<KeFile*> (asio->FsContext)->mpDeviceFile; }
     KeFile* driverKeFile() const { return static_cast<KeFile*> (driverFile->FsContext); }
     AudioSM& capture() { return kd->driverSM()->captureRing(); }
@@ -247,7 +254,7 @@ TEST_F (IsocStream, LateInputStopsAndTheLastCompletionRestartsTheStream)
     EXPECT_FALSE (device->mStreamingStarted);
     EXPECT_EQ (kd->streamingDoneCode(), 7u);
     // The requests still out complete as ignored; the last one queues the restart.
-    rig.bus().stepFrames (40);
+    stepBeforeTheRestart (40);
     EXPECT_TRUE (sim::hasDebugLine ("ignore ISOC-RB"));
     EXPECT_EQ (sim::countDebugLines ("calling m_cKernelDevice.onStreamingDone()"), 1u);
     ASSERT_TRUE (waitForLine ("DO_WORK_RESTART_STREAM done"));
@@ -546,7 +553,7 @@ TEST_P (IsocImmediateFailure, TheBlockIsReleasedOnceAndThePendingCountComesBack)
             EXPECT_TRUE (sim::hasDebugLine (kind == Submission::linkInput ? "isocReadCompleteZandorix STOPPING due to URBStatus"
                                                                           : "isocReadCompleteRegular STOPPING due to URBStatus"));
             EXPECT_EQ (kd->streamingDoneCode(), 7u);
-            rig.bus().stepFrames (40);
+            stepBeforeTheRestart (40);
             ASSERT_TRUE (waitForLine ("DO_WORK_RESTART_STREAM done"));
             ASSERT_TRUE (device->mStreamingStarted);
             const uint32_t before = capture().mWritePosition;
@@ -739,7 +746,7 @@ TEST_F (IsocStream, CompletionsOfStoppedStreamsFeedbackAndKeepAlive)
     EXPECT_TRUE (sim::hasDebugLine ("isocReadCompleteZandorix ignore ISOC-RB started:0"));
     EXPECT_FALSE (sim::hasDebugLine ("STOPPING"));
     // The rest come back and the stream restarts before the device goes.
-    rig.bus().stepFrames (40);
+    stepBeforeTheRestart (40);
     EXPECT_TRUE (waitForLine ("DO_WORK_RESTART_STREAM done"));
 }
 
@@ -748,59 +755,63 @@ TEST_F (IsocStream, FeedbackOfFourBytesCountsAnErrorAndIsUsedAndACancelledKeepAl
     plug();
     startClient();
     ASSERT_TRUE (device->mStreamingStarted);
-    sim::ScopedIrql dpc (DISPATCH_LEVEL);
-    device->mFeedbackPipe = device->m_pcInPipeIsoc; // a full-speed feedback pipe: one value per packet
-    QVIsocRB& b = device->mFeedbackRing.block (0);
-    ASSERT_TRUE (b.claim (0));
-    b.setDevice (kd);
-    URB_ISOCH_TRANSFER& t = b.urb()->UrbIsochronousTransfer;
-    t.NumberOfPackets = 1;
-    t.IsoPacket[0] = USBD_ISO_PACKET_DESCRIPTOR { 0, 4, 0 };
-    b.dataBuffer()[0] = 47;
-    const uint32_t at = device->mFramePattern.mInputPosition;
-    const int32_t errors = device->mFeedbackErrors;
-    ++device->mStreamingParams.mPendingFeedback;
-    b.irp()->IoStatus.Status = STATUS_SUCCESS;
-    EXPECT_EQ (QVKernelDevice::isocReadFeedbackComplete (nullptr, b.irp(), &b), STATUS_MORE_PROCESSING_REQUIRED);
-    EXPECT_EQ (device->mFeedbackErrors, errors + 1);
-    EXPECT_EQ (device->mFramePattern.mWorking[at], 47u);
-    EXPECT_EQ (b.useCount(), 0);
-
-    // The service thread leaves the counted passes alone from here on.
+    // The service thread leaves the counted passes alone from here on, and the repair below waits for
+    // the device's lock: neither reads the feedback pipe the test puts in place while it is there.
     device->threadBank().disableThreadFunction();
-    struct Case
     {
-        NTSTATUS status;
-        int scheduled;
-    };
-    for (const Case c : { Case { STATUS_CANCELLED, 0 }, Case { STATUS_SUCCESS, 1 } })
-    {
-        QVIsocRB& k = device->mKeepAliveRing.block (0);
-        ASSERT_TRUE (k.claim (0));
-        k.setDevice (kd);
-        const int32_t before = device->threadBank().keepAliveTransactions();
-        ++device->mStreamingParams.mPendingKeepAlive;
-        k.irp()->IoStatus.Status = c.status;
-        QVKernelDevice::isocWriteCompleteKeepAlive (nullptr, k.irp(), &k);
-        EXPECT_EQ (device->threadBank().keepAliveTransactions() - before, c.scheduled) << std::hex << c.status;
-        EXPECT_EQ (k.useCount(), 0);
-    }
+        DispatchMutexHold held (kd, "test");
+        sim::ScopedIrql dpc (DISPATCH_LEVEL);
+        device->mFeedbackPipe = device->m_pcInPipeIsoc; // a full-speed feedback pipe: one value per packet
+        QVIsocRB& b = device->mFeedbackRing.block (0);
+        ASSERT_TRUE (b.claim (0));
+        b.setDevice (kd);
+        URB_ISOCH_TRANSFER& t = b.urb()->UrbIsochronousTransfer;
+        t.NumberOfPackets = 1;
+        t.IsoPacket[0] = USBD_ISO_PACKET_DESCRIPTOR { 0, 4, 0 };
+        b.dataBuffer()[0] = 47;
+        const uint32_t at = device->mFramePattern.mInputPosition;
+        const int32_t errors = __atomic_load_n (&device->mFeedbackErrors, __ATOMIC_SEQ_CST);
+        __atomic_add_fetch (&device->mStreamingParams.mPendingFeedback, 1u, __ATOMIC_SEQ_CST);
+        b.irp()->IoStatus.Status = STATUS_SUCCESS;
+        EXPECT_EQ (QVKernelDevice::isocReadFeedbackComplete (nullptr, b.irp(), &b), STATUS_MORE_PROCESSING_REQUIRED);
+        EXPECT_EQ (__atomic_load_n (&device->mFeedbackErrors, __ATOMIC_SEQ_CST), errors + 1);
+        EXPECT_EQ (device->mFramePattern.mWorking[at], 47u);
+        EXPECT_EQ (b.useCount(), 0);
 
-    // Past 40 feedback errors the stream is broken.
-    struct Limit
-    {
-        int32_t errors;
-        bool broken;
-    };
-    for (const Limit l : { Limit { 40, false }, Limit { 41, true } })
-    {
-        sim::clearDebugLines();
-        device->mFeedbackErrors = l.errors;
-        const uint32_t value = 48;
-        device->onFeedbackRead (&b, &value, 1);
-        EXPECT_EQ (sim::hasDebugLine ("isocReadCompleteFeedback-ISOC_FEEDBACK_MAX_ERR"), l.broken) << l.errors;
+        struct Case
+        {
+            NTSTATUS status;
+            int scheduled;
+        };
+        for (const Case c : { Case { STATUS_CANCELLED, 0 }, Case { STATUS_SUCCESS, 1 } })
+        {
+            QVIsocRB& k = device->mKeepAliveRing.block (0);
+            ASSERT_TRUE (k.claim (0));
+            k.setDevice (kd);
+            const int32_t before = device->threadBank().keepAliveTransactions();
+            __atomic_add_fetch (&device->mStreamingParams.mPendingKeepAlive, 1u, __ATOMIC_SEQ_CST);
+            k.irp()->IoStatus.Status = c.status;
+            QVKernelDevice::isocWriteCompleteKeepAlive (nullptr, k.irp(), &k);
+            EXPECT_EQ (device->threadBank().keepAliveTransactions() - before, c.scheduled) << std::hex << c.status;
+            EXPECT_EQ (k.useCount(), 0);
+        }
+
+        // Past 40 feedback errors the stream is broken.
+        struct Limit
+        {
+            int32_t errors;
+            bool broken;
+        };
+        for (const Limit l : { Limit { 40, false }, Limit { 41, true } })
+        {
+            sim::clearDebugLines();
+            __atomic_store_n (&device->mFeedbackErrors, l.errors, __ATOMIC_SEQ_CST);
+            const uint32_t value = 48;
+            device->onFeedbackRead (&b, &value, 1);
+            EXPECT_EQ (sim::hasDebugLine ("isocReadCompleteFeedback-ISOC_FEEDBACK_MAX_ERR"), l.broken) << l.errors;
+        }
+        device->mFeedbackPipe = nullptr;
     }
-    device->mFeedbackPipe = nullptr;
     // The repair runs on the service thread; the device goes only after it.
     EXPECT_TRUE (waitForLine ("EXIT m_cKernelDevice.dispatchHandleStreamBroken()"));
 }
@@ -1161,18 +1172,24 @@ TEST_F (IsocStream, TheEndOfAStoppedStreamIsReportedOnce)
     sim::clearDebugLines();
     kd->registerStreamingDoneWork (7, "test");
     device->stopStream (false, "test");
-    // Two completions of different kinds that both find every counter at 0 afterwards.
-    QVDevice::StreamingParams& p = device->mStreamingParams;
-    const uint32_t in = p.mPendingIn, out = p.mPendingOut;
-    p.mPendingIn = 1;
-    p.mPendingOut = 1;
-    p.mPendingOut = 0; // the other completion's decrement, before either looks
-    device->onCompletedInput();
-    p.mPendingOut = 1;
-    device->onCompletedOutput();
-    EXPECT_EQ (sim::countDebugLines ("calling m_cKernelDevice.onStreamingDone()"), 1u);
-    p.mPendingIn = in;
-    p.mPendingOut = out;
+    {
+        // Two completions of different kinds that both find every counter at 0 afterwards. The restart
+        // the first reports waits for the device's lock: it counts its own requests only once the
+        // counters are back.
+        DispatchMutexHold held (kd, "test");
+        QVDevice::StreamingParams& p = device->mStreamingParams;
+        const auto set = [] (volatile uint32_t& counter, uint32_t value) { __atomic_store_n (&counter, value, __ATOMIC_SEQ_CST); };
+        const uint32_t in = __atomic_load_n (&p.mPendingIn, __ATOMIC_SEQ_CST), out = __atomic_load_n (&p.mPendingOut, __ATOMIC_SEQ_CST);
+        set (p.mPendingIn, 1);
+        set (p.mPendingOut, 1);
+        set (p.mPendingOut, 0); // the other completion's decrement, before either looks
+        device->onCompletedInput();
+        set (p.mPendingOut, 1);
+        device->onCompletedOutput();
+        EXPECT_EQ (sim::countDebugLines ("calling m_cKernelDevice.onStreamingDone()"), 1u);
+        set (p.mPendingIn, in);
+        set (p.mPendingOut, out);
+    }
     ASSERT_TRUE (waitForLine ("DO_WORK_RESTART_STREAM done"));
     EXPECT_EQ (sim::countDebugLines ("DO_WORK_RESTART_STREAM init"), 1u);
 }
@@ -1215,25 +1232,30 @@ TEST_F (IsocStream, FeedbackLockDuringTheStartPhase)
     for (const Case c : { Case { 20, false }, Case { 21, true } })
     {
         sim::clearDebugLines();
-        device->configureFramePatterns();
-        device->mStartPhase = 1;
-        device->mFeedbackErrors = c.errors;
         {
-            sim::ScopedIrql dpc (DISPATCH_LEVEL);
-            device->mFeedbackPipe = &highSpeedFeedback;
-            QVIsocRB& b = device->mFeedbackRing.block (0);
-            // One value per millisecond: the pattern comes round and locks.
-            const uint32_t perPattern = device->mFramePattern.mPatternLength / 8;
-            for (uint32_t i = 0; i < perPattern; ++i)
+            // A restart waits for the device's lock: it reads the pipes and starts the phase anew only
+            // once the case has looked.
+            DispatchMutexHold held (kd, "test");
+            device->configureFramePatterns();
+            __atomic_store_n (&device->mStartPhase, uint8_t (1), __ATOMIC_SEQ_CST);
+            __atomic_store_n (&device->mFeedbackErrors, c.errors, __ATOMIC_SEQ_CST);
             {
-                const uint32_t value = 48;
-                device->onFeedbackRead (&b, &value, 1);
+                sim::ScopedIrql dpc (DISPATCH_LEVEL);
+                device->mFeedbackPipe = &highSpeedFeedback;
+                QVIsocRB& b = device->mFeedbackRing.block (0);
+                // One value per millisecond: the pattern comes round and locks.
+                const uint32_t perPattern = device->mFramePattern.mPatternLength / 8;
+                for (uint32_t i = 0; i < perPattern; ++i)
+                {
+                    const uint32_t value = 48;
+                    device->onFeedbackRead (&b, &value, 1);
+                }
+                device->mFeedbackPipe = nullptr;
             }
-            device->mFeedbackPipe = nullptr;
+            EXPECT_EQ (__atomic_load_n (&device->mStartPhase, __ATOMIC_SEQ_CST), 0) << c.errors;
+            EXPECT_EQ (__atomic_load_n (&device->mFeedbackErrors, __ATOMIC_SEQ_CST), 0) << c.errors;
+            EXPECT_EQ (sim::hasDebugLine ("out of sync during start"), c.restart) << c.errors;
         }
-        EXPECT_EQ (device->mStartPhase, 0) << c.errors;
-        EXPECT_EQ (device->mFeedbackErrors, 0) << c.errors;
-        EXPECT_EQ (sim::hasDebugLine ("out of sync during start"), c.restart) << c.errors;
         if (c.restart)
         {
             EXPECT_TRUE (waitForLine ("DO_WORK_RESTART_STREAM done"));
@@ -1329,7 +1351,7 @@ struct IsocStreamReattach : IsocStream, ::testing::WithParamInterface<Reattach>
                 device->mNextInFrame = rig.bus().frame(); // late: the stream stops and restarts
                 device->initNextTransactionInZandorix();
             }
-            rig.bus().stepFrames (40);
+            stepBeforeTheRestart (40);
         }
         ASSERT_TRUE (waitForLine (GetParam().repair ? "QVDevice::stcNotify what:2" : "QVDevice::stcNotify what:1 value:48000"))
             << (sim::hasDebugLine ("queueHandleStreamBroken - already queued or currently processing")
