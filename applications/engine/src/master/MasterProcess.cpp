@@ -25,11 +25,16 @@ MasterProcess::MasterProcess (bool testMode_, const std::optional<int64_t>& test
       requestQuit (std::move (requestQuit_))
 {
     usageEventsEnabled = preferences->getCheckForUpdates();
-    std::lock_guard<std::recursive_mutex> lock (mutex);
+    // The driver and the preferences call in with a lock of their own held (an arrival, also from
+    // init; a change): they are called without this object's lock, so that no two are ever taken
+    // in the other order.
     driver->setClient (this);
     preferences->addListener (this);
     preferences->reload();
-    bufferSize = preferences->getTandemlinkBufferSize();
+    {
+        std::lock_guard<std::recursive_mutex> lock (mutex);
+        bufferSize = preferences->getTandemlinkBufferSize();
+    }
     if (!driver->init())
     {
         preferences->removeListener (this);
@@ -39,7 +44,12 @@ MasterProcess::MasterProcess (bool testMode_, const std::optional<int64_t>& test
     queryDevices();
     updateConnectedDevices();
     usageEventSender->startThread();
-    if (testMode && devices.empty())
+    bool none = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock (mutex);
+        none = devices.empty();
+    }
+    if (testMode && none)
         quit();
 }
 
@@ -63,6 +73,10 @@ MasterProcess::~MasterProcess()
     preferences.reset();
     startCounts.clear();
     deviceNames.clear();
+    {
+        std::lock_guard<std::mutex> lock (endsLock);
+        connectorIds.clear();
+    }
     devices.clear();
     uidByHandle.clear();
     connections.clear();
@@ -117,6 +131,10 @@ void MasterProcess::queryDevices()
             record.connector =
                 connectorFactory->createSlaveProcessConnector (info.uid, info.productId, bufferSize, basePort, testMode, testDuration);
             record.connectorSerial = nextSerial++;
+            {
+                std::lock_guard<std::mutex> ends (endsLock);
+                connectorIds[record.connector.get()] = { info.uid, record.connectorSerial };
+            }
             record.connector->addChangeListener (this);
         }
         else
@@ -228,7 +246,11 @@ void MasterProcess::onDeviceDetached (DeviceDriverIfc::DeviceHandle device)
         TL_LOG_INFO ("The UID for {} is {:x}", fmt::ptr (device), uid);
         if (const auto port = getBasePort (uid))
             usedBasePorts.erase (*port);
-        devices.erase (uid); // a dead-connector entry queued for it no longer matches any record
+        if (const auto found = devices.find (uid); found != devices.end())
+        {
+            forgetConnector (found->second);
+            devices.erase (found); // a dead-connector entry queued for it no longer matches any record
+        }
         forEachConnection ([uid] (MasterCommunicationIfc* c) { c->sendDeviceDetached (uid); });
         uidByHandle.erase (device);
     }
@@ -244,18 +266,26 @@ void MasterProcess::onNewConnectionCreated (std::unique_ptr<MasterCommunicationI
     connections.push_back ({ std::move (connection), nextSerial++ });
 }
 
+void MasterProcess::forgetConnector (const DeviceRecord& record)
+{
+    if (record.connector == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock (endsLock);
+    connectorIds.erase (record.connector.get());
+}
+
 void MasterProcess::sourceUpdated (SafeChangeBroadcaster& source)
 {
-    std::lock_guard<std::recursive_mutex> lock (mutex);
-    for (const auto& [uid, record] : devices)
+    // The connector calls with its listener lock held, which queryDevices takes under `mutex`: only
+    // the end reports' own lock is taken here.
     {
-        if (record.connector != nullptr && record.connector.get() == &source)
-        {
-            deadConnectors.push_back ({ uid, record.connectorSerial });
-            triggerAsyncUpdate();
+        std::lock_guard<std::mutex> lock (endsLock);
+        const auto it = connectorIds.find (&source);
+        if (it == connectorIds.end())
             return;
-        }
+        deadConnectors.push_back (it->second);
     }
+    triggerAsyncUpdate();
 }
 
 void MasterProcess::handleAsyncUpdate()
@@ -263,7 +293,12 @@ void MasterProcess::handleAsyncUpdate()
     TL_LOG_INFO ("");
     {
         std::lock_guard<std::recursive_mutex> lock (mutex);
-        for (const auto& dead : deadConnectors)
+        std::vector<DeadConnector> ended;
+        {
+            std::lock_guard<std::mutex> ends (endsLock);
+            ended.swap (deadConnectors);
+        }
+        for (const auto& dead : ended)
         {
             auto it = devices.find (dead.uid);
             if (it == devices.end() || it->second.connector == nullptr || it->second.connectorSerial != dead.connectorSerial)
@@ -272,9 +307,9 @@ void MasterProcess::handleAsyncUpdate()
             const uint64_t uid = dead.uid;
             forEachConnection ([uid] (MasterCommunicationIfc* c) { c->sendDeviceDescriptionUpdated (uid); });
             usedBasePorts.erase (it->second.connector->getBasePort());
+            forgetConnector (it->second);
             devices.erase (it);
         }
-        deadConnectors.clear();
     }
     if (!testMode)
     {

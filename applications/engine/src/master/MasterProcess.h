@@ -140,6 +140,8 @@ private:
         the report comes from another connection than the one that presented the slave's token. */
     DeviceRecord* acceptReport (uint64_t uid, MasterCommunicationIfc& connection, bool logUnknown = true);
     void quit();
+    /** Drops the record's connector from the end reports' table, before the record goes. */
+    void forgetConnector (const DeviceRecord& record);
 
     int bufferSize = 0;
     std::set<int> usedBasePorts;
@@ -149,6 +151,11 @@ private:
     std::unordered_map<uint64_t, DeviceRecord> devices;
     std::unordered_map<uint64_t, juce::String> deviceNames;
     std::unordered_map<DeviceDriverIfc::DeviceHandle, uint16_t> startCounts;
+    // The end reports: taken alone or inside `mutex`, never the other way round, as a connector
+    // reports its end with its listener lock held. Which record each live connector is, and the ends
+    // reported and not yet handled.
+    std::mutex endsLock;
+    std::unordered_map<const SafeChangeBroadcaster*, DeadConnector> connectorIds;
     std::vector<DeadConnector> deadConnectors;
     std::unique_ptr<GlobalPreferencesIfc> preferences;
     const bool testMode;
