@@ -225,6 +225,8 @@ struct RecordingClient : DeviceDriverIfc::Client
 struct ExposedDriver : DurnavelDeviceDriver
 {
     ExposedDriver() : DurnavelDeviceDriver (&ScriptedStreamingDriver::make) {}
+    // As the driver's own destructor: the library's threads end while this object takes their calls.
+    ~ExposedDriver() override { deinit(); }
     using DurnavelDeviceDriver::onMessage;
     using DurnavelDeviceDriver::onReadComplete;
 };

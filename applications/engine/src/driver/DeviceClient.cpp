@@ -11,6 +11,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 using asio_client::AsyncBlock;
 using asio_client::AsyncPort_SM;
 using asio_client::QVWinDevice;
@@ -25,6 +29,20 @@ void debugLine (const char* operation, int result)
 }
 
 int32_t blockState (const AsyncBlock& b) { return __atomic_load_n (&b.state, __ATOMIC_ACQUIRE); }
+
+// The thread sanitizer of g++ 12 does not see a timed lock (pthread_mutex_clocklock): it is told of
+// it, or it would miss what the lock orders and read its release as the release of a free lock.
+bool tryLockFor (std::recursive_timed_mutex& lock, std::chrono::milliseconds timeout)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_mutex_pre_lock (lock.native_handle(), __tsan_mutex_try_lock);
+    const bool took = lock.try_lock_for (timeout);
+    __tsan_mutex_post_lock (lock.native_handle(), __tsan_mutex_try_lock | (took ? 0 : __tsan_mutex_try_lock_failed), 0);
+    return took;
+#else
+    return lock.try_lock_for (timeout);
+#endif
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -77,7 +95,7 @@ void AsyncCompletionThread::body()
         if (r == win32::WAIT_OBJECT_0)
         {
             bool took = false;
-            while (running.load() && !(took = lock->try_lock_for (std::chrono::milliseconds (100))))
+            while (running.load() && !(took = tryLockFor (*lock, std::chrono::milliseconds (100))))
             {
             }
             if (took)
