@@ -3,14 +3,30 @@
 #include "app/TandemlinkServerApplication.h"
 #include "win32/Registry.h"
 
-#include <atomic>
+#include <mutex>
 #include <pthread.h>
 #include <signal.h>
 #include <thread>
 
 namespace
 {
-std::atomic<bool> acceptingQuitSignals { false };
+// A quit signal is passed on only while the message manager exists: from the creation of the
+// application (after the framework's start) to the deletion of the objects deleted at shutdown
+// (before the message manager goes). The lock keeps either end from coming while one is passed on.
+std::mutex quitSignalsLock;
+bool acceptingQuitSignals = false;
+
+struct QuitSignalWindow : juce::DeletedAtShutdown
+{
+    QuitSignalWindow() { accept (true); }
+    ~QuitSignalWindow() override { accept (false); }
+
+    static void accept (bool on)
+    {
+        std::lock_guard<std::mutex> lock (quitSignalsLock);
+        acceptingQuitSignals = on;
+    }
+};
 
 sigset_t quitSignals()
 {
@@ -29,7 +45,11 @@ __attribute__ ((constructor (101))) void blockQuitSignalsEarly()
     pthread_sigmask (SIG_BLOCK, &set, nullptr);
 }
 
-juce::JUCEApplicationBase* createApplication() { return new TandemlinkServerApplication(); }
+juce::JUCEApplicationBase* createApplication()
+{
+    new QuitSignalWindow();
+    return new TandemlinkServerApplication();
+}
 
 void watchQuitSignals (sigset_t set)
 {
@@ -38,7 +58,8 @@ void watchQuitSignals (sigset_t set)
         int signal = 0;
         if (sigwait (&set, &signal) != 0)
             continue;
-        if (!acceptingQuitSignals.load())
+        std::lock_guard<std::mutex> lock (quitSignalsLock);
+        if (!acceptingQuitSignals)
             continue;
         juce::MessageManager::callAsync (
             []
@@ -57,10 +78,7 @@ int main (int argc, char* argv[])
     const sigset_t set = quitSignals();
     pthread_sigmask (SIG_BLOCK, &set, nullptr);
     std::thread (watchQuitSignals, set).detach();
-    acceptingQuitSignals = true;
 
     juce::JUCEApplicationBase::createInstance = &createApplication;
-    const int result = juce::JUCEApplicationBase::main (argc, (const char**) argv);
-    acceptingQuitSignals = false;
-    return result;
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
 }
