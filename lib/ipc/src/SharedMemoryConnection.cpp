@@ -58,10 +58,9 @@ void SharedMemoryAudioConnection::start()
             run (
                 [&]
                 {
-                    {
-                        std::lock_guard<std::mutex> l (m);
-                        started = true;
-                    }
+                    // Notified under the lock: start() returns, and both go, only once it is released.
+                    std::lock_guard<std::mutex> l (m);
+                    started = true;
                     cv.notify_all();
                 });
         });
