@@ -25,7 +25,12 @@ RemoteIpcMessageConnection::~RemoteIpcMessageConnection()
     if (connection_ != nullptr)
     {
         connection_->setClient (nullptr);
-        connection_.reset();
+        // Its destructor ends the reader, whose callback in progress may still send or disconnect
+        // through connection_: the pointer is cleared only once the reader is gone, and the timer
+        // the reader may have restarted while reporting the loss is stopped again.
+        connection_.get_deleter() (connection_.get());
+        connection_.release();
+        stopTimer();
     }
 }
 
