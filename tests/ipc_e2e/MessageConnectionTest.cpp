@@ -63,18 +63,25 @@ protected:
         return std::make_unique<RemoteIpcMessageConnection> (std::make_unique<AttemptCountingConnection> (failedAttempts), t);
     }
 
-    /** The message connection's socket, counting the connection attempts that failed. */
-    struct AttemptCountingConnection : ZandorixInterProcessConnection
+    /** The message connection's socket, counting the connection attempts that failed. It holds the
+        socket rather than deriving from it, so that the socket's reader ends before anything of the
+        type it calls through goes. */
+    struct AttemptCountingConnection : IpcSocketConnectionIfc
     {
         explicit AttemptCountingConnection (std::atomic<int>& f) : failed (f) {}
+        void setClient (Client* client) override { socket.setClient (client); }
+        bool sendMessage (const Bytes& payload) override { return socket.sendMessage (payload); }
         bool connectToSocket (const std::string& host, int port, int timeoutMs) override
         {
-            const bool ok = ZandorixInterProcessConnection::connectToSocket (host, port, timeoutMs);
+            const bool ok = socket.connectToSocket (host, port, timeoutMs);
             if (!ok)
                 ++failed;
             return ok;
         }
+        void disconnect() override { socket.disconnect(); }
+        bool isConnected() const override { return socket.isConnected(); }
         std::atomic<int>& failed;
+        ZandorixInterProcessConnection socket;
     };
 
     std::atomic<int> failedAttempts { 0 };
