@@ -67,6 +67,9 @@ RemoteDeviceClient::~RemoteDeviceClient()
     sharedMemoryConnection_->removeConnectionListener (this);
     asyncConnection_->setClient (nullptr);
     sharedMemoryConnection_->setClient (nullptr);
+    // A block in progress still calls into this client and reaches the connections below: the
+    // exchange thread ends before any of them goes.
+    sharedMemoryConnection_->stop();
     if (messageConnection_ != nullptr)
         messageConnection_->removeListener (this);
     acceptingJobs_ = false;
