@@ -20,7 +20,8 @@ TestProcessor::TestProcessor (std::shared_ptr<PluginState> state, std::shared_pt
 {
 }
 
-TestProcessor::~TestProcessor() = default;
+// The engine link calls into this processor until it is shut down: before anything of it goes.
+TestProcessor::~TestProcessor() { shutdownDeviceLink(); }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> FixedPlayHead::getPosition() const
 {
