@@ -223,37 +223,50 @@ DeviceConnectionData FakeSlave::connectionData() const
 bool FakeSlave::start()
 {
     stop();
-    impl_ = std::make_unique<Impl> (*this);
+    auto impl = std::make_unique<Impl> (*this);
+    Impl& started = *impl;
+    {
+        std::lock_guard<std::mutex> l (implLock_);
+        impl_ = std::move (impl);
+    }
     if (config_.createSharedMemory)
     {
         rememberSharedMemoryName (getAudioStreamId());
-        impl_->shm_.create (getAudioStreamId());
+        started.shm_.create (getAudioStreamId());
     }
-    if (!impl_->listen())
+    if (!started.listen())
     {
-        impl_.reset();
-        forgetSharedMemoryName (getAudioStreamId());
+        stop();
         return false;
     }
     if (config_.runAudio && config_.createSharedMemory)
-        impl_->startAudio();
+        started.startAudio();
     return true;
 }
 
 void FakeSlave::stop()
 {
-    if (impl_ != nullptr && config_.createSharedMemory)
+    std::unique_ptr<Impl> old;
     {
-        impl_.reset();
-        forgetSharedMemoryName (getAudioStreamId());
+        std::lock_guard<std::mutex> l (implLock_);
+        old = std::move (impl_);
     }
-    impl_.reset();
+    if (old == nullptr)
+        return;
+    old.reset();
+    if (config_.createSharedMemory)
+        forgetSharedMemoryName (getAudioStreamId());
 }
 
-bool FakeSlave::deliverToEditor (const std::vector<uint8_t>& payload) { return impl_ != nullptr && impl_->send (payload); }
+bool FakeSlave::deliverToEditor (const std::vector<uint8_t>& payload)
+{
+    std::lock_guard<std::mutex> l (implLock_);
+    return impl_ != nullptr && impl_->send (payload);
+}
 
 bool FakeSlave::deliverRawToEditor (const std::vector<uint8_t>& bytes)
 {
+    std::lock_guard<std::mutex> il (implLock_);
     if (impl_ == nullptr)
         return false;
     std::lock_guard<std::mutex> l (impl_->lock_);
@@ -268,16 +281,22 @@ bool FakeSlave::deliverRawToEditor (const std::vector<uint8_t>& bytes)
 
 std::vector<std::vector<uint8_t>> FakeSlave::framesFromEditor() const
 {
+    std::lock_guard<std::mutex> il (implLock_);
     if (impl_ == nullptr)
         return {};
     std::lock_guard<std::mutex> l (impl_->lock_);
     return impl_->fromEditor_;
 }
 
-std::size_t FakeSlave::numFramesReceivedFromEditor() const { return impl_ ? impl_->framesReceived_.load() : 0; }
+std::size_t FakeSlave::numFramesReceivedFromEditor() const
+{
+    std::lock_guard<std::mutex> l (implLock_);
+    return impl_ ? impl_->framesReceived_.load() : 0;
+}
 
 void FakeSlave::clearFramesFromEditor()
 {
+    std::lock_guard<std::mutex> il (implLock_);
     if (impl_ == nullptr)
         return;
     std::lock_guard<std::mutex> l (impl_->lock_);
@@ -296,12 +315,28 @@ bool FakeSlave::waitForFramesFromEditor (size_t count, int timeoutMs) const
     return true;
 }
 
-int FakeSlave::numAsyncConnections() const { return impl_ ? impl_->count (0) : 0; }
-int FakeSlave::numAudioConnections() const { return impl_ ? impl_->count (1) : 0; }
-int FakeSlave::numRpcConnections() const { return impl_ ? impl_->count (2) : 0; }
+int FakeSlave::numAsyncConnections() const
+{
+    std::lock_guard<std::mutex> l (implLock_);
+    return impl_ ? impl_->count (0) : 0;
+}
+
+int FakeSlave::numAudioConnections() const
+{
+    std::lock_guard<std::mutex> l (implLock_);
+    return impl_ ? impl_->count (1) : 0;
+}
+
+int FakeSlave::numRpcConnections() const
+{
+    std::lock_guard<std::mutex> l (implLock_);
+    return impl_ ? impl_->count (2) : 0;
+}
 
 void FakeSlave::closeEditorConnections()
 {
+    // The connections' readers may call back into deliverToEditor(), which takes the lock: they are
+    // joined without it, which is safe as only this thread replaces impl_.
     if (impl_ != nullptr)
         impl_->closeConnections();
 }
@@ -320,6 +355,7 @@ void FakeSlave::setFromEditorHandler (std::function<void (const std::vector<uint
 
 uint8_t FakeSlave::attachedByte() const
 {
+    std::lock_guard<std::mutex> l (implLock_);
     if (impl_ == nullptr || impl_->shm_.getData() == nullptr)
         return 0;
     return impl_->shm_.getData()->attached;
@@ -327,6 +363,7 @@ uint8_t FakeSlave::attachedByte() const
 
 std::vector<std::vector<float>> FakeSlave::lastOutputs() const
 {
+    std::lock_guard<std::mutex> il (implLock_);
     if (impl_ == nullptr)
         return {};
     std::lock_guard<std::mutex> l (impl_->lock_);
@@ -335,6 +372,7 @@ std::vector<std::vector<float>> FakeSlave::lastOutputs() const
 
 std::vector<uint8_t> FakeSlave::lastSyncArea() const
 {
+    std::lock_guard<std::mutex> il (implLock_);
     if (impl_ == nullptr)
         return {};
     std::lock_guard<std::mutex> l (impl_->lock_);

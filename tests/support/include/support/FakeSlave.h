@@ -38,7 +38,9 @@ public:
     explicit FakeSlave (Config config);
     ~FakeSlave();
 
-    /** Creates the shared memory, then listens on the three ports; false when a port is taken. */
+    /** Creates the shared memory, then listens on the three ports; false when a port is taken.
+        start(), stop() and closeEditorConnections() come from one thread; the other calls may come
+        from any thread meanwhile. */
     bool start();
     void stop();
 
@@ -93,6 +95,9 @@ private:
     std::mutex hookLock_;
     std::function<void (SharedMemoryAudioData&)> hook_;
     std::function<void (const std::vector<uint8_t>&)> fromEditorHandler_;
+    // Replaced by start() and stop() under the lock and read under it by every other thread; the
+    // threads of an Impl call back through the owner, so it is destroyed outside the lock.
+    mutable std::mutex implLock_;
     std::unique_ptr<Impl> impl_;
 };
 } // namespace tltest
