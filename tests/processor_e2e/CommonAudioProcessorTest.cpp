@@ -20,7 +20,7 @@ double expectedMean (int d, int frames) { return 0.1 * d + 0.001 * (frames - 1) 
 
 bool waitForStreaming (ProcessorRig& rig)
 {
-    return waitUntil ([&] { return rig.processor->getDeviceClient().isDeviceOpen() && !rig.processor->isSuspended(); }, 5000);
+    return waitUntil ([&] { return rig.processor->getDeviceClient().isDeviceOpen() && !isProcessingSuspended (*rig.processor); }, 5000);
 }
 
 /** Keeps the last buffer size the publisher gave its stream. */
@@ -518,7 +518,7 @@ TEST (CommonAudioProcessorE2E, InstrumentGoneSilencesTheOutputAndItsReturnFadesI
     rig.master->setDevices ({});
     rig.master->pushDetached (rig.uid);
     ASSERT_TRUE (waitUntil ([&] { return !p.getDeviceClient().isDeviceOpen(); }, 5000));
-    EXPECT_TRUE (p.isSuspended());
+    EXPECT_TRUE (isProcessingSuspended (p));
     EXPECT_TRUE (silent (100));
 
     rig.master->setDevices (description);

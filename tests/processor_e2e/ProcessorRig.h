@@ -72,6 +72,14 @@ struct ProcessorRigSetup
     bool plainPluginState = false;
 };
 
+/** Whether the processor's processing is suspended, read under the callback lock that
+    suspendProcessing() writes it under (the engine link suspends and resumes it on its threads). */
+inline bool isProcessingSuspended (juce::AudioProcessor& p)
+{
+    const juce::ScopedLock lock (p.getCallbackLock());
+    return p.isSuspended();
+}
+
 struct ProcessorRig
 {
     explicit ProcessorRig (ProcessorRigSetup s = {});

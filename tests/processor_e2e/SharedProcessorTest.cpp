@@ -154,7 +154,8 @@ TEST (SharedProcessor, PlainPluginStateStreamsAndItsChunkRoundTrips)
     ProcessorRig rig (setup);
     ASSERT_TRUE (rig.start());
     rig.prepare (48000.0, 128);
-    ASSERT_TRUE (waitUntil ([&] { return rig.processor->getDeviceClient().isDeviceOpen() && !rig.processor->isSuspended(); }, 5000));
+    ASSERT_TRUE (
+        waitUntil ([&] { return rig.processor->getDeviceClient().isDeviceOpen() && !isProcessingSuspended (*rig.processor); }, 5000));
     ASSERT_TRUE (rig.runUntilFullGain (5000));
 
     auto& state = *rig.processorState;

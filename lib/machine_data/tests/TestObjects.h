@@ -2,6 +2,7 @@
 
 #include "machine_data/MachineDataObject.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -82,8 +83,8 @@ public:
 
     std::vector<Sent> changedValues;
     std::vector<juce::String> sentTexts, changedTexts;
-    bool transmitResult = true;
-    bool resendResult = true;
+    std::atomic<bool> transmitResult { true };
+    std::atomic<bool> resendResult { true };
 
 private:
     void record (const Sent& s)
