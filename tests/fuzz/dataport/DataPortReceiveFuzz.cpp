@@ -12,18 +12,28 @@
 
 namespace
 {
+/** The processor of every input: its thread must run. It lives for the process; its destructor ends
+    the thread at exit, before the framework's statics that thread uses go, as they are made before
+    this is complete. */
+struct RunningProcessor
+{
+    RunningProcessor()
+    {
+        // The framework's registry of its threads, which a new thread would otherwise make itself,
+        // perhaps only once this is complete.
+        juce::ignoreUnused (juce::Thread::getCurrentThread());
+        io.setRetryPause ([] {});
+        io.startThread();
+        while (!io.isThreadRunning())
+            std::this_thread::yield();
+    }
+    AsyncIoProcessor io { nullptr, nullptr };
+};
+
 AsyncIoProcessor& processor()
 {
-    static AsyncIoProcessor* io = []
-    {
-        auto* p = new AsyncIoProcessor (nullptr, nullptr); // lives for the process: its thread must run
-        p->setRetryPause ([] {});
-        p->startThread();
-        while (!p->isThreadRunning())
-            std::this_thread::yield();
-        return p;
-    }();
-    return *io;
+    static RunningProcessor running;
+    return running.io;
 }
 } // namespace
 
