@@ -11,18 +11,43 @@
 //                                           data type, argument and words, then data type 0xFF
 //                                           carrying the count of channel 1 writes
 //   quit
+// Ends on "quit", at the end of its input, or on SIGTERM, removing its shared memory.
 #include "DataPortRig.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <map>
+#include <poll.h>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
+std::atomic<bool> quitSignalled { false };
+void onSignal (int) { quitSignalled = true; }
+
+/** The next command line; false at the end of the input or once a signal asks to quit. */
+bool readCommand (std::string& line)
+{
+    line.clear();
+    while (!quitSignalled)
+    {
+        pollfd p { STDIN_FILENO, POLLIN, 0 };
+        if (::poll (&p, 1, 10) <= 0)
+            continue;
+        char c = 0;
+        if (::read (STDIN_FILENO, &c, 1) <= 0)
+            return false;
+        if (c == '\n')
+            return true;
+        line += c;
+    }
+    return false;
+}
+
 std::vector<uint8_t> pattern (size_t n)
 {
     std::vector<uint8_t> v (n);
@@ -43,6 +68,8 @@ int main (int argc, char** argv)
             args[a.substr (0, eq)] = a.substr (eq + 1);
     }
     std::signal (SIGPIPE, SIG_IGN);
+    std::signal (SIGTERM, onSignal);
+    std::signal (SIGINT, onSignal);
     const int masterPort = std::atoi (args["masterPort"].c_str());
     const uint64_t uid = std::strtoull (args["uid"].c_str(), nullptr, 0);
     dataport_e2e::SimulatedEngine engine (masterPort, uid);
@@ -63,7 +90,7 @@ int main (int argc, char** argv)
     std::fflush (stdout);
 
     std::string line;
-    while (std::getline (std::cin, line))
+    while (readCommand (line))
     {
         std::istringstream in (line);
         std::string cmd;
