@@ -44,6 +44,17 @@ SequencerSynchronizer::SequencerSynchronizer (bool cubaseHost, bool withSongPosi
 void SequencerSynchronizer::resetSyncState()
 {
     playHeads_.reset();
+    resetPosition();
+}
+
+void SequencerSynchronizer::requestReset()
+{
+    playHeads_.reset();
+    resetRequested_.store (true, std::memory_order_release);
+}
+
+void SequencerSynchronizer::resetPosition()
+{
     current_ = PlayHeadEntry();
     accumulator_ = 0;
     lastOutput_ = current_.info;
@@ -51,8 +62,16 @@ void SequencerSynchronizer::resetSyncState()
     previous_.info.bpm = 0.0; // no bar counts as crossed right after a reset
 }
 
+void SequencerSynchronizer::applyRequestedReset()
+{
+    // The position belongs to the exchange thread: a reset asked for elsewhere is done here.
+    if (resetRequested_.load (std::memory_order_acquire) && resetRequested_.exchange (false, std::memory_order_acq_rel))
+        resetPosition();
+}
+
 void SequencerSynchronizer::dropEntriesLaterThan (int64_t b)
 {
+    applyRequestedReset();
     for (const PlayHeadEntry* e = playHeads_.peek(); e != nullptr && e->time > b; e = playHeads_.peek())
         playHeads_.pop();
 }
@@ -91,6 +110,7 @@ bool SequencerSynchronizer::takePlayHeadEntries (int64_t a, int64_t b, PlayHeadE
 
 bool SequencerSynchronizer::preparePlayHeadForSampleSpan (int64_t a, int64_t b, uint8_t* rec)
 {
+    applyRequestedReset();
     // 1. Start from the last record: tempo, transport and counter kept; no song position, no advance.
     std::memcpy (rec, lastRecord_.data(), lastRecord_.size());
     Zandorix::writeBe32 (rec + 2, 0xFFFFFFFFu);

@@ -313,3 +313,55 @@ TEST (SyncRestart, AResetForgetsTheOldCountSoWhatIsQueuedAfterItIsKept)
     EXPECT_EQ (r.bytes[1], DeviceSyncRecord::kFlagPosition | DeviceSyncRecord::kFlagNotes);
     EXPECT_EQ (r.bytes[16], 36);
 }
+
+TEST (SyncReset, AResetRestoresTheStoppedPositionWhetherDoneOrRequestedFromAnotherThread)
+{
+    // Playing from a quarter, then a reset, then the next block: it starts from the default position,
+    // so the transport waits for a quarter (stopped, no advance); without one it keeps playing. A
+    // reset asked for by a host thread takes effect in the exchange's next record and keeps the
+    // entry queued after it.
+    enum class Reset
+    {
+        none,
+        done,
+        requested
+    };
+    struct Case
+    {
+        Reset reset;
+        uint8_t transport;
+        bool advances;
+    } cases[] = { { Reset::none, 3, true }, { Reset::done, 1, false }, { Reset::requested, 1, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.reset);
+        DeviceSyncState state;
+        state.synchronizer.setSyncMode (2);
+        IdentityClock clock;
+        const juce::MidiBuffer midi;
+        int64_t frame = 0;
+        auto chunk = [&] (double ppq)
+        {
+            SyncPositionInfo p = defaultSyncPositionInfo();
+            p.ppqPosition = ppq;
+            p.isPlaying = true;
+            buildDeviceMidiEvents (state, frame, 64, midi, p, clock);
+            DeviceSyncRecord r;
+            buildSyncRecord (state, r, frame, 64);
+            frame += 64;
+            return r.bytes;
+        };
+        const double quartersPerChunk = 64.0 / 24000.0; // 120 bpm at 48 kHz
+        EXPECT_EQ (chunk (4.0)[13], 3);
+        EXPECT_EQ (chunk (4.0 + quartersPerChunk)[13], 3);
+        if (c.reset == Reset::done)
+            state.resetSyncState();
+        else if (c.reset == Reset::requested)
+            state.requestSyncReset();
+        const Record next = chunk (4.0 + 2 * quartersPerChunk);
+        EXPECT_EQ (next[1] & DeviceSyncRecord::kFlagPosition, DeviceSyncRecord::kFlagPosition);
+        EXPECT_EQ (next[13], c.transport);
+        EXPECT_EQ ((next[8] | next[9] | next[10] | next[11]) != 0, c.advances);
+        EXPECT_EQ (next[15], c.reset == Reset::none ? 2 : 0); // the record counter restarts with a reset
+    }
+}

@@ -213,7 +213,8 @@ void CommonAudioProcessor::configureHostSide (double sampleRate, int blockSize, 
         configureStreams (d2hStep, h2dStep);
         updateLatency();
     }
-    sequencerSync.resetSyncState();
+    // A host thread: the exchange thread, which may be building records, resets its own part.
+    sequencerSync.requestSyncReset();
     hostBlockMismatch.store (false);
     resourcesReleased.store (false);
 }
@@ -288,7 +289,8 @@ void CommonAudioProcessor::deviceClosed()
 {
     suspendAndResetStreams();
     resumeWorker();
-    sequencerSync.resetSyncState();
+    // The link's reader reports the close while the exchange thread may still run.
+    sequencerSync.requestSyncReset();
     stopDataObjectThreads();
     deviceClient->getDeviceList()->refreshAndNotify();
 }

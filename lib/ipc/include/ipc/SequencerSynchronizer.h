@@ -108,8 +108,13 @@ public:
         the first one that is due (see buildSyncRecord). */
     void dropEntriesLaterThan (int64_t b);
 
-    /** Empties the play-head FIFO and restores the default position; only while no exchange runs. */
+    /** Empties the play-head FIFO and restores the default position; only while no exchange runs, or
+        on the exchange thread. */
     void resetSyncState();
+
+    /** The same from another thread while the exchange may run: the FIFO is emptied now, and the
+        exchange thread restores the default position before it next takes an entry. */
+    void requestReset();
 
     void setSyncMode (uint32_t mode) { syncMode_.store (mode, std::memory_order_relaxed); }
     uint32_t getSyncMode() const { return syncMode_.load (std::memory_order_relaxed); }
@@ -121,6 +126,8 @@ public:
 
 private:
     bool takePlayHeadEntries (int64_t a, int64_t b, PlayHeadEntry& result, int& frameOffset);
+    void resetPosition();
+    void applyRequestedReset();
 
     SpscFifo<PlayHeadEntry, kPlayHeadFifoSize> playHeads_;
     PlayHeadEntry current_, previous_;
@@ -131,6 +138,7 @@ private:
     int32_t pendingSongPosition_ = -1;
     int32_t holdCounter_ = 0;
     std::atomic<uint32_t> syncMode_ { 0 };
+    std::atomic<bool> resetRequested_ { false };
     const bool cubaseHost_;
     const bool withSongPosition_;
 };
@@ -156,10 +164,19 @@ public:
         channelHigh = high;
     }
 
-    /** Empties the play-head FIFO and resets the synchronizer and the record counter. */
+    /** Empties the play-head FIFO and resets the synchronizer and the record counter (only while no
+        exchange runs, or on the exchange thread). */
     void resetSyncState()
     {
         synchronizer.resetSyncState();
+        recordCounter.store (0);
+        lastChunkStart.store (std::numeric_limits<int64_t>::min(), std::memory_order_relaxed);
+    }
+
+    /** The same from another thread while the exchange may run (see SequencerSynchronizer::requestReset). */
+    void requestSyncReset()
+    {
+        synchronizer.requestReset();
         recordCounter.store (0);
         lastChunkStart.store (std::numeric_limits<int64_t>::min(), std::memory_order_relaxed);
     }
