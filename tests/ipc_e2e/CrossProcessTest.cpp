@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <filesystem>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -148,6 +149,13 @@ TEST (CrossProcess, AnEngineEndedByASignalLeavesNoSharedMemoryBehind)
     {
         SCOPED_TRACE (strsignal (signal));
         ProcessRig rig;
+        // The signal is the test's, not a fault of the engine: a sanitizer's handler stands aside
+        // for the engine's own.
+        for (const char* sanitizer : { "ASAN_OPTIONS", "TSAN_OPTIONS" })
+        {
+            const char* given = std::getenv (sanitizer);
+            rig.engine.setEnvironment (std::string (sanitizer) + "=" + (given != nullptr ? given : "") + ":handle_segv=0:handle_abort=0");
+        }
         ASSERT_TRUE (rig.engine.start());
         const std::string name = makeAudioStreamId (rig.uid);
         const auto shm = std::filesystem::path ("/dev/shm") / name;

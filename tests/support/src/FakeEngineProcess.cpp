@@ -16,6 +16,18 @@ FakeEngineProcess::FakeEngineProcess (std::string executable, std::vector<std::s
 
 FakeEngineProcess::~FakeEngineProcess() { terminate(); }
 
+void FakeEngineProcess::setEnvironment (std::string variable)
+{
+    const std::string name = variable.substr (0, variable.find ('=') + 1);
+    for (auto& v : environment_)
+        if (v.compare (0, name.size(), name) == 0)
+        {
+            v = std::move (variable);
+            return;
+        }
+    environment_.push_back (std::move (variable));
+}
+
 bool FakeEngineProcess::start (int timeoutMs)
 {
     terminate();
@@ -33,6 +45,24 @@ bool FakeEngineProcess::start (int timeoutMs)
     for (auto& a : args_)
         argv.push_back (a.data());
     argv.push_back (nullptr);
+    // The inherited environment with the variables set for this process in place of their own;
+    // made before the fork, as the child may only exec.
+    std::vector<std::string> inherited;
+    for (char** e = environ; *e != nullptr; ++e)
+    {
+        const std::string v (*e);
+        const std::string name = v.substr (0, v.find ('=') + 1);
+        bool replaced = false;
+        for (const auto& own : environment_)
+            replaced = replaced || own.compare (0, name.size(), name) == 0;
+        if (!replaced)
+            inherited.push_back (v);
+    }
+    inherited.insert (inherited.end(), environment_.begin(), environment_.end());
+    std::vector<char*> envp;
+    for (auto& v : inherited)
+        envp.push_back (v.data());
+    envp.push_back (nullptr);
     const pid_t pid = ::fork();
     if (pid == 0)
     {
@@ -42,7 +72,7 @@ bool FakeEngineProcess::start (int timeoutMs)
         ::close (in[1]);
         ::close (out[0]);
         ::close (out[1]);
-        ::execv (executable_.c_str(), argv.data());
+        ::execve (executable_.c_str(), argv.data(), envp.data());
         ::_exit (127);
     }
     ::close (in[0]);

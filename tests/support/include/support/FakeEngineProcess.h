@@ -16,6 +16,8 @@ public:
     FakeEngineProcess (const FakeEngineProcess&) = delete;
     FakeEngineProcess& operator= (const FakeEngineProcess&) = delete;
 
+    /** A variable ("NAME=value") the process is started with, in place of the one it would inherit. */
+    void setEnvironment (std::string variable);
     /** Starts the process and waits for its "READY" line. */
     bool start (int timeoutMs = 5000);
     /** One command line on its standard input ("attach", "detach", "quit"). */
@@ -28,6 +30,7 @@ public:
 private:
     std::string executable_;
     std::vector<std::string> args_;
+    std::vector<std::string> environment_;
     pid_t pid_ = -1;
     int stdinFd_ = -1;
     int stdoutFd_ = -1;
