@@ -1,5 +1,6 @@
 #include "sim_usb/KvbBulkInstrument.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace TlSim::Usb
@@ -19,6 +20,21 @@ bool supported (uint32_t rate)
         if (r == rate)
             return true;
     return false;
+}
+
+// A word of a unit's trailer that the host watches while its request is in flight: stored whole,
+// with release, as the host loads it (byte by byte where it is not aligned for that).
+void storeWatchedWord (uint8_t* at, const uint8_t* from)
+{
+    if (reinterpret_cast<uintptr_t> (at) % alignof (uint32_t) == 0)
+    {
+        uint32_t word;
+        std::memcpy (&word, from, sizeof word);
+        __atomic_store_n (reinterpret_cast<uint32_t*> (at), word, __ATOMIC_RELEASE);
+        return;
+    }
+    for (size_t i = 0; i < sizeof (uint32_t); ++i)
+        __atomic_store_n (&at[i], from[i], __ATOMIC_RELEASE);
 }
 
 // Largest isochronous packet of `channels` 24-bit samples: a frame more than 96 kHz gives per microframe.
@@ -173,12 +189,14 @@ std::optional<size_t> KvbBulkInstrument::in (uint8_t endpoint, uint64_t frame, u
     const uint64_t due = (frame - inStart + 1) * r / 8000 / framesPerUnit;
     if (inUnits >= due)
         return std::nullopt;
-    // Built aside and copied in order, so the unit's trailer (where the host keeps its markers)
-    // lands last, as the device's DMA writes it.
+    // Built aside and copied in order, so that the unit's last two words (where the host keeps its
+    // markers and watches them) land last, as the device's DMA writes them: a changed marker shows
+    // the unit before it. The host reads nothing else of a unit in flight.
     uint8_t unit[kUnitBytes];
     encodeInputUnit (unit, wide, kind().inputs, inFrames);
-    for (size_t i = 0; i < kUnitBytes; ++i)
-        __atomic_store_n (&data[i], unit[i], __ATOMIC_RELEASE);
+    std::memcpy (data, unit, kUnitBytes - 8);
+    storeWatchedWord (data + kUnitBytes - 8, unit + kUnitBytes - 8);
+    storeWatchedWord (data + kUnitBytes - 4, unit + kUnitBytes - 4);
     inFrames += framesPerUnit;
     ++inUnits;
     return kUnitBytes;
@@ -239,8 +257,10 @@ bool KvbBulkInstrument::outUnit (uint64_t frame, const uint8_t* unit, std::vecto
     decodeOutputUnit (unit, channels, samples);
     for (uint32_t f = 0; f < kOutFramesPerUnit; ++f)
         bulkOutPattern.frame (samples[f], channels, 24);
-    if (unit[480] != 0xFD)
-        midi.push_back (unit[480]);
+    // The host may still write the MIDI byte of a unit in flight as the device takes the unit.
+    const uint8_t midiByte = __atomic_load_n (&unit[480], __ATOMIC_RELAXED);
+    if (midiByte != 0xFD)
+        midi.push_back (midiByte);
     ++outUnits;
     ++outStreamUnits;
     outStreamFrames += kOutFramesPerUnit;
