@@ -48,7 +48,7 @@ TEST (ArdelonPluginSystem, AStoredPresetGoesToTheInstrumentAndComesBackInTheChun
         environment.emplace_back (*e);
     InteractiveHost plugin ({ TL_ARDELON_PLUGIN, "-" }, environment);
     ASSERT_TRUE (plugin.running());
-    ASSERT_TRUE (plugin.command ("set-chunk " + in, 30000).has_value());
+    ASSERT_TRUE (plugin.command ("set-chunk " + in.path(), 30000).has_value());
     // Only now the engine starts: had the plug-in opened the instrument before it had the project, it
     // would rightly have read the instrument's preset.
     ASSERT_TRUE (rig.startMaster());
@@ -68,7 +68,7 @@ TEST (ArdelonPluginSystem, AStoredPresetGoesToTheInstrumentAndComesBackInTheChun
         },
         60000))
         << rig.control ("transactions 1") << rig.masterLog();
-    ASSERT_TRUE (plugin.command ("get-chunk " + out, 30000).has_value());
+    ASSERT_TRUE (plugin.command ("get-chunk " + out.path(), 30000).has_value());
     ASSERT_TRUE (plugin.command ("editor-close", 30000).has_value());
 
     // The project's preset is the instrument's current one, and it was never read from there.

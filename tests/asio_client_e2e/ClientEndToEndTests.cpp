@@ -1,6 +1,7 @@
 // The client library on the real device host: enumeration, opening, the driver's answers to the
 // library's queries, the mapped driver block, and arrivals and removals through the manager's window.
 #include "DevhostProcess.h"
+#include "support/ScopedTempPath.h"
 
 #include "asio_client/DeviceIo.h"
 #include "asio_client/QVDeviceManager.h"
@@ -26,22 +27,14 @@ namespace
 
 struct Registries
 {
-    std::filesystem::path folder;
+    tltest::ScopedTempFolder folder { "tl-client-e2e-" };
     Registries()
     {
-        folder = std::filesystem::temp_directory_path() / ("tl-client-e2e-" + std::to_string (getpid()));
-        std::filesystem::remove_all (folder);
-        std::filesystem::create_directories (folder);
         setenv ("TANDEMLINK_REGISTRY_DIR", folder.c_str(), 1);
         win32::RegistryStore::shared().setFolder (folder / "client");
         win32::setRegistryElevated (true);
     }
-    ~Registries()
-    {
-        unsetenv ("TANDEMLINK_REGISTRY_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all (folder, ignored);
-    }
+    ~Registries() { unsetenv ("TANDEMLINK_REGISTRY_DIR"); }
 };
 
 class Owner : public StreamingOwner

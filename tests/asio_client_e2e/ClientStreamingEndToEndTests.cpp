@@ -1,6 +1,7 @@
 // The client library streaming in real time on the device host: a recording owner on the audio
 // thread, the driver's input ring read bit-exact, the output received by the instrument.
 #include "DevhostProcess.h"
+#include "support/ScopedTempPath.h"
 #include "StreamCheck.h"
 
 #include "asio_client/DeviceIo.h"
@@ -46,14 +47,11 @@ std::map<std::string, uint64_t> parseCounts (const std::string& text)
 
 struct StreamHost
 {
-    std::filesystem::path folder;
+    tltest::ScopedTempFolder folder;
     std::unique_ptr<DevhostProcess> process;
     InterfaceEntry entry;
-    explicit StreamHost (const std::string& tag, const std::string& instrument = "korrim")
+    explicit StreamHost (const std::string& tag, const std::string& instrument = "korrim") : folder ("tl-client-stream-" + tag + "-")
     {
-        folder = std::filesystem::temp_directory_path() / ("tl-client-stream-" + tag + "-" + std::to_string (getpid()));
-        std::filesystem::remove_all (folder);
-        std::filesystem::create_directories (folder);
         setenv ("TANDEMLINK_REGISTRY_DIR", folder.c_str(), 1);
         win32::RegistryStore::shared().setFolder (folder / "client");
         win32::setRegistryElevated (true);
@@ -74,8 +72,6 @@ struct StreamHost
     {
         process.reset();
         unsetenv ("TANDEMLINK_REGISTRY_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all (folder, ignored);
     }
     bool ready() const { return process && !entry.path.empty(); }
     std::map<std::string, uint64_t> audio() { return parseCounts (process->control ("audio 1")); }

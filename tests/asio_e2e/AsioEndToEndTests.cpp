@@ -2,6 +2,7 @@
 // driver with a simulated Korrim and Korrim MKII in real time. Inputs are held against the
 // instruments' test pattern, outputs are checked by the instrument, a looped-back tone is measured.
 #include "DevhostProcess.h"
+#include "support/ScopedTempPath.h"
 #include "PanelChannelMap.h"
 
 #include "asio_common/Ars.h"
@@ -134,23 +135,11 @@ std::map<std::string, long long> audioCounts (const std::string& answer)
     return out;
 }
 
-/** Removes the folder when it goes; declared before the device host, it goes after the host, whose
-    driver writes the registry in that folder until it ends. */
-struct FolderRemoval
-{
-    const fs::path& folder;
-    ~FolderRemoval()
-    {
-        std::error_code ec;
-        fs::remove_all (folder, ec);
-    }
-};
-
 struct AsioEndToEnd : ::testing::Test
 {
-    fs::path root = fs::temp_directory_path() /
-                    ("tl-asio-e2e-" + std::to_string (::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    FolderRemoval removal { root };
+    // Declared before the device host, the folder goes after the host, whose driver writes the
+    // registry in it until it ends.
+    tltest::ScopedTempFolder root { std::string ("tl-asio-e2e-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" };
     DevhostProcess host { { "--instrument", std::string ("korrim,uid=") + kKorrimUid, "--instrument", "korrim2", "--instrument",
                             std::string ("korrim,uid=") + kSecondKorrimUid },
                           "asio-e2e",
@@ -159,7 +148,6 @@ struct AsioEndToEnd : ::testing::Test
 
     void SetUp() override
     {
-        fs::remove_all (root);
         fs::create_directories (root / "Drivers");
         fs::create_directories (root / "registry");
         setenv ("TANDEMLINK_REGISTRY_DIR", (root / "registry").c_str(), 1);

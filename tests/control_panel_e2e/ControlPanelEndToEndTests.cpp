@@ -3,6 +3,7 @@
 // through the driver's vendor requests, and the driver parameters the panel writes are the ones the
 // driver loads and stores.
 #include "DevhostProcess.h"
+#include "support/ScopedTempPath.h"
 
 #include "control_panel/ControlPanelSettingsComponent.h"
 #include "control_panel/DeviceIo.h"
@@ -32,21 +33,13 @@ namespace
 {
 struct TemporaryRegistry
 {
-    std::filesystem::path folder;
-    explicit TemporaryRegistry (const std::string& tag)
+    tltest::ScopedTempFolder folder;
+    explicit TemporaryRegistry (const std::string& tag) : folder ("tl-cpanel-e2e-" + tag + "-")
     {
-        folder = std::filesystem::temp_directory_path() / ("tl-cpanel-e2e-" + tag + "-" + std::to_string (getpid()));
-        std::filesystem::remove_all (folder);
-        std::filesystem::create_directories (folder);
         setenv ("TANDEMLINK_REGISTRY_DIR", folder.c_str(), 1);
-        win32::RegistryStore::shared().setFolder (folder);
+        win32::RegistryStore::shared().setFolder (folder.path());
     }
-    ~TemporaryRegistry()
-    {
-        unsetenv ("TANDEMLINK_REGISTRY_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all (folder, ignored);
-    }
+    ~TemporaryRegistry() { unsetenv ("TANDEMLINK_REGISTRY_DIR"); }
 };
 
 struct MessageManagerEnvironment : ::testing::Environment

@@ -1,6 +1,7 @@
 // The device host's data-port commands for both Faltrum products, and a realtime write from a client
 // through TandemlinkUsbDriver's data port that `writes` then lists.
 #include "DevhostProcess.h"
+#include "support/ScopedTempPath.h"
 #include "machine_data/TlAsyncDataHeader.h"
 #include "support/TestUtil.h"
 #include "usbdrv_client/DataPortClient.h"
@@ -16,19 +17,9 @@ const win32::GUID kInterface = { 0xF6960B6C, 0x24CC, 0x4323, { 0x88, 0x1B, 0x32,
 /** A registry folder of the test's own for the driver's settings, gone with it. */
 struct Registry
 {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("tl-devhost-faltrum-" + std::to_string (getpid()));
-    Registry()
-    {
-        std::filesystem::remove_all (folder);
-        std::filesystem::create_directories (folder);
-        setenv ("TANDEMLINK_REGISTRY_DIR", folder.c_str(), 1);
-    }
-    ~Registry()
-    {
-        unsetenv ("TANDEMLINK_REGISTRY_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all (folder, ignored);
-    }
+    tltest::ScopedTempFolder folder { "tl-devhost-faltrum-" };
+    Registry() { setenv ("TANDEMLINK_REGISTRY_DIR", folder.c_str(), 1); }
+    ~Registry() { unsetenv ("TANDEMLINK_REGISTRY_DIR"); }
 };
 } // namespace
 

@@ -57,11 +57,10 @@ std::vector<std::string> rigEnvironment (const std::string& home)
              "XDG_CACHE_HOME=" + home + "/.cache", "TANDEMLINK_REGISTRY_DIR=" + home + "/registry" };
 }
 
-std::string makeHome (uint64_t instrumentUid, const std::optional<StoredFormat>& format)
+/** Fills the rig's home: settings that log at debug level and, when given, the stored stream format. */
+const std::string& filledHome (const tltest::ScopedTempFolder& home, uint64_t instrumentUid, const std::optional<StoredFormat>& format)
 {
-    std::string path = tltest::temporaryPath ("tl_engine_e2e_XXXXXX");
-    if (::mkdtemp (path.data()) == nullptr)
-        throw std::runtime_error ("cannot create the rig's home " + path + ": " + std::strerror (errno));
+    const std::string& path = home.path();
     const auto folder = std::filesystem::path (path) / ".config" / "Zandorix Tandemlink";
     std::filesystem::create_directories (folder);
     std::filesystem::create_directories (std::filesystem::path (path) / "registry");
@@ -227,26 +226,22 @@ bool waitFor (const std::function<bool()>& done, int ms) { return tltest::waitUn
 EngineRig::EngineRig (std::string k, uint64_t u, bool storedFormat)
     : kind (std::move (k)),
       instrumentUid (u),
-      home (makeHome (instrumentUid, storedFormatOf (kind, storedFormat))),
-      host ({ "--instrument", kind + ",uid=" + hex (instrumentUid) }, "engine-e2e", {}, rigEnvironment (home))
+      home ("tl_engine_e2e_"),
+      host ({ "--instrument", kind + ",uid=" + hex (instrumentUid) }, "engine-e2e", {},
+            rigEnvironment (filledHome (home, instrumentUid, storedFormatOf (kind, storedFormat))))
 {
 }
 
 EngineRig::EngineRig (std::string k, uint64_t u, const StoredFormat& format)
     : kind (std::move (k)),
       instrumentUid (u),
-      home (makeHome (instrumentUid, format)),
-      host ({ "--instrument", kind + ",uid=" + hex (instrumentUid) }, "engine-e2e", {}, rigEnvironment (home))
+      home ("tl_engine_e2e_"),
+      host ({ "--instrument", kind + ",uid=" + hex (instrumentUid) }, "engine-e2e", {},
+            rigEnvironment (filledHome (home, instrumentUid, format)))
 {
 }
 
 EngineRig::~EngineRig() { endAll(); }
-
-EngineRig::FolderRemoval::~FolderRemoval()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all (folder, ignored);
-}
 
 bool EngineRig::startMaster()
 {
@@ -313,7 +308,7 @@ std::vector<Slave> EngineRig::slaves() const
     return out;
 }
 
-std::string EngineRig::logFolder() const { return home + "/.config/Zandorix Tandemlink"; }
+std::string EngineRig::logFolder() const { return home.path() + "/.config/Zandorix Tandemlink"; }
 
 std::string EngineRig::masterLog() const { return readFile (logFolder() + "/tandemlink_engine_master_process.log"); }
 

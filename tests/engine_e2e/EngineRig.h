@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DevhostProcess.h"
+#include "support/ScopedTempPath.h"
 #include "asio_common/AsioRegistry.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ public:
     std::string pluginLog (const std::string& prefix) const;
     std::string logFolder() const;
     /** The temporary HOME the engine runs in. */
-    const std::string& homeFolder() const { return home; }
+    const std::string& homeFolder() const { return home.path(); }
     /** Shared-memory objects of this user whose name holds the text. */
     std::vector<std::string> sharedMemory (const std::string& part) const;
 
@@ -87,14 +88,9 @@ private:
 
     std::string kind;
     uint64_t instrumentUid;
-    std::string home;
-    // Removes the home once the device host, declared after it, has ended: an ending host writes the
-    // registry still, which would make the folder anew.
-    struct FolderRemoval
-    {
-        const std::string& folder;
-        ~FolderRemoval();
-    } removeHome { home };
+    // Removed once the device host, declared after it, has ended: an ending host writes the registry
+    // still, which would make the folder anew.
+    tltest::ScopedTempFolder home;
     DevhostProcess host;
     bool elevated = false;
     pid_t master = -1;

@@ -1,6 +1,7 @@
 // MIDI through the whole chain while an audio client streams: client pins over the device host's
 // socket, the MIDI driver, the USB driver's MIDI channel and the simulated instrument's endpoints.
 #include "DevhostProcess.h"
+#include "support/ScopedTempPath.h"
 #include "midi_client/MidiClient.h"
 #include "usbdrv_client/StreamingClient.h"
 #include "usbdriver/DeviceControls.h"
@@ -87,16 +88,13 @@ bool startStream (usbdrv_client::StreamingClient& audio, const std::string& path
 // and its MIDI port found.
 struct Rig
 {
-    std::filesystem::path registry;
+    tltest::ScopedTempFolder registry;
     std::unique_ptr<DevhostProcess> host;
     usbdrv_client::StreamingClient audio;
     std::string audioPath, midiPath;
 
-    Rig (const std::string& instrument, const std::string& tag)
+    Rig (const std::string& instrument, const std::string& tag) : registry ("tl-midi-stream-" + tag + "-")
     {
-        registry = std::filesystem::temp_directory_path() / ("tl-midi-stream-" + tag + "-" + std::to_string (getpid()));
-        std::filesystem::remove_all (registry);
-        std::filesystem::create_directories (registry);
         setenv ("TANDEMLINK_REGISTRY_DIR", registry.c_str(), 1);
         host = std::make_unique<DevhostProcess> (std::vector<std::string> { "--instrument", instrument }, "midi-stream-" + tag);
         if (!host->ready())
@@ -118,8 +116,6 @@ struct Rig
         audio.close();
         host.reset();
         unsetenv ("TANDEMLINK_REGISTRY_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all (registry, ignored);
     }
 
     bool stream() { return !audioPath.empty() && !midiPath.empty() && startStream (audio, audioPath); }
@@ -186,15 +182,14 @@ std::string sendAndCollect (Rig& rig, const std::vector<uint8_t>& bytes, size_t 
 struct Receiver
 {
     pid_t pid = -1;
-    std::string file;
+    tltest::ScopedTempPath file;
     Receiver (const std::string& path, const std::string& tag, int count, int timeoutMs = 10000)
         : Receiver (tag, std::vector<std::string> { TL_MIDI_CLIENT_BINARY, "receive", path, "--count", std::to_string (count), "--timeout",
                                                     std::to_string (timeoutMs) })
     {
     }
-    Receiver (const std::string& tag, std::vector<std::string> args)
+    Receiver (const std::string& tag, std::vector<std::string> args) : file ("tl-midi-recv-" + tag + "-" + std::to_string (getpid()))
     {
-        file = (std::filesystem::temp_directory_path() / ("tl-midi-recv-" + tag + "-" + std::to_string (getpid()))).string();
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back (a.data());
@@ -213,7 +208,6 @@ struct Receiver
             kill (pid, SIGKILL);
             waitpid (pid, nullptr, 0);
         }
-        unlink (file.c_str());
     }
     std::vector<std::string> lines()
     {
@@ -541,9 +535,7 @@ TEST (MidiStreamCycles, AttachDetachWithPortsUpLeavesTheKernelAtItsBaseline)
 // The same while the instruments stream and their MIDI channel runs: each leaves in the middle of it.
 TEST (MidiStreamCycles, AttachDetachWhileStreamingLeavesTheKernelAtItsBaseline)
 {
-    const auto registry = std::filesystem::temp_directory_path() / ("tl-midi-stream-cycles-" + std::to_string (getpid()));
-    std::filesystem::remove_all (registry);
-    std::filesystem::create_directories (registry);
+    const tltest::ScopedTempFolder registry ("tl-midi-stream-cycles-");
     setenv ("TANDEMLINK_REGISTRY_DIR", registry.c_str(), 1);
     {
         DevhostProcess host ({}, "midi-stream-cycles");
@@ -613,8 +605,6 @@ TEST (MidiStreamCycles, AttachDetachWhileStreamingLeavesTheKernelAtItsBaseline)
         EXPECT_EQ (now, baseline);
     }
     unsetenv ("TANDEMLINK_REGISTRY_DIR");
-    std::error_code ignored;
-    std::filesystem::remove_all (registry, ignored);
 }
 
 INSTANTIATE_TEST_SUITE_P (Instruments, MidiStream, ::testing::Values ("korrim", "vessik2"));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DevhostProcess.h"
+#include "support/ScopedTempPath.h"
 #include "usbdrv_client/StreamingClient.h"
 #include "usbdriver/DeviceControls.h"
 #include "usbdriver/StreamRecords.h"
@@ -63,16 +64,14 @@ inline bool setStreamFormat (usbdrv_client::StreamingClient& client, uint32_t ra
 
 struct StreamingHost
 {
-    std::filesystem::path registry;
+    tltest::ScopedTempFolder registry;
     std::unique_ptr<DevhostProcess> process;
     std::string path;
 
     // `kind` names the test program's temporary folders, `tag` the case.
     StreamingHost (const std::string& kind, const std::string& instrument, const std::string& tag)
+        : registry ("tl-usbdrv-" + kind + "-" + tag + "-")
     {
-        registry = std::filesystem::temp_directory_path() / ("tl-usbdrv-" + kind + "-" + tag + "-" + std::to_string (getpid()));
-        std::filesystem::remove_all (registry);
-        std::filesystem::create_directories (registry);
         setenv ("TANDEMLINK_REGISTRY_DIR", registry.c_str(), 1);
         process = std::make_unique<DevhostProcess> (std::vector<std::string> { "--instrument", instrument }, "usbdrv-" + kind + "-" + tag);
         if (!process->ready())
@@ -95,8 +94,6 @@ struct StreamingHost
         }
         process.reset();
         unsetenv ("TANDEMLINK_REGISTRY_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all (registry, ignored);
     }
     StreamingHost (const StreamingHost&) = delete;
     StreamingHost& operator= (const StreamingHost&) = delete;

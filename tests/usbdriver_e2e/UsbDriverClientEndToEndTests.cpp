@@ -1,6 +1,7 @@
 // The attach protocol from real client processes: the device host with TandemlinkUsbDriver and a
 // korrim, the streaming client over the client-side device calls only.
 #include "DevhostProcess.h"
+#include "support/ScopedTempPath.h"
 #include "usbdrv_client/StreamingClient.h"
 #include "usbdriver/DeviceControls.h"
 #include "win32/VirtualMemory.h"
@@ -19,14 +20,11 @@ constexpr win32::NTSTATUS kInvalidParameter = win32::NTSTATUS (0xC000000D);
 
 struct Host
 {
-    std::filesystem::path registry;
+    tltest::ScopedTempFolder registry;
     std::unique_ptr<DevhostProcess> process;
     std::string path;
-    explicit Host (const std::string& tag)
+    explicit Host (const std::string& tag) : registry ("tl-usbdrv-clients-" + tag + "-")
     {
-        registry = std::filesystem::temp_directory_path() / ("tl-usbdrv-clients-" + tag + "-" + std::to_string (getpid()));
-        std::filesystem::remove_all (registry);
-        std::filesystem::create_directories (registry);
         setenv ("TANDEMLINK_REGISTRY_DIR", registry.c_str(), 1);
         process = std::make_unique<DevhostProcess> (std::vector<std::string> { "--instrument", "korrim" }, "usbdrv-clients-" + tag);
         if (!process->ready())
@@ -44,8 +42,6 @@ struct Host
     {
         process.reset();
         unsetenv ("TANDEMLINK_REGISTRY_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all (registry, ignored);
     }
     std::string lentViews()
     {

@@ -2,6 +2,7 @@
 // korrim whose data interface carries the simulated instrument, data-port packets in out blocks and
 // the instrument's answers in in blocks.
 #include "DevhostProcess.h"
+#include "support/ScopedTempPath.h"
 #include "StreamingHost.h"
 #include "machine_data/TlAsyncDataHeader.h"
 #include "sim_korrim_device/KorrimDevice.h"
@@ -23,14 +24,11 @@ constexpr int32_t kInvalidParameter = int32_t (0xC000000D);
 
 struct Host
 {
-    std::filesystem::path registry;
+    tltest::ScopedTempFolder registry;
     std::unique_ptr<DevhostProcess> process;
     std::string path;
-    explicit Host (const std::string& tag)
+    explicit Host (const std::string& tag) : registry ("tl-usbdrv-dataport-" + tag + "-")
     {
-        registry = std::filesystem::temp_directory_path() / ("tl-usbdrv-dataport-" + tag + "-" + std::to_string (getpid()));
-        std::filesystem::remove_all (registry);
-        std::filesystem::create_directories (registry);
         setenv ("TANDEMLINK_REGISTRY_DIR", registry.c_str(), 1);
         process = std::make_unique<DevhostProcess> (std::vector<std::string> { "--instrument", "korrim" }, "usbdrv-dataport-" + tag);
         if (!process->ready())
@@ -48,8 +46,6 @@ struct Host
     {
         process.reset();
         unsetenv ("TANDEMLINK_REGISTRY_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all (registry, ignored);
     }
 };
 

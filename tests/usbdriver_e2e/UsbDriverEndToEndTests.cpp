@@ -1,6 +1,7 @@
 // The device host with TandemlinkUsbDriver, reached only through the client-side device calls:
 // instruments arrive and leave as they are plugged in and out, and the kernel keeps nothing behind.
 #include "DevhostProcess.h"
+#include "support/ScopedTempPath.h"
 #include "win32/Device.h"
 
 #include <gtest/gtest.h>
@@ -18,20 +19,12 @@ const win32::GUID kInterface = { 0xF6960B6C, 0x24CC, 0x4323, { 0x88, 0x1B, 0x32,
 // A registry of its own for the host, removed with the fixture.
 struct TemporaryRegistry
 {
-    std::filesystem::path folder;
-    explicit TemporaryRegistry (const std::string& tag)
+    tltest::ScopedTempFolder folder;
+    explicit TemporaryRegistry (const std::string& tag) : folder ("tl-usbdrv-e2e-" + tag + "-")
     {
-        folder = std::filesystem::temp_directory_path() / ("tl-usbdrv-e2e-" + tag + "-" + std::to_string (getpid()));
-        std::filesystem::remove_all (folder);
-        std::filesystem::create_directories (folder);
         setenv ("TANDEMLINK_REGISTRY_DIR", folder.c_str(), 1);
     }
-    ~TemporaryRegistry()
-    {
-        unsetenv ("TANDEMLINK_REGISTRY_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all (folder, ignored);
-    }
+    ~TemporaryRegistry() { unsetenv ("TANDEMLINK_REGISTRY_DIR"); }
 };
 
 // Arrivals and removals as a subscribed client sees them.

@@ -2,6 +2,7 @@
 // process streams from each one and opens it again at every arrival. Nothing may hang or crash, and
 // the kernel ends where it began.
 #include "DevhostProcess.h"
+#include "support/ScopedTempPath.h"
 #include "midi_client/MidiClient.h"
 #include "StreamingHost.h"
 #include "usbdrv_client/StreamingClient.h"
@@ -168,7 +169,8 @@ private:
                     for (uint32_t i = 0; i < count; ++i)
                         for (uint32_t ch = 0; ch < g.channels; ++ch)
                             out[size_t (i) * g.channels + ch] = usbdrv_e2e::pattern (int (ch), written + i, 24);
-                    written += client.writeOutput (out.data(), count);
+                    client.writeOutput (out.data(), count);
+                    written += count;
                 }
                 if (!reported && captured >= kReportFrames)
                 {
@@ -364,15 +366,10 @@ std::string kernelCounts (DevhostProcess& host) { return host.control ("kstats")
 // A temporary registry and the host's log, removed when the test ends, also on failure.
 struct HotPlugEndToEnd : ::testing::Test
 {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("tl-usbdrv-hotplug-" + std::to_string (getpid()));
+    tltest::ScopedTempFolder folder { "tl-usbdrv-hotplug-" };
     std::string log = (folder / "devhost.log").string();
 
-    void SetUp() override
-    {
-        std::filesystem::remove_all (folder);
-        std::filesystem::create_directories (folder);
-        setenv ("TANDEMLINK_REGISTRY_DIR", folder.c_str(), 1);
-    }
+    void SetUp() override { setenv ("TANDEMLINK_REGISTRY_DIR", folder.c_str(), 1); }
     // Whether the host still runs, and the end of its log: what a failed step says of it.
     std::string hostState (DevhostProcess& host)
     {
@@ -389,12 +386,7 @@ struct HotPlugEndToEnd : ::testing::Test
         const std::string text ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
         return state + "\nend of its log:\n" + text.substr (text.size() > 6000 ? text.size() - 6000 : 0);
     }
-    void TearDown() override
-    {
-        unsetenv ("TANDEMLINK_REGISTRY_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all (folder, ignored);
-    }
+    void TearDown() override { unsetenv ("TANDEMLINK_REGISTRY_DIR"); }
 };
 
 TEST_F (HotPlugEndToEnd, HundredCyclesOfTwoInstrumentsWhileAClientStreamsLeaveTheKernelAtItsBaseline)

@@ -3,6 +3,7 @@
 // records a client puts in its output buffer, the driver block mapped here, and requests of every
 // malformed kind from a client process that then dies, after which the host serves on.
 #include "DevhostProcess.h"
+#include "support/ScopedTempPath.h"
 #include "usbdriver/DeviceControls.h"
 #include "win32/Device.h"
 
@@ -27,20 +28,12 @@ constexpr uint32_t kBlockBytes = 1577040;
 
 struct TemporaryRegistry
 {
-    std::filesystem::path folder;
-    explicit TemporaryRegistry (const std::string& tag)
+    tltest::ScopedTempFolder folder;
+    explicit TemporaryRegistry (const std::string& tag) : folder ("tl-usbdrv-ioctl-" + tag + "-")
     {
-        folder = std::filesystem::temp_directory_path() / ("tl-usbdrv-ioctl-" + tag + "-" + std::to_string (getpid()));
-        std::filesystem::remove_all (folder);
-        std::filesystem::create_directories (folder);
         setenv ("TANDEMLINK_REGISTRY_DIR", folder.c_str(), 1);
     }
-    ~TemporaryRegistry()
-    {
-        unsetenv ("TANDEMLINK_REGISTRY_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all (folder, ignored);
-    }
+    ~TemporaryRegistry() { unsetenv ("TANDEMLINK_REGISTRY_DIR"); }
 };
 
 // The instrument's interface path, once the driver has published it.

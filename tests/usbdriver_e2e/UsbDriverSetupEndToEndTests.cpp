@@ -1,6 +1,7 @@
 // The device host configures each instrument at its start: what the simulated devices report as
 // selected, and what a client reads back from the registry through platform/win32.
 #include "DevhostProcess.h"
+#include "support/ScopedTempPath.h"
 #include "win32/Registry.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +16,13 @@ namespace
 // A registry of its own for the host and this client, removed with the fixture.
 struct TemporaryRegistry
 {
-    std::filesystem::path folder;
-    explicit TemporaryRegistry (const std::string& tag)
+    tltest::ScopedTempFolder folder;
+    explicit TemporaryRegistry (const std::string& tag) : folder ("tl-usbdrv-e2e-" + tag + "-")
     {
-        folder = std::filesystem::temp_directory_path() / ("tl-usbdrv-e2e-" + tag + "-" + std::to_string (getpid()));
-        std::filesystem::remove_all (folder);
-        std::filesystem::create_directories (folder);
         setenv ("TANDEMLINK_REGISTRY_DIR", folder.c_str(), 1);
-        win32::RegistryStore::shared().setFolder (folder);
+        win32::RegistryStore::shared().setFolder (folder.path());
     }
-    ~TemporaryRegistry()
-    {
-        unsetenv ("TANDEMLINK_REGISTRY_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all (folder, ignored);
-    }
+    ~TemporaryRegistry() { unsetenv ("TANDEMLINK_REGISTRY_DIR"); }
 };
 
 const char* const kService = "SYSTEM\\CurrentControlSet\\Services\\ZANDORIX_TANDEMLINK_USB";

@@ -49,7 +49,7 @@ TEST (ArdelonEditorEndToEnd, TheHostOpensTheEditorAtItsSizeAndShowsTheInProcessR
     editore2e::quietPreferences();
 
     setenv ("TL_NO_OPENGL", "1", 1);
-    const auto png = tempPath ("ardelon-editor-window.png");
+    const auto png = tempPath ("ardelon-editor-window.png", &::testing::Test::HasFailure);
     HostRun run;
     {
         const editore2e::HostWithoutLeakChecker noLeakChecker;
@@ -59,14 +59,12 @@ TEST (ArdelonEditorEndToEnd, TheHostOpensTheEditorAtItsSizeAndShowsTheInProcessR
     EXPECT_EQ (run.value ("has_editor"), "1");
     EXPECT_EQ (run.value ("editor_rect"), "1200x743");
     EXPECT_EQ (run.value ("editor_closed"), "1");
-    const auto image = juce::ImageFileFormat::loadFrom (juce::File (png));
+    const auto image = juce::ImageFileFormat::loadFrom (juce::File (png.path()));
     ASSERT_TRUE (image.isValid());
     EXPECT_EQ (image.getWidth(), 1200);
     EXPECT_EQ (image.getHeight(), 743);
     // The host runs audio, so the window also shows the instrument's modulation ranges around the knobs,
     // live meter marks and the footer's notices, which the render on the rig has not: up to 2 % may differ.
     editore2e::expectLooksLike (image, juce::File (TL_EDITOR_GOLDEN_DIR), juce::File (TL_EDITOR_OUTPUT_DIR), "ArdelonEditor", 0.02f);
-    if (!::testing::Test::HasFailure())
-        std::remove (png.c_str());
     unsetenv ("TL_NO_OPENGL");
 }

@@ -95,12 +95,12 @@ TEST_P (ArdelonSystemEditor, ADriveDraggedReachesTheInstrumentAndOneTurnedThereM
         << rig.control ("transactions 1") << rig.masterLog();
 
     // Turned to the middle on the instrument: the knob moves (and lights up) in the window.
-    const auto png = tempPath ("ardelon-system-editor-" + kind + ".png");
+    const auto png = tempPath ("ardelon-system-editor-" + kind + ".png", &::testing::Test::HasFailure);
     auto picture = [&]
     {
-        if (!host.command ("editor-png " + png, 10000))
+        if (!host.command ("editor-png " + png.path(), 10000))
             return juce::Image();
-        return juce::ImageFileFormat::loadFrom (juce::File (png));
+        return juce::ImageFileFormat::loadFrom (juce::File (png.path()));
     };
     host.command ("editor-idle 300", 10000);
     const auto before = picture();
@@ -152,10 +152,6 @@ TEST_P (ArdelonSystemEditor, ADriveDraggedReachesTheInstrumentAndOneTurnedThereM
     const auto closed = host.command ("editor-close", 30000);
     ASSERT_TRUE (closed.has_value());
     EXPECT_EQ (InteractiveHost::valueOf (*closed, "editor_closed"), "1");
-    if (!::testing::Test::HasFailure())
-        std::remove (png.c_str());
-    else
-        std::printf ("window kept: %s\n", png.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P (BothProducts, ArdelonSystemEditor, ::testing::Values ("ardelon", "ardelon2"));

@@ -47,7 +47,7 @@ TEST (BrenvikEditorInHost, OpensAt1200x612AndPaintsItsWindow)
             EXPECT_EQ (run.value ("editor_rect"), "1200x612");
             EXPECT_EQ (run.value ("editor_closed"), "1");
 
-            const auto image = juce::ImageFileFormat::loadFrom (juce::File (png));
+            const auto image = juce::ImageFileFormat::loadFrom (juce::File (png.path()));
             ASSERT_TRUE (image.isValid());
             EXPECT_EQ (image.getWidth(), 1200);
             EXPECT_EQ (image.getHeight(), 612);
@@ -59,7 +59,6 @@ TEST (BrenvikEditorInHost, OpensAt1200x612AndPaintsItsWindow)
                 break;
         }
         EXPECT_GT (colours.size(), 20u);
-        std::remove (png.c_str());
     }
     unsetenv ("TL_NO_OPENGL");
 }
@@ -84,7 +83,7 @@ TEST (BrenvikEditorInHost, ShowsTheInProcessRenderOfTheInstrumentsRecords)
     editore2e::quietPreferences();
 
     setenv ("TL_NO_OPENGL", "1", 1);
-    const auto png = tempPath ("brenvik-editor-window.png");
+    const auto png = tempPath ("brenvik-editor-window.png", &::testing::Test::HasFailure);
     HostRun run;
     {
         const editore2e::HostWithoutLeakChecker noLeakChecker;
@@ -95,7 +94,7 @@ TEST (BrenvikEditorInHost, ShowsTheInProcessRenderOfTheInstrumentsRecords)
     EXPECT_EQ (run.value ("editor_rect"), "1200x612");
     EXPECT_EQ (run.value ("editor_closed"), "1");
     juce::ScopedJuceInitialiser_GUI gui;
-    const auto image = juce::ImageFileFormat::loadFrom (juce::File (png));
+    const auto image = juce::ImageFileFormat::loadFrom (juce::File (png.path()));
     ASSERT_TRUE (image.isValid());
     ASSERT_EQ (image.getWidth(), 1200);
     ASSERT_EQ (image.getHeight(), 612);
@@ -117,8 +116,4 @@ TEST (BrenvikEditorInHost, ShowsTheInProcessRenderOfTheInstrumentsRecords)
     // The host runs audio, so the window also shows the instrument's modulation rings around the knobs
     // and the footer's notices; and the keyboard toggle is off: up to 2 % of the pixels may differ.
     editore2e::expectLooksLike (image, outputDir, outputDir, "BrenvikEditorWithoutKeyboard", 0.02f);
-    if (!::testing::Test::HasFailure())
-        std::remove (png.c_str());
-    else
-        std::printf ("window kept: %s\n", png.c_str());
 }

@@ -134,17 +134,14 @@ TEST (BrenvikVst2, ChunkRoundTripsWithinAndAcrossInstances)
     EXPECT_EQ ((juce::int64) settings[StateIds::SelectedDeviceUID], 0x5678abcd);
     EXPECT_EQ (settings[StateIds::SelectedDeviceName].toString(), "Brenvik 2");
     EXPECT_EQ ((int) settings[StateIds::SyncMode], 0);
-    for (const auto& path : { initial, editedFile, restored, again })
-        std::remove (path.c_str());
 }
 
 TEST (BrenvikVst2, TwoPluginModulesInOneHostKeepTheirOwnLogs)
 {
     const auto copy = tempPath ("BrenvikPluginCopy.so");
-    std::filesystem::copy_file (plugin, copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file (plugin, copy.path(), std::filesystem::copy_options::overwrite_existing);
     const auto run = runHostLogging (
         { plugin, "process", "20", "open", copy, "process", "20", "use", "1", "close", "use", "2", "process", "20", "close" });
-    std::remove (copy.c_str());
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_EQ (run.value ("closed"), "2");
     const auto logs = brenvikLogsOf (run.pid);

@@ -126,9 +126,10 @@ TEST (BrenvikSystemEditor, TheLevelDraggedReachesTheInstrumentAndItsTrackAndLeve
 
     // Turned to the top on the instrument: the window's fader handle rises to the top of its track,
     // and the change is not sent back.
-    const auto png = tempPath ("brenvik-system-editor.png");
-    ASSERT_TRUE (host.command ("editor-png " + png, 10000).has_value());
-    const int dropped = brightestRow (juce::ImageFileFormat::loadFrom (juce::File (png)), fader->centreX(), fader->y, fader->y + fader->h);
+    const auto png = tempPath ("brenvik-system-editor.png", &::testing::Test::HasFailure);
+    ASSERT_TRUE (host.command ("editor-png " + png.path(), 10000).has_value());
+    const int dropped =
+        brightestRow (juce::ImageFileFormat::loadFrom (juce::File (png.path())), fader->centreX(), fader->y, fader->y + fader->h);
     EXPECT_GT (dropped, fader->y + fader->h / 2) << "the dragged handle stands low";
     writesBefore = parseWrites (rig.control ("writes 1")).size();
     ASSERT_EQ (rig.control ("turn 1 " + std::to_string (kitType) + " 0 " + std::to_string (levelObject) + " " + std::to_string (127 << 8)),
@@ -154,8 +155,4 @@ TEST (BrenvikSystemEditor, TheLevelDraggedReachesTheInstrumentAndItsTrackAndLeve
     const auto closed = host.command ("editor-close", 30000);
     ASSERT_TRUE (closed.has_value());
     EXPECT_EQ (InteractiveHost::valueOf (*closed, "editor_closed"), "1");
-    if (!::testing::Test::HasFailure())
-        std::remove (png.c_str());
-    else
-        std::printf ("window kept: %s\n", png.c_str());
 }

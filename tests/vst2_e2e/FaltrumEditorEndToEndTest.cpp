@@ -60,7 +60,7 @@ TEST (FaltrumEditorEndToEnd, TheHostOpensTheEditorAtItsSizeAndShowsTheInProcessR
     environment.push_back ("TL_NO_OPENGL=1");
     if (const char* xauthority = std::getenv ("XAUTHORITY"))
         environment.push_back (std::string ("XAUTHORITY=") + xauthority);
-    const auto png = tempPath ("faltrum-editor-window.png");
+    const auto png = tempPath ("faltrum-editor-window.png", &::testing::Test::HasFailure);
     InteractiveHost host ({ TL_FALTRUM_PLUGIN, "--rate", "48000", "--block", "256", "-" }, environment);
     ASSERT_TRUE (host.running());
     const auto info = host.command ("info", 30000);
@@ -78,9 +78,9 @@ TEST (FaltrumEditorEndToEnd, TheHostOpensTheEditorAtItsSizeAndShowsTheInProcessR
     tltest::waitUntil (
         [&]
         {
-            if (!host.command ("editor-idle 200", 10000) || !host.command ("editor-png " + png, 10000))
+            if (!host.command ("editor-idle 200", 10000) || !host.command ("editor-png " + png.path(), 10000))
                 return false;
-            image = juce::ImageFileFormat::loadFrom (juce::File (png));
+            image = juce::ImageFileFormat::loadFrom (juce::File (png.path()));
             return image.isValid() && differingPixels (image, golden) <= allowed;
         },
         60000);
@@ -92,8 +92,4 @@ TEST (FaltrumEditorEndToEnd, TheHostOpensTheEditorAtItsSizeAndShowsTheInProcessR
     const auto closed = host.command ("editor-close", 30000);
     ASSERT_TRUE (closed.has_value());
     EXPECT_EQ (InteractiveHost::valueOf (*closed, "editor_closed"), "1");
-    if (!::testing::Test::HasFailure())
-        std::remove (png.c_str());
-    else
-        std::printf ("window kept: %s\n", png.c_str());
 }

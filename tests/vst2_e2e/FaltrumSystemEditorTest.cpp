@@ -60,8 +60,8 @@ TEST (FaltrumSystemEditor, TheHostOpensSizesShowsAndClosesTheEditor)
     EXPECT_EQ (InteractiveHost::valueOf (*opened, "editor_open"), "1");
     EXPECT_EQ (InteractiveHost::valueOf (*opened, "editor_rect"), "1200x614");
     ASSERT_TRUE (host.command ("editor-idle 300", 10000).has_value());
-    ASSERT_TRUE (host.command ("editor-png " + png, 10000).has_value());
-    const auto image = juce::ImageFileFormat::loadFrom (juce::File (png));
+    ASSERT_TRUE (host.command ("editor-png " + png.path(), 10000).has_value());
+    const auto image = juce::ImageFileFormat::loadFrom (juce::File (png.path()));
     ASSERT_TRUE (image.isValid());
     EXPECT_EQ (image.getWidth(), 1200);
     EXPECT_EQ (image.getHeight(), 614);
@@ -80,7 +80,6 @@ TEST (FaltrumSystemEditor, TheHostOpensSizesShowsAndClosesTheEditor)
     const auto closed = host.command ("editor-close", 30000);
     ASSERT_TRUE (closed.has_value());
     EXPECT_EQ (InteractiveHost::valueOf (*closed, "editor_closed"), "1");
-    std::remove (png.c_str());
 }
 
 TEST (FaltrumSystemEditor, TheMixDraggedReachesTheInstrumentAndTheFeedbackTurnedThereMovesItsBox)
@@ -158,18 +157,18 @@ TEST (FaltrumSystemEditor, TheMixDraggedReachesTheInstrumentAndTheFeedbackTurned
             << "unexpected write " << w.dataType << " " << w.index << " " << w.parameter << " " << w.value;
 
     // The feedback turned on the instrument: the box in the window shows another value.
-    const auto png = tempPath ("faltrum-system-editor.png");
-    ASSERT_TRUE (host.command ("editor-png " + png, 10000).has_value());
-    const auto before = crop (juce::ImageFileFormat::loadFrom (juce::File (png)), *feedback);
+    const auto png = tempPath ("faltrum-system-editor.png", &::testing::Test::HasFailure);
+    ASSERT_TRUE (host.command ("editor-png " + png.path(), 10000).has_value());
+    const auto before = crop (juce::ImageFileFormat::loadFrom (juce::File (png.path())), *feedback);
     ASSERT_EQ (
         rig.control ("turn 1 " + std::to_string (soundType) + " 0 " + std::to_string (feedbackObject) + " " + std::to_string (97 << 8)),
         "ok");
     const bool moved = waitFor (
         [&]
         {
-            if (!host.command ("editor-png " + png, 10000))
+            if (!host.command ("editor-png " + png.path(), 10000))
                 return false;
-            const auto image = juce::ImageFileFormat::loadFrom (juce::File (png));
+            const auto image = juce::ImageFileFormat::loadFrom (juce::File (png.path()));
             return image.isValid() && differingPixels (before, crop (image, *feedback)) > 10;
         },
         10000);
@@ -178,8 +177,4 @@ TEST (FaltrumSystemEditor, TheMixDraggedReachesTheInstrumentAndTheFeedbackTurned
     const auto closed = host.command ("editor-close", 30000);
     ASSERT_TRUE (closed.has_value());
     EXPECT_EQ (InteractiveHost::valueOf (*closed, "editor_closed"), "1");
-    if (!::testing::Test::HasFailure())
-        std::remove (png.c_str());
-    else
-        std::printf ("window kept: %s\n", png.c_str());
 }

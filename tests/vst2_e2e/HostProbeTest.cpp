@@ -31,7 +31,6 @@ std::map<std::string, std::string> probeReport (const std::string& chunkFile)
             report[line.substr (0, eq)] = line.substr (eq + 1);
         line.clear();
     }
-    std::remove (chunkFile.c_str());
     return report;
 }
 } // namespace

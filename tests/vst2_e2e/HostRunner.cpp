@@ -1,7 +1,5 @@
 #include "HostRunner.h"
 
-#include "support/TempPath.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -159,19 +157,17 @@ HostRun runHostWithInput (const std::vector<std::string>& args, const std::strin
             *text = drain (fd);
             close (fd);
         }
-        unlink (path->c_str());
     }
-    unlink (inPath.c_str());
     if (run.timedOut)
         run.err += "\n(vst2_host killed after " + std::to_string (timeoutMs) + " ms)";
     parse (run);
     return run;
 }
 
-std::string tempPath (const std::string& name)
+tltest::ScopedTempPath tempPath (const std::string& name, tltest::ScopedTempPath::KeepIf keepIf)
 {
     static int counter = 0;
-    return tltest::temporaryPath ("tl_vst2_" + std::to_string (getpid()) + "_" + std::to_string (++counter) + "_" + name);
+    return tltest::ScopedTempPath ("tl_vst2_" + std::to_string (getpid()) + "_" + std::to_string (++counter) + "_" + name, keepIf);
 }
 
 std::vector<unsigned char> readBytes (const std::string& path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ScopedTempPath.h"
+
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -57,8 +59,9 @@ HostRun runHost (const std::vector<std::string>& args, int timeoutMs = 60000);
 /** The same, with standardInput as the host's standard input. */
 HostRun runHostWithInput (const std::vector<std::string>& args, const std::string& standardInput, int timeoutMs = 60000);
 
-/** A fresh file name under the test's temporary folder, unique per process. */
-std::string tempPath (const std::string& name);
+/** A fresh path under the test's temporary folder, unique per process, ending in `name`: what is made
+    there is removed when the returned object goes (kept, and named, when keepIf() then holds). */
+tltest::ScopedTempPath tempPath (const std::string& name, tltest::ScopedTempPath::KeepIf keepIf = nullptr);
 
 std::vector<unsigned char> readBytes (const std::string& path);
 void writeBytes (const std::string& path, const std::vector<unsigned char>& bytes);

@@ -114,7 +114,7 @@ TEST (KorrimEditorEndToEnd, TheHostOpensSizesShowsAndClosesTheEditor)
         EXPECT_EQ (run.value ("editor_rect"), "1200x708");
         EXPECT_EQ (run.value ("editor_closed"), "1");
 
-        const auto image = juce::ImageFileFormat::loadFrom (juce::File (png));
+        const auto image = juce::ImageFileFormat::loadFrom (juce::File (png.path()));
         ASSERT_TRUE (image.isValid());
         EXPECT_EQ (image.getWidth(), 1200);
         EXPECT_EQ (image.getHeight(), 708);
@@ -127,7 +127,6 @@ TEST (KorrimEditorEndToEnd, TheHostOpensSizesShowsAndClosesTheEditor)
         // In software the window shows what the editor renders in process on the same records.
         if (std::string (noOpenGl) == "1")
             expectLooksLike (image, "KorrimEditor");
-        std::remove (png.c_str());
     }
     unsetenv ("TL_NO_OPENGL");
 }
@@ -214,7 +213,7 @@ TEST (KorrimEditorEndToEnd, ALevelDraggedInTheWindowReachesTheInstrumentAndComes
 
     // Turned to the top on the instrument: the window's fader handle rises to the top of its track.
     instrument.device.turnKnob (14, 0, 10, 127 << 8);
-    const auto png = tempPath ("dragged.png");
+    const auto png = tempPath ("dragged.png", &::testing::Test::HasFailure);
     int handle;
     const bool risen = handleRisesToTheTop (host, png, *fader, 10000, handle);
     EXPECT_TRUE (risen) << "the handle stands at row " << handle << " of " << fader->y << ".." << fader->y + fader->h;
@@ -222,8 +221,4 @@ TEST (KorrimEditorEndToEnd, ALevelDraggedInTheWindowReachesTheInstrumentAndComes
     const auto closed = host.command ("editor-close", 30000);
     ASSERT_TRUE (closed.has_value());
     EXPECT_EQ (InteractiveHost::valueOf (*closed, "editor_closed"), "1");
-    if (::testing::Test::HasFailure())
-        std::printf ("window kept: %s\n", png.c_str());
-    else
-        std::remove (png.c_str());
 }

@@ -34,7 +34,6 @@ class Gate
 {
 public:
     Gate() : path (tempPath ("gate")) { created = mkfifo (path.c_str(), 0600) == 0; }
-    ~Gate() { unlink (path.c_str()); }
 
     /** Lets the waiting host go on with an empty chunk; false when no host came to the gate. */
     bool open (const std::future<HostRun>& host)
@@ -52,7 +51,7 @@ public:
         }
     }
 
-    const std::string path;
+    const tltest::ScopedTempPath path;
     bool created = false;
 };
 
@@ -131,5 +130,4 @@ TEST (KorrimVst2Engine, FindsSelectsAndOpensTheInstrumentTheEngineLists)
     EXPECT_EQ ((juce::int64) settings[StateIds::SelectedDeviceUID], (juce::int64) cfg.uid) << "selected automatically";
     EXPECT_EQ (settings[StateIds::SelectedDeviceName].toString(), "Korrim");
     EXPECT_TRUE ((bool) settings[StateIds::AutoSelectDeviceEnabled]);
-    std::remove (chunk.c_str());
 }

@@ -256,9 +256,6 @@ TEST (KorrimVst2, ChunkRoundTripsWithinAndAcrossInstances)
     EXPECT_EQ ((int) settings[StateIds::SyncMode], 0);
     EXPECT_EQ ((int) settings[StateIds::audioInputRouting (0)], 5);
     EXPECT_TRUE ((bool) settings[StateIds::ShowKeyboard]);
-
-    for (const auto& path : { initial, handPickedFile, autoSelectedFile, restored, defaultsAgain, viaProgram, autoRestored, again })
-        std::remove (path.c_str());
 }
 
 TEST (KorrimVst2, ForeignOrDamagedChunkLeavesTheStateAlone)
@@ -296,7 +293,7 @@ TEST (KorrimVst2, ForeignOrDamagedChunkLeavesTheStateAlone)
     const auto goodFile = tempPath ("good.chunk");
     writeBytes (goodFile, good);
     std::vector<std::string> args { plugin, "set-chunk", goodFile };
-    std::vector<std::string> files;
+    std::vector<tltest::ScopedTempPath> files;
     for (const auto& c : cases)
     {
         files.push_back (tempPath ("bad.chunk"));
@@ -308,11 +305,6 @@ TEST (KorrimVst2, ForeignOrDamagedChunkLeavesTheStateAlone)
     ASSERT_EQ (run.exitCode, 0) << run.err;
     for (size_t i = 0; i < std::size (cases); ++i)
         EXPECT_TRUE (sameState (readBytes (files[2 * i + 1]), good)) << cases[i].what;
-
-    for (const auto& path : files)
-        std::remove (path.c_str());
-    std::remove (goodFile.c_str());
-    std::remove (initial.c_str());
 }
 
 TEST (KorrimVst2, LogsInTheUsersFolderAndClosesTheLogWithTheLastInstance)
@@ -351,7 +343,8 @@ TEST (KorrimVst2, TwoPluginLibrariesInOneHostKeepTheirOwnLogs)
 {
     // The same plug-in under a second file name is a second module with its own log.
     const auto copy = tempPath ("KorrimPluginCopy.so");
-    std::filesystem::copy_file (plugin, copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file (plugin, copy.path(), std::filesystem::copy_options::overwrite_existing);
+    const auto secondChunk = tempPath ("second.chunk");
     juce::String levelBefore;
     {
         juce::ScopedJuceInitialiser_GUI juce;
@@ -360,13 +353,11 @@ TEST (KorrimVst2, TwoPluginLibrariesInOneHostKeepTheirOwnLogs)
         preferences.setLogLevel ("info");
     }
     const auto run = runHost ({ plugin, "process", "20", "open", copy, "process", "20", "use", "1", "close", "use", "2", "process", "50",
-                                "get-chunk", tempPath ("second.chunk"), "close" });
+                                "get-chunk", secondChunk, "close" });
     {
         juce::ScopedJuceInitialiser_GUI juce;
         GlobalPreferences (true).setLogLevel (levelBefore);
     }
-    std::remove (copy.c_str());
-    std::remove (tempPath ("second.chunk").c_str());
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_EQ (run.value ("closed"), "2");
     ASSERT_EQ (run.processed.size(), 3u);

@@ -123,7 +123,7 @@ TEST (KorrimSystemEditor, AFaderDraggedReachesTheInstrumentAndAKnobTurnedThereMo
 
     // Turned to the top on the instrument: the window's fader handle rises to the top of its track.
     ASSERT_EQ (rig.control ("turn 1 14 0 10 " + std::to_string (127 << 8)), "ok");
-    const auto png = tempPath ("system-editor.png");
+    const auto png = tempPath ("system-editor.png", &::testing::Test::HasFailure);
     int handle;
     const bool risen = handleRisesToTheTop (host, png, *fader, 10000, handle);
     EXPECT_TRUE (risen) << "the handle stands at row " << handle << " of " << fader->y << ".." << fader->y + fader->h;
@@ -133,8 +133,4 @@ TEST (KorrimSystemEditor, AFaderDraggedReachesTheInstrumentAndAKnobTurnedThereMo
     const auto closed = host.command ("editor-close", 30000);
     ASSERT_TRUE (closed.has_value());
     EXPECT_EQ (InteractiveHost::valueOf (*closed, "editor_closed"), "1");
-    if (!::testing::Test::HasFailure())
-        std::remove (png.c_str());
-    else
-        std::printf ("window kept: %s\n", png.c_str());
 }

@@ -92,18 +92,19 @@ TEST (Vst2HostErrors, ClearMessagesAndExitCodes)
         int exitCode;
         const char* message;
     };
-    const std::string missing = tempPath ("missing.so");
+    const auto missing = tempPath ("missing.so");
     std::vector<Case> cases = {
         { { missing, "info" }, 2, "cannot load" },
         { { "/lib/x86_64-linux-gnu/libm.so.6", "info" }, 2, "exports neither VSTPluginMain nor main" },
         { { missing, "--rate" }, 1, "missing rate" },
         { { missing, "--block", "0" }, 1, "bad block size" },
     };
+    const auto chunk = tempPath ("x.bin");
     if (access (equaliser.c_str(), R_OK) == 0)
     {
         cases.push_back ({ { equaliser, "param", "6" }, 2, "parameter index 6 out of range" });
         cases.push_back ({ { equaliser, "set-param", "0", "1.5" }, 2, "between 0 and 1" });
-        cases.push_back ({ { equaliser, "get-chunk", tempPath ("x.bin") }, 2, "keeps no state chunk" });
+        cases.push_back ({ { equaliser, "get-chunk", chunk }, 2, "keeps no state chunk" });
         cases.push_back ({ { equaliser, "midi", "512", "90", "3c", "64" }, 2, "MIDI offset outside the block" });
         cases.push_back ({ { equaliser, "frobnicate" }, 1, "unknown command frobnicate" });
     }

@@ -89,12 +89,13 @@ TEST (SynthEditorEndToEnd, BothPlugInsShowTheirEditorInTheHostsWindowAsRenderedI
         setenv ("TL_NO_OPENGL", "1", 1);
         std::vector<std::string> args { b.plugin,  "--rate", "48000",       "--block",     "256", "info",
                                         "process", "4",      "editor-open", "editor-idle", "3000" };
-        std::vector<std::string> pngs;
+        // The shots and the reference are kept for a look when the case fails.
+        std::vector<tltest::ScopedTempPath> pngs;
         for (int shot = 0; shot < 9; ++shot)
         {
             if (shot > 0)
                 args.insert (args.end(), { "editor-idle", "1000" });
-            pngs.push_back (tempPath (std::string (b.name) + "-window-" + std::to_string (shot) + ".png"));
+            pngs.push_back (tempPath (std::string (b.name) + "-window-" + std::to_string (shot) + ".png", &::testing::Test::HasFailure));
             args.insert (args.end(), { "editor-png", pngs.back() });
         }
         args.push_back ("editor-close");
@@ -110,29 +111,23 @@ TEST (SynthEditorEndToEnd, BothPlugInsShowTheirEditorInTheHostsWindowAsRenderedI
         EXPECT_EQ (run.value ("editor_closed"), "1");
 
         // The same editor rendered in process by editor_snapshot on the same simulated records.
-        const auto reference = tempPath (std::string (b.name) + "-snapshot.png");
-        const auto command = std::string (TL_EDITOR_SNAPSHOT) + " " + b.name + "Editor --out '" + reference + "' >/dev/null 2>&1";
+        const auto reference = tempPath (std::string (b.name) + "-snapshot.png", &::testing::Test::HasFailure);
+        const auto command = std::string (TL_EDITOR_SNAPSHOT) + " " + b.name + "Editor --out '" + reference.path() + "' >/dev/null 2>&1";
         ASSERT_EQ (std::system (command.c_str()), 0) << command;
         outputDir.createDirectory();
         RenderHarness::GoldenResult result;
         for (const auto& png : pngs)
         {
-            const auto image = juce::ImageFileFormat::loadFrom (juce::File (png));
-            ASSERT_TRUE (image.isValid()) << png;
+            const auto image = juce::ImageFileFormat::loadFrom (juce::File (png.path()));
+            ASSERT_TRUE (image.isValid()) << png.path();
             EXPECT_EQ (image.getWidth(), 1200);
             EXPECT_EQ (image.getHeight(), 728);
-            result = RenderHarness::compareWithGolden (image, juce::File (reference),
+            result = RenderHarness::compareWithGolden (image, juce::File (reference.path()),
                                                        outputDir.getChildFile (juce::String (b.name) + "-window-diff.png"), 24, 0.01f);
             if (result.matches)
                 break;
         }
         EXPECT_TRUE (result.matches) << result.message;
-        if (!::testing::Test::HasFailure())
-        {
-            for (const auto& png : pngs)
-                std::remove (png.c_str());
-            std::remove (reference.c_str());
-        }
     }
 }
 
@@ -189,12 +184,12 @@ TEST (SynthEditorEndToEnd, TheKitMixersFaderDraggedReachesTheInstrumentAndALevel
     // The fader's column and rows in the strip: below the name, mute and pan rows.
     const int faderX = strip->centreX();
     const int faderTop = strip->y + 80, faderBottom = strip->y + strip->h - 4;
-    const auto png = tempPath ("synth-system-editor.png");
+    const auto png = tempPath ("synth-system-editor.png", &::testing::Test::HasFailure);
     auto handleRow = [&]
     {
-        if (!host.command ("editor-png " + png, 10000))
+        if (!host.command ("editor-png " + png.path(), 10000))
             return -1;
-        const auto image = juce::ImageFileFormat::loadFrom (juce::File (png));
+        const auto image = juce::ImageFileFormat::loadFrom (juce::File (png.path()));
         return image.isValid() ? brightestRow (image, faderX, faderTop, faderBottom) : -1;
     };
     // A middle level turned on the instrument shows before the drag: the editor has had its first
@@ -277,8 +272,4 @@ TEST (SynthEditorEndToEnd, TheKitMixersFaderDraggedReachesTheInstrumentAndALevel
     const auto closed = host.command ("editor-close", 30000);
     ASSERT_TRUE (closed.has_value());
     EXPECT_EQ (InteractiveHost::valueOf (*closed, "editor_closed"), "1");
-    if (!::testing::Test::HasFailure())
-        std::remove (png.c_str());
-    else
-        std::printf ("window kept: %s\n", png.c_str());
 }

@@ -141,8 +141,6 @@ TEST (VessikVst2, AChunkFromOneProcessGivesTheSameStateAndParametersInAnother)
         ASSERT_EQ (second.parameters.size(), first.parameters.size());
         for (size_t i = 0; i < first.parameters.size(); ++i)
             EXPECT_EQ (second.parameters[i].value, first.parameters[i].value) << i;
-        for (const auto& path : { initial, editedFile, back })
-            std::remove (path.c_str());
     }
 }
 
@@ -192,24 +190,17 @@ TEST (VessikVst2, HostileChunksAreRefusedWithOneLineEachAndTheStateIsKept)
     };
     const auto goodFile = tempPath ("good.chunk");
     writeBytes (goodFile, good);
-    std::vector<std::string> files;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        files.push_back (tempPath ("bad.chunk"));
-        writeBytes (files.back(), c.chunk);
+        const auto bad = tempPath ("bad.chunk");
+        writeBytes (bad, c.chunk);
         const auto after = tempPath ("after.chunk");
-        files.push_back (after);
-        const auto run =
-            runHost ({ b.plugin, "set-chunk", goodFile, "set-chunk", files[files.size() - 2], "process", "1", "get-chunk", after });
+        const auto run = runHost ({ b.plugin, "set-chunk", goodFile, "set-chunk", bad, "process", "1", "get-chunk", after });
         ASSERT_EQ (run.exitCode, 0) << run.err;
         EXPECT_TRUE (sameState (readBytes (after), good));
         EXPECT_EQ (countOf (logLinesOf (run, "Vessik_"), "keeping the current state"), 1u) << logLinesOf (run, "Vessik_");
     }
-    for (const auto& path : files)
-        std::remove (path.c_str());
-    std::remove (goodFile.c_str());
-    std::remove (initial.c_str());
 }
 
 TEST (VessikVst2, BothSynthesizersAndTheDrumMachineInOneHostKeepTheirOwnFramework)

@@ -1,6 +1,6 @@
 #include "zqcore/qvinifile.h"
 
-#include "support/TempPath.h"
+#include "support/ScopedTempPath.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,11 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     // The whole input as a settings file; sections named by its first line.
-    static const std::string path = tltest::temporaryPath ("tl-fuzz-zqcore-" + std::to_string (getpid()) + ".ini");
-    static const struct Remove
-    {
-        ~Remove() { std::remove (path.c_str()); }
-    } removeAtExit;
+    static const tltest::ScopedTempPath path ("tl-fuzz-zqcore-" + std::to_string (getpid()) + ".ini");
     if (FILE* f = std::fopen (path.c_str(), "wb"))
     {
         std::fwrite (data, 1, size, f);

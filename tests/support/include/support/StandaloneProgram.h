@@ -2,6 +2,8 @@
 // A standalone editor program started as a process of its own on a temporary home folder, ended
 // (SIGKILL) and reaped when the test leaves, also on failure; and a wait for a text in a file.
 
+#include "support/ScopedTempPath.h"
+
 #include <juce_core/juce_core.h>
 
 #include <csignal>
@@ -85,17 +87,20 @@ public:
 struct StandaloneHome
 {
     explicit StandaloneHome (const juce::String& prefix)
-        : dir (juce::File::createTempFile (prefix)), folder (dir.getChildFile (".config/Zandorix Tandemlink"))
+        : root (prefix.toStdString() + "_"), dir (root.path()), folder (dir.getChildFile (".config/Zandorix Tandemlink"))
     {
-        ready = dir.createDirectory().wasOk() && folder.createDirectory().wasOk() &&
+        ready = folder.createDirectory().wasOk() &&
                 folder.getChildFile ("Global.settings")
                     .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"LogLevel\" "
                                       "val=\"info\"/>\n  <VALUE name=\"LogFlushLevel\" val=\"info\"/>\n</PROPERTIES>\n");
     }
-    ~StandaloneHome() { dir.deleteRecursively(); }
     StandaloneHome (const StandaloneHome&) = delete;
     StandaloneHome& operator= (const StandaloneHome&) = delete;
 
+private:
+    ScopedTempFolder root; // before dir: the folder it names
+
+public:
     juce::File dir;    // HOME
     juce::File folder; // the Tandemlink folder below it
     bool ready = false;
