@@ -350,8 +350,21 @@ TEST (SoundBrowserPage, CommandsReachTheInstrument)
           {},
           1 },
     };
+    // What was queued before a step (the page's reads; the active track set above, which the settings
+    // send from a queue of their own) has gone out before the step counts what arrives, so that it sees
+    // only its own commands.
+    const auto nothingQueued = [&]
+    {
+        if (model.getSettings().getNumUnsentUpdates() != 0 || model.getKitObject().getNumUnsentUpdates() != 0)
+            return false;
+        for (int track = 0; track < 12; ++track)
+            if (model.getTrackSound (track).getNumUnsentUpdates() != 0)
+                return false;
+        return true;
+    };
     for (const auto& s : steps)
     {
+        ASSERT_TRUE (rig->waitUntilIdle (10000, nothingQueued)) << s.what;
         const auto before = rig->device.port().received().size();
         s.act();
         const auto got = awaitCommands (*rig, before, s.kinds);
