@@ -50,14 +50,16 @@ uint64_t nextSerial()
     return (gEpoch.load (std::memory_order_relaxed) << kEpochShift) | (++sequence & kSequenceMask);
 }
 
-// In front of every block; the block itself follows at a 16-byte boundary.
+// In front of every block; the block itself follows at a 16-byte boundary. A leak walk reads the
+// fields of small blocks while other threads free and reuse them, so those are atomic (relaxed: the
+// canary's release store publishes them).
 struct alignas (16) BlockHeader
 {
     std::atomic<uint64_t> canary;
-    uint64_t serial;
-    uint64_t size;
-    ULONG tag;
-    uint16_t type;
+    std::atomic<uint64_t> serial;
+    std::atomic<uint64_t> size;
+    std::atomic<ULONG> tag;
+    std::atomic<uint16_t> type;
     uint16_t sizeClass; // kLargeClass for blocks outside the slabs
 };
 static_assert (sizeof (BlockHeader) == 32);
@@ -351,10 +353,10 @@ void* allocateSmall (POOL_TYPE type, size_t size, ULONG tag)
     if (!p)
         return allocateLarge (type, size, tag); // the reserved range is used up
     BlockHeader* h = headerOf (p);
-    h->serial = nextSerial();
-    h->size = size;
-    h->tag = tag;
-    h->type = uint16_t (type);
+    h->serial.store (nextSerial(), std::memory_order_relaxed);
+    h->size.store (size, std::memory_order_relaxed);
+    h->tag.store (tag, std::memory_order_relaxed);
+    h->type.store (uint16_t (type), std::memory_order_relaxed);
     h->sizeClass = uint16_t (c);
     h->canary.store (kLiveCanary, std::memory_order_release);
     return p;
@@ -369,10 +371,11 @@ void freeSmall (void* p, ULONG tag)
         kernel::detail::bugCheck ("BAD_POOL_CALLER free of %p, which is not a live pool block", p);
         return;
     }
-    if (tag != 0 && tag != h->tag)
+    const ULONG allocatedTag = h->tag.load (std::memory_order_relaxed);
+    if (tag != 0 && tag != allocatedTag)
     {
         kernel::detail::bugCheck ("BAD_POOL_CALLER free of %p with tag '%s', allocated with '%s'", p, kernel::sim::tagText (tag).c_str(),
-                                  kernel::sim::tagText (h->tag).c_str());
+                                  kernel::sim::tagText (allocatedTag).c_str());
         return;
     }
     // Two threads freeing one block at once: only one of them gives it back.
@@ -395,8 +398,13 @@ void collectSmall (uint64_t sinceMark, std::vector<kernel::sim::PoolBlock>& out)
         for (uint32_t i = 0; i < header->slotCount; ++i)
         {
             auto* h = reinterpret_cast<BlockHeader*> (slab + header->firstSlot + size_t (i) * header->slotSize);
-            if (h->canary.load (std::memory_order_acquire) == kLiveCanary && h->serial > sinceMark)
-                out.push_back (kernel::sim::PoolBlock { h->serial, h->tag, POOL_TYPE (h->type), size_t (h->size), bodyOf (h) });
+            if (h->canary.load (std::memory_order_acquire) != kLiveCanary)
+                continue;
+            const uint64_t serial = h->serial.load (std::memory_order_relaxed);
+            if (serial > sinceMark)
+                out.push_back (kernel::sim::PoolBlock { serial, h->tag.load (std::memory_order_relaxed),
+                                                        POOL_TYPE (h->type.load (std::memory_order_relaxed)),
+                                                        size_t (h->size.load (std::memory_order_relaxed)), bodyOf (h) });
         }
     }
 }

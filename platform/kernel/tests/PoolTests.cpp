@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -150,6 +151,39 @@ TEST (KernelPool, BlocksFreedOnOtherThreadsAreAccountedAndReused)
     for (void* p : blocks)
         ExFreePoolWithTag (p, poolTag ("Agan"));
     EXPECT_TRUE (sim::poolLiveBlocks (mark).empty());
+}
+
+// A leak walk beside a thread that keeps freeing and reusing a small block: every block the walk
+// lists is one the thread made, with a tag and the size it was made with.
+TEST (KernelPool, LiveBlocksCanBeListedWhileBlocksAreReused)
+{
+    uint64_t mark = sim::poolMark();
+    const ULONG tags[2] = { poolTag ("Ruse"), poolTag ("Rusf") };
+    constexpr size_t kSize = 40;
+    std::atomic<bool> stop { false };
+    std::atomic<int> rounds { 0 };
+    std::thread reuser (
+        [&]
+        {
+            for (int i = 0; !stop.load(); ++i)
+            {
+                void* p = ExAllocatePoolWithTag (NonPagedPool, kSize, tags[i & 1]);
+                ExFreePoolWithTag (p, tags[i & 1]);
+                rounds.fetch_add (1);
+            }
+        });
+    int seen = 0;
+    for (int walk = 0; walk < 2000 && (seen < 50 || rounds.load() < 10000); ++walk)
+        for (const sim::PoolBlock& b : sim::poolLiveBlocks (mark))
+        {
+            ASSERT_TRUE (b.tag == tags[0] || b.tag == tags[1]) << sim::tagText (b.tag);
+            EXPECT_EQ (b.size, kSize);
+            ++seen;
+        }
+    stop = true;
+    reuser.join();
+    EXPECT_TRUE (sim::poolLiveBlocks (mark).empty());
+    EXPECT_TRUE (sim::bugChecks().empty());
 }
 
 TEST (KernelPool, MarkSeparatesEarlierBlocks)
