@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -199,11 +203,14 @@ TEST (KernelPool, MarkSeparatesEarlierBlocks)
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-// Under the sanitizers every block comes from the C allocator, so a use after free is reported.
+// Under the sanitizers every block comes from the C allocator, so a use after free is reported. The
+// dying child reports on its standard error, which the death test reads, not into the test world's
+// report folder, where the report would fail the program.
 TEST (KernelPoolDeathTest, UseAfterFreeIsSeenByTheSanitizer)
 {
     EXPECT_DEATH (
         {
+            __sanitizer_set_report_path ("stderr");
             auto* p = static_cast<volatile char*> (ExAllocatePoolWithTag (NonPagedPool, 64, poolTag ("Uaf ")));
             ExFreePool (const_cast<char*> (p));
             p[3] = 1;
