@@ -945,4 +945,21 @@ int liveIrpCount() { return gLiveIrps.load(); }
 
 int liveDeviceObjectCount() { return gLiveDevices.load(); }
 
+std::vector<PDEVICE_OBJECT> driverDevices (PDRIVER_OBJECT driver)
+{
+    std::vector<PDEVICE_OBJECT> devices;
+    if (!driver)
+        return devices;
+    std::lock_guard<std::mutex> list (gDeviceListMutex);
+    for (PDEVICE_OBJECT d = driver->DeviceObject; d; d = d->NextDevice)
+        devices.push_back (d);
+    return devices;
+}
+
+void visitAttachedDevice (PDEVICE_OBJECT device, const std::function<void (PDEVICE_OBJECT above)>& visit)
+{
+    std::lock_guard<std::mutex> stack (gStackMutex);
+    visit (device ? device->AttachedDevice : nullptr);
+}
+
 } // namespace kernel::sim

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -28,10 +29,8 @@ constexpr int kWaitMs = 30000;
 
 bool deviceListed (PDRIVER_OBJECT driver, PDEVICE_OBJECT device)
 {
-    for (PDEVICE_OBJECT d = driver->DeviceObject; d; d = d->NextDevice)
-        if (d == device)
-            return true;
-    return false;
+    const auto devices = sim::driverDevices (driver);
+    return std::find (devices.begin(), devices.end(), device) != devices.end();
 }
 
 // A main thread held (outside the kernel's waits) before it runs its loop, until the test lets it go.

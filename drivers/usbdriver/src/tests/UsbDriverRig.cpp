@@ -85,9 +85,9 @@ size_t UsbDriverRig::unload()
     mBus.reset(); // detaches every instrument
     // As the system does, unload only once the driver deleted its devices: a device thread may still
     // finish a request of a removed device and hand its tear-down to a thread of its own.
-    for (int i = 0; i < 10000 && __atomic_load_n (&mDriver->DeviceObject, __ATOMIC_ACQUIRE); ++i)
+    for (int i = 0; i < 10000 && !kernel::sim::driverDevices (mDriver).empty(); ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    if (__atomic_load_n (&mDriver->DeviceObject, __ATOMIC_ACQUIRE))
+    if (!kernel::sim::driverDevices (mDriver).empty())
     {
         // A device that was never torn down keeps its threads running: joining them would wait for
         // ever. The driver stays loaded and the caller sees more than its leaks.
@@ -126,16 +126,27 @@ bool UsbDriverRig::detach (int port) { return mBus->detach (port); }
 
 PDEVICE_OBJECT UsbDriverRig::physicalDevice (int port) const { return mBus ? mBus->physicalDevice (port) : nullptr; }
 
-QVKernelDevice* UsbDriverRig::kernelDevice (int port) const
+QVKernelDevice* UsbDriverRig::kernelDevice (int port) const { return findKernelDevice (port, nullptr); }
+
+QVKernelDevice* UsbDriverRig::findKernelDevice (int port, bool* started) const
 {
     PDEVICE_OBJECT pdo = physicalDevice (port);
     if (!pdo)
         return nullptr;
-    PDEVICE_OBJECT above = pdo->AttachedDevice;
-    if (!above || above->DeviceType != kKernelDeviceType || !above->DeviceExtension)
-        return nullptr;
-    auto* kd = static_cast<QVKernelDevice*> (above->DeviceExtension);
-    mFirstSeen.emplace (kd, gAddedDevices.load());
+    QVKernelDevice* kd = nullptr;
+    // As the driver's tear-down detaches the device before it deletes it, a device read while it is
+    // attached is whole.
+    kernel::sim::visitAttachedDevice (pdo,
+                                      [&] (PDEVICE_OBJECT above)
+                                      {
+                                          if (!above || above->DeviceType != kKernelDeviceType || !above->DeviceExtension)
+                                              return;
+                                          kd = static_cast<QVKernelDevice*> (above->DeviceExtension);
+                                          if (started)
+                                              *started = kd->started();
+                                      });
+    if (kd)
+        mFirstSeen.emplace (kd, gAddedDevices.load());
     return kd;
 }
 
@@ -145,8 +156,9 @@ QVKernelDevice* UsbDriverRig::waitForNewKernelDevice (int port, QVKernelDevice* 
     const int oldSeenAt = seen == mFirstSeen.end() ? gAddedDevices.load() : seen->second;
     for (int i = 0; i < ms; ++i)
     {
-        QVKernelDevice* kd = kernelDevice (port);
-        if (kd && kd->started() && (kd != old || gAddedDevices.load() > oldSeenAt))
+        bool started = false;
+        QVKernelDevice* kd = findKernelDevice (port, &started);
+        if (kd && started && (kd != old || gAddedDevices.load() > oldSeenAt))
         {
             mFirstSeen[kd] = gAddedDevices.load(); // the new device, even at the old address
             return kd;

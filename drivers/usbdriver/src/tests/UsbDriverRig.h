@@ -71,6 +71,8 @@ public:
 
 private:
     size_t reportBugChecks();
+    // The kernel device on the port's stack and (when asked) whether it is started, read while it is attached.
+    QVKernelDevice* findKernelDevice (int port, bool* started) const;
 
     std::filesystem::path mFolder;
     kernel::sim::ManualClock mClock;

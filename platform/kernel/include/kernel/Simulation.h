@@ -336,5 +336,10 @@ DEVICE_POWER_STATE reportedDevicePower (PDEVICE_OBJECT device);
 int liveIrpCount();
 // Device objects created and not yet freed (a deleted device lives on while it is referenced).
 int liveDeviceObjectCount();
+// The driver's devices (its DeviceObject list), read under the lock its devices are made and deleted under.
+std::vector<PDEVICE_OBJECT> driverDevices (PDRIVER_OBJECT driver);
+// Calls `visit` with the device attached directly above `device` (null when none) under the lock that
+// attaching and detaching take: the device it is given is neither detached nor deleted meanwhile.
+void visitAttachedDevice (PDEVICE_OBJECT device, const std::function<void (PDEVICE_OBJECT above)>& visit);
 
 } // namespace kernel::sim
