@@ -180,7 +180,7 @@ public:
     static void driverLoaded();
     static void waitForTearDowns();
 
-    bool started() const { return m_bStarted != 0; }
+    bool started() const { return __atomic_load_n (&m_bStarted, __ATOMIC_ACQUIRE) != 0; }
     bool removed() const { return m_bRemoved != 0; }
     bool powerDown() const { return m_bPowerDown != 0; }
     int32_t ioCount() const { return __atomic_load_n (&mIoCount, __ATOMIC_SEQ_CST); }

@@ -45,7 +45,7 @@ NTSTATUS QVKernelDevice::ProcessPnPIRP (DispatchData* data)
             return complete (irp, startDevice());
         }
         case IRP_MN_QUERY_REMOVE_DEVICE:
-            if (!m_bStarted)
+            if (!started())
                 return skipDown (irp);
             // No wait here: the stop event is never reset, so a wait on it would wait for nothing.
             // Removal itself waits for the outstanding requests (the final tear-down runs after the last).
@@ -53,7 +53,7 @@ NTSTATUS QVKernelDevice::ProcessPnPIRP (DispatchData* data)
             return passDown (irp);
         case IRP_MN_REMOVE_DEVICE: DbgPrint ("**IRP_MN_REMOVE_DEVICE**\n"); return removeDevice (data);
         case IRP_MN_CANCEL_REMOVE_DEVICE:
-            if (!m_bStarted)
+            if (!started())
                 return skipDown (irp);
             m_bRemovePending = 0;
             return passDown (irp);
@@ -69,7 +69,7 @@ NTSTATUS QVKernelDevice::ProcessPnPIRP (DispatchData* data)
             stopDevice();
             return passDown (irp);
         case IRP_MN_QUERY_STOP_DEVICE:
-            if (!m_bStarted)
+            if (!started())
                 return skipDown (irp);
             // The base reference, the dispatch lock and this request: a started device refuses.
             if (ioCount() > 2)
@@ -77,7 +77,7 @@ NTSTATUS QVKernelDevice::ProcessPnPIRP (DispatchData* data)
             m_bStopPending = 1;
             return passDown (irp);
         case IRP_MN_CANCEL_STOP_DEVICE:
-            if (!m_bStarted)
+            if (!started())
                 return skipDown (irp);
             m_bStopPending = 0;
             return passDown (irp);
@@ -188,7 +188,7 @@ NTSTATUS QVKernelDevice::startDevice()
     }
     if (mFirmwareUpdaterOpen == 1)
     {
-        m_bStarted = 1;
+        __atomic_store_n (&m_bStarted, uint8_t (1), __ATOMIC_RELEASE);
         return STATUS_SUCCESS;
     }
     if (NT_SUCCESS (result))
@@ -204,7 +204,7 @@ NTSTATUS QVKernelDevice::startDevice()
     }
     if (NT_SUCCESS (result))
     {
-        m_bStarted = 1;
+        __atomic_store_n (&m_bStarted, uint8_t (1), __ATOMIC_RELEASE);
         // Only the interface that keeps its rate in a register takes the start code; it needs a pause.
         if (m_pcDevice->writeRateRegister (129))
             threadSleep (5000);
@@ -215,9 +215,9 @@ NTSTATUS QVKernelDevice::startDevice()
 
 NTSTATUS QVKernelDevice::stopDevice()
 {
-    if (m_bStarted)
+    if (started())
         unconfigureDevice();
-    m_bStarted = 0;
+    __atomic_store_n (&m_bStarted, uint8_t (0), __ATOMIC_RELEASE);
     m_bStopPending = 0;
     return STATUS_SUCCESS;
 }
