@@ -1,6 +1,8 @@
 // Runs ./scripts/demo in a process of its own and keeps its exit status and lines.
 #pragma once
 
+#include "support/ScopedTempPath.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -41,9 +43,9 @@ inline std::string demoUidTail() { return demoUid().substr (4); }
 inline DemoRun runDemo (const std::string& extra = {}, const std::string& environment = {})
 {
     setenv ("TL_DEMO_UID", demoUid().c_str(), 1);
-    const std::string errPath = ::testing::TempDir() + "demo." + std::to_string (getpid()) + ".err";
+    const tltest::ScopedTempPath errPath ("demo." + std::to_string (getpid()) + ".err");
     const std::string command = (environment.empty() ? "" : "env " + environment + " ") + std::string (TL_DEMO_SCRIPT) +
-                                " --no-build --build-dir " + TL_BUILD_DIR + " " + extra + " 2>" + errPath;
+                                " --no-build --build-dir " + TL_BUILD_DIR + " " + extra + " 2>" + errPath.path();
     DemoRun run;
     FILE* pipe = popen (command.c_str(), "r");
     if (pipe == nullptr)
@@ -61,7 +63,6 @@ inline DemoRun runDemo (const std::string& extra = {}, const std::string& enviro
     std::stringstream text;
     text << err.rdbuf();
     run.err = text.str();
-    std::remove (errPath.c_str());
     return run;
 }
 

@@ -1,5 +1,6 @@
 // engine_client in a process of its own against the fake master on loopback.
 #include "support/FakeEngineMaster.h"
+#include "support/ScopedTempPath.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,8 @@ struct ClientRun
 
 ClientRun runClient (const std::string& args)
 {
-    const std::string errPath = ::testing::TempDir() + "engine_client." + std::to_string (getpid()) + ".err";
-    const std::string command = std::string (TL_ENGINE_CLIENT) + " " + args + " 2>" + errPath;
+    const tltest::ScopedTempPath errPath ("engine_client." + std::to_string (getpid()) + ".err");
+    const std::string command = std::string (TL_ENGINE_CLIENT) + " " + args + " 2>" + errPath.path();
     ClientRun run;
     FILE* pipe = popen (command.c_str(), "r");
     if (pipe == nullptr)
@@ -36,7 +37,6 @@ ClientRun runClient (const std::string& args)
     std::stringstream text;
     text << err.rdbuf();
     run.err = text.str();
-    std::remove (errPath.c_str());
     return run;
 }
 
