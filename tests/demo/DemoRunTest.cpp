@@ -4,7 +4,7 @@
 // busy loop on every core; and a SIGTERM midway.
 #include "DemoRun.h"
 
-#include "support/TempPath.h"
+#include "support/ScopedTempPath.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +269,67 @@ std::vector<std::pair<int, std::string>> descendants (int root)
     return out;
 }
 
+/** The demo in a process of its own with `args`, this process's environment less DISPLAY (as from a
+    terminal without a display: the demo runs a virtual one of its own) and with `environment` added,
+    its output and errors into `out`; -1 when it cannot start. */
+pid_t startDemo (const std::vector<std::string>& args, const std::vector<std::string>& environment, const std::string& out)
+{
+    std::vector<std::string> all;
+    for (char** e = environ; *e != nullptr; ++e)
+    {
+        const std::string entry = *e;
+        const auto named = [&] (const std::string& e) { return entry.compare (0, e.find ('=') + 1, e, 0, e.find ('=') + 1) == 0; };
+        if (entry.rfind ("DISPLAY=", 0) != 0 && entry.rfind ("TL_DEMO_UID=", 0) != 0 &&
+            std::none_of (environment.begin(), environment.end(), named))
+            all.push_back (entry);
+    }
+    all.push_back ("TL_DEMO_UID=" + demotest::demoUid());
+    all.insert (all.end(), environment.begin(), environment.end());
+    std::vector<char*> envp;
+    for (auto& e : all)
+        envp.push_back (e.data());
+    envp.push_back (nullptr);
+    std::vector<std::string> command { TL_DEMO_SCRIPT, "--no-build", "--build-dir", TL_BUILD_DIR };
+    command.insert (command.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : command)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+    const int fd = open (out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    const pid_t demo = fork();
+    if (demo == 0)
+    {
+        dup2 (fd, 1);
+        dup2 (fd, 2);
+        execve (TL_DEMO_SCRIPT, argv.data(), envp.data());
+        _exit (127);
+    }
+    close (fd);
+    return demo;
+}
+
+std::string readText (const std::string& path)
+{
+    std::ifstream in (path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+/** Ends the demo with SIGTERM and waits up to a minute for it (then kills it): its exit status, or -1. */
+int terminated (pid_t demo)
+{
+    kill (demo, SIGTERM);
+    int status = -1;
+    if (tltest::waitUntil ([&] { return waitpid (demo, &status, WNOHANG) == demo; }, 60000))
+        return status;
+    kill (demo, SIGKILL);
+    waitpid (demo, &status, 0);
+    return -1;
+}
+
 bool running (int pid, const std::string& name)
 {
     std::ifstream stat ("/proc/" + std::to_string (pid) + "/stat");
@@ -286,39 +347,10 @@ TEST (Demo, EndedBySigtermMidwayItEndsEverythingItStartedAndSaysSo)
 {
     if (demotest::portTaken (46000))
         TL_SKIP_OR_FAIL_ON_BUSY_PORT ("port 46000 is taken by something else");
-    const std::string out = ::testing::TempDir() + "demo-sigterm." + std::to_string (getpid()) + ".out";
-    // Started as from a terminal without a display: the demo runs a virtual one of its own.
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp (*e, "DISPLAY=", 8) != 0 && std::strncmp (*e, "TL_DEMO_UID=", 12) != 0)
-            environment.push_back (*e);
-    environment.push_back ("TL_DEMO_UID=" + demotest::demoUid());
-    std::vector<char*> envp;
-    for (auto& e : environment)
-        envp.push_back (e.data());
-    envp.push_back (nullptr);
-    const char* const argv[] = {
-        TL_DEMO_SCRIPT, "--no-build", "--build-dir", TL_BUILD_DIR, "--instrument", "all", "--seconds", "2", nullptr
-    };
-    const int fd = open (out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_GE (fd, 0);
-    const pid_t demo = fork();
+    const tltest::ScopedTempPath out ("demo-sigterm." + std::to_string (getpid()) + ".out");
+    const pid_t demo = startDemo ({ "--instrument", "all", "--seconds", "2" }, {}, out);
     ASSERT_GE (demo, 0);
-    if (demo == 0)
-    {
-        dup2 (fd, 1);
-        dup2 (fd, 2);
-        execve (TL_DEMO_SCRIPT, const_cast<char* const*> (argv), envp.data());
-        _exit (127);
-    }
-    close (fd);
-    auto printed = [&]
-    {
-        std::ifstream in (out);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
+    const auto printed = [&] { return readText (out); };
     // Once the first kind's plug-in plays: its device host, engine, slave, plug-in host and display.
     std::vector<std::pair<int, std::string>> started;
     const bool playing = tltest::waitUntil (
@@ -330,15 +362,8 @@ TEST (Demo, EndedBySigtermMidwayItEndsEverythingItStartedAndSaysSo)
         },
         60000);
     EXPECT_TRUE (playing) << printed();
-    kill (demo, SIGTERM);
-    int status = -1;
-    const bool ended = tltest::waitUntil ([&] { return waitpid (demo, &status, WNOHANG) == demo; }, 60000);
-    if (!ended)
-    {
-        kill (demo, SIGKILL);
-        waitpid (demo, &status, 0);
-    }
-    ASSERT_TRUE (ended) << printed();
+    const int status = terminated (demo);
+    ASSERT_NE (status, -1) << printed();
     EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 1) << status << "\n" << printed();
     const std::string text = printed();
     EXPECT_NE (text.find ("demo failed: interrupted"), std::string::npos) << text;
@@ -357,5 +382,48 @@ TEST (Demo, EndedBySigtermMidwayItEndsEverythingItStartedAndSaysSo)
         if (folder.rfind (tltest::temporaryPath ("tl_demo_"), 0) == 0)
             std::filesystem::remove_all (folder);
     }
-    std::remove (out.c_str());
+}
+
+TEST (Demo, EndedWhileItsDisplayStartsItLeavesOnlyTheFolderItNames)
+{
+    if (demotest::portTaken (46000))
+        TL_SKIP_OR_FAIL_ON_BUSY_PORT ("port 46000 is taken by something else");
+    // A display server that never takes connections, and a temporary folder for the run alone.
+    const tltest::ScopedTempFolder bin ("tl_demo_bin_"), temporary ("tl_demo_tmp_");
+    std::ofstream (bin / "Xvfb") << "#!/bin/sh\nexec sleep 60\n";
+    std::filesystem::permissions (bin / "Xvfb", std::filesystem::perms::owner_all);
+    const char* path = std::getenv ("PATH");
+    const tltest::ScopedTempPath out ("demo-display." + std::to_string (getpid()) + ".out");
+    const pid_t demo =
+        startDemo ({ "--instrument", "korrim", "--seconds", "2" },
+                   { "TMPDIR=" + temporary.path(), "PATH=" + bin.path() + ":" + (path != nullptr ? path : "/usr/bin:/bin") }, out);
+    ASSERT_GE (demo, 0);
+    const auto entries = [&]
+    {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator (temporary.path()))
+            names.push_back (e.path().filename().string());
+        std::sort (names.begin(), names.end());
+        return names;
+    };
+    // The demo waits for the server's display number, in a file of its own.
+    const bool waiting = tltest::waitUntil (
+        [&]
+        {
+            const auto names = entries();
+            return std::any_of (names.begin(), names.end(), [] (const std::string& n) { return n.rfind ("tl_demo_display_", 0) == 0; });
+        },
+        30000);
+    EXPECT_TRUE (waiting) << readText (out);
+    const int status = terminated (demo);
+    const std::string text = readText (out);
+    ASSERT_NE (status, -1) << text;
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 1) << status << "\n" << text;
+    EXPECT_NE (text.find ("demo failed: interrupted"), std::string::npos) << text;
+    // The home it keeps, and names, for a look at what ran; nothing else.
+    const std::string keptLine = "logs and settings kept in " + temporary.path() + "/";
+    const auto kept = text.find (keptLine);
+    ASSERT_NE (kept, std::string::npos) << text;
+    const std::string home = text.substr (kept + keptLine.size(), text.find ('\n', kept) - kept - keptLine.size());
+    EXPECT_EQ (entries(), std::vector<std::string> { home }) << text;
 }
