@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,17 @@ std::vector<std::string> rigEnvironment (const std::string& home)
 {
     return { "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CONFIG_DIRS=" + home + "/common",
              "XDG_CACHE_HOME=" + home + "/.cache", "TANDEMLINK_REGISTRY_DIR=" + home + "/registry" };
+}
+
+/** This process's sanitizer options, for the master, which gets an environment of its own: its
+    reports (and its slaves') go where this process's go, under the same suppressions. */
+std::vector<std::string> sanitizerOptions()
+{
+    std::vector<std::string> options;
+    for (const char* name : { "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS" })
+        if (const char* value = std::getenv (name))
+            options.push_back (std::string (name) + "=" + value);
+    return options;
 }
 
 /** Fills the rig's home: settings that log at debug level and, when given, the stored stream format. */
@@ -249,6 +261,8 @@ bool EngineRig::startMaster()
     env.insert (env.end(), { "TANDEMLINK_DEVHOST_SOCKET=" + host.socket, "TANDEMLINK_ENGINE_DIALOGS=stderr", "PATH=/usr/bin:/bin" });
     if (elevated)
         env.push_back ("TANDEMLINK_ELEVATED=1");
+    for (auto& option : sanitizerOptions())
+        env.push_back (std::move (option));
     std::vector<char*> cenv;
     for (auto& e : env)
         cenv.push_back (e.data());
