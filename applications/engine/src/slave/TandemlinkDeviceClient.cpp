@@ -791,14 +791,19 @@ bool TandemlinkDeviceClient::readAsyncData (int index)
 {
     if (index < 0 || index >= kNumReadBuffers || asyncStopped || !deviceDriver->isDeviceOpen())
         return false;
-    std::lock_guard<std::recursive_mutex> lock (readBuffersLock);
     auto& buffer = readBuffers[(size_t) index];
-    buffer.length = 0;
-    buffer.inUse = true;
+    {
+        std::lock_guard<std::recursive_mutex> lock (readBuffersLock);
+        buffer.length = 0;
+        buffer.inUse = true;
+    }
+    // Queued without the buffers' lock: the driver reports completions with its own lock held and
+    // they take the buffers' lock, so holding it here would take the two in the other order.
     const auto res = deviceDriver->asyncRead (buffer.data.data(), kReadSize, &buffer);
     if (res == DeviceDriverResult::Success || res == DeviceDriverResult::Pending)
         return true;
     TL_LOG_ERROR ("Async Read error! res={}, x={}", toString (res), index);
+    std::lock_guard<std::recursive_mutex> lock (readBuffersLock);
     buffer.length = 0;
     buffer.inUse = false;
     return false;
@@ -817,24 +822,26 @@ void TandemlinkDeviceClient::onAsyncReadCompletion (void* context, DeviceDriverR
         TL_LOG_ERROR ("bufferIndex {} out of range!!!", (int64_t) index);
         return;
     }
-    std::lock_guard<std::recursive_mutex> lock (readBuffersLock);
-    auto& b = readBuffers[(size_t) index];
-    if (!b.inUse)
     {
+        std::lock_guard<std::recursive_mutex> lock (readBuffersLock);
+        auto& b = readBuffers[(size_t) index];
+        if (!b.inUse)
+        {
+            b.length = 0;
+            TL_LOG_WARN ("Async read callback for a buffer that is unused. Discarding this callback!");
+            return;
+        }
+        if (result == DeviceDriverResult::Success)
+        {
+            b.length = (int32_t) std::min<uint32_t> (length, kReadSize);
+            if (b.length > 0)
+                readDataHandlerThread->push (b.data.data(), (size_t) b.length);
+        }
+        else if (result != DeviceDriverResult::TransactionTimeout)
+            TL_LOG_WARN ("Strange result: ioResult={}, length={}", toString (result), length);
         b.length = 0;
-        TL_LOG_WARN ("Async read callback for a buffer that is unused. Discarding this callback!");
-        return;
+        b.inUse = false;
     }
-    if (result == DeviceDriverResult::Success)
-    {
-        b.length = (int32_t) std::min<uint32_t> (length, kReadSize);
-        if (b.length > 0)
-            readDataHandlerThread->push (b.data.data(), (size_t) b.length);
-    }
-    else if (result != DeviceDriverResult::TransactionTimeout)
-        TL_LOG_WARN ("Strange result: ioResult={}, length={}", toString (result), length);
-    b.length = 0;
-    b.inUse = false;
     if (length > 0)
         ++asyncRxCount;
     readAsyncData ((int) index);
