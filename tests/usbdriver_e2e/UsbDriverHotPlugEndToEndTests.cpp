@@ -169,8 +169,7 @@ private:
                     for (uint32_t i = 0; i < count; ++i)
                         for (uint32_t ch = 0; ch < g.channels; ++ch)
                             out[size_t (i) * g.channels + ch] = usbdrv_e2e::pattern (int (ch), written + i, 24);
-                    client.writeOutput (out.data(), count);
-                    written += count;
+                    written += client.writeOutput (out.data(), count);
                 }
                 if (!reported && captured >= kReportFrames)
                 {
