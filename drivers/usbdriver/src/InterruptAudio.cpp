@@ -154,7 +154,7 @@ bool AudioInterruptRB::use (const UsbPipe* pipe, int32_t milliseconds)
         DbgPrint ("ERROR: %s atomicCompareAndSwap32(&mUseCount,0,1) returned false. RB is already in use\n", "AudioInterruptRB::use");
         return false;
     }
-    mCancelled = 0;
+    __atomic_store_n (&mCancelled, uint8_t (0), __ATOMIC_SEQ_CST);
     if (milliseconds != mMilliseconds)
         setTransferMilliSecondsLength (pipe, milliseconds);
     // A request never passes the data area.
@@ -172,7 +172,8 @@ void AudioInterruptRB::unuse()
 
 void AudioInterruptRB::cancel()
 {
-    mCancelled = 1;
+    // A stop cancels while a completion may re-arm the block on its own thread.
+    __atomic_store_n (&mCancelled, uint8_t (1), __ATOMIC_SEQ_CST);
     if (__atomic_load_n (&mUseCount, __ATOMIC_SEQ_CST) != 0 && mpIrp)
     {
         DbgPrint ("%s calling IoCancelIrp on mIRP:%p\n", "AudioInterruptRB::cancel", static_cast<void*> (mpIrp));
@@ -218,7 +219,7 @@ bool InterruptAudio::allocate (CCHAR irpStackSize)
 
 void InterruptAudio::prepare (int32_t rate, int32_t channels, int32_t milliseconds, int32_t framesPerBlock)
 {
-    __atomic_store_n (&mNextIndex, 0, __ATOMIC_RELAXED);
+    __atomic_store_n (&mNextIndex, 0, __ATOMIC_RELEASE);
     if (!mpPipe)
         return;
     for (AudioInterruptRB& b : mBlocks)
@@ -233,17 +234,18 @@ AudioInterruptRB* InterruptAudio::next (int32_t milliseconds)
         return nullptr;
     }
     // The start and the completions' re-arm both come here: the index is read and moved atomically,
-    // the block is claimed by its use count.
-    int32_t at = __atomic_load_n (&mNextIndex, __ATOMIC_RELAXED);
+    // the block is claimed by its use count, and the index moves on only after the claim (a thread
+    // that reads the new index also sees the claim of the block before it).
+    int32_t at = __atomic_load_n (&mNextIndex, __ATOMIC_ACQUIRE);
     if (at < 0 || at >= kBlocks)
     {
         at = 0;
-        __atomic_store_n (&mNextIndex, 0, __ATOMIC_RELAXED);
+        __atomic_store_n (&mNextIndex, 0, __ATOMIC_RELEASE);
     }
     AudioInterruptRB& b = mBlocks[at];
     if (!b.use (mpPipe, milliseconds))
         return nullptr;
-    __atomic_store_n (&mNextIndex, at + 1 >= kBlocks ? 0 : at + 1, __ATOMIC_RELAXED);
+    __atomic_store_n (&mNextIndex, at + 1 >= kBlocks ? 0 : at + 1, __ATOMIC_RELEASE);
     return &b;
 }
 

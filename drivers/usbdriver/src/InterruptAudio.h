@@ -43,7 +43,7 @@ public:
     URB* urb() const { return static_cast<URB*> (mpBlock); }
     uint8_t* data() const { return mpData; }
     bool inUse() const { return __atomic_load_n (&mUseCount, __ATOMIC_SEQ_CST) != 0; }
-    bool cancelled() const { return mCancelled != 0; }
+    bool cancelled() const { return __atomic_load_n (&mCancelled, __ATOMIC_SEQ_CST) != 0; }
     uint32_t transferFlags() const { return mTransferFlags; }
     int32_t sampleRate() const { return mSampleRate; }
     int32_t channels() const { return mChannels; }
@@ -64,7 +64,7 @@ private:
     void* mpBlock = nullptr;
     uint8_t* mpData = nullptr;
     uint32_t mTransferFlags = 0;
-    uint8_t mCancelled = 0;
+    uint8_t mCancelled = 0; // set by a stop, cleared by the re-arm on a completion's thread
     int32_t mUseCount = 0;
     int32_t mSampleRate = 0;
     int32_t mChannels = 0;
@@ -101,7 +101,7 @@ public:
 
     UsbPipe* pipe() const { return mpPipe; }
     int32_t transferSize() const { return mTransferSize; }
-    int32_t nextIndex() const { return __atomic_load_n (&mNextIndex, __ATOMIC_RELAXED); }
+    int32_t nextIndex() const { return __atomic_load_n (&mNextIndex, __ATOMIC_ACQUIRE); }
     AudioInterruptRB& block (int32_t i) { return mBlocks[i < 0 || i >= kBlocks ? 0 : i]; }
 
 private:

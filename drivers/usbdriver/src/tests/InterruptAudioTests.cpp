@@ -5,8 +5,12 @@
 #include "UsbDriverRig.h"
 #include "usbdescriptors.h"
 
+#include "support/TestUtil.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace
@@ -106,6 +110,39 @@ TEST (InterruptAudioBlock, RotationTakesOnlyTheBlockAtTheIndex)
     UsbPipe closed = makePipe (0x02, UsbPipe::kInterrupt, 512, 0);
     audio.setPipe (&closed);
     EXPECT_EQ (audio.next (1), nullptr);
+    audio.term();
+}
+
+// A stop cancels the blocks on its thread while a completion re-arms the next block on another: the
+// two meet only in time (the flag between them orders nothing), and the re-arm clears the cancel.
+TEST (InterruptAudioBlock, AStopsCancelAndAReArmOnAnotherThreadMeet)
+{
+    UsbPipe in = makePipe (0x81, UsbPipe::kInterrupt, 512);
+    InterruptAudio audio;
+    audio.setPipe (&in);
+    ASSERT_TRUE (audio.allocate (2));
+    audio.prepare (48000, 2, 1, 0);
+
+    std::atomic<bool> stopped { false };
+    AudioInterruptRB* rearmed = nullptr;
+    std::thread completion (
+        [&]
+        {
+            tltest::waitUntil ([&] { return stopped.load (std::memory_order_relaxed); });
+            rearmed = audio.next (1);
+        });
+    audio.cancelAll();
+    const bool cancelledBefore = audio.block (0).cancelled();
+    stopped.store (true, std::memory_order_relaxed);
+    completion.join();
+
+    EXPECT_TRUE (cancelledBefore);
+    ASSERT_EQ (rearmed, &audio.block (0));
+    EXPECT_TRUE (rearmed->inUse());
+    EXPECT_FALSE (rearmed->cancelled());
+    EXPECT_TRUE (audio.block (1).cancelled());
+    EXPECT_EQ (audio.nextIndex(), 1);
+    rearmed->unuse();
     audio.term();
 }
 
