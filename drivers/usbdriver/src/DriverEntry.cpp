@@ -26,15 +26,18 @@ void route (PDEVICE_OBJECT device, PIRP irp, DispatchData& d)
     if (!device || !device->DeviceExtension)
         return;
     auto* header = static_cast<KeDeviceExtension*> (device->DeviceExtension);
+    // A child's owner is read before its lock is taken, while the child may be ending on another
+    // thread: it ends by clearing the owner with a release store.
+    auto owner = [header] { return __atomic_load_n (&header->mpKernelDevice, __ATOMIC_ACQUIRE); };
     switch (device->DeviceType)
     {
         case kKernelDeviceType: d.mpKernelDevice = static_cast<QVKernelDevice*> (device->DeviceExtension); break;
         case kAudioSubDeviceType:
-            d.mpKernelDevice = header->mpKernelDevice;
+            d.mpKernelDevice = owner();
             d.mpAudioSubDevice = header;
             break;
         case kMidiSubDeviceType:
-            d.mpKernelDevice = header->mpKernelDevice;
+            d.mpKernelDevice = owner();
             d.mpMidiSubDevice = header;
             break;
         default: break;

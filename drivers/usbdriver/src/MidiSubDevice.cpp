@@ -104,7 +104,11 @@ void ZqSubDevice::term()
         return;
     }
     PDEVICE_OBJECT device = mHeader.mpDeviceObject;
-    mHeader = {};
+    mHeader.mExtensionSize = 0;
+    mHeader.mpDeviceObject = nullptr;
+    // A request to the child is routed by this pointer before it takes the kernel device's lock: it
+    // finds the owner, or none (and its refusal), never a torn value.
+    __atomic_store_n (&mHeader.mpKernelDevice, static_cast<QVKernelDevice*> (nullptr), __ATOMIC_RELEASE);
     if (!device)
         return;
     ObDereferenceObject (device);

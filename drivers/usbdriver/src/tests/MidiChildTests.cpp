@@ -11,6 +11,8 @@
 #include "usbdriver/DeviceControls.h"
 #include "usbdriver/UsbMidiBindRecord.h"
 
+#include "support/TestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -480,6 +482,64 @@ TEST_F (MidiChild, NotificationsFollowConfigurationAndRemoval)
     EXPECT_EQ (notifications(), (std::vector<uint32_t> { QV_MIDI_NOTIFY_REMOVED }));
     EXPECT_EQ (binder.removes, 1);
     EXPECT_GT (countWhileBound, 0);
+}
+
+// A client thread that still holds the child sends its requests once the removal has ended the child;
+// the flag between the threads orders them only in time. Each request gets its refusal.
+TEST_F (MidiChild, RequestsRoutedToTheChildAfterItsRemovalAreRefused)
+{
+    plug();
+    ASSERT_NE (child, nullptr);
+    PDEVICE_OBJECT device = child->deviceObject();
+    ObReferenceObject (device); // as a client's open file holds it
+    struct Case
+    {
+        UCHAR major;
+        NTSTATUS status;
+    };
+    const Case cases[] = {
+        { IRP_MJ_CREATE, STATUS_SUCCESS },
+        { IRP_MJ_CLOSE, STATUS_SUCCESS },
+        { IRP_MJ_DEVICE_CONTROL, STATUS_INVALID_PARAMETER },
+        { IRP_MJ_INTERNAL_DEVICE_CONTROL, STATUS_INVALID_PARAMETER },
+        { IRP_MJ_POWER, STATUS_INVALID_PARAMETER },
+        { IRP_MJ_PNP, STATUS_INVALID_PARAMETER },
+    };
+    // The packets are made before the removal: nothing the client does then meets the removal's thread.
+    std::vector<PIRP> irps;
+    for (const Case& c : cases)
+    {
+        PIRP irp = IoAllocateIrp (CCHAR (device->StackSize + 1), FALSE);
+        irp->IoStatus.Status = STATUS_NOT_SUPPORTED;
+        irp->IoStatus.Information = 0x5A5A;
+        IoGetNextIrpStackLocation (irp)->MajorFunction = c.major;
+        irps.push_back (irp);
+    }
+    std::atomic<bool> removed { false };
+    std::thread client (
+        [&]
+        {
+            tltest::waitUntil ([&] { return removed.load (std::memory_order_relaxed); });
+            for (PIRP irp : irps)
+                IoCallDriver (device, irp);
+        });
+    EXPECT_TRUE (rig.detach (port));
+    port = -1;
+    sim::waitForPnpWork();
+    removed.store (true, std::memory_order_relaxed);
+    client.join();
+
+    for (size_t i = 0; i < irps.size(); ++i)
+    {
+        EXPECT_EQ (irps[i]->IoStatus.Status, cases[i].status) << int (cases[i].major);
+        if (cases[i].status != STATUS_SUCCESS)
+        {
+            EXPECT_EQ (irps[i]->IoStatus.Information, 0u) << int (cases[i].major);
+        }
+        IoFreeIrp (irps[i]);
+    }
+    EXPECT_TRUE (sim::hasDebugLine ("Dispatch_Create for MidiSubDevice"));
+    ObDereferenceObject (device);
 }
 
 TEST_F (MidiChild, AChannelChangeHoldsForwardedRequestsAndGivesBackThePendingOnes)
