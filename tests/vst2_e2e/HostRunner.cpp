@@ -188,6 +188,11 @@ std::vector<std::string> pluginHostEnvironment (const std::string& home)
                                    "PATH=/usr/bin:/bin" };
     if (const char* display = std::getenv ("DISPLAY"))
         env.push_back (std::string ("DISPLAY=") + display);
+    // The sanitizers' options, so that the host's reports reach the test world's report folder under
+    // the run's suppressions; the leak checker stays off, as the plug-in is unloaded before it reports.
+    for (const char* name : { "ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS" })
+        if (const char* options = std::getenv (name))
+            env.push_back (std::string (name) + "=" + options + (std::string (name) == "ASAN_OPTIONS" ? ":detect_leaks=0" : ""));
     return env;
 }
 

@@ -66,8 +66,8 @@ tltest::ScopedTempPath tempPath (const std::string& name, tltest::ScopedTempPath
 std::vector<unsigned char> readBytes (const std::string& path);
 void writeBytes (const std::string& path, const std::vector<unsigned char>& bytes);
 
-/** A plug-in host's environment on a test home folder: HOME and the XDG folders there, and this
-    process's DISPLAY. Without a DISPLAY the framework falls back to ":0", which on a test machine may
+/** A plug-in host's environment on a test home folder: HOME and the XDG folders there, this
+    process's DISPLAY and its sanitizers' options (without the leak checker). Without a DISPLAY the framework falls back to ":0", which on a test machine may
     be another test's X server, gone when that test ends. */
 std::vector<std::string> pluginHostEnvironment (const std::string& home);
 
