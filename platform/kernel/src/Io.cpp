@@ -3,6 +3,7 @@
 #include "win32/AsciiCase.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -93,7 +94,22 @@ USHORT IoSizeOfIrp (CCHAR stackSize) { return USHORT (sizeof (IRP) + sizeof (IO_
 
 void IoInitializeIrp (PIRP irp, USHORT packetSize, CCHAR stackSize)
 {
-    std::memset (irp, 0, packetSize);
+    // A packet being reused may still be cancelled on another thread, which writes its cancel flag and
+    // routine atomically: those two are cleared atomically, the rest of the packet by memset.
+    auto* bytes = reinterpret_cast<unsigned char*> (irp);
+    constexpr size_t cancelAt = offsetof (IRP, Cancel);
+    constexpr size_t routineAt = offsetof (IRP, CancelRoutine);
+    static_assert (cancelAt + sizeof (IRP::Cancel) <= routineAt);
+    if (packetSize < sizeof (IRP))
+        std::memset (irp, 0, packetSize);
+    else
+    {
+        std::memset (bytes, 0, cancelAt);
+        irp->Cancel = FALSE;
+        std::memset (bytes + cancelAt + sizeof (IRP::Cancel), 0, routineAt - cancelAt - sizeof (IRP::Cancel));
+        __atomic_store_n (reinterpret_cast<void* volatile*> (&irp->CancelRoutine), nullptr, __ATOMIC_SEQ_CST);
+        std::memset (bytes + routineAt + sizeof (IRP::CancelRoutine), 0, packetSize - routineAt - sizeof (IRP::CancelRoutine));
+    }
     irp->Size = packetSize;
     irp->StackCount = stackSize;
     irp->CurrentLocation = CHAR (stackSize + 1);

@@ -511,6 +511,42 @@ TEST (IoIrp, CancelAsTheDriverCompletesThePacketLeavesTheCompletionToTheDriver)
     sim::unloadDriver (d);
 }
 
+// A stop cancels a packet while its owner's completion re-arms it: the reuse clears the packet around
+// the cancel, which either lands on the re-armed packet or finds no routine; nothing else is touched.
+TEST (IoIrp, CancelWhileTheOwnerReusesThePacket)
+{
+    const uint64_t mark = sim::bugCheckMark();
+    PIRP irp = IoAllocateIrp (2, FALSE);
+    ASSERT_NE (irp, nullptr);
+    std::atomic<bool> stop { false };
+    std::atomic<int> reuses { 0 };
+    std::thread owner (
+        [&]
+        {
+            while (!stop.load())
+            {
+                IoReuseIrp (irp, STATUS_SUCCESS);
+                reuses.fetch_add (1);
+            }
+        });
+    int cancels = 0;
+    while (cancels < 2000 || reuses.load() < 2000)
+    {
+        EXPECT_FALSE (IoCancelIrp (irp)); // never armed with a cancel routine
+        ++cancels;
+    }
+    stop = true;
+    owner.join();
+    IoReuseIrp (irp, STATUS_CANCELLED);
+    EXPECT_FALSE (irp->Cancel);
+    EXPECT_EQ (irp->CancelRoutine, nullptr);
+    EXPECT_EQ (irp->StackCount, 2);
+    EXPECT_EQ (irp->CurrentLocation, 3);
+    EXPECT_EQ (irp->IoStatus.Status, STATUS_CANCELLED);
+    IoFreeIrp (irp);
+    EXPECT_TRUE (sim::bugChecksSince (mark).empty());
+}
+
 // Two threads make and delete devices of one driver at once: the driver's list holds exactly those
 // still alive, and none once all are deleted.
 TEST (IoDevices, DevicesMadeAndDeletedOnTwoThreadsAreListedUntilDeleted)
