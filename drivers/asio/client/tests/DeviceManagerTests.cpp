@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace asio_client;
 using namespace asio_client::testing;
@@ -144,6 +146,61 @@ TEST_F (DeviceManagerTest, DevnodesChangedRemovesExactlyTheVanishedDeviceBeforeD
     EXPECT_GE (client.refsAtRemoval[0], 1); // still alive in the callback
     EXPECT_EQ (owner.removed, 1);
     EXPECT_EQ (m.getDevice(), nullptr);
+    m.setClient (nullptr);
+}
+
+// The engine's client polls the asynchronous port on a completion thread of its own, under its own
+// lock; a removal closes the port before the client hears of it, so that close and the poll meet.
+struct PollingClient : RecordingClient
+{
+    std::mutex lock; // the client's lock, which its completion thread takes around a poll
+    std::thread completion;
+    std::atomic<bool> polled { false };
+    bool sawOpen = false, pollsOpen = false;
+
+    void startPolling (QVWinDevice* device)
+    {
+        completion = std::thread (
+            [this, device]
+            {
+                {
+                    std::lock_guard<std::mutex> g (lock);
+                    sawOpen = device->isOpen();
+                    pollsOpen = device->asyncPollWrites (nullptr, 0) && device->asyncPollReads (nullptr, 0);
+                }
+                // Relaxed: it orders nothing, so the removal stays as unordered with the poll as it
+                // is with the engine's completion thread.
+                polled.store (true, std::memory_order_relaxed);
+            });
+    }
+    void deviceRemoved (QVWinDevice* d) override
+    {
+        std::lock_guard<std::mutex> g (lock);
+        if (completion.joinable())
+            completion.join();
+        RecordingClient::deviceRemoved (d);
+    }
+};
+
+TEST_F (DeviceManagerTest, AHotPlugRemovalClosesTheAsyncPortWhileTheClientsCompletionThreadPollsIt)
+{
+    plug ("\\\\?\\usb#a", 1, 12, "Korrim");
+    PollingClient client;
+    QVDeviceManager m (&owner, true);
+    m.setClient (&client);
+    m.scanDevices();
+    ASSERT_TRUE (m.selectDeviceAt (0));
+    QVWinDevice* device = m.getDevice();
+    ASSERT_EQ (device->asyncOpen (reinterpret_cast<win32::HANDLE> (uintptr_t (0x4242))), QVWinDevice::kAsyncOk);
+    client.startPolling (device);
+    while (!client.polled.load (std::memory_order_relaxed))
+        std::this_thread::yield();
+    fake.driver.unplug (1);
+    deviceChange (m, DBT_DEVICEREMOVECOMPLETE, 1);
+    EXPECT_TRUE (client.sawOpen);
+    EXPECT_TRUE (client.pollsOpen);
+    EXPECT_EQ (client.removed, std::vector<uint32_t> ({ 1 }));
+    EXPECT_EQ (m.getDeviceCount(), 0);
     m.setClient (nullptr);
 }
 

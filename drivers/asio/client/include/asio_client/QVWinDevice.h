@@ -222,7 +222,8 @@ private:
     uint64_t mDeviceId = 0;
     OutputRoutine mOutputRoutine = nullptr;
     InputRoutine mInputRoutine = nullptr;
-    win32::HANDLE mDriverHandle = win32::INVALID_HANDLE_VALUE;
+    // Cleared by a removal on the manager's thread while a client's completion thread asks isOpen().
+    std::atomic<win32::HANDLE> mDriverHandle { win32::INVALID_HANDLE_VALUE };
     win32::HANDLE mStreamingHandle = win32::INVALID_HANDLE_VALUE;
     std::atomic<bool> mStreaming { false }; // set under the device mutex, read by the notification thread
     std::atomic<int32_t> mOpenCount { 0 };
@@ -230,7 +231,8 @@ private:
     ClientBlock* mClientBlock = nullptr;
     AudioSM::Geometry mLocalGeometry;
     AsyncPort_SM* mAsyncArea = nullptr;
-    uint64_t mAsyncEvent = 0;
+    // Cleared by asyncClose, also from a removal, while a client's completion thread polls the port.
+    std::atomic<uint64_t> mAsyncEvent { 0 };
     // What each queued read asked for, kept on this side of the shared area.
     uint32_t mAsyncReadSize[AsyncPort_SM::kBlocks] = {};
     void* mAsyncReadDestination[AsyncPort_SM::kBlocks] = {};
