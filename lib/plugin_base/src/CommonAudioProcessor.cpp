@@ -191,6 +191,7 @@ void CommonAudioProcessor::releaseResources() { resourcesReleased.store (true); 
 
 void CommonAudioProcessor::configureStreams (double d2hStep, double h2dStep)
 {
+    const std::lock_guard<std::mutex> configuring (streamsConfiguration);
     const double rate = hostSampleRate.load();
     const int block = hostBlockSize.load();
     if (rate <= 0.0 || block < 1)

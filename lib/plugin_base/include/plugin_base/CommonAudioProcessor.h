@@ -29,6 +29,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -242,6 +243,9 @@ private:
     bool addParameters (MachineDataObject& object, int track, int group, int kind, const juce::String& prefix);
     void createNotifications();
     void configureStreams (double d2hStep, double h2dStep);
+    // Held while the streams are configured: the host's thread (prepareToPlay, a block-size change)
+    // and the link's threads (a format change, a close) configure them.
+    std::mutex streamsConfiguration;
     void fillFromDevice (float* dest, int deviceChannel, int n);
     void prepareFadeRamp (int n);
 
