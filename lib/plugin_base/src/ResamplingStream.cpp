@@ -234,6 +234,22 @@ inline void dot36Pair (const float* a, const float* b, const float* w, double& o
     outB = (double) ((accB[0] + accB[2]) + (accB[1] + accB[3]));
 }
 
+// The writer may store ring samples the reader is interpolating (a restart refills the ring from its
+// start, wherever the reader is): every ring sample is one relaxed atomic access, so the reader gets
+// an old or a new sample, never a torn one. Each is a plain move on the targets we build for.
+inline float loadSample (const float* p) noexcept
+{
+    float v;
+    __atomic_load (p, &v, __ATOMIC_RELAXED);
+    return v;
+}
+
+inline void storeSamples (float* destination, const float* source, size_t n) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+        __atomic_store (destination + i, source + i, __ATOMIC_RELAXED);
+}
+
 inline ResamplingStream::Position makePosition (double v) noexcept
 {
     const double whole = std::floor (v);
@@ -416,8 +432,8 @@ int ResamplingStream::write (double timeMs, const float* const* channels, int nu
 
             src += skip;
             float* dst = ring (k);
-            std::memcpy (dst + begin, src, sizeof (float) * first);
-            std::memcpy (dst, src + first, sizeof (float) * (size_t) (count - (int) first));
+            storeSamples (dst + begin, src, first);
+            storeSamples (dst, src + first, (size_t) (count - (int) first));
         }
     }
 
@@ -606,15 +622,16 @@ void ResamplingStream::interpolate (float* destination, int channel, int n, Posi
         }
         else
         {
-            if (begin + paddedTaps <= (int64_t) size)
+            // The taps past the 33rd stay zero.
+            if (begin + numTaps <= (int64_t) size)
             {
-                std::memcpy (window, src + begin, sizeof (float) * paddedTaps);
-                window[33] = window[34] = window[35] = 0.0f;
+                for (int j = 0; j < numTaps; ++j)
+                    window[j] = loadSample (src + begin + j);
             }
             else
             {
                 for (int j = 0; j < numTaps; ++j)
-                    window[j] = src[(first + base + j) & mask];
+                    window[j] = loadSample (src + ((first + base + j) & mask));
             }
 
             const double phase = fraction * numPhases;

@@ -796,6 +796,48 @@ TEST (ResamplingStreamThreads, WriterAndReaderOnTheirOwnThreadsWithReconfigurati
     EXPECT_EQ (wrong.load(), 0);
 }
 
+TEST (ResamplingStreamThreads, AConfigureAndWriteBetweenTheReadersTwoStepsLeaveItsBlockDefined)
+{
+    // The host's configure and the next writer block can come on the exchange thread while the audio
+    // thread is between beginRead and readChannel: the restarted writer fills the ring from its start,
+    // over the positions the reader is about to interpolate. The reader gets old or new samples,
+    // never anything else (and the thread sanitizer sees no race on the ring). The reader's block is
+    // one whose kernel windows wrap around the ring's end.
+    ResamplingStream s (0.0);
+    s.configure (48000.0, 480, 48000.0, 480, 100.0, 0.0);
+    const int64_t size = s.getRingSize();
+    Writer w (s, 480, 1.0f);
+    double t = 1000.0;
+    bool wraps = false;
+
+    for (int i = 0; i < 400 && !wraps; ++i, t += 10.0)
+    {
+        ASSERT_EQ (w.write (t), ResamplingStream::writeOk);
+        if (s.beginRead (t + 0.5, 480) == ResamplingStream::readOk)
+            wraps = s.getReadStart().integer > 0 && (s.getReadStart().integer - 16) / size != (s.getReadEnd().integer + 20) / size;
+    }
+    ASSERT_TRUE (wraps);
+
+    std::atomic<bool> overwritten { false };
+    std::thread exchange (
+        [&]
+        {
+            s.configure (48000.0, 480, 48000.0, 480, 100.0, 0.0);
+            Writer whole (s, (int) size, 0.5f);
+            whole.write (t + 5.0);
+            overwritten.store (true, std::memory_order_relaxed);
+        });
+    while (!overwritten.load (std::memory_order_relaxed))
+        std::this_thread::yield();
+
+    std::vector<float> out (480, -99.0f);
+    s.readChannel (out.data(), 0, 480);
+    exchange.join();
+
+    for (float v : out)
+        EXPECT_TRUE (std::isfinite (v) && std::abs (v) <= 1.2f) << v;
+}
+
 TEST (ResamplingStreamStatus, ReconfigureNeverReplaysOldAudio)
 {
     auto s = makeStream();
