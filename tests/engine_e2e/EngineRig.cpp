@@ -4,6 +4,7 @@
 #include "asio_client/DeviceIo.h"
 #include "asio_common/DriverIdentity.h"
 #include "sim_usb/Instrument.h"
+#include "support/SanitizerOptions.h"
 #include "support/TempPath.h"
 #include "support/TestUtil.h"
 #include "usbdriver/DeviceControls.h"
@@ -56,17 +57,6 @@ std::vector<std::string> rigEnvironment (const std::string& home)
 {
     return { "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CONFIG_DIRS=" + home + "/common",
              "XDG_CACHE_HOME=" + home + "/.cache", "TANDEMLINK_REGISTRY_DIR=" + home + "/registry" };
-}
-
-/** This process's sanitizer options, for the master, which gets an environment of its own: its
-    reports (and its slaves') go where this process's go, under the same suppressions. */
-std::vector<std::string> sanitizerOptions()
-{
-    std::vector<std::string> options;
-    for (const char* name : { "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS" })
-        if (const char* value = std::getenv (name))
-            options.push_back (std::string (name) + "=" + value);
-    return options;
 }
 
 /** Fills the rig's home: settings that log at debug level and, when given, the stored stream format. */
@@ -261,7 +251,7 @@ bool EngineRig::startMaster()
     env.insert (env.end(), { "TANDEMLINK_DEVHOST_SOCKET=" + host.socket, "TANDEMLINK_ENGINE_DIALOGS=stderr", "PATH=/usr/bin:/bin" });
     if (elevated)
         env.push_back ("TANDEMLINK_ELEVATED=1");
-    for (auto& option : sanitizerOptions())
+    for (auto& option : tltest::sanitizerOptions())
         env.push_back (std::move (option));
     std::vector<char*> cenv;
     for (auto& e : env)

@@ -2,6 +2,7 @@
 // port 46000: each case has a network of its own.
 #include "EngineTestSupport.h"
 
+#include "support/SanitizerOptions.h"
 #include "support/TemporaryHome.h"
 #include "zandorix/GlobalPreferences.h"
 
@@ -34,17 +35,6 @@ std::string readFile (const std::string& path)
 }
 
 bool fileExists (const std::string& path) { return ::access (path.c_str(), F_OK) == 0; }
-
-/** This process's sanitizer options, for a child that gets an environment of its own: its reports go
-    where this process's go, under the same suppressions. */
-std::vector<std::string> sanitizerOptions()
-{
-    std::vector<std::string> options;
-    for (const char* name : { "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS" })
-        if (const char* value = std::getenv (name))
-            options.push_back (std::string (name) + "=" + value);
-    return options;
-}
 
 /** A temporary HOME with the shared preferences the test asks for; removed at the end. */
 class EngineHome : public tltest::TemporaryHome
@@ -81,7 +71,7 @@ public:
         std::vector<std::string> env { "HOME=" + home.root, "XDG_CONFIG_HOME=" + home.userFolder().string(),
                                        "TANDEMLINK_REGISTRY_DIR=" + home.root + "/registry", "TANDEMLINK_ENGINE_DIALOGS=stderr",
                                        "PATH=/usr/bin:/bin" };
-        for (auto& option : sanitizerOptions())
+        for (auto& option : tltest::sanitizerOptions())
             env.push_back (std::move (option));
         std::vector<char*> cenv;
         for (auto& e : env)
