@@ -161,7 +161,9 @@ TEST (CrossProcess, AnEngineEndedByASignalLeavesNoSharedMemoryBehind)
         const auto shm = std::filesystem::path ("/dev/shm") / name;
         ASSERT_TRUE (waitUntil ([&] { return std::filesystem::exists (shm); }, 5000));
         ASSERT_EQ (::kill (rig.engine.getPid(), signal), 0);
-        rig.engine.terminate (10000);
+        // The engine ends by this signal alone (a second one on its heels is not the case).
+        EXPECT_NE (rig.engine.waitForExit (10000), -1);
+        rig.engine.terminate();
         for (const auto& left : { shm.string(), "/dev/shm/sem." + name + "_IA", "/dev/shm/sem." + name + "_OA" })
         {
             EXPECT_FALSE (std::filesystem::exists (left)) << left;

@@ -118,29 +118,38 @@ bool FakeEngineProcess::send (const std::string& command)
     return ::write (stdinFd_, l.data(), l.size()) == (ssize_t) l.size();
 }
 
+int FakeEngineProcess::waitForExit (int timeoutMs)
+{
+    if (pid_ <= 0)
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    for (;;)
+    {
+        int status = 0;
+        if (::waitpid (pid_, &status, WNOHANG) == pid_)
+        {
+            pid_ = -1;
+            return status;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return -1;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+}
+
 int FakeEngineProcess::terminate (int timeoutMs)
 {
     int status = -1;
     if (pid_ > 0)
     {
         ::kill (pid_, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-        bool ended = false;
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            if (::waitpid (pid_, &status, WNOHANG) == pid_)
-            {
-                ended = true;
-                break;
-            }
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-        if (!ended)
+        status = waitForExit (timeoutMs);
+        if (pid_ > 0)
         {
             ::kill (pid_, SIGKILL);
             ::waitpid (pid_, &status, 0);
+            pid_ = -1;
         }
-        pid_ = -1;
     }
     if (stdinFd_ >= 0)
         ::close (stdinFd_);

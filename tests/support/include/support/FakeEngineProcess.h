@@ -22,6 +22,8 @@ public:
     bool start (int timeoutMs = 5000);
     /** One command line on its standard input ("attach", "detach", "quit"). */
     bool send (const std::string& command);
+    /** Waits up to timeoutMs for the process to end by itself; its exit status, or -1 while it runs. */
+    int waitForExit (int timeoutMs);
     /** SIGTERM, then SIGKILL if it has not ended within timeoutMs; returns its exit status. */
     int terminate (int timeoutMs = 3000);
     bool isRunning() const { return pid_ > 0; }
