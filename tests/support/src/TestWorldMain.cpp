@@ -17,7 +17,7 @@
 // gets a /tmp of its own that still shows what the machine's held when the world began; without one,
 // what is new in the machine's /tmp after the program is its own only when no other world ran beside it.
 // TMPDIR points at a folder inside the world: what the program leaves there fails it, named, whatever
-// TMPDIR the caller set.
+// TMPDIR the caller set. Processes the program leaves running end before the world goes.
 // Every process of the program writes its sanitizer reports (address, undefined-behaviour and thread
 // sanitizers) into one folder of the world (log_path in their options); a report fails the program,
 // naming the file and its first frames, also when the process that wrote it was a helper whose exit
@@ -528,6 +528,63 @@ void stopDisplay (pid_t server)
     ::waitpid (server, nullptr, 0);
 }
 
+// This launcher's child processes, from /proc (the field after the command's closing parenthesis and
+// the state is the parent's id).
+std::vector<pid_t> childProcesses()
+{
+    std::vector<pid_t> children;
+    const pid_t self = ::getpid();
+    DIR* proc = ::opendir ("/proc");
+    if (proc == nullptr)
+        return children;
+    while (const dirent* entry = ::readdir (proc))
+    {
+        char* end = nullptr;
+        const long pid = std::strtol (entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0')
+            continue;
+        FILE* stat = std::fopen (("/proc/" + std::string (entry->d_name) + "/stat").c_str(), "r");
+        if (stat == nullptr)
+            continue;
+        char line[1024] = {};
+        const size_t n = std::fread (line, 1, sizeof line - 1, stat);
+        std::fclose (stat);
+        line[n] = '\0';
+        const char* close = std::strrchr (line, ')');
+        char state = 0;
+        int parent = 0;
+        if (close != nullptr && std::sscanf (close + 1, " %c %d", &state, &parent) == 2 && parent == self)
+            children.push_back ((pid_t) pid);
+    }
+    ::closedir (proc);
+    return children;
+}
+
+// Processes the program started and left running (a settings query the framework stopped waiting
+// for, a test's helper) may still write into the world after the program ends: orphaned, they are
+// this launcher's children (it is their subreaper). They get up to 3 s to end, and are then killed,
+// before the world is checked and removed.
+void endLeftProcesses()
+{
+    const auto graceEnd = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+    const auto killEnd = graceEnd + std::chrono::seconds (5);
+    for (;;)
+    {
+        const pid_t done = ::waitpid (-1, nullptr, WNOHANG);
+        if (done > 0 || (done < 0 && errno == EINTR))
+            continue;
+        if (done < 0)
+            return; // none left
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= killEnd)
+            return;
+        if (now >= graceEnd)
+            for (const pid_t left : childProcesses())
+                ::kill (left, SIGKILL);
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+}
+
 void forward (int sig)
 {
     if (child > 0)
@@ -593,6 +650,7 @@ int main (int argc, char** argv)
     auto worldsBeside = privateTmp ? std::set<pid_t> {} : otherWorlds();
 
     const pid_t parent = ::getpid();
+    ::prctl (PR_SET_CHILD_SUBREAPER, 1);
     child = ::fork();
     if (child < 0)
     {
@@ -633,6 +691,7 @@ int main (int argc, char** argv)
     int code = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
     if (display > 0)
         stopDisplay (display);
+    endLeftProcesses();
 
     // What the program left in /dev/shm and at the top of /tmp; a process of its own still closing
     // down gets up to 5 s.
