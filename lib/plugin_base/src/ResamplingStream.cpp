@@ -247,7 +247,10 @@ inline float loadSample (const float* p) noexcept
 inline void storeSamples (float* destination, const float* source, size_t n) noexcept
 {
     for (size_t i = 0; i < n; ++i)
-        __atomic_store (destination + i, source + i, __ATOMIC_RELAXED);
+    {
+        float v = source[i];
+        __atomic_store (destination + i, &v, __ATOMIC_RELAXED);
+    }
 }
 
 inline ResamplingStream::Position makePosition (double v) noexcept
