@@ -534,16 +534,11 @@ std::vector<pid_t> childProcesses()
 {
     std::vector<pid_t> children;
     const pid_t self = ::getpid();
-    DIR* proc = ::opendir ("/proc");
-    if (proc == nullptr)
-        return children;
-    while (const dirent* entry = ::readdir (proc))
+    for (const auto& entry : entriesOf ("/proc"))
     {
-        char* end = nullptr;
-        const long pid = std::strtol (entry->d_name, &end, 10);
-        if (pid <= 0 || *end != '\0')
+        if (entry.first.find_first_not_of ("0123456789") != std::string::npos)
             continue;
-        FILE* stat = std::fopen (("/proc/" + std::string (entry->d_name) + "/stat").c_str(), "r");
+        FILE* stat = std::fopen (("/proc/" + entry.first + "/stat").c_str(), "r");
         if (stat == nullptr)
             continue;
         char line[1024] = {};
@@ -554,9 +549,8 @@ std::vector<pid_t> childProcesses()
         char state = 0;
         int parent = 0;
         if (close != nullptr && std::sscanf (close + 1, " %c %d", &state, &parent) == 2 && parent == self)
-            children.push_back ((pid_t) pid);
+            children.push_back ((pid_t) std::stol (entry.first));
     }
-    ::closedir (proc);
     return children;
 }
 
