@@ -10,6 +10,7 @@
 #include "kernel/Wdm.h"
 #include "usb/Usb.h"
 
+#include <atomic>
 #include <cstdint>
 
 #include "zqcore/zqobject.h"
@@ -257,6 +258,8 @@ private:
     void* mpAudioSubDevices[16] = {};
     void* m_pMidiDeviceSubDev = nullptr;
     alignas (8) uint8_t mMidiLink[128] = {};
+    // Input deliveries inside the bound MIDI driver's entries; its unbind waits for them to leave.
+    std::atomic<int32_t> mMidiInCalls { 0 };
     KernelThread mWorkThread;
     uint32_t mFirmwareUpdaterOpen = 0;
     uint32_t mDriverSetupActive = 0;

@@ -9,7 +9,10 @@
 #include "usbdriver/UsbMidiBindRecord.h"
 #include "zqcore/core.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -21,6 +24,41 @@ T loadField (const T& field)
 {
     return __atomic_load_n (&field, __ATOMIC_ACQUIRE);
 }
+
+// Writes the link's words other than its context (a record, or zeros for none) as atomic stores, as the
+// input entries may read them at any time on other threads.
+void storeLinkFields (uint8_t* link, const UsbMidiBindRecord* from)
+{
+    uint64_t words[sizeof (UsbMidiBindRecord) / 8] = {};
+    if (from)
+        std::memcpy (words, from, sizeof words);
+    auto* target = reinterpret_cast<uint64_t*> (link);
+    for (size_t i = 0; i < sizeof words / 8; ++i)
+        if (i != offsetof (UsbMidiBindRecord, context) / 8)
+            __atomic_store_n (&target[i], words[i], __ATOMIC_RELAXED);
+}
+
+// An input delivery into the bound MIDI driver: counted before the link is read, so that an unbind,
+// which clears the link and then waits for the count to fall to zero, never returns (and lets the MIDI
+// driver free itself) while a delivery is still inside it. Both sides are sequentially consistent:
+// either the delivery sees the cleared link or the unbind sees the delivery counted.
+class MidiInCall
+{
+public:
+    MidiInCall (std::atomic<int32_t>& calls, const UsbMidiBindRecord& link) : mCalls (calls)
+    {
+        mCalls.fetch_add (1, std::memory_order_seq_cst);
+        mContext = __atomic_load_n (&link.context, __ATOMIC_SEQ_CST);
+    }
+    ~MidiInCall() { mCalls.fetch_sub (1, std::memory_order_release); }
+    MidiInCall (const MidiInCall&) = delete;
+    MidiInCall& operator= (const MidiInCall&) = delete;
+    void* context() const { return mContext; }
+
+private:
+    std::atomic<int32_t>& mCalls;
+    void* mContext = nullptr;
+};
 } // namespace
 
 bool QVKernelDevice::midiBound() const { return loadField (linkOf (mMidiLink).context) != nullptr; }
@@ -57,11 +95,8 @@ NTSTATUS QVKernelDevice::bindMidi (void* recordBytes)
         target->inEndpoint = in ? in->endpointAddress() : 0;
         target->outEndpoint = out ? out->endpointAddress() : 0;
     }
-    UsbMidiBindRecord copy;
-    std::memcpy (&copy, target, sizeof copy);
-    void* context = copy.context;
-    copy.context = nullptr;
-    std::memcpy (mMidiLink, &copy, sizeof copy);
+    storeLinkFields (mMidiLink, target);
+    void* context = target->context;
     // The context last: it marks the copy bound for the input entries.
     __atomic_store_n (&linkOf (mMidiLink).context, context, __ATOMIC_RELEASE);
     return STATUS_SUCCESS;
@@ -79,7 +114,8 @@ void QVKernelDevice::notifyMidi (uint32_t code)
 void QVKernelDevice::midiInRaw (const uint8_t* buffer, uint32_t length)
 {
     const UsbMidiBindRecord& link = linkOf (mMidiLink);
-    void* context = loadField (link.context);
+    const MidiInCall call (mMidiInCalls, link);
+    void* context = call.context();
     UsbMidiInCountedFunction f = loadField (link.onMidiInPackets);
     if (context && f && buffer && length)
         f (context, buffer, length);
@@ -88,7 +124,8 @@ void QVKernelDevice::midiInRaw (const uint8_t* buffer, uint32_t length)
 void QVKernelDevice::midiInM4M4C1 (const uint8_t* buffer)
 {
     const UsbMidiBindRecord& link = linkOf (mMidiLink);
-    void* context = loadField (link.context);
+    const MidiInCall call (mMidiInCalls, link);
+    void* context = call.context();
     UsbMidiInFixedFunction f = loadField (link.onMidiInDual);
     if (context && f && buffer)
         f (context, buffer);
@@ -97,7 +134,8 @@ void QVKernelDevice::midiInM4M4C1 (const uint8_t* buffer)
 void QVKernelDevice::midiInM4C1 (const uint8_t* buffer)
 {
     const UsbMidiBindRecord& link = linkOf (mMidiLink);
-    void* context = loadField (link.context);
+    const MidiInCall call (mMidiInCalls, link);
+    void* context = call.context();
     UsbMidiInFixedFunction f = loadField (link.onMidiIn4);
     if (context && f && buffer)
         f (context, buffer);
@@ -106,7 +144,8 @@ void QVKernelDevice::midiInM4C1 (const uint8_t* buffer)
 void QVKernelDevice::midiInM1C1 (const uint8_t* buffer)
 {
     const UsbMidiBindRecord& link = linkOf (mMidiLink);
-    void* context = loadField (link.context);
+    const MidiInCall call (mMidiInCalls, link);
+    void* context = call.context();
     UsbMidiInFixedFunction f = loadField (link.onMidiIn1);
     if (context && f && buffer)
         f (context, buffer);
@@ -115,7 +154,8 @@ void QVKernelDevice::midiInM1C1 (const uint8_t* buffer)
 void QVKernelDevice::midiInM2 (const uint8_t* buffer)
 {
     const UsbMidiBindRecord& link = linkOf (mMidiLink);
-    void* context = loadField (link.context);
+    const MidiInCall call (mMidiInCalls, link);
+    void* context = call.context();
     UsbMidiInCountedFunction f = loadField (link.onMidiInCounted);
     if (!context || !f || !buffer)
         return;
@@ -165,13 +205,17 @@ uint32_t QVKernelDevice::_MIDICallFunction_Std (void* context, uint32_t type, ui
         switch (type)
         {
             case 1:
-                if (pointer == bound && link.notify)
-                    link.notify (bound, 2, 0);
+                if (UsbMidiNotifyFunction notify = loadField (link.notify); pointer == bound && notify)
+                    notify (bound, 2, 0);
                 result = 1;
                 break;
             case 2:
-                __atomic_store_n (&link.context, nullptr, __ATOMIC_RELEASE);
-                std::memset (kd->mMidiLink, 0, sizeof kd->mMidiLink);
+                __atomic_store_n (&link.context, nullptr, __ATOMIC_SEQ_CST);
+                // The MIDI driver may free itself once this returns: deliveries already inside it
+                // leave first (none waits for this lock).
+                while (kd->mMidiInCalls.load (std::memory_order_seq_cst) != 0)
+                    std::this_thread::yield();
+                storeLinkFields (kd->mMidiLink, nullptr);
                 kd->ioDecrement();
                 result = 1;
                 break;

@@ -39,6 +39,12 @@ struct Binder
     std::vector<uint8_t> packets;
     std::atomic<int> packetCalls { 0 };
     std::atomic<int> removes { 0 };
+    // A held delivery stays in the packet entry until the unbind returns (or a while has passed) and
+    // keeps whether the unbind had returned while it was still inside.
+    std::atomic<bool> holdPackets { false };
+    std::atomic<bool> insidePackets { false };
+    std::atomic<bool> unbindReturned { false };
+    std::atomic<int> unboundWhileInside { -1 };
 };
 Binder* gBinder = nullptr;
 usb::UsbBus* gBus = nullptr;
@@ -73,6 +79,12 @@ void onNotify (void* context, uint32_t code, uint32_t)
 void onPackets (void* context, const uint8_t* bytes, uint32_t count)
 {
     auto* b = static_cast<Binder*> (context);
+    if (b->holdPackets)
+    {
+        b->insidePackets = true;
+        tltest::waitUntil ([b] { return b->unbindReturned.load(); }, 300);
+        b->unboundWhileInside = b->unbindReturned ? 1 : 0;
+    }
     std::lock_guard<std::mutex> lock (b->mutex);
     b->packets.insert (b->packets.end(), bytes, bytes + count);
     ++b->packetCalls;
@@ -468,6 +480,29 @@ TEST_F (MidiChild, OneOtherMakersDeviceGetsTheRealConfigurationDescriptor)
     d->settings().mIdentity = own;
     ASSERT_EQ (all.size(), realTotal);
     EXPECT_EQ (std::vector<uint8_t> (all.begin(), all.begin() + 8), header);
+}
+
+// The MIDI driver frees itself once its unbind returns: an input delivery already inside its entry on
+// another thread must have left it by then.
+TEST_F (MidiChild, TheUnbindReturnsOnlyOnceAnInputDeliveryInsideTheMidiDriverHasLeftIt)
+{
+    plug();
+    ASSERT_EQ (binder.bindStatus, STATUS_SUCCESS);
+    const UsbMidiBindRecord r = binder.record;
+    binder.holdPackets = true;
+    const uint8_t packet[] = { 0x0B, 0xB0, 0x07, 0x64 };
+    std::thread delivery ([&] { kd->midiInRaw (packet, sizeof packet); });
+    ASSERT_TRUE (tltest::waitUntil ([&] { return binder.insidePackets.load(); }));
+    EXPECT_EQ (r.controlCall (r.usbContext, 2, 0, nullptr), 1u);
+    binder.unbindReturned = true;
+    delivery.join();
+    EXPECT_EQ (binder.unboundWhileInside, 0);
+    EXPECT_FALSE (kd->midiBound());
+
+    // Unbound, input reaches the MIDI driver no more.
+    binder.holdPackets = false;
+    kd->midiInRaw (packet, sizeof packet);
+    EXPECT_EQ (binder.packetCalls, 1);
 }
 
 TEST_F (MidiChild, NotificationsFollowConfigurationAndRemoval)
