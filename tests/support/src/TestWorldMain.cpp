@@ -1,6 +1,6 @@
 // tl_test_world: runs one test program in a world of its own.
 //
-//   tl_test_world [--display] <program> [args...]   run it; exit with its status
+//   tl_test_world [--display] [--expect-failure] <program> [args...]   run it; exit with its status
 //   tl_test_world --probe                           exit 0 when a private network is available, else 1
 //
 // The world: a fresh folder as HOME with its own XDG config, cache, config-dirs and runtime folders
@@ -18,6 +18,8 @@
 // what is new in the machine's /tmp after the program is its own only when no other world ran beside it.
 // TMPDIR points at a folder inside the world: what the program leaves there fails it, named, whatever
 // TMPDIR the caller set. Processes the program leaves running end before the world goes.
+// With --expect-failure the program is to fail (a case of bad input): exiting with a status other
+// than 0 passes, and its world goes as after a pass; exiting with 0, or ending by a signal, fails.
 // Every process of the program writes its sanitizer reports (address, undefined-behaviour and thread
 // sanitizers) into one folder of the world (log_path in their options); a report fails the program,
 // naming the file and its first frames, also when the process that wrote it was a helper whose exit
@@ -590,15 +592,19 @@ int main (int argc, char** argv)
 {
     if (argc == 2 && std::strcmp (argv[1], "--probe") == 0)
         return enterPrivateNetwork() ? 0 : 1;
-    const bool ownDisplay = argc > 1 && std::strcmp (argv[1], "--display") == 0;
-    if (ownDisplay)
+    bool ownDisplay = false, expectFailure = false;
+    for (; argc > 1; --argc, ++argv)
     {
-        --argc;
-        ++argv;
+        if (std::strcmp (argv[1], "--display") == 0)
+            ownDisplay = true;
+        else if (std::strcmp (argv[1], "--expect-failure") == 0)
+            expectFailure = true;
+        else
+            break;
     }
     if (argc < 2)
     {
-        std::fprintf (stderr, "usage: tl_test_world [--display] <program> [args...] | --probe\n");
+        std::fprintf (stderr, "usage: tl_test_world [--display] [--expect-failure] <program> [args...] | --probe\n");
         return 2;
     }
 
@@ -683,6 +689,18 @@ int main (int argc, char** argv)
     {
     }
     int code = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    if (expectFailure && WIFEXITED (status))
+    {
+        if (code == 0)
+        {
+            std::fprintf (stderr, "tl_test_world: %s exited with 0, but was to fail\n", argv[1]);
+            code = 1;
+        }
+        else
+        {
+            code = 0;
+        }
+    }
     if (display > 0)
         stopDisplay (display);
     endLeftProcesses();
