@@ -10,6 +10,7 @@ SoundLibrary::SoundLibrary (MachineSoundLibraryIfc* libraryInterfaceToUse, int b
       pastEnd (pastEndRule),
       entries (static_cast<size_t> (getNumEntries())),
       bankRead (static_cast<size_t> (numBanks), false),
+      bankStamp (static_cast<size_t> (numBanks), 0),
       reserved (static_cast<size_t> (getNumEntries()), false)
 {
     for (int i = 0; i < getNumEntries(); ++i)
@@ -51,14 +52,21 @@ void SoundLibrary::setBankEntries (const TlAsyncSoundBankListing& listing)
         entry.position = std::min<int> (e.position, numEntries - 1);
         built.push_back (std::move (entry));
     }
+    const auto stamp = MachineReportOrder::current();
     const juce::ScopedLock sl (lock);
+    // A listing job may run after a newer listing of the same bank was stored.
+    std::vector<bool> stale (static_cast<size_t> (numBanks), false);
+    for (size_t b = 0; b < named.size(); ++b)
+        stale[b] = named[b] && stamp < bankStamp[b];
     for (auto& e : built)
-        entries[static_cast<size_t> (e.position)] = e;
+        if (!stale[static_cast<size_t> (e.position / bankSize)])
+            entries[static_cast<size_t> (e.position)] = e;
     for (size_t b = 0; b < named.size(); ++b)
     {
-        bankRead[b] = bankRead[b] || named[b];
-        if (!named[b])
+        if (!named[b] || stale[b])
             continue;
+        bankRead[b] = true;
+        bankStamp[b] = stamp;
         // As the pool's: only a listing that shows the sound frees a position saved into.
         for (size_t i = b * bankSize; i < (b + 1) * bankSize; ++i)
             if (reserved[i] && isTaken (entries[i].used, entries[i].flag, entries[i].name))

@@ -30,7 +30,11 @@ void SoundPoolCommon::setListing (const TlAsyncSoundPoolListing& listing)
 
 void SoundPoolCommon::setEntries (const std::vector<Entry>& list)
 {
+    const auto stamp = MachineReportOrder::current();
     const juce::ScopedLock sl (lock);
+    if (stamp < listingStamp)
+        return;
+    listingStamp = stamp;
     for (size_t i = 0; i < list.size() && i < entries.size(); ++i)
         entries[i] = list[i];
     listingRead = true;

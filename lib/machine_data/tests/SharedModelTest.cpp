@@ -1,6 +1,7 @@
 // The objects and update messages every device model shares, on a model of no instrument.
 
 #include "machine_data/AsyncDataWorker.h"
+#include "machine_data/MachineReportOrder.h"
 #include "machine_data/RecordHelpers.h"
 #include "machine_data/SoundLibrary.h"
 #include "machine_data/SoundPool.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -28,7 +30,7 @@ TlAsyncListingEntry entryAt (int position, uint8_t slot, const char* name)
     std::memset (&e, 0, sizeof e);
     e.slot = slot;
     e.position = static_cast<uint16_t> (position);
-    std::strncpy (e.name, name, sizeof e.name);
+    std::memcpy (e.name, name, std::min (std::strlen (name), sizeof e.name));
     return e;
 }
 
@@ -86,6 +88,64 @@ TEST_F (SharedModel, PoolListingHalfStandsAlone)
     EXPECT_EQ (listing.getEntries().size(), 128u) << "a longer list is cut at the pool's end";
     EXPECT_EQ (listing.getEntry (127).name, "HAT");
     EXPECT_EQ (listing.getEntry (500).name, "HAT");
+}
+
+TEST_F (SharedModel, AListingAnsweredBeforeTheOneAppliedLastIsDropped)
+{
+    // Two listings asked for after two quick saves, their jobs run in the reverse order of their
+    // answers: the later answer stays (the earlier one does not yet show the second save).
+    const auto poolWith = [] (std::initializer_list<const char*> names)
+    {
+        std::vector<SoundPoolCommon::Entry> list (SoundPoolCommon::numEntries, makeListingEntry (entryAt (0, 0xFF, "")));
+        size_t slot = 0;
+        for (const char* name : names)
+        {
+            list[slot] = makeListingEntry (entryAt (0, static_cast<uint8_t> (slot), name));
+            ++slot;
+        }
+        return list;
+    };
+    const auto bankWith = [] (int bank, std::initializer_list<const char*> names)
+    {
+        auto listing = std::make_unique<TlAsyncSoundBankListing>();
+        for (int i = 0; i < 256; ++i)
+            listing->entries[i] = entryAt (bank * 256 + i, 0xFF, "");
+        int i = 0;
+        for (const char* name : names)
+        {
+            listing->entries[i] = entryAt (bank * 256 + i, 1, name);
+            ++i;
+        }
+        return listing;
+    };
+    const auto early = MachineReportOrder::next(), late = MachineReportOrder::next();
+
+    SoundPoolCommon pool;
+    {
+        const MachineReportOrder::Scope order (late);
+        pool.setEntries (poolWith ({ "ZERO", "KICK", "SNARE" }));
+    }
+    {
+        const MachineReportOrder::Scope order (early);
+        pool.setEntries (poolWith ({ "ZERO", "KICK" }));
+    }
+    EXPECT_EQ (pool.getEntry (2).name, "SNARE");
+    pool.setEntries (poolWith ({ "ZERO" })); // set here, outside any report: taken as now
+    EXPECT_EQ (pool.getEntry (1).name, "");
+
+    SoundLibrary library (nullptr, 2, SoundLibrary::PastEnd::drop);
+    {
+        const MachineReportOrder::Scope order (late);
+        library.setBankEntries (*bankWith (0, { "ZERO", "KICK", "SNARE" }));
+    }
+    {
+        const MachineReportOrder::Scope order (early);
+        library.setBankEntries (*bankWith (0, { "ZERO", "KICK" }));
+        library.setBankEntries (*bankWith (1, { "HAT" })); // another bank: not older than its own last
+    }
+    EXPECT_EQ (library.getEntry (2).name, "SNARE");
+    EXPECT_EQ (library.getEntry (256).name, "HAT");
+    EXPECT_TRUE (library.isBankRead (1));
 }
 
 TEST_F (SharedModel, NameFields)

@@ -2,6 +2,7 @@
 // The client-side copy of an instrument's sound library: banks of 256 positions, filled bank by
 // bank from the instrument's bank listings, and the library actions of the device interface.
 
+#include "machine_data/MachineReportOrder.h"
 #include "storage_common/ListingRecords.h"
 
 #include "zandorix/SafeChangeBroadcaster.h"
@@ -53,7 +54,8 @@ public:
     std::vector<Entry> getEntries() const;
     /** The entry of a position; a position outside the library reads the nearest one. */
     Entry getEntry (int position) const;
-    /** Stores a bank listing's entries at the positions they name; the banks they fall in count as read. */
+    /** Stores a bank listing's entries at the positions they name; the banks they fall in count as
+        read. The entries of a bank whose last listing came from a newer report are dropped. */
     void setBankEntries (const TlAsyncSoundBankListing& listing);
     /** True once a listing of the bank has been stored; false for a bank outside the library. */
     bool isBankRead (int bank) const;
@@ -72,5 +74,6 @@ private:
     const PastEnd pastEnd;
     std::vector<Entry> entries;
     std::vector<bool> bankRead;
+    std::vector<MachineReportOrder::Stamp> bankStamp;
     std::vector<bool> reserved;
 };

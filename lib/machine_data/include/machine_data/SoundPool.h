@@ -2,6 +2,7 @@
 // The client-side copy of an instrument's sound pool: its listing (entries by slot) and the pool
 // actions the editor asks of the device interface.
 
+#include "machine_data/MachineReportOrder.h"
 #include "storage_common/ListingRecords.h"
 
 #include "zandorix/SafeChangeBroadcaster.h"
@@ -37,7 +38,9 @@ public:
 
     SoundPoolCommon();
 
-    /** Takes the first entries of the list (at most 128); the rest stay as they are. */
+    /** Takes the first entries of the list (at most 128); the rest stay as they are. A list from a
+        report older than the one the entries last came from is dropped: listing jobs may run in
+        another order than their answers arrived. */
     void setEntries (const std::vector<Entry>& list);
     /** Takes every entry of a listing from the instrument. */
     void setListing (const TlAsyncSoundPoolListing& listing);
@@ -58,6 +61,7 @@ public:
 private:
     std::vector<Entry> entries;
     bool listingRead = false;
+    MachineReportOrder::Stamp listingStamp = 0;
     std::vector<bool> reserved = std::vector<bool> (numEntries, false);
 };
 
