@@ -1,7 +1,7 @@
 // tl_test_world: runs one test program in a world of its own.
 //
 //   tl_test_world [--display] [--expect-failure] <program> [args...]   run it; exit with its status
-//   tl_test_world --probe                           exit 0 when a private network is available, else 1
+//   tl_test_world --probe                                                exit 0 when a private network is available, else 1
 //
 // The world: a fresh folder as HOME with its own XDG config, cache, config-dirs and runtime folders
 // (the registry stand-in follows the config folder, so TANDEMLINK_REGISTRY_DIR is cleared), and, where
