@@ -13,13 +13,15 @@
 #include <thread>
 #include <vector>
 
-// Counts the allocations of the whole program, so that a look-up can be shown to make none.
+// Counts the allocations of the whole program, so that a look-up can be shown to make none. The
+// replacements stay out of line: a delete inlined into a new-expression's cleanup shows g++ a free()
+// of what operator new returned, which it takes for a mismatched pair.
 namespace
 {
 std::atomic<long> allocations { 0 };
 } // namespace
 
-void* operator new (std::size_t size)
+__attribute__ ((noinline)) void* operator new (std::size_t size)
 {
     allocations++;
     if (void* p = std::malloc (size == 0 ? 1 : size))
@@ -27,8 +29,8 @@ void* operator new (std::size_t size)
     throw std::bad_alloc();
 }
 
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+__attribute__ ((noinline)) void operator delete (void* p) noexcept { std::free (p); }
+__attribute__ ((noinline)) void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
