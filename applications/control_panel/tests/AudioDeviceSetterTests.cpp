@@ -26,8 +26,10 @@ struct SetterTest : ::testing::Test
     {
         control_panel::setDialogResponderForTesting ([this] (const control_panel::DialogRequest& r) { dialogs.push_back (r); });
         ::setenv ("TANDEMLINK_REGISTRY_DIR", registry.folder.c_str(), 1);
-        if (const char* exe = std::getenv ("TANDEMLINK_CONTROL_PANEL_EXE"))
-            win32::setElevatedExecutableForTesting (exe);
+        // Never this test program itself: started as the elevated copy, it would run every case again,
+        // and each of those would start copies of its own.
+        const char* exe = std::getenv ("TANDEMLINK_CONTROL_PANEL_EXE");
+        win32::setElevatedExecutableForTesting (exe != nullptr ? exe : "/nonexistent/TandemlinkControlPanel");
         ::unsetenv ("TANDEMLINK_ELEVATION");
     }
     ~SetterTest() override
