@@ -19,7 +19,8 @@
 // TMPDIR points at a folder inside the world: what the program leaves there fails it, named, whatever
 // TMPDIR the caller set. Processes the program leaves running end before the world goes.
 // With --expect-failure the program is to fail (a case of bad input): exiting with a status other
-// than 0 passes, and its world goes as after a pass; exiting with 0, or ending by a signal, fails.
+// than 0 passes, and its world goes as after a pass; exiting with 0, or ending by a signal, fails, and
+// so does a program that cannot be run at all.
 // Every process of the program writes its sanitizer reports (address, undefined-behaviour and thread
 // sanitizers) into one folder of the world (log_path in their options); a report fails the program,
 // naming the file and its first frames, also when the process that wrote it was a helper whose exit
@@ -649,6 +650,14 @@ int main (int argc, char** argv)
     const auto machineTmpBefore = privateTmp ? std::map<std::string, ino_t> {} : entriesOf ("/tmp");
     auto worldsBeside = privateTmp ? std::set<pid_t> {} : otherWorlds();
 
+    // A program that cannot be run says so through this pipe, which closes unwritten when it starts:
+    // its 127 is then the launcher's own, not the program's.
+    int execFailed[2];
+    if (::pipe2 (execFailed, O_CLOEXEC) != 0)
+    {
+        std::fprintf (stderr, "tl_test_world: pipe: %s\n", std::strerror (errno));
+        return 2;
+    }
     const pid_t parent = ::getpid();
     ::prctl (PR_SET_CHILD_SUBREAPER, 1);
     child = ::fork();
@@ -664,11 +673,23 @@ int main (int argc, char** argv)
         if (::getppid() != parent)
             ::_exit (127);
         ::execvp (argv[1], argv + 1);
-        std::fprintf (stderr, "tl_test_world: cannot run %s: %s\n", argv[1], std::strerror (errno));
+        const int error = errno;
+        std::fprintf (stderr, "tl_test_world: cannot run %s: %s\n", argv[1], std::strerror (error));
+        if (::write (execFailed[1], &error, sizeof error) < 0)
+        {
+        }
         ::_exit (127);
     }
+    ::close (execFailed[1]);
     for (int sig : { SIGTERM, SIGINT, SIGHUP, SIGQUIT })
         ::signal (sig, forward);
+    int execError = 0;
+    ssize_t execReport;
+    while ((execReport = ::read (execFailed[0], &execError, sizeof execError)) < 0 && errno == EINTR)
+    {
+    }
+    ::close (execFailed[0]);
+    const bool started = execReport <= 0;
 
     int status = 0;
     bool ended = false;
@@ -689,7 +710,9 @@ int main (int argc, char** argv)
     {
     }
     int code = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-    if (expectFailure && WIFEXITED (status))
+    if (!started)
+        code = 127; // a failure of the world, also where the program was to fail
+    else if (expectFailure && WIFEXITED (status))
     {
         if (code == 0)
         {
