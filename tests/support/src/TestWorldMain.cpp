@@ -29,6 +29,7 @@
 #include "support/TempPath.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -418,7 +419,10 @@ std::vector<std::string> leftIn (const std::filesystem::path& folder)
     return left;
 }
 
-pid_t child = -1;
+// The program while signals the launcher takes are passed on to it: cleared before it is reaped, as
+// its number may then be given to another process.
+std::atomic<pid_t> child { -1 };
+static_assert (std::atomic<pid_t>::is_always_lock_free, "read in a signal handler");
 
 // In a network namespace of its own every world's server takes display 0 (its listening socket is
 // private there), but the socket's path and the compiled keymap Xvfb writes for its display
@@ -584,8 +588,31 @@ void endLeftProcesses()
 
 void forward (int sig)
 {
-    if (child > 0)
-        ::kill (child, sig);
+    if (const pid_t program = child; program > 0)
+        ::kill (program, sig);
+}
+
+// Whether the program has ended (waited for when `block`), and then its status. It is reaped only once
+// `child` no longer names it: till then a signal passed on reaches the program or its zombie.
+bool programEnded (pid_t program, int& status, bool block)
+{
+    for (;;)
+    {
+        siginfo_t info {};
+        if (::waitid (P_PID, id_t (program), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG)) == 0)
+        {
+            if (info.si_pid == 0)
+                return false;
+            break;
+        }
+        if (errno != EINTR)
+            break; // nothing to wait for
+    }
+    child = -1;
+    while (::waitpid (program, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return true;
 }
 } // namespace
 
@@ -660,13 +687,13 @@ int main (int argc, char** argv)
     }
     const pid_t parent = ::getpid();
     ::prctl (PR_SET_CHILD_SUBREAPER, 1);
-    child = ::fork();
-    if (child < 0)
+    const pid_t program = ::fork();
+    if (program < 0)
     {
         std::fprintf (stderr, "tl_test_world: fork: %s\n", std::strerror (errno));
         return 2;
     }
-    if (child == 0)
+    if (program == 0)
     {
         // The program goes with the launcher, also when a time-out kills the launcher.
         ::prctl (PR_SET_PDEATHSIG, SIGKILL);
@@ -681,6 +708,7 @@ int main (int argc, char** argv)
         ::_exit (127);
     }
     ::close (execFailed[1]);
+    child = program;
     for (int sig : { SIGTERM, SIGINT, SIGHUP, SIGQUIT })
         ::signal (sig, forward);
     int execError = 0;
@@ -697,18 +725,13 @@ int main (int argc, char** argv)
     // goes while the program runs. One seen is enough.
     while (!privateTmp && worldsBeside.empty())
     {
-        const pid_t done = ::waitpid (child, &status, WNOHANG);
-        if (done == child || (done < 0 && errno != EINTR))
-        {
-            ended = true;
+        if ((ended = programEnded (program, status, false)))
             break;
-        }
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
         worldsBeside = otherWorlds();
     }
-    while (!ended && ::waitpid (child, &status, 0) < 0 && errno == EINTR)
-    {
-    }
+    if (!ended)
+        programEnded (program, status, true);
     int code = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
     if (!started)
         code = 127; // a failure of the world, also where the program was to fail
