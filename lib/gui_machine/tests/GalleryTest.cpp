@@ -3,6 +3,7 @@
 #include "GuiTestEnvironment.h"
 #include "gui_harness/RenderHarness.h"
 #include "gui_harness/WidgetGallery.h"
+#include "support/ScopedTempPath.h"
 
 namespace
 {
@@ -68,8 +69,8 @@ TEST (GalleryLookup, NamesAreUniqueAndFound)
 
 TEST (GoldenCompare, ToleranceCountAndDiffImage)
 {
-    const auto dir = juce::File::createTempFile ("golden");
-    dir.createDirectory();
+    const tltest::ScopedTempFolder folder ("tl_golden_");
+    const juce::File dir (folder.path());
     juce::Image a (juce::Image::ARGB, 10, 10, true);
     a.clear (a.getBounds(), juce::Colours::blue);
     const auto golden = dir.getChildFile ("g.png");
@@ -97,6 +98,5 @@ TEST (GoldenCompare, ToleranceCountAndDiffImage)
     {
         EXPECT_FALSE (missing.matches);
     }
-    dir.deleteRecursively();
 }
 } // namespace

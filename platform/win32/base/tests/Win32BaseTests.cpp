@@ -8,6 +8,8 @@
 #include "win32/UniqueFd.h"
 #include "win32/Utf.h"
 
+#include "support/ScopedTempPath.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -49,9 +51,10 @@ private:
     std::optional<std::string> saved;
 };
 
-std::filesystem::path tempPath (const std::string& name)
+// A path in TMPDIR of the case's own, removed when the case ends.
+tltest::ScopedTempPath tempPath (const std::string& name)
 {
-    return std::filesystem::temp_directory_path() / ("tl_win32_" + std::to_string (::getpid()) + "_" + name);
+    return tltest::ScopedTempPath ("tl_win32_" + std::to_string (::getpid()) + "_" + name);
 }
 } // namespace
 
@@ -101,7 +104,6 @@ TEST (ShareMode, DenyWriteRefusesEverySecondOpenerUntilClosed)
     EXPECT_NE (again, nullptr);
     if (again != nullptr)
         std::fclose (again);
-    std::filesystem::remove (path);
 }
 
 TEST (Process, ImageNameAndDebuggerProbe)
@@ -199,7 +201,6 @@ TEST (CrashDump, WritesSignalThreadAndBacktrace)
         << dump;
     EXPECT_NE (dump.find ("tl_win32_base_tests"), std::string::npos); // frames name the program
     EXPECT_FALSE (win32::MiniDumpWriteDump (-1, &info));
-    std::filesystem::remove (path);
 }
 
 TEST (CrashDump, FilterAndRuntimeHandlersSwapAndRestore)
