@@ -310,6 +310,27 @@ pid_t startDemo (const std::vector<std::string>& args, const std::vector<std::st
     return demo;
 }
 
+/** The names in a folder, sorted. */
+std::vector<std::string> namesIn (const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator (folder))
+        names.push_back (e.path().filename().string());
+    std::sort (names.begin(), names.end());
+    return names;
+}
+
+/** What `text` names on its line "logs and settings kept in <folder>/<home>": the home, or "" where no
+    such line is. */
+std::string keptHome (const std::string& text, const std::string& folder)
+{
+    const std::string keptLine = "logs and settings kept in " + folder + "/";
+    const auto kept = text.find (keptLine);
+    if (kept == std::string::npos)
+        return {};
+    return text.substr (kept + keptLine.size(), text.find ('\n', kept) - kept - keptLine.size());
+}
+
 std::string readText (const std::string& path)
 {
     std::ifstream in (path);
@@ -347,8 +368,10 @@ TEST (Demo, EndedBySigtermMidwayItEndsEverythingItStartedAndSaysSo)
 {
     if (demotest::portTaken (46000))
         TL_SKIP_OR_FAIL_ON_BUSY_PORT ("port 46000 is taken by something else");
+    // A temporary folder for the run alone: the logs it keeps for the interrupted kind go with it.
+    const tltest::ScopedTempFolder temporary ("tl_demo_tmp_");
     const tltest::ScopedTempPath out ("demo-sigterm." + std::to_string (getpid()) + ".out");
-    const pid_t demo = startDemo ({ "--instrument", "all", "--seconds", "2" }, {}, out);
+    const pid_t demo = startDemo ({ "--instrument", "all", "--seconds", "2" }, { "TMPDIR=" + temporary.path() }, out);
     ASSERT_GE (demo, 0);
     const auto printed = [&] { return readText (out); };
     // Once the first kind's plug-in plays: its device host, engine, slave, plug-in host and display.
@@ -374,14 +397,9 @@ TEST (Demo, EndedBySigtermMidwayItEndsEverythingItStartedAndSaysSo)
         EXPECT_FALSE (running (pid, name)) << name << " " << pid << " outlived the demo";
     EXPECT_TRUE (demotest::shmOfDemo().empty());
     EXPECT_FALSE (demotest::portTaken (46000));
-    // The run kept its logs for the interrupted kind: removed here.
-    const auto kept = text.find ("logs and settings kept in ");
-    if (kept != std::string::npos)
-    {
-        const std::string folder = text.substr (kept + 26, text.find ('\n', kept) - kept - 26);
-        if (folder.rfind (tltest::temporaryPath ("tl_demo_"), 0) == 0)
-            std::filesystem::remove_all (folder);
-    }
+    // Of the run, only the logs it keeps, and names, for a look are left.
+    const std::string home = keptHome (text, temporary.path());
+    EXPECT_EQ (namesIn (temporary.path()), home.empty() ? std::vector<std::string> {} : std::vector<std::string> { home }) << text;
 }
 
 TEST (Demo, EndedWhileItsDisplayStartsItLeavesOnlyTheFolderItNames)
@@ -398,19 +416,11 @@ TEST (Demo, EndedWhileItsDisplayStartsItLeavesOnlyTheFolderItNames)
         startDemo ({ "--instrument", "korrim", "--seconds", "2" },
                    { "TMPDIR=" + temporary.path(), "PATH=" + bin.path() + ":" + (path != nullptr ? path : "/usr/bin:/bin") }, out);
     ASSERT_GE (demo, 0);
-    const auto entries = [&]
-    {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator (temporary.path()))
-            names.push_back (e.path().filename().string());
-        std::sort (names.begin(), names.end());
-        return names;
-    };
     // The demo waits for the server's display number, in a file of its own.
     const bool waiting = tltest::waitUntil (
         [&]
         {
-            const auto names = entries();
+            const auto names = namesIn (temporary.path());
             return std::any_of (names.begin(), names.end(), [] (const std::string& n) { return n.rfind ("tl_demo_display_", 0) == 0; });
         },
         30000);
@@ -421,9 +431,7 @@ TEST (Demo, EndedWhileItsDisplayStartsItLeavesOnlyTheFolderItNames)
     EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 1) << status << "\n" << text;
     EXPECT_NE (text.find ("demo failed: interrupted"), std::string::npos) << text;
     // The home it keeps, and names, for a look at what ran; nothing else.
-    const std::string keptLine = "logs and settings kept in " + temporary.path() + "/";
-    const auto kept = text.find (keptLine);
-    ASSERT_NE (kept, std::string::npos) << text;
-    const std::string home = text.substr (kept + keptLine.size(), text.find ('\n', kept) - kept - keptLine.size());
-    EXPECT_EQ (entries(), std::vector<std::string> { home }) << text;
+    const std::string home = keptHome (text, temporary.path());
+    ASSERT_FALSE (home.empty()) << text;
+    EXPECT_EQ (namesIn (temporary.path()), std::vector<std::string> { home }) << text;
 }
