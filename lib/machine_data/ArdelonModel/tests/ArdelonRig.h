@@ -17,12 +17,12 @@ namespace ardelontest
 {
 using tltest::waitUntil;
 
-class Rig : public IpcAsyncOutputStream::AsyncInterface
+class Rig
 {
 public:
     Rig()
     {
-        worker = std::make_unique<TlAsyncDataWorker> (this);
+        worker = std::make_unique<TlAsyncDataWorker> (&toDevice);
         device.setSender ([this] (const std::vector<uint8_t>& block)
                           { worker->getIoProcessor().handlePartialAsyncData (block.data(), static_cast<int> (block.size())); });
         executor = std::make_unique<JobExecutor> (4);
@@ -33,7 +33,7 @@ public:
         ardelon->startDataObjectThreads();
     }
 
-    ~Rig() override
+    virtual ~Rig()
     {
         executor->shutdownJobs (1000); // a job still waiting on a read that never came is asked to stop
         worker->stopThread (5000);
@@ -41,12 +41,6 @@ public:
         ardelon.reset();
         executor.reset();
         worker.reset();
-    }
-
-    bool sendAsyncData (const uint8_t* bytes, int count) override
-    {
-        device.receive (bytes, static_cast<size_t> (count));
-        return true;
     }
 
     size_t readsOf (uint8_t dataType)
@@ -71,8 +65,24 @@ public:
 
     juce::ScopedJuceInitialiser_GUI juceInit;
     SimArdelon::ArdelonDevice device;
+
     std::unique_ptr<TlAsyncDataWorker> worker;
     std::unique_ptr<JobExecutor> executor;
     std::unique_ptr<Ardelon::ArdelonInterface> ardelon;
+
+private:
+    /** The IO thread's sink: a member, not the rig itself, so that no destructor of the rig or of a
+        rig made from it rewrites the object that thread calls while it still runs. */
+    struct ToDevice : IpcAsyncOutputStream::AsyncInterface
+    {
+        explicit ToDevice (SimArdelon::ArdelonDevice& d) : device (d) {}
+        bool sendAsyncData (const uint8_t* bytes, int count) override
+        {
+            device.receive (bytes, static_cast<size_t> (count));
+            return true;
+        }
+        SimArdelon::ArdelonDevice& device;
+    };
+    ToDevice toDevice { device };
 };
 } // namespace ardelontest
