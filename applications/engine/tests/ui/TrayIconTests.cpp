@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 
 using namespace uitest;
 using S = EngineDeviceStatus;
@@ -28,8 +29,16 @@ struct TrayFixture : public ::testing::Test
         preferences.check = checkForUpdates;
         TrayIcon::Seams seams;
         seams.native = &native;
-        seams.startTimer = [this] (int id, int ms) { timers.push_back ({ id, ms }); };
-        seams.stopTimer = [this] (int id) { stopped.push_back (id); };
+        seams.startTimer = [this] (int id, int ms)
+        {
+            const std::lock_guard<std::mutex> l (timersLock);
+            timers.push_back ({ id, ms });
+        };
+        seams.stopTimer = [this] (int id)
+        {
+            const std::lock_guard<std::mutex> l (timersLock);
+            stopped.push_back (id);
+        };
         seams.makeHttpClient = [this] { return std::make_unique<RecordingHttpClient> (http); };
         seams.requestQuit = [this] { ++quits; };
         seams.panelActions.openUrl = [] (const juce::URL&) {};
@@ -46,6 +55,19 @@ struct TrayFixture : public ::testing::Test
     Preferences preferences;
     RecordingTrayNative native;
     std::shared_ptr<RecordingHttpClient::Shared> http = std::make_shared<RecordingHttpClient::Shared>();
+    /** The timers started so far; the update check's thread starts one too. */
+    std::vector<std::pair<int, int>> startedTimers()
+    {
+        const std::lock_guard<std::mutex> l (timersLock);
+        return timers;
+    }
+    void clearTimers()
+    {
+        const std::lock_guard<std::mutex> l (timersLock);
+        timers.clear();
+    }
+
+    std::mutex timersLock;
     std::vector<std::pair<int, int>> timers;
     std::vector<int> stopped;
     int quits = 0;
@@ -168,18 +190,18 @@ TEST_F (TrayFixture, UpdateCheckScheduleAndNotice)
 {
     {
         auto off = makeTray (false);
-        EXPECT_TRUE (timers.empty()); // no check during this run
+        EXPECT_TRUE (startedTimers().empty()); // no check during this run
     }
-    timers.clear();
+    clearTimers();
     auto tray = makeTray();
     show (*tray, {});
-    EXPECT_EQ (timers, (std::vector<std::pair<int, int>> { { 2, 60000 } }));
+    EXPECT_EQ (startedTimers(), (std::vector<std::pair<int, int>> { { 2, 60000 } }));
 
     http->body = R"({"products":[{"product_name":"Tandemlink","link":"https://zandorix.test/tandemlink",
                      "versions":{"windows":[{"version_name":"2.0.48","download_url":"https://zandorix.test/x.exe"}]}}]})";
-    timers.clear();
+    clearTimers();
     tray->timerCallback (TrayIcon::updateCheckTimer);
-    EXPECT_EQ (timers.front(), (std::pair<int, int> { 2, 604800000 }));
+    EXPECT_EQ (startedTimers().front(), (std::pair<int, int> { 2, 604800000 }));
     ASSERT_TRUE (tltest::waitUntil ([&] { return !native.balloons.empty(); }));
     EXPECT_EQ (native.balloons[0].title, "A new version of Tandemlink is available!");
     EXPECT_EQ (native.balloons[0].text, "Open Tandemlink Engine to download the installer.");
@@ -189,7 +211,7 @@ TEST_F (TrayFixture, UpdateCheckScheduleAndNotice)
     EXPECT_EQ (strip.getUrl().toString (true), "https://zandorix.test/tandemlink");
     EXPECT_EQ (http->snapshot(), (std::vector<std::string> { "https://updates.test/products.json" }));
 
-    ASSERT_TRUE (tltest::waitUntil ([&] { return timers.back() == std::pair<int, int> { 3, 1 }; }));
+    ASSERT_TRUE (tltest::waitUntil ([&] { return startedTimers().back() == std::pair<int, int> { 3, 1 }; }));
     EXPECT_TRUE (tray->hasUpdateChecker());
     tray->timerCallback (TrayIcon::disposeCheckerTimer);
     EXPECT_FALSE (tray->hasUpdateChecker());
@@ -201,9 +223,9 @@ TEST_F (TrayFixture, LeftClickOpensTheSameStatusWindowEachTime)
     const juce::MouseEvent left (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f,
                                  0.0f, 0.0f, 0.0f, tray.get(), tray.get(), juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(),
                                  1, false);
-    timers.clear();
+    clearTimers();
     tray->mouseDown (left);
-    EXPECT_EQ (timers, (std::vector<std::pair<int, int>> { { 1, 50 } }));
+    EXPECT_EQ (startedTimers(), (std::vector<std::pair<int, int>> { { 1, 50 } }));
     tray->timerCallback (TrayIcon::openWindowTimer);
     auto* window = tray->getStatusWindow();
     ASSERT_NE (window, nullptr);
