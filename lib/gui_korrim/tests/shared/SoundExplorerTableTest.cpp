@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,25 @@ struct RecordingLibrary : MachineSoundLibraryIfc
     void updateSoundLibraryBankAsync (int b) override { add ("read", b, -1); }
     bool add (const char* what, int a, int b)
     {
-        calls.push_back (std::string (what) + ":" + std::to_string (a) + (b >= 0 ? "," + std::to_string (b) : ""));
+        const std::lock_guard<std::mutex> l (lock);
+        recorded.push_back (std::string (what) + ":" + std::to_string (a) + (b >= 0 ? "," + std::to_string (b) : ""));
         return true;
     }
-    std::vector<std::string> calls;
+    std::vector<std::string> calls() const
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        return recorded;
+    }
+    void clear()
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        recorded.clear();
+    }
+
+private:
+    // A deletion records its commands on the job's thread.
+    mutable std::mutex lock;
+    std::vector<std::string> recorded;
 };
 
 struct Sound
@@ -81,7 +97,7 @@ struct Library : ::testing::Test
         table.updateContent();
         lib.getEntries(); // settle
         EXPECT_TRUE (tltest::deliverPostedMessages());
-        rec.calls.clear();
+        rec.clear();
     }
     std::vector<int> positions()
     {
@@ -163,24 +179,24 @@ TEST_F (Library, DropsOfPoolItemsStopAtATakenRow)
     // Rows 10.. are free; make row 11 used.
     list (lib, 0, { { 11, "TAKEN", 1, 0 } });
     table.updateContent();
-    rec.calls.clear();
+    rec.clear();
     const auto pool = SoundDrag::makePoolItems ({ { 4, 0, "A", true, 1 }, { 5, 0, "B", true, 1 }, { 6, 0, "C", true, 1 } });
     EXPECT_TRUE (table.isInterestedInDragSource (drop (pool, 0, 0)));
     table.itemDragMove (drop (pool, 10, 8 + 10 * 20 + table.getHeaderHeight() + 3));
     EXPECT_EQ (table.dropRow, 10);
     table.itemDropped (drop (pool, 0, 0));
-    EXPECT_TRUE (rec.calls.empty()); // nothing inside the drag callback
+    EXPECT_TRUE (rec.calls().empty()); // nothing inside the drag callback
     table.flushDrop();
-    EXPECT_EQ (rec.calls, (std::vector<std::string> { "poolToLib:4,10", "read:0" }));
+    EXPECT_EQ (rec.calls(), (std::vector<std::string> { "poolToLib:4,10", "read:0" }));
     EXPECT_EQ (table.dropRow, -1);
     EXPECT_TRUE (table.getRows()[10].used);
 
     // A second drop on the row just filled lands nowhere.
-    rec.calls.clear();
+    rec.clear();
     table.itemDragMove (drop (pool, 10, 8 + 10 * 20 + table.getHeaderHeight() + 3));
     table.itemDropped (drop (pool, 0, 0));
     table.flushDrop();
-    EXPECT_TRUE (rec.calls.empty());
+    EXPECT_TRUE (rec.calls().empty());
 }
 
 TEST_F (Library, TrackDropsAndForeignDescriptions)
@@ -193,14 +209,14 @@ TEST_F (Library, TrackDropsAndForeignDescriptions)
         table.flushDrop();
     };
     dropAt (track, 0); // used row
-    EXPECT_TRUE (rec.calls.empty());
+    EXPECT_TRUE (rec.calls().empty());
     dropAt (track, -1); // no row
-    EXPECT_TRUE (rec.calls.empty());
+    EXPECT_TRUE (rec.calls().empty());
     juce::Array<juce::var> sampleFile { juce::var ("kick.wav"), juce::var ("12ab"), juce::var (100) };
     dropAt (juce::Array<juce::var> { juce::var (sampleFile) }, 6);
-    EXPECT_TRUE (rec.calls.empty());
+    EXPECT_TRUE (rec.calls().empty());
     dropAt (track, 6);
-    EXPECT_EQ (rec.calls, (std::vector<std::string> { "save:7,6", "read:0" }));
+    EXPECT_EQ (rec.calls(), (std::vector<std::string> { "save:7,6", "read:0" }));
 
     // The table's own items are refused.
     juce::SparseSet<int> sel;
@@ -238,15 +254,15 @@ TEST_F (Library, MenuEntriesAndLoads)
     table.applyMenuResult (100, 3);
     table.applyMenuResult (0, 3);
     table.applyMenuResult (13, 3);
-    EXPECT_EQ (rec.calls, (std::vector<std::string> { "load:3,4095", "libToPool:3,0" }));
+    EXPECT_EQ (rec.calls(), (std::vector<std::string> { "load:3,4095", "libToPool:3,0" }));
 
-    rec.calls.clear();
+    rec.clear();
     table.loadPatch (1);   // used: into the active edit track 5
     table.loadPatch (4);   // empty position
     table.loadPatch (999); // no such row
     settings.setValueFromGui2 (activeEditTrack, 12);
     table.loadPatch (1); // the effects track takes no sound
-    EXPECT_EQ (rec.calls, (std::vector<std::string> { "load:5,1" }));
+    EXPECT_EQ (rec.calls(), (std::vector<std::string> { "load:5,1" }));
 }
 
 TEST_F (Library, DeletionsAskAndDeleteTheCopiedPositions)
@@ -279,22 +295,22 @@ TEST_F (Library, DeletionsAskAndDeleteTheCopiedPositions)
     table.tagMask = 1u << 6;
     table.updateContent();
     answerLast (Notification::Response::Yes);
-    EXPECT_TRUE (tltest::waitUntil ([&] { return rec.calls.size() >= 4; }));
+    EXPECT_TRUE (tltest::waitUntil ([&] { return rec.calls().size() >= 4; }));
     waitJobs();
-    EXPECT_EQ (rec.calls, (std::vector<std::string> { "remove:1", "read:0", "remove:2", "read:0" }));
+    EXPECT_EQ (rec.calls(), (std::vector<std::string> { "remove:1", "read:0", "remove:2", "read:0" }));
 
-    rec.calls.clear();
+    rec.clear();
     table.removePatch (5);
     answerLast (Notification::Response::No);
     waitJobs();
-    EXPECT_TRUE (rec.calls.empty());
+    EXPECT_TRUE (rec.calls().empty());
 
     // The processor gone before the answer: nothing is deleted.
     table.removePatch (5);
     processorToken.reset();
     answerLast (Notification::Response::Yes);
     waitJobs();
-    EXPECT_TRUE (rec.calls.empty());
+    EXPECT_TRUE (rec.calls().empty());
 
     // A single write-protected row is not asked about.
     const auto before = notifications.getNotifications().size();
@@ -321,20 +337,20 @@ TEST_F (Library, MenuOfTheFirstSelectedRowThroughTheRunner)
     answer = 5;
     table.showMenuForSelection();
     EXPECT_EQ (shown, juce::StringArray ({ "Load sound into BT 5", "Load to Sound Pool" }));
-    EXPECT_EQ (rec.calls, (std::vector<std::string> { "load:4,2" }));
+    EXPECT_EQ (rec.calls(), (std::vector<std::string> { "load:4,2" }));
 
     // An empty position offers only the pool, and choosing it still copies.
-    rec.calls.clear();
+    rec.clear();
     table.selectRow (4);
     answer = 100;
     table.showMenuForSelection();
     EXPECT_EQ (shown, juce::StringArray ({ "Load to Sound Pool" }));
-    EXPECT_EQ (rec.calls, (std::vector<std::string> { "libToPool:4,0" }));
+    EXPECT_EQ (rec.calls(), (std::vector<std::string> { "libToPool:4,0" }));
 
-    rec.calls.clear();
+    rec.clear();
     shown.clear();
     table.deselectAllRows();
     table.showMenuForSelection(); // nothing selected: no menu
     EXPECT_TRUE (shown.isEmpty());
-    EXPECT_TRUE (rec.calls.empty());
+    EXPECT_TRUE (rec.calls().empty());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,24 @@
 
 namespace
 {
-std::vector<std::string> calls;
+// The commands the fakes were given, as "command:arg,arg"; a deletion adds its own on the job's thread.
+std::mutex callsLock;
+std::vector<std::string> recordedCalls;
 bool add (const char* what, int a, int b = -1)
 {
-    calls.push_back (std::string (what) + ":" + std::to_string (a) + (b >= 0 ? "," + std::to_string (b) : ""));
+    const std::lock_guard<std::mutex> l (callsLock);
+    recordedCalls.push_back (std::string (what) + ":" + std::to_string (a) + (b >= 0 ? "," + std::to_string (b) : ""));
     return true;
+}
+std::vector<std::string> calls()
+{
+    const std::lock_guard<std::mutex> l (callsLock);
+    return recordedCalls;
+}
+void clearCalls()
+{
+    const std::lock_guard<std::mutex> l (callsLock);
+    recordedCalls.clear();
 }
 
 struct RecordingPool : MachineSoundPoolIfc
@@ -62,7 +76,7 @@ struct Pool : ::testing::Test
         pool.setEntries (entries);
         table.setBounds (0, 0, 462, 400);
         table.refresh();
-        calls.clear();
+        clearCalls();
     }
     /** Drops a description with the pointer over row r (-1: over the header) and runs the update. */
     void dropOn (const juce::var& d, int r)
@@ -70,7 +84,7 @@ struct Pool : ::testing::Test
         const int y = r < 0 ? 2 : table.getHeaderHeight() + r * 20 + 8 + 3;
         table.itemDragMove (at (d, 20, y));
         table.itemDropped (at (d, 20, y));
-        EXPECT_TRUE (calls.empty()); // nothing inside the drag callback
+        EXPECT_TRUE (calls().empty()); // nothing inside the drag callback
         table.handleUpdateNowIfNeeded();
     }
     RecordingPool poolIfc;
@@ -106,25 +120,25 @@ TEST_F (Pool, ColumnsAndRows)
     ASSERT_NE (trash, nullptr);
     EXPECT_EQ (trash->getComponentID(), "11");
     table.buttonClicked (dynamic_cast<juce::Button*> (trash.get()));
-    EXPECT_EQ (calls, (Calls { "remove:11", "poolRead:0" }));
+    EXPECT_EQ (calls(), (Calls { "remove:11", "poolRead:0" }));
 }
 
 TEST_F (Pool, LibraryDropWalks)
 {
     dropOn (SoundDrag::makeLibraryItems (librarySounds ({ 100, 101, 102 })), 10);
-    EXPECT_EQ (calls, (Calls { "libToPool:100,10", "libToPool:102,12", "poolRead:0" }));
+    EXPECT_EQ (calls(), (Calls { "libToPool:100,10", "libToPool:102,12", "poolRead:0" }));
     EXPECT_TRUE (table.getRows()[10].used);
     EXPECT_TRUE (table.getRows()[12].used);
     EXPECT_EQ (table.dropRow, -1);
 
-    calls.clear();
+    clearCalls();
     dropOn (SoundDrag::makeLibraryItems (librarySounds ({ 1, 2, 3, 4, 5 })), 125);
-    EXPECT_EQ (calls, (Calls { "libToPool:1,125", "libToPool:2,126", "libToPool:3,127", "poolRead:0" }));
+    EXPECT_EQ (calls(), (Calls { "libToPool:1,125", "libToPool:2,126", "libToPool:3,127", "poolRead:0" }));
 
     // The rows just filled are taken: a second drop cannot overwrite them.
-    calls.clear();
+    clearCalls();
     dropOn (SoundDrag::makeLibraryItems (librarySounds ({ 7 })), 10);
-    EXPECT_TRUE (calls.empty());
+    EXPECT_TRUE (calls().empty());
 }
 
 TEST_F (Pool, DropsWithoutTargetOrOfForeignForms)
@@ -135,9 +149,9 @@ TEST_F (Pool, DropsWithoutTargetOrOfForeignForms)
     dropOn (juce::Array<juce::var> { juce::var (sampleFile) }, 20);
     dropOn (juce::var ("text"), 20);
     dropOn (SoundDrag::makeTrackDescription (3), 11); // taken slot
-    EXPECT_TRUE (calls.empty());
+    EXPECT_TRUE (calls().empty());
     dropOn (SoundDrag::makeTrackDescription (3), 20);
-    EXPECT_EQ (calls, (Calls { "trackToPool:3,20", "poolRead:0" }));
+    EXPECT_EQ (calls(), (Calls { "trackToPool:3,20", "poolRead:0" }));
     juce::SparseSet<int> sel;
     sel.addRange ({ 11, 12 });
     EXPECT_FALSE (table.isInterestedInDragSource (at (table.getDragSourceDescription (sel), 0, 0)));
@@ -146,8 +160,8 @@ TEST_F (Pool, DropsWithoutTargetOrOfForeignForms)
 TEST_F (Pool, LoadsGoToDrumTracksOnly)
 {
     table.loadRow (11);
-    EXPECT_EQ (calls, (Calls { "load:11,1" }));
-    calls.clear();
+    EXPECT_EQ (calls(), (Calls { "load:11,1" }));
+    clearCalls();
     table.loadRow (5); // empty slot
     table.loadRow (-1);
     table.loadRow (128);
@@ -156,7 +170,7 @@ TEST_F (Pool, LoadsGoToDrumTracksOnly)
         settings.setValueFromGui2 (activeEditTrack, track);
         table.loadRow (11);
     }
-    EXPECT_TRUE (calls.empty());
+    EXPECT_TRUE (calls().empty());
 }
 
 TEST_F (Pool, MenuLoadsAUsedSlotIntoTheChosenTrack)
@@ -185,7 +199,7 @@ TEST_F (Pool, MenuLoadsAUsedSlotIntoTheChosenTrack)
     };
     for (const auto& c : cases)
     {
-        calls.clear();
+        clearCalls();
         shown.clear();
         answer = c.answer;
         if (c.row >= 0)
@@ -193,7 +207,7 @@ TEST_F (Pool, MenuLoadsAUsedSlotIntoTheChosenTrack)
         else
             table.deselectAllRows();
         table.showMenuForSelection();
-        EXPECT_EQ (calls, c.calls) << c.row << " " << c.answer;
+        EXPECT_EQ (calls(), c.calls) << c.row << " " << c.answer;
         EXPECT_EQ (shown.size(), c.menuShown ? 12 : 0) << c.row;
         if (c.menuShown)
         {
@@ -233,24 +247,24 @@ TEST_F (Pool, DeleteAsksThenRemovesTheSelectedUsedSlots)
     EXPECT_EQ (notifications.getNotifications().back()->getText(),
                "Are you sure you want to delete the 2 selected sounds from your Sound Pool?");
     EXPECT_EQ (notifications.getNotifications().back()->getButtons(), Notification::Buttons::YesNo);
-    EXPECT_TRUE (calls.empty()); // nothing before the answer
+    EXPECT_TRUE (calls().empty()); // nothing before the answer
     answerLast (Notification::Response::Yes);
-    EXPECT_TRUE (tltest::waitUntil ([&] { return calls.size() >= 3; }));
+    EXPECT_TRUE (tltest::waitUntil ([&] { return calls().size() >= 3; }));
     settle();
-    EXPECT_EQ (calls, (Calls { "remove:0", "remove:11", "poolRead:0" }));
+    EXPECT_EQ (calls(), (Calls { "remove:0", "remove:11", "poolRead:0" }));
 
-    calls.clear();
+    clearCalls();
     table.selectRow (11);
     table.deleteKeyPressed (11);
     EXPECT_EQ (notifications.getNotifications().back()->getText(), "Are you sure you want to delete this sound from your Sound Pool?");
     answerLast (Notification::Response::No);
     settle();
-    EXPECT_TRUE (calls.empty());
+    EXPECT_TRUE (calls().empty());
 
     // The owner gone before the answer: nothing is removed.
     table.deleteKeyPressed (11);
     owner.reset();
     answerLast (Notification::Response::Yes);
     settle();
-    EXPECT_TRUE (calls.empty());
+    EXPECT_TRUE (calls().empty());
 }
