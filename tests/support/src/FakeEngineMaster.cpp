@@ -19,7 +19,6 @@ public:
     {
         joinSender(); // no reply is sent or queued from here on
         connection->setClient (nullptr);
-        connection.reset(); // joins the reader before anything it may touch goes away
     }
 
     void connectionMade() override { connection->sendMessage (encodeProtocolVersion (owner_.helloVersion_)); }
@@ -53,7 +52,6 @@ public:
             sender_.join();
     }
 
-    std::unique_ptr<ZandorixInterProcessConnection> connection = std::make_unique<ZandorixInterProcessConnection>();
     std::atomic<bool> alive { true };
     std::atomic<bool> accepted { false };
 
@@ -95,6 +93,11 @@ private:
     bool senderDone_ = true;
     std::vector<std::pair<std::chrono::steady_clock::time_point, Bytes>> queue_;
     std::thread sender_;
+
+public:
+    // Declared last, so destroyed first: its destructor joins the reader, whose callbacks use the
+    // members above and this pointer, before any of them goes or the pointer is cleared.
+    const std::unique_ptr<ZandorixInterProcessConnection> connection = std::make_unique<ZandorixInterProcessConnection>();
 };
 
 class FakeEngineMaster::Acceptor : public juce::Thread
