@@ -42,13 +42,6 @@ struct TemporaryRegistry
     ~TemporaryRegistry() { unsetenv ("TANDEMLINK_REGISTRY_DIR"); }
 };
 
-struct MessageManagerEnvironment : ::testing::Environment
-{
-    void SetUp() override { juce::MessageManager::getInstance(); }
-    void TearDown() override { juce::MessageManager::deleteInstance(); }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment (new MessageManagerEnvironment);
-
 int portOf (const std::string& answer) { return answer.rfind ("port ", 0) == 0 ? std::stoi (answer.substr (5)) : -1; }
 
 // Runs the platform queue of this thread (the hidden window's device changes) until done() holds.

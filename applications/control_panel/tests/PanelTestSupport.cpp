@@ -2,20 +2,7 @@
 
 #include "win32/Registry.h"
 
-#include <juce_events/juce_events.h>
-
 #include <unistd.h>
-
-namespace
-{
-// The message manager the timers of the device models need.
-struct MessageManagerEnvironment : ::testing::Environment
-{
-    void SetUp() override { juce::MessageManager::getInstance(); }
-    void TearDown() override { juce::MessageManager::deleteInstance(); }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment (new MessageManagerEnvironment);
-} // namespace
 
 TemporaryRegistry::TemporaryRegistry()
 {
