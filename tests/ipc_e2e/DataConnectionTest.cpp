@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 using namespace tltest;
 
@@ -126,4 +128,32 @@ TEST_F (DataConnectionTest, SendingWhileNotConnectedFailsWithALogLine)
     EXPECT_TRUE (log.contains ("Error writing IPC header to socket"));
     std::vector<uint8_t> buffer;
     EXPECT_FALSE (socket.readMessage (buffer));
+}
+
+// An editor that goes away while the slave is delivering to it: the slave's reader sees the end of the
+// stream and the connection is no longer counted nor written to, while the sender goes on trying.
+TEST_F (DataConnectionTest, AnEditorLeavingWhileTheSlaveDeliversIsDroppedFromItsConnections)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        IpcSocket editor;
+        ASSERT_TRUE (editor.connect ("127.0.0.1", slave->getConfig().basePort));
+        ASSERT_TRUE (waitUntil ([&] { return slave->numAsyncConnections() == 1; }, 2000)) << round;
+        std::atomic<bool> stop { false };
+        std::thread sender (
+            [&]
+            {
+                while (!stop)
+                {
+                    slave->deliverToEditor ({ 1, 2, 3 });
+                    std::this_thread::yield();
+                }
+            });
+        editor.close();
+        const bool dropped = waitUntil ([&] { return slave->numAsyncConnections() == 0; }, 2000);
+        stop = true;
+        sender.join();
+        ASSERT_TRUE (dropped) << round;
+        EXPECT_FALSE (slave->deliverToEditor ({ 4 })) << round;
+    }
 }

@@ -6,7 +6,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -15,11 +18,66 @@ namespace tltest
 {
 namespace
 {
+/** One editor's socket. Its reader reads the descriptor itself and, at the end of the stream, only
+    shuts the socket down and marks it closed: the descriptor is closed once the connection is off
+    the list, where no sender finds it, and its reader has ended. */
 struct EditorConnection
 {
     std::unique_ptr<IpcSocket> socket;
+    int handle = -1;
+    std::atomic<bool> open { true };
     std::thread reader;
 };
+
+/** Reads n bytes; false at the end of the stream or on an error. */
+bool readAll (int handle, void* dest, size_t n)
+{
+    auto* p = static_cast<uint8_t*> (dest);
+    while (n > 0)
+    {
+        const ssize_t r = ::recv (handle, p, n, 0);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= (size_t) r;
+    }
+    return true;
+}
+
+/** Reads one frame of the data connections' framing; false at the end of the stream. A frame that is
+    not one of ours (wrong magic, no payload, longer than the limit) leaves the payload empty. */
+bool readFrame (int handle, std::vector<uint8_t>& payload)
+{
+    payload.clear();
+    uint8_t header[8];
+    if (!readAll (handle, header, sizeof header))
+        return false;
+    uint32_t magic = 0, length = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        magic |= (uint32_t) header[i] << (8 * i);
+        length |= (uint32_t) header[4 + i] << (8 * i);
+    }
+    const auto signedLength = (int32_t) length;
+    if (magic != kIpcSocketMagic || signedLength <= 0)
+        return true;
+    if (signedLength > kMaxIpcSocketPayload)
+    {
+        uint8_t scratch[4096];
+        for (size_t left = (size_t) signedLength; left > 0;)
+        {
+            const size_t n = std::min (left, sizeof scratch);
+            if (!readAll (handle, scratch, n))
+                return false;
+            left -= n;
+        }
+        return true;
+    }
+    payload.resize ((size_t) signedLength);
+    return readAll (handle, payload.data(), payload.size());
+}
 } // namespace
 
 class FakeSlave::Impl
@@ -59,7 +117,7 @@ public:
 
     void closeConnections()
     {
-        std::vector<EditorConnection> all;
+        std::vector<std::unique_ptr<EditorConnection>> all;
         {
             std::lock_guard<std::mutex> l (lock_);
             for (auto& group : connections_)
@@ -69,10 +127,12 @@ public:
                 group.clear();
         }
         for (auto& c : all)
-            c.socket->close();
+            ::shutdown (c->handle, SHUT_RDWR); // wakes the reader
         for (auto& c : all)
-            if (c.reader.joinable())
-                c.reader.join();
+            if (c->reader.joinable())
+                c->reader.join();
+        for (auto& c : all)
+            c->socket->close();
     }
 
     void acceptLoop (int which)
@@ -83,24 +143,25 @@ public:
             if (s == nullptr || stopping_)
                 return;
             ++owner_.connectionsEver_;
-            EditorConnection c;
-            c.socket = std::make_unique<IpcSocket> (std::move (s));
-            IpcSocket* raw = c.socket.get();
+            auto c = std::make_unique<EditorConnection>();
+            c->socket = std::make_unique<IpcSocket> (std::move (s));
+            c->handle = c->socket->getRawHandle();
+            EditorConnection* raw = c.get();
             // Listed before its reader starts: an answer to the editor's first frame must find the
             // connection to go back on. The audio socket carries nothing, but reading it notices
             // when the editor closes it.
             std::lock_guard<std::mutex> l (lock_);
             connections_[which].push_back (std::move (c));
-            connections_[which].back().reader = std::thread ([this, raw, which] { readLoop (raw, which); });
+            raw->reader = std::thread ([this, raw, which] { readLoop (*raw, which); });
         }
     }
 
-    void readLoop (IpcSocket* socket, int which)
+    void readLoop (EditorConnection& connection, int which)
     {
         std::vector<uint8_t> frame;
-        while (socket->isConnected())
+        while (readFrame (connection.handle, frame))
         {
-            if (socket->readMessage (frame) && which == 0)
+            if (!frame.empty() && which == 0)
             {
                 {
                     std::lock_guard<std::mutex> l (lock_);
@@ -116,6 +177,8 @@ public:
                     handler (frame);
             }
         }
+        ::shutdown (connection.handle, SHUT_RDWR);
+        connection.open = false;
     }
 
     int count (int which) const
@@ -123,7 +186,7 @@ public:
         std::lock_guard<std::mutex> l (lock_);
         int n = 0;
         for (const auto& c : connections_[which])
-            n += c.socket->isConnected() ? 1 : 0;
+            n += c->open ? 1 : 0;
         return n;
     }
 
@@ -133,9 +196,9 @@ public:
         bool sent = false;
         for (auto& c : connections_[0])
         {
-            if (!c.socket->isConnected())
+            if (!c->open)
                 continue;
-            sent = c.socket->sendMessage (payload) || sent;
+            sent = c->socket->sendMessage (payload) || sent;
         }
         return sent;
     }
@@ -198,7 +261,7 @@ public:
     std::thread acceptors_[3];
     std::thread audio_;
     mutable std::mutex lock_;
-    std::vector<EditorConnection> connections_[3];
+    std::vector<std::unique_ptr<EditorConnection>> connections_[3];
     std::vector<std::vector<uint8_t>> fromEditor_;
     std::atomic<std::size_t> framesReceived_ { 0 }; // after each is recorded; never cleared
     std::vector<std::vector<float>> lastOutputs_;
@@ -272,9 +335,9 @@ bool FakeSlave::deliverRawToEditor (const std::vector<uint8_t>& bytes)
     std::lock_guard<std::mutex> l (impl_->lock_);
     bool sent = false;
     for (auto& c : impl_->connections_[0])
-        if (c.socket->isConnected())
+        if (c->open)
         {
-            sent = ipcWriteAll (c.socket->getRawHandle(), bytes.data(), bytes.size()) || sent;
+            sent = ipcWriteAll (c->handle, bytes.data(), bytes.size()) || sent;
         }
     return sent;
 }
