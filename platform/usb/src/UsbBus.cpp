@@ -1091,6 +1091,17 @@ PDEVICE_OBJECT UsbBus::physicalDevice (int port) const
     return it == impl->ports.end() ? nullptr : it->second->pdo;
 }
 
+PDEVICE_OBJECT UsbBus::referencePhysicalDevice (int port) const
+{
+    // A port leaves the list before its device is deleted, so a listed port's device is still alive.
+    std::lock_guard<std::mutex> lock (impl->mutex);
+    auto it = impl->ports.find (port);
+    if (it == impl->ports.end())
+        return nullptr;
+    ObReferenceObject (it->second->pdo);
+    return it->second->pdo;
+}
+
 std::shared_ptr<UsbDeviceModel> UsbBus::model (int port) const
 {
     std::lock_guard<std::mutex> lock (impl->mutex);

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace kernel;
@@ -460,6 +462,49 @@ TEST_F (BusFixture, CyclePortEnumeratesTheDeviceAgain)
     EXPECT_EQ (counter.left, 1);
     EXPECT_EQ (counter.arrived, 1);
     EXPECT_NE (bus->physicalDevice (port), nullptr);
+    bus->detach (port); // joins the re-enumeration first
+    bus->setListener (nullptr);
+}
+
+// The port's device taken with a reference across its cycle: the cycle's worker deletes it, but its
+// memory stays that device's, so the new enumeration's device is made elsewhere and nothing read
+// through the held one meets it. The old device is freed with the reference.
+TEST_F (BusFixture, AReferencedPhysicalDeviceOutlivesTheCycleThatDeletesIt)
+{
+    struct Arrivals : usb::UsbBus::Listener
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        PDEVICE_OBJECT arrived = nullptr;
+        void deviceArrived (int, PDEVICE_OBJECT physicalDevice, const std::string&) override
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            arrived = physicalDevice;
+            changed.notify_all();
+        }
+    } arrivals;
+    plug (false);
+    EXPECT_EQ (bus->referencePhysicalDevice (port + 1), nullptr);
+    bus->setListener (&arrivals);
+    const int live = sim::liveDeviceObjectCount();
+    PDEVICE_OBJECT held = bus->referencePhysicalDevice (port);
+    ASSERT_EQ (held, pdo);
+    KEVENT done;
+    KeInitializeEvent (&done, NotificationEvent, FALSE);
+    IO_STATUS_BLOCK iosb {};
+    PIRP irp = IoBuildDeviceIoControlRequest (IOCTL_INTERNAL_USB_CYCLE_PORT, held, nullptr, 0, nullptr, 0, TRUE, &done, &iosb);
+    ASSERT_EQ (IoCallDriver (held, irp), STATUS_SUCCESS);
+    PDEVICE_OBJECT again;
+    {
+        std::unique_lock<std::mutex> lock (arrivals.mutex);
+        ASSERT_TRUE (arrivals.changed.wait_for (lock, std::chrono::seconds (30), [&] { return arrivals.arrived != nullptr; }));
+        again = arrivals.arrived;
+    }
+    EXPECT_EQ (bus->physicalDevice (port), again);
+    EXPECT_NE (again, held);
+    EXPECT_EQ (sim::liveDeviceObjectCount(), live + 1); // the deleted device and its successor
+    ObDereferenceObject (held);
+    EXPECT_EQ (sim::liveDeviceObjectCount(), live);
     bus->detach (port); // joins the re-enumeration first
     bus->setListener (nullptr);
 }

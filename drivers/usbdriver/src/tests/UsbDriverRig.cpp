@@ -130,7 +130,9 @@ QVKernelDevice* UsbDriverRig::kernelDevice (int port) const { return findKernelD
 
 QVKernelDevice* UsbDriverRig::findKernelDevice (int port, bool* started) const
 {
-    PDEVICE_OBJECT pdo = physicalDevice (port);
+    // Referenced, as a cycle of the port on the bus's worker may delete it meanwhile and make the next
+    // enumeration's device in its memory.
+    PDEVICE_OBJECT pdo = mBus ? mBus->referencePhysicalDevice (port) : nullptr;
     if (!pdo)
         return nullptr;
     QVKernelDevice* kd = nullptr;
@@ -145,6 +147,7 @@ QVKernelDevice* UsbDriverRig::findKernelDevice (int port, bool* started) const
                                           if (started)
                                               *started = kd->started();
                                       });
+    ObDereferenceObject (pdo);
     if (kd)
         mFirstSeen.emplace (kd, gAddedDevices.load());
     return kd;

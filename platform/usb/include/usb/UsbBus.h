@@ -55,6 +55,10 @@ public:
     bool detach (int port);
     std::vector<int> ports() const;
     PDEVICE_OBJECT physicalDevice (int port) const;
+    // The port's physical device with a reference taken while the port still holds it (null when the
+    // port is empty); the caller drops it with ObDereferenceObject. A cycle or detach of the port may
+    // delete the device meanwhile, but its memory stays the device's until the reference is dropped.
+    PDEVICE_OBJECT referencePhysicalDevice (int port) const;
     std::shared_ptr<UsbDeviceModel> model (int port) const;
 
     // Frame clock.
