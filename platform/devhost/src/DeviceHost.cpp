@@ -631,11 +631,13 @@ std::string DeviceHost::control (const std::string& command)
         if (port < 0)
             return "error no port";
         impl->instruments[port] = instrument;
-        // The system asks a started device for its children (the USB driver's MIDI child).
-        if (PDEVICE_OBJECT pdo = impl->bus->physicalDevice (port))
+        // The system asks a started device for its children (the USB driver's MIDI child). Referenced, as a
+        // client may already cycle the instrument and the bus's worker delete this device meanwhile.
+        if (PDEVICE_OBJECT pdo = impl->bus->referencePhysicalDevice (port))
         {
             IoInvalidateDeviceRelations (pdo, BusRelations);
             kernel::sim::waitForPnpWork(); // the answer comes with the children started
+            ObDereferenceObject (pdo);
         }
         return "port " + std::to_string (port);
     }
