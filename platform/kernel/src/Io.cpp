@@ -376,9 +376,9 @@ NTSTATUS IoCreateDevice (PDRIVER_OBJECT driver, ULONG extensionSize, PUNICODE_ST
 
 void IoDeleteDevice (PDEVICE_OBJECT device)
 {
-    if (!device || device->deletePending)
+    // Atomic, as the Plug and Play manager's thread reads it of a device whose invalidation it holds.
+    if (!device || __atomic_exchange_n (&device->deletePending, true, __ATOMIC_SEQ_CST))
         return;
-    device->deletePending = true;
     bool attachedAbove;
     {
         std::lock_guard<std::mutex> stack (gStackMutex);

@@ -185,7 +185,7 @@ void worker()
         s.queue.pop_front();
         s.busy = true;
         lock.unlock();
-        if (!parent->deletePending)
+        if (!__atomic_load_n (&parent->deletePending, __ATOMIC_SEQ_CST))
             enumerate (parent);
         ObfDereferenceObject (parent);
         lock.lock();

@@ -236,3 +236,22 @@ TEST_F (PnpBusRelations, OrderlyRemovalOfTheParentRemovesItsChildrenFirst)
     EXPECT_EQ (bus.log, (std::vector<std::string> { "remove child0", "remove parent" }));
     EXPECT_TRUE (kernel::sim::childDevices (bus.parent).empty());
 }
+
+// A device deleted right after it invalidated its relations, as a bus device that leaves at once: the
+// manager's thread, holding the queued reference, finds it being deleted (asked or not, as it comes)
+// and frees it with that reference.
+TEST_F (PnpBusRelations, ADeviceDeletedRightAfterItsInvalidationIsFreedByTheManager)
+{
+    const int live = kernel::sim::liveDeviceObjectCount();
+    for (int i = 0; i < 20; ++i)
+    {
+        PDEVICE_OBJECT leaving = nullptr;
+        ASSERT_EQ (IoCreateDevice (&bus.driver, 0, nullptr, FILE_DEVICE_UNKNOWN, 0, FALSE, &leaving), STATUS_SUCCESS);
+        leaving->Flags &= ~DO_DEVICE_INITIALIZING;
+        IoInvalidateDeviceRelations (leaving, BusRelations);
+        IoDeleteDevice (leaving);
+        kernel::sim::waitForPnpWork();
+        EXPECT_EQ (kernel::sim::liveDeviceObjectCount(), live);
+    }
+    EXPECT_TRUE (bus.log.empty());
+}
