@@ -448,13 +448,14 @@ TEST_F (BusFixture, CyclePortEnumeratesTheDeviceAgain)
     }
     EXPECT_EQ (portStatus, USBD_PORT_ENABLED | USBD_PORT_CONNECTED);
     {
-        // A second cycle before the re-enumeration ran finds the port going away.
+        // A second cycle finds the port going away, or, once the re-enumeration deleted the device it
+        // is sent to, that device gone.
         KEVENT done;
         KeInitializeEvent (&done, NotificationEvent, FALSE);
         IO_STATUS_BLOCK iosb {};
         PIRP irp = IoBuildDeviceIoControlRequest (IOCTL_INTERNAL_USB_CYCLE_PORT, pdo, nullptr, 0, nullptr, 0, TRUE, &done, &iosb);
         const NTSTATUS second = IoCallDriver (pdo, irp);
-        EXPECT_TRUE (second == STATUS_DEVICE_NOT_CONNECTED || counter.arrived == 1) << std::hex << second;
+        EXPECT_TRUE (second == STATUS_DEVICE_NOT_CONNECTED || second == STATUS_NO_SUCH_DEVICE) << std::hex << second;
     }
     ObDereferenceObject (pdo);
     for (int i = 0; i < 500 && counter.arrived < 1; ++i)
