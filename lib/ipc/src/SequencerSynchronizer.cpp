@@ -43,15 +43,12 @@ SequencerSynchronizer::SequencerSynchronizer (bool cubaseHost, bool withSongPosi
 
 void SequencerSynchronizer::resetSyncState()
 {
-    playHeads_.reset();
+    resetsDone_ = resetsRequested_.load (std::memory_order_acquire);
+    playHeads_.clear();
     resetPosition();
 }
 
-void SequencerSynchronizer::requestReset()
-{
-    playHeads_.reset();
-    resetRequested_.store (true, std::memory_order_release);
-}
+void SequencerSynchronizer::requestReset() { resetsRequested_.fetch_add (1, std::memory_order_acq_rel); }
 
 void SequencerSynchronizer::resetPosition()
 {
@@ -64,15 +61,36 @@ void SequencerSynchronizer::resetPosition()
 
 void SequencerSynchronizer::applyRequestedReset()
 {
-    // The position belongs to the exchange thread: a reset asked for elsewhere is done here.
-    if (resetRequested_.load (std::memory_order_acquire) && resetRequested_.exchange (false, std::memory_order_acq_rel))
+    // The position and the FIFO's read index belong to the exchange thread: a reset asked for elsewhere
+    // is done here.
+    const uint32_t requested = resetsRequested_.load (std::memory_order_acquire);
+    if (requested != resetsDone_)
+    {
+        resetsDone_ = requested;
         resetPosition();
+    }
+}
+
+const SequencerSynchronizer::PlayHeadEntry* SequencerSynchronizer::oldestEntry()
+{
+    // Entries queued before the last reset done are dropped; one queued after a reset not yet done
+    // waits for it.
+    for (const QueuedEntry* q = playHeads_.peek(); q != nullptr; q = playHeads_.peek())
+    {
+        const auto age = (int32_t) (resetsDone_ - q->resets);
+        if (age == 0)
+            return &q->entry;
+        if (age < 0)
+            return nullptr;
+        playHeads_.pop();
+    }
+    return nullptr;
 }
 
 void SequencerSynchronizer::dropEntriesLaterThan (int64_t b)
 {
     applyRequestedReset();
-    for (const PlayHeadEntry* e = playHeads_.peek(); e != nullptr && e->time > b; e = playHeads_.peek())
+    for (const PlayHeadEntry* e = oldestEntry(); e != nullptr && e->time > b; e = oldestEntry())
         playHeads_.pop();
 }
 
@@ -81,9 +99,11 @@ bool SequencerSynchronizer::takePlayHeadEntries (int64_t a, int64_t b, PlayHeadE
     int taken = 0;
     for (int i = 0; i < kPlayHeadFifoSize; ++i)
     {
-        const PlayHeadEntry* e = playHeads_.peek();
+        const PlayHeadEntry* e = oldestEntry();
         if (e == nullptr)
             break;
+        if (takingHook_)
+            takingHook_();
         if (e->time > b)
         {
             if (e->time > b + 48000)

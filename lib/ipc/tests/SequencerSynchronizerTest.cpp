@@ -365,3 +365,35 @@ TEST (SyncReset, AResetRestoresTheStoppedPositionWhetherDoneOrRequestedFromAnoth
         EXPECT_EQ (next[15], c.reset == Reset::none ? 2 : 0); // the record counter restarts with a reset
     }
 }
+
+TEST (SyncReset, AResetRequestedWhileTheExchangeTakesAnEntryDropsWhatWasQueuedAndKeepsTheNextBlock)
+{
+    // Two host blocks are queued when the host asks for a reset, just as the exchange has looked at the
+    // first and not yet taken it. The second is dropped with the reset; the host's next block (at
+    // 128 bpm) is queued and is what the next record carries; nothing stale follows it.
+    DeviceSyncState state;
+    state.synchronizer.setSyncMode (2);
+    bool requested = false;
+    state.synchronizer.setTakingHookForTesting (
+        [&]
+        {
+            if (!std::exchange (requested, true))
+                state.requestSyncReset();
+        });
+    SequencerSynchronizer::PlayHeadEntry entry;
+    entry.length = 64;
+    ASSERT_TRUE (state.synchronizer.pushPlayHead (entry));
+    entry.time = 64;
+    ASSERT_TRUE (state.synchronizer.pushPlayHead (entry));
+    DeviceSyncRecord r;
+    buildSyncRecord (state, r, 0, 64);
+    ASSERT_TRUE (requested);
+
+    entry.info.bpm = 128.0;
+    EXPECT_TRUE (state.synchronizer.pushPlayHead (entry)) << "the host's block was dropped";
+    buildSyncRecord (state, r, 64, 64);
+    EXPECT_EQ (r.bytes[1], DeviceSyncRecord::kFlagPosition);
+    EXPECT_EQ (r.bytes[2] << 8 | r.bytes[3], 128 * 120);
+    buildSyncRecord (state, r, 128, 64);
+    EXPECT_EQ (r.bytes[1], 0) << "a stale entry followed";
+}

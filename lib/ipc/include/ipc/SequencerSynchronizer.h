@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 constexpr size_t kDeviceSyncRecordSize = 80;
@@ -69,12 +70,8 @@ public:
     }
     void pop() { read_.store ((read_.load (std::memory_order_relaxed) + 1) % N, std::memory_order_release); }
     int size() const { return (write_.load (std::memory_order_acquire) - read_.load (std::memory_order_acquire) + N) % N; }
-    /** Only while neither side runs. */
-    void reset()
-    {
-        read_.store (0);
-        write_.store (0);
-    }
+    /** Consumer side: drops everything queued; the producer may go on pushing. */
+    void clear() { read_.store (write_.load (std::memory_order_acquire), std::memory_order_release); }
     static constexpr int capacity() { return N - 1; }
 
 private:
@@ -98,7 +95,7 @@ public:
     explicit SequencerSynchronizer (bool cubaseHost = false, bool withSongPosition = true);
 
     /** Audio thread: queues one host block's play-head state; false (dropped) when full. */
-    bool pushPlayHead (const PlayHeadEntry& e) { return playHeads_.push (e); }
+    bool pushPlayHead (const PlayHeadEntry& e) { return playHeads_.push ({ e, resetsRequested_.load (std::memory_order_acquire) }); }
 
     /** Exchange thread: fills the 14 record bytes after the flags for the span [a, b] (b inclusive).
         True when position data were found. */
@@ -112,8 +109,8 @@ public:
         on the exchange thread. */
     void resetSyncState();
 
-    /** The same from another thread while the exchange may run: the FIFO is emptied now, and the
-        exchange thread restores the default position before it next takes an entry. */
+    /** The same from another thread while the exchange may run: the exchange thread restores the default
+        position before it next takes an entry and drops the entries queued before the request. */
     void requestReset();
 
     void setSyncMode (uint32_t mode) { syncMode_.store (mode, std::memory_order_relaxed); }
@@ -122,14 +119,29 @@ public:
     void setLastSongPosition (int32_t sp) { lastSongPosition_ = sp; }
     int32_t getPendingSongPosition() const { return pendingSongPosition_; }
 
+    /** Tests: called on the exchange thread each time it has looked at the oldest queued entry and not
+        yet taken it. Set while no exchange runs. */
+    void setTakingHookForTesting (std::function<void()> hook) { takingHook_ = std::move (hook); }
+
     static constexpr int kPlayHeadFifoSize = 1024;
 
 private:
+    /** Each side moves only its own index of the FIFO: a reset asked for elsewhere is counted, each entry
+        carries the count it was queued under, and the exchange thread drops those of an older count. */
+    struct QueuedEntry
+    {
+        PlayHeadEntry entry;
+        uint32_t resets = 0; // resetsRequested_ when it was queued
+    };
+
     bool takePlayHeadEntries (int64_t a, int64_t b, PlayHeadEntry& result, int& frameOffset);
     void resetPosition();
     void applyRequestedReset();
+    const PlayHeadEntry* oldestEntry();
 
-    SpscFifo<PlayHeadEntry, kPlayHeadFifoSize> playHeads_;
+    SpscFifo<QueuedEntry, kPlayHeadFifoSize> playHeads_;
+    std::atomic<uint32_t> resetsRequested_ { 0 };
+    uint32_t resetsDone_ = 0; // exchange thread
     PlayHeadEntry current_, previous_;
     SyncPositionInfo lastOutput_ = defaultSyncPositionInfo();
     std::array<uint8_t, 14> lastRecord_ {};
@@ -138,9 +150,9 @@ private:
     int32_t pendingSongPosition_ = -1;
     int32_t holdCounter_ = 0;
     std::atomic<uint32_t> syncMode_ { 0 };
-    std::atomic<bool> resetRequested_ { false };
     const bool cubaseHost_;
     const bool withSongPosition_;
+    std::function<void()> takingHook_;
 };
 
 /** Per-processor sync state: the note FIFO, the record counter, the forwarded channel range and the
