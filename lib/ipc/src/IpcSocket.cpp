@@ -37,19 +37,55 @@ IpcSocket::~IpcSocket()
     socket_.reset();
 }
 
+bool IpcSocket::enter()
+{
+    std::lock_guard<std::mutex> lock (usersLock_);
+    if (connected_ == 0 || socket_ == nullptr || !socket_->isConnected())
+        return false;
+    ++users_;
+    return true;
+}
+
+void IpcSocket::leave()
+{
+    std::lock_guard<std::mutex> lock (usersLock_);
+    if (--users_ > 0)
+        return;
+    if (connected_ == 0)
+        closeDescriptorLocked();
+    usersLeft_.notify_all();
+}
+
+void IpcSocket::closeDescriptorLocked()
+{
+    if (socket_ != nullptr && socket_->getRawSocketHandle() >= 0)
+        socket_->close();
+}
+
 void IpcSocket::closeSocket()
 {
-    // The reader closes on end of stream while another thread may close too; the framework's
-    // socket must not be closed by two threads at once.
-    std::lock_guard<std::mutex> lock (closeLock_);
-    if (socket_ != nullptr && socket_->isConnected())
-        socket_->close();
-    connected_ = 0;
+    // The reader closes on end of stream while another thread may write or close too: the socket is
+    // shut down at once, which wakes a blocked read or write, and its descriptor is closed by the last
+    // one to leave it.
+    std::lock_guard<std::mutex> closing (closeLock_);
+    std::lock_guard<std::mutex> lock (usersLock_);
+    if (connected_.exchange (0) != 0 && socket_ != nullptr && socket_->getRawSocketHandle() >= 0)
+        ::shutdown (socket_->getRawSocketHandle(), SHUT_RDWR);
+    if (users_ == 0)
+        closeDescriptorLocked();
 }
 
 bool IpcSocket::connect (const std::string& host, int port)
 {
-    std::lock_guard<std::mutex> lock (closeLock_);
+    std::lock_guard<std::mutex> closing (closeLock_);
+    {
+        // A connection still open ends first, once no read or write is inside it.
+        std::unique_lock<std::mutex> lock (usersLock_);
+        if (connected_.exchange (0) != 0 && socket_ != nullptr && socket_->getRawSocketHandle() >= 0)
+            ::shutdown (socket_->getRawSocketHandle(), SHUT_RDWR);
+        usersLeft_.wait (lock, [this] { return users_ == 0; });
+        closeDescriptorLocked();
+    }
     if (socket_ == nullptr)
         socket_ = std::make_unique<juce::StreamingSocket>();
     if (!socket_->connect (host, port, kIpcSocketConnectTimeoutMs))
@@ -60,11 +96,9 @@ bool IpcSocket::connect (const std::string& host, int port)
 
 void IpcSocket::close() { closeSocket(); }
 
-bool IpcSocket::isConnected() const { return socket_ != nullptr && socket_->isConnected(); }
+bool IpcSocket::isConnected() const { return connected_ != 0 && socket_ != nullptr && socket_->isConnected(); }
 
 bool IpcSocket::isOpen() const { return socket_ != nullptr && connected_ != 0; }
-
-bool IpcSocket::writeAll (const void* data, size_t n) { return ipcWriteAll (socket_->getRawSocketHandle(), data, n); }
 
 bool IpcSocket::sendMessage (const void* bytes, size_t count)
 {
@@ -81,29 +115,36 @@ bool IpcSocket::sendMessage (const void* bytes, size_t count)
         header[i] = (uint8_t) (magic >> (8 * i));
         header[4 + i] = (uint8_t) (length >> (8 * i));
     }
-    if (!socket_->isConnected() || !writeAll (header, sizeof (header)))
+    if (!enter())
     {
         TL_LOG_ERROR ("Error writing IPC header to socket");
         return false;
     }
-    if (count > 0 && (!socket_->isConnected() || !writeAll (bytes, count)))
-    {
+    const int handle = socket_->getRawSocketHandle();
+    const bool headerWritten = ipcWriteAll (handle, header, sizeof (header));
+    const bool payloadWritten = headerWritten && (count == 0 || ipcWriteAll (handle, bytes, count));
+    leave();
+    if (!headerWritten)
+        TL_LOG_ERROR ("Error writing IPC header to socket");
+    else if (!payloadWritten)
         TL_LOG_ERROR ("Error writing IPC payload to socket");
-        return false;
-    }
-    return true;
+    return payloadWritten;
 }
 
 IpcSocket::ReadResult IpcSocket::readExactly (void* dest, size_t n)
 {
     auto* p = static_cast<uint8_t*> (dest);
     size_t got = 0;
-    while (got < n && socket_->isConnected())
+    if (enter())
     {
-        const int r = socket_->read (p + got, (int) (n - got), true);
-        if (r <= 0)
-            break;
-        got += (size_t) r;
+        while (got < n && isConnected())
+        {
+            const int r = socket_->read (p + got, (int) (n - got), true);
+            if (r <= 0)
+                break;
+            got += (size_t) r;
+        }
+        leave();
     }
     if (got == n)
         return ReadResult::complete;

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,9 @@ public:
     virtual bool readMessage (std::vector<uint8_t>& out) = 0;
 };
 
+/** One thread may read while others write and close. A close, or a read that finds the end, shuts
+    the socket down at once (a blocked read or write returns); the descriptor itself is closed once no
+    read or write is inside it, so its number is not reused while one still is. */
 class IpcSocket : public IpcSocketIfc
 {
 public:
@@ -43,6 +47,8 @@ public:
     IpcSocket (const IpcSocket&) = delete;
     IpcSocket& operator= (const IpcSocket&) = delete;
 
+    /** Ends a connection still open first. Not while a reader of the old connection may still run:
+        the end of stream it finds would end the new one. */
     bool connect (const std::string& host, int port) override;
     void close() override;
     bool isConnected() const override;
@@ -51,7 +57,8 @@ public:
     bool sendMessage (const std::vector<uint8_t>& bytes) override { return sendMessage (bytes.data(), bytes.size()); }
     bool readMessage (std::vector<uint8_t>& out) override;
 
-    /** The descriptor, or -1 without a socket. */
+    /** The descriptor, or -1 without a socket. A write through it is not counted as inside: once the
+        socket is shut down, the descriptor may be closed under it. */
     int getRawHandle() const { return socket_ != nullptr ? socket_->getRawSocketHandle() : -1; }
 
 private:
@@ -61,14 +68,21 @@ private:
         nothing,
         partial
     };
+    /** Counts a read or write into the descriptor: false once the socket is shut down. */
+    bool enter();
+    /** The last one to leave a shut-down socket closes its descriptor. */
+    void leave();
     ReadResult readExactly (void* dest, size_t n);
-    bool writeAll (const void* data, size_t n);
     void closeSocket();
+    void closeDescriptorLocked();
 
     std::unique_ptr<juce::StreamingSocket> socket_;
     std::atomic<int> connected_ { 0 };
     std::mutex sendLock_;
-    std::mutex closeLock_;
+    std::mutex closeLock_; // connect and close
+    std::mutex usersLock_; // users_, the shut-down and the descriptor's closing
+    std::condition_variable usersLeft_;
+    int users_ = 0;
 };
 
 /** Writes all bytes to a socket handle without raising SIGPIPE when the peer has gone. */
