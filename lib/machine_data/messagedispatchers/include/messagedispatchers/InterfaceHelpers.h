@@ -206,9 +206,12 @@ void startReadRequestHelper (juce::ThreadPoolJob* job, TlAsyncDataWorker* worker
         if (job != nullptr && job->shouldExit())
             return;
 
+    // The job holds the answer until it has handled it: a failed read's error, whose text is formatted
+    // below, is then freed here or after the job let go, also when the worker drops the read meanwhile.
+    const auto answer = future.share();
     try
     {
-        auto value = future.get();
+        auto value = answer.get();
         const MachineReportOrder::Scope order (answerStamp->load());
         if constexpr (std::is_same_v<T, std::vector<uint8_t>>)
         {
