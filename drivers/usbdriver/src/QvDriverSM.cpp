@@ -114,19 +114,28 @@ void KeFile::init()
 
 void KeFile::stcNotify (ULONG code, ULONG value)
 {
-    __atomic_fetch_or (&mNotificationCode, code, __ATOMIC_SEQ_CST);
-    __atomic_store_n (&mNotificationValue, value, __ATOMIC_SEQ_CST);
+    // Code and value change in one exchange, so a take never finds a code without its value; a notice
+    // without a value keeps the one pending (a stream start's rate, read by the client as the new rate).
+    uint64_t* both = codeAndValue();
+    uint64_t seen = __atomic_load_n (both, __ATOMIC_SEQ_CST);
+    uint64_t next;
+    do
+    {
+        const uint64_t kept = value ? uint64_t (value) << 32 : seen & 0xFFFFFFFF00000000u;
+        next = kept | ((seen | code) & 0xFFFFFFFFu);
+    } while (!__atomic_compare_exchange_n (both, &seen, next, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST));
     signalNotificationEvent();
 }
 
 void KeFile::signalNotificationEvent() { mcNotificationThread.signal (false); }
 
-uint64_t KeFile::takeCodeAndValue()
+uint64_t* KeFile::codeAndValue()
 {
     static_assert (offsetof (KeFile, mNotificationValue) == offsetof (KeFile, mNotificationCode) + 4);
-    auto* both = reinterpret_cast<uint64_t*> (&mNotificationCode);
-    return __atomic_exchange_n (both, uint64_t (0), __ATOMIC_SEQ_CST);
+    return reinterpret_cast<uint64_t*> (&mNotificationCode); // the code in the low half, the value in the high
 }
+
+uint64_t KeFile::takeCodeAndValue() { return __atomic_exchange_n (codeAndValue(), uint64_t (0), __ATOMIC_SEQ_CST); }
 
 void KeFile::getNotificationCode (ZqIOCTL* request)
 {

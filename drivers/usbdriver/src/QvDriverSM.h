@@ -35,7 +35,7 @@ struct KeFile
     ClientCallbackInfo mcNotificationThread;
     QVDeviceFile* mpDeviceFile;
     void* mpControlFile;
-    alignas (8) ULONG mNotificationCode; // taken together with the value in one exchange
+    alignas (8) ULONG mNotificationCode; // set and taken together with the value, in one exchange
     ULONG mNotificationValue;
     ClientCallbackInfo mcAudioThread;
     int mOpenKind; // the kernel device's open kind of the handle
@@ -52,6 +52,7 @@ struct KeFile
     void unmapFromUser();
 
 private:
+    uint64_t* codeAndValue();
     uint64_t takeCodeAndValue();
 };
 

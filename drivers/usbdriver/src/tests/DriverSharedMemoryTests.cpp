@@ -1,6 +1,7 @@
 #include "QvDriverSM.h"
 
 #include "kernel/Simulation.h"
+#include "usbdriver/DispatchRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,33 @@ TEST_F (DriverSM, NotificationsAccumulateAndWakeTheNotificationThread)
     b->takeNotification (out);
     EXPECT_EQ (out[0] | out[1], 0u);
     a->unregisterThreads();
+}
+
+// A stream start's rate stays with it until taken: a notice without a value that comes before the
+// client takes them (a rename right after a restart, a repair) leaves it, so the client never reads
+// the start with a rate of 0.
+TEST_F (DriverSM, ANoticeWithoutAValueKeepsTheRateOfThePendingStreamStart)
+{
+    KeFile* file = sm->fileCreate();
+    ZqIOCTL r { 24, 2, 0, 0, 0 };
+    struct Case
+    {
+        const char* what;
+        ULONG later;
+    };
+    for (const Case& c : { Case { "renamed", kNotifyNameChanged }, Case { "repaired", kNotifyStreamRepaired },
+                           Case { "channel map", kNotifyChannelMapChanged } })
+    {
+        SCOPED_TRACE (c.what);
+        sm->notifyFiles (kNotifyStreamStarted, 48000);
+        sm->notifyFiles (c.later, 0);
+        file->getNotificationCode (&r);
+        EXPECT_EQ (r.mResult, (uint64_t (48000) << 32) | kNotifyStreamStarted | c.later);
+    }
+    // Taken, the value goes with the code: a later notice carries none.
+    sm->notifyFiles (kNotifyNameChanged, 0);
+    file->getNotificationCode (&r);
+    EXPECT_EQ (r.mResult, uint64_t (kNotifyNameChanged));
 }
 
 TEST_F (DriverSM, AudioThreadBoostRevertAndReboost)
