@@ -26,6 +26,10 @@ namespace usbdrv_e2e
 
 inline const win32::GUID kDriverInterface = { 0xF6960B6C, 0x24CC, 0x4323, { 0x88, 0x1B, 0x32, 0x36, 0x41, 0x13, 0xED, 0x92 } };
 
+// The frames a streaming client keeps its output ahead of the device: 128 ms, so that a busy machine's
+// stall of the client's thread does not leave the device frames to read that were never written.
+constexpr uint32_t kOutputLead = 6144;
+
 // The instruments' pattern: the channel in the top five bits, a wrapping frame counter below.
 inline int32_t pattern (int channel, uint64_t frame, int bits)
 {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -66,11 +67,20 @@ struct Session
         if (note & 1)
             startValue = note >> 32;
     }
-    void run (int ms)
+    void run (int ms) { runUntil (ms, UINT64_MAX); }
+    // Streams until `count` more frames are captured, audio time rather than wall time, as a loaded
+    // machine may take longer to carry them; `ms` bounds the wait. True when they came.
+    bool runFrames (uint64_t count, int ms)
+    {
+        const uint64_t target = frames + count;
+        runUntil (ms, target);
+        return frames >= target;
+    }
+    void runUntil (int ms, uint64_t target)
     {
         const uint32_t mask = (1u << (bits - 5)) - 1;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
-        while (std::chrono::steady_clock::now() < end)
+        while (frames < target && std::chrono::steady_clock::now() < end)
         {
             client.waitForAudio (20);
             take();
@@ -87,7 +97,7 @@ struct Session
             frames += n;
             captured += n;
             const AudioSM::Geometry& g = client.outputGeometry();
-            const uint32_t count = client.outputFramesWanted (2048);
+            const uint32_t count = client.outputFramesWanted (usbdrv_e2e::kOutputLead);
             if (count && g.channels)
             {
                 out.resize (size_t (count) * g.channels);
@@ -132,8 +142,7 @@ TEST (FormatChangeEndToEnd, AResolutionChangeRestartsTheStreamInTheNewFormat)
     ASSERT_TRUE (client.attach (256)) << std::hex << client.lastStatus();
     {
         Session before (client, 2, 16);
-        before.run (800);
-        ASSERT_GT (before.frames, 20000u);
+        ASSERT_TRUE (before.runFrames (24000, 20000)) << before.frames << " frames";
         EXPECT_EQ (before.bad, 0u);
     }
 
@@ -152,17 +161,17 @@ TEST (FormatChangeEndToEnd, AResolutionChangeRestartsTheStreamInTheNewFormat)
     ASSERT_TRUE (again.open (host.path)) << std::hex << again.lastStatus();
     ASSERT_TRUE (again.attach (256)) << std::hex << again.lastStatus();
     Session after (again, 2, 24);
-    after.run (500);
+    ASSERT_TRUE (after.runFrames (24000, 20000)) << after.frames << " frames";
     ASSERT_EQ (host.process->control ("audio 1 reset"), "ok");
     after.restartCheck();
-    after.run (2000);
-    EXPECT_GT (after.frames, 60000u);
+    // Two seconds of audio, however long a loaded machine takes to carry them.
+    EXPECT_TRUE (after.runFrames (96000, 30000)) << after.frames << " frames";
     EXPECT_EQ (after.bad, 0u);
     EXPECT_EQ (after.breaks, 0u);
     const auto counts = parseCounts (host.process->control ("audio 1"));
     EXPECT_GT (counts.at ("verified"), 48000u) << host.process->control ("audio 1");
     EXPECT_EQ (counts.at ("bad"), 0u) << host.process->control ("audio 1");
-    EXPECT_EQ (counts.at ("breaks"), 0u);
+    EXPECT_EQ (counts.at ("breaks"), 0u) << host.process->control ("audio 1");
     EXPECT_TRUE (again.detach());
 }
 

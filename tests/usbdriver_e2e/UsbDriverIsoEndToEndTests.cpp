@@ -17,12 +17,10 @@
 namespace
 {
 
+using usbdrv_e2e::kOutputLead;
 using usbdrv_e2e::parseCounts;
 using usbdrv_e2e::pattern;
 const win32::GUID kInterface = usbdrv_e2e::kDriverInterface;
-// The frames the client keeps its output ahead of the device: 128 ms, so that a busy machine's stall
-// of the client's thread does not leave the device frames to read that were never written.
-constexpr uint32_t kOutputLead = 6144;
 
 struct Host : usbdrv_e2e::StreamingHost
 {
