@@ -477,6 +477,11 @@ TEST (PresetNamePanel, InputGainProcessingModeAndMeters)
     EXPECT_EQ (state.getInt (ChannelProcessingMode, -1), 0);
 
     // Meters: dB scale from -70 to 0 with the warning from -3, bars 5 thick, fed by their own streams.
+    // The processor's publisher runs its thread: end it so that the passes below are the only ones,
+    // and let the first take the meters' subscriptions.
+    auto& publisher = rig->processor().getSamplePublisher();
+    ASSERT_TRUE (publisher.stop (5000));
+    publisher.runPass();
     for (auto* m : { p.inputLeft.get(), p.inputRight.get(), p.outputLeft.get(), p.outputRight.get() })
     {
         EXPECT_TRUE (m->dbScale);
@@ -488,7 +493,6 @@ TEST (PresetNamePanel, InputGainProcessingModeAndMeters)
         EXPECT_FLOAT_EQ (m->warningDb, -3.0f);
         m->pendingPeak = 0.0f;
     }
-    auto& publisher = rig->processor().getSamplePublisher();
     const float block[64] = { 0.25f, -0.5f };
     const float quiet[64] = {};
     const std::pair<std::pair<int, int>, PlainLevelMeter*> streams[] = { { { 0, 0 }, p.inputLeft.get() },
