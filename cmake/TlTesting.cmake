@@ -125,8 +125,8 @@ function(tl_add_fuzz)
     if(NOT F_RUNS)
       set(F_RUNS 20000)
     endif()
-    # A sanitized debug build runs each input about ten times slower; the clang targets fuzz deeper.
-    if(TL_SANITIZE)
+    # A sanitized build runs each input about ten times slower; the clang targets fuzz deeper.
+    if(TL_SANITIZE OR TL_TSAN)
       math(EXPR F_RUNS "(${F_RUNS} + 9) / 10")
     endif()
     if(F_REPLAY)
