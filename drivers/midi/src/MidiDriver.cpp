@@ -21,7 +21,7 @@ NTSTATUS relationsDone (PDEVICE_OBJECT, PIRP, PVOID context)
 constexpr char16_t kFirstPort[] = u"ZANDORIX_TANDEMLINK_MIDI_1";
 constexpr char16_t kSecondPort[] = u"ZANDORIX_TANDEMLINK_MIDI_2";
 
-// Installs one port and links its miniport to the adapter. False when the miniport refused the link.
+// What installing one port came to.
 enum class PortResult
 {
     installed,
@@ -29,20 +29,39 @@ enum class PortResult
     linkRefused
 };
 
-PortResult installAndLink (PDEVICE_OBJECT device, PIRP irp, PCWSTR name, USBMidiAdapter* adapter, ULONG portIndex)
+struct PortLink
 {
-    PUNKNOWN miniport = nullptr;
-    installMidiPort (device, irp, name, CLSID_PortDMus, &MidiMiniport::create, &miniport);
-    if (!miniport)
-        return PortResult::notMade;
+    USBMidiAdapter* adapter;
+    ULONG portIndex;
+    bool refused;
+};
+
+NTSTATUS linkMiniport (PUNKNOWN miniport, PVOID context)
+{
+    auto* l = static_cast<PortLink*> (context);
     PVOID link = nullptr;
     NTSTATUS status = miniport->QueryInterface (IID_IMidiMiniportLink, &link);
-    miniport->Release();
     if (!NT_SUCCESS (status) || !link)
-        return PortResult::linkRefused;
-    static_cast<IMidiMiniportLink*> (link)->setAdapter (adapter, portIndex);
+    {
+        l->refused = true;
+        return NT_SUCCESS (status) ? STATUS_INVALID_PARAMETER : status;
+    }
+    static_cast<IMidiMiniportLink*> (link)->setAdapter (l->adapter, l->portIndex);
     static_cast<IMidiMiniportLink*> (link)->Release();
-    return PortResult::installed;
+    return STATUS_SUCCESS;
+}
+
+// Installs one port, its miniport linked to the adapter before the port is registered: a client that
+// opens the port as it appears gets a stream on the adapter.
+PortResult installAndLink (PDEVICE_OBJECT device, PIRP irp, PCWSTR name, USBMidiAdapter* adapter, ULONG portIndex)
+{
+    PortLink link { adapter, portIndex, false };
+    PUNKNOWN miniport = nullptr;
+    installMidiPort (device, irp, name, CLSID_PortDMus, &MidiMiniport::create, &miniport, &linkMiniport, &link);
+    if (!miniport)
+        return PortResult::notMade;
+    miniport->Release();
+    return link.refused ? PortResult::linkRefused : PortResult::installed;
 }
 } // namespace
 
@@ -192,7 +211,7 @@ USBMidiAdapter* createMidiPorts (PDEVICE_OBJECT device, PDEVICE_OBJECT physicalD
 }
 
 NTSTATUS installMidiPort (PDEVICE_OBJECT device, PIRP irp, PCWSTR referenceString, const GUID& portClassId, MiniportCreator creator,
-                          PUNKNOWN* miniportOut)
+                          PUNKNOWN* miniportOut, MiniportPreparer prepare, PVOID prepareContext)
 {
     if (miniportOut)
         *miniportOut = nullptr;
@@ -211,6 +230,9 @@ NTSTATUS installMidiPort (PDEVICE_OBJECT device, PIRP irp, PCWSTR referenceStrin
         status = PcNewMiniport (&m, portClassId);
         miniport = m;
     }
+    // Clients may open the port once it is registered: the miniport is whole before that.
+    if (NT_SUCCESS (status) && miniport && prepare)
+        status = prepare (miniport, prepareContext);
     if (NT_SUCCESS (status) && miniport)
     {
         status = port->Init (device, irp, miniport, nullptr, nullptr);

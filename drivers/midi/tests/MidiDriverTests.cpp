@@ -275,6 +275,39 @@ TEST_F (MidiDriverTest, SecondPortSendsOnCableOneWithSendCodeTwo)
     kernel::sim::closeFile (second);
 }
 
+// A client may open a port the moment it appears, while the device still starts: the stream it gets
+// sends through the device's adapter on its port's cable.
+TEST_F (MidiDriverTest, APinOpenedAsItsPortAppearsSendsOnItsPortsCable)
+{
+    struct ClearHook
+    {
+        ~ClearHook() { portcls::sim::setSubdeviceRegisteredHook (nullptr); }
+    } clearHook;
+    std::vector<std::pair<std::string, PFILE_OBJECT>> opened;
+    portcls::sim::setSubdeviceRegisteredHook (
+        [&] (PDEVICE_OBJECT, const std::string& name)
+        {
+            const std::string port = name.substr (name.size() - 1);
+            PFILE_OBJECT pin = nullptr;
+            EXPECT_EQ (openPin (port, 0, &pin), STATUS_SUCCESS) << name;
+            if (pin)
+                opened.emplace_back (port, pin);
+        });
+    start (kOtherVendor, 8);
+    portcls::sim::setSubdeviceRegisteredHook (nullptr);
+    ASSERT_EQ (opened.size(), 2u);
+    for (auto& [port, pin] : opened)
+    {
+        ASSERT_EQ (setState (pin, KSSTATE_RUN), STATUS_SUCCESS);
+        EXPECT_EQ (write (pin, record ({ 0x90, 0x3C, uint8_t (port == "1" ? 0x40 : 0x41) })), STATUS_SUCCESS);
+    }
+    EXPECT_TRUE (waitFor ([&] { return child->taken (0).size() == 4 && child->taken (1).size() == 4; }));
+    EXPECT_EQ (child->taken (0), (std::vector<uint8_t> { 0x09, 0x90, 0x3C, 0x40 }));
+    EXPECT_EQ (child->taken (1), (std::vector<uint8_t> { 0x19, 0x90, 0x3C, 0x41 }));
+    for (auto& [port, pin] : opened)
+        kernel::sim::closeFile (pin);
+}
+
 TEST_F (MidiDriverTest, MissingPhysicalDeviceFailsTheStartWithItsLine)
 {
     child = new FakeMidiChild (VENDOR_ZANDORIX, 8);

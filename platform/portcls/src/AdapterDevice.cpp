@@ -29,6 +29,14 @@ constexpr DEVICE_TYPE kFileDeviceKs = 0x2F;
 
 std::atomic<NTSTATUS> gFailInitialize { STATUS_SUCCESS };
 std::atomic<int> gLivePins { 0 };
+std::mutex gHookMutex;
+portcls::sim::SubdeviceRegisteredHook gRegisteredHook;
+
+portcls::sim::SubdeviceRegisteredHook registrationHook()
+{
+    std::lock_guard<std::mutex> lock (gHookMutex);
+    return gRegisteredHook;
+}
 
 struct Subdevice
 {
@@ -847,7 +855,7 @@ NTSTATUS PcRegisterSubdevice (PDEVICE_OBJECT device, PCWSTR name, PUNKNOWN unkno
     };
     if (!port->initialised())
         return drop (STATUS_INVALID_DEVICE_STATE);
-    std::lock_guard<std::mutex> guard (*e->lock);
+    std::unique_lock<std::mutex> guard (*e->lock);
     if (e->removed)
         return drop (STATUS_DELETE_PENDING);
     if (e->subdeviceCount >= e->maxObjects)
@@ -884,12 +892,21 @@ NTSTATUS PcRegisterSubdevice (PDEVICE_OBJECT device, PCWSTR name, PUNKNOWN unkno
     }
     s.port = port; // keeps the reference taken above
     e->subdeviceCount++;
+    guard.unlock();
+    if (auto hook = registrationHook())
+        hook (device, text);
     return STATUS_SUCCESS;
 }
 
 namespace portcls::sim
 {
 void failNextInitializeAdapterDriver (NTSTATUS status) { gFailInitialize = status; }
+
+void setSubdeviceRegisteredHook (SubdeviceRegisteredHook hook)
+{
+    std::lock_guard<std::mutex> lock (gHookMutex);
+    gRegisteredHook = std::move (hook);
+}
 
 size_t subdeviceCount (PDEVICE_OBJECT device)
 {

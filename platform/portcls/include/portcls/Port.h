@@ -4,6 +4,9 @@
 
 #include "portcls/PortCls.h"
 
+#include <functional>
+#include <string>
+
 using PULONG = ULONG*;
 using PULONGLONG = ULONGLONG*;
 
@@ -254,4 +257,8 @@ void failNextInitializeAdapterDriver (NTSTATUS status);
 size_t subdeviceCount (PDEVICE_OBJECT device);
 // Open pins across every adapter device, and streams they hold.
 int livePinCount();
+// Called on the registering thread once PcRegisterSubdevice has made a subdevice visible, before it
+// returns: a client opening the port the moment it appears. Null removes it.
+using SubdeviceRegisteredHook = std::function<void (PDEVICE_OBJECT device, const std::string& name)>;
+void setSubdeviceRegisteredHook (SubdeviceRegisteredHook hook);
 } // namespace portcls::sim
