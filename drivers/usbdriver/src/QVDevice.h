@@ -473,6 +473,7 @@ public:
     uint8_t mStartPhase = 0; // set at each resume, cleared by the feedback completion (atomic accesses)
     uint32_t mStreamStartLoopCount = 0;
     int32_t mStreamBrokenCount = 0;
+    // The next planned frame of each request kind, under the streaming files' spin lock.
     uint32_t mNextInFrame = 0, mNextOutFrame = 0, mNextFeedbackFrame = 0, mNextKeepAliveFrame = 0;
     int32_t mIsocInNumErrors = 0;
     int32_t mFeedbackErrors = 0; // counted and cleared by the feedback completions (atomic accesses)

@@ -26,7 +26,8 @@ void callClaimedHook (QVDevice* device, bool input)
 
 // The streaming files' spin lock on its own, at any level. The slots' claims and sequences, their
 // completion marks and the last output position change under it; the service pass holds it (through
-// its StreamingFilesLocker) while it reads them.
+// its StreamingFilesLocker) while it reads them. The isochronous requests' planned frames are kept
+// under it too.
 class SlotLock
 {
 public:
@@ -173,7 +174,11 @@ void QVDevice::startBulkTransfers()
     {
         const uint32_t now = mpKernelDevice->getCurrentFrameNumber();
         if (now != 0xFFFFFFFF)
+        {
+            // The keep-alive passes of a run beside this one plan under the same lock.
+            SlotLock lock (*this);
             mNextKeepAliveFrame = now + 4;
+        }
         for (int i = 0; i < 9; ++i)
             requestIOKeepAlive();
     }

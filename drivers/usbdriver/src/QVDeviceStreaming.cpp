@@ -329,10 +329,17 @@ void QVDevice::isocAudioRun (bool outputOnly)
         DbgPrint ("Error: QVDevice::isocAudioRun uCurrentFrame == 0xFFFFFFFF\n");
         return;
     }
-    mNextInFrame = mNextOutFrame = mNextFeedbackFrame = current + 4;
-    // Beside bulk audio the keep-alive requests already run: their next frame stays.
-    if (__atomic_load_n (&mStreamingParams.mPendingKeepAlive, __ATOMIC_SEQ_CST) == 0)
-        mNextKeepAliveFrame = current + 4;
+    {
+        // The first frames are planned under the lock of the re-arms and keep-alive passes, which
+        // beside bulk audio already run.
+        KIRQL irql;
+        KeAcquireSpinLock (mStreamingFiles.spinLock(), &irql);
+        mNextInFrame = mNextOutFrame = mNextFeedbackFrame = current + 4;
+        // Beside bulk audio the keep-alive requests already run: their next frame stays.
+        if (__atomic_load_n (&mStreamingParams.mPendingKeepAlive, __ATOMIC_SEQ_CST) == 0)
+            mNextKeepAliveFrame = current + 4;
+        KeReleaseSpinLock (mStreamingFiles.spinLock(), irql);
+    }
     if (!m_pcInPipeIsoc && !m_pcOutPipe)
     {
         DbgPrint ("Error: QVDevice::isocAudioRun no pipes\n");

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -637,6 +638,116 @@ TEST_F (BulkStream, MixedTransportsStreamBothWays)
         EXPECT_EQ (check.badSamples, 0u);
         EXPECT_EQ (check.countBreaks, 0u);
 
+        {
+            sim::ScopedProcess p (kClient);
+            rig.close (asio);
+            rig.close (driverFile);
+        }
+        asio = driverFile = nullptr;
+        sim::closeProcessHandles (kClient);
+        sim::withdrawUserRanges (kClient);
+        rig.detach (port);
+    }
+}
+
+namespace
+{
+// Stands in the bus driver's place for internal requests while it lives. Until the start sends its
+// first isochronous request, the keep-alive requests come back at once, failed: the start's own ones
+// have all come back before its isochronous half plans its first frames, while the service thread's
+// keep-alive passes plan and send again and again beside it. Each bulk request of the start waits,
+// once down, until the service thread has sent two more; it waits on a relaxed count, which orders the
+// two threads in time but not their memory, as two processors would.
+struct KeepAlivePassesBesideTheStart
+{
+    static inline PDRIVER_DISPATCH sBus = nullptr;
+    static inline QVDevice* sDevice = nullptr;
+    static inline std::thread::id sStart;
+    static inline std::atomic<bool> sFailing { false };
+    static inline std::atomic<uint32_t> sServiceSends { 0 };
+
+    PDRIVER_OBJECT driver;
+    KeepAlivePassesBesideTheStart (PDEVICE_OBJECT lower, QVDevice* device) : driver (lower->DriverObject)
+    {
+        sDevice = device;
+        sStart = std::this_thread::get_id();
+        sFailing = true;
+        sServiceSends = 0;
+        sBus = driver->MajorFunction[IRP_MJ_INTERNAL_DEVICE_CONTROL];
+        driver->MajorFunction[IRP_MJ_INTERNAL_DEVICE_CONTROL] = &dispatch;
+    }
+    ~KeepAlivePassesBesideTheStart()
+    {
+        driver->MajorFunction[IRP_MJ_INTERNAL_DEVICE_CONTROL] = sBus;
+        sDevice = nullptr;
+    }
+    KeepAlivePassesBesideTheStart (const KeepAlivePassesBesideTheStart&) = delete;
+    KeepAlivePassesBesideTheStart& operator= (const KeepAlivePassesBesideTheStart&) = delete;
+
+    static bool ofRing (QVIsocRBRing& ring, PIRP irp)
+    {
+        for (int32_t i = 0; i < ring.count(); ++i)
+            if (ring.block (i).irp() == irp)
+                return true;
+        return false;
+    }
+    static bool ofSlots (BulkAudioRB* slots, PIRP irp)
+    {
+        for (int i = 0; i < QVDevice::kBulkAudioSlots; ++i)
+            if (slots[i].irp() == irp)
+                return true;
+        return false;
+    }
+
+    static NTSTATUS dispatch (PDEVICE_OBJECT device, PIRP irp)
+    {
+        QVDevice* d = sDevice;
+        const bool fromStart = std::this_thread::get_id() == sStart;
+        if (d && sFailing && ofRing (d->mKeepAliveRing, irp))
+        {
+            if (!fromStart)
+                sServiceSends.fetch_add (1, std::memory_order_relaxed);
+            irp->IoStatus.Status = STATUS_UNSUCCESSFUL;
+            IoCompleteRequest (irp, IO_NO_INCREMENT);
+            return STATUS_UNSUCCESSFUL;
+        }
+        if (d && fromStart && sFailing && (ofRing (d->mIsocInRing, irp) || ofRing (d->mIsocOutRing, irp) || ofRing (d->mFeedbackRing, irp)))
+            sFailing = false;
+        const NTSTATUS status = sBus (device, irp);
+        if (d && fromStart && sFailing && (ofSlots (d->mBulkInSlots, irp) || ofSlots (d->mBulkOutSlots, irp)))
+        {
+            const uint32_t seen = sServiceSends.load (std::memory_order_relaxed);
+            EXPECT_TRUE (tltest::waitUntil ([&] { return sServiceSends.load (std::memory_order_relaxed) >= seen + 2; }, 10000))
+                << "no keep-alive pass of the service thread beside the start";
+        }
+        return status;
+    }
+};
+} // namespace
+
+// The isochronous half of a mixed start plans its first frames while the keep-alive requests of its
+// bulk half already run. Here all of them have come back, so it plans the keep-alive frame anew while
+// the service thread's keep-alive passes plan it too: both under the streaming files' lock, which the
+// thread sanitizer holds them to. The stream runs on with keep-alive requests in flight, its input on
+// the instrument's pattern.
+TEST_F (BulkStream, TheIsochronousStartPlansItsFramesBesideTheKeepAlivePasses)
+{
+    plug (8, 8, "kvbbulk,out=iso,keepalive=iso");
+    {
+        KeepAlivePassesBesideTheStart bus (kd->lowerDriver(), device);
+        startClient();
+        ASSERT_FALSE (KeepAlivePassesBesideTheStart::sFailing) << "the start sent no isochronous request";
+        EXPECT_GT (KeepAlivePassesBesideTheStart::sServiceSends.load(), 0u);
+        ASSERT_TRUE (device->mStreamingStarted);
+        EXPECT_TRUE (sim::hasDebugLine ("Streaming: isoc out, bulk in"));
+
+        // The passes that planned beside the start have sent keep-alive requests to the bus again.
+        EXPECT_TRUE (waitUntil ([this] { return __atomic_load_n (&device->mStreamingParams.mPendingKeepAlive, __ATOMIC_SEQ_CST) > 0; }));
+        stepPaced (rig, device, 500);
+        EXPECT_GE (capture().mWritePosition, 48000u / 4);
+        EXPECT_EQ (captureOffPattern(), 0u);
+
+        // The service thread ends with the device, before the bus driver has its dispatch back.
         {
             sim::ScopedProcess p (kClient);
             rig.close (asio);
