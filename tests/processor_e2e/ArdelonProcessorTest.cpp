@@ -178,8 +178,9 @@ TEST (ArdelonProcessor, BothModelsAreListedOpenedAndRead)
 
 TEST (ArdelonProcessor, AStoredPresetIsPushedOnConnectionAndNeverReadBack)
 {
-    ArdelonProcessorRig rig ([] (ArdelonPluginState& s) { s.setPresetData (presetText (SimArdelon::distinctPreset ("FROM THE DAW"))); });
-    rig.device.setCurrentPreset (SimArdelon::distinctPreset ("ON THE DEVICE"));
+    // The instrument holds its preset before the processor can connect: the rig connects as it is made.
+    ArdelonProcessorRig rig ([] (ArdelonPluginState& s) { s.setPresetData (presetText (SimArdelon::distinctPreset ("FROM THE DAW"))); },
+                             [] (SimArdelon::ArdelonDevice& d) { d.setCurrentPreset (SimArdelon::distinctPreset ("ON THE DEVICE")); });
     ASSERT_TRUE (rig.waitUntilOpenAndRead());
     EXPECT_TRUE (rig.processor->getArdelonInterface().isPresetPushed());
     ASSERT_TRUE (waitUntil ([&] { return rig.presetWrites().size() == 1; }));
@@ -196,11 +197,14 @@ TEST (ArdelonProcessor, AStoredPresetIsPushedOnConnectionAndNeverReadBack)
 
 TEST (ArdelonProcessor, WithoutAStoredPresetTheInstrumentsIsReadAndStoredOnDisconnection)
 {
-    ArdelonProcessorRig rig;
-    rig.device.setCurrentPreset (SimArdelon::distinctPreset ("ON THE DEVICE"));
-    SimArdelon::Settings settings;
-    settings.active = 1;
-    rig.device.setSettings (settings);
+    ArdelonProcessorRig rig ({},
+                             [] (SimArdelon::ArdelonDevice& d)
+                             {
+                                 d.setCurrentPreset (SimArdelon::distinctPreset ("ON THE DEVICE"));
+                                 SimArdelon::Settings settings;
+                                 settings.active = 1;
+                                 d.setSettings (settings);
+                             });
     ASSERT_TRUE (rig.waitUntilOpenAndRead());
     ASSERT_TRUE (waitUntil ([&] { return rig.readsOf (3) == 1 && rig.processor->getWorker().getNumPendingReadRequests() == 0; }));
     EXPECT_TRUE (rig.presetWrites().empty());
