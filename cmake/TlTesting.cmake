@@ -58,6 +58,10 @@ function(tl_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # The thread sanitizer runs a program several times slower, real-time streams among them.
+  if(TL_TSAN)
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 2")
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
