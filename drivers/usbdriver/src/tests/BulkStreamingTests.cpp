@@ -62,6 +62,19 @@ struct BulkStream : ::testing::Test
         sim::withdrawUserRanges (kClient);
         EXPECT_EQ (rig.unload(), 0u);
     }
+    /** Closes the client's handles and detaches the instrument, as a case's last step. */
+    void unplug()
+    {
+        {
+            sim::ScopedProcess p (kClient);
+            rig.close (asio);
+            rig.close (driverFile);
+        }
+        asio = driverFile = nullptr;
+        sim::closeProcessHandles (kClient);
+        sim::withdrawUserRanges (kClient);
+        rig.detach (port);
+    }
     void plug (uint32_t in, uint32_t out, const char* instrument = "kvbbulk")
     {
         port = rig.attach (instrument);
@@ -569,15 +582,7 @@ TEST_F (BulkStream, MidiReachesTheInstrumentInOrder)
         EXPECT_GT (kvb->keepAlivePackets(), 0u);
         EXPECT_EQ (kvb->bulkOutputCheck().badSamples, 0u);
 
-        {
-            sim::ScopedProcess p (kClient);
-            rig.close (asio);
-            rig.close (driverFile);
-        }
-        asio = driverFile = nullptr;
-        sim::closeProcessHandles (kClient);
-        sim::withdrawUserRanges (kClient);
-        rig.detach (port);
+        unplug();
     }
 }
 
@@ -638,15 +643,7 @@ TEST_F (BulkStream, MixedTransportsStreamBothWays)
         EXPECT_EQ (check.badSamples, 0u);
         EXPECT_EQ (check.countBreaks, 0u);
 
-        {
-            sim::ScopedProcess p (kClient);
-            rig.close (asio);
-            rig.close (driverFile);
-        }
-        asio = driverFile = nullptr;
-        sim::closeProcessHandles (kClient);
-        sim::withdrawUserRanges (kClient);
-        rig.detach (port);
+        unplug();
     }
 }
 
@@ -748,15 +745,7 @@ TEST_F (BulkStream, TheIsochronousStartPlansItsFramesBesideTheKeepAlivePasses)
         EXPECT_EQ (captureOffPattern(), 0u);
 
         // The service thread ends with the device, before the bus driver has its dispatch back.
-        {
-            sim::ScopedProcess p (kClient);
-            rig.close (asio);
-            rig.close (driverFile);
-        }
-        asio = driverFile = nullptr;
-        sim::closeProcessHandles (kClient);
-        sim::withdrawUserRanges (kClient);
-        rig.detach (port);
+        unplug();
     }
 }
 
@@ -799,15 +788,7 @@ TEST_F (BulkStream, StartSetsAndReadsTheRateOnTheInputPipe)
             EXPECT_EQ (set.rate, 48000u);
             EXPECT_FALSE (log.back().set);
         }
-        {
-            sim::ScopedProcess p (kClient);
-            rig.close (asio);
-            rig.close (driverFile);
-        }
-        asio = driverFile = nullptr;
-        sim::closeProcessHandles (kClient);
-        sim::withdrawUserRanges (kClient);
-        rig.detach (port);
+        unplug();
     }
 }
 
