@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <thread>
 
 namespace tltest
 {
@@ -245,10 +246,70 @@ TEST (CommonAudioProcessorE2E, LatencyIsReportedInHostSamplesAndFollowsTheSafety
 
         rig.preferences->setTandemlinkBufferSafetyMargin (150);
         p.onPreferencesChanged();
+        rig.runHost (10); // the host is told at its next block
         EXPECT_EQ (p.getLatencySamples(), c.latencyAtMargin150);
         EXPECT_TRUE (waitUntil ([&] { return hostInput->delay.load() == c.latencyAtMargin150; }, 2000)) << hostInput->delay.load();
         EXPECT_TRUE (waitUntil ([&] { return scope->delay.load() == c.scopeDelayAtMargin150; }, 2000)) << scope->delay.load();
     }
+}
+
+TEST (CommonAudioProcessorE2E, LatencyChangesReachTheHostOnItsOwnThreadAndTheLastOneHolds)
+{
+    // The plug-in wrapper reads the processor's latency on the host's threads, so the host is told of
+    // a change on its own thread, whichever thread saw it: here the engine's blocks report new
+    // latencies while the host plays.
+    struct LatencyListener : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (!details.latencyChanged)
+                return;
+            ++changes;
+            if (std::this_thread::get_id() != hostThread)
+                ++elsewhere;
+        }
+        std::thread::id hostThread = std::this_thread::get_id();
+        std::atomic<int> changes { 0 }, elsewhere { 0 };
+    } listener;
+
+    ProcessorRigSetup setup;
+    setup.frames = 128;
+    setup.deviceLatency = 64;
+    ProcessorRig rig (setup);
+    ASSERT_TRUE (rig.start());
+    auto& p = *rig.processor;
+    p.addListener (&listener);
+    rig.prepare (48000.0, 256);
+    ASSERT_TRUE (waitForStreaming (rig));
+    rig.runHost (30);
+    EXPECT_EQ (p.getLatencySamples(), 1600); // (64 + 4 x 128) + 4 x 256, as worked above
+
+    std::atomic<bool> done { false };
+    std::thread engine (
+        [&]
+        {
+            for (uint16_t latency = 65; latency < 200 && !done.load(); latency = (uint16_t) (latency + 9))
+            {
+                rig.slave->setLatency (latency);
+                std::this_thread::sleep_for (std::chrono::milliseconds (15));
+            }
+            rig.slave->setLatency (200);
+        });
+    rig.runHost (400);
+    done.store (true);
+    engine.join();
+    EXPECT_TRUE (waitUntil (
+        [&]
+        {
+            rig.runHost (20);
+            return p.getLatencySamples() == 1736;
+        },
+        5000))
+        << p.getLatencySamples();
+    EXPECT_GT (listener.changes.load(), 1);
+    EXPECT_EQ (listener.elsewhere.load(), 0) << "of " << listener.changes.load() << " changes";
+    p.removeListener (&listener);
 }
 
 TEST (CommonAudioProcessorE2E, AudioThreadAllocatesNothing)

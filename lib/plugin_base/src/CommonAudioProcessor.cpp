@@ -182,6 +182,7 @@ void CommonAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSiz
         return;
     if (hostType != HostType::BitwigStudio)
         configureHostSide (sampleRate, maximumBlockSize, false, 0.0, 0.0);
+    reportLatencyToHost();
     monitorGainSmoothed.reset ((int) std::floor (sampleRate * 0.01));
     monitorGainSmoothed.setCurrentAndTargetValue (monitorGain.load());
     smoothedOutputGain.store (monitorGainSmoothed.getCurrentValue());
@@ -257,12 +258,20 @@ void CommonAudioProcessor::updateLatency()
     if (!std::isfinite (d2h) || !std::isfinite (h2d))
         return;
     const int latency = juce::jmax (0, (int) std::lround (((double) deviceLatency + d2h) * rate / deviceSampleRate + h2d));
-    if (latency != getLatencySamples())
+    const std::lock_guard<std::mutex> reporting (latencyReporting);
+    if (latency != reportedLatency.load())
     {
-        setLatencySamples (latency);
+        reportedLatency.store (latency);
         samplePublisher.setBufferSize (0, latency);
         samplePublisher.setBufferSize (2, (int) std::lround (d2h * 1500.0 / deviceSampleRate) + 1);
     }
+}
+
+void CommonAudioProcessor::reportLatencyToHost()
+{
+    const int latency = reportedLatency.load();
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
 }
 
 void CommonAudioProcessor::onPreferencesChanged()
@@ -367,6 +376,7 @@ void CommonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (isAuvalHost)
         return;
     ScopedDenormalsOff denormals;
+    reportLatencyToHost();
 
     const bool offline = nonRealtimeQuery ? nonRealtimeQuery() : isNonRealtime();
     if (offline || n > maxStreamedBlock)
@@ -389,7 +399,10 @@ void CommonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         hostBlockMismatch.store (true);
 
     if (hostBlockSize.load() < 1 || hostSampleRate.load() <= 0.0)
+    {
         configureHostSide (getSampleRate(), n, true, deviceToHost.getStep(), hostToDevice.getStep());
+        reportLatencyToHost();
+    }
 
     resourcesReleased.store (false);
 

@@ -145,7 +145,12 @@ public:
 
     void configureHostSide (double sampleRate, int blockSize, bool force, double deviceToHostStep, double hostToDeviceStep);
     void suspendAndResetStreams();
+    /** Computes the latency to report; any thread. The host is told on its own thread, by
+        reportLatencyToHost(). */
     void updateLatency();
+    /** The host's threads only (prepareToPlay, processBlock): the plug-in wrapper reads the
+        framework's latency there, unguarded. */
+    void reportLatencyToHost();
     void autoSelectDevice();
     void setInputRouting (int input, int deviceChannel);
     int getRoutedDeviceChannel (int input) const { return inputRouting[(size_t) input].load(); }
@@ -246,6 +251,9 @@ private:
     // Held while the streams are configured: the host's thread (prepareToPlay, a block-size change)
     // and the link's threads (a format change, a close) configure them.
     std::mutex streamsConfiguration;
+    // The latency to report and the publisher's sizes that go with it, set together under the lock.
+    std::mutex latencyReporting;
+    std::atomic<int32_t> reportedLatency { 0 };
     void fillFromDevice (float* dest, int deviceChannel, int n);
     void prepareFadeRamp (int n);
 
