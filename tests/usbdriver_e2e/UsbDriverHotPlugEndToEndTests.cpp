@@ -419,7 +419,7 @@ TEST_F (HotPlugEndToEnd, HundredCyclesOfTwoInstrumentsWhileAClientStreamsLeaveTh
             for (int streams = 0; streams < 2 && !early; ++streams)
             {
                 const std::string l = client.line (10000);
-                ASSERT_EQ (l.rfind ("stream ", 0), 0u) << "cycle " << n << ": " << l;
+                ASSERT_EQ (l.rfind ("stream ", 0), 0u) << "cycle " << n << ": " << l << hostState (host);
             }
             // The instruments send MIDI to the MIDI driver on the way out.
             for (const std::string& p : ports)
