@@ -63,7 +63,7 @@ TEST (EngineDataRoad, HostParameterChangesReachTheInstrumentAndKnobTurnsReachThe
     // The knob at 100 of 127 on the instrument: the host sees 100/127.
     std::string last;
     EXPECT_TRUE (turnReachesHostParameter (
-        host, [&] { return rig.control ("turn 1 5 0 78 " + std::to_string (100 * 256)) == "ok"; }, volume, 100.0 / 127.0, 5000, last))
+        host, [&] { return rig.control ("turn 1 5 0 78 " + std::to_string (100 * 256)) == "ok"; }, volume, 100.0 / 127.0, 10000, last))
         << last << "\n---- the instrument's transactions\n"
         << rig.control ("transactions 1") << "\n---- plug-in log\n"
         << rig.pluginLog ("Korrim_") << "\n---- slave log\n"

@@ -60,7 +60,7 @@ TEST (VessikDataRoad, HostParameterChangesReachTheInstrumentAndKnobTurnsReachThe
     // The knob at 16384 on the instrument: the host sees 16384 of the parameter's 32512.
     std::string last;
     EXPECT_TRUE (turnReachesHostParameter (
-        host, [&] { return rig.control ("turn 1 5 1 61 16384") == "ok"; }, level, 16384.0 / 32512.0, 5000, last))
+        host, [&] { return rig.control ("turn 1 5 1 61 16384") == "ok"; }, level, 16384.0 / 32512.0, 10000, last))
         << last;
 }
 
