@@ -5,6 +5,8 @@
 #include "HostRunner.h"
 #include "support/TestUtil.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -42,9 +44,11 @@ inline size_t lineCount (const std::string& text)
     return n;
 }
 
-/** Turns a knob on the instrument once (turn sends it) and waits up to timeoutMs until the host's
-    parameter `index` holds `target`. `last` is the parameter's last "param" line; false when the turn
-    failed, the host went away or the parameter did not get there. */
+/** Turns a knob on the instrument (turn sends it) and waits up to timeoutMs until the host's
+    parameter `index` holds `target`. A value the plug-in wrote or read just before the turn may reach
+    the instrument or the plug-in after it and stand as the newer one, so while the parameter is not
+    there the knob is turned again every 2.5 s, as a user would. `last` is the parameter's last "param"
+    line; false when a turn failed, the host went away or the parameter did not get there. */
 inline bool turnReachesHostParameter (InteractiveHost& host, const std::function<bool()>& turn, int index, double target, int timeoutMs,
                                       std::string& last)
 {
@@ -63,6 +67,15 @@ inline bool turnReachesHostParameter (InteractiveHost& host, const std::function
             }
         return hostGone;
     };
-    return turn() && tltest::waitUntil (holdsTarget, timeoutMs) && !hostGone;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    while (turn())
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return false;
+        if (tltest::waitUntil (holdsTarget, (int) std::min<long long> (left, 2500)))
+            return !hostGone;
+    }
+    return false;
 }
 } // namespace enginee2e
