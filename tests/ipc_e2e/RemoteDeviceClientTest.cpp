@@ -316,7 +316,8 @@ TEST (RemoteDeviceClient, AfterTheEngineRestartsTheWantedInstrumentReopensOnItsO
     rig.master->stop();
     rig.slave->stop();
     ASSERT_TRUE (waitUntil ([&] { return !rig.client->isDeviceOpen() && rig.listener.closed >= 1; }, 2000));
-    EXPECT_EQ (rig.messageConnection->getState(), 0);
+    // The slave's connections may end the device before the master's reader has seen its end.
+    EXPECT_TRUE (waitUntil ([&] { return rig.messageConnection->getState() == 0; }, 2000)) << rig.messageConnection->getState();
 
     ASSERT_TRUE (rig.slave->start());
     ASSERT_TRUE (rig.master->start());
