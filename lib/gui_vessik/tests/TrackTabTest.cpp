@@ -329,6 +329,8 @@ TEST (TrackTab, IdleTicksOfTheFourTabsWriteRepaintAndAllocateNothing)
     for (int i = 0; i < 40; ++i) // every highlight fades within 30 steps
         fireTimers (root);
     EXPECT_TRUE (deliverPostedMessages());
+    // Idle: what opening the tabs asked of the instrument has come back and been handled.
+    ASSERT_TRUE (rig->waitUntilIdle());
 
     auto* counter = new RepaintCounter();
     root.setCachedComponentImage (counter);
