@@ -61,8 +61,7 @@ TEST (TrackTabEndToEnd, KnobsBothWaysAndASaveToThePool)
     const double before = osc1.levelKnob.getValue();
     const auto centre = XTestInput::centreOf (osc1.levelKnob);
     // The pointer's arrival shows that the window is mapped where the input goes.
-    input.moveTo (centre);
-    ASSERT_TRUE (waitUntil ([&] { return osc1.levelKnob.isMouseOver (true); }, 5000));
+    ASSERT_TRUE (input.moveToUntil (centre, [&] { return osc1.levelKnob.isMouseOver (true); }));
     input.drag (centre, centre + juce::Point<int> (0, -60), 12);
     const auto buttonHeld = [] { return juce::Desktop::getInstance().getMainMouseSource().isDragging(); };
     EXPECT_TRUE (waitUntil ([&] { return osc1.levelKnob.getValue() != before && !buttonHeld(); }, 5000))
@@ -91,14 +90,13 @@ TEST (TrackTabEndToEnd, KnobsBothWaysAndASaveToThePool)
 
     // Save .. and the pool button of the call-out: command 68 on the pool, then the listing shows the sound.
     auto& header = *dynamic_cast<SoundNamePanel*> (tab.soundSettings->getContent());
-    input.moveTo (XTestInput::centreOf (header.saveButton));
-    ASSERT_TRUE (waitUntil ([&] { return header.saveButton.isMouseOver(); }, 5000));
+    ASSERT_TRUE (input.moveToUntil (XTestInput::centreOf (header.saveButton), [&] { return header.saveButton.isMouseOver(); }));
     input.click (XTestInput::centreOf (header.saveButton));
     ASSERT_TRUE (waitUntil ([&] { return calloutIn (tab) != nullptr; }, 5000));
     auto* panel = dynamic_cast<TagPanel*> (calloutIn (tab)->getChildComponent (0));
     ASSERT_NE (panel, nullptr);
-    input.moveTo (XTestInput::centreOf (panel->poolButton));
-    ASSERT_TRUE (waitUntil ([&] { return panel->poolButton.isMouseOver(); }, 5000)) << "the call-out is shown where the click goes";
+    ASSERT_TRUE (input.moveToUntil (XTestInput::centreOf (panel->poolButton), [&] { return panel->poolButton.isMouseOver(); }))
+        << "the call-out is shown where the click goes";
     input.click (XTestInput::centreOf (panel->poolButton));
     ASSERT_TRUE (waitUntil (
         [&]

@@ -296,8 +296,7 @@ TEST (BrenvikModulationMenu, RealPressesOnNestedChildren)
         int count = 0;
     } releases;
     page.addMouseListener (&releases, true);
-    input.moveTo (XTestInput::centreOf (page.knob));
-    ASSERT_TRUE (waitUntil ([&] { return page.knob.isMouseOver (true); }, 5000));
+    ASSERT_TRUE (input.moveToUntil (XTestInput::centreOf (page.knob), [&] { return page.knob.isMouseOver (true); }));
 
     input.click (XTestInput::centreOf (page.knob), 1);
     EXPECT_TRUE (waitUntil ([&] { return releases.count == 1; }, 5000));

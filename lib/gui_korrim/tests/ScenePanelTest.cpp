@@ -177,8 +177,7 @@ TEST (XTestScenesE2E, ClickingASceneActivatesIt)
 
     // The pointer's arrival shows that the window is mapped where the click goes.
     auto& scene = *panel.sceneButtons[6];
-    input.moveTo (XTestInput::onScreen (scene, { 20, 60 }));
-    ASSERT_TRUE (waitUntil ([&] { return scene.isMouseOver (true); }, 5000));
+    ASSERT_TRUE (input.moveToUntil (XTestInput::onScreen (scene, { 20, 60 }), [&] { return scene.isMouseOver (true); }));
     input.click (XTestInput::onScreen (scene, { 20, 60 }));
     EXPECT_TRUE (waitUntil ([&] { return scene.getToggleState(); }, 5000));
     rig->tick (3);

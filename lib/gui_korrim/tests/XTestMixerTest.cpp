@@ -26,8 +26,7 @@ TEST (XTestMixerE2E, DraggingALevelAndClickingMReachTheInstrument)
     auto before = rig->numRealtimeWrites();
     const auto handle = XTestInput::onScreen (strip.level, { 6, 10 });
     // The pointer's arrival shows that the window is mapped where the input goes.
-    input.moveTo (handle);
-    ASSERT_TRUE (waitUntil ([&] { return strip.level.isMouseOver (true); }, 5000));
+    ASSERT_TRUE (input.moveToUntil (handle, [&] { return strip.level.isMouseOver (true); }));
     input.drag (handle, handle + juce::Point<int> (0, 80));
     const auto buttonHeld = [] { return juce::Desktop::getInstance().getMainMouseSource().isDragging(); };
     EXPECT_TRUE (waitUntil ([&] { return strip.level.getValue() < 100 && !buttonHeld(); }, 5000)) << "the drag and its release arrived";
@@ -38,8 +37,7 @@ TEST (XTestMixerE2E, DraggingALevelAndClickingMReachTheInstrument)
                                    { return w.dataType == 14 && w.index == 0 && w.parameter == 10 && w.value == (dragged << 8); }));
 
     before = rig->numRealtimeWrites();
-    input.moveTo (XTestInput::centreOf (strip.mute));
-    ASSERT_TRUE (waitUntil ([&] { return strip.mute.isMouseOver(); }, 5000));
+    ASSERT_TRUE (input.moveToUntil (XTestInput::centreOf (strip.mute), [&] { return strip.mute.isMouseOver(); }));
     input.click (XTestInput::centreOf (strip.mute));
     EXPECT_TRUE (waitUntil ([&] { return strip.mute.getToggleState(); }, 5000));
     EXPECT_TRUE (rig->waitForRealtimeWrite (before, [] (const RealtimeWrite& w)

@@ -256,8 +256,8 @@ TEST (OscillatorSelector, GreyedWhileTheSliderIsHeld)
     EXPECT_GT (countNear (idle, colour0), 200);
     EXPECT_EQ (countNear (idle, grey), 0);
 
-    input.moveTo (XTestInput::centreOf (osc));
-    ASSERT_TRUE (tltest::waitUntil ([&] { return osc.slider.isMouseOver(); })) << "the pointer never reached the slider";
+    ASSERT_TRUE (input.moveToUntil (XTestInput::centreOf (osc), [&] { return osc.slider.isMouseOver(); }))
+        << "the pointer never reached the slider";
     input.press();
     ASSERT_TRUE (tltest::waitUntil ([&] { return osc.slider.isMouseButtonDown(); }));
     const auto held = RenderHarness::snapshot (osc, 200, 80);

@@ -44,8 +44,7 @@ TEST (XTestSoundBrowserE2E, DraggingALibrarySoundOntoAStripLoadsItIntoTheTrack)
     {
         std::set<int> seen;
         const auto to = XTestInput::centreOf (target);
-        input.moveTo (from);
-        EXPECT_TRUE (waitUntil ([&] { return library.isMouseOver (true); }, 5000)) << "the pointer never reached the library";
+        EXPECT_TRUE (input.moveToUntil (from, [&] { return library.isMouseOver (true); })) << "the pointer never reached the library";
         input.press();
         EXPECT_TRUE (waitUntil (buttonHeld, 5000));
         for (int i = 1; i <= 20; ++i)
@@ -112,8 +111,8 @@ TEST (XTestSoundBrowserE2E, DraggingALibrarySoundOntoAStripLoadsItIntoTheTrack)
         });
     auto* poolRow = pool.getComponentForRowNumber (2);
     ASSERT_NE (poolRow, nullptr);
-    input.moveTo (XTestInput::onScreen (*poolRow, { 100, poolRow->getHeight() / 2 }));
-    ASSERT_TRUE (waitUntil ([&] { return poolRow->isMouseOver (true); }, 5000));
+    ASSERT_TRUE (input.moveToUntil (XTestInput::onScreen (*poolRow, { 100, poolRow->getHeight() / 2 }),
+                                    [&] { return poolRow->isMouseOver (true); }));
     input.click (XTestInput::onScreen (*poolRow, { 100, poolRow->getHeight() / 2 }), 3);
     EXPECT_TRUE (waitUntil ([&] { return menus >= 1; }, 5000));
     EXPECT_TRUE (deliverPostedMessages());

@@ -418,8 +418,8 @@ TEST (VoicePanelMenuE2E, RightClicksThroughTheWindowOpenTheMenuAndResetReachesTh
     } releases;
     auto& level = f.knob (Sound_BdSharpLevel);
     level.addMouseListener (&releases, true);
-    input.moveTo (XTestInput::centreOf (f.knob (Sound_BdSharpHoldTime)));
-    ASSERT_TRUE (waitUntil ([&] { return f.knob (Sound_BdSharpHoldTime).isMouseOver (true); }, 5000));
+    ASSERT_TRUE (input.moveToUntil (XTestInput::centreOf (f.knob (Sound_BdSharpHoldTime)),
+                                    [&] { return f.knob (Sound_BdSharpHoldTime).isMouseOver (true); }));
     input.click (XTestInput::centreOf (f.knob (Sound_BdSharpHoldTime)), 3);
     input.click (XTestInput::centreOf (*f.widgets (Sound_BdSharpWaveform)[0]), 3); // the "Reset" switch
     input.click (XTestInput::onScreen (f.panel, { 50, 8 }), 3);                    // a label

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdlib>
 
 XTestInput::XTestInput()
@@ -60,6 +61,33 @@ void XTestInput::moveTo (juce::Point<int> p)
         return;
     fakeMotion (display, -1, p.x, p.y, 0);
     flush();
+}
+
+bool XTestInput::moveToUntil (juce::Point<int> p, const std::function<bool()>& arrived, int timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
+    moveTo (p);
+    auto resend = Clock::now() + std::chrono::milliseconds (500);
+    while (!arrived())
+    {
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return arrived();
+        if (now >= resend && display != nullptr)
+        {
+            // A step aside and back: both are new events, and the last leaves the pointer at p.
+            fakeMotion (display, -1, p.x + 1, p.y, 0);
+            fakeMotion (display, -1, p.x, p.y, 0);
+            flush();
+            resend = now + std::chrono::milliseconds (500);
+        }
+        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
+            mm->runDispatchLoopUntil (1);
+        else
+            juce::Thread::sleep (1);
+    }
+    return true;
 }
 
 void XTestInput::press (int button)

@@ -70,8 +70,8 @@ TEST (MainTabComponent, RealWheelEventsThroughTheServer)
     ASSERT_TRUE (waitUntil ([&] { return parent.isShowing(); }, 5000));
     WheelSpy spy;
     page.addMouseListener (&spy, false);
-    input.moveTo (XTestInput::centreOf (page));
-    ASSERT_TRUE (waitUntil ([&] { return page.isMouseOver(); }, 5000)) << "the pointer never reached the page";
+    ASSERT_TRUE (input.moveToUntil (XTestInput::centreOf (page), [&] { return page.isMouseOver(); }))
+        << "the pointer never reached the page";
 
     input.wheel (XTestInput::centreOf (page), 1);
     ASSERT_TRUE (waitUntil ([&] { return spy.wheels == 1; }, 5000));

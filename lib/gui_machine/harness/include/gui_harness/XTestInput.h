@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Pointer, wheel and key input sent through the X server's test extension, so that it reaches the
@@ -19,6 +21,11 @@ public:
     const juce::String& whyUnavailable() const noexcept { return problem; }
 
     void moveTo (juce::Point<int> screenPosition);
+    /** Moves the pointer and runs the message loop (on the message thread) until `arrived` holds,
+        sending the move again every half second: the framework reads its X connection only when
+        new data comes in, so an event that one of its own round trips (a pointer query) already
+        took into Xlib's queue waits there for the next. False if `arrived` fails for timeoutMs. */
+    bool moveToUntil (juce::Point<int> screenPosition, const std::function<bool()>& arrived, int timeoutMs = 5000);
     void press (int button = 1);
     void release (int button = 1);
     void click (juce::Point<int> screenPosition, int button = 1);
