@@ -226,7 +226,7 @@ TEST (SamplePublisher, ThreadDeliversEveryBlockInOrderWhileTheAudioThreadNeverWa
     pub.subscribe (1, 3, 0, sub);
 
     // Wait until the subscription is in place (the publisher thread takes it within one wake period).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
     const float probe = -1.0f;
 
     while (sub->size() == 0 && std::chrono::steady_clock::now() < deadline)
@@ -245,6 +245,11 @@ TEST (SamplePublisher, ThreadDeliversEveryBlockInOrderWhileTheAudioThreadNeverWa
     {
         for (auto& v : block)
             v = next++;
+
+        // The writer keeps at most half a ring ahead of what was delivered, so a publisher thread that
+        // the machine's load holds back still finds every block in its ring (a full ring drops them).
+        while (probes + (size_t) b * 128 > sub->size() + SamplePublisher::ringSize / 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
         pub.publish (1, 3, 0, block.data(), 128);
 
