@@ -74,21 +74,43 @@ void EditorWindow::pump()
     }
 }
 
-bool EditorWindow::writePng (const std::string& path) const
+namespace
 {
-    XSync (impl->display, False);
+/** The root window's pixels under ours: what is on screen, the editor's child windows included. */
+XImage* captureWindow (Display* display, Window window)
+{
+    XSync (display, False);
     XWindowAttributes attributes {};
-    XGetWindowAttributes (impl->display, impl->window, &attributes);
-    const int w = attributes.width, h = attributes.height;
-    if (w <= 0 || h <= 0)
-        return false;
-    // The root window's pixels under ours: what is on screen, the editor's child windows included.
+    XGetWindowAttributes (display, window, &attributes);
+    if (attributes.width <= 0 || attributes.height <= 0)
+        return nullptr;
     Window child = 0;
     int x = 0, y = 0;
-    XTranslateCoordinates (impl->display, impl->window, attributes.root, 0, 0, &x, &y, &child);
-    XImage* image = XGetImage (impl->display, attributes.root, x, y, (unsigned) w, (unsigned) h, AllPlanes, ZPixmap);
+    XTranslateCoordinates (display, window, attributes.root, 0, 0, &x, &y, &child);
+    return XGetImage (display, attributes.root, x, y, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap);
+}
+} // namespace
+
+bool EditorWindow::showsOneColour() const
+{
+    XImage* image = captureWindow (impl->display, impl->window);
+    if (image == nullptr)
+        return true;
+    const unsigned long first = XGetPixel (image, 0, 0);
+    bool one = true;
+    for (int row = 0; row < image->height && one; row += 7)
+        for (int col = 0; col < image->width && one; col += 7)
+            one = XGetPixel (image, col, row) == first;
+    XDestroyImage (image);
+    return one;
+}
+
+bool EditorWindow::writePng (const std::string& path) const
+{
+    XImage* image = captureWindow (impl->display, impl->window);
     if (image == nullptr)
         return false;
+    const int w = image->width, h = image->height;
 
     std::vector<unsigned char> rgb ((size_t) w * (size_t) h * 3);
     for (int row = 0; row < h; ++row)

@@ -26,6 +26,8 @@ public:
     void pump();
     /** Writes what the window shows (its child windows included) as an RGB PNG; false on failure. */
     bool writePng (const std::string& path) const;
+    /** True while what the window shows is of one colour (nothing painted yet), or cannot be read. */
+    bool showsOneColour() const;
 
 private:
     struct Impl;
