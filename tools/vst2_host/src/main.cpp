@@ -330,25 +330,24 @@ private:
         std::fflush (stdout);
         EditorWindow window (w, h);
         host.openEditor (window.handle());
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
-        while (std::chrono::steady_clock::now() < end)
+        const auto idleFor = [&] (int forMs)
         {
-            host.idle();
-            window.pump();
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        }
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (forMs);
+            while (std::chrono::steady_clock::now() < end)
+            {
+                host.idle();
+                window.pump();
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+        };
+        idleFor (ms);
         if (!png.empty())
         {
             // An editor that has not painted by then (a software renderer on a loaded machine) is
             // idled on, up to 30 s, so that the picture shows what it paints.
             const auto paintedBy = std::chrono::steady_clock::now() + std::chrono::seconds (30);
             while (window.showsOneColour() && std::chrono::steady_clock::now() < paintedBy)
-                for (int i = 0; i < 10; ++i)
-                {
-                    host.idle();
-                    window.pump();
-                    std::this_thread::sleep_for (std::chrono::milliseconds (10));
-                }
+                idleFor (100);
             if (!window.writePng (png))
                 throw std::runtime_error ("cannot write " + png);
             std::printf ("editor_png: %s\n", png.c_str());
