@@ -5,13 +5,14 @@
 //
 // Every frame an editor sends on its data connection is sent back to it unchanged.
 // Prints "READY" once it listens. Reads commands from standard input, one per line:
-// "attach", "detach", "quit". Ends on "quit", at the end of its input, or on SIGTERM, removing
-// its shared memory.
+// "attach", "detach", "quit". Ends on "quit", at the end of its input, or on SIGTERM or SIGINT,
+// removing its shared memory. The two signals are blocked in every thread and read by the main loop,
+// so no handler waits for a thread to reach a point where it may run (the thread sanitizer defers a
+// handler to such points, and on a loaded machine it did not run within the rig's 3 s).
 
 #include "support/FakeEngineMaster.h"
 #include "support/FakeSlave.h"
 
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,14 +20,8 @@
 #include <map>
 #include <poll.h>
 #include <string>
-#include <thread>
+#include <sys/signalfd.h>
 #include <unistd.h>
-
-namespace
-{
-std::atomic<bool> gQuit { false };
-void onSignal (int) { gQuit = true; }
-} // namespace
 
 int main (int argc, char** argv)
 {
@@ -43,8 +38,18 @@ int main (int argc, char** argv)
         auto it = args.find (key);
         return it == args.end() ? def : std::strtoll (it->second.c_str(), nullptr, 0);
     };
-    std::signal (SIGTERM, onSignal);
-    std::signal (SIGINT, onSignal);
+    // Before the first thread starts, so that every thread inherits the mask.
+    sigset_t quitSignals;
+    sigemptyset (&quitSignals);
+    sigaddset (&quitSignals, SIGTERM);
+    sigaddset (&quitSignals, SIGINT);
+    pthread_sigmask (SIG_BLOCK, &quitSignals, nullptr);
+    const int signals = ::signalfd (-1, &quitSignals, SFD_CLOEXEC);
+    if (signals < 0)
+    {
+        std::perror ("tl_fake_engine: signalfd");
+        return 2;
+    }
 
     tltest::FakeSlave::Config cfg;
     cfg.uid = (uint64_t) std::strtoull (args["uid"].c_str(), nullptr, 0);
@@ -75,13 +80,17 @@ int main (int argc, char** argv)
 
     std::string line;
     size_t echoed = 0;
-    while (!gQuit)
+    for (;;)
     {
         const auto frames = slave.framesFromEditor();
         for (; echoed < frames.size(); ++echoed)
             slave.deliverToEditor (frames[echoed]);
-        pollfd p { STDIN_FILENO, POLLIN, 0 };
-        if (::poll (&p, 1, 2) <= 0)
+        pollfd p[2] = { { signals, POLLIN, 0 }, { STDIN_FILENO, POLLIN, 0 } };
+        if (::poll (p, 2, 2) <= 0)
+            continue;
+        if (p[0].revents != 0)
+            break;
+        if (p[1].revents == 0)
             continue;
         char c = 0;
         const ssize_t n = ::read (STDIN_FILENO, &c, 1);
@@ -102,5 +111,6 @@ int main (int argc, char** argv)
     }
     master.stop();
     slave.stop();
+    ::close (signals);
     return 0;
 }
