@@ -173,6 +173,29 @@ TEST (SharedMemoryOwnerUser, OpeningAMissingOrTooSmallBlockThrows)
     bip::shared_memory_object::remove (name.c_str());
 }
 
+// The engine removes its semaphores as it ends: an editor that opens the block at that moment must
+// not make new ones, which no process would ever remove.
+TEST (SharedMemoryOwnerUser, ABlockWhoseSemaphoresAreGoneIsRefusedAndNoSemaphoreIsMade)
+{
+    namespace bip = boost::interprocess;
+    for (const char* kept : { "", "_IA", "_OA" })
+    {
+        SCOPED_TRACE (std::string ("kept: ") + (*kept != 0 ? kept : "none"));
+        const auto name = uniqueName ("gone");
+        SharedMemoryOwner<SharedMemoryAudioData> owner;
+        owner.create (name);
+        for (const char* suffix : { "_IA", "_OA" })
+            if (std::strcmp (suffix, kept) != 0)
+                bip::named_semaphore::remove ((name + suffix).c_str());
+
+        SharedMemoryUser<SharedMemoryAudioData> user;
+        EXPECT_ANY_THROW (user.connect (name));
+        EXPECT_EQ (user.getData(), nullptr);
+        EXPECT_EQ (semExists (name + "_IA"), std::strcmp (kept, "_IA") == 0);
+        EXPECT_EQ (semExists (name + "_OA"), std::strcmp (kept, "_OA") == 0);
+    }
+}
+
 TEST (SharedMemoryOwnerUser, ASecondCreateReplacesTheBlockAndResetsTheSemaphores)
 {
     const auto name = uniqueName ("c");

@@ -47,6 +47,13 @@ public:
                                                                             sharedMemoryPermissions()))
         {
         }
+        /** Opens the named semaphore only; throws when it does not exist. A named semaphore outlives
+            its last handle here, so one made by a process that does not remove it stays for good. */
+        SemaphoreWrapper (boost::interprocess::open_only_t, const std::string& semaphoreName)
+            : name_ (semaphoreName),
+              sem_ (std::make_unique<boost::interprocess::named_semaphore> (boost::interprocess::open_only, name_.c_str()))
+        {
+        }
         SemaphoreWrapper (const SemaphoreWrapper&) = delete;
         SemaphoreWrapper& operator= (const SemaphoreWrapper&) = delete;
 
@@ -116,7 +123,7 @@ public:
     virtual void disconnect() = 0;
 };
 
-/** The editor's side: opens what the engine created; never creates the block. */
+/** The editor's side: opens what the engine created; never creates the block or its semaphores. */
 template <typename T>
 class SharedMemoryUser : public SharedMemoryUserIfc<T>, public SharedMemoryCommon<T>
 {
@@ -134,8 +141,11 @@ public:
         if (!this->sharedMemory_->get_size (size) || size < (bip::offset_t) sizeof (T))
             throw std::runtime_error ("shared memory '" + name + "' is smaller than the audio block (" + std::to_string (size) + " bytes)");
         this->region_ = std::make_unique<bip::mapped_region> (*this->sharedMemory_, bip::read_write, 0, sizeof (T));
-        this->inputSemaphore_ = std::make_unique<typename SharedMemoryCommon<T>::SemaphoreWrapper> (this->inputSemaphoreName());
-        this->outputSemaphore_ = std::make_unique<typename SharedMemoryCommon<T>::SemaphoreWrapper> (this->outputSemaphoreName());
+        // The engine made both with the block and removes them as it ends: an editor opening the
+        // block then finds them gone and fails like one that finds no block.
+        using Semaphore = typename SharedMemoryCommon<T>::SemaphoreWrapper;
+        this->inputSemaphore_ = std::make_unique<Semaphore> (bip::open_only, this->inputSemaphoreName());
+        this->outputSemaphore_ = std::make_unique<Semaphore> (bip::open_only, this->outputSemaphoreName());
         if (this->inputSemaphore_ == nullptr || this->outputSemaphore_ == nullptr)
             throw std::runtime_error ("shared memory semaphores missing");
         this->data_ = static_cast<T*> (this->region_->get_address());
