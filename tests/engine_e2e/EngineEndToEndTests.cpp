@@ -159,6 +159,10 @@ TEST_F (EngineEndToEnd, SigtermEndsTheSlavesBeforeTheMasterAndLeavesTheCacheAlon
     ASSERT_TRUE (waitFor ([&] { return hasSlaveWith (rig, expectedSlaveArguments()); }, 10000));
     const auto before = rig.slaves();
     ASSERT_EQ (before.size(), 1u);
+    // A slave ends with its master through its master connection: one signalled before it has
+    // connected only gives up on its own, 2 s later, which the master's wait need not cover.
+    ASSERT_TRUE (waitFor (
+        [&] { return rig.slaveLog().find ("Connected to master process, sending protocol version") != std::string::npos; }, 10000));
     ::kill (rig.masterPid(), SIGTERM);
     ASSERT_TRUE (waitFor ([&] { return rig.masterExit().has_value(); }, 10000));
     // The master waited for its slave: none is left the moment it has ended.
