@@ -171,6 +171,8 @@ struct EveryKind : ::testing::TestWithParam<size_t>
     const uint64_t uid = uidOf (GetParam());
     EngineRig rig { kind.name, uid };
     std::vector<Output> last;
+    /** Host answers to "process" that did not come, over the case. */
+    int unanswered = 0;
 
     void SetUp() override
     {
@@ -182,7 +184,7 @@ struct EveryKind : ::testing::TestWithParam<size_t>
     void TearDown() override
     {
         if (HasFailure())
-            std::cerr << "---- outputs\n"
+            std::cerr << "---- outputs (" << unanswered << " process commands unanswered)\n"
                       << describe (last) << "---- master log\n"
                       << rig.masterLog() << "\n---- slave log\n"
                       << rig.slaveLog() << std::endl;
@@ -196,7 +198,10 @@ struct EveryKind : ::testing::TestWithParam<size_t>
             {
                 const auto answer = host.command ("process 20", 10000);
                 if (!answer)
+                {
+                    ++unanswered;
                     return false;
+                }
                 last = outputsOf (*answer);
                 if (last.size() != kind.outputs.size())
                     return false;
@@ -291,7 +296,7 @@ TEST_P (EveryKind, ListedConnectedPlayingBothWaysAndBackAfterReplugging)
     }
     ASSERT_GE (index, 0) << kind.parameter;
 
-    EXPECT_TRUE (playing (host, false, 60000)) << "the instrument's channels on the host's outputs";
+    EXPECT_TRUE (playing (host, false, 60000)) << "the instrument's channels on the host's outputs\n" << describe (last);
     bothWays (host, index, 1);
     if (HasFatalFailure())
         return;
@@ -299,14 +304,14 @@ TEST_P (EveryKind, ListedConnectedPlayingBothWaysAndBackAfterReplugging)
     // Unplugged: the engine lists it no more and the plug-in goes silent.
     ASSERT_EQ (rig.control ("detach 1"), "ok");
     EXPECT_TRUE (waitFor ([&] { return listed (uid).empty(); }, 20000));
-    EXPECT_TRUE (playing (host, true, 30000)) << "silence while unplugged";
+    EXPECT_TRUE (playing (host, true, 30000)) << "silence while unplugged\n" << describe (last);
 
     // Plugged back: listed, playing, and the parameter both ways with the instrument as it is now.
     const std::string attached = rig.control ("attach " + std::string (kind.name) + ",uid=" + hex (uid));
     ASSERT_EQ (attached.rfind ("port ", 0), 0u) << attached;
     const int port = std::stoi (attached.substr (5));
     EXPECT_TRUE (waitFor ([&] { return !listed (uid).empty(); }, 60000));
-    EXPECT_TRUE (playing (host, false, 60000)) << "the instrument's channels again";
+    EXPECT_TRUE (playing (host, false, 60000)) << "the instrument's channels again\n" << describe (last);
     bothWays (host, index, port);
 }
 
