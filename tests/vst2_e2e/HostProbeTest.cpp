@@ -173,10 +173,12 @@ TEST (Vst2HostProbe, RealtimeBlocksTakeTheirPeriod)
     paced.insert (paced.end(), { "process", "200" });
     auto unpaced = base;
     unpaced.insert (unpaced.end(), { "process", "200" });
+    // The paced run cannot end before its two seconds, whatever its start-up takes; the unpaced
+    // run's time only widens the upper bound, since either start-up may be the slower one.
     const double overhead = timed (unpaced);
-    const double seconds = timed (paced) - overhead;
-    EXPECT_GE (seconds, 1.9);
-    EXPECT_LE (seconds, 2.1 + overhead);
+    const double pacedSeconds = timed (paced);
+    EXPECT_GE (pacedSeconds, 1.99);
+    EXPECT_LE (pacedSeconds - overhead, 2.1 + overhead);
 }
 
 TEST (Vst2HostProbe, CommandsFromStandardInputRunLineByLine)
