@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <string>
 #include <vector>
 
 namespace
@@ -45,9 +48,15 @@ TEST (BulkEndToEnd, KvbBulkCaptureAndOutputFollowThePatternForTenSeconds)
     int64_t expected = -1;
     const uint32_t counterMask = (1u << (kBits - 5)) - 1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (seconds + 20);
+    // The client's own stalls, told apart from the driver's faults when the case fails.
+    auto lastPass = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration longestPass {};
     while (captured < want && std::chrono::steady_clock::now() < deadline)
     {
         client.waitForAudio (20);
+        const auto now = std::chrono::steady_clock::now();
+        longestPass = std::max (longestPass, now - lastPass);
+        lastPass = now;
         const uint32_t n = client.readCapture (in.data(), 4096);
         for (uint32_t f = 0; f < n; ++f)
         {
@@ -77,14 +86,22 @@ TEST (BulkEndToEnd, KvbBulkCaptureAndOutputFollowThePatternForTenSeconds)
             written += client.writeOutput (out.data(), count);
         }
     }
-    EXPECT_GE (captured, want);
-    EXPECT_EQ (badSamples, 0u);
-    EXPECT_EQ (breaks, 0u);
+    const std::string clientSide = "the client lost " + std::to_string (client.overrunFrames()) +
+                                   " capture frames by falling a ring behind; its longest pass took " +
+                                   std::to_string (std::chrono::duration_cast<std::chrono::milliseconds> (longestPass).count()) + " ms";
+    // A keep-alive pass that comes late makes the driver restart the stream and attach the client
+    // again at the new start: the capture breaks and this case's output, which keeps no lead past a
+    // restart, plays silence from there.
+    EXPECT_EQ (host.process->control ("dbgcount initNextTransactionKeepAlive CALLBACK to late"), "0")
+        << "the driver's keep-alive passes came late and it restarted the stream";
+    EXPECT_GE (captured, want) << clientSide;
+    EXPECT_EQ (badSamples, 0u) << clientSide;
+    EXPECT_EQ (breaks, 0u) << clientSide;
 
     // The requests sent before the client's first write carry silence; from there every frame follows
     // the pattern, bit-exact and without a break.
     const auto counts = parseCounts (host.process->control ("audio 1"));
-    EXPECT_GE (counts.at ("verified"), want - 48000) << host.process->control ("audio 1");
+    EXPECT_GE (counts.at ("verified"), want - 48000) << host.process->control ("audio 1") << "\n" << clientSide;
     EXPECT_EQ (counts.at ("bad"), 0u) << host.process->control ("audio 1");
     EXPECT_EQ (counts.at ("breaks"), 0u) << host.process->control ("audio 1");
     EXPECT_EQ (counts.at ("countbreaks"), 0u);

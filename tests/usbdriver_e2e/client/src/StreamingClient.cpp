@@ -130,7 +130,10 @@ uint32_t StreamingClient::readCapture (int32_t* dst, uint32_t maxFrames)
         __atomic_load_n (&ring.mWritePosition, __ATOMIC_ACQUIRE) + uint32_t (__atomic_load_n (&ring.mWriteOffset, __ATOMIC_RELAXED));
     uint32_t available = written - uint32_t (position);
     if (available > mCapture.frames)
+    {
+        mOverrunFrames += available - mCapture.frames;
         available = mCapture.frames; // fell behind a whole ring: the newest frames
+    }
     const uint32_t n = available < maxFrames ? available : maxFrames;
     uint32_t at = written - available;
     AudioSM::readFrames (const_cast<AudioSM&> (ring), mCapture, &at, dst, n, &audioInt32CopySet, nullptr, nullptr);

@@ -46,6 +46,8 @@ public:
     win32::HANDLE asioHandle() const { return mAsio; }
     // The status of the last failed step.
     win32::NTSTATUS lastStatus() const { return mStatus; }
+    // Capture frames this client lost by falling a whole ring behind the driver.
+    uint64_t overrunFrames() const { return mOverrunFrames; }
 
 private:
     bool fail();
@@ -58,6 +60,7 @@ private:
     AudioSM::Geometry mOutput;
     AudioSM::Geometry mCapture;
     win32::NTSTATUS mStatus = 0;
+    uint64_t mOverrunFrames = 0;
 };
 
 } // namespace usbdrv_client
