@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -42,12 +43,15 @@ constexpr win32::NTSTATUS kStatusDeletePending = win32::NTSTATUS (0xC0000056);
 // that appears, with a note sent and input awaited on each pass until the port fails. It reports on
 // standard output, one line each: "stream PATH" once a session captures, "closed PATH" when it has
 // closed its handles, "fail PATH STEP STATUS" when a step fails, and at the end "midi OPENED SENT".
-// It ends when its standard input closes.
+// It ends when its standard input closes. With TL_HOTPLUG_CLIENT_TRACE set it writes each session's
+// steps, with their times, to that file, for the test to show when a step does not come.
 class ClientProcess
 {
 public:
     int run()
     {
+        if (const char* path = getenv ("TL_HOTPLUG_CLIENT_TRACE"))
+            traceFile.open (path, std::ios::app);
         const int id = win32::RegisterDeviceNotification (kDriverInterface,
                                                           [this] (const win32::DeviceChange& c)
                                                           {
@@ -93,13 +97,24 @@ private:
 
     void say (const std::string& line)
     {
+        trace ("say " + line);
         std::lock_guard<std::mutex> lock (outMutex);
         std::printf ("%s\n", line.c_str());
         std::fflush (stdout);
     }
 
+    void trace (const std::string& line)
+    {
+        std::lock_guard<std::mutex> lock (traceMutex);
+        if (!traceFile.is_open())
+            return;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - started).count();
+        traceFile << ms << " ms: " << line << std::endl;
+    }
+
     void arrive (const std::string& path)
     {
+        trace ("arrived " + path);
         auto s = std::make_unique<Session>();
         s->path = path;
         Session* raw = s.get();
@@ -124,6 +139,7 @@ private:
 
     void leave (const std::string& path)
     {
+        trace ("left " + path);
         std::lock_guard<std::mutex> lock (mutex);
         for (auto& s : sessions)
             if (s->path == path)
@@ -141,19 +157,26 @@ private:
         };
         // The interface is there before the device has started, which turns openers away meanwhile.
         bool opened = client.open (s.path);
-        for (int i = 0; i < 500 && !opened && !s.stop && client.lastStatus() == kStatusDeletePending; ++i)
+        int retries = 0;
+        for (; retries < 500 && !opened && !s.stop && client.lastStatus() == kStatusDeletePending; ++retries)
         {
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
             opened = client.open (s.path);
         }
+        trace (s.path + ": opened " + (opened ? "" : "not ") + "after " + std::to_string (retries) + " retries");
+        const bool formatSet = opened && setFormat (client);
+        if (opened)
+            trace (s.path + ": format " + (formatSet ? "set" : "not set"));
         if (!opened)
             fail ("open");
-        else if (!setFormat (client))
+        else if (!formatSet)
             fail ("format");
         else if (!client.attach (256))
             fail ("attach");
         else
         {
+            trace (s.path + ": attached");
+            auto nextTrace = std::chrono::steady_clock::now() + std::chrono::seconds (1);
             std::vector<int32_t> in (size_t (4096) * 32), out;
             uint64_t captured = 0, written = 0;
             bool reported = false;
@@ -175,6 +198,11 @@ private:
                 {
                     reported = true;
                     say ("stream " + s.path);
+                }
+                if (!reported && std::chrono::steady_clock::now() >= nextTrace)
+                {
+                    trace (s.path + ": " + std::to_string (captured) + " frames captured");
+                    nextTrace += std::chrono::seconds (1);
                 }
             }
             // The device may be gone already: a detach that fails is fine, the close must return.
@@ -251,6 +279,9 @@ private:
     std::vector<std::unique_ptr<Session>> sessions;
     std::set<Session*> ended;
     std::mutex outMutex;
+    std::mutex traceMutex;
+    std::ofstream traceFile;
+    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::atomic<bool> quit { false };
     uint64_t midiOpened = 0, midiSent = 0;
 };
@@ -367,9 +398,15 @@ struct HotPlugEndToEnd : ::testing::Test
 {
     tltest::ScopedTempFolder folder { "tl-usbdrv-hotplug-" };
     std::string log = (folder / "devhost.log").string();
+    std::string clientTrace = (folder / "client.trace").string();
 
-    void SetUp() override { setenv ("TANDEMLINK_REGISTRY_DIR", folder.c_str(), 1); }
-    // Whether the host still runs, and the end of its log: what a failed step says of it.
+    void SetUp() override
+    {
+        setenv ("TANDEMLINK_REGISTRY_DIR", folder.c_str(), 1);
+        setenv ("TL_HOTPLUG_CLIENT_TRACE", clientTrace.c_str(), 1);
+    }
+    // Whether the host still runs, the end of its log and the end of the client's trace: what a failed
+    // step says of them.
     std::string hostState (DevhostProcess& host)
     {
         std::string state = "\nhost: ";
@@ -383,9 +420,16 @@ struct HotPlugEndToEnd : ::testing::Test
             state += host.pid > 0 ? "running" : "ended";
         std::ifstream in (log);
         const std::string text ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
-        return state + "\nend of its log:\n" + text.substr (text.size() > 6000 ? text.size() - 6000 : 0);
+        std::ifstream traced (clientTrace);
+        const std::string steps ((std::istreambuf_iterator<char> (traced)), std::istreambuf_iterator<char>());
+        return state + "\nend of its log:\n" + text.substr (text.size() > 6000 ? text.size() - 6000 : 0) +
+               "\nend of the client's trace:\n" + steps.substr (steps.size() > 3000 ? steps.size() - 3000 : 0);
     }
-    void TearDown() override { unsetenv ("TANDEMLINK_REGISTRY_DIR"); }
+    void TearDown() override
+    {
+        unsetenv ("TANDEMLINK_REGISTRY_DIR");
+        unsetenv ("TL_HOTPLUG_CLIENT_TRACE");
+    }
 };
 
 TEST_F (HotPlugEndToEnd, HundredCyclesOfTwoInstrumentsWhileAClientStreamsLeaveTheKernelAtItsBaseline)
