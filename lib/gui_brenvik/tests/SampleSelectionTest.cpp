@@ -180,13 +180,24 @@ TEST (BrenvikSampleAssign, FollowsTheInstrumentsTrackAndAssignsTheClickedSlot)
     }
 
     // No row selected is no choice: nothing is written (not -256, which would unassign the sample).
+    // The choice of row 9 has reached the instrument before the writes are counted.
+    const auto chosen = p.rig.instrumentItems().size();
     page.slotTable.selectRow (9);
+    p.deliver();
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            const auto writes = slotWrites (p.rig, chosen);
+            return !writes.empty() && writes.back().value == 9 << 8;
+        },
+        5000));
     p.settle();
     const auto from = p.rig.instrumentItems().size();
     page.slotTable.deselectAllRows();
     p.settle();
     EXPECT_EQ (p.slotValue (3), 9 << 8);
-    EXPECT_TRUE (slotWrites (p.rig, from).empty());
+    for (const auto& w : slotWrites (p.rig, from))
+        ADD_FAILURE() << "written after the deselection: sound " << w.index << ", value " << w.value;
 }
 
 TEST (BrenvikSampleAssign, AClickOnTheRowOfAnEarlierSlotAssignsIt)
