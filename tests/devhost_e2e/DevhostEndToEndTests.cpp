@@ -337,16 +337,18 @@ TEST (DevhostEndToEnd, ClientThatDiesHasItsHandlesClosed)
     ASSERT_EQ (waitpid (child, &status, 0), child);
     ASSERT_TRUE (WIFEXITED (status));
     EXPECT_EQ (WEXITSTATUS (status), 0);
-    std::string cleanups;
+    // The host closes the dead client's files, then drops its connection: both within the wait.
+    std::string cleanups, clients;
     for (int i = 0; i < 500; ++i)
     {
         cleanups = host.control ("dbgcount testdriver: cleanup");
-        if (cleanups == "1")
+        clients = host.control ("clients");
+        if (cleanups == "1" && clients == "1")
             break;
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }
     EXPECT_EQ (cleanups, "1");
-    EXPECT_EQ (host.control ("clients"), "1"); // this test's own connection
+    EXPECT_EQ (clients, "1"); // this test's own connection
 }
 
 } // namespace
