@@ -107,11 +107,12 @@ struct Ring
                opened.st_ino == named.st_ino;
     }
 
-    // Moves everything in the ring into the capture and the file.
+    // Moves everything in the ring into the capture and the file. The file is chosen only when there is
+    // text for it: a drain with nothing to write leaves a removed file removed.
     void drain()
     {
         std::lock_guard<std::mutex> guard (drainMutex);
-        chooseFile();
+        bool chosen = false;
         for (;;)
         {
             char piece[kMaxPiece];
@@ -131,10 +132,15 @@ struct Ring
             captured.emplace_back (piece, length);
             if (captured.size() > kMaxCaptured)
                 captured.pop_front();
+            if (!chosen)
+            {
+                chooseFile();
+                chosen = true;
+            }
             if (file)
                 std::fwrite (piece, 1, length, file);
         }
-        if (file)
+        if (chosen && file)
             std::fflush (file);
     }
 };

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -252,6 +253,11 @@ TEST (Win32Sync, DebugOutputIsCapturedAndCopiedToTheFile)
     for (auto& w : writers)
         w.join();
     EXPECT_EQ (takeDebugOutput().size(), 800u);
+    // A drain with nothing to write, as the writer thread's wake-up after the last text may be, leaves
+    // a removed file removed.
+    std::remove (path.c_str());
+    EXPECT_TRUE (takeDebugOutput().empty());
+    EXPECT_FALSE (std::filesystem::exists (path));
     std::remove (path.c_str());
     SetEnvironmentVariableA ("TANDEMLINK_DEBUG_OUTPUT", nullptr);
 }
