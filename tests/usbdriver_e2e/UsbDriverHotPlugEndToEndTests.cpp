@@ -418,12 +418,14 @@ struct HotPlugEndToEnd : ::testing::Test
         }
         else
             state += host.pid > 0 ? "running" : "ended";
-        std::ifstream in (log);
+        return state + "\nend of its log:\n" + tail (log, 6000) + "\nend of the client's trace:\n" + tail (clientTrace, 3000);
+    }
+    // The last `bytes` of a file.
+    static std::string tail (const std::string& path, size_t bytes)
+    {
+        std::ifstream in (path);
         const std::string text ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
-        std::ifstream traced (clientTrace);
-        const std::string steps ((std::istreambuf_iterator<char> (traced)), std::istreambuf_iterator<char>());
-        return state + "\nend of its log:\n" + text.substr (text.size() > 6000 ? text.size() - 6000 : 0) +
-               "\nend of the client's trace:\n" + steps.substr (steps.size() > 3000 ? steps.size() - 3000 : 0);
+        return text.substr (text.size() > bytes ? text.size() - bytes : 0);
     }
     void TearDown() override
     {
