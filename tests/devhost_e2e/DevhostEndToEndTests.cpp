@@ -101,6 +101,56 @@ TEST (DevhostEndToEnd, RealTimeFirstGenerationClientRoad)
     EXPECT_EQ (win32::lastNtStatus(), kInvalidHandle);
 }
 
+// The driver frees one file's block and maps another's, most likely at the same address. The reply
+// that tells of the unmapping is in on one call, not yet taken in, when a second call's reply brings
+// the new mapping: the address must show the new block, not keep the freed one's view.
+TEST (DevhostEndToEnd, AMappingThatComesWhileAnotherCallTakesInAnUnmappingShowsTheNewBlock)
+{
+    DevhostProcess host ({ "--instrument", "korrim,uid=0x1a2b3c4d5e6f7082" }, "remap");
+    ASSERT_TRUE (host.ready());
+    const std::string path = onlyPath();
+    ASSERT_FALSE (path.empty());
+    win32::HANDLE first = win32::CreateFileA ((path + "\\IO_ASIO").c_str());
+    win32::HANDLE second = win32::CreateFileA ((path + "\\IO_ASIO").c_str());
+    ASSERT_NE (first, win32::INVALID_HANDLE_VALUE);
+    ASSERT_NE (second, win32::INVALID_HANDLE_VALUE);
+    win32::DWORD got = 0;
+    testdriver::MapAnswer old {};
+    ASSERT_TRUE (win32::DeviceIoControl (first, testdriver::kMapMemory, nullptr, 0, &old, sizeof old, &got));
+    auto* oldMemory = static_cast<uint8_t*> (win32::MapDeviceMemory (old.address, old.size));
+    ASSERT_NE (oldMemory, nullptr);
+    oldMemory[64] = 0xAB; // a new block has zero there
+    // The driver unmaps and frees the block; the next reply tells of it.
+    ASSERT_TRUE (win32::CloseHandle (first));
+
+    static win32::HANDLE sSecond;
+    static testdriver::MapAnswer sMapped;
+    static bool sMappedOk;
+    sSecond = second;
+    sMapped = {};
+    sMappedOk = false;
+    win32::setDeviceControlReplyHook (
+        []
+        {
+            win32::setDeviceControlReplyHook (nullptr);
+            win32::DWORD n = 0;
+            sMappedOk = win32::DeviceIoControl (sSecond, testdriver::kMapMemory, nullptr, 0, &sMapped, sizeof sMapped, &n);
+        });
+    const testdriver::Stats s = stats (second);
+    win32::setDeviceControlReplyHook (nullptr);
+    EXPECT_EQ (s.productId, 8u);
+    ASSERT_TRUE (sMappedOk);
+    if (sMapped.address != old.address)
+        GTEST_SKIP() << "the new block is not at the freed one's address";
+    auto* memory = static_cast<uint8_t*> (win32::MapDeviceMemory (sMapped.address, sMapped.size));
+    ASSERT_NE (memory, nullptr);
+    uint32_t magic = 0;
+    std::memcpy (&magic, memory, 4);
+    EXPECT_EQ (magic, testdriver::kMemoryMagic);
+    EXPECT_EQ (memory[64], 0) << "the freed block's view";
+    EXPECT_TRUE (win32::CloseHandle (second));
+}
+
 // Hot-plug on the control socket: notifications to a client and the PnP requests to the driver;
 // a second-generation instrument stepped by hand delivers one unit per microframe.
 TEST (DevhostEndToEnd, HotPlugAndSteppedSecondGeneration)

@@ -28,6 +28,8 @@ namespace
 
 constexpr NTSTATUS kNotConnected = STATUS_DEVICE_NOT_CONNECTED; // the device host is gone
 
+std::atomic<void (*)()> gReplyHook { nullptr };
+
 thread_local NTSTATUS tLastStatus = 0;
 
 bool fail (NTSTATUS status)
@@ -76,9 +78,14 @@ public:
         return c;
     }
 
-    // Sends a request and waits for its reply; false when the host cannot be reached.
+    // What a caller does with a reply and its descriptors before the next request can go out.
+    using TakeIn = std::function<void (std::vector<uint8_t>& reply, std::vector<UniqueFd>& fds)>;
+
+    // Sends a request and waits for its reply; false when the host cannot be reached. `takeIn` runs
+    // under the connection's lock, so what replies tell of (the driver's mappings) is taken in in the
+    // order the host gave it out, whichever threads made the calls.
     bool call (devhost::Op op, const devhost::Writer& body, std::vector<uint8_t>& reply, NTSTATUS& status, const int* fds = nullptr,
-               size_t fdCount = 0, std::vector<UniqueFd>* replyFds = nullptr)
+               size_t fdCount = 0, const TakeIn* takeIn = nullptr)
     {
         std::lock_guard<std::mutex> lock (mutex);
         if (!connectLocked())
@@ -111,15 +118,18 @@ public:
                 continue; // a stray answer (an earlier request given up); not ours
             status = h.status;
             reply.erase (reply.begin(), reply.begin() + sizeof h);
-            if (replyFds)
-                *replyFds = std::move (got);
+            if (takeIn)
+                (*takeIn) (reply, got);
             return true;
         }
     }
 
-    void addMappings (const std::vector<devhost::MappingRecord>& records, std::vector<UniqueFd>& fds)
+    // A reply's unmappings, then its new mappings; inside a call's `takeIn` only.
+    void takeInMappingsLocked (const std::vector<uint64_t>& gone, const std::vector<devhost::MappingRecord>& records,
+                               std::vector<UniqueFd>& fds)
     {
-        std::lock_guard<std::mutex> lock (mutex);
+        for (uint64_t a : gone)
+            removeMappingLocked (a);
         size_t page = size_t (sysconf (_SC_PAGESIZE));
         for (size_t i = 0; i < records.size() && i < fds.size(); ++i)
         {
@@ -145,12 +155,6 @@ public:
             mappings.push_back (Mapping { r.address, r.size, view, length, static_cast<uint8_t*> (view) + (r.offset - base), 1 });
         }
         fds.clear(); // a mapping outlives its descriptor
-    }
-
-    void removeMapping (uint64_t address)
-    {
-        std::lock_guard<std::mutex> lock (mutex);
-        removeMappingLocked (address);
     }
 
     void* translate (uint64_t address, size_t size)
@@ -323,40 +327,53 @@ BOOL DeviceIoControl (HANDLE device, DWORD code, const void* input, DWORD inputL
     // The output buffer travels as it is: a driver may read a record the caller put there.
     w.raw (output, outputLength);
     std::vector<uint8_t> reply;
-    std::vector<UniqueFd> fds;
     NTSTATUS status;
     Connection& c = Connection::get();
-    if (!c.call (devhost::Op::ioctl, w, reply, status, nullptr, 0, &fds))
+    uint32_t information = 0;
+    bool ok = false;
+    const Connection::TakeIn takeIn = [&] (std::vector<uint8_t>& body, std::vector<UniqueFd>& fds)
+    {
+        if (status < 0 && body.empty())
+            return; // refused before it reached a driver
+        devhost::Reader r (body.data(), body.size());
+        uint32_t mapped = 0, unmapped = 0;
+        ok = r.u32 (information) && information <= outputLength && r.remaining() >= information;
+        if (ok && information)
+            r.raw (output, information);
+        std::vector<devhost::MappingRecord> records;
+        ok = ok && r.u32 (mapped) && mapped <= devhost::kMaxFds;
+        for (uint32_t i = 0; ok && i < mapped; ++i)
+        {
+            devhost::MappingRecord m;
+            ok = r.u64 (m.address) && r.u64 (m.size) && r.u64 (m.offset);
+            records.push_back (m);
+        }
+        std::vector<uint64_t> gone;
+        ok = ok && r.u32 (unmapped) && unmapped <= 1024;
+        for (uint32_t i = 0; ok && i < unmapped; ++i)
+        {
+            uint64_t a;
+            ok = r.u64 (a);
+            if (ok)
+                gone.push_back (a);
+        }
+        // The unmappings read are taken in; mappings that do not add up are refused, and their
+        // descriptors close.
+        const bool whole = ok && records.size() == fds.size();
+        c.takeInMappingsLocked (gone, whole ? records : std::vector<devhost::MappingRecord>(), fds);
+        ok = whole;
+    };
+    if (!c.call (devhost::Op::ioctl, w, reply, status, nullptr, 0, &takeIn))
         return fail (kNotConnected);
+    if (void (*hook)() = gReplyHook.load())
+        hook();
     if (status < 0 && reply.empty())
     {
         // Refused before it reached a driver.
         return fail (status);
     }
-    devhost::Reader r (reply.data(), reply.size());
-    uint32_t information = 0, mapped = 0, unmapped = 0;
-    bool ok = r.u32 (information) && information <= outputLength && r.remaining() >= information;
-    if (ok && information)
-        r.raw (output, information);
-    std::vector<devhost::MappingRecord> records;
-    ok = ok && r.u32 (mapped) && mapped <= devhost::kMaxFds;
-    for (uint32_t i = 0; ok && i < mapped; ++i)
-    {
-        devhost::MappingRecord m;
-        ok = r.u64 (m.address) && r.u64 (m.size) && r.u64 (m.offset);
-        records.push_back (m);
-    }
-    ok = ok && r.u32 (unmapped) && unmapped <= 1024;
-    for (uint32_t i = 0; ok && i < unmapped; ++i)
-    {
-        uint64_t a;
-        ok = r.u64 (a);
-        if (ok)
-            c.removeMapping (a);
-    }
-    if (!ok || records.size() != fds.size())
-        return fail (STATUS_INVALID_PARAMETER); // the descriptors close themselves
-    c.addMappings (records, fds);
+    if (!ok)
+        return fail (STATUS_INVALID_PARAMETER);
     if (bytesReturned)
         *bytesReturned = information;
     if (status < 0 || status == STATUS_BUFFER_OVERFLOW)
@@ -439,6 +456,8 @@ HANDLE CreateDeviceThreadHandle()
 }
 
 void* MapDeviceMemory (uint64_t address, size_t size) { return Connection::get().translate (address, size); }
+
+void setDeviceControlReplyHook (void (*hook)()) { gReplyHook.store (hook); }
 
 // Device-change registrations ---------------------------------------------------------------------
 namespace

@@ -59,6 +59,9 @@ HANDLE CreateDeviceThreadHandle();
 // The local address of driver memory whose driver-side address a request returned; null when no
 // mapping of this process covers [address, address + size).
 void* MapDeviceMemory (uint64_t address, size_t size);
+// Tests: run on the calling thread once a device control's reply has come in, before the call
+// returns (to put another call between the two); null for none.
+void setDeviceControlReplyHook (void (*hook)());
 
 // Arrival and removal of interfaces of a class, delivered on a thread of the registration.
 struct DeviceChange
